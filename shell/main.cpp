@@ -1,0 +1,2 @@
+// The program's entry point; the foundation arrives next.
+int main() { return 0; }
