@@ -1,0 +1,4 @@
+// The handwriting mode's window reference; null while the mode has no window.
+#pragma once
+
+extern void* HandwritingWindow;

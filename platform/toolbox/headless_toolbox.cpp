@@ -1,0 +1,262 @@
+// The headless toolbox. An unattended run never agrees to lose data: an alert with no scripted answer
+// answers Cancel where it has one, else No, else OK, and a text question is cancelled.
+#include "platform/toolbox/headless_toolbox.h"
+
+#include <algorithm>
+
+#include "foundation/tasks.h"
+
+namespace {
+
+// The button an alert answers on its own: Cancel, else No, else OK.
+int UnattendedButton(AlertButtons buttons) {
+    switch (buttons) {
+        case AlertButtons::kOk:
+            return 1;
+        case AlertButtons::kOkCancel:
+            return 2;
+        case AlertButtons::kYesNoCancel:
+            return 3;
+        case AlertButtons::kYesNo:
+            return 2;
+    }
+    return 1;
+}
+
+constexpr int kTextAlertOk = 1;
+constexpr int kTextAlertCancel = 2;
+
+}  // namespace
+
+HeadlessToolbox::HeadlessToolbox() {
+    screen_.bounds = {0, 0, 1080, 1920};
+    screen_.depth = 32;
+}
+
+void HeadlessToolbox::QueueAnswer(int button) {
+    script_.push_back({button, std::nullopt});
+}
+
+void HeadlessToolbox::QueueAnswer(int button, const std::u16string& text) {
+    script_.push_back({button, text});
+}
+
+std::optional<ScriptedAnswer> HeadlessToolbox::NextAnswer() {
+    if (script_.empty()) {
+        return std::nullopt;
+    }
+    ScriptedAnswer answer = script_.front();
+    script_.pop_front();
+    return answer;
+}
+
+int HeadlessToolbox::RunAlert(const AlertRequest& request) {
+    int unattended = UnattendedButton(request.buttons);
+    if (!IsMainTask()) {
+        return unattended;
+    }
+    HeadlessLogEntry entry;
+    entry.kind = HeadlessLogEntry::Kind::kAlert;
+    entry.key = request.key;
+    entry.title = request.title;
+    entry.message = request.message;
+    entry.informative = request.informative;
+    entry.buttons = request.buttons;
+    entry.severity = request.severity;
+    entry.answer = unattended;
+    if (std::optional<ScriptedAnswer> answer = NextAnswer()) {
+        // A button the alert does not have counts as no answer at all.
+        if (answer->button >= 1 && answer->button <= AlertButtons_Count(request.buttons)) {
+            entry.answer = answer->button;
+            entry.scripted = true;
+        }
+    }
+    log_.push_back(entry);
+    return entry.answer;
+}
+
+bool HeadlessToolbox::RunTextAlert(const std::u16string& prompt, std::u16string* text) {
+    if (!IsMainTask()) {
+        return false;
+    }
+    HeadlessLogEntry entry;
+    entry.kind = HeadlessLogEntry::Kind::kTextAlert;
+    entry.message = prompt;
+    entry.buttons = AlertButtons::kOkCancel;
+    entry.answer = kTextAlertCancel;
+    std::optional<ScriptedAnswer> answer = NextAnswer();
+    if (answer && (answer->button == kTextAlertOk || answer->button == kTextAlertCancel)) {
+        entry.answer = answer->button;
+        entry.scripted = true;
+    }
+    if (entry.answer == kTextAlertOk && answer->text && text != nullptr) {
+        *text = *answer->text;
+    }
+    if (text != nullptr) {
+        entry.informative = *text;
+    }
+    log_.push_back(entry);
+    return entry.answer == kTextAlertOk;
+}
+
+bool HeadlessToolbox::CreateProgressWindow(const std::u16string& hint) {
+    progress_ = HeadlessProgressWindow();
+    progress_.exists = true;
+    progress_.hint = hint;
+    progress_.bounds = {0, 0, kProgressHeight, kProgressWidth};
+    return true;
+}
+
+void HeadlessToolbox::ShowProgressWindow() {
+    if (progress_.exists) {
+        progress_.visible = true;
+    }
+}
+
+void HeadlessToolbox::SelectProgressWindow() {
+    if (progress_.exists) {
+        progress_.selected = true;
+    }
+}
+
+void HeadlessToolbox::SetProgressLine(ProgressLine line, const std::u16string& text) {
+    if (!progress_.exists) {
+        return;
+    }
+    (line == ProgressLine::kMain ? progress_.mainLine : progress_.secondLine) = text;
+}
+
+void HeadlessToolbox::SetProgressBar(int value) {
+    if (progress_.exists) {
+        progress_.value = std::clamp(value, 0, 100);
+    }
+}
+
+void HeadlessToolbox::FlushProgressWindow() {
+    if (progress_.exists) {
+        ++progress_.flushes;
+    }
+}
+
+void HeadlessToolbox::MoveProgressWindow(int32_t left, int32_t top) {
+    if (!progress_.exists) {
+        return;
+    }
+    ToolboxRect& b = progress_.bounds;
+    int32_t width = b.right - b.left;
+    int32_t height = b.bottom - b.top;
+    b = {top, left, top + height, left + width};
+}
+
+void HeadlessToolbox::CloseProgressWindow() {
+    progress_ = HeadlessProgressWindow();
+}
+
+void HeadlessToolbox::SetBusyCursor(bool busy) {
+    if (IsMainTask()) {
+        busyCursor_ = busy;
+    }
+}
+
+void HeadlessToolbox::Beep() {
+    if (IsMainTask()) {
+        ++beeps_;
+    }
+}
+
+void HeadlessToolbox::SetKeyDown(int virtualKeyCode, bool down) {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    if (down) {
+        keysDown_.insert(virtualKeyCode);
+    } else {
+        keysDown_.erase(virtualKeyCode);
+    }
+}
+
+void HeadlessToolbox::ReleaseAllKeys() {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    keysDown_.clear();
+}
+
+void HeadlessToolbox::SetFrontmost(bool frontmost) {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    frontmost_ = frontmost;
+}
+
+bool HeadlessToolbox::IsKeyDown(int virtualKeyCode) const {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    return keysDown_.count(virtualKeyCode) != 0;
+}
+
+bool HeadlessToolbox::IsFrontmost() const {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    return frontmost_;
+}
+
+void HeadlessToolbox::BringToFront() {
+    if (IsMainTask()) {
+        SetFrontmost(true);
+    }
+}
+
+void HeadlessToolbox::OpenURL(const std::u16string& url) {
+    if (!IsMainTask()) {
+        return;
+    }
+    HeadlessLogEntry entry;
+    entry.kind = HeadlessLogEntry::Kind::kOpenURL;
+    entry.message = url;
+    log_.push_back(entry);
+}
+
+void HeadlessToolbox::OpenPath(const std::u16string& path) {
+    if (!IsMainTask()) {
+        return;
+    }
+    HeadlessLogEntry entry;
+    entry.kind = HeadlessLogEntry::Kind::kOpenPath;
+    entry.message = path;
+    log_.push_back(entry);
+}
+
+ToolboxTimer HeadlessToolbox::InstallTimer(uint32_t delayMs, uint32_t intervalMs, ToolboxTimerProc procedure,
+                                           void* userData) {
+    if (procedure == nullptr) {
+        return 0;
+    }
+    ToolboxTimer id = nextTimer_++;
+    timers_[id] = Timer{now_ + delayMs, intervalMs, procedure, userData};
+    return id;
+}
+
+void HeadlessToolbox::RemoveTimer(ToolboxTimer timer) {
+    timers_.erase(timer);
+}
+
+int HeadlessToolbox::PumpTimers(uint32_t ms) {
+    const uint64_t target = now_ + ms;
+    int runs = 0;
+    for (;;) {
+        auto next = timers_.end();
+        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+            if (it->second.due <= target && (next == timers_.end() || it->second.due < next->second.due)) {
+                next = it;
+            }
+        }
+        if (next == timers_.end()) {
+            break;
+        }
+        ToolboxTimer id = next->first;
+        Timer timer = next->second;
+        now_ = std::max(now_, timer.due);
+        if (timer.interval == 0) {
+            timers_.erase(next);
+        } else {
+            next->second.due = timer.due + timer.interval;
+        }
+        timer.procedure(id, timer.userData);
+        ++runs;
+    }
+    now_ = target;
+    return runs;
+}

@@ -1,0 +1,4 @@
+// Storage of the shell's mouse tracker state.
+#include "shell/mouse_tracker.h"
+
+MouseTrackerState MouseTracker;
