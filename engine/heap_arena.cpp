@@ -1,0 +1,253 @@
+// The engine heap arena. Each arena block is a header holding its block number and then its data area;
+// blocks follow each other without gaps. Headers and data areas are 8 bytes wide and aligned, so that
+// engine records holding pointers or doubles can live in arena blocks on a 64-bit machine.
+#include "engine/heap_arena.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine_fatal.h"
+
+namespace {
+
+constexpr int64_t kHeaderBytes = 8;
+
+struct HeapState {
+    uint8_t* arena = nullptr;
+    uint8_t* arenaEnd = nullptr;  // the arena's last byte
+    void** addresses = nullptr;   // data address of every block since the last reset
+    uint16_t* roundedSizes = nullptr;
+    uint16_t* requestedSizes = nullptr;
+    int32_t blockCount = 0;
+    int64_t usedSize = 0;
+    int64_t dirtySize = 0;  // bytes that may have been written since the arena was last zero
+    HeapFailureHook heapHook = nullptr;
+    HeapFailureHook allocHook = nullptr;
+};
+HeapState g_heap;
+
+int64_t Rounded(int64_t n) {
+    return (n + 7) & ~int64_t{7};
+}
+
+bool InArena(const void* p) {
+    if (g_heap.arena == nullptr || p == nullptr) {
+        return false;
+    }
+    const auto address = reinterpret_cast<uintptr_t>(p);
+    return address >= reinterpret_cast<uintptr_t>(g_heap.arena) &&
+           address <= reinterpret_cast<uintptr_t>(g_heap.arenaEnd);
+}
+
+// The block number of an arena block; a pointer that is not the start of a block handed out since the
+// last reset is a fatal stop.
+int32_t BlockNumber(const void* p) {
+    int32_t number;
+    std::memcpy(&number, static_cast<const uint8_t*>(p) - kHeaderBytes, sizeof number);
+    if (number < 0 || number >= g_heap.blockCount || g_heap.addresses[number] != p) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    return number;
+}
+
+// A new arena block, or null when the request does not go to the arena.
+void* ArenaBlock(int n) {
+    if (n > kArenaLargestBlock || g_heap.arena == nullptr || g_heap.blockCount >= kArenaBlocks) {
+        return nullptr;
+    }
+    const int64_t rounded = Rounded(n);
+    if (g_heap.usedSize + rounded + kHeaderBytes > kArenaBytes) {
+        return nullptr;
+    }
+    uint8_t* header = g_heap.arena + g_heap.usedSize;
+    const int32_t number = g_heap.blockCount;
+    std::memcpy(header, &number, sizeof number);
+    void* data = header + kHeaderBytes;
+    g_heap.addresses[number] = data;
+    g_heap.roundedSizes[number] = static_cast<uint16_t>(rounded);
+    g_heap.requestedSizes[number] = static_cast<uint16_t>(n);
+    g_heap.usedSize += rounded + kHeaderBytes;
+    g_heap.dirtySize = std::max(g_heap.dirtySize, g_heap.usedSize);
+    g_heap.blockCount += 1;
+    return data;
+}
+
+void FreeTables() {
+    std::free(g_heap.arena);
+    std::free(g_heap.addresses);
+    std::free(g_heap.roundedSizes);
+    std::free(g_heap.requestedSizes);
+    g_heap.arena = nullptr;
+    g_heap.arenaEnd = nullptr;
+    g_heap.addresses = nullptr;
+    g_heap.roundedSizes = nullptr;
+    g_heap.requestedSizes = nullptr;
+}
+
+}  // namespace
+
+bool Heap_Init() {
+    if (g_heap.arena != nullptr) {
+        return true;
+    }
+    // A fresh block from calloc is already zero, without touching its pages.
+    auto* arena = static_cast<uint8_t*>(std::calloc(kArenaBytes, 1));
+    if (arena == nullptr) {
+        return false;
+    }
+    g_heap.addresses = static_cast<void**>(std::calloc(kArenaBlocks, sizeof(void*)));
+    g_heap.roundedSizes = static_cast<uint16_t*>(std::calloc(kArenaBlocks, sizeof(uint16_t)));
+    g_heap.requestedSizes = static_cast<uint16_t*>(std::calloc(kArenaBlocks, sizeof(uint16_t)));
+    if (g_heap.addresses == nullptr || g_heap.roundedSizes == nullptr || g_heap.requestedSizes == nullptr) {
+        std::free(arena);
+        FreeTables();
+        return false;
+    }
+    g_heap.arena = arena;
+    g_heap.arenaEnd = arena + kArenaBytes - 1;
+    g_heap.blockCount = 0;
+    g_heap.usedSize = 0;
+    g_heap.dirtySize = 0;
+    return true;
+}
+
+void Heap_Reset(bool final) {
+    if (final) {
+        FreeTables();
+    }
+    g_heap.usedSize = 0;
+    if (g_heap.arena != nullptr) {
+        // Nothing beyond the bytes handed out since the arena was last zero can have been written.
+        std::memset(g_heap.arena, 0, static_cast<size_t>(g_heap.dirtySize));
+    }
+    g_heap.dirtySize = 0;
+    g_heap.blockCount = 0;
+}
+
+bool Heap_Alloc(void** pointer, int size) {
+    EngineCheckPointer(pointer);
+    const int n = size > 0 ? size : 1;
+    if (void* block = ArenaBlock(n)) {
+        *pointer = block;
+        return true;
+    }
+    void* block = std::malloc(static_cast<size_t>(n));
+    if (block == nullptr) {
+        return false;
+    }
+    *pointer = block;
+    return true;
+}
+
+bool Heap_AllocZero(void** pointer, int size) {
+    EngineCheckPointer(pointer);
+    const int n = size > 0 ? size : 1;
+    if (void* block = ArenaBlock(n)) {
+        *pointer = block;  // arena blocks are zero when handed out
+        return true;
+    }
+    void* block = std::calloc(static_cast<size_t>(n), 1);
+    if (block == nullptr) {
+        return false;
+    }
+    *pointer = block;
+    return true;
+}
+
+void Heap_Free(void** pointer) {
+    if (pointer == nullptr || *pointer == nullptr) {
+        return;
+    }
+    if (!InArena(*pointer)) {
+        std::free(*pointer);
+    }
+    *pointer = nullptr;
+}
+
+bool Heap_Realloc(void** pointer, int size) {
+    if (pointer == nullptr || *pointer == nullptr) {
+        return false;
+    }
+    const int n = size > 0 ? size : 1;
+    if (!InArena(*pointer)) {
+        void* block = std::realloc(*pointer, static_cast<size_t>(n));
+        if (block == nullptr) {
+            return false;
+        }
+        *pointer = block;
+        return true;
+    }
+    const int32_t number = BlockNumber(*pointer);
+    const int requested = g_heap.requestedSizes[number];
+    if (g_heap.roundedSizes[number] >= n) {
+        g_heap.requestedSizes[number] = static_cast<uint16_t>(n);
+        return true;
+    }
+    void* block = nullptr;
+    if (!Heap_Alloc(&block, n)) {
+        return false;
+    }
+    std::memcpy(block, *pointer, static_cast<size_t>(std::min(requested, n)));
+    if (n > requested) {
+        std::memset(static_cast<uint8_t*>(block) + requested, 0, static_cast<size_t>(n - requested));
+    }
+    Heap_Free(pointer);
+    *pointer = block;
+    return true;
+}
+
+bool Heap_Resize(void** pointer, int elementSize, int oldCount, int newCount) {
+    if (pointer == nullptr || *pointer == nullptr) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    if (elementSize < 0 || oldCount < 0 || newCount < 0) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    const int64_t newBytes = int64_t{elementSize} * newCount;
+    if (newBytes > INT32_MAX) {
+        return false;
+    }
+    void* block = nullptr;
+    if (!Heap_Alloc(&block, static_cast<int>(newBytes))) {
+        return false;
+    }
+    const int64_t kept = int64_t{elementSize} * std::min(oldCount, newCount);
+    std::memcpy(block, *pointer, static_cast<size_t>(kept));
+    if (newCount > oldCount) {
+        std::memset(static_cast<uint8_t*>(block) + kept, 0, static_cast<size_t>(newBytes - kept));
+    }
+    Heap_Free(pointer);
+    *pointer = block;
+    return true;
+}
+
+void Heap_SetFailureHook(HeapFailureHook hook) {
+    g_heap.heapHook = hook;
+}
+
+bool EngineAlloc(void** pointer, int size, const char*) {
+    return Heap_Alloc(pointer, size);
+}
+bool EngineRealloc(void** pointer, int size) {
+    return Heap_Realloc(pointer, size);
+}
+void EngineFree(void** pointer) {
+    Heap_Free(pointer);
+}
+void EngineAlloc_SetFailureHook(HeapFailureHook hook) {
+    g_heap.allocHook = hook;
+}
+
+bool Heap_HasArena() {
+    return g_heap.arena != nullptr;
+}
+bool Heap_IsArenaBlock(const void* block) {
+    return InArena(block);
+}
+int64_t Heap_UsedSize() {
+    return g_heap.usedSize;
+}
+int32_t Heap_BlockCount() {
+    return g_heap.blockCount;
+}

@@ -1,0 +1,83 @@
+// Line fit. The sums are kept exactly in integers (128 bits, so that long weighted lines cannot overflow);
+// only the centred sums and the divisions go to doubles.
+#include "engine/line_fit.h"
+
+#include "engine/engine_fatal.h"
+
+namespace {
+
+using Wide = __int128;
+
+// The centred sums are formed exactly before they become doubles, so that points far from the origin
+// keep their precision; for ordinary pixel sums this is the same as forming them in doubles.
+LineFit Fit(Wide n, Wide sx, Wide sy, Wide sxx, Wide sxy, Wide syy, int32_t count) {
+    const double dn = static_cast<double>(n);
+    const double Sxx = static_cast<double>(n * sxx - sx * sx);
+    const double Sxy = static_cast<double>(n * sxy - sx * sy);
+    const double Syy = static_cast<double>(n * syy - sy * sy);
+    LineFit fit;
+    fit.slope = Sxy / Sxx;
+    fit.residual = (Syy - Sxy * Sxy / Sxx) / dn;
+    fit.intercept = (static_cast<double>(sy) - fit.slope * static_cast<double>(sx)) / dn;
+    fit.count = count;
+    return fit;
+}
+
+}  // namespace
+
+LineFit Lsq_FitLine(const int32_t* xs, const int32_t* ys, int n) {
+    EngineCheckPointer(xs);
+    EngineCheckPointer(ys);
+    if (n < 1) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    if (n == 1) {
+        return {0.0, 0.0, static_cast<double>(ys[0]), 1};
+    }
+    Wide sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+    for (int i = 0; i < n; ++i) {
+        const int64_t x = xs[i], y = ys[i];
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+        syy += y * y;
+    }
+    return Fit(n, sx, sy, sxx, sxy, syy, n);
+}
+
+LineFit Lsq_FitLineWeighted(const int32_t* xs, const int32_t* ys, const int32_t* weights, int n) {
+    EngineCheckPointer(xs);
+    EngineCheckPointer(ys);
+    EngineCheckPointer(weights);
+    if (n < 1) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    Wide w = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+    for (int i = 0; i < n; ++i) {
+        const Wide x = xs[i], y = ys[i], k = weights[i];
+        w += k;
+        sx += k * x;
+        sy += k * y;
+        sxx += k * x * x;
+        sxy += k * x * y;
+        syy += k * y * y;
+    }
+    return Fit(w, sx, sy, sxx, sxy, syy, n);
+}
+
+LineFit Lsq_Spread(const int32_t* xs, int n) {
+    EngineCheckPointer(xs);
+    if (n < 1) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    Wide sx = 0, sxx = 0;
+    for (int i = 0; i < n; ++i) {
+        const int64_t x = xs[i];
+        sx += x;
+        sxx += x * x;
+    }
+    const double dn = n;
+    return {(dn * static_cast<double>(sxx) - static_cast<double>(sx) * static_cast<double>(sx)) / dn, 0.0,
+            static_cast<double>(sx) / dn, n};
+}

@@ -1,0 +1,520 @@
+// The merger. Every live cluster has an entry with its nearest cluster, the distance to it and the list
+// of clusters that chose it as their nearest; the entries sit in a binary min-heap by distance, slot 0
+// holding a guard entry of the smallest distance. After a merge only the clusters that had chosen one of
+// the two merged clusters search again.
+#include "engine/merger.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "engine/engine_fatal.h"
+#include "engine/heap_arena.h"
+
+namespace {
+
+constexpr int kItemsFirst = 5000;
+constexpr int kItemsStep = 1250;
+
+struct Neighbour {
+    int32_t nearest;  // -1 for none
+    int32_t distance;
+    int32_t* reverse;  // clusters that chose this one, ended by -1; null when empty
+    int32_t queuePos;  // 1-based heap slot, -1 when not queued
+};
+
+struct MergerState {
+    void** items = nullptr;  // the item list, until the build
+    int32_t itemCount = 0;
+    int32_t itemCapacity = 0;
+    bool ownsItems = false;
+    int32_t* candidates = nullptr;
+    MergeNode* nodes = nullptr;
+    int32_t nodeCount = 0;
+    int32_t liveCount = 0;
+    Neighbour* entries = nullptr;  // nodeCount + 1, the last one the guard
+    int32_t* heap = nullptr;       // nodeCount + 1 slots
+    int32_t heapSize = 0;
+    int32_t entryCount = 0;
+    Grange* index = nullptr;
+    MergerKeyFn key = nullptr;
+};
+MergerState g_merger;
+
+GrangeKey ClusterKey(int cluster) {
+    EngineCheckIndex(cluster, g_merger.nodeCount);
+    return g_merger.key(&g_merger.nodes[cluster]);
+}
+
+int32_t DistanceOf(int32_t cluster) {
+    return g_merger.entries[cluster].distance;
+}
+
+void Place(int32_t cluster, int32_t position) {
+    g_merger.heap[position] = cluster;
+    g_merger.entries[cluster].queuePos = position;
+}
+
+void Rise(int32_t position) {
+    const int32_t cluster = g_merger.heap[position];
+    const int32_t d = DistanceOf(cluster);
+    // Of equal distances the most recently queued comes out first.
+    while (position > 1 && DistanceOf(g_merger.heap[position / 2]) >= d) {
+        Place(g_merger.heap[position / 2], position);
+        position /= 2;
+    }
+    Place(cluster, position);
+}
+
+void Sink(int32_t position) {
+    const int32_t cluster = g_merger.heap[position];
+    const int32_t d = DistanceOf(cluster);
+    while (position <= g_merger.heapSize / 2) {
+        int32_t child = 2 * position;
+        if (child < g_merger.heapSize &&
+            DistanceOf(g_merger.heap[child + 1]) < DistanceOf(g_merger.heap[child])) {
+            ++child;
+        }
+        if (DistanceOf(g_merger.heap[child]) >= d) {
+            break;
+        }
+        Place(g_merger.heap[child], position);
+        position = child;
+    }
+    Place(cluster, position);
+}
+
+void Push(int32_t cluster) {
+    g_merger.heapSize += 1;
+    Place(cluster, g_merger.heapSize);
+    Rise(g_merger.heapSize);
+}
+
+int32_t Pop() {
+    const int32_t top = g_merger.heap[1];
+    const int32_t last = g_merger.heap[g_merger.heapSize];
+    g_merger.heapSize -= 1;
+    if (g_merger.heapSize >= 1 && last != top) {
+        Place(last, 1);
+        Sink(1);
+    }
+    g_merger.entries[top].queuePos = -1;
+    return top;
+}
+
+void Unqueue(int32_t cluster) {
+    Neighbour& e = g_merger.entries[cluster];
+    const int32_t position = e.queuePos;
+    if (position < 0) {
+        return;
+    }
+    e.queuePos = -1;
+    if (position == g_merger.heapSize) {
+        g_merger.heapSize -= 1;
+        return;
+    }
+    const int32_t moved = g_merger.heap[g_merger.heapSize];
+    g_merger.heapSize -= 1;
+    Place(moved, position);
+    if (e.distance < DistanceOf(moved)) {
+        Sink(position);
+    } else {
+        Rise(position);
+    }
+}
+
+void Requeue(int32_t cluster, int32_t distance) {
+    Neighbour& e = g_merger.entries[cluster];
+    const int32_t old = e.distance;
+    e.distance = distance;
+    if (e.queuePos < 0) {
+        return;
+    }
+    if (distance > old) {
+        Sink(e.queuePos);
+    } else {
+        Rise(e.queuePos);
+    }
+}
+
+int ListLength(const int32_t* list) {
+    int n = 0;
+    while (list != nullptr && list[n] >= 0) {
+        ++n;
+    }
+    return n;
+}
+
+void AppendReverse(int32_t target, int32_t cluster) {
+    int32_t*& list = g_merger.entries[target].reverse;
+    const int n = ListLength(list);
+    const int64_t bytes = int64_t{n + 2} * int64_t{sizeof(int32_t)};
+    const bool ok = list == nullptr ? Heap_AllocOf(list, bytes) : Heap_ReallocOf(list, bytes);
+    if (!ok) {
+        EngineStop(kEngineTagNoMemory);
+    }
+    list[n] = cluster;
+    list[n + 1] = -1;
+}
+
+struct Nearest {
+    int32_t cluster;
+    int32_t distance;
+};
+
+Nearest SearchNearest(int32_t a, MergerDistanceFn distance, MergerBoxFn box) {
+    const MergerBox b = box(&g_merger.nodes[a]);
+    const int found =
+        Grange_Query(&g_merger.index, b.x0, b.y0, b.x1, b.y1, g_merger.candidates, kMergerCandidates);
+    Nearest best{-1, INT32_MAX};
+    for (int i = 0; i < found; ++i) {
+        const int32_t k = g_merger.candidates[i];
+        if (k == a) {
+            continue;
+        }
+        const int32_t d = distance(&g_merger.nodes[a], &g_merger.nodes[k]);
+        if (d == INT32_MAX) {
+            continue;
+        }
+        if (best.cluster < 0 || d < best.distance) {
+            best = {k, d};
+        }
+    }
+    return best;
+}
+
+void QueueWith(int32_t cluster, Nearest n) {
+    Neighbour& e = g_merger.entries[cluster];
+    e.nearest = n.cluster;
+    e.distance = n.distance;
+    if (n.cluster >= 0) {
+        AppendReverse(n.cluster, cluster);
+    }
+    Push(cluster);
+}
+
+// Searches the cluster's nearest again and moves it in the queue.
+void Research(int32_t cluster, MergerDistanceFn distance, MergerBoxFn box) {
+    const Nearest n = SearchNearest(cluster, distance, box);
+    g_merger.entries[cluster].nearest = n.cluster;
+    if (n.cluster >= 0) {
+        AppendReverse(n.cluster, cluster);
+    }
+    Requeue(cluster, n.distance);
+}
+
+// Zips the absorbed chain into the survivor's so that the whole chain stays in the order's order.
+void OrderedJoin(MergeNode* survivor, MergeNode* absorbed, MergerOrderFn order) {
+    if (order(survivor->item, absorbed->item) > 0) {
+        EngineStop(kEngineTagFatal);  // the distance must refuse a survivor that orders after the other
+    }
+    MergeNode* walked = survivor;
+    MergeNode* current = survivor->next;
+    MergeNode* other = absorbed;
+    while (other != nullptr) {
+        if (current == nullptr) {
+            walked->next = other;
+            break;
+        }
+        if (order(current->item, other->item) < 0) {
+            walked = current;
+            current = current->next;
+        } else {
+            MergeNode* next = other->next;
+            walked->next = other;
+            walked = other;
+            other = current;
+            current = next;
+        }
+    }
+    // The last node is wherever the zip ended, also when the two last items order equal.
+    MergeNode* last = walked;
+    while (last->next != nullptr) {
+        last = last->next;
+    }
+    survivor->last = last;
+}
+
+void FreeOwnedItems() {
+    if (!g_merger.ownsItems) {
+        return;
+    }
+    if (g_merger.nodes != nullptr) {
+        for (int i = 0; i < g_merger.nodeCount; ++i) {
+            Heap_Free(&g_merger.nodes[i].item);
+        }
+    }
+    if (g_merger.items != nullptr) {
+        for (int i = 0; i < g_merger.itemCount; ++i) {
+            Heap_Free(&g_merger.items[i]);
+        }
+    }
+}
+
+void AppendItem(void* item) {
+    if (g_merger.items == nullptr) {
+        EngineStop(kEngineTagFatal);  // no run is open
+    }
+    if (g_merger.itemCount == g_merger.itemCapacity) {
+        if (!Heap_ResizeOf(g_merger.items, g_merger.itemCapacity, g_merger.itemCapacity + kItemsStep)) {
+            EngineStop(kEngineTagNoMemory);
+        }
+        g_merger.itemCapacity += kItemsStep;
+    }
+    g_merger.items[g_merger.itemCount++] = item;
+}
+
+bool Live(int32_t cluster) {
+    return g_merger.nodes[cluster].last != nullptr;
+}
+
+}  // namespace
+
+void Merger_Begin() {
+    if (g_merger.items != nullptr) {
+        EngineStop(kEngineTagFatal);
+    }
+    Merger_FreeAll();  // whatever a run that was never closed left behind
+    if (!Heap_AllocZeroOf(g_merger.items, int64_t{kItemsFirst} * int64_t{sizeof(void*)}) ||
+        !Heap_AllocZeroOf(g_merger.candidates, int64_t{kMergerCandidates} * int64_t{sizeof(int32_t)})) {
+        EngineStop(kEngineTagNoMemory);
+    }
+    g_merger.itemCapacity = kItemsFirst;
+    g_merger.itemCount = 0;
+}
+
+void Merger_AddItem(void* item) {
+    AppendItem(item);
+    g_merger.ownsItems = false;
+}
+
+void* Merger_NewItem(int size) {
+    void* item = nullptr;
+    if (!Heap_AllocZero(&item, size)) {
+        EngineStop(kEngineTagNoMemory);
+    }
+    AppendItem(item);
+    g_merger.ownsItems = true;
+    return item;
+}
+
+void Merger_Build(MergerDistanceFn distance, MergerKeyFn key, MergerBoxFn box, int xCellHint, int yCellHint) {
+    EngineCheckCallback(distance);
+    EngineCheckCallback(key);
+    EngineCheckCallback(box);
+    if (xCellHint <= 0 || yCellHint <= 0 || g_merger.items == nullptr) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    const int32_t n = g_merger.itemCount;
+    if (!Heap_AllocZeroOf(g_merger.nodes, int64_t{n} * int64_t{sizeof(MergeNode)})) {
+        EngineStop(kEngineTagNoMemory);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        g_merger.nodes[i] = {g_merger.items[i], nullptr, &g_merger.nodes[i]};
+    }
+    g_merger.nodeCount = n;
+    g_merger.liveCount = n;
+    Heap_FreeOf(g_merger.items);
+    g_merger.itemCount = 0;
+    g_merger.itemCapacity = 0;
+
+    g_merger.key = key;
+    int32_t largestX = 0, largestY = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const GrangeKey k = key(&g_merger.nodes[i]);
+        largestX = std::max(largestX, k.x);
+        largestY = std::max(largestY, k.y);
+    }
+    if (largestX == INT32_MAX || largestY == INT32_MAX) {
+        EngineStop(kEngineTagBadIndex);
+    }
+    Grange_Create(&g_merger.index, ClusterKey, xCellHint, yCellHint, largestX + 1, largestY + 1);
+    for (int32_t i = 0; i < n; ++i) {
+        Grange_Add(&g_merger.index, i);
+    }
+
+    if (!Heap_AllocOf(g_merger.entries, int64_t{n + 1} * int64_t{sizeof(Neighbour)}) ||
+        !Heap_AllocOf(g_merger.heap, int64_t{n + 1} * int64_t{sizeof(int32_t)})) {
+        EngineStop(kEngineTagNoMemory);
+    }
+    for (int32_t i = 0; i <= n; ++i) {
+        g_merger.entries[i] = {-1, 0, nullptr, -1};
+    }
+    g_merger.entryCount = n + 1;
+    g_merger.heapSize = 0;
+    g_merger.heap[0] = n;
+    g_merger.entries[n].distance = INT32_MIN;
+    for (int32_t i = 0; i < n; ++i) {
+        if (Live(i)) {
+            QueueWith(i, SearchNearest(i, distance, box));
+        }
+    }
+}
+
+int32_t Merger_Merge(MergerDistanceFn distance, MergerMergeFn merge, MergerBoxFn box, MergerOrderFn order,
+                     int32_t threshold) {
+    EngineCheckCallback(distance);
+    EngineCheckCallback(merge);
+    EngineCheckCallback(box);
+    if (g_merger.heap == nullptr) {
+        EngineStop(kEngineTagFatal);  // no run was built
+    }
+    while (g_merger.heapSize > 0 && DistanceOf(g_merger.heap[1]) < threshold) {
+        const int32_t s = Pop();
+        if (s < 0 || s >= g_merger.nodeCount) {
+            EngineStop(kEngineTagFatal);
+        }
+        const int32_t a = g_merger.entries[s].nearest;
+        if (a < 0 || a >= g_merger.nodeCount || a == s || !Live(a) || !Live(s)) {
+            EngineStop(kEngineTagFatal);
+        }
+        // The clusters that chose s or a, s's first.
+        const int ns = ListLength(g_merger.entries[s].reverse);
+        const int na = ListLength(g_merger.entries[a].reverse);
+        HeapWorkBlock<int32_t> chosen(ns + na);
+        if (ns > 0) {
+            std::memcpy(chosen.get(), g_merger.entries[s].reverse, static_cast<size_t>(ns) * sizeof(int32_t));
+        }
+        if (na > 0) {
+            std::memcpy(chosen.get() + ns, g_merger.entries[a].reverse,
+                        static_cast<size_t>(na) * sizeof(int32_t));
+        }
+        Heap_FreeOf(g_merger.entries[s].reverse);
+        g_merger.entries[s].nearest = -1;
+        g_merger.entries[s].distance = 0;
+
+        MergeNode* survivor = &g_merger.nodes[s];
+        MergeNode* absorbed = &g_merger.nodes[a];
+        Grange_Remove(&g_merger.index, s);
+        Grange_Remove(&g_merger.index, a);
+        merge(survivor, absorbed);
+        if (order == nullptr) {
+            survivor->last->next = absorbed;
+            survivor->last = absorbed->last;
+        } else {
+            OrderedJoin(survivor, absorbed, order);
+        }
+        absorbed->last = nullptr;
+        g_merger.liveCount -= 1;
+
+        Grange_Add(&g_merger.index, s);
+        QueueWith(s, SearchNearest(s, distance, box));
+        Unqueue(a);
+        for (int i = 0; i < ns + na; ++i) {
+            const int32_t k = chosen[i];
+            if (k != s && k != a && k >= 0 && k < g_merger.nodeCount && Live(k)) {
+                Research(k, distance, box);
+            }
+        }
+    }
+    return g_merger.heapSize > 0 ? DistanceOf(g_merger.heap[1]) : INT32_MAX;
+}
+
+int32_t Merger_Cluster(MergerDistanceFn distance, MergerMergeFn merge, MergerKeyFn key, MergerBoxFn box,
+                       MergerOrderFn order, int xCellHint, int yCellHint, int32_t threshold) {
+    Merger_Build(distance, key, box, xCellHint, yCellHint);
+    return Merger_Merge(distance, merge, box, order, threshold);
+}
+
+void Merger_RefreshNearest(MergerDistanceFn distance, MergerBoxFn box) {
+    EngineCheckCallback(distance);
+    EngineCheckCallback(box);
+    if (g_merger.entries == nullptr) {
+        EngineStop(kEngineTagFatal);
+    }
+    for (int32_t i = 0; i < g_merger.nodeCount; ++i) {
+        if (Live(i)) {
+            Research(i, distance, box);
+        }
+    }
+}
+
+int Merger_ForEach(MergerActionFn action) {
+    EngineCheckCallback(action);
+    for (int32_t i = 0; i < g_merger.nodeCount; ++i) {
+        if (Live(i)) {
+            action(&g_merger.nodes[i]);
+        }
+    }
+    return g_merger.nodeCount;
+}
+
+void Merger_Filter(MergerPredicateFn predicate) {
+    EngineCheckCallback(predicate);
+    for (int32_t i = 0; i < g_merger.nodeCount; ++i) {
+        if (Live(i) && predicate(&g_merger.nodes[i]) == 0) {
+            g_merger.nodes[i].last = nullptr;
+            g_merger.liveCount -= 1;
+        }
+    }
+}
+
+int Merger_Count() {
+    int live = 0;
+    for (int32_t i = 0; i < g_merger.nodeCount; ++i) {
+        live += Live(i) ? 1 : 0;
+    }
+    if (live != g_merger.liveCount) {
+        EngineStop(kEngineTagFatal);
+    }
+    return live;
+}
+
+int Merger_ChainLength(const MergeNode* node) {
+    EngineCheckPointer(node);
+    if (g_merger.nodes == nullptr) {
+        EngineStop(kEngineTagBadIndex);
+    }
+    EngineCheckIndex(node - g_merger.nodes, g_merger.nodeCount);
+    int length = 0;
+    for (; node != nullptr; node = node->next) {
+        ++length;
+    }
+    return length;
+}
+
+void Merger_FreeQueue() {
+    for (int32_t i = 0; i < g_merger.entryCount; ++i) {
+        Heap_FreeOf(g_merger.entries[i].reverse);
+    }
+    Heap_FreeOf(g_merger.entries);
+    Heap_FreeOf(g_merger.heap);
+    g_merger.heapSize = 0;
+    g_merger.entryCount = 0;
+}
+
+void Merger_FreeAll() {
+    Merger_FreeQueue();
+    FreeOwnedItems();
+    Heap_FreeOf(g_merger.nodes);
+    Heap_FreeOf(g_merger.candidates);
+    Heap_FreeOf(g_merger.items);
+    Grange_Free(&g_merger.index);
+    g_merger.itemCount = 0;
+    g_merger.itemCapacity = 0;
+    g_merger.nodeCount = 0;
+    g_merger.liveCount = 0;
+    g_merger.ownsItems = false;
+    g_merger.key = nullptr;
+}
+
+int Merger_ListLive(int* out) {
+    EngineCheckPointer(out);
+    int n = 0;
+    for (int32_t i = 0; i < g_merger.nodeCount; ++i) {
+        if (Live(i)) {
+            out[n++] = i;
+        }
+    }
+    return n;
+}
+
+MergeNode* Merger_Node(int cluster) {
+    EngineCheckIndex(cluster, g_merger.nodeCount);
+    return &g_merger.nodes[cluster];
+}
+
+void Merger_Kill(int cluster) {
+    EngineCheckIndex(cluster, g_merger.nodeCount);
+    g_merger.nodes[cluster].last = nullptr;
+}

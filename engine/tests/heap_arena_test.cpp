@@ -1,0 +1,146 @@
+// The engine heap arena: where blocks come from, what resizing keeps and zeroes, and the resets.
+#include "engine/heap_arena.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/tests/engine_test_support.h"
+
+namespace {
+
+class HeapArenaTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Heap_Init()); }
+    void TearDown() override { Heap_Reset(true); }
+};
+
+TEST_F(HeapArenaTest, SmallRequestsComeFromTheArenaLargeOnesFromTheGeneralHeap) {
+    struct Case {
+        int size;
+        bool arena;
+        int64_t used;  // bytes the arena takes, header included
+    };
+    const Case cases[] = {{0, true, 16},    {-3, true, 16},  {1, true, 16},     {5, true, 16},
+                          {512, true, 520}, {513, false, 0}, {100000, false, 0}};
+    for (const Case& c : cases) {
+        const int64_t before = Heap_UsedSize();
+        void* p = nullptr;
+        ASSERT_TRUE(Heap_Alloc(&p, c.size));
+        EXPECT_EQ(Heap_IsArenaBlock(p), c.arena) << c.size;
+        EXPECT_EQ(Heap_UsedSize() - before, c.used) << c.size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << "blocks must hold pointers";
+        Heap_Free(&p);
+        EXPECT_EQ(p, nullptr);
+        Heap_Free(&p);  // a second free of the same variable does nothing
+    }
+}
+
+TEST_F(HeapArenaTest, ArenaRunsOutOfBlocksAndOfBytes) {
+    void* p = nullptr;
+    for (int i = 0; i < kArenaBlocks; ++i) {
+        ASSERT_TRUE(Heap_Alloc(&p, 1));
+    }
+    EXPECT_TRUE(Heap_IsArenaBlock(p));
+    ASSERT_TRUE(Heap_Alloc(&p, 1));  // the 1,048,577th
+    EXPECT_FALSE(Heap_IsArenaBlock(p));
+    Heap_Free(&p);
+
+    Heap_Reset(false);
+    EXPECT_EQ(Heap_BlockCount(), 0);
+    EXPECT_EQ(Heap_UsedSize(), 0);
+    while (Heap_UsedSize() + 520 <= kArenaBytes) {
+        ASSERT_TRUE(Heap_Alloc(&p, 512));
+    }
+    ASSERT_TRUE(Heap_Alloc(&p, 512));
+    EXPECT_FALSE(Heap_IsArenaBlock(p)) << "a block that would pass the arena's end";
+    Heap_Free(&p);
+}
+
+TEST_F(HeapArenaTest, ResetWipesWhatWasWritten) {
+    void* p = nullptr;
+    ASSERT_TRUE(Heap_Alloc(&p, 64));
+    std::memset(p, 0xAB, 64);
+    void* same = p;
+    Heap_Reset(false);
+    void* q = nullptr;
+    ASSERT_TRUE(Heap_AllocZero(&q, 64));
+    EXPECT_EQ(q, same);
+    const std::vector<uint8_t> zero(64, 0);
+    EXPECT_EQ(std::memcmp(q, zero.data(), 64), 0);
+}
+
+TEST_F(HeapArenaTest, ReallocGrowsInPlaceWithinTheRoundedSizeElseMovesAndZeroes) {
+    void* p = nullptr;
+    ASSERT_TRUE(Heap_Alloc(&p, 5));
+    std::memset(p, 0x11, 5);
+    void* before = p;
+    ASSERT_TRUE(Heap_Realloc(&p, 8));
+    EXPECT_EQ(p, before);
+    ASSERT_TRUE(Heap_Realloc(&p, 9));
+    EXPECT_NE(p, before);
+    const auto* bytes = static_cast<const uint8_t*>(p);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(bytes[i], 0x11);
+    }
+    for (int i = 5; i < 9; ++i) {
+        EXPECT_EQ(bytes[i], 0) << i;
+    }
+    ASSERT_TRUE(Heap_Realloc(&p, 4000));  // from the arena to the general heap
+    EXPECT_FALSE(Heap_IsArenaBlock(p));
+    EXPECT_EQ(static_cast<const uint8_t*>(p)[0], 0x11);
+    Heap_Free(&p);
+
+    void* none = nullptr;
+    EXPECT_FALSE(Heap_Realloc(&none, 10));
+    EXPECT_FALSE(Heap_Realloc(nullptr, 10));
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(HeapArenaTest, ReallocOfAPointerInsideABlockIsAFatalStop) {
+    void* p = nullptr;
+    ASSERT_TRUE(Heap_Alloc(&p, 64));
+    void* inside = static_cast<uint8_t*>(p) + 16;
+    EXPECT_ENGINE_STOP(Heap_Realloc(&inside, 600), kEngineTagBadArgument);
+}
+
+TEST_F(HeapArenaTest, ResizeKeepsTheFirstElementsAndZeroesTheNewOnes) {
+    for (int size : {40, 4000}) {  // arena and general heap
+        int32_t* p = nullptr;
+        ASSERT_TRUE(Heap_AllocOf(p, size));
+        for (int i = 0; i < 10; ++i) {
+            p[i] = i + 1;
+        }
+        ASSERT_TRUE(Heap_ResizeOf(p, 10, 4));
+        ASSERT_TRUE(Heap_ResizeOf(p, 4, 10));
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(p[i], i < 4 ? i + 1 : 0) << i;
+        }
+        Heap_FreeOf(p);
+    }
+    void* none = nullptr;
+    EXPECT_ENGINE_STOP(Heap_Resize(&none, 4, 0, 4), kEngineTagBadArgument);
+    void* p = nullptr;
+    ASSERT_TRUE(Heap_Alloc(&p, 8));
+    EXPECT_FALSE(Heap_Resize(&p, 1 << 20, 0, 1 << 12)) << "a size beyond an int fails cleanly";
+    EXPECT_NE(p, nullptr);
+}
+
+TEST_F(HeapArenaTest, WithoutAnArenaEverythingComesZeroedFromTheGeneralHeap) {
+    Heap_Reset(true);
+    EXPECT_FALSE(Heap_HasArena());
+    void* p = nullptr;
+    ASSERT_TRUE(Heap_AllocZero(&p, 32));
+    EXPECT_FALSE(Heap_IsArenaBlock(p));
+    const std::vector<uint8_t> zero(32, 0);
+    EXPECT_EQ(std::memcmp(p, zero.data(), 32), 0);
+    ASSERT_TRUE(Heap_Realloc(&p, 64));
+    EngineFree(&p);
+    EXPECT_EQ(p, nullptr);
+    ASSERT_TRUE(EngineAlloc(&p, 10, "grange"));
+    ASSERT_TRUE(EngineRealloc(&p, 20));
+    EngineFree(&p);
+}
+
+}  // namespace
