@@ -2,6 +2,7 @@
 #include "engine/engine_fatal.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,7 +46,7 @@ class ErrorFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
-                  ("engine_error_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  ("engine_error_file_" + std::to_string(getpid()) +
                    "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(folder_);
     }

@@ -3,6 +3,7 @@
 #include "engine/one_bit_page_image.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -269,7 +270,8 @@ class BmpFileTest : public PageImageTest {
 protected:
     void SetUp() override {
         path_ = std::filesystem::temp_directory_path() /
-                ("engine_onebpp_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".bmp");
+                ("engine_onebpp_" + std::to_string(getpid()) + "_" +
+                 std::to_string(reinterpret_cast<uintptr_t>(this)) + ".bmp");
     }
     void TearDown() override {
         std::filesystem::remove(path_);
