@@ -1,7 +1,10 @@
-// The two page buffers and the 36-byte stave line record, packed field by field in little-endian order.
+// The two page buffers, the score page's stave line tables and the 36-byte stave line record, packed
+// field by field in little-endian order.
 #include "documents/page_buffer.h"
 
 #include <cstring>
+
+#include "documents/sprite_area.h"
 
 namespace {
 
@@ -20,6 +23,7 @@ int16_t Get16(const uint8_t* in) {
 // Zero-filled static storage; each buffer reads the streams of its own table.
 PageBuffer MainPageBuffer;
 PageBuffer RecogPageBuffer;
+StaffLineTable ScorePageStaffTable;
 
 namespace {
 
@@ -27,6 +31,8 @@ struct PageBufferLinks {
     PageBufferLinks() {
         MainPageBuffer.streams = &ScoreStreamTable;
         RecogPageBuffer.streams = &RecogStreamTable;
+        MainPageBuffer.storeIndex = -1;
+        RecogPageBuffer.storeIndex = -1;
     }
 };
 const PageBufferLinks g_links;
@@ -63,4 +69,15 @@ PageStaffRecord PageStaffRecord_Decode(const uint8_t in[kPageStaffRecordSize]) {
     record.linkA = Get16(in + 32);
     record.linkB = Get16(in + 34);
     return record;
+}
+
+void PageBuffer_AttachPicture(PageBuffer* buffer, void* const* spriteArea) {
+    buffer->picture = PagePicture{};
+    const auto* area = spriteArea != nullptr ? static_cast<const sprite_areainfo*>(*spriteArea) : nullptr;
+    sprite_info info;
+    if (area == nullptr || Sprite_ReadInfo(area, area->sprite.name, &info) != nullptr ||
+        (info.mode != kSpriteMode1Bit && info.mode != kSpriteMode1BitAlt)) {
+        return;
+    }
+    buffer->picture = PagePicture{Sprite_Pixels(area), (area->sprite.width + 1) * 4, info.width, info.height};
 }

@@ -34,11 +34,17 @@ HeadlessToolbox::HeadlessToolbox() {
 }
 
 void HeadlessToolbox::QueueAnswer(int button) {
-    script_.push_back({button, std::nullopt});
+    script_.push_back({button, std::nullopt, std::nullopt});
 }
 
 void HeadlessToolbox::QueueAnswer(int button, const std::u16string& text) {
-    script_.push_back({button, text});
+    script_.push_back({button, text, std::nullopt});
+}
+
+void HeadlessToolbox::QueueCheckBoxAnswer(bool checked) {
+    ScriptedAnswer answer;
+    answer.checked = checked;
+    script_.push_back(answer);
 }
 
 std::optional<ScriptedAnswer> HeadlessToolbox::NextAnswer() {
@@ -97,6 +103,31 @@ bool HeadlessToolbox::RunTextAlert(const std::u16string& prompt, std::u16string*
     }
     log_.push_back(entry);
     return entry.answer == kTextAlertOk;
+}
+
+void HeadlessToolbox::RunCheckBoxNotice(const AlertRequest& request, const std::u16string& checkBoxLabel,
+                                        bool* checked) {
+    if (!IsMainTask()) {
+        return;
+    }
+    // OK is the only way out; without a scripted answer the box stays as it was.
+    HeadlessLogEntry entry;
+    entry.kind = HeadlessLogEntry::Kind::kCheckBoxNotice;
+    entry.key = request.key;
+    entry.title = request.title;
+    entry.message = request.message;
+    entry.informative = checkBoxLabel;
+    entry.buttons = AlertButtons::kOk;
+    entry.severity = request.severity;
+    entry.answer = 1;
+    if (std::optional<ScriptedAnswer> answer = NextAnswer(); answer && answer->button == 1) {
+        entry.scripted = true;
+        if (answer->checked && checked != nullptr) {
+            *checked = *answer->checked;
+        }
+    }
+    entry.checked = checked != nullptr && *checked;
+    log_.push_back(entry);
 }
 
 bool HeadlessToolbox::CreateProgressWindow(const std::u16string& hint) {

@@ -16,10 +16,11 @@
 struct ScriptedAnswer {
     int button = 1;                      // counting from 1 in the alert's button order
     std::optional<std::u16string> text;  // for text questions: the field's content after editing
+    std::optional<bool> checked;         // for check-box notices: the box's state when OK is pressed
 };
 
 struct HeadlessLogEntry {
-    enum class Kind { kAlert, kTextAlert, kOpenURL, kOpenPath };
+    enum class Kind { kAlert, kTextAlert, kCheckBoxNotice, kOpenURL, kOpenPath };
     Kind kind = Kind::kAlert;
     std::string key;
     std::u16string title;
@@ -29,6 +30,7 @@ struct HeadlessLogEntry {
     AlertSeverity severity = AlertSeverity::kInformational;
     int answer = 0;  // the button pressed
     bool scripted = false;
+    bool checked = false;  // a check-box notice's box when it closed
 };
 
 struct HeadlessProgressWindow {
@@ -54,6 +56,8 @@ public:
     // The script.
     void QueueAnswer(int button);
     void QueueAnswer(int button, const std::u16string& text);
+    // OK on a check-box notice, with its box set to checked.
+    void QueueCheckBoxAnswer(bool checked);
     size_t PendingAnswers() const { return script_.size(); }
     const std::vector<HeadlessLogEntry>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
@@ -74,6 +78,8 @@ public:
 
     int RunAlert(const AlertRequest& request) override;
     bool RunTextAlert(const std::u16string& prompt, std::u16string* text) override;
+    void RunCheckBoxNotice(const AlertRequest& request, const std::u16string& checkBoxLabel,
+                           bool* checked) override;
 
     bool CreateProgressWindow(const std::u16string& hint) override;
     bool ProgressWindowExists() const override { return progress_.exists; }

@@ -51,6 +51,10 @@ public:
     // A modal alert with a one-line text field holding *text and the buttons OK and Cancel. On OK the
     // field's content replaces *text and the answer is true.
     virtual bool RunTextAlert(const std::u16string& prompt, std::u16string* text) = 0;
+    // A modal notice with one check box and an OK button (a warning that offers to be shown again). The
+    // box starts as *checked and holds the user's choice when OK closes the notice.
+    virtual void RunCheckBoxNotice(const AlertRequest& request, const std::u16string& checkBoxLabel,
+                                   bool* checked) = 0;
 
     // The one progress window: a main line, a second line, a hint line fixed at creation and a bar
     // from 0 to 100. It is created hidden.

@@ -1,8 +1,10 @@
 // Runs the program itself as a user would, with a fresh home of its own, and looks at what it leaves on
-// disc: the documents tree with its seeded page index, unchanged by a second run.
+// disc: the documents tree with its seeded page index, unchanged by a second run, and the pages made from
+// the picture files named on its command line.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <tiffio.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -36,9 +38,11 @@ protected:
         std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv, cenv;
-        for (auto& a : argv) cargv.push_back(a.data());
+        for (auto& a : argv)
+            cargv.push_back(a.data());
         cargv.push_back(nullptr);
-        for (auto& e : env) cenv.push_back(e.data());
+        for (auto& e : env)
+            cenv.push_back(e.data());
         cenv.push_back(nullptr);
         pid_t pid = 0;
         if (posix_spawn(&pid, cargv[0], nullptr, nullptr, cargv.data(), cenv.data()) != 0) {
@@ -77,9 +81,61 @@ TEST_F(ProgramRun, FreshHomeGetsTheDocumentsTreeAndASecondRunChangesNothing) {
     EXPECT_EQ(Snapshot(), before);
 }
 
+// The page count of the page index the program left behind.
+uint32_t IndexedPages(const std::string& store) {
+    std::ifstream index(store + "!Index", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(index)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 13) {
+        return 0xFFFFFFFF;
+    }
+    return uint32_t(uint8_t(bytes[5])) | uint32_t(uint8_t(bytes[6])) << 8 |
+           uint32_t(uint8_t(bytes[7])) << 16 | uint32_t(uint8_t(bytes[8])) << 24;
+}
+
 TEST_F(ProgramRun, TakesTheSamplePageNamedOnItsCommandLine) {
     EXPECT_EQ(Run({std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif"}), 0);
-    EXPECT_TRUE(fs::exists(home_ + "/data/Quorvalen/MusicPages_v5/!Index"));
+    const std::string store = home_ + "/data/Quorvalen/MusicPages_v5/";
+    EXPECT_EQ(IndexedPages(store), 1u);
+    EXPECT_TRUE(fs::exists(store + "Dir0000/Scan0000"));
+    EXPECT_TRUE(fs::exists(store + "Dir0000/Data0000"));
+}
+
+TEST_F(ProgramRun, EveryPageOfAMultiPageTiffBecomesAPage) {
+    // Three one-bit pages with a few lines each, at 300 dots per inch.
+    const std::string picture = home_ + "/three pages.tif";
+    TIFF* tiff = TIFFOpen(picture.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    const uint32_t width = 800, height = 600;
+    std::vector<uint8_t> row(width / 8);
+    for (int page = 0; page < 3; ++page) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+        for (uint32_t y = 0; y < height; ++y) {
+            const bool line = y >= 200 && y < 260 && (y - 200) % 12 == 0;
+            std::fill(row.begin(), row.end(), line ? 0xFF : 0x00);
+            TIFFWriteScanline(tiff, row.data(), y, 0);
+        }
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+
+    ASSERT_EQ(Run({picture}), 0);
+    const std::string store = home_ + "/data/Quorvalen/MusicPages_v5/";
+    EXPECT_EQ(IndexedPages(store), 3u);
+    for (const char* file : {"Scan0000", "Scan0001", "Scan0002", "Data0000", "Data0001", "Data0002"}) {
+        EXPECT_TRUE(fs::exists(store + "Dir0000/" + file)) << file;
+    }
+    // A second run with no files keeps the three pages.
+    ASSERT_EQ(Run({}), 0);
+    EXPECT_EQ(IndexedPages(store), 3u);
 }
 
 }  // namespace

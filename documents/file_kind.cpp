@@ -1,0 +1,79 @@
+// The kind of a file without an extension. The Finder type comes first, as the program writes it with
+// its files; otherwise the first bytes decide. BMP files are known by their "BM" signature too, since the
+// page store's BMP page images carry no extension and no type that the file layer can set.
+#include "documents/file_kind.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/file_stream.h"
+#include "foundation/paths.h"
+
+namespace {
+
+struct TypeExtension {
+    uint32_t type;
+    const char16_t* extension;
+};
+
+constexpr TypeExtension kTypes[] = {
+    {FourCharCode("BMPf"), u".bmp"},
+    {FourCharCode("PDF "), u".pdf"},
+    {FourCharCode("SCMS"), u".opt"},
+    {FourCharCode("TIFF"), u".tif"},
+};
+
+struct Signature {
+    uint8_t bytes[4];
+    int length;
+    const char16_t* extension;
+};
+
+constexpr Signature kSignatures[] = {
+    {{0x49, 0x49, 0x2A, 0x00}, 4, u".tif"}, {{0x4D, 0x4D, 0x00, 0x2A}, 4, u".tif"},
+    {{0xFF, 0xD8, 0xFF, 0xE0}, 4, u".jpg"}, {{'%', 'P', 'D', 'F'}, 4, u".pdf"},
+    {{'B', 'M', 0, 0}, 2, u".bmp"},
+};
+
+void Put(char16_t* out, const char16_t* extension) {
+    int i = 0;
+    for (; extension[i] != 0 && i < kFileKindExtensionUnits - 1; ++i) {
+        out[i] = extension[i];
+    }
+    out[i] = 0;
+}
+
+}  // namespace
+
+void GetFileKind(const char16_t* path, char16_t* extension) {
+    if (extension == nullptr) {
+        return;
+    }
+    extension[0] = 0;
+    if (path == nullptr) {
+        return;
+    }
+    uint32_t type = 0;
+    if (File_GetType(path, &type, nullptr)) {
+        for (const TypeExtension& known : kTypes) {
+            if (known.type == type) {
+                Put(extension, known.extension);
+                return;
+            }
+        }
+    }
+    FILE* file = File_FOpen(path, u"rb");
+    if (file == nullptr) {
+        return;
+    }
+    uint8_t first[4] = {};
+    size_t got = std::fread(first, 1, sizeof first, file);
+    File_Close(file);
+    for (const Signature& signature : kSignatures) {
+        if (got >= static_cast<size_t>(signature.length) &&
+            std::memcmp(first, signature.bytes, static_cast<size_t>(signature.length)) == 0) {
+            Put(extension, signature.extension);
+            return;
+        }
+    }
+}

@@ -1,0 +1,48 @@
+// Opening files by kind: the open queue that the open dialog, the open-documents request and drag and
+// drop fill, worked through in path order, each file handed to the reader of its kind. Picture files
+// (BMP, TIFF with all its pages, JPEG) become pages of the page store here; the other kinds' readers
+// come with the score documents.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/paths.h"
+
+constexpr int kOpenQueueEntries = 400;
+constexpr int kKindBmp = 1692;
+constexpr int kKindPdf = 1698;
+constexpr int kKindProject = 1699;
+constexpr int kKindJpeg = 1703;
+
+// Entry 0 is the file being opened. kinds[i] is the extension that stands for a path that has none
+// (".bmp", ".pdf" ...), or empty.
+struct OpenQueueRecord {
+    int32_t count;
+    char16_t paths[kOpenQueueEntries][kPathCapacity];
+    char16_t kinds[kOpenQueueEntries][kPathCapacity];
+};
+extern OpenQueueRecord OpenQueue;
+// Set by each filler of the queue to 1 when its request named more than one file.
+extern uint8_t SeveralFilesOpened;
+// 1 while OpenQueuedDocuments runs.
+extern uint8_t OpeningDocuments;
+
+// Appends a path (with the kind extension of a path that has none, or null); false when the queue is
+// full or the texts do not fit.
+bool OpenQueue_Append(const char16_t* path, const char16_t* kind);
+// Works through the queue to its end, then asks the read queue to start when pages were added.
+void OpenQueuedDocuments();
+
+struct OpenDocumentRequest {
+    int32_t kind;  // one of the kinds above, kKindTiff or kKindScore
+    const char16_t* path;
+};
+void OpenDocumentByKind(const OpenDocumentRequest& request);
+// Opens the picture file of entry 0 of the open queue, every page of it, as new pages.
+void OpenImageFile();
+// Loads the picture file into the load area and prepares it as the page picture: 0 when it failed
+// (reported by message key), else the result of image preparation.
+int LoadAndPrepareImage(const char16_t* path);
+// Reads the stave file "<picture path>.stv" into the shown page's staves: 1, or 0 when it does not open
+// or is damaged (reported by message key).
+int ReadStaveFile(const char16_t* path);

@@ -1,0 +1,298 @@
+// Writing and loading the picture of a page of the store: the page sprite area packed into a
+// "Compressed" file (or saved as BMP when packing does not pay) with the second picture as a TIFF file
+// beside it, and the reverse. A packed file's header and the sprite it unpacks to are checked against
+// the file's length and against each other before the picture is used.
+#include "documents/page_image_files.h"
+
+#include <cstring>
+
+#include "documents/bounded_file.h"
+#include "documents/page_buffer.h"
+#include "documents/page_data_files.h"
+#include "documents/page_file_name.h"
+#include "documents/page_store_services.h"
+#include "documents/picture_files.h"
+#include "documents/scan_intake.h"
+#include "documents/sprite_area.h"
+#include "documents/sprite_support.h"
+#include "foundation/file_stream.h"
+#include "foundation/memory_blocks.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "foundation/screen.h"
+#include "foundation/wide_adapters.h"
+#include "recognition/page_cleanup.h"
+#include "recognition/page_image_holder.h"
+#include "shell/alloc_or_report.h"
+
+namespace {
+
+constexpr char kPackedTag[kPackedTagBytes] = {'C', 'o', 'm', 'p', 'r', 'e', 's', 's', 'e', 'd', 0};
+// A plain picture is loaded into an area of its file's length and this much more; the area's first
+// word is set to the file's length and this.
+constexpr int32_t kPlainAreaWord = 8;
+// The unpacking buffer: the file's length less its header, and the same slack as the area.
+constexpr int32_t kUnpackSlack = 1009;
+constexpr int32_t kSecondPictureSlack = 1032;
+constexpr int64_t kLargestExpansion = 128;
+
+int64_t PixelBytesOf(const sprite_header& sprite) {
+    return (int64_t(sprite.width) + 1) * 4 * (int64_t(sprite.height) + 1);
+}
+
+// The length of the area's first U bytes that a packed file keeps: headers and the first sprite's rows.
+int64_t UnpackedLength(const sprite_areainfo* area) {
+    return kSpritePixelOffset + PixelBytesOf(area->sprite);
+}
+
+bool HoldsPicture(const sprite_areainfo* area) {
+    return area != nullptr && area->number >= 1 && Mem_Size(&PageSpriteArea) >= kSpritePixelOffset;
+}
+
+// After unpacking: the area must describe one sprite whose rows are exactly the bytes that were
+// unpacked, in a mode the program reads, before anything reads its pixels.
+bool IsSoundUnpackedArea(sprite_areainfo* area, int64_t unpacked) {
+    const sprite_header& sprite = area->sprite;
+    if (area->number != 1 || sprite.image != kSpriteHeaderBytes || sprite.width < 0 || sprite.height < 0 ||
+        Sprite_BitsOfMode(sprite.mode) == 0) {
+        return false;
+    }
+    const int64_t rowBits = (int64_t(sprite.width) + 1) * 32;
+    if (sprite.lbit != 0 || sprite.rbit < 0 || sprite.rbit >= rowBits || UnpackedLength(area) != unpacked) {
+        return false;
+    }
+    sprite_info info;
+    if (Sprite_ReadInfo(area, area->sprite.name, &info) != nullptr || info.width < 1) {
+        return false;
+    }
+    // The counts that other routines take from the area follow from its rows.
+    area->sprite.next = static_cast<int32_t>(PixelBytesOf(sprite));
+    area->sprite.mask = kSpriteHeaderBytes;
+    area->sproff = kSpriteAreaHeaderBytes;
+    area->freeoff = area->sprite.next + kSpriteAreaHeaderBytes;
+    area->size = area->freeoff;
+    return true;
+}
+
+void ReportSpriteError(const sprite_error* error) {
+    if (error != nullptr) {
+        Error_ReportText(nullptr, error->errmess);
+    }
+}
+
+bool SaveAsBmp(const sprite_areainfo* area, const char16_t* path) {
+    if (Sprite_Save(area, path) != nullptr) {
+        Msgs_Report(0, "ER_pageimagenotsaved");
+        return false;
+    }
+    return true;
+}
+
+bool WritePacked(const char16_t* path, const uint8_t* packed, int32_t packedLength, int32_t unpacked) {
+    ReplacingFile file(path, 0);
+    if (file.stream() == nullptr) {
+        Msgs_Report(0, "ER_pageimagenotsaved");
+        return false;
+    }
+    CheckedWriter out(file.stream());
+    out.Bytes(kPackedTag, kPackedTagBytes);
+    out.I32(unpacked);
+    out.Bytes(packed, packedLength);
+    if (!file.Finish(out.ok())) {
+        Msgs_Report(0, "ER_pageimagenotsaved");
+        return false;
+    }
+    return true;
+}
+
+// Loads a picture file of another form (the BMP fallback) into the page sprite area.
+bool LoadPlainPicture(const char16_t* path, const PageRecord& record) {
+    u16copy_bounded(PageFileName, kPathCapacity, record.name);
+    FILE* stream = File_Open(path, kFileRead, true, 0);
+    if (stream == nullptr) {
+        return false;
+    }
+    const long length = File_ReadExtent(stream);
+    File_Close(stream);
+    Mem_Free(&PageSpriteArea);
+    if (length < 0 || length > kSpriteMaxPixelBytes ||
+        !AllocOrReport(&PageSpriteArea, length + kPackSlack, "ER_memldim", 0)) {
+        return false;
+    }
+    auto* area = static_cast<sprite_areainfo*>(PageSpriteArea);
+    area->size = static_cast<int32_t>(length + kPlainAreaWord);
+    TiffPageIndex = 0;
+    if (const sprite_error* error = Sprite_Load(area, path, 0)) {
+        Mem_Free(&PageSpriteArea);
+        ReportSpriteError(error);
+        return false;
+    }
+    return true;
+}
+
+bool LoadPackedPicture(const char16_t* path) {
+    FILE* stream = File_Open(path, kFileRead, true, 0);
+    if (stream == nullptr) {
+        return false;
+    }
+    BoundedReader in(stream, File_ReadExtent(stream));
+    const int64_t length = in.left();
+    uint8_t tag[kPackedTagBytes];
+    in.Bytes(tag, kPackedTagBytes);
+    const int64_t unpacked = in.I32();
+    Mem_Free(&PageSpriteArea);
+    // Two packed bytes give at most 255 unpacked ones: a length beyond that is damage, not a picture.
+    const int64_t packedLength = length - kPackedHeaderBytes;
+    if (!in.ok() || unpacked < kSpritePixelOffset || unpacked > kSpriteMaxPixelBytes + kSpritePixelOffset ||
+        length > kSpriteMaxPixelBytes || unpacked > packedLength * kLargestExpansion) {
+        File_Close(stream);
+        Msgs_Report(0, "ER_badpageimage");
+        return false;
+    }
+    void* packed = nullptr;
+    if (!AllocOrReport(&PageSpriteArea, static_cast<long>(unpacked + kPackSlack), "ER_memdcom", 0) ||
+        !AllocOrReport(&packed, static_cast<long>(length + kUnpackSlack), "ER_memdcom", 0)) {
+        Mem_Free(&PageSpriteArea);
+        File_Close(stream);
+        return false;
+    }
+    in.Bytes(packed, packedLength);
+    File_Close(stream);
+    Cursor_BusyOn();
+    int64_t written = 0;
+    const bool whole = Rle_Unpack(static_cast<const uint8_t*>(packed), static_cast<int32_t>(packedLength),
+                                  static_cast<uint8_t*>(PageSpriteArea), unpacked, &written);
+    Cursor_BusyOff();
+    Mem_Free(&packed);
+    if (!whole || written != unpacked ||
+        !IsSoundUnpackedArea(static_cast<sprite_areainfo*>(PageSpriteArea), unpacked)) {
+        Mem_Free(&PageSpriteArea);
+        Msgs_Report(0, "ER_badpageimage");
+        return false;
+    }
+    return true;
+}
+
+// The second picture beside the page image: a TIFF of the page's size, when there is one.
+void LoadSecondPicture(const char16_t* imagePath) {
+    Mem_Free(&ShownGreyCopy);
+    char16_t path[kPathCapacity];
+    u16copy_bounded(path, kPathCapacity, imagePath);
+    if (u16cat_bounded(path, kPathCapacity, u".tif") != u16len(imagePath) + 4 || !FileExists(path)) {
+        return;
+    }
+    const PagePictureInfo& info = MainPageBuffer.pictureInfo;
+    const int64_t bytes = ((int64_t(info.width) + 3) & ~int64_t(3)) * info.height + kSecondPictureSlack;
+    if (info.width < 1 || info.height < 1 || bytes > kSpriteMaxPixelBytes ||
+        !AllocOrReport(&ShownGreyCopy, static_cast<long>(bytes), "ER_memldim", 0)) {
+        return;
+    }
+    static_cast<sprite_areainfo*>(ShownGreyCopy)->size = static_cast<int32_t>(bytes);
+    ScanIntake.sourcePageIndex = 0;
+    ScanIntake.sourcePageCount = 1;
+    TiffPageIndex = 0;
+    if (const sprite_error* error = Sprite_Load(static_cast<sprite_areainfo*>(ShownGreyCopy), path, 0)) {
+        Mem_Free(&ShownGreyCopy);
+        ReportSpriteError(error);
+    }
+}
+
+}  // namespace
+
+bool WritePageImage(const PageRecord& record) {
+    char16_t path[kPathCapacity];
+    PageImagePath(path, record.number);
+    auto* area = static_cast<sprite_areainfo*>(PageSpriteArea);
+    bool stored = true;
+    if (HoldsPicture(area)) {
+        const int64_t unpacked = UnpackedLength(area);
+        void* packing = nullptr;
+        if (unpacked > Mem_Size(&PageSpriteArea) || unpacked > INT32_MAX - kPackSlack) {
+            stored = SaveAsBmp(area, path);
+        } else if (!AllocOrReport(&packing, static_cast<long>(unpacked + kPackSlack), "ER_memcom", 0)) {
+            stored = SaveAsBmp(area, path);
+        } else {
+            Cursor_BusyOn();
+            int32_t limit = static_cast<int32_t>(unpacked);
+            if (Rle_Pack(static_cast<const uint8_t*>(PageSpriteArea), limit, static_cast<uint8_t*>(packing),
+                         &limit)) {
+                stored = WritePacked(path, static_cast<const uint8_t*>(packing), limit,
+                                     static_cast<int32_t>(unpacked));
+            } else {
+                stored = SaveAsBmp(area, path);
+            }
+            Mem_Free(&packing);
+            Cursor_BusyOff();
+        }
+    }
+    u16cat_bounded(path, kPathCapacity, u".tif");
+    if (ShownGreyCopy != nullptr) {
+        if (Sprite_SaveTiff(static_cast<const sprite_areainfo*>(ShownGreyCopy), path) != nullptr) {
+            Msgs_Report(0, "ER_pageimagenotsaved");
+        }
+    } else if (FileExists(path)) {
+        File_Delete(path);
+    }
+    return stored;
+}
+
+bool LoadPageImage(int32_t index, bool byStoreIndex) {
+    if (index < 0 || index >= PageTable.count) {
+        return false;
+    }
+    const PageRecord& record = PageTable.records[index];
+    char16_t path[kPathCapacity];
+    PageImagePath(path, record.number);
+    EndScanPreview(true);
+    SupportFileName(PageFileName, record.name);
+
+    FILE* stream = File_Open(path, kFileRead, true, 0);
+    if (stream == nullptr) {
+        return false;
+    }
+    uint8_t tag[kPackedTagBytes] = {};
+    const long length = File_ReadExtent(stream);
+    const bool packed = length >= kPackedTagBytes && File_ReadBytes(stream, tag, kPackedTagBytes) == 0 &&
+                        std::memcmp(tag, kPackedTag, kPackedTagBytes) == 0;
+    File_Close(stream);
+    ScanIntake.sourcePageIndex = 0;
+    ScanIntake.sourcePageCount = 1;
+
+    const bool loaded = packed ? LoadPackedPicture(path) : LoadPlainPicture(path, record);
+    PageBuffer_AttachPicture(&MainPageBuffer, &PageSpriteArea);
+    if (!loaded) {
+        return false;
+    }
+    auto* area = static_cast<sprite_areainfo*>(PageSpriteArea);
+    Sprite_GetName(area, MainPageBuffer.pictureName, 1);
+    sprite_info info{};
+    Sprite_ReadInfo(area, area->sprite.name, &info);
+    MainPageBuffer.pictureInfo = PagePictureInfo{info.width, info.height, info.mode};
+
+    LoadSecondPicture(path);
+
+    MainPageBuffer.resolution = record.resolution;
+    ShownPageImage.resolution = record.resolution;
+    PageImageHolder_Refresh(&ShownPageImage, &PageSpriteArea);
+    Image_FindBounds(&MainPageBuffer.contentBounds);
+    PageStore_SetShownPage(index);
+    if (PageStoreServices.scrollPageIntoView != nullptr) {
+        PageStoreServices.scrollPageIntoView(index);
+    }
+    LoadPageData(byStoreIndex, byStoreIndex, nullptr, nullptr);
+    return true;
+}
+
+bool LoadShownPageImage(const void* skip, bool byStoreIndex) {
+    if (skip != nullptr) {
+        return false;
+    }
+    if (!LoadPageImage(PageTable.shown, byStoreIndex)) {
+        Msgs_Report(0, "ER_mempi");
+        return false;
+    }
+    if (PageStoreServices.buildImageWindowTitle != nullptr) {
+        PageStoreServices.buildImageWindowTitle();
+    }
+    return true;
+}

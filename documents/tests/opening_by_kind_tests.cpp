@@ -1,0 +1,222 @@
+// Opening picture files: the open queue's order and kinds, every page of a multi-page TIFF stored as a
+// page, pictures of other depths refused, and the stave file beside a picture.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <filesystem>
+
+#include "documents/opening_by_kind.h"
+#include "documents/page_data_files.h"
+#include "documents/tests/page_store_test_support.h"
+#include "foundation/file_stream.h"
+#include "foundation/messages.h"
+
+namespace {
+
+using namespace page_store_test;
+namespace fs = std::filesystem;
+
+int g_posted = 0;
+
+// A 1-bit TIFF of several pages, each with a few stave-like lines; page p has p + 2 lines.
+void WriteTiff(const std::string& path, int pages, uint32_t width = 640, uint32_t height = 480) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    std::vector<uint8_t> row((width + 7) / 8);
+    for (int p = 0; p < pages; ++p) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, p, pages);
+        for (uint32_t y = 0; y < height; ++y) {
+            std::fill(row.begin(), row.end(), 0);
+            const bool line = y >= 100 && (y - 100) % 12 == 0 && (y - 100) / 12 < uint32_t(p + 2);
+            for (uint32_t x = 40; x < width - 40 && line; ++x) {
+                row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            }
+            TIFFWriteScanline(tiff, row.data(), y, 0);
+        }
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+}
+
+class OpeningTest : public PageStoreTest {
+protected:
+    void Open(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            ASSERT_TRUE(OpenQueue_Append(U16(path).c_str(), nullptr));
+        }
+        SeveralFilesOpened = paths.size() > 1 ? 1 : 0;
+        OpenQueuedDocuments();
+    }
+    std::u16string PageText() {
+        char16_t text[32];
+        LoadStringByKey(nullptr, "MGS_pg", text, 32);
+        return text;
+    }
+};
+
+TEST_F(OpeningTest, AThreePageTiffBecomesThreePages) {
+    const std::string path = Home() + "/score.tif";
+    WriteTiff(path, 3);
+    g_posted = 0;
+    PageStoreServices.postQueueEvent = [](bool direct) { g_posted += direct ? 1 : 100; };
+    Open({path});
+    ASSERT_EQ(PageTable.count, 3);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(std::u16string(PageTable.records[p].name),
+                  u"score" + PageText() + char16_t(u'1' + p) + u".tif");
+        EXPECT_EQ(PageTable.records[p].resolution, 300);
+        char16_t image[kPathCapacity];
+        PageImagePath(image, PageTable.records[p].number);
+        EXPECT_TRUE(FileExists(image));
+    }
+    EXPECT_EQ(OpenQueue.count, 0);
+    EXPECT_EQ(g_posted, 1);
+    EXPECT_EQ(OpeningDocuments, 0);
+    EXPECT_EQ(PageTable.shown, 2);
+    // The index on disc holds the three pages.
+    EXPECT_EQ(Get32(ReadBytes(Store() + "!Index"), 5), 3u);
+}
+
+TEST_F(OpeningTest, TheQueueOpensInPathOrderIgnoringCase) {
+    WriteTiff(Home() + "/b.tif", 1);
+    WriteTiff(Home() + "/A.TIF", 1);
+    WriteBytes(Home() + "/notes.txt", "not a picture");
+    Open({Home() + "/b.tif", Home() + "/notes.txt", Home() + "/A.TIF"});
+    ASSERT_EQ(PageTable.count, 2);
+    EXPECT_EQ(std::u16string(PageTable.records[0].name), u"A.TIF");
+    EXPECT_EQ(std::u16string(PageTable.records[1].name), u"b.tif");
+}
+
+TEST_F(OpeningTest, AFileWithoutExtensionIsKnownByItsFirstBytes) {
+    WriteTiff(Home() + "/scan", 1);
+    Open({Home() + "/scan"});
+    EXPECT_EQ(PageTable.count, 1);
+}
+
+TEST_F(OpeningTest, ColourPicturesAreRefused) {
+    // A 2 x 2 BMP of 24 bits.
+    std::string bmp = "BM";
+    Put32(&bmp, 54 + 16);
+    Put32(&bmp, 0);
+    Put32(&bmp, 54);
+    Put32(&bmp, 40);
+    Put32(&bmp, 2);
+    Put32(&bmp, 2);
+    Put16(&bmp, 1);
+    Put16(&bmp, 24);
+    Put32(&bmp, 0);
+    Put32(&bmp, 16);
+    Put32(&bmp, 11811);
+    Put32(&bmp, 11811);
+    Put32(&bmp, 0);
+    Put32(&bmp, 0);
+    bmp += std::string(16, '\x40');
+    WriteBytes(Home() + "/colour.bmp", bmp);
+    Open({Home() + "/colour.bmp"});
+    EXPECT_EQ(PageTable.count, 0);
+    // Measuring the picture refuses it already, with the picture loader's message.
+    char16_t text[256];
+    LoadStringByKey(nullptr, "ER_no24bitimages", text, 256);
+    ASSERT_EQ(AlertCount(), 1u);
+    EXPECT_EQ(Headless().Log()[0].message.find(text), 0u);
+}
+
+class StaveFileTest : public PageStoreTest {
+protected:
+    void SetUp() override {
+        PageStoreTest::SetUp();
+        // A shown page whose picture has a bar line at x = 100 from y = 150 to y = 250.
+        MakePagePicture(800, 600, [](int32_t x, int32_t y) { return x == 100 && y >= 150 && y < 250; });
+        AddScannedPage(true);
+        picture_ = Home() + "/page.tif";
+    }
+    void WriteStaveFile(const std::vector<std::vector<int32_t>>& staves, int32_t count = -1) {
+        std::string bytes;
+        Put32(&bytes, static_cast<uint32_t>(count < 0 ? int32_t(staves.size()) : count));
+        for (const auto& stave : staves) {
+            for (int32_t value : stave) {
+                Put32(&bytes, static_cast<uint32_t>(value));
+            }
+        }
+        WriteBytes(picture_ + ".stv", bytes);
+    }
+    std::string picture_;
+};
+
+TEST_F(StaveFileTest, StavesJoinByTheirFlagOrByABarLineBetweenThem) {
+    // lines, joined, left, top, width, height
+    WriteStaveFile({{5, 0, 100, 100, 600, 48},
+                    {5, 0, 100, 200, 600, 48},   // the bar line fills the gap 149..199: same system
+                    {6, 0, 100, 300, 600, 60},   // no ink between 248 and 300: a new system
+                    {5, 1, 100, 400, 600, 48},   // joined by its flag
+                    {1, 0, 100, 500, 600, 0}});  // one line: offsets 0, no division by zero
+    ASSERT_EQ(ReadStaveFile(U16(picture_).c_str()), 1);
+    const PageBuffer& page = MainPageBuffer;
+    ASSERT_EQ(page.staveCount, 5);
+    const int16_t systems[] = {0, 0, 1, 1, 2};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(page.staves[i].system, systems[i]) << i;
+        EXPECT_EQ(page.sampled[i], 1);
+        EXPECT_EQ(page.staves[i].linkA, -1);
+    }
+    EXPECT_EQ(page.staves[2].kind, 1);  // six lines: tablature
+    EXPECT_EQ(page.staves[4].kind, 2);
+    EXPECT_EQ(page.staves[0].rightX, 700);
+    EXPECT_EQ(page.staves[0].bottomY, 148);
+    EXPECT_EQ(page.staves[0].middleX, 400);
+    EXPECT_EQ(page.staves[0].valueB, 1);
+    EXPECT_EQ(page.lineShapes[0][1][777], 12);
+    EXPECT_EQ(page.lineShapes[0][4][0], 48);
+    EXPECT_EQ(page.lineShapes[4][0][5], 0);
+    EXPECT_NE(PageTable.records[0].flags & kPageStavesGiven, 0u);
+    // The page's data file holds them.
+    MainPageBuffer.staveCount = 0;
+    int32_t index = 0;
+    ASSERT_EQ(LoadPageData(true, true, nullptr, &index), 1);
+    EXPECT_EQ(MainPageBuffer.staveCount, 5);
+}
+
+TEST_F(StaveFileTest, OnlyTheFirst64StavesAreRead) {
+    std::vector<std::vector<int32_t>> staves;
+    for (int i = 0; i < 70; ++i) {
+        staves.push_back({5, 0, 10, 8 * i, 100, 4});
+    }
+    WriteStaveFile(staves);
+    ASSERT_EQ(ReadStaveFile(U16(picture_).c_str()), 1);
+    EXPECT_EQ(MainPageBuffer.staveCount, 64);
+}
+
+TEST_F(StaveFileTest, DamagedStaveFilesAreReportedAndChangeNothing) {
+    WriteStaveFile({{5, 0, 100, 100, 600, 48}, {5, 0, 100, 200, 600, 48}});
+    const std::string good = ReadBytes(picture_ + ".stv");
+    for (const std::string& copy : MutatedCopies(good, 17, 200)) {
+        WriteBytes(picture_ + ".stv", copy);
+        MainPageBuffer.staveCount = 3;
+        Headless().ClearLog();
+        const int read = ReadStaveFile(U16(picture_).c_str());
+        if (read == 0) {
+            EXPECT_TRUE(Reported("ER_badstavefile"));
+            EXPECT_EQ(MainPageBuffer.staveCount, 3);
+        } else {
+            EXPECT_LE(MainPageBuffer.staveCount, 2);
+        }
+    }
+    // A stave count far beyond the bytes that follow.
+    WriteStaveFile({{5, 0, 100, 100, 600, 48}}, 40);
+    Headless().ClearLog();
+    EXPECT_EQ(ReadStaveFile(U16(picture_).c_str()), 0);
+    EXPECT_TRUE(Reported("ER_badstavefile"));
+}
+
+}  // namespace

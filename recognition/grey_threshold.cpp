@@ -1,0 +1,624 @@
+// Adaptive thresholding of grey pictures through a grid of cells. Each cell learns its threshold from
+// edge contrast: pairs of small pixel averages three pixels apart that differ clearly tell where ink
+// meets paper, and the lighter side of the darkest such edges is the level below which ink lies.
+#include "recognition/grey_threshold.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "recognition/page_pixels.h"
+
+namespace {
+
+// The grid's longer side gets this many cells; cells are at least this wide and high where the picture
+// allows, and the grid never shrinks below 32 cells a side on their account.
+constexpr uint32_t kMinCells = 32;
+constexpr int32_t kMinCellWidth = 16;
+constexpr int32_t kMinCellHeight = 32;
+constexpr uint32_t kShrinkStep = 8;
+// Edge pairs are three pixels apart.
+constexpr int32_t kPairDistance = 3;
+// A cell has edges when at least this many of its pairs (and a sixtieth of them) show contrast.
+constexpr double kMinEdgePairs = 4.0;
+constexpr double kEdgePairShare = 60.0;
+// No threshold may turn more than this share of a cell's samples black.
+constexpr double kMaxBlackShare = 0.4;
+// Dark bands must be this much darker than the rows eight away on both sides.
+constexpr int kBandFloor = 24;
+constexpr int32_t kBandReach = 8;
+constexpr int32_t kLargestBandCell = 1024;
+// Smoothing takes the middle third of the thresholds within three cells.
+constexpr int kSmoothReach = 3;
+// A rendered page this white takes one threshold everywhere.
+constexpr double kWhitePdfShare = 0.8;
+constexpr int kPdfMinThreshold = 192;
+
+PixelPlane PlaneOf(const GreyImageView* view, int32_t bits) {
+    PixelPlane p;
+    if (view == nullptr || view->pixels == nullptr || bits == 0 || view->width < 1 || view->height < 1 ||
+        int64_t(view->stride) * 8 < int64_t(view->width) * bits) {
+        return p;
+    }
+    p.rows = view->pixels;
+    p.stride = view->stride;
+    p.width = view->width;
+    p.height = view->height;
+    p.bits = bits;
+    p.resolution = view->resolution;
+    return p;
+}
+
+// Which cell column each pixel column lies in, and which cell row each pixel row.
+struct CellMap {
+    std::vector<uint32_t> column;
+    std::vector<uint32_t> row;
+
+    CellMap(const PixelPlane& p, const ThresholdGrid& grid) : column(size_t(p.width)), row(size_t(p.height)) {
+        for (int32_t x = 0; x < p.width; ++x) {
+            column[size_t(x)] = uint32_t(uint64_t(x) * grid.cellsAcross / uint64_t(p.width));
+        }
+        for (int32_t y = 0; y < p.height; ++y) {
+            row[size_t(y)] = uint32_t(uint64_t(y) * grid.cellsDown / uint64_t(p.height));
+        }
+    }
+    uint8_t Threshold(const ThresholdGrid& grid, int32_t x, int32_t y) const {
+        return grid.cells[column[size_t(x)] * kGridCells + row[size_t(y)]];
+    }
+};
+
+inline int Avg(int a, int b) {
+    return (a + b) / 2;
+}
+
+// The grid's size for a picture: the longer side 128 cells, then narrower cells merged where they would
+// be thinner than 16 pixels (lower than 32), down to 32 cells a side.
+void SizeGrid(int32_t width, int32_t height, ThresholdGrid* grid) {
+    const int32_t longer = std::max(width, height);
+    const int32_t shorter = std::min(width, height);
+    const uint32_t shortCells =
+        std::clamp<uint32_t>(uint32_t(double(shorter) * kGridCells / double(longer) + 0.5), 1, kGridCells);
+    grid->cellsAcross = width >= height ? kGridCells : shortCells;
+    grid->cellsDown = width >= height ? shortCells : kGridCells;
+    while (grid->cellsAcross > kMinCells && width / int32_t(grid->cellsAcross) < kMinCellWidth) {
+        grid->cellsAcross -= kShrinkStep;
+    }
+    while (grid->cellsDown > kMinCells && height / int32_t(grid->cellsDown) < kMinCellHeight) {
+        grid->cellsDown -= kShrinkStep;
+    }
+}
+
+struct CellBox {
+    int32_t x0, x1, y0, y1;
+};
+
+// The edge pairs of one cell, at most capacity of them.
+int32_t GatherPairs(const PixelPlane& p, const CellBox& c, int32_t capacity, uint8_t* a, uint8_t* b) {
+    int32_t n = 0;
+    const int32_t yEnd = std::min(c.y1, p.height - 4);
+    const int32_t xEnd = std::min(c.x1, p.width - 4);
+    for (int32_t px : {0, 2}) {
+        for (int32_t py : {0, 2}) {
+            for (int32_t y = c.y0 + py; y < yEnd; y += 4) {
+                if (y <= 2) {
+                    continue;
+                }
+                const uint8_t* r0 = p.Row(y);
+                const uint8_t* r1 = p.Row(y + 1);
+                const uint8_t* up = p.Row(y - kPairDistance);
+                const uint8_t* down = p.Row(y + kPairDistance);
+                for (int32_t x = c.x0 + px; x < xEnd; x += 4) {
+                    if (x <= 2) {
+                        continue;
+                    }
+                    const int vertical = Avg(r0[x], r1[x]);
+                    const int horizontal = Avg(r0[x], r0[x + 1]);
+                    const int pairs[4][2] = {{vertical, Avg(r0[x - 3], r1[x - 3])},
+                                             {vertical, Avg(r0[x + 3], r1[x + 3])},
+                                             {horizontal, Avg(up[x], up[x + 1])},
+                                             {horizontal, Avg(down[x], down[x + 1])}};
+                    for (const auto& pair : pairs) {
+                        if (n < capacity) {
+                            a[n] = uint8_t(pair[0]);
+                            b[n] = uint8_t(pair[1]);
+                            ++n;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return n;
+}
+
+// The threshold that the cell's edges give, or 0 when it has too few of them.
+int EdgeThreshold(int32_t n, const uint8_t* a, const uint8_t* b, int minContrast) {
+    if (n == 0) {
+        return 0;
+    }
+    int lo = 255;
+    for (int32_t i = 0; i < n; ++i) {
+        lo = std::min({lo, int(a[i]), int(b[i])});
+    }
+    int32_t count = 0;
+    int best = 0;
+    for (int divisor : {6, 8}) {
+        if (divisor == 8 && count >= n / 4) {
+            break;
+        }
+        best = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const int va = a[i];
+            const int vb = b[i];
+            if (va > lo && vb > lo &&
+                std::abs(va - vb) >= std::max(minContrast, std::max(va, vb) / divisor)) {
+                best = std::max(best, std::min(va, vb));
+                ++count;
+            }
+        }
+    }
+    return double(count) >= std::max(kMinEdgePairs, double(n) / kEdgePairShare + 0.5) ? best : -1;
+}
+
+// Dark bands across a profile: a plateau or crest at u + 8 well below the profile 8 places either side.
+void CountBands(const std::vector<int>& profile, int32_t span, int* count, int* best) {
+    for (int32_t u = 0; u < span; ++u) {
+        const int centre = profile[size_t(u) + 8];
+        if (profile[size_t(u) + 7] <= centre && profile[size_t(u) + 9] <= centre) {
+            const int before = profile[size_t(u)];
+            const int after = profile[size_t(u) + 16];
+            const int margin = std::max(kBandFloor, std::max({before, centre, after}) / 8);
+            if (centre + margin < before && centre + margin < after) {
+                ++*count;
+                *best = std::max(*best, centre);
+            }
+        }
+    }
+}
+
+// Raises a cell's threshold to catch dark bands (stave lines printed grey on grey paper, for example).
+int DarkBands(const PixelPlane& p, const CellBox& c, int32_t cw, int32_t ch, int best) {
+    int count = 0;
+    int bandBest = 0;
+    std::vector<int> profile;
+    // Vertical strips of two columns, their profiles down the rows, all built in one walk of the rows.
+    const int32_t strips = cw / 2;
+    const int32_t length = ch + 2 * kBandReach;
+    std::vector<uint8_t> down(size_t(strips) * size_t(length));
+    for (int32_t k = 0; k < length; ++k) {
+        const int32_t y = c.y0 - kBandReach + k;
+        const uint8_t* row = (y >= 0 && y < p.height) ? p.Row(y) : nullptr;
+        for (int32_t i = 0; i < strips; ++i) {
+            const int32_t x = c.x0 + 2 * i;
+            down[size_t(i) * size_t(length) + size_t(k)] =
+                row == nullptr ? 255 : uint8_t(Avg(row[x], row[x + 1]));
+        }
+    }
+    profile.resize(size_t(length));
+    for (int32_t i = 0; i < strips; ++i) {
+        for (int32_t k = 0; k < length; ++k) {
+            profile[size_t(k)] = down[size_t(i) * size_t(length) + size_t(k)];
+        }
+        CountBands(profile, ch, &count, &bandBest);
+    }
+    // Horizontal strips of two rows, their profiles along the columns x0 - 8 ... x1 + 7.
+    const int32_t across = (c.x1 - c.x0) + 2 * kBandReach;
+    profile.resize(size_t(across));
+    for (int32_t i = 0; i < ch / 2; ++i) {
+        const uint8_t* r0 = p.Row(c.y0 + 2 * i);
+        const uint8_t* r1 = p.Row(c.y0 + 2 * i + 1);
+        for (int32_t k = 0; k < across; ++k) {
+            const int32_t x = c.x0 - kBandReach + k;
+            profile[size_t(k)] = (x >= 0 && x < p.width) ? Avg(r0[x], r1[x]) : 255;
+        }
+        CountBands(profile, cw, &count, &bandBest);
+    }
+    return count > 3 ? std::max(best, bandBest) : best;
+}
+
+// Lowers a threshold until it turns at most 40 % of the cell's samples black.
+int CapThreshold(const PixelPlane& p, const CellBox& c, int best) {
+    uint32_t histogram[256] = {};
+    uint32_t samples = 0;
+    for (int32_t y = c.y0; y < c.y1; y += 2) {
+        const uint8_t* row = p.Row(y);
+        for (int32_t x = c.x0; x < c.x1; x += 2) {
+            ++histogram[row[x]];
+            ++samples;
+        }
+    }
+    if (samples == 0) {
+        return best;
+    }
+    double running = 0;
+    for (int level = 0; level <= best && level < 256; ++level) {
+        running += double(histogram[level]) / double(samples);
+        if (running > kMaxBlackShare) {
+            return std::max(0, level - 1);
+        }
+    }
+    return best;
+}
+
+// Each cell's threshold becomes the rounded mean of the middle third of the non-zero thresholds within
+// three cells, read from a copy so that the smoothing does not cascade.
+void SmoothGrid(ThresholdGrid* grid) {
+    std::vector<uint8_t> copy(grid->cells, grid->cells + kGridCells * kGridCells);
+    std::vector<int> values;
+    const int across = int(grid->cellsAcross);
+    const int down = int(grid->cellsDown);
+    for (int cx = 0; cx < across; ++cx) {
+        for (int cy = 0; cy < down; ++cy) {
+            values.clear();
+            for (int nx = std::max(0, cx - kSmoothReach); nx <= std::min(across - 1, cx + kSmoothReach);
+                 ++nx) {
+                for (int ny = std::max(0, cy - kSmoothReach); ny <= std::min(down - 1, cy + kSmoothReach);
+                     ++ny) {
+                    const uint8_t v = copy[size_t(nx) * kGridCells + size_t(ny)];
+                    if (v != 0) {
+                        values.push_back(v);
+                    }
+                }
+            }
+            const int n = int(values.size());
+            if (n == 0) {
+                continue;
+            }
+            std::sort(values.begin(), values.end());
+            const int i1 = int(n * 0.33333 + 0.5);
+            const int i2 = std::min(int(n * 0.66667 + 0.5), n - 1);
+            double sum = 0;
+            for (int i = i1; i <= i2; ++i) {
+                sum += values[size_t(i)];
+            }
+            grid->cells[cx * kGridCells + cy] = uint8_t(sum / (i2 - i1 + 1) + 0.5);
+        }
+    }
+}
+
+// The contrast stretch as a table: every level maps the same way, so each pixel is one look-up.
+void StretchContrast(const PixelPlane& p) {
+    int lo = 255;
+    int hi = 0;
+    for (int32_t y = 0; y < p.height; y += 2) {
+        const uint8_t* row = p.Row(y);
+        for (int32_t x = 0; x < p.width; x += 2) {
+            lo = std::min(lo, int(row[x]));
+            hi = std::max(hi, int(row[x]));
+        }
+    }
+    if (lo >= hi || (lo == 0 && hi == 255)) {
+        return;
+    }
+    uint8_t table[256];
+    for (int v = 0; v < 256; ++v) {
+        const double stretched = double(v - lo) * 255.0 / double(hi - lo) + 0.5;
+        table[v] = uint8_t(std::clamp(stretched, 0.0, 255.0));
+    }
+    for (int32_t y = 0; y < p.height; ++y) {
+        uint8_t* row = p.Row(y);
+        for (int32_t x = 0; x < p.width; ++x) {
+            row[x] = table[row[x]];
+        }
+    }
+}
+
+// Dark ink met by short segments down the columns (V) and along the rows (H): stave lines make the
+// segments across them meet ink more often.
+bool LiesOnSide(const PixelPlane& p, const ThresholdGrid& grid) {
+    const CellMap map(p, grid);
+    const int32_t s = 5 * p.width / 105;
+    const int32_t g = std::max(2, 5 * p.width / 1680);
+    uint64_t v = 0;
+    for (int32_t i = 1; i < p.width - 1; i += 2) {
+        for (int32_t o = 0; o < p.height - s; o += s) {
+            const int t = map.Threshold(grid, i, o);
+            int value = 0;
+            for (int32_t j = o; j < o + s; j += g) {
+                const uint8_t* row = p.Row(j);
+                const int m = std::min({row[i - 1], row[i], row[i + 1]});
+                if (m < t) {
+                    value = std::max(value, m);
+                }
+            }
+            v += uint64_t(value);
+        }
+    }
+    Prep_Bar(45);
+    uint64_t h = 0;
+    for (int32_t i = 1; i < p.height - 1; i += 2) {
+        const uint8_t* above = p.Row(i - 1);
+        const uint8_t* row = p.Row(i);
+        const uint8_t* below = p.Row(i + 1);
+        for (int32_t t0 = 0; t0 < p.width - s; t0 += s) {
+            const int t = map.Threshold(grid, t0, i);
+            int value = 0;
+            for (int32_t j = t0; j < t0 + s; j += g) {
+                const int m = std::min({above[j], row[j], below[j]});
+                if (m < t) {
+                    value = std::max(value, m);
+                }
+            }
+            h += uint64_t(value);
+        }
+    }
+    Prep_Bar(50);
+    return v < h;
+}
+
+}  // namespace
+
+int Grey_WhitePoint(const GreyImageView* view) {
+    const PixelPlane p = PlaneOf(view, 8);
+    if (p.rows == nullptr) {
+        return 0;
+    }
+    uint32_t histogram[256] = {};
+    for (int32_t y = 0; y < p.height; y += 2) {
+        const uint8_t* row = p.Row(y);
+        for (int32_t x = 0; x < p.width; x += 2) {
+            ++histogram[row[x]];
+        }
+    }
+    const uint64_t needed = uint64_t(p.height / 2) * uint64_t(p.width / 2) / 1000;
+    uint64_t sum = 0;
+    for (int level = 255; level > 0; --level) {
+        sum += histogram[level];
+        if (sum >= needed) {
+            return level;
+        }
+    }
+    return 0;
+}
+
+void Grey_BuildThresholdGrid(const GreyImageView* view, ThresholdGrid* grid, bool refine) {
+    std::memset(grid->cells, 0, sizeof grid->cells);
+    grid->cellsAcross = 0;
+    grid->cellsDown = 0;
+    const PixelPlane p = PlaneOf(view, 8);
+    if (p.rows == nullptr) {
+        return;
+    }
+    const int minContrast = std::clamp(Grey_WhitePoint(view) / 2 - 63, 16, 32);
+    SizeGrid(p.width, p.height, grid);
+    const int32_t cw = p.width / int32_t(grid->cellsAcross);
+    const int32_t ch = p.height / int32_t(grid->cellsDown);
+    const int32_t capacity = cw * ch;
+    std::vector<uint8_t> a(size_t(std::max(capacity, 1)));
+    std::vector<uint8_t> b(size_t(std::max(capacity, 1)));
+    for (uint32_t cx = 0; cx < grid->cellsAcross; ++cx) {
+        for (uint32_t cy = 0; cy < grid->cellsDown; ++cy) {
+            const CellBox c{int32_t(uint64_t(cx) * p.width / grid->cellsAcross),
+                            int32_t(uint64_t(cx + 1) * p.width / grid->cellsAcross),
+                            int32_t(uint64_t(cy) * p.height / grid->cellsDown),
+                            int32_t(uint64_t(cy + 1) * p.height / grid->cellsDown)};
+            const int32_t n = GatherPairs(p, c, capacity, a.data(), b.data());
+            int best = EdgeThreshold(n, a.data(), b.data(), minContrast);
+            if (best < 0) {
+                grid->cells[cx * kGridCells + cy] = 0;
+                continue;
+            }
+            if (refine && cw < kLargestBandCell && ch < kLargestBandCell) {
+                best = DarkBands(p, c, cw, ch, best);
+            }
+            best = CapThreshold(p, c, best);
+            grid->cells[cx * kGridCells + cy] = uint8_t(best);
+        }
+    }
+    SmoothGrid(grid);
+}
+
+int Grey_Prepare(GreyImageView* view, ThresholdGrid* grid) {
+    const PixelPlane p = PlaneOf(view, 8);
+    if (p.rows == nullptr) {
+        Grey_BuildThresholdGrid(view, grid, false);
+        return 0;
+    }
+    StretchContrast(p);
+    Grey_BuildThresholdGrid(view, grid, false);
+    Prep_Bar(20);
+
+    int result = 0;
+    {
+        const CellMap map(p, *grid);
+        int64_t dark = 0;
+        for (int32_t y = p.height / 4; y < 3 * p.height / 4; ++y) {
+            const uint8_t* row = p.Row(y);
+            for (int32_t x = p.width / 4; x < 3 * p.width / 4; ++x) {
+                dark += row[x] < map.Threshold(*grid, x, y);
+            }
+        }
+        // Half of the central quarter below its thresholds: a white-on-black page.
+        if (dark >= int64_t(p.width) * p.height / 8) {
+            for (int32_t y = 0; y < p.height; ++y) {
+                uint8_t* row = p.Row(y);
+                for (int32_t x = 0; x < p.width; ++x) {
+                    row[x] = uint8_t(~row[x]);
+                }
+            }
+            Grey_BuildThresholdGrid(view, grid, false);
+            result |= kGreyInverted;
+        }
+    }
+    Prep_Bar(40);
+
+    if (p.width < 21 || !LiesOnSide(p, *grid)) {
+        return result;
+    }
+    const int32_t turnedWidth = (p.height + 3) & ~3;
+    const size_t bytes = size_t(turnedWidth) * size_t(p.width);
+    auto* turned = static_cast<uint8_t*>(std::malloc(bytes));
+    if (turned == nullptr) {
+        return 0;
+    }
+    // The columns beyond the picture's own are paper: black ones would come out as a line of ink along
+    // the page's edge.
+    std::memset(turned, 0xFF, bytes);
+    for (int32_t r = 0; r < p.width; ++r) {
+        uint8_t* out = turned + size_t(r) * size_t(turnedWidth);
+        for (int32_t k = 0; k < p.height; ++k) {
+            out[k] = p.Row(p.height - 1 - k)[r];
+        }
+    }
+    view->width = turnedWidth;
+    view->height = p.width;
+    view->stride = turnedWidth;
+    view->pixelCount = uint32_t(bytes);
+    view->pixels = turned;
+    return result | kGreyTurned;
+}
+
+bool Grey_Binarise(const GreyImageView* view, GreyImageView* bw, ThresholdGrid* grid, bool renderedPdf) {
+    const PixelPlane p = PlaneOf(view, 8);
+    if (p.rows == nullptr) {
+        return false;
+    }
+    bool oneThreshold = false;
+    if (renderedPdf && grid->cellsAcross > 0 && grid->cellsDown > 0) {
+        uint64_t white = 0;
+        uint64_t samples = 0;
+        int darkest = 255;
+        for (int32_t y = 0; y < p.height; y += 2) {
+            const uint8_t* row = p.Row(y);
+            for (int32_t x = 0; x < p.width; x += 2) {
+                ++samples;
+                if (row[x] == 255) {
+                    ++white;
+                } else {
+                    darkest = std::min(darkest, int(row[x]));
+                }
+            }
+        }
+        const uint64_t cells = uint64_t(p.height / 2) * uint64_t(p.width / 2);
+        if (samples > 0 && cells > 0 && double(white) / double(cells) >= kWhitePdfShare) {
+            const uint8_t t = uint8_t(std::max(kPdfMinThreshold, (darkest / 2) | 0x80));
+            for (uint32_t cx = 0; cx < grid->cellsAcross; ++cx) {
+                for (uint32_t cy = 0; cy < grid->cellsDown; ++cy) {
+                    grid->cells[cx * kGridCells + cy] = t;
+                }
+            }
+            oneThreshold = true;
+        }
+    }
+    if (!oneThreshold) {
+        Grey_BuildThresholdGrid(view, grid, true);
+    }
+    Prep_Bar(80);
+    const int32_t stride = ((p.width - 1) / 32) * 4 + 4;
+    const size_t bytes = size_t(stride) * size_t(p.height);
+    auto* bits = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    if (bits == nullptr) {
+        return false;
+    }
+    const CellMap map(p, *grid);
+    for (int32_t y = 0; y < p.height; ++y) {
+        const uint8_t* row = p.Row(y);
+        uint8_t* out = bits + size_t(y) * size_t(stride);
+        const uint8_t* column = grid->cells + size_t(map.row[size_t(y)]);
+        for (int32_t x = 0; x < p.width; x += 8) {
+            // One threshold for each group of eight pixels: the one of the group's first pixel.
+            const uint8_t t = column[size_t(map.column[size_t(x)]) * kGridCells];
+            const int32_t n = std::min<int32_t>(8, p.width - x);
+            uint8_t byte = 0;
+            for (int32_t j = 0; j < n; ++j) {
+                byte = uint8_t(byte | (uint8_t(row[x + j] < t) << j));
+            }
+            out[x >> 3] = byte;
+        }
+    }
+    *bw = GreyImageView{};
+    bw->width = p.width;
+    bw->height = p.height;
+    bw->stride = stride;
+    bw->resolution = 0;
+    bw->pixels = bits;
+    bw->pixelCount = uint32_t(bytes);
+    Prep_Bar(90);
+    return true;
+}
+
+double Grey_ClassVariance(int first, int split, int end, const double* table) {
+    if (table == nullptr) {
+        return 0;
+    }
+    first = std::max(first, 0);
+    split = std::max(split, first);
+    end = std::max(end, split);
+    auto mean = [&](int from, int to) {
+        double weight = 0;
+        double sum = 0;
+        for (int k = from; k < to; ++k) {
+            weight += table[k];
+            sum += k * table[k];
+        }
+        // An empty class gets a mean far outside the levels.
+        return weight == 0 ? 65536.0 : sum / weight;
+    };
+    const double m1 = mean(first, split);
+    const double m2 = mean(split, end);
+    double variance = 0;
+    for (int k = first; k < split; ++k) {
+        variance += (k - m1) * (k - m1) * table[k];
+    }
+    for (int k = split; k < end; ++k) {
+        variance += (k - m2) * (k - m2) * table[k];
+    }
+    return variance;
+}
+
+namespace {
+
+ThresholdSearch& ViewThresholdSearch() {
+    static ThresholdSearch search{0, false, true};
+    return search;
+}
+
+}  // namespace
+
+void View_Histogram(const GreyImageView* view, float* table, int levels) {
+    Pixels_Histogram(PlaneOf(view, BitsOfLevels(levels)), table, levels);
+}
+
+int View_CalcThreshold(const float* table, int levels, bool showProgress, bool keepLightPeak, int* low,
+                       int* high) {
+    return Pixels_CalcThreshold(&ViewThresholdSearch(), table, levels, showProgress, keepLightPeak, low,
+                                high);
+}
+
+bool View_IsOnSide(const GreyImageView* view, int levels, int threshold, bool coarse) {
+    return Pixels_IsOnSide(PlaneOf(view, BitsOfLevels(levels)), levels, threshold, coarse);
+}
+
+void View_HistogramPrePass(const GreyImageView* view, float* table, int levels) {
+    Pixels_HistogramPrePass(PlaneOf(view, BitsOfLevels(levels)), &ViewThresholdSearch(), table, levels,
+                            false);
+}
+
+void View_HistogramPrePass2(const GreyImageView* view, float* table, int levels) {
+    Pixels_HistogramPrePass(PlaneOf(view, BitsOfLevels(levels)), &ViewThresholdSearch(), table, levels, true);
+}
+
+double View_SkewBestAngle(const GreyImageView* view, double centre, double halfRange, double step,
+                          double* cache, int levels) {
+    return Pixels_SkewBestAngle(PlaneOf(view, BitsOfLevels(levels)), centre, halfRange, step, cache, levels);
+}
+
+double View_SkewScore(const GreyImageView* view, double c, double s, int32_t t0, int32_t u0, bool steep,
+                      int levels) {
+    return Pixels_SkewScore(PlaneOf(view, BitsOfLevels(levels)), c, s, t0, u0, steep, levels);
+}
+
+double View_SkewLineSum(const GreyImageView* view, double c, double s, int32_t u, bool* end, int32_t t0,
+                        bool steep, int levels) {
+    return Pixels_SkewLineSum(PlaneOf(view, BitsOfLevels(levels)), c, s, u, end, t0, steep, levels);
+}
+
+bool View_FindBounds(const GreyImageView* view, LongRect* rect) {
+    return Pixels_FindBounds(PlaneOf(view, 1), rect);
+}
+
+void View_ClearBorder(GreyImageView* view) {
+    Pixels_ClearBorder(PlaneOf(view, 1));
+}

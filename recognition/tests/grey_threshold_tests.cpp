@@ -1,0 +1,283 @@
+// The threshold grid (its size, its cells' thresholds, their smoothing), the contrast stretch, the
+// negative and side tests of the grey conversion, and the one-bit page it builds.
+#include <cstdlib>
+#include <vector>
+
+#include "recognition/grey_threshold.h"
+#include "recognition/tests/prep_test_support.h"
+
+namespace {
+
+using namespace prep_test;
+
+class Grey : public PrepTest {};
+
+// A grey picture of its own, outside any sprite area.
+struct GreyPicture {
+    std::vector<uint8_t> pixels;
+    GreyImageView view;
+
+    GreyPicture(int32_t width, int32_t height, uint8_t value = 255, int32_t resolution = 300)
+        : pixels(size_t(width) * size_t(height), value) {
+        view.width = width;
+        view.height = height;
+        view.stride = width;
+        view.resolution = resolution;
+        view.pixels = pixels.data();
+        view.pixelCount = uint32_t(width * height);
+    }
+    uint8_t& At(int32_t x, int32_t y) { return pixels[size_t(y) * size_t(view.width) + size_t(x)]; }
+    void Paint(const std::function<int(int32_t, int32_t)>& level) {
+        for (int32_t y = 0; y < view.height; ++y) {
+            for (int32_t x = 0; x < view.width; ++x) {
+                At(x, y) = uint8_t(level(x, y));
+            }
+        }
+    }
+};
+
+bool BwInk(const GreyImageView& bw, int32_t x, int32_t y) {
+    return (bw.pixels[size_t(y) * size_t(bw.stride) + size_t(x / 8)] >> (x % 8)) & 1;
+}
+
+TEST_F(Grey, GridSizeFollowsThePicture) {
+    struct Case {
+        int32_t width, height;
+        uint32_t across, down;
+    };
+    const Case cases[] = {
+        {1000, 1400, 59, 40},  // 91 x 128 before the size rules
+        {600, 800, 32, 32},    // stops at 32 though the cells are smaller than the rules ask
+        {1400, 1000, 80, 27},  // the short side falls below 32 cells in one step
+        {3, 2000, 1, 56},      // a sliver keeps one cell across
+    };
+    for (const Case& c : cases) {
+        GreyPicture picture(c.width, c.height);
+        ThresholdGrid grid;
+        Grey_BuildThresholdGrid(&picture.view, &grid, false);
+        EXPECT_EQ(grid.cellsAcross, c.across) << c.width << " x " << c.height;
+        EXPECT_EQ(grid.cellsDown, c.down) << c.width << " x " << c.height;
+    }
+}
+
+TEST_F(Grey, WhitePointIsTheBrightestLevelOfOneSampleInAThousand) {
+    GreyPicture picture(200, 200, 180);
+    // 10,000 samples: 10 at 250 reach the share, 9 at 254 do not.
+    int n = 0;
+    for (int32_t y = 0; y < 200 && n < 19; y += 2) {
+        for (int32_t x = 0; x < 200 && n < 19; x += 2, ++n) {
+            picture.At(x, y) = n < 9 ? 254 : 250;
+        }
+    }
+    EXPECT_EQ(Grey_WhitePoint(&picture.view), 250);
+}
+
+TEST_F(Grey, BlankPagesGetNoThresholdAndConvertWhite) {
+    GreyPicture picture(400, 500, 230);
+    ThresholdGrid grid;
+    EXPECT_EQ(Grey_Prepare(&picture.view, &grid), 0);
+    for (uint8_t cell : grid.cells) {
+        ASSERT_EQ(cell, 0);
+    }
+    GreyImageView bw;
+    ASSERT_TRUE(Grey_Binarise(&picture.view, &bw, &grid, false));
+    EXPECT_EQ(bw.stride, 52);  // whole 32-bit words: (400 - 1) / 32 * 4 + 4
+    for (uint32_t i = 0; i < bw.pixelCount; ++i) {
+        ASSERT_EQ(bw.pixels[i], 0);
+    }
+    std::free(bw.pixels);
+}
+
+TEST_F(Grey, ContrastStretchSpansTheLevels) {
+    GreyPicture stretched(64, 64);
+    stretched.Paint([](int32_t x, int32_t) { return 100 + x; });  // 100 to 162
+    ThresholdGrid grid;
+    Grey_Prepare(&stretched.view, &grid);
+    EXPECT_EQ(stretched.At(0, 0), 0);
+    EXPECT_EQ(stretched.At(62, 0), 255);
+    EXPECT_EQ(stretched.At(31, 5), int(31 * 255.0 / 62 + 0.5));
+
+    // A picture that already spans 0 to 255 is left as it is.
+    GreyPicture full(64, 64);
+    full.Paint([](int32_t x, int32_t y) { return x == 0 && y == 0 ? 0 : 255 - x; });
+    const std::vector<uint8_t> before = full.pixels;
+    Grey_Prepare(&full.view, &grid);
+    EXPECT_EQ(full.pixels, before);
+}
+
+// Grey stave lines on light paper.
+int StaveLevels(int32_t x, int32_t y) {
+    return StavePage(x, y, 0.0, 16, 200, 60, 2) ? 60 : 215;
+}
+
+// Grey stave lines with soft edges, as a scanner sees them.
+int SoftStaveLevels(int32_t x, int32_t y) {
+    if (StavePage(x, y, 0.0, 16, 200, 60, 2)) {
+        return 40;
+    }
+    return StavePage(x, y - 1, 0.0, 16, 200, 60, 2) || StavePage(x, y + 1, 0.0, 16, 200, 60, 2) ? 130 : 215;
+}
+
+TEST_F(Grey, StaveLinesComeOutBlackAndPaperWhite) {
+    GreyPicture picture(900, 1200);
+    picture.Paint(SoftStaveLevels);
+    ThresholdGrid grid;
+    EXPECT_EQ(Grey_Prepare(&picture.view, &grid), 0);
+    GreyImageView bw;
+    ASSERT_TRUE(Grey_Binarise(&picture.view, &bw, &grid, false));
+    // The cores of the lines are ink and the paper stays white; their soft edges may go either way.
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 1200; ++y) {
+        for (int32_t x = 0; x < 900; ++x) {
+            const int level = SoftStaveLevels(x, y);
+            wrong += level == 130 ? 0 : BwInk(bw, x, y) != (level == 40);
+        }
+    }
+    EXPECT_LT(wrong, 900 * 1200 / 1000);
+    std::free(bw.pixels);
+}
+
+TEST_F(Grey, NegativesAreInverted) {
+    // White-on-black: bands of light with thin dark lines, between wide bands of black. The black bands
+    // have no edges of their own and take the thresholds of the light bands beside them.
+    GreyPicture picture(640, 640);
+    picture.Paint([](int32_t x, int32_t y) {
+        const int32_t column = x % 10;
+        if (y % 120 >= 41 || column == 3 || column == 4) {
+            return 0;
+        }
+        return column == 2 || column == 5 ? 128 : 255;  // the dark lines' soft edges
+    });
+    ThresholdGrid grid;
+    const int result = Grey_Prepare(&picture.view, &grid);
+    EXPECT_TRUE(result & kGreyInverted);
+    // The inversion happened in place, before any turn.
+    EXPECT_EQ(picture.At(0, 5), 0);
+    EXPECT_EQ(picture.At(0, 60), 255);
+    if (result & kGreyTurned) {
+        std::free(picture.view.pixels);
+    }
+    // Upright pages with soft lines are neither inverted nor turned.
+    GreyPicture upright(802, 598);
+    upright.Paint(SoftStaveLevels);
+    EXPECT_EQ(Grey_Prepare(&upright.view, &grid), 0);
+}
+
+TEST_F(Grey, PicturesOnTheirSideAreTurnedClockwise) {
+    GreyPicture picture(802, 598);  // 598 is no multiple of 4
+    picture.Paint([](int32_t x, int32_t y) { return SoftStaveLevels(y, x); });
+    picture.At(0, 0) = 0;
+    ThresholdGrid grid;
+    ASSERT_EQ(Grey_Prepare(&picture.view, &grid), kGreyTurned);
+    GreyImageView& v = picture.view;
+    EXPECT_NE(v.pixels, picture.pixels.data());
+    EXPECT_EQ(v.width, 600);
+    EXPECT_EQ(v.height, 802);
+    EXPECT_EQ(v.stride, 600);
+    EXPECT_EQ(v.pixelCount, 600u * 802u);
+    // Clockwise: the old top-left pixel ends at the top of the last picture column; the columns added
+    // to round the width are paper.
+    EXPECT_EQ(v.pixels[597], 0);
+    EXPECT_EQ(v.pixels[598], 255);
+    EXPECT_EQ(v.pixels[size_t(801) * 600 + 599], 255);
+    std::free(v.pixels);
+}
+
+TEST_F(Grey, RenderedPdfPagesTakeOneThreshold) {
+    struct Case {
+        uint8_t darkest;
+        uint8_t threshold;
+    };
+    for (const Case& c : {Case{40, 192}, Case{200, (200 / 2) | 0x80}}) {
+        GreyPicture picture(400, 400);
+        picture.Paint([&](int32_t x, int32_t y) { return y % 10 == 0 ? c.darkest : 255; });
+        ThresholdGrid grid;
+        Grey_BuildThresholdGrid(&picture.view, &grid, false);
+        GreyImageView bw;
+        ASSERT_TRUE(Grey_Binarise(&picture.view, &bw, &grid, true));
+        for (uint32_t cx = 0; cx < grid.cellsAcross; ++cx) {
+            for (uint32_t cy = 0; cy < grid.cellsDown; ++cy) {
+                ASSERT_EQ(grid.cells[cx * kGridCells + cy], c.threshold);
+            }
+        }
+        EXPECT_TRUE(BwInk(bw, 7, 20));
+        EXPECT_FALSE(BwInk(bw, 7, 21));
+        std::free(bw.pixels);
+    }
+}
+
+TEST_F(Grey, SmoothingSpreadsALoneThresholdUnchanged) {
+    // A small dark square in the middle of cell (20, 10) of a 64 x 32 grid: only that cell has edges, and
+    // every cell within three of it takes its threshold as it is (one value: its own mean).
+    GreyPicture picture(1024, 1024, 220);
+    picture.Paint([](int32_t x, int32_t y) { return x >= 325 && x < 331 && y >= 333 && y < 339 ? 40 : 220; });
+    ThresholdGrid grid;
+    Grey_BuildThresholdGrid(&picture.view, &grid, false);
+    ASSERT_EQ(grid.cellsAcross, 64u);
+    ASSERT_EQ(grid.cellsDown, 32u);
+    const uint8_t learnt = grid.cells[20 * kGridCells + 10];
+    EXPECT_GT(learnt, 40);
+    EXPECT_LE(learnt, 220);
+    EXPECT_EQ(grid.cells[23 * kGridCells + 13], learnt);
+    EXPECT_EQ(grid.cells[17 * kGridCells + 7], learnt);
+    EXPECT_EQ(grid.cells[24 * kGridCells + 10], 0);
+    EXPECT_EQ(grid.cells[20 * kGridCells + 14], 0);
+}
+
+TEST_F(Grey, DamagedViewsAreRefused) {
+    GreyPicture picture(64, 64);
+    picture.view.stride = 10;  // shorter than a row
+    ThresholdGrid grid;
+    EXPECT_EQ(Grey_Prepare(&picture.view, &grid), 0);
+    GreyImageView bw;
+    EXPECT_FALSE(Grey_Binarise(&picture.view, &bw, &grid, false));
+    picture.view.pixels = nullptr;
+    EXPECT_EQ(Grey_WhitePoint(&picture.view), 0);
+}
+
+TEST_F(Grey, ClassVariance) {
+    double table[8] = {0, 1, 1, 0, 0, 2, 2, 0};
+    // Classes {1, 2} and {5, 6}: each mean lies half a level from its members.
+    EXPECT_DOUBLE_EQ(Grey_ClassVariance(0, 4, 8, table), 0.25 * 2 + 0.25 * 4);
+    EXPECT_DOUBLE_EQ(Grey_ClassVariance(0, 0, 8, table), Grey_ClassVariance(0, 8, 8, table));
+}
+
+TEST_F(Grey, ViewCopiesOfThePageRoutines) {
+    GreyPicture picture(600, 800, 255, 150);
+    picture.Paint([](int32_t x, int32_t y) { return StavePage(x, y, 1.0) ? 0 : 255; });
+    float table[256];
+    View_Histogram(&picture.view, table, 256);
+    EXPECT_GT(table[255], 0.5f);
+    EXPECT_GT(table[0], 0.01f);
+    int low = 0;
+    int high = 0;
+    const int t = View_CalcThreshold(table, 256, false, false, &low, &high);
+    EXPECT_GT(t, 0);
+    EXPECT_LT(t, 255);
+    EXPECT_FALSE(View_IsOnSide(&picture.view, 256, 128, false));
+    std::vector<double> cache(kSkewCacheSlots, -1.0);
+    double a = View_SkewBestAngle(&picture.view, 0.0, 8.0, 0.4, cache.data(), 256);
+    a = View_SkewBestAngle(&picture.view, a, 0.2, 0.2, cache.data(), 256);
+    a = View_SkewBestAngle(&picture.view, a, 0.1, 0.1, cache.data(), 256);
+    a = View_SkewBestAngle(&picture.view, a, 0.05, 0.05, cache.data(), 256);
+    EXPECT_NEAR(a, 1.0, 0.05);
+    View_HistogramPrePass(&picture.view, table, 256);
+    View_HistogramPrePass2(&picture.view, table, 256);
+
+    // The one-bit view routines.
+    std::vector<uint8_t> bits(size_t(8) * 64, 0xFF);
+    GreyImageView bw;
+    bw.width = 64;
+    bw.height = 64;
+    bw.stride = 8;
+    bw.resolution = 20;
+    bw.pixels = bits.data();
+    LongRect rect;
+    EXPECT_TRUE(View_FindBounds(&bw, &rect));
+    View_ClearBorder(&bw);
+    EXPECT_EQ(bits[0], 0);
+    EXPECT_EQ(bits[8 * 2], 0xFC);
+    EXPECT_EQ(bits[8 * 2 + 7], 0x3F);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Skew measurement and rotation: lines at a known angle measure within one step of the search, a page on
+// its side measures near 90 degrees, and the rotated page has the size and the level lines it should.
+#include <algorithm>
+#include <vector>
+
+#include "recognition/page_skew.h"
+#include "recognition/tests/prep_test_support.h"
+
+namespace {
+
+using namespace prep_test;
+
+class Skew : public PrepTest {};
+
+// The row of the first ink in column x from y0 downward, or -1.
+int32_t FirstInkBelow(const PixelPlane& p, int32_t x, int32_t y0) {
+    for (int32_t y = y0; y < p.height; ++y) {
+        if (p.Bit(x, y)) {
+            return y;
+        }
+    }
+    return -1;
+}
+
+// How far the first stave line found below y0 rises or falls across the page: its top edge is followed
+// from an eighth of the width in to an eighth from the right, never more than two rows at a step.
+int32_t LineDrift(const PixelPlane& p, int32_t y0) {
+    const int32_t left = p.width / 8;
+    const int32_t right = p.width - p.width / 8;
+    const int32_t start = FirstInkBelow(p, left, y0);
+    EXPECT_GE(start, 0);
+    int32_t y = start;
+    for (int32_t x = left + 1; x <= right && start >= 0; ++x) {
+        for (int32_t dy = -2; dy <= 2; ++dy) {
+            const int32_t t = y + dy;
+            if (t > 0 && t < p.height && p.Bit(x, t) && !p.Bit(x, t - 1)) {
+                y = t;
+                break;
+            }
+        }
+    }
+    return y - start;
+}
+
+TEST_F(Skew, LinesAtTwoDegreesMeasureTwoAndRotateLevel) {
+    PixelPlane p = LoadPicture(1200, 1600, kSpriteMode1Bit, 200);
+    Fill(p, [](int32_t x, int32_t y) { return StavePage(x, y, 2.0); });
+    ASSERT_GT(LineDrift(p, 400), 30);
+    const double skew = Image_MeasureSkew(2, 1);
+    EXPECT_NEAR(skew, 2.0, 0.05);
+    ASSERT_TRUE(Image_RotateByAngle(skew, &LoadedImage, ShownPageImage.pageSprite));
+    EXPECT_EQ(LoadedImage, nullptr);
+    PixelPlane page = PagePlane();
+    EXPECT_LE(std::abs(LineDrift(page, 400)), 1);
+    EXPECT_EQ(ShownPageImage.width, page.width);
+    EXPECT_EQ(ShownPageImage.height, page.height);
+}
+
+TEST_F(Skew, NegativeAnglesAndGreyPicturesToo) {
+    PixelPlane p = LoadPicture(1000, 1300, kSpriteMode8Bit, 200);
+    Fill(p, [](int32_t x, int32_t y) { return StavePage(x, y, -1.3); });
+    EXPECT_NEAR(Image_MeasureSkew(256, 128), -1.3, 0.05);
+}
+
+TEST_F(Skew, PageOnItsSideMeasuresNearNinety) {
+    PixelPlane p = LoadPicture(900, 700, kSpriteMode1Bit, 150);
+    Fill(p, [](int32_t x, int32_t y) { return StavePage(y, x, 0.0); });
+    const double skew = Image_MeasureSkew(2, 1);
+    EXPECT_NEAR(skew, 90.0, 0.05);
+    ASSERT_TRUE(Image_RotateByAngle(skew, &LoadedImage, ShownPageImage.pageSprite));
+    PixelPlane page = PagePlane();
+    EXPECT_NEAR(page.width, 700, 2);
+    EXPECT_NEAR(page.height, 900, 2);
+    EXPECT_LE(std::abs(LineDrift(page, 150)), 1);
+}
+
+TEST_F(Skew, RotatedSizeFollowsTheAngle) {
+    struct Case {
+        double degrees;
+        int32_t width, height;
+        int32_t newWidth, newHeight;
+    };
+    const Case cases[] = {
+        {1.0, 2000, 3000, 2051, 3034},
+        {-1.0, 2000, 3000, 2051, 3034},
+        {90.0, 40, 30, 31, 40},
+    };
+    for (const Case& c : cases) {
+        LoadPicture(c.width, c.height, kSpriteMode1Bit);
+        ASSERT_TRUE(Image_RotateByAngle(c.degrees, &LoadedImage, ShownPageImage.pageSprite));
+        EXPECT_EQ(ShownPageImage.width, c.newWidth) << c.degrees;
+        EXPECT_EQ(ShownPageImage.height, c.newHeight) << c.degrees;
+    }
+}
+
+TEST_F(Skew, RotatingByZeroMovesTheBlock) {
+    LoadPicture(64, 48, kSpriteMode1Bit);
+    void* block = LoadedImage;
+    MakePage(8, 8);  // a page held before is freed, not leaked
+    ASSERT_TRUE(Image_RotateByAngle(0.0, &LoadedImage, ShownPageImage.pageSprite));
+    EXPECT_EQ(*ShownPageImage.pageSprite, block);
+    EXPECT_EQ(LoadedImage, nullptr);
+}
+
+TEST_F(Skew, DeadZone) {
+    const std::pair<double, double> cases[] = {{0.11, 0.0},    {-0.11, 0.0}, {0.12, 0.12},
+                                               {-0.12, -0.12}, {0.0, 0.0},   {2.5, 2.5}};
+    for (const auto& [measured, used] : cases) {
+        EXPECT_EQ(Skew_ApplyDeadZone(measured), used) << measured;
+    }
+}
+
+TEST_F(Skew, EqualScoresKeepTheFirstAngle) {
+    PixelPlane p = LoadPicture(200, 200, kSpriteMode1Bit, 100);
+    std::vector<double> cache(kSkewCacheSlots, -1.0);
+    // A blank picture scores 0 at every angle: the first of the pass wins and its score is kept.
+    EXPECT_DOUBLE_EQ(Skew_BestAngle(0.0, 8.0, 0.4, cache.data(), p.rows, p.stride, 2), -8.0);
+    EXPECT_EQ(cache[size_t(-8.0 * 20 + 3648)], 0.0);
+    // An empty range answers 0 and clears the slot of 0 degrees.
+    EXPECT_EQ(Skew_BestAngle(0.0, -1.0, 0.4, cache.data(), p.rows, p.stride, 2), 0.0);
+    EXPECT_EQ(cache[3648], -1.0);
+}
+
+TEST_F(Skew, ScoreStopsWhereLinesLeaveThePicture) {
+    // Steep and shallow searches on a long thin picture end even where the lines leave through the side
+    // that does not end them.
+    PixelPlane p = LoadPicture(12, 900, kSpriteMode1Bit, 300);
+    Fill(p, [](int32_t, int32_t y) { return y % 30 == 0; });
+    std::vector<double> cache(kSkewCacheSlots, -1.0);
+    for (double centre : {0.0, 40.0, 90.0, -60.0}) {
+        Skew_BestAngle(centre, 8.0, 0.4, cache.data(), p.rows, p.stride, 2);
+    }
+    bool end = false;
+    EXPECT_GT(Skew_LineSum(1.0, 0.0, 30, &end, p.rows, p.stride, 6, false, 2), 0.0);
+    EXPECT_FALSE(end);
+    Skew_LineSum(1.0, 0.0, 900, &end, p.rows, p.stride, 6, false, 2);
+    EXPECT_TRUE(end);
+}
+
+TEST_F(Skew, RotateGreyMakesTheOneBitPageAndALightInkGreyCopy) {
+    PixelPlane p = LoadPicture(300, 200, kSpriteMode8Bit, 150);
+    Fill(p, [](int32_t x, int32_t y) { return OnSlantedLine(x, y, 80, 1.5, 4); });
+    Image_RotateGrey(1.5, 128, 0, 255);
+    EXPECT_EQ(LoadedImage, nullptr);
+    PixelPlane page = PagePlane();
+    ASSERT_EQ(page.bits, 1);
+    EXPECT_LE(std::abs(LineDrift(page, 20)), 1);
+    PixelPlane grey;
+    ASSERT_TRUE(Plane_OfArea(ShownPageImage.greyCopy, 150, &grey));
+    EXPECT_EQ(grey.width % 4, 0);
+    const int32_t y = FirstInkBelow(page, 150, 20);
+    EXPECT_GT(grey.Row(y + 1)[150], 200);  // ink comes out light
+    EXPECT_LT(grey.Row(5)[150], 128);      // paper dark
+}
+
+}  // namespace
