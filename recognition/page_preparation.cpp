@@ -41,10 +41,9 @@ bool EndsWith(const std::u16string& text, std::u16string_view suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The folder of a path as the file system names it, with links resolved where the folder exists.
-std::filesystem::path FolderOf(const std::u16string& path) {
+// A folder as the file system names it, with links resolved as far as it exists.
+std::filesystem::path Resolved(const std::filesystem::path& folder) {
     std::error_code ec;
-    std::filesystem::path folder = std::filesystem::path(Path_ToFileSystem(path.c_str())).parent_path();
     std::filesystem::path resolved = std::filesystem::weakly_canonical(folder, ec);
     return ec ? folder.lexically_normal() : resolved;
 }
@@ -57,10 +56,11 @@ bool IsRenderedPdfPage(const std::u16string& path) {
     }
     char16_t pdfFolder[kPathCapacity];
     MakeMusicPagesFileName(pdfFolder, u"PDF");
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::path(Path_ToFileSystem(pdfFolder));
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(folder, ec);
-    return FolderOf(path) == (ec ? folder.lexically_normal() : resolved);
+    if (pdfFolder[0] == 0) {
+        return false;
+    }
+    const std::filesystem::path folder = std::filesystem::path(Path_ToFileSystem(path.c_str())).parent_path();
+    return Resolved(folder) == Resolved(Path_ToFileSystem(pdfFolder));
 }
 
 // A stave file beside the picture marks it as prepared before, with stave positions that must stay valid.

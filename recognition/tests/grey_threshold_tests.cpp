@@ -105,11 +105,6 @@ TEST_F(Grey, ContrastStretchSpansTheLevels) {
     EXPECT_EQ(full.pixels, before);
 }
 
-// Grey stave lines on light paper.
-int StaveLevels(int32_t x, int32_t y) {
-    return StavePage(x, y, 0.0, 16, 200, 60, 2) ? 60 : 215;
-}
-
 // Grey stave lines with soft edges, as a scanner sees them.
 int SoftStaveLevels(int32_t x, int32_t y) {
     if (StavePage(x, y, 0.0, 16, 200, 60, 2)) {

@@ -14,6 +14,7 @@
 #include "documents/page_image_files.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/page_pixels.h"
+#include "recognition/tests/prep_test_support.h"
 
 namespace {
 
@@ -78,24 +79,6 @@ protected:
     void* page_ = nullptr;
 };
 
-// The tops of the runs of rows that are more than three quarters ink across columns [x0, x1).
-std::vector<int32_t> LinesInWindow(const PixelPlane& p, int32_t x0, int32_t x1) {
-    std::vector<int32_t> tops;
-    bool inLine = false;
-    for (int32_t y = 0; y < p.height; ++y) {
-        int32_t ink = 0;
-        for (int32_t x = x0; x < x1; ++x) {
-            ink += p.Bit(x, y);
-        }
-        const bool line = ink * 4 > (x1 - x0) * 3;
-        if (line && !inLine) {
-            tops.push_back(y);
-        }
-        inLine = line;
-    }
-    return tops;
-}
-
 TEST_F(PreparedByProgram, TurnedGreyPageIsStoredUprightAndOneBitDeep) {
     if (!fs::exists(std::string(TESSARELLE_BIN_DIR) + "/tessarelle")) {
         GTEST_SKIP() << "the program is not built in this build folder";
@@ -109,8 +92,7 @@ TEST_F(PreparedByProgram, TurnedGreyPageIsStoredUprightAndOneBitDeep) {
     ASSERT_TRUE(LoadStoredPage(&page));
     EXPECT_EQ(page.bits, 1);
     EXPECT_GT(page.width, page.height);
-    const std::vector<int32_t> left = LinesInWindow(page, page.width * 27 / 100, page.width * 33 / 100);
-    const std::vector<int32_t> right = LinesInWindow(page, page.width * 82 / 100, page.width * 88 / 100);
+    const auto [left, right] = prep_test::LinesLeftAndRight(page);
     ASSERT_EQ(left.size(), 15u);
     ASSERT_EQ(right.size(), 15u);
     for (size_t i = 0; i < left.size(); ++i) {

@@ -254,25 +254,6 @@ TEST_F(Preparation, DamagedPicturesNeverLeadOutsideTheirBlock) {
     }
 }
 
-// The rows at which long horizontal lines cross a window of columns [x0, x1): each run of rows more
-// than three quarters ink there, by the row at its top.
-std::vector<int32_t> LinesInWindow(const PixelPlane& p, int32_t x0, int32_t x1) {
-    std::vector<int32_t> tops;
-    bool inLine = false;
-    for (int32_t y = 0; y < p.height; ++y) {
-        int32_t ink = 0;
-        for (int32_t x = x0; x < x1; ++x) {
-            ink += p.Bit(x, y);
-        }
-        const bool line = ink * 4 > (x1 - x0) * 3;
-        if (line && !inLine) {
-            tops.push_back(y);
-        }
-        inLine = line;
-    }
-    return tops;
-}
-
 TEST_F(Preparation, RealPageTurnedAndGreyedComesOutUprightAndOneBitDeep) {
     const std::u16string path =
         U16(std::string(TESSARELLE_SOURCE_DIR) + "/recognition/tests/data/skewed_grey_page.jpg");
@@ -283,10 +264,14 @@ TEST_F(Preparation, RealPageTurnedAndGreyedComesOutUprightAndOneBitDeep) {
     ASSERT_EQ(Sprite_Load(static_cast<sprite_areainfo*>(LoadedImage), path.c_str(), 0), nullptr);
     ScanSettings.resolution = 150;  // the picture was made at 150 dots per inch
 
-    // Before: the stave lines run down to the right across the page.
+    // Before: the stave lines run down to the right, some 18 rows across the two windows.
     PixelPlane grey;
     ASSERT_TRUE(Plane_OfArea(&LoadedImage, 150, &grey));
     ASSERT_EQ(grey.bits, 8);
+    const auto [greyLeft, greyRight] = LinesLeftAndRight(grey);
+    ASSERT_FALSE(greyLeft.empty());
+    ASSERT_FALSE(greyRight.empty());
+    EXPECT_GT(greyRight[0] - greyLeft[0], 12);
 
     ASSERT_TRUE(PreparePageImage(256, false));
     PixelPlane page = PagePlane();
@@ -294,10 +279,8 @@ TEST_F(Preparation, RealPageTurnedAndGreyedComesOutUprightAndOneBitDeep) {
     EXPECT_EQ(ShownPageImage.width, page.width);
     EXPECT_GT(page.width, page.height);  // upright: the systems still run across
 
-    // Three systems of five lines, found at the same rows (within one) in a window left of the middle
-    // and one near the right end.
-    const std::vector<int32_t> left = LinesInWindow(page, page.width * 27 / 100, page.width * 33 / 100);
-    const std::vector<int32_t> right = LinesInWindow(page, page.width * 82 / 100, page.width * 88 / 100);
+    // After: three systems of five lines, at the same rows (within one) in both windows.
+    const auto [left, right] = LinesLeftAndRight(page);
     ASSERT_EQ(left.size(), 15u);
     ASSERT_EQ(right.size(), 15u);
     for (size_t i = 0; i < left.size(); ++i) {

@@ -212,4 +212,29 @@ inline bool StavePage(int32_t x, int32_t y, double degrees, int32_t gap = 20, in
     return inSystem >= 25 && inSystem < 37 && column >= 40 && column < 54;
 }
 
+// The rows at which long horizontal lines cross a window of columns [x0, x1): each run of rows more
+// than three quarters dark there, by the row at its top.
+inline std::vector<int32_t> LinesInWindow(const PixelPlane& p, int32_t x0, int32_t x1) {
+    std::vector<int32_t> tops;
+    bool inLine = false;
+    for (int32_t y = 0; y < p.height; ++y) {
+        int32_t dark = 0;
+        for (int32_t x = x0; x < x1; ++x) {
+            dark += p.bits == 1 ? p.Bit(x, y) : p.Level(x, y) < 128;
+        }
+        const bool line = dark * 4 > (x1 - x0) * 3;
+        if (line && !inLine) {
+            tops.push_back(y);
+        }
+        inLine = line;
+    }
+    return tops;
+}
+
+// The stave lines of a page in a window left of the middle and one near the right end.
+inline std::pair<std::vector<int32_t>, std::vector<int32_t>> LinesLeftAndRight(const PixelPlane& p) {
+    return {LinesInWindow(p, p.width * 27 / 100, p.width * 33 / 100),
+            LinesInWindow(p, p.width * 82 / 100, p.width * 88 / 100)};
+}
+
 }  // namespace prep_test
