@@ -1,7 +1,7 @@
-// The open queue and the opening of picture files: each queued file's kind is taken from its extension
-// (or its type or first bytes), and BMP, TIFF (every page) and JPEG files are loaded, prepared and stored
-// as new pages, with the stave file that may lie beside a picture. Kinds whose readers are not built yet
-// are passed over like unknown ones.
+// The open queue and the opening of files by kind: each queued file's kind is taken from its extension
+// (or its type or first bytes). BMP, TIFF (every page) and JPEG files are loaded, prepared and stored as
+// new pages, with the stave file that may lie beside a picture; PDF files are rendered into pictures that
+// are queued right behind them; score documents and projects go to their readers.
 #include "documents/opening_by_kind.h"
 
 #include <tiffio.h>
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "documents/autosave.h"
 #include "documents/bounded_file.h"
 #include "documents/file_kind.h"
 #include "documents/page_buffer.h"
@@ -16,7 +17,10 @@
 #include "documents/page_file_name.h"
 #include "documents/page_store.h"
 #include "documents/page_store_services.h"
+#include "documents/pdf_import.h"
 #include "documents/scan_intake.h"
+#include "documents/score_document.h"
+#include "documents/score_document_services.h"
 #include "documents/sprite_area.h"
 #include "documents/sprite_support.h"
 #include "foundation/file_stream.h"
@@ -25,6 +29,7 @@
 #include "foundation/screen.h"
 #include "foundation/text_conversion.h"
 #include "foundation/wide_adapters.h"
+#include "handwriting/project_files.h"
 #include "recognition/page_image_holder.h"
 #include "recognition/page_preparation.h"
 #include "shell/alloc_or_report.h"
@@ -49,11 +54,13 @@ struct KindEntry {
     int32_t kind;
 };
 
-// Image projects (".tsi") have no kind number; their reader is not built yet.
+// Image projects (".tsi") have no kind number of their own; this one never leaves the file.
+constexpr int32_t kKindImageProject = -1;
+
 constexpr KindEntry kKinds[] = {
-    {u".bmp", kKindBmp},     {u".tif", kKindTiff},    {u".tiff", kKindTiff}, {u".jpg", kKindJpeg},
-    {u".jpeg", kKindJpeg},   {u".pdf", kKindPdf},     {u".opt", kKindScore}, {u".qcx", kKindProject},
-    {u".svt", kKindProject}, {u".rip", kKindProject},
+    {u".bmp", kKindBmp},     {u".tif", kKindTiff},    {u".tiff", kKindTiff},        {u".jpg", kKindJpeg},
+    {u".jpeg", kKindJpeg},   {u".pdf", kKindPdf},     {u".opt", kKindScore},        {u".qcx", kKindProject},
+    {u".svt", kKindProject}, {u".rip", kKindProject}, {u".tsi", kKindImageProject},
 };
 
 int32_t KindOfExtension(const char16_t* extension) {
@@ -244,6 +251,21 @@ void FillLineShapes(const PageStaffRecord& record, int16_t (*shapes)[kLineShapeC
 
 }  // namespace
 
+bool OpenQueue_Insert(int32_t position, const char16_t* path, const char16_t* kind) {
+    if (OpenQueue.count >= kOpenQueueEntries || position < 1 || position > OpenQueue.count ||
+        path == nullptr || u16len(path) >= size_t(kPathCapacity) ||
+        (kind != nullptr && u16len(kind) >= size_t(kPathCapacity))) {
+        return false;
+    }
+    const size_t moved = static_cast<size_t>(OpenQueue.count - position);
+    std::memmove(OpenQueue.paths[position + 1], OpenQueue.paths[position], moved * sizeof OpenQueue.paths[0]);
+    std::memmove(OpenQueue.kinds[position + 1], OpenQueue.kinds[position], moved * sizeof OpenQueue.kinds[0]);
+    u16copy_bounded(OpenQueue.paths[position], kPathCapacity, path);
+    u16copy_bounded(OpenQueue.kinds[position], kPathCapacity, kind != nullptr ? kind : u"");
+    ++OpenQueue.count;
+    return true;
+}
+
 bool OpenQueue_Append(const char16_t* path, const char16_t* kind) {
     if (OpenQueue.count >= kOpenQueueEntries || path == nullptr || u16len(path) >= size_t(kPathCapacity) ||
         (kind != nullptr && u16len(kind) >= size_t(kPathCapacity))) {
@@ -269,10 +291,19 @@ void OpenQueuedDocuments() {
         char16_t extension[kExtensionUnits];
         KindExtensionOfEntry0(extension);
         const int32_t kind = KindOfExtension(extension);
-        if (IsPictureKind(kind)) {
-            OpenDocumentByKind(OpenDocumentRequest{kind, OpenQueue.paths[0]});
+        // The readers may change the queue behind entry 0 (a PDF queues its pages there), never entry 0.
+        char16_t path[kPathCapacity];
+        u16copy_bounded(path, kPathCapacity, OpenQueue.paths[0]);
+        if (IsPictureKind(kind) || kind == kKindPdf) {
+            OpenDocumentByKind(OpenDocumentRequest{kind, path});
             pictureOpened = true;
             RedrawMainWindows();
+        } else if (kind == kKindScore || kind == kKindProject) {
+            OpenDocumentByKind(OpenDocumentRequest{kind, path});
+            ScoreDocumentServices.pageDataChanged = 0;
+            AutoSaveDocument(true, false);
+        } else if (kind == kKindImageProject) {
+            ImportImageProjectFile(path);
         }
         RemoveEntry0();
         if (Key_CancelPressed()) {
@@ -291,8 +322,27 @@ void OpenQueuedDocuments() {
 }
 
 void OpenDocumentByKind(const OpenDocumentRequest& request) {
-    if (IsPictureKind(request.kind)) {
-        OpenImageFile();
+    switch (request.kind) {
+        case kKindScore:
+            OpenScoreDocument(request.path, false, false);
+            break;
+        case kKindProject:
+            // The arguments of a plain open: a full open that starts a new score named after the file.
+            if (OpenCantavoxProject(request.path, 0, 0, 0, 1, nullptr, 0, -1) >= 0 &&
+                HandwritingScore_HasBars()) {
+                transcribeBars(0, 1, 0);
+            }
+            break;
+        case kKindBmp:
+        case kKindTiff:
+        case kKindJpeg:
+            OpenImageFile();
+            break;
+        case kKindPdf:
+            LoadPDF(request.path, 0);
+            break;
+        default:
+            break;
     }
 }
 

@@ -1,7 +1,7 @@
 // Opening files by kind: the open queue that the open dialog, the open-documents request and drag and
 // drop fill, worked through in path order, each file handed to the reader of its kind. Picture files
-// (BMP, TIFF with all its pages, JPEG) become pages of the page store here; the other kinds' readers
-// come with the score documents.
+// (BMP, TIFF with all its pages, JPEG) become pages of the page store here; PDF files are rendered into
+// pictures first (pdf_import.h), score documents and projects go to their own readers.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,9 @@ extern uint8_t OpeningDocuments;
 // Appends a path (with the kind extension of a path that has none, or null); false when the queue is
 // full or the texts do not fit.
 bool OpenQueue_Append(const char16_t* path, const char16_t* kind);
+// Puts a path (with its recorded kind, or null) at position, 1 to count: the entries from there on move
+// one place back. False when the queue is full, the position is outside it or the texts do not fit.
+bool OpenQueue_Insert(int32_t position, const char16_t* path, const char16_t* kind);
 // Works through the queue to its end, then asks the read queue to start when pages were added.
 void OpenQueuedDocuments();
 

@@ -1,12 +1,13 @@
 // The program's entry point: starts the foundation, sets up the documents tree, reads the page store and
-// takes the files named on its command line as its open-documents request: picture files become pages.
+// takes the files named on its command line as its open-documents request: picture and PDF files become
+// pages, score documents are opened.
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "documents/opening_by_kind.h"
 #include "documents/page_store.h"
 #include "foundation/paths.h"
+#include "shell/open_documents.h"
 
 int main(int argc, char** argv) {
     File_InitFolders();
@@ -21,15 +22,16 @@ int main(int argc, char** argv) {
         std::filesystem::path p = std::filesystem::absolute(argv[i], ec);
         openRequest.push_back(ec ? std::string(argv[i]) : p.lexically_normal().string());
     }
+    std::vector<std::u16string> request;
     for (const std::string& path : openRequest) {
         std::u16string units;
-        // A name that is not UTF-8 has no 16-bit form and could not be opened again by that form.
-        if (Path_FromFileSystem(path, &units)) {
-            OpenQueue_Append(units.c_str(), nullptr);
-        }
+        // A name that is not UTF-8 has no 16-bit form and could not be opened again by that form; it still
+        // counts as one of the files named.
+        request.push_back(Path_FromFileSystem(path, &units) ? units : std::u16string());
     }
-    SeveralFilesOpened = OpenQueue.count > 1 ? 1 : 0;
-    OpenQueuedDocuments();
+    if (!request.empty()) {
+        OpenDocumentsRequest(request);
+    }
 
     ClearTempFolders();
     return 0;

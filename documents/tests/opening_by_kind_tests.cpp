@@ -1,5 +1,6 @@
-// Opening picture files: the open queue's order and kinds, every page of a multi-page TIFF stored as a
-// page, pictures of other depths refused, and the stave file beside a picture.
+// Opening files by kind: the open queue's order and kinds, every page of a multi-page TIFF stored as a
+// page, pictures of other depths refused, the stave file beside a picture, and PDF files, score documents
+// and projects handed to their readers.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -8,8 +9,10 @@
 #include "documents/opening_by_kind.h"
 #include "documents/page_data_files.h"
 #include "documents/tests/page_store_test_support.h"
+#include "documents/tests/score_document_test_support.h"
 #include "foundation/file_stream.h"
 #include "foundation/messages.h"
+#include "platform/tests/pdf_test_support.h"
 
 namespace {
 
@@ -19,8 +22,10 @@ namespace fs = std::filesystem;
 int g_posted = 0;
 
 // A 1-bit TIFF of several pages, each with a few stave-like lines; page p has p + 2 lines.
-void WriteTiff(const std::string& path, int pages, uint32_t width = 640, uint32_t height = 480) {
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+// mode "wb" writes the big-endian form ("MM\0*").
+void WriteTiff(const std::string& path, int pages, uint32_t width = 640, uint32_t height = 480,
+               const char* mode = "w") {
+    TIFF* tiff = TIFFOpen(path.c_str(), mode);
     ASSERT_NE(tiff, nullptr);
     std::vector<uint8_t> row((width + 7) / 8);
     for (int p = 0; p < pages; ++p) {
@@ -100,8 +105,70 @@ TEST_F(OpeningTest, TheQueueOpensInPathOrderIgnoringCase) {
 
 TEST_F(OpeningTest, AFileWithoutExtensionIsKnownByItsFirstBytes) {
     WriteTiff(Home() + "/scan", 1);
-    Open({Home() + "/scan"});
-    EXPECT_EQ(PageTable.count, 1);
+    WriteTiff(Home() + "/scan big-endian", 1, 640, 480, "wb");
+    ASSERT_EQ(ReadBytes(Home() + "/scan big-endian").substr(0, 4), std::string("MM\0*", 4));
+    // A MIDI file is no kind the queue opens: passed over without a word.
+    WriteBytes(Home() + "/song", std::string("MThd\0\0\0\6\0\1\0\2\0\x60", 14));
+    Open({Home() + "/scan", Home() + "/scan big-endian", Home() + "/song"});
+    EXPECT_EQ(PageTable.count, 2);
+    EXPECT_EQ(std::u16string(PageTable.records[1].name), u"scan big-endian");
+    for (const HeadlessLogEntry& entry : Headless().Log()) {
+        EXPECT_NE(entry.kind, HeadlessLogEntry::Kind::kAlert);
+    }
+}
+
+TEST_F(OpeningTest, EntriesAreInsertedBehindTheFileBeingOpened) {
+    ASSERT_TRUE(OpenQueue_Append(u"/a.pdf", nullptr));
+    ASSERT_TRUE(OpenQueue_Append(u"/z.tif", nullptr));
+    EXPECT_FALSE(OpenQueue_Insert(0, u"/before.tif", nullptr));
+    EXPECT_FALSE(OpenQueue_Insert(3, u"/beyond.tif", nullptr));
+    ASSERT_TRUE(OpenQueue_Insert(1, u"/p1.tif", u".pdf"));
+    ASSERT_TRUE(OpenQueue_Insert(2, u"/p2.tif", u".pdf"));
+    ASSERT_EQ(OpenQueue.count, 4);
+    const std::u16string order[] = {u"/a.pdf", u"/p1.tif", u"/p2.tif", u"/z.tif"};
+    const std::u16string kinds[] = {u"", u".pdf", u".pdf", u""};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::u16string(OpenQueue.paths[i]), order[i]);
+        EXPECT_EQ(std::u16string(OpenQueue.kinds[i]), kinds[i]);
+    }
+    while (OpenQueue.count < kOpenQueueEntries) {
+        ASSERT_TRUE(OpenQueue_Append(u"/more.tif", nullptr));
+    }
+    EXPECT_FALSE(OpenQueue_Append(u"/one too many.tif", nullptr));
+    EXPECT_FALSE(OpenQueue_Insert(1, u"/one too many.tif", nullptr));
+    OpenQueue.count = 0;
+}
+
+TEST_F(OpeningTest, APdfFileIsRenderedAndItsPagesOpenedNext) {
+    // Two PDFs in one request: every page of each, without questions, each PDF's pages before the next.
+    WriteBytes(Home() + "/first.PDF", pdf_test::MinimalPdf({{100, 100, 0, ""}, {100, 150, 0, ""}}));
+    WriteBytes(Home() + "/second", pdf_test::MinimalPdf({{200, 100, 0, ""}}));
+    WriteTiff(Home() + "/third.tif", 1);
+    Open({Home() + "/third.tif", Home() + "/second", Home() + "/first.PDF"});
+    ASSERT_EQ(PageTable.count, 4);
+    const std::u16string names[] = {u"first page 1.pdf", u"first page 2.pdf", u"second page 1.pdf",
+                                    u"third.tif"};
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(std::u16string(PageTable.records[p].name), names[p]) << p;
+    }
+    EXPECT_EQ(PageTable.records[2].resolution, 300);
+    EXPECT_TRUE(std::filesystem::is_empty(Store() + "PDF"));
+    // Of the PDFs, only their processing dialogs asked anything.
+    size_t questions = 0;
+    for (const HeadlessLogEntry& entry : Headless().Log()) {
+        questions += entry.kind == HeadlessLogEntry::Kind::kTextAlert ? 1 : 0;
+        EXPECT_NE(entry.kind, HeadlessLogEntry::Kind::kAlert);
+    }
+    EXPECT_EQ(questions, 2u);
+}
+
+TEST_F(OpeningTest, ProjectsAreHandedToTheirReaders) {
+    WriteBytes(Home() + "/song.QCX", "QCXProject");
+    WriteBytes(Home() + "/pages.tsi", std::string(1, '\1'));
+    Open({Home() + "/song.QCX", Home() + "/pages.tsi"});
+    EXPECT_TRUE(Reported("ER_CVQCXOpenError"));
+    EXPECT_TRUE(Reported("ER_tsinotread"));
+    EXPECT_EQ(PageTable.count, 0);
 }
 
 TEST_F(OpeningTest, ColourPicturesAreRefused) {
@@ -130,6 +197,32 @@ TEST_F(OpeningTest, ColourPicturesAreRefused) {
     LoadStringByKey(nullptr, "ER_no24bitimages", text, 256);
     ASSERT_EQ(AlertCount(), 1u);
     EXPECT_EQ(Headless().Log()[0].message.find(text), 0u);
+}
+
+class ScoreOpeningTest : public score_document_test::ScoreDocumentTest {};
+
+TEST_F(ScoreOpeningTest, AScoreDocumentOpensAndIsBackedUpAtOnce) {
+    MakeTwoPageScore();
+    ASSERT_TRUE(Save("score.OPT"));
+    ResetScoreState();
+    ASSERT_EQ(PageStartTable.pageCount, 0);
+    ScoreDocumentServices.pageDataChanged = 1;
+    ASSERT_TRUE(OpenQueue_Append(DocPath16("score.OPT").c_str(), nullptr));
+    SeveralFilesOpened = 0;
+    OpenQueuedDocuments();
+    EXPECT_EQ(PageStartTable.pageCount, 2);
+    EXPECT_EQ(std::u16string(MainPageBuffer.staveNames[2]), u"Violin");
+    EXPECT_EQ(ScoreDocumentServices.pageDataChanged, 0);
+    EXPECT_EQ(std::u16string(ScoreDocumentServices.documentPath), DocPath16("score.OPT"));
+    EXPECT_EQ(ReadBytes(Store() + "_BackupFile_").substr(0, 7), std::string("Backup\0", 7));
+
+    // A damaged document is refused by its reader; the queue goes on.
+    WriteBytes(DocPath("damaged.opt"), "Manuscript, but not this program's");
+    Headless().ClearLog();
+    ASSERT_TRUE(OpenQueue_Append(DocPath16("damaged.opt").c_str(), nullptr));
+    OpenQueuedDocuments();
+    EXPECT_TRUE(Reported("ER_badopt"));
+    EXPECT_EQ(OpenQueue.count, 0);
 }
 
 class StaveFileTest : public PageStoreTest {

@@ -130,6 +130,34 @@ void HeadlessToolbox::RunCheckBoxNotice(const AlertRequest& request, const std::
     log_.push_back(entry);
 }
 
+bool HeadlessToolbox::RunPasswordAlert(const AlertRequest& request, std::u16string* password) {
+    if (!IsMainTask()) {
+        return false;
+    }
+    HeadlessLogEntry entry;
+    entry.kind = HeadlessLogEntry::Kind::kPasswordAlert;
+    entry.key = request.key;
+    entry.title = request.title;
+    entry.message = request.message;
+    entry.buttons = AlertButtons::kOkCancel;
+    entry.severity = request.severity;
+    entry.answer = kTextAlertCancel;
+    std::optional<ScriptedAnswer> answer = NextAnswer();
+    if (answer && (answer->button == kTextAlertOk || answer->button == kTextAlertCancel)) {
+        entry.answer = answer->button;
+        entry.scripted = true;
+    }
+    if (entry.answer == kTextAlertOk && password != nullptr) {
+        *password = answer->text ? *answer->text : std::u16string();
+    }
+    // The script's copy of what was typed goes with the answer.
+    if (answer && answer->text) {
+        std::fill(answer->text->begin(), answer->text->end(), u'\0');
+    }
+    log_.push_back(entry);
+    return entry.answer == kTextAlertOk;
+}
+
 bool HeadlessToolbox::CreateProgressWindow(const std::u16string& hint) {
     progress_ = HeadlessProgressWindow();
     progress_.exists = true;

@@ -20,7 +20,8 @@ struct ScriptedAnswer {
 };
 
 struct HeadlessLogEntry {
-    enum class Kind { kAlert, kTextAlert, kCheckBoxNotice, kOpenURL, kOpenPath };
+    // A password alert logs its message and answer, never the typed text.
+    enum class Kind { kAlert, kTextAlert, kCheckBoxNotice, kOpenURL, kOpenPath, kPasswordAlert };
     Kind kind = Kind::kAlert;
     std::string key;
     std::u16string title;
@@ -80,6 +81,7 @@ public:
     bool RunTextAlert(const std::u16string& prompt, std::u16string* text) override;
     void RunCheckBoxNotice(const AlertRequest& request, const std::u16string& checkBoxLabel,
                            bool* checked) override;
+    bool RunPasswordAlert(const AlertRequest& request, std::u16string* password) override;
 
     bool CreateProgressWindow(const std::u16string& hint) override;
     bool ProgressWindowExists() const override { return progress_.exists; }

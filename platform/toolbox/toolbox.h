@@ -51,6 +51,10 @@ public:
     // A modal alert with a one-line text field holding *text and the buttons OK and Cancel. On OK the
     // field's content replaces *text and the answer is true.
     virtual bool RunTextAlert(const std::u16string& prompt, std::u16string* text) = 0;
+    // A modal alert that asks for a password: the request's message, a field that hides what is typed,
+    // and the buttons OK and Cancel. On OK the typed text is put into *password and the answer is true.
+    // No back end keeps or logs what was typed.
+    virtual bool RunPasswordAlert(const AlertRequest& request, std::u16string* password) = 0;
     // A modal notice with one check box and an OK button (a warning that offers to be shown again). The
     // box starts as *checked and holds the user's choice when OK closes the notice.
     virtual void RunCheckBoxNotice(const AlertRequest& request, const std::u16string& checkBoxLabel,

@@ -1,0 +1,100 @@
+// Runs the program on PDF files and score documents named on its command line, with a fresh home of its
+// own, and looks at the page store it leaves: the rendered pages stored, the document's page data and its
+// backup written, and the PDF folder left empty.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "documents/tests/score_document_test_support.h"
+#include "platform/tests/pdf_test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(TESSARELLE_SOURCE_DIR) + "/documents/tests/data/pdf/";
+
+// The in-process part (making a score document) uses the fixture's temporary home; the program runs with
+// a second fresh home below it.
+class ProgramOpenRun : public score_document_test::ScoreDocumentTest {
+protected:
+    std::string RunHome() const { return Home() + "/run"; }
+    std::string RunStore() const { return RunHome() + "/data/Quorvalen/MusicPages_v5/"; }
+
+    int Run(const std::vector<std::string>& args) {
+        std::vector<std::string> env = {"HOME=" + RunHome(), "XDG_DATA_HOME=" + RunHome() + "/data",
+                                        "XDG_CONFIG_HOME=" + RunHome() + "/config", "LANG=C.UTF-8",
+                                        "PATH=/usr/bin:/bin"};
+        std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv, cenv;
+        for (auto& a : argv) {
+            cargv.push_back(a.data());
+        }
+        cargv.push_back(nullptr);
+        for (auto& e : env) {
+            cenv.push_back(e.data());
+        }
+        cenv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, cargv[0], nullptr, nullptr, cargv.data(), cenv.data()) != 0) {
+            return -1;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    uint32_t IndexedPages() const {
+        const std::string bytes = page_store_test::ReadBytes(RunStore() + "!Index");
+        return bytes.size() < 13 ? 0xFFFFFFFF : page_store_test::Get32(bytes, 5);
+    }
+};
+
+TEST_F(ProgramOpenRun, OpensAPdfAndAScoreDocumentNamedTogether) {
+    MakeTwoPageScore();
+    ASSERT_TRUE(Save("score.opt"));
+    const std::string pdf = Home() + "/three_pages.pdf";
+    fs::copy_file(kFixtures + "three_pages.pdf", pdf);
+
+    ASSERT_EQ(Run({DocPath("score.opt"), pdf}), 0);
+    // Two files named: every page of the PDF without asking, at 300 dots per inch.
+    EXPECT_EQ(IndexedPages(), 3u);
+    int images = 0;
+    for (const auto& entry : fs::directory_iterator(RunStore() + "Dir0000")) {
+        images += entry.path().filename().string().rfind("Scan", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(images, 3);
+    EXPECT_TRUE(fs::is_empty(RunStore() + "PDF"));
+    // The score document was opened, and backed up at once: the backup holds its staves.
+    const std::string backup = page_store_test::ReadBytes(RunStore() + "_BackupFile_");
+    EXPECT_EQ(backup.substr(0, 7), std::string("Backup\0", 7));
+    EXPECT_NE(backup.find(std::string("V\0i\0o\0l\0i\0n\0", 12)), std::string::npos);
+}
+
+TEST_F(ProgramOpenRun, ALonePdfOfSeveralPagesWaitsForItsPageRange) {
+    // A lone PDF of several pages asks which pages to read: with nobody to answer, none are read.
+    const std::string three = Home() + "/three_pages.pdf";
+    fs::copy_file(kFixtures + "three_pages.pdf", three);
+    ASSERT_EQ(Run({three}), 0);
+    EXPECT_EQ(IndexedPages(), 0u);
+    // A locked one asks for its password: none is given.
+    const std::string locked = Home() + "/locked.pdf";
+    fs::copy_file(kFixtures + "three_pages_encrypted.pdf", locked);
+    ASSERT_EQ(Run({locked}), 0);
+    EXPECT_EQ(IndexedPages(), 0u);
+    EXPECT_TRUE(fs::is_empty(RunStore() + "PDF"));
+    // A one-page PDF asks nothing of the kind.
+    const std::string one = Home() + "/one page.pdf";
+    page_store_test::WriteBytes(one, pdf_test::MinimalPdf({{595, 842, 0, pdf_test::Staves(3)}}));
+    ASSERT_EQ(Run({one}), 0);
+    EXPECT_EQ(IndexedPages(), 1u);
+}
+
+}  // namespace
