@@ -70,10 +70,10 @@ sprite_error* Sprite_SavePict(const sprite_areainfo* area, const char16_t* path)
     for (int32_t y = 0; y < info.height; ++y) {
         uint8_t* row = offscreen.pixels.data() + size_t(y) * size_t(offscreen.rowBytes);
         std::memcpy(row, pixels + size_t(y) * stride, copied);
-        if (depth == 1) {
-            for (size_t i = 0; i < copied; ++i) {
-                row[i] = kReversedBits.bytes[row[i]];
-            }
+        // The picture's grey colour table runs from white at 0 to black, the opposite of grey sprites, so
+        // grey pixels are complemented; one-bit ink (1) is black in both.
+        for (size_t i = 0; i < copied; ++i) {
+            row[i] = depth == 1 ? kReversedBits.bytes[row[i]] : static_cast<uint8_t>(~row[i]);
         }
     }
     std::vector<uint8_t> picture = Qd_RecordCopyPicture(offscreen, ScanSettings.resolution);

@@ -203,7 +203,11 @@ sprite_error* Sprite_SaveTiff(const sprite_areainfo* area, const char16_t* path)
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, colour ? 8 : bits);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, colour ? 3 : 1);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, colour ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE);
+    // One-bit sprites hold ink as 1, which is white-is-zero. Grey sprites hold 0 as black, so they are
+    // marked black-is-zero: marked white-is-zero, every other reader would show them as negatives. The
+    // loader still inverts white-is-zero greys, so grey files written before read back unchanged too.
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 colour ? PHOTOMETRIC_RGB : bits == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, width));
     tmsize_t scanline = TIFFScanlineSize(tiff);
     size_t stride = (size_t(area->sprite.width) + 1) * 4;

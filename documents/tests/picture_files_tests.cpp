@@ -194,7 +194,8 @@ TEST_F(PictureFilesTest, TiffReadsBackAndTiffinfoReadsEveryKind) {
         EXPECT_NE(report.find("300, 300 pixels/inch"), std::string::npos) << report;
 
         if (c.bits <= 8) {
-            EXPECT_NE(report.find("min-is-white"), std::string::npos) << report;
+            // Ink bits are white-is-zero, greys (0 black) black-is-zero.
+            EXPECT_NE(report.find(c.bits == 1 ? "min-is-white" : "min-is-black"), std::string::npos) << report;
             AreaBlock back(c.width * 4 * kHeight + kSpritePixelOffset);
             ASSERT_EQ(Sprite_Load(back.area(), At16(name).c_str(), 0), nullptr);
             EXPECT_EQ(back.area()->sprite.mode, c.mode);
@@ -259,6 +260,56 @@ TEST_F(PictureFilesTest, BmpOpensInAnotherReader) {
     }
 }
 
+TEST_F(PictureFilesTest, TiffOpensInAnotherReaderAsThePictureNotItsNegative) {
+    // A grey sprite holds 0 as black; ImageMagick must see the same greys, and ink bits as black.
+    for (const ModeCase& c : kModes) {
+        if (c.bits > 8) {
+            continue;
+        }
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        auto sprite = PatternSprite(c.mode, c.width, kHeight);
+        ASSERT_EQ(Sprite_SaveTiff(sprite->area(), At16("other.tif").c_str()), nullptr);
+        std::string pixels = ReadWithImageMagick(At("other.tif"), "gray", At("other.raw"));
+        ASSERT_EQ(pixels.size(), size_t(c.width) * kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                int v = PixelOf(*sprite, c.bits, x, y);
+                int expected = c.bits == 1 ? (v ? 0 : 255) : c.bits == 4 ? 17 * v : v;
+                ASSERT_EQ(uint8_t(pixels[size_t(y) * c.width + x]), expected) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(PictureFilesTest, GreyTiffsMarkedWhiteIsZeroByEarlierVersionsStillLoadUnchanged) {
+    // Earlier versions wrote the sprite's own greys (0 black) marked white-is-zero; stored grey copies of
+    // pages are such files and must keep loading as they were written.
+    struct Case {
+        int bits;
+        int32_t mode, width;
+    };
+    for (const Case c : {Case{8, 21, 13}, Case{4, 20, 11}}) {
+        SCOPED_TRACE(c.bits);
+        auto sprite = PatternSprite(c.mode, c.width, kHeight);
+        TIFF* tiff = TIFFOpen(At("old.tif").c_str(), "w");
+        ASSERT_NE(tiff, nullptr);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(c.width));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(kHeight));
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, c.bits);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(kHeight));
+        for (int y = 0; y < kHeight; ++y) {
+            ASSERT_EQ(TIFFWriteScanline(tiff, sprite->row(y), uint32_t(y), 0), 1);
+        }
+        TIFFClose(tiff);
+        AreaBlock back(c.width * 4 * kHeight + kSpritePixelOffset);
+        ASSERT_EQ(Sprite_Load(back.area(), At16("old.tif").c_str(), 0), nullptr);
+        ExpectSamePixels(*sprite, back, ModeCase{c.mode, c.bits, c.width});
+    }
+}
+
 TEST_F(PictureFilesTest, PictIsAVersionTwoPictureOfTheSprite) {
     // Narrow pictures go unpacked, wider ones packed with one- and two-byte row counts.
     struct Case {
@@ -285,7 +336,7 @@ TEST_F(PictureFilesTest, PictIsAVersionTwoPictureOfTheSprite) {
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < c.width; ++x) {
                 int v = PixelOf(*sprite, c.bits, x, y);
-                int expected = c.bits == 1 ? (v ? 0 : 255) : c.bits == 4 ? 255 - 17 * v : 255 - v;
+                int expected = c.bits == 1 ? (v ? 0 : 255) : c.bits == 4 ? 17 * v : v;
                 ASSERT_EQ(uint8_t(pixels[size_t(y) * c.width + x]), expected) << x << "," << y;
             }
         }
