@@ -33,10 +33,12 @@
 #include "foundation/tasks.h"
 #include "foundation/text_conversion.h"
 #include "foundation/wide_adapters.h"
+#include "score/layout_item_table.h"
 #include "score/page_start_table.h"
 #include "score/score_items.h"
 #include "score/score_view_services.h"
 #include "score/short_stave_names.h"
+#include "score/span_anchoring.h"
 #include "score/stave_services.h"
 #include "score/stream_tables.h"
 #include "score/undo_ring.h"
@@ -804,7 +806,11 @@ bool CommitDocument(const StagedDocument& doc, const char16_t* path, bool noQues
         Report(kErrNotStored);
     }
 
+    // The first anchoring after an open also refuses items too long for a sound document.
+    scoreOpenCheck = true;
     if (!noQuestions) {
+        // A reopened undo snapshot keeps the score's own copy of the setting.
+        autoPageMargins = shell.autoPageMarginsSetting != 0;
         Undo_Reset();
         Editing.caret = -1;
         Editing.selectionCount = 0;

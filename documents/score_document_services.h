@@ -20,11 +20,12 @@ constexpr int32_t kToolbarPageField = 11;
 
 struct ScoreDocumentServiceState {
     // The shell's document state.
-    int32_t backupIntervalMinutes = 5;  // the backup interval setting ("General settings")
-    uint8_t pageDataChanged = 0;        // edits of the current score page not yet in its data file
-    uint8_t windowStateFlags[3] = {};   // the score window's states during which no timed backup is made
-    uint8_t documentSaved = 1;          // 1: no unsaved changes
-    uint8_t secondDocumentState = 0;    // while set, clearing the score asks nothing
+    int32_t backupIntervalMinutes = 5;   // the backup interval setting ("General settings")
+    uint8_t autoPageMarginsSetting = 1;  // "Automatic page margins" ("General settings"), on by default
+    uint8_t pageDataChanged = 0;         // edits of the current score page not yet in its data file
+    uint8_t windowStateFlags[3] = {};    // the score window's states during which no timed backup is made
+    uint8_t documentSaved = 1;           // 1: no unsaved changes
+    uint8_t secondDocumentState = 0;     // while set, clearing the score asks nothing
     char16_t documentPath[kPathCapacity] = {};
     char16_t documentName[kPathCapacity] = {};
     char16_t otherNames[kOtherDocumentNames][kDocumentNameUnits] = {};

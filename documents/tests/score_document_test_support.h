@@ -27,6 +27,7 @@
 #include "score/page_start_table.h"
 #include "score/score_items.h"
 #include "score/score_view_services.h"
+#include "score/span_anchoring.h"
 #include "score/stream_tables.h"
 
 namespace score_document_test {
@@ -166,6 +167,8 @@ protected:
         LayoutItemTable.count = 0;
         Editing.caret = -1;
         Editing.selectionCount = 0;
+        autoPageMargins = false;
+        scoreOpenCheck = false;
         for (int32_t p = 0; p < kMaxScorePages; ++p) {
             ScorePages.pageIds[p] = -1;
             ScorePages.dataIds[p] = -1;

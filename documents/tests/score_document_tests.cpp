@@ -227,6 +227,95 @@ TEST_F(ScoreDocumentTest, OneStaveScoreLendsItsMarkersToEveryUnusedSlot) {
     EXPECT_EQ(PageStartTable.pageCount, 2);
 }
 
+// A two-stave score whose positions are all even comes back as it was, through a plain open and through
+// a snapshot reopened over it: the same three slots, no further stave; the slots after them carry only the
+// markers of stave 1, with nothing of their own.
+TEST_F(ScoreDocumentTest, TwoStaveScoreComesBackWithTheSameStreamsAndNoFurtherStave) {
+    struct Case {
+        const char* what;
+        bool backup;
+    };
+    const Case kCases[] = {{"plain document", false}, {"undo snapshot", true}};
+    for (const Case& c : kCases) {
+        ResetScoreState();
+        MakeTwoPageScore();
+        // The fixture's odd positions made even: title x 1,002; hairpin x1 -102, y1 6 flagged, y2 4, size 10.
+        Bytes texts = StreamOf(0);
+        texts[3] = 0xEA;
+        SetStream(0, texts);
+        Bytes stave1 = StreamOf(1);
+        const size_t hairpin = static_cast<size_t>(PageStartTable.rows[1][1]);
+        ASSERT_EQ(stave1[hairpin], (kTextCrescendo << 3) | 7);
+        stave1[hairpin + 3] = 102;
+        stave1[hairpin + 5] = 0x86;
+        stave1[hairpin + 8] = 4;
+        stave1[hairpin + 9] = 10;
+        SetStream(1, stave1);
+        std::vector<Bytes> before;
+        for (int slot = 0; slot < kStreamSlots; ++slot) {
+            before.push_back(StreamOf(slot));
+        }
+        ASSERT_TRUE(before[3].empty());
+
+        const std::u16string path = DocPath16("two.opt");
+        ASSERT_TRUE(SaveScoreDocument(path.c_str(), c.backup, 0, c.backup, c.backup, 0, c.backup));
+        const std::string bytes = ReadBytes(DocPath("two.opt"));
+        EXPECT_EQ(bytes[c.backup ? kSlotCountAt - 2 + kBackupFillerBytes : kSlotCountAt], 3) << c.what;
+        if (!c.backup) {
+            ResetScoreState();
+        }
+        ASSERT_EQ(OpenScoreDocument(path.c_str(), c.backup, c.backup), 1) << c.what;
+
+        EXPECT_EQ(MainPageBuffer.streamCount, 3) << c.what;
+        EXPECT_EQ(PageStartTable.pageCount, 2) << c.what;
+        for (int slot = 0; slot < 3; ++slot) {
+            EXPECT_EQ(StreamOf(slot), before[slot]) << c.what << ", slot " << slot;
+        }
+        EXPECT_EQ(std::u16string(MainPageBuffer.staveNames[2]), u"Violin") << c.what;
+        EXPECT_EQ(MainPageBuffer.staveNames[3][0], 0) << c.what;
+        const Bytes markers = {kEndOfSystem, kPageBreak, kEndOfSystem, kEndOfStream};
+        for (int slot = 3; slot < kStreamSlots; ++slot) {
+            EXPECT_EQ(StreamOf(slot), markers) << c.what << ", slot " << slot;
+        }
+    }
+}
+
+// The open score takes the "Automatic page margins" setting into its own copy on an open, but a snapshot
+// reopened by undo keeps the copy it had; either open arms the check of the first anchoring.
+TEST_F(ScoreDocumentTest, OpenTakesTheMarginSettingAndArmsTheOpenCheck) {
+    MakeTwoPageScore();
+    ASSERT_TRUE(Save("score.opt"));
+    ASSERT_TRUE(SaveScoreDocument(DocPath16("snapshot").c_str(), true, 0, true, true, 0, true));
+    struct Case {
+        const char* file;
+        bool snapshot;
+        uint8_t setting;
+        bool copyBefore;
+        bool copyAfter;
+    };
+    const Case kCases[] = {
+        {"score.opt", false, 1, false, true},
+        {"score.opt", false, 0, true, false},
+        {"snapshot", true, 1, false, false},
+        {"snapshot", true, 0, true, true},
+    };
+    for (const Case& c : kCases) {
+        ScoreDocumentServices.autoPageMarginsSetting = c.setting;
+        autoPageMargins = c.copyBefore;
+        scoreOpenCheck = false;
+        ASSERT_EQ(Open(c.file, c.snapshot, c.snapshot), 1) << c.file;
+        EXPECT_EQ(autoPageMargins, c.copyAfter) << c.file << " " << int{c.setting};
+        EXPECT_TRUE(scoreOpenCheck) << c.file;
+    }
+    // A refused open changes neither.
+    autoPageMargins = false;
+    scoreOpenCheck = false;
+    ScoreDocumentServices.autoPageMarginsSetting = 1;
+    EXPECT_EQ(Open("snapshot"), 0);
+    EXPECT_FALSE(autoPageMargins);
+    EXPECT_FALSE(scoreOpenCheck);
+}
+
 TEST_F(ScoreDocumentTest, PageWithoutDataFileIsStoredAsTheEmptyPageData) {
     MakeTwoPageScore();
     ScorePages.table[0].number = 6;  // a number whose data file does not exist
