@@ -35,6 +35,8 @@ constexpr int32_t kPlainAreaWord = 8;
 constexpr int32_t kUnpackSlack = 1009;
 constexpr int32_t kSecondPictureSlack = 1032;
 constexpr int64_t kLargestExpansion = 128;
+// The packed bytes of a page go to its file through a block of this size.
+constexpr int32_t kPackPieceBytes = 64 * 1024;
 
 int64_t PixelBytesOf(const sprite_header& sprite) {
     return (int64_t(sprite.width) + 1) * 4 * (int64_t(sprite.height) + 1);
@@ -88,21 +90,43 @@ bool SaveAsBmp(const sprite_areainfo* area, const char16_t* path) {
     return true;
 }
 
-bool WritePacked(const char16_t* path, const uint8_t* packed, int32_t packedLength, int32_t unpacked) {
+enum class PackedWrite { kStored, kFailed, kDoesNotPack };
+
+// Packs the area's first unpacked bytes straight into the file, a piece at a time: a page never needs
+// a second page-sized block for its packed form. A picture whose packed form would be longer than the
+// area itself leaves no file behind, for the BMP to take its place.
+PackedWrite WritePacked(const char16_t* path, const uint8_t* area, int32_t unpacked) {
+    void* piece = nullptr;
+    if (!AllocOrReport(&piece, kPackPieceBytes, "ER_memcom", 0)) {
+        return PackedWrite::kDoesNotPack;
+    }
     ReplacingFile file(path, 0);
     if (file.stream() == nullptr) {
+        Mem_Free(&piece);
         Msgs_Report(0, "ER_pageimagenotsaved");
-        return false;
+        return PackedWrite::kFailed;
     }
     CheckedWriter out(file.stream());
     out.Bytes(kPackedTag, kPackedTagBytes);
     out.I32(unpacked);
-    out.Bytes(packed, packedLength);
-    if (!file.Finish(out.ok())) {
-        Msgs_Report(0, "ER_pageimagenotsaved");
-        return false;
+    int32_t packedLength = 0;
+    const bool packed = Rle_PackPieces(
+        area, unpacked, unpacked, static_cast<uint8_t*>(piece), kPackPieceBytes,
+        [&out](const uint8_t* bytes, int32_t n) {
+            out.Bytes(bytes, n);
+            return out.ok();
+        },
+        &packedLength);
+    Mem_Free(&piece);
+    if (packed && file.Finish(out.ok())) {
+        return PackedWrite::kStored;
     }
-    return true;
+    file.Finish(false);
+    if (!out.ok() || packed) {
+        Msgs_Report(0, "ER_pageimagenotsaved");
+        return PackedWrite::kFailed;
+    }
+    return PackedWrite::kDoesNotPack;
 }
 
 // Loads a picture file of another form (the BMP fallback) into the page sprite area.
@@ -206,22 +230,14 @@ bool WritePageImage(const PageRecord& record) {
     bool stored = true;
     if (HoldsPicture(area)) {
         const int64_t unpacked = UnpackedLength(area);
-        void* packing = nullptr;
         if (unpacked > Mem_Size(&PageSpriteArea) || unpacked > INT32_MAX - kPackSlack) {
-            stored = SaveAsBmp(area, path);
-        } else if (!AllocOrReport(&packing, static_cast<long>(unpacked + kPackSlack), "ER_memcom", 0)) {
             stored = SaveAsBmp(area, path);
         } else {
             Cursor_BusyOn();
-            int32_t limit = static_cast<int32_t>(unpacked);
-            if (Rle_Pack(static_cast<const uint8_t*>(PageSpriteArea), limit, static_cast<uint8_t*>(packing),
-                         &limit)) {
-                stored = WritePacked(path, static_cast<const uint8_t*>(packing), limit,
-                                     static_cast<int32_t>(unpacked));
-            } else {
-                stored = SaveAsBmp(area, path);
-            }
-            Mem_Free(&packing);
+            const PackedWrite written = WritePacked(path, static_cast<const uint8_t*>(PageSpriteArea),
+                                                    static_cast<int32_t>(unpacked));
+            stored = written == PackedWrite::kDoesNotPack ? SaveAsBmp(area, path)
+                                                          : written == PackedWrite::kStored;
             Cursor_BusyOff();
         }
     }

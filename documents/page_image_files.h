@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "documents/page_store.h"
 
@@ -17,6 +18,13 @@ constexpr int32_t kPackSlack = 1024;
 // Packs length bytes of src into dst (which holds *limit + kPackSlack bytes). On success *limit becomes
 // the packed length; false when the packed form would be longer than *limit.
 bool Rle_Pack(const uint8_t* src, int32_t length, uint8_t* dst, int32_t* limit);
+// Takes the next n packed bytes; false stops the packing.
+using RlePieceSink = std::function<bool(const uint8_t* bytes, int32_t n)>;
+// Packs as Rle_Pack does, handing the packed bytes to sink in order, in pieces gathered in buffer (at
+// least 257 bytes). False when the packed form would be longer than limit or sink stopped it; else
+// *packedLength is the packed length.
+bool Rle_PackPieces(const uint8_t* src, int32_t length, int32_t limit, uint8_t* buffer, int32_t bufferBytes,
+                    const RlePieceSink& sink, int32_t* packedLength);
 // Unpacks length bytes of packed data into dst, writing at most capacity bytes. True when all of it was
 // unpacked; false when a pair would pass capacity or a literal block runs past the packed data, the
 // unpacking stopping there. written, when given, receives the number of bytes written.

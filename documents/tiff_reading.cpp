@@ -1,10 +1,15 @@
 // TIFF files into sprite areas, through libtiff. Bilevel pages (the common scan) are decoded row by row
-// straight into place; every other picture goes through libtiff's RGBA reader and is turned into greys.
-// libtiff's own messages are switched off: a failure is reported by message key, like every reader's.
+// straight into the sprite's rows; every other picture goes through libtiff's RGBA reader and is turned
+// into greys. libtiff's own messages are switched off: a failure is reported by message key, like every
+// reader's.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "documents/sprite_area.h"
 #include "documents/sprite_support.h"
@@ -13,10 +18,93 @@ namespace {
 
 // Resolutions outside this range are damage, not measurements.
 constexpr double kLargestResolution = 100000.0;
+// Files up to these sizes are read into memory in one read and handed to libtiff as its mapping of the
+// file: mapping a file and unmapping it again costs more than reading and decoding a compressed page.
+// Measuring reads only the header and one directory, so only small files are read whole for it.
+constexpr int64_t kLoadInMemoryBytes = int64_t(64) << 20;
+constexpr int64_t kMeasureInMemoryBytes = int64_t(1) << 20;
+
+// The whole file in memory, as libtiff's client routines see it: reads and seeks over the bytes, and a
+// mapping that is the bytes themselves (libtiff only reads through it).
+struct MemoryFile {
+    std::unique_ptr<uint8_t[]> bytes;
+    toff_t size = 0;
+    toff_t position = 0;
+
+    static MemoryFile* Of(thandle_t handle) { return static_cast<MemoryFile*>(handle); }
+    static tmsize_t Read(thandle_t handle, void* buffer, tmsize_t n) {
+        MemoryFile* file = Of(handle);
+        if (n < 0 || file->position >= file->size) {
+            return 0;
+        }
+        const toff_t left = file->size - file->position;
+        const toff_t count = toff_t(n) < left ? toff_t(n) : left;
+        std::memcpy(buffer, file->bytes.get() + file->position, static_cast<size_t>(count));
+        file->position += count;
+        return static_cast<tmsize_t>(count);
+    }
+    static tmsize_t Write(thandle_t, void*, tmsize_t) { return -1; }
+    static toff_t Seek(thandle_t handle, toff_t offset, int whence) {
+        // As with a file descriptor, the offset counts as signed, and a position before the start (or
+        // one that overflows, from an offset read out of a damaged file) is a failed seek.
+        MemoryFile* file = Of(handle);
+        const int64_t base =
+            whence == SEEK_CUR ? int64_t(file->position) : (whence == SEEK_END ? int64_t(file->size) : 0);
+        int64_t target = 0;
+        if (__builtin_add_overflow(base, static_cast<int64_t>(offset), &target) || target < 0) {
+            return static_cast<toff_t>(-1);
+        }
+        file->position = static_cast<toff_t>(target);
+        return file->position;
+    }
+    static int Close(thandle_t) { return 0; }
+    static toff_t Size(thandle_t handle) { return Of(handle)->size; }
+    static int Map(thandle_t handle, void** base, toff_t* size) {
+        *base = Of(handle)->bytes.get();
+        *size = Of(handle)->size;
+        return 1;
+    }
+    static void Unmap(thandle_t, void*, toff_t) {}
+};
+
+// Reads a regular file of at most limit bytes whole; false (nothing read) otherwise.
+bool ReadWholeFile(const char* posixPath, int64_t limit, MemoryFile* file) {
+    const int fd = open(posixPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    bool whole = false;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 && status.st_size <= limit) {
+        const size_t size = static_cast<size_t>(status.st_size);
+        file->bytes.reset(new (std::nothrow) uint8_t[size]);
+        size_t done = 0;
+        while (file->bytes != nullptr && done < size) {
+            const ssize_t n = ::read(fd, file->bytes.get() + done, size - done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        whole = file->bytes != nullptr && done == size;
+        file->size = whole ? toff_t(size) : 0;
+    }
+    close(fd);
+    return whole;
+}
 
 class OpenTiff {
 public:
-    explicit OpenTiff(const char* posixPath) : tiff_(TIFFOpen(posixPath, "r")) {}
+    // A file larger than inMemoryLimit is opened by libtiff itself, in fallbackMode.
+    OpenTiff(const char* posixPath, int64_t inMemoryLimit, const char* fallbackMode) {
+        if (ReadWholeFile(posixPath, inMemoryLimit, &memory_)) {
+            tiff_ = TIFFClientOpen(posixPath, "r", &memory_, MemoryFile::Read, MemoryFile::Write,
+                                   MemoryFile::Seek, MemoryFile::Close, MemoryFile::Size, MemoryFile::Map,
+                                   MemoryFile::Unmap);
+        } else {
+            tiff_ = TIFFOpen(posixPath, fallbackMode);
+        }
+    }
     ~OpenTiff() {
         if (tiff_ != nullptr) {
             TIFFClose(tiff_);
@@ -26,8 +114,14 @@ public:
     OpenTiff& operator=(const OpenTiff&) = delete;
     TIFF* get() const { return tiff_; }
 
+    // Makes directory (page) index the current one; the first is current once the file is open.
+    bool SelectPage(uint16_t index) {
+        return tiff_ != nullptr && (TIFFCurrentDirectory(tiff_) == index || TIFFSetDirectory(tiff_, index));
+    }
+
 private:
-    TIFF* tiff_;
+    MemoryFile memory_;
+    TIFF* tiff_ = nullptr;
 };
 
 struct TiffTags {
@@ -74,38 +168,55 @@ bool IsPlainBilevel(TIFF* tiff, const TiffTags& tags) {
            (tags.photometric == PHOTOMETRIC_MINISWHITE || tags.photometric == PHOTOMETRIC_MINISBLACK);
 }
 
+// The processors this program meets mostly have wider vector units than the baseline it is built for:
+// there the compiler's second copy of a routine marked so is taken, chosen once when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSARELLE_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TESSARELLE_WIDER_VECTORS
+#endif
+
+// Reverses the bit order inside each of n bytes, inverting them too where flip is 0xFF: eight bytes a
+// step with nothing but shifts and masks, which the compiler widens into vector code.
+TESSARELLE_WIDER_VECTORS void ReverseBits(uint8_t* bytes, size_t n, uint8_t flip) {
+    const uint64_t flipWord = 0x0101010101010101ull * flip;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        word = ((word >> 1) & 0x5555555555555555ull) | ((word & 0x5555555555555555ull) << 1);
+        word = ((word >> 2) & 0x3333333333333333ull) | ((word & 0x3333333333333333ull) << 2);
+        word = ((word >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((word & 0x0F0F0F0F0F0F0F0Full) << 4);
+        word ^= flipWord;
+        std::memcpy(bytes + i, &word, sizeof word);
+    }
+    for (; i < n; ++i) {
+        bytes[i] = static_cast<uint8_t>(kReversedBits.bytes[bytes[i]] ^ flip);
+    }
+}
+
+// Each row is decoded into its place in the sprite and turned round there; the padding after it and the
+// bits past the width are cleared, so every byte of the rows is written and nothing the area held
+// before shows through.
 bool ReadBilevel(TIFF* tiff, const TiffTags& tags, uint8_t* pixels, size_t rowBytes) {
-    tmsize_t scanline = TIFFScanlineSize(tiff);
-    size_t usedBytes = (size_t(tags.width) + 7) / 8;
-    if (scanline < 0 || static_cast<size_t>(scanline) < usedBytes) {
+    const size_t usedBytes = (size_t(tags.width) + 7) / 8;
+    // A one-bit row is exactly its bytes; libtiff writing more than that would pass the row.
+    if (TIFFScanlineSize(tiff) != static_cast<tmsize_t>(usedBytes) || usedBytes > rowBytes) {
         return false;
     }
-    uint8_t* buffer = static_cast<uint8_t*>(_TIFFmalloc(scanline));
-    if (buffer == nullptr) {
-        return false;
-    }
-    uint8_t flip = tags.photometric == PHOTOMETRIC_MINISBLACK ? 0xFF : 0x00;
-    uint8_t table[256];
-    for (int i = 0; i < 256; ++i) {
-        table[i] = kReversedBits.bytes[i ^ flip];
-    }
-    // Bits beyond the width stay clear, as the RGBA reader leaves them.
-    unsigned tailBits = tags.width % 8;
-    uint8_t tailMask = tailBits == 0 ? 0xFF : static_cast<uint8_t>((1u << tailBits) - 1);
-    bool ok = true;
+    const uint8_t flip = tags.photometric == PHOTOMETRIC_MINISBLACK ? 0xFF : 0x00;
+    const unsigned tailBits = tags.width % 8;
+    const uint8_t tailMask = tailBits == 0 ? 0xFF : static_cast<uint8_t>((1u << tailBits) - 1);
     for (uint32_t y = 0; y < tags.length; ++y) {
-        if (TIFFReadScanline(tiff, buffer, y, 0) < 0) {
-            ok = false;
-            break;
-        }
         uint8_t* row = pixels + size_t(y) * rowBytes;
-        for (size_t i = 0; i < usedBytes; ++i) {
-            row[i] = table[buffer[i]];
+        if (TIFFReadScanline(tiff, row, y, 0) < 0) {
+            return false;
         }
+        ReverseBits(row, usedBytes, flip);
         row[usedBytes - 1] &= tailMask;
+        std::memset(row + usedBytes, 0, rowBytes - usedBytes);
     }
-    _TIFFfree(buffer);
-    return ok;
+    return true;
 }
 
 // Through one full-size RGBA raster, whose rows run bottom-up.
@@ -173,8 +284,8 @@ void Tiff_Quiet() {
 }
 
 sprite_error* Tiff_Load(sprite_areainfo* area, const char* posixPath) {
-    OpenTiff tiff(posixPath);
-    if (tiff.get() == nullptr || !TIFFSetDirectory(tiff.get(), TiffPageIndex)) {
+    OpenTiff tiff(posixPath, kLoadInMemoryBytes, "r");
+    if (!tiff.SelectPage(TiffPageIndex)) {
         return SpriteError_Fail("ER_tiffnotread");
     }
     TiffTags tags = ReadTags(tiff.get());
@@ -187,14 +298,16 @@ sprite_error* Tiff_Load(sprite_areainfo* area, const char* posixPath) {
     }
     uint8_t* pixels = Sprite_Pixels(area);
     size_t rowBytes = static_cast<size_t>(bytesPerRow);
-    // Row padding stays clear whichever way the rows are read.
-    std::memset(pixels, 0, rowBytes * tags.length);
     if (IsPlainBilevel(tiff.get(), tags)) {
         if (!ReadBilevel(tiff.get(), tags, pixels, rowBytes)) {
             return SpriteError_Fail("ER_tiffnotread");
         }
-    } else if (sprite_error* error = ReadThroughRgba(tiff.get(), tags, pixels, rowBytes)) {
-        return error;
+    } else {
+        // The RGBA path writes only the pixels: the row padding is cleared first.
+        std::memset(pixels, 0, rowBytes * tags.length);
+        if (sprite_error* error = ReadThroughRgba(tiff.get(), tags, pixels, rowBytes)) {
+            return error;
+        }
     }
     Sprite_FillLoaded(area, static_cast<int32_t>(tags.width), static_cast<int32_t>(tags.length),
                       ModeOfTiffBits(tags.bitsPerSample));
@@ -203,8 +316,8 @@ sprite_error* Tiff_Load(sprite_areainfo* area, const char* posixPath) {
 
 sprite_error* Tiff_Measure(const char* posixPath, int32_t* bitsOut, int32_t* widthOut, int32_t* heightOut,
                            int32_t* resolutionOut) {
-    OpenTiff tiff(posixPath);
-    if (tiff.get() == nullptr || !TIFFSetDirectory(tiff.get(), TiffPageIndex)) {
+    OpenTiff tiff(posixPath, kMeasureInMemoryBytes, "rm");
+    if (!tiff.SelectPage(TiffPageIndex)) {
         return SpriteError_Fail("ER_tiffnotread");
     }
     TiffTags tags = ReadTags(tiff.get());

@@ -66,6 +66,8 @@ TEST_F(PageImageTest, APictureThatDoesNotPackIsSavedAsBmpAndLoadsBack) {
     const std::string picture = AreaPicture();
     AddScannedPage(true);
     EXPECT_EQ(ReadBytes(ScanFile()).substr(0, 2), "BM");
+    // The packed file begun for it was abandoned, and left nothing behind.
+    EXPECT_FALSE(fs::exists(ScanFile() + ".tmp"));
     Mem_Free(&PageSpriteArea);
     ASSERT_TRUE(LoadPageImage(0, true));
     const auto* area = static_cast<const sprite_areainfo*>(PageSpriteArea);
@@ -74,6 +76,56 @@ TEST_F(PageImageTest, APictureThatDoesNotPackIsSavedAsBmpAndLoadsBack) {
     // The BMP carries the same pixels (a loader names its sprite itself).
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Sprite_Pixels(area)), 32 * 256),
               picture.substr(picture.size() - 32 * 256));
+}
+
+// The packed bytes go into the file as they are made, through a block far smaller than the page: the
+// file must hold exactly the packing of the whole area in one piece.
+TEST_F(PageImageTest, APageThatPacksIntoManyPiecesIsFiledAsOnePacking) {
+    std::mt19937 random(5);
+    std::vector<uint8_t> noise(800 * 1500);
+    for (uint8_t& n : noise) {
+        n = static_cast<uint8_t>(random() & 1);
+    }
+    // Noise on the left half of every row and white on the right: it packs, to more than one piece.
+    MakePagePicture(1600, 1500, [&](int32_t x, int32_t y) { return x < 800 && noise[y * 800 + x] != 0; });
+    const std::string picture = AreaPicture();
+    const int32_t unpacked = kSpritePixelOffset + 200 * 1500;
+    std::vector<uint8_t> packed(static_cast<size_t>(unpacked) + kPackSlack);
+    int32_t packedLength = unpacked;
+    ASSERT_TRUE(
+        Rle_Pack(static_cast<const uint8_t*>(PageSpriteArea), unpacked, packed.data(), &packedLength));
+    ASSERT_GT(packedLength, 2 * 64 * 1024);
+
+    AddScannedPage(true);
+    const std::string file = ReadBytes(ScanFile());
+    ASSERT_EQ(file.size(), size_t(kPackedHeaderBytes) + size_t(packedLength));
+    EXPECT_EQ(file.substr(0, 11), std::string("Compressed\0", 11));
+    EXPECT_EQ(Get32(file, 11), uint32_t(unpacked));
+    EXPECT_EQ(file.substr(kPackedHeaderBytes),
+              std::string(reinterpret_cast<const char*>(packed.data()), size_t(packedLength)));
+    Mem_Free(&PageSpriteArea);
+    ASSERT_TRUE(LoadPageImage(0, true));
+    EXPECT_EQ(AreaPicture(), picture);
+}
+
+// A packed file that cannot be written (its temporary file leads to a full device) is reported, is not
+// taken over by the BMP fallback, and leaves the page's earlier picture as it was; whether it fails on
+// a piece or only at the close.
+TEST_F(PageImageTest, APackedFileThatCannotBeWrittenKeepsTheEarlierPicture) {
+    MakePagePicture(100, 50, [](int32_t x, int32_t) { return x < 10; });
+    AddScannedPage(true);
+    const std::string earlier = ReadBytes(ScanFile());
+    std::mt19937 random(9);
+    for (int32_t height : {40, 2000}) {
+        SCOPED_TRACE(height);
+        MakePagePicture(1200, height, [&](int32_t x, int32_t) { return x < 600 && random() % 2 == 0; });
+        fs::create_symlink("/dev/full", ScanFile() + ".tmp");
+        Headless().ClearLog();
+        AddScannedPage(false);
+        EXPECT_TRUE(Reported("ER_pageimagenotsaved"));
+        EXPECT_EQ(ReadBytes(ScanFile()), earlier);
+        EXPECT_FALSE(fs::is_symlink(ScanFile() + ".tmp"));
+    }
 }
 
 TEST_F(PageImageTest, TheSecondPictureIsKeptBesideAsTiffAndRemovedWhenGone) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -280,32 +282,92 @@ std::vector<uint8_t> InkOfRgba(const std::string& path, uint32_t* width, uint32_
     return ink;
 }
 
+// The pixels of a loaded one-bit page that differ from libtiff's reading of its file, and the bits past
+// its width (row padding included) that are not clear.
+size_t DifferencesFromLibtiff(AreaBlock& block, const std::string& path) {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> ink = InkOfRgba(path, &width, &height);
+    EXPECT_EQ(block.area()->sprite.mode, kSpriteMode1Bit);
+    EXPECT_EQ(block.area()->sprite.height + 1, static_cast<int32_t>(height));
+    size_t differences = 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            differences += Bit(block, static_cast<int>(x), static_cast<int>(y)) != ink[size_t(y) * width + x];
+        }
+        for (uint32_t x = width; x < (block.area()->sprite.width + 1u) * 32; ++x) {
+            differences += Bit(block, static_cast<int>(x), static_cast<int>(y));
+        }
+    }
+    return differences;
+}
+
+// A one-bit group 4 TIFF of libtiff's own writing, in strips of rowsPerStrip rows.
+void WriteBilevelTiff(const std::string& path, uint32_t width, uint32_t height, uint16_t photometric,
+                      uint32_t rowsPerStrip, bool (*ink)(uint32_t x, uint32_t y)) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    std::vector<uint8_t> row((width + 7) / 8);
+    for (uint32_t y = 0; y < height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (uint32_t x = 0; x < width; ++x) {
+            // The file's leftmost pixel is its bit 7; a set bit is black where black is one.
+            if (ink(x, y) == (photometric == PHOTOMETRIC_MINISBLACK)) {
+                row[x / 8] = static_cast<uint8_t>(row[x / 8] | (0x80 >> (x % 8)));
+            }
+        }
+        ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), y, 0), 1);
+    }
+    TIFFClose(tiff);
+}
+
 TEST_F(PictureLoadingTest, BilevelTiffsLoadAsLibtiffReadsThem) {
     for (std::string path : {std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif",
                              Fixture("bilevel_g4_minisblack.tif"), Fixture("bilevel_lsb2msb.tif")}) {
         SCOPED_TRACE(path);
-        uint32_t width = 0, height = 0;
-        std::vector<uint8_t> ink = InkOfRgba(path, &width, &height);
         int32_t size = 0, w = 0, h = 0, mode = 0, resolution = 0;
         ASSERT_EQ(Sprite_PreLoad(U16(path).c_str(), &size, &w, &h, &mode, &resolution, 0), nullptr);
         EXPECT_EQ(mode, kSpriteMode1Bit);
         AreaBlock block(size + 8);
         ASSERT_EQ(Sprite_Load(block.area(), U16(path).c_str(), 0), nullptr);
-        EXPECT_EQ(block.area()->sprite.mode, kSpriteMode1Bit);
-        EXPECT_EQ(block.area()->sprite.height + 1, static_cast<int32_t>(height));
-        size_t differences = 0;
-        for (uint32_t y = 0; y < height; ++y) {
-            for (uint32_t x = 0; x < width; ++x) {
-                differences +=
-                    Bit(block, static_cast<int>(x), static_cast<int>(y)) != ink[size_t(y) * width + x];
-            }
-            // The bits past the width are clear.
-            for (uint32_t x = width; x < (block.area()->sprite.width + 1u) * 32; ++x) {
-                differences += Bit(block, static_cast<int>(x), static_cast<int>(y));
-            }
-        }
-        EXPECT_EQ(differences, 0u);
+        EXPECT_EQ(DifferencesFromLibtiff(block, path), 0u);
     }
+}
+
+// A one-bit page is decoded straight into the rows, with nothing cleared first: a smaller page read into
+// an area whose last page was ink all over keeps none of it, in its pixels, its padding or the bits past
+// its width (77 pixels: a whole word and a part byte in each row), whichever way round its file is.
+TEST_F(PictureLoadingTest, ASmallerPageReadIntoAUsedAreaKeepsNothingOfTheLastOne) {
+    const std::string page = std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif";
+    int32_t size = 0, w = 0, h = 0, mode = 0, resolution = 0;
+    ASSERT_EQ(Sprite_PreLoad(U16(page).c_str(), &size, &w, &h, &mode, &resolution, 0), nullptr);
+    const int32_t capacity = size + 8;
+    AreaBlock block(capacity);
+    ASSERT_EQ(Sprite_Load(block.area(), U16(page).c_str(), 0), nullptr);
+    // Rows of ink, rows of white (whole words of either), then a pattern that ends on the last pixel.
+    auto pattern = [](uint32_t x, uint32_t y) {
+        return y < 5 || (y >= 10 && ((x * 3 + y * 5) % 11 < 4 || x == 76));
+    };
+    for (uint16_t photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK}) {
+        SCOPED_TRACE(photometric);
+        const std::string small = At("small" + std::to_string(photometric) + ".tif");
+        WriteBilevelTiff(small, 77, 50, photometric, 16, pattern);
+        std::memset(block.pixels(), 0xFF, static_cast<size_t>(block.area()->sprite.next));
+        block.area()->size = capacity;  // as a caller that reuses its area stores it again
+        ASSERT_EQ(Sprite_Load(block.area(), U16(small).c_str(), 0), nullptr);
+        EXPECT_EQ(block.area()->sprite.width, 2);  // 12 bytes a row
+        EXPECT_EQ(DifferencesFromLibtiff(block, small), 0u);
+    }
+    // And the large page read again over the small one is the page it was.
+    block.area()->size = capacity;
+    ASSERT_EQ(Sprite_Load(block.area(), U16(page).c_str(), 0), nullptr);
+    EXPECT_EQ(DifferencesFromLibtiff(block, page), 0u);
 }
 
 TEST_F(PictureLoadingTest, ThreePageTiffGivesThreePages) {
@@ -376,6 +438,53 @@ TEST_F(PictureLoadingTest, TiffThatDoesNotFitOrDoesNotOpen) {
     EXPECT_TRUE(HasKey(Sprite_Load(block.area(), At16("bad.tif").c_str(), 0), "ER_tiffnotread"));
     EXPECT_TRUE(HasKey(Sprite_PreLoad(At16("bad.tif").c_str(), &size, &w, &h, &mode, &resolution, 0),
                        "ER_tiffnotread"));
+    // What is not a plain file is left to libtiff to open, and refused all the same.
+    std::filesystem::create_symlink("/dev/zero", At("zero.tif"));
+    EXPECT_TRUE(HasKey(Sprite_Load(block.area(), At16("zero.tif").c_str(), 0), "ER_tiffnotread"));
+    EXPECT_TRUE(HasKey(Sprite_PreLoad(At16("zero.tif").c_str(), &size, &w, &h, &mode, &resolution, 0),
+                       "ER_tiffnotread"));
+}
+
+// Small files are read whole into memory before libtiff sees them; measuring a larger one leaves the
+// reading to libtiff, and both ways must give the same picture.
+TEST_F(PictureLoadingTest, ATiffTooLargeToMeasureFromMemoryMeasuresAndLoadsAllTheSame) {
+    constexpr uint32_t kWidth = 1100, kHeight = 1000;  // 1.1 MB of uncompressed grey
+    const std::string path = At("large.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 150.0f);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 150.0f);
+    std::vector<uint8_t> row(kWidth);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            row[x] = static_cast<uint8_t>(x + 3 * y);
+        }
+        ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), y, 0), 1);
+    }
+    TIFFClose(tiff);
+    ASSERT_GT(std::filesystem::file_size(path), 1u << 20);
+
+    int32_t size = 0, w = 0, h = 0, mode = 0, resolution = 0;
+    ASSERT_EQ(Sprite_PreLoad(U16(path).c_str(), &size, &w, &h, &mode, &resolution, 1), nullptr);
+    EXPECT_EQ(w, int32_t(kWidth));
+    EXPECT_EQ(h, int32_t(kHeight));
+    EXPECT_EQ(mode, 8);
+    EXPECT_EQ(resolution, 150);
+    AreaBlock block(size + kSpritePixelOffset);
+    ASSERT_EQ(Sprite_Load(block.area(), U16(path).c_str(), 0), nullptr);
+    size_t differences = 0;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            differences += block.row(static_cast<int>(y))[x] != static_cast<uint8_t>(x + 3 * y);
+        }
+    }
+    EXPECT_EQ(differences, 0u);
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ TEST(RunLengthTest, PacksAsTheFormatFixes) {
         {"two runs of four", {1, 1, 1, 1, 2, 2, 2, 2}, {1, 4, 2, 4}},
         {"300 zeros", Repeat(0, 300), {0, 255, 0, 45}},
         {"256 fives", Repeat(5, 256), {5, 255, 5, 1}},
+        {"the short rest of a long run is literal",
+         Concat({Repeat(0, 257), {1}}),
+         {0, 255, 2, 0, 0, 0, 1, 1}},
+        {"the short rest of the last run is a pair", Repeat(7, 258), {7, 255, 7, 3}},
         {"one byte", {9}, {9, 1}},
         {"two bytes", {1, 2}, {1, 0, 1, 2, 1}},
         {"long literal stretch", distinctPlusOne, distinctPacked},
@@ -115,8 +119,8 @@ TEST(RunLengthTest, UnpackingStopsAtTheCapacityAndAtTheEndOfTheData) {
     }
 }
 
-// The packer as the format describes it, one byte at a time: the packer under test skips along runs
-// eight bytes at a time and must give exactly these bytes.
+// The packer as the format describes it, one byte at a time: the packer under test steps over runs and
+// over literal bytes many at a time and must give exactly these bytes.
 Bytes ReferencePack(const Bytes& src) {
     Bytes out;
     auto literals = [&](size_t b, size_t e) {
@@ -164,19 +168,27 @@ Bytes ReferencePack(const Bytes& src) {
     return out;
 }
 
+// Mostly white with runs and scattered ink, as a 1-bit page is; the round picks the run lengths (the
+// last kind lies around one and two full runs of 255).
+Bytes PageLike(std::mt19937& random, int round) {
+    static const size_t kShortest[] = {1, 1, 1, 250};
+    static const size_t kSpread[] = {1200, 6, 300, 270};
+    Bytes input(1 + random() % 5000);
+    size_t i = 0;
+    while (i < input.size()) {
+        const size_t run = kShortest[round % 4] + random() % kSpread[round % 4];
+        const uint8_t value = random() % 3 == 0 ? static_cast<uint8_t>(random()) : 0;
+        for (size_t k = 0; k < run && i < input.size(); ++k, ++i) {
+            input[i] = value;
+        }
+    }
+    return input;
+}
+
 TEST(RunLengthTest, PagesOfManyShapesComeBackUnchanged) {
     std::mt19937 random(7);
-    for (int round = 0; round < 50; ++round) {
-        Bytes input(1 + random() % 5000);
-        // Mostly white with runs and scattered ink, as a 1-bit page is.
-        size_t i = 0;
-        while (i < input.size()) {
-            const size_t run = 1 + random() % (round % 3 == 0 ? 1200 : (round % 3 == 1 ? 6 : 300));
-            const uint8_t value = random() % 3 == 0 ? static_cast<uint8_t>(random()) : 0;
-            for (size_t k = 0; k < run && i < input.size(); ++k, ++i) {
-                input[i] = value;
-            }
-        }
+    for (int round = 0; round < 120; ++round) {
+        const Bytes input = PageLike(random, round);
         const int32_t limit = static_cast<int32_t>(input.size()) * 3;
         const Bytes packed = Pack(input, limit);
         ASSERT_EQ(packed, ReferencePack(input)) << "round " << round;
@@ -186,6 +198,60 @@ TEST(RunLengthTest, PagesOfManyShapesComeBackUnchanged) {
                                static_cast<int64_t>(out.size()), &written));
         EXPECT_EQ(out, input);
     }
+}
+
+// The page store packs straight into its file through a small buffer: the pieces must join into exactly
+// the one-buffer packing whatever the buffer's size, and a packing that would pass its limit hands on
+// nothing beyond it.
+TEST(RunLengthTest, PiecesJoinIntoTheOneBufferPacking) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 60; ++round) {
+        const Bytes input = PageLike(random, round);
+        const int32_t length = static_cast<int32_t>(input.size());
+        for (int32_t pieceBytes : {257, 1000, 64 * 1024}) {
+            for (int32_t limit : {length * 3, length / 4 + 2}) {
+                SCOPED_TRACE(testing::Message()
+                             << "round " << round << ", pieces of " << pieceBytes << ", limit " << limit);
+                const Bytes whole = Pack(input, limit);  // empty when it does not fit
+                Bytes buffer(static_cast<size_t>(pieceBytes));
+                Bytes joined;
+                int32_t packedLength = -1;
+                const bool packed = Rle_PackPieces(
+                    input.data(), length, limit, buffer.data(), pieceBytes,
+                    [&joined](const uint8_t* bytes, int32_t n) {
+                        joined.insert(joined.end(), bytes, bytes + n);
+                        return true;
+                    },
+                    &packedLength);
+                ASSERT_EQ(packed, !whole.empty());
+                EXPECT_LE(joined.size(), static_cast<size_t>(limit));
+                if (packed) {
+                    EXPECT_EQ(joined, whole);
+                    EXPECT_EQ(packedLength, static_cast<int32_t>(whole.size()));
+                }
+            }
+        }
+    }
+}
+
+TEST(RunLengthTest, PackingInPiecesStopsWhereTheSinkRefuses) {
+    Bytes input(5000);
+    for (size_t i = 0; i < input.size(); ++i) {
+        input[i] = static_cast<uint8_t>(i * 7 % 13);  // no runs: every byte goes out as a literal
+    }
+    Bytes buffer(300);
+    int pieces = 0;
+    int32_t packedLength = -1;
+    const RlePieceSink refuse = [&pieces](const uint8_t*, int32_t) {
+        ++pieces;
+        return false;
+    };
+    EXPECT_FALSE(Rle_PackPieces(input.data(), 5000, 10000, buffer.data(), 300, refuse, &packedLength));
+    EXPECT_EQ(pieces, 1);
+    EXPECT_EQ(packedLength, -1);
+    // A buffer that cannot hold the longest literal block with its pair is refused before any packing.
+    EXPECT_FALSE(Rle_PackPieces(input.data(), 5000, 10000, buffer.data(), 256, refuse, &packedLength));
+    EXPECT_EQ(pieces, 1);
 }
 
 }  // namespace
