@@ -99,6 +99,15 @@ uint64_t LoadWord(const uint8_t* bytes) {
     return word;
 }
 
+// Two words side by side, which the compiler keeps in one vector register.
+using Words2 = uint64_t __attribute__((vector_size(16)));
+
+Words2 LoadWords2(const uint8_t* bytes) {
+    Words2 words;
+    std::memcpy(&words, bytes, sizeof words);
+    return words;
+}
+
 // The place of the first byte that is not zero in a word that is not zero.
 int32_t FirstByteSet(uint64_t word) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -118,12 +127,12 @@ uint64_t ZeroBytes(uint64_t word) {
 // is mostly long runs of white: 64 bytes a step while they all match, then the first that does not.
 int32_t RunEnd(const uint8_t* src, int32_t i, int32_t length, uint8_t v) {
     const uint64_t pattern = 0x0101010101010101ull * v;
+    const Words2 patterns = {pattern, pattern};
     while (i + 64 <= length) {
-        uint64_t differs = 0;
-        for (int k = 0; k < 64; k += 8) {
-            differs |= LoadWord(src + i + k) ^ pattern;
-        }
-        if (differs != 0) {
+        const Words2 differs =
+            ((LoadWords2(src + i) ^ patterns) | (LoadWords2(src + i + 16) ^ patterns)) |
+            ((LoadWords2(src + i + 32) ^ patterns) | (LoadWords2(src + i + 48) ^ patterns));
+        if ((differs[0] | differs[1]) != 0) {
             break;
         }
         i += 64;

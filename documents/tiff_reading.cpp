@@ -195,16 +195,74 @@ TESSARELLE_WIDER_VECTORS void ReverseBits(uint8_t* bytes, size_t n, uint8_t flip
     }
 }
 
-// Each row is decoded into its place in the sprite and turned round there; the padding after it and the
-// bits past the width are cleared, so every byte of the rows is written and nothing the area held
-// before shows through.
+// libtiff's documented hook for imaging the runs that a row of a G3 or G4 picture decodes into: row,
+// the runs (white first, then black and white by turns), one past the last run, and the width.
+using FaxFillFunc = void (*)(unsigned char* row, uint32_t* runs, uint32_t* endOfRuns, uint32_t width);
+
+// Sets pixels [from, to) of a sprite row (leftmost pixel in bit 0).
+void SetInk(uint8_t* row, uint32_t from, uint32_t to) {
+    if (from >= to) {
+        return;
+    }
+    const uint32_t first = from / 8;
+    const uint32_t last = (to - 1) / 8;
+    const auto head = static_cast<uint8_t>(0xFF << (from % 8));
+    const auto tail = static_cast<uint8_t>(0xFF >> (7 - (to - 1) % 8));
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    for (uint32_t i = first + 1; i < last; ++i) {
+        row[i] = 0xFF;
+    }
+    row[last] |= tail;
+}
+
+// Images the runs of a G3 or G4 row in the sprite's own order, so that the row needs no turning round
+// afterwards: ink is the black runs (odd places) where white is zero, the white runs (even places) where
+// black is zero. Runs are cut at the width, which no damaged file can pass.
+template <int kInkPlace>
+void FillSpriteRow(unsigned char* row, uint32_t* runs, uint32_t* endOfRuns, uint32_t width) {
+    std::memset(row, 0, (size_t(width) + 7) / 8);
+    uint32_t x = 0;
+    for (const uint32_t* pair = runs; pair < endOfRuns && x < width; pair += 2) {
+        const uint32_t white = pair[0] < width - x ? pair[0] : width - x;
+        if (kInkPlace == 0) {
+            SetInk(row, x, x + white);
+        }
+        x += white;
+        if (pair + 1 == endOfRuns) {
+            break;
+        }
+        const uint32_t black = pair[1] < width - x ? pair[1] : width - x;
+        if (kInkPlace == 1) {
+            SetInk(row, x, x + black);
+        }
+        x += black;
+    }
+}
+
+bool IsFaxCompression(TIFF* tiff) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+           compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+}
+
+// Each row is decoded into its place in the sprite: a G3 or G4 row is imaged there in the sprite's order,
+// any other is turned round there. The padding after it and the bits past the width are cleared, so every
+// byte of the rows is written and nothing the area held before shows through.
 bool ReadBilevel(TIFF* tiff, const TiffTags& tags, uint8_t* pixels, size_t rowBytes) {
     const size_t usedBytes = (size_t(tags.width) + 7) / 8;
     // A one-bit row is exactly its bytes; libtiff writing more than that would pass the row.
     if (TIFFScanlineSize(tiff) != static_cast<tmsize_t>(usedBytes) || usedBytes > rowBytes) {
         return false;
     }
-    const uint8_t flip = tags.photometric == PHOTOMETRIC_MINISBLACK ? 0xFF : 0x00;
+    const bool whiteIsZero = tags.photometric == PHOTOMETRIC_MINISBLACK;
+    const FaxFillFunc fill = whiteIsZero ? FillSpriteRow<0> : FillSpriteRow<1>;
+    const bool filled = IsFaxCompression(tiff) && TIFFSetField(tiff, TIFFTAG_FAXFILLFUNC, fill) == 1;
+    const uint8_t flip = whiteIsZero ? 0xFF : 0x00;
     const unsigned tailBits = tags.width % 8;
     const uint8_t tailMask = tailBits == 0 ? 0xFF : static_cast<uint8_t>((1u << tailBits) - 1);
     for (uint32_t y = 0; y < tags.length; ++y) {
@@ -212,8 +270,10 @@ bool ReadBilevel(TIFF* tiff, const TiffTags& tags, uint8_t* pixels, size_t rowBy
         if (TIFFReadScanline(tiff, row, y, 0) < 0) {
             return false;
         }
-        ReverseBits(row, usedBytes, flip);
-        row[usedBytes - 1] &= tailMask;
+        if (!filled) {
+            ReverseBits(row, usedBytes, flip);
+            row[usedBytes - 1] &= tailMask;
+        }
         std::memset(row + usedBytes, 0, rowBytes - usedBytes);
     }
     return true;

@@ -301,16 +301,16 @@ size_t DifferencesFromLibtiff(AreaBlock& block, const std::string& path) {
     return differences;
 }
 
-// A one-bit group 4 TIFF of libtiff's own writing, in strips of rowsPerStrip rows.
-void WriteBilevelTiff(const std::string& path, uint32_t width, uint32_t height, uint16_t photometric,
-                      uint32_t rowsPerStrip, bool (*ink)(uint32_t x, uint32_t y)) {
+// A one-bit TIFF of libtiff's own writing, in strips of rowsPerStrip rows.
+void WriteBilevelTiff(const std::string& path, uint32_t width, uint32_t height, uint16_t compression,
+                      uint16_t photometric, uint32_t rowsPerStrip, bool (*ink)(uint32_t x, uint32_t y)) {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(tiff, nullptr);
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     std::vector<uint8_t> row((width + 7) / 8);
@@ -340,9 +340,10 @@ TEST_F(PictureLoadingTest, BilevelTiffsLoadAsLibtiffReadsThem) {
     }
 }
 
-// A one-bit page is decoded straight into the rows, with nothing cleared first: a smaller page read into
-// an area whose last page was ink all over keeps none of it, in its pixels, its padding or the bits past
-// its width (77 pixels: a whole word and a part byte in each row), whichever way round its file is.
+// A one-bit page is decoded straight into the rows, with nothing cleared first (a group 4 row imaged there
+// in the sprite's order, any other turned round there): a smaller page read into an area whose last page
+// was ink all over keeps none of it, in its pixels, its padding or the bits past its width (77 pixels: a
+// whole word and a part byte in each row), whichever way round its file is.
 TEST_F(PictureLoadingTest, ASmallerPageReadIntoAUsedAreaKeepsNothingOfTheLastOne) {
     const std::string page = std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif";
     int32_t size = 0, w = 0, h = 0, mode = 0, resolution = 0;
@@ -354,15 +355,19 @@ TEST_F(PictureLoadingTest, ASmallerPageReadIntoAUsedAreaKeepsNothingOfTheLastOne
     auto pattern = [](uint32_t x, uint32_t y) {
         return y < 5 || (y >= 10 && ((x * 3 + y * 5) % 11 < 4 || x == 76));
     };
-    for (uint16_t photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK}) {
-        SCOPED_TRACE(photometric);
-        const std::string small = At("small" + std::to_string(photometric) + ".tif");
-        WriteBilevelTiff(small, 77, 50, photometric, 16, pattern);
-        std::memset(block.pixels(), 0xFF, static_cast<size_t>(block.area()->sprite.next));
-        block.area()->size = capacity;  // as a caller that reuses its area stores it again
-        ASSERT_EQ(Sprite_Load(block.area(), U16(small).c_str(), 0), nullptr);
-        EXPECT_EQ(block.area()->sprite.width, 2);  // 12 bytes a row
-        EXPECT_EQ(DifferencesFromLibtiff(block, small), 0u);
+    for (uint16_t compression : {COMPRESSION_CCITTFAX4, COMPRESSION_PACKBITS}) {
+        for (uint16_t photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK}) {
+            SCOPED_TRACE(testing::Message()
+                         << "compression " << compression << ", photometric " << photometric);
+            const std::string small =
+                At("small" + std::to_string(compression) + "_" + std::to_string(photometric) + ".tif");
+            WriteBilevelTiff(small, 77, 50, compression, photometric, 16, pattern);
+            std::memset(block.pixels(), 0xFF, static_cast<size_t>(block.area()->sprite.next));
+            block.area()->size = capacity;  // as a caller that reuses its area stores it again
+            ASSERT_EQ(Sprite_Load(block.area(), U16(small).c_str(), 0), nullptr);
+            EXPECT_EQ(block.area()->sprite.width, 2);  // 12 bytes a row
+            EXPECT_EQ(DifferencesFromLibtiff(block, small), 0u);
+        }
     }
     // And the large page read again over the small one is the page it was.
     block.area()->size = capacity;
