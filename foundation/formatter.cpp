@@ -1,5 +1,5 @@
 // The system's own printf for 16-bit text. Literal runs, texts, single units and "%%" are copied here;
-// every numeric conversion is one call of the platform's wide swprintf on the widened specification,
+// every numeric conversion is one call of the platform's wide swprintf on the widened conversion,
 // narrowed back into the output. No write ever passes the cut capacity, and the result is always ended.
 #include "foundation/formatter.h"
 
@@ -186,7 +186,7 @@ int fb_swprintf(char16_t* dest, int capacity, const char16_t* format, va_list ar
             ++end;
         }
         if (format[end] == 0) {
-            // The format ends inside a specification: the literal text before it is kept.
+            // The format ends inside a conversion: the literal text before it is kept.
             out.Append(format + pending, percent - pending);
             break;
         }
