@@ -31,6 +31,7 @@
 #include "foundation/wide_adapters.h"
 #include "handwriting/project_files.h"
 #include "recognition/page_image_holder.h"
+#include "recognition/page_pixels.h"
 #include "recognition/page_preparation.h"
 #include "shell/alloc_or_report.h"
 #include "shell/scan_settings.h"
@@ -137,22 +138,6 @@ int32_t TiffPageCount(const char16_t* path) {
     } while (pages < kMaxPages && TIFFReadDirectory(tiff));
     TIFFClose(tiff);
     return pages;
-}
-
-int32_t GreyLevelsOfMode(int32_t mode) {
-    switch (mode) {
-        case kSpriteMode1Bit:
-        case kSpriteMode1BitAlt:
-            return 2;
-        case kSpriteMode4Bit:
-        case kSpriteMode4BitAlt:
-            return 16;
-        case kSpriteMode8Bit:
-        case kSpriteMode8BitAlt:
-            return 256;
-        default:
-            return 0;
-    }
 }
 
 void RedrawMainWindows() {
@@ -388,7 +373,7 @@ int LoadAndPrepareImage(const char16_t* path) {
         Error_ReportText(nullptr, error->errmess);
         return 0;
     }
-    const int32_t levels = GreyLevelsOfMode(mode);
+    const int32_t levels = LevelsOfMode(mode);
     if (levels == 0) {
         EndScanPreview(true);
         Msgs_Report(0, "ER_bwonly");
