@@ -59,6 +59,13 @@ struct PageTableRecord {
 };
 extern PageTableRecord PageTable;
 
+// What reading the index keeps for the rest of the run: the warning about a document path too long for
+// a record is shown once a run.
+struct PageIndexReadState {
+    bool pathWarningShown = false;
+};
+extern PageIndexReadState PageIndexRead;
+
 // At start-up: fills the table from "!Index" (writing an empty index first when there is none), then
 // purges old deleted pages and lays out the pages pane. A damaged index is reported by message key and
 // leaves the table empty; the file is not touched.
