@@ -37,6 +37,8 @@ PictureKind KindOfPath(const char16_t* path) {
     File_SplitPath(path, nullptr, nullptr, nullptr, extension);
     if (extension[0] == 0) {
         GetFileKind(path, extension);
+    } else {
+        PictureKindByContent(path, extension, kSplitUnits);
     }
     if (Str_CompareNoCase(extension, u".bmp") == 0) {
         return PictureKind::kBmp;
