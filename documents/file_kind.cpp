@@ -1,6 +1,7 @@
 // The kind of a file without an extension. The Finder type comes first, as the program writes it with
-// its files; otherwise the first bytes decide. BMP files are known by their "BM" signature too, since the
-// page store's BMP page images carry no extension and no type that the file layer can set.
+// its files; otherwise the first bytes decide. BMP files are known by their "BM" signature too: the page
+// store's BMP page images have no extension, and their 'BMPf' type is lost on a file system that keeps no
+// extended attributes or in a copy that drops them.
 #include "documents/file_kind.h"
 
 #include <cstdint>
