@@ -328,6 +328,7 @@ void OpenQueuedDocuments() {
             OpenQueue.count = 0;
         }
         if (Key_CancelPressed()) {
+            OpenQueueOutcome.refused += OpenQueue.count;
             OpenQueue.count = 0;
             cancelled = true;
         }
