@@ -317,6 +317,12 @@ TEST_F(JpegReadingTest, SizesClaimedBeyondWhatTheFileCanCodeAreRefused) {
                "ER_badbitmapfile2"));
     AreaBlock block(64 + kSpritePixelOffset);
     EXPECT_TRUE(HasKey(Sprite_Load(block.area(), At16("claim.jpg").c_str(), 0), "ER_badbitmapfile2"));
+    // Found by the JPEG fuzz target: 200 bytes claiming 3,102 x 63,234 pixels.
+    const std::u16string found = U16(Fixture("fuzz_slow_claim.jpg"));
+    EXPECT_TRUE(HasKey(Sprite_PreLoad(found.c_str(), &bytes, &width, &height, &mode, &resolution, 0),
+                       "ER_badbitmapfile2"));
+    // Refused as damage, before the area's room is looked at.
+    EXPECT_TRUE(HasKey(Sprite_Load(block.area(), found.c_str(), 0), "ER_badbitmapfile2"));
 
     const std::string white = EncodeGrey(2000, 2000, [](int, int) { return 255; });
     ASSERT_LT(white.size(), 2000u * 2000u / 50);
