@@ -7,6 +7,7 @@
 
 #include "documents/page_store.h"
 #include "foundation/paths.h"
+#include "output/musicxml/musicxml_export.h"
 #include "shell/open_documents.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,13 @@ int main(int argc, char** argv) {
     MusicPages_Setup(false);
     ClearTempFolders();
     ReadPagesIndex();
+
+    // tessarelle --export-musicxml OUT.xml SCORE.opt: a headless export.
+    if (argc == 4 && std::string(argv[1]) == "--export-musicxml") {
+        const int status = ExportMusicXmlCommand(argv[2], argv[3]);
+        ClearTempFolders();
+        return status;
+    }
 
     // Paths named on the command line are made absolute before they enter the program.
     std::vector<std::string> openRequest;
