@@ -34,8 +34,10 @@ protected:
     bool started_ = false;
 };
 
+// The open states hear the reader's handler: they go before it does.
 class CTSReaderTuplet : public CTSReaderReadAhead {
 public:
+    ~CTSReaderTuplet() override { Symbols().Clear(); }
     CNiffSymbolStateTuplet* BeginTuplet(const TupletRecord& record) override;
     CNiffSymbolEventHandler* ResultHandler() override { return &counter_; }
     int ReadTuplet();
@@ -46,6 +48,7 @@ private:
 
 class CTSReaderSlur : public CTSReaderReadAhead {
 public:
+    ~CTSReaderSlur() override { Symbols().Clear(); }
     void OnSlur(const SlurRecord& record) override { BeginSlur(record); }
     CNiffSymbolStateSlur* BeginSlur(const SlurRecord& record) override;
     void ReadSlurItem(const ScoreItem* item) override;

@@ -20,6 +20,7 @@
 #include "score/page_start_table.h"
 #include "score/score_items.h"
 #include "score/stream_tables.h"
+#include "view/niff_writer_error.h"
 
 namespace output_test {
 
