@@ -450,7 +450,9 @@ void WritePart(CMXMLWriter& w, int32_t stave, const CTSReaderIndexer& index) {
                     index.LongestSystem(w.system, &bars);
                     int32_t k = w.firstBarOfSystem + bars - w.measure;
                     Check(k >= 0);
-                    while (k > 0 && w.measure < w.totalBars) {
+                    // The last measure of the score is padded too: CloseBar leaves it open for the end
+                    // of the stream instead of opening another.
+                    while (k > 0 && w.measure <= w.totalBars) {
                         CloseBar(w, kBarCodeEndOfSystem);
                         --k;
                     }

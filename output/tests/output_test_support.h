@@ -27,6 +27,7 @@ namespace output_test {
 using Bytes = std::vector<uint8_t>;
 using score_document_test::Join;
 using score_document_test::Le16;
+using score_document_test::U16;
 
 // ---- Items ----------------------------------------------------------------------------------------------
 // Note values: 0 128th .. 4 eighth, 5 quarter, 6 half, 7 whole, 8 breve.
