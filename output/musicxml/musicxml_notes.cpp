@@ -17,7 +17,8 @@ void Check(bool ok) {
 }
 
 constexpr int kAccidentalAlters[8] = {0, -2, -1, 0, 1, 2, -1, 1};
-constexpr const char* kAccidentalTexts[8] = {"",      "double-flat",  "flat",         "natural",
+// MusicXML 2.0 names the double flat "flat-flat".
+constexpr const char* kAccidentalTexts[8] = {"",      "flat-flat",    "flat",         "natural",
                                              "sharp", "double-sharp", "natural-flat", "natural-sharp"};
 constexpr const char* kOrnaments[8] = {"", "mordent/", "inverted-mordent/", "",
                                        "", "turn/",    "inverted-turn/",    "trill-mark/"};

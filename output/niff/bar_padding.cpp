@@ -33,7 +33,7 @@ void FillBar(CBarPadder& padder, BarContext& context, const CBeatCounter& minimu
     const int voice = context.LastVoice();
     if (CBeatCounter::IsLess(gap, whole)) {
         const CBeatCounter smallest =
-            CBeatCounter::IsGreater(minimum, CBeatCounter(1, 64)) ? minimum : CBeatCounter(1, 64);
+            CBeatCounter::IsGreater(minimum, padder.Floor()) ? minimum : padder.Floor();
         PadGap(padder, context, gap, CBeatCounter(1, denominator), smallest, voice);
     } else {
         padder.PadWholeBar(context, gap, voice);

@@ -13,6 +13,8 @@ public:
     virtual ~CBarPadder() = default;
     virtual void PadRest(BarContext& context, const CBeatCounter& length, int voice) = 0;
     virtual void PadWholeBar(BarContext& context, const CBeatCounter& length, int voice) = 0;
+    // The shortest rest the padder writes, whatever the minimum asked for.
+    virtual CBeatCounter Floor() const { return CBeatCounter(1, 64); }
 };
 
 class CBarPadderNiff : public CBarPadder {
@@ -30,6 +32,8 @@ public:
     CBarPadderXML(CMXMLWriter* writer, int divisions) : writer_(writer), divisions_(divisions) {}
     void PadRest(BarContext& context, const CBeatCounter& length, int voice) override;
     void PadWholeBar(BarContext& context, const CBeatCounter& length, int voice) override;
+    // MusicXML writes 128th rests: a measure is completed down to the shortest note value.
+    CBeatCounter Floor() const override { return CBeatCounter(1, 128); }
 
 private:
     void WriteRest(BarContext& context, const CBeatCounter& length, int voice, const char* type);
@@ -37,5 +41,5 @@ private:
     int divisions_;
 };
 
-// Fills what is left of the context's bar; gaps below max(1/64, minimum) stay open.
+// Fills what is left of the context's bar; gaps below max(the padder's floor, minimum) stay open.
 void FillBar(CBarPadder& padder, BarContext& context, const CBeatCounter& minimum);
