@@ -152,3 +152,28 @@ TEST_F(ExportFaultsTest, DamagedStreamsNeverCrash) {
 
 }  // namespace
 }  // namespace output_test
+
+namespace output_test {
+namespace {
+
+class ExportDocumentTest : public OutputTest {};
+
+TEST_F(ExportDocumentTest, TheExportedFileBecomesTheDocumentOnlyOnSuccess) {
+    MakeStave(Join({Clef(1), Note(16, 7), Bar(0), kSystemEnd, kStreamEnd}));
+    u16copy_bounded(ScoreDocumentServices.documentPath, kPathCapacity, u"/before.opt");
+    // A folder that does not exist: the file cannot be made and nothing changes.
+    EXPECT_FALSE(ExportMusicXml(U16(TempPath("missing/out.xml")).c_str()));
+    EXPECT_EQ(std::u16string(ScoreDocumentServices.documentPath), u"/before.opt");
+    const std::string path = TempPath("song.xml");
+    ASSERT_TRUE(ExportMusicXml(U16(path).c_str()));
+    EXPECT_EQ(std::u16string(ScoreDocumentServices.documentPath), U16(path));
+    EXPECT_EQ(std::u16string(ScoreDocumentServices.documentName), u"song");
+    uint32_t type = 0;
+    uint32_t creator = 0;
+    if (File_GetType(U16(path).c_str(), &type, &creator)) {
+        EXPECT_EQ(type, FourCharCode("MXML"));
+    }
+}
+
+}  // namespace
+}  // namespace output_test
