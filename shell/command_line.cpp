@@ -22,6 +22,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.help = true;
         } else if (argument == "--version") {
             line.version = true;
+        } else if (argument == "--export-musicxml") {
+            if (i + 2 >= argc) {
+                line.missingArgument = true;
+                if (line.unknownOption.empty()) {
+                    line.unknownOption = argument;
+                }
+                break;
+            }
+            line.exportOut = argv[++i];
+            line.exportScore = argv[++i];
         } else if (line.unknownOption.empty()) {
             line.unknownOption = argument;
         }
@@ -36,6 +46,8 @@ std::string UsageText() {
            "\n"
            "  -h, --help     show this text and end\n"
            "      --version  show the version and end\n"
+           "      --export-musicxml OUT.xml SCORE.opt\n"
+           "                 export a score document as MusicXML 2.0 and end\n"
            "\n"
            "With no window, every message goes to standard error, one line each, with the answer the\n"
            "run gave. The exit status is 0 when every file named was opened, 1 when a file was refused\n"

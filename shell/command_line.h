@@ -11,6 +11,10 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     std::string unknownOption;       // the first option that is not one of ours; empty when none
+    bool missingArgument = false;    // an option that takes files was given too few
+    // --export-musicxml OUT SCORE: export a score document as MusicXML and end.
+    std::string exportOut;
+    std::string exportScore;
     std::vector<std::string> files;  // as given, in order
 };
 

@@ -10,6 +10,7 @@
 #include "documents/page_store_lock.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "output/musicxml/musicxml_export.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "shell/command_line.h"
 
@@ -29,6 +30,12 @@ void SayWaiting() {
 
 int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(argc, argv);
+    if (line.missingArgument) {
+        std::fprintf(stderr,
+                     "tessarelle: option '%s' needs two files\nTry 'tessarelle --help' for more information.\n",
+                     line.unknownOption.c_str());
+        return kStatusUsage;
+    }
     if (!line.unknownOption.empty()) {
         std::fprintf(stderr,
                      "tessarelle: unknown option '%s'\nTry 'tessarelle --help' for more information.\n",
@@ -54,6 +61,9 @@ int main(int argc, char** argv) {
     PageStore_Lock(SayWaiting);
     ClearTempFolders();
     ReadPagesIndex();
+    if (!line.exportOut.empty()) {
+        return ExportMusicXmlCommand(line.exportOut, line.exportScore);
+    }
     const int refused = OpenCommandLineFiles(line.files);
     return refused > 0 ? kStatusRefused : 0;
 }
