@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/staves/staff_finder.h"
 #include "engine/vertical_segments.h"
@@ -67,6 +68,19 @@ struct StaveLineHit {
     int32_t line;
 };
 StaveLineHit Findstav_LineHolding(int x, int64_t y);
+// The same for many points of one column at a time: the staves' bands and lines at the column are taken
+// once (the vertical runs come column by column).
+class ColumnLines {
+public:
+    void At(int x);
+    StaveLineHit Holding(int64_t y) const;
+    int64_t LineY(const StaveLineHit& hit) const { return lines_[hit.stave * kStaveMaxLines + hit.line]; }
+
+private:
+    int x_ = -1;
+    int32_t count_ = -1;
+    std::vector<int64_t> low_, high_, lines_;
+};
 // The run test of refinement with a tolerance in 1/1024 pixel.
 bool Findstav_RunFitsLine(const EngineStave& stave, int32_t lineY, int32_t first, int32_t end, int32_t tol);
 // The vertical runs of column x: [*begin, *end) in the vertical segment table.

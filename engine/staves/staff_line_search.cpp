@@ -205,22 +205,20 @@ void CollectColumnRuns(int x, int32_t shortest, int32_t longest, std::vector<Sta
 }
 
 // A run of a cross-section of fewer than five lines must not lie on a line of a stave already found.
-bool OnFoundLine(int x, const StaveRun& run) {
-    const EngineStaffTable& table = Findstav_Table();
-    if (table.count == 0) {
-        return false;
-    }
+bool OnFoundLine(const ColumnLines& lines, const StaveRun& run) {
     const int64_t m = int64_t{run.first + run.end} * 512;
-    const StaveLineHit hit = Findstav_LineHolding(x, m);
-    const EngineStave& s = Findstav_Stave(hit.stave);
-    const int64_t lineY = Findstav_Px(s.lineY[hit.line][std::clamp(x, s.left, s.right - 1)]);
-    return std::llabs(2 * lineY - (run.first + run.end)) < 2 * int64_t{Findstav_Px(s.spacing)};
+    const StaveLineHit hit = lines.Holding(m);
+    const int64_t lineY = Findstav_Px(lines.LineY(hit));
+    return std::llabs(2 * lineY - (run.first + run.end)) <
+           2 * int64_t{Findstav_Px(Findstav_Stave(hit.stave).spacing)};
 }
 
-bool PassesStraightness(int x, int n, int s, const StaveRun* runs) {
-    if (n < 5 && Findstav_Table().count > 0) {
+// onFoundLine: per run of the column, 1 when it lies on a found line (empty when no test applies).
+bool PassesStraightness(int n, int s, const StaveRun* runs, const int* index,
+                        const std::vector<uint8_t>& onFoundLine) {
+    if (!onFoundLine.empty()) {
         for (int i = 0; i < n; ++i) {
-            if (OnFoundLine(x, runs[i])) {
+            if (onFoundLine[index[i]]) {
                 return false;
             }
         }
@@ -245,21 +243,39 @@ bool PassesStraightness(int x, int n, int s, const StaveRun* runs) {
 void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vector<StaveRun>& runs,
                   bool sampling, std::vector<CrossSection>& out) {
     const int r = static_cast<int>(runs.size());
-    for (int s : spacings) {
-        const int32_t accept = (2 * s + 12) / 8;
-        for (int r0 = 0; r0 < r; ++r0) {
+    std::vector<uint8_t> onFoundLine;
+    if (n < 5 && Findstav_Table().count > 0) {
+        ColumnLines lines;
+        lines.At(x);
+        for (const StaveRun& run : runs) {
+            onFoundLine.push_back(OnFoundLine(lines, run) ? 1 : 0);
+        }
+    }
+    std::vector<int32_t> midList(r);
+    for (int i = 0; i < r; ++i) {
+        midList[i] = Mid2(runs[i]);
+    }
+    const int32_t* mids = midList.data();
+    // Top run outside, spacing inside: the cross-sections come out in the order of their first run, and
+    // only those of one top run need sorting among themselves.
+    std::vector<CrossSection> group;
+    for (int r0 = 0; r0 < r; ++r0) {
+        group.clear();
+        for (int s : spacings) {
+            const int32_t accept = (2 * s + 12) / 8;
             int index[kStaveMaxLines];
             index[0] = r0;
             bool found = true;
             for (int k = 1; k < n && found; ++k) {
-                const int32_t target = Mid2(runs[index[k - 1]]) + 2 * s;
+                const int32_t target = mids[index[k - 1]] + 2 * s;
                 int best = -1;
                 int32_t bestDistance = 0;
                 for (int j = index[k - 1] + 1; j < r; ++j) {
-                    const int32_t d = Mid2(runs[j]) - target;
-                    if (best < 0 || std::abs(d) < bestDistance) {
+                    const int32_t d = mids[j] - target;
+                    const int32_t distance = d < 0 ? -d : d;
+                    if (best < 0 || distance < bestDistance) {
                         best = j;
-                        bestDistance = std::abs(d);
+                        bestDistance = distance;
                     }
                     if (d > 10) {
                         break;
@@ -280,32 +296,22 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
                 }
                 c.runs[k] = runs[index[k]];
             }
-            if (!PassesStraightness(x, n, s, c.runs)) {
+            if (!PassesStraightness(n, s, c.runs, index, onFoundLine)) {
                 continue;
             }
             if (sampling) {
                 g_search.spacingCounts[s] += 1;
             } else {
-                out.push_back(c);
+                group.push_back(c);
             }
         }
+        std::sort(group.begin(), group.end(), [](const CrossSection& a, const CrossSection& b) {
+            const StaveRun& al = a.runs[a.lines - 1];
+            const StaveRun& bl = b.runs[b.lines - 1];
+            return al.first != bl.first ? al.first < bl.first : al.end < bl.end;
+        });
+        out.insert(out.end(), group.begin(), group.end());
     }
-}
-
-bool SectionBefore(const CrossSection& a, const CrossSection& b) {
-    const StaveRun& af = a.runs[0];
-    const StaveRun& bf = b.runs[0];
-    const StaveRun& al = a.runs[a.lines - 1];
-    const StaveRun& bl = b.runs[b.lines - 1];
-    if (a.column != b.column)
-        return a.column < b.column;
-    if (af.first != bf.first)
-        return af.first < bf.first;
-    if (af.end != bf.end)
-        return af.end < bf.end;
-    if (al.first != bl.first)
-        return al.first < bl.first;
-    return al.end < bl.end;
 }
 
 bool Similar(const CrossSection& a, const CrossSection& b) {
@@ -316,8 +322,8 @@ bool Similar(const CrossSection& a, const CrossSection& b) {
     return close(a.runs[0], b.runs[0]) && close(a.runs[a.lines - 1], b.runs[b.lines - 1]);
 }
 
+// The list comes sorted by SectionBefore from the column search.
 void RemoveDuplicates(std::vector<CrossSection>& list) {
-    std::sort(list.begin(), list.end(), SectionBefore);
     for (bool removedSome = true; removedSome;) {
         removedSome = false;
         for (size_t k = 0; k < list.size(); ++k) {

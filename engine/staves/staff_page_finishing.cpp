@@ -331,27 +331,50 @@ void Findstav_SetFiveLineSpacing() {
     Findstav_SortAndClean();
 }
 
-StaveLineHit Findstav_LineHolding(int x, int64_t y) {
+void ColumnLines::At(int x) {
     const EngineStaffTable& table = Findstav_Table();
-    EngineCheckIndex(0, table.count);
-    int found = 0;
+    if (x == x_ && count_ == table.count) {
+        return;
+    }
+    x_ = x;
+    count_ = table.count;
+    low_.assign(table.count, 0);
+    high_.assign(table.count, 0);
+    lines_.assign(size_t(table.count) * kStaveMaxLines, 0);
     for (int i = 0; i < table.count; ++i) {
         const EngineStave& s = table.staves[i];
         const int xc = std::clamp(x, s.left, std::max(s.left, s.right - 1));
-        if (y >= int64_t{s.lineY[0][xc]} - s.spacing / 2 &&
-            y <= int64_t{s.lineY[s.lineCount - 1][xc]} + s.spacing / 2) {
+        for (int k = 0; k < s.lineCount; ++k) {
+            lines_[size_t(i) * kStaveMaxLines + k] = s.lineY[k][xc];
+        }
+        low_[i] = int64_t{s.lineY[0][xc]} - s.spacing / 2;
+        high_[i] = int64_t{s.lineY[s.lineCount - 1][xc]} + s.spacing / 2;
+    }
+}
+
+StaveLineHit ColumnLines::Holding(int64_t y) const {
+    const EngineStaffTable& table = Findstav_Table();
+    EngineCheckIndex(0, count_);
+    int found = 0;
+    for (int i = 0; i < count_; ++i) {
+        if (y >= low_[i] && y <= high_[i]) {
             found = i;
             break;
         }
     }
     const EngineStave& s = table.staves[found];
-    const int xc = std::clamp(x, s.left, std::max(s.left, s.right - 1));
     for (int k = 0; k < s.lineCount; ++k) {
-        if (int64_t{s.lineY[k][xc]} + s.spacing / 2 >= y) {
+        if (lines_[size_t(found) * kStaveMaxLines + k] + s.spacing / 2 >= y) {
             return {found, k};
         }
     }
     return {found, s.lineCount - 1};
+}
+
+StaveLineHit Findstav_LineHolding(int x, int64_t y) {
+    ColumnLines lines;
+    lines.At(x);
+    return lines.Holding(y);
 }
 
 void Findstav_MarkVerticalRuns() {
@@ -361,30 +384,27 @@ void Findstav_MarkVerticalRuns() {
     }
     const VertSeg* table = Vertsegs_Table();
     const int32_t count = Vertsegs_Count();
+    ColumnLines lines;
     for (int32_t i = 0; i < count; ++i) {
         const VertSeg& run = table[i];
-        const int x = run.column;
-        const auto lineY = [x](const StaveLineHit& hit) -> int64_t {
-            const EngineStave& s = Findstav_Stave(hit.stave);
-            return s.lineY[hit.line][std::clamp(x, s.left, std::max(s.left, s.right - 1))];
-        };
-        StaveLineHit hit = Findstav_LineHolding(x, (int64_t{run.top} + run.end) * 512);
-        if (Findstav_RunFitsLine(Findstav_Stave(hit.stave), static_cast<int32_t>(lineY(hit)), run.top,
+        lines.At(run.column);
+        StaveLineHit hit = lines.Holding((int64_t{run.top} + run.end) * 512);
+        if (Findstav_RunFitsLine(Findstav_Stave(hit.stave), static_cast<int32_t>(lines.LineY(hit)), run.top,
                                  run.end, 0)) {
             Vertsegs_MarkOnLine(i);
         }
         const int64_t end = int64_t{run.end} * 1024;
-        hit = Findstav_LineHolding(x, end);
+        hit = lines.Holding(end);
         const EngineStave& se = Findstav_Stave(hit.stave);
-        if (end >= lineY(hit) - 1024 &&
-            end <= lineY(hit) + se.thickness / 2 + 2 * int64_t{se.thicknessSpread}) {
+        if (end >= lines.LineY(hit) - 1024 &&
+            end <= lines.LineY(hit) + se.thickness / 2 + 2 * int64_t{se.thicknessSpread}) {
             Vertsegs_MarkEndOnLine(i);
         }
         const int64_t first = int64_t{run.top} * 1024;
-        hit = Findstav_LineHolding(x, first);
+        hit = lines.Holding(first);
         const EngineStave& sf = Findstav_Stave(hit.stave);
-        if (first <= lineY(hit) + 1024 &&
-            first >= lineY(hit) - sf.thickness / 2 - 2 * int64_t{sf.thicknessSpread}) {
+        if (first <= lines.LineY(hit) + 1024 &&
+            first >= lines.LineY(hit) - sf.thickness / 2 - 2 * int64_t{sf.thicknessSpread}) {
             Vertsegs_MarkTopOnLine(i);
         }
     }

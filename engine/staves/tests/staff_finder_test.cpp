@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/staff_space_scale.h"
+#include "engine/staves/staff_finder_steps.h"
 #include "engine/staves/tests/staves_test_support.h"
 #include "engine/vertical_segments.h"
 
@@ -31,6 +32,139 @@ TEST_F(StavesTest, TwoStavesOfGapTwentyAreFoundWhereDrawn) {
     }
     EXPECT_EQ((Findstav_PageThickness() + 512) >> 10, 3);
     EXPECT_NEAR(Scale_Space(), 20480, 256);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> g_progress;
+int g_polls = 0;
+int g_refuseAt = -1;
+void RecordProgress(int percent) {
+    g_progress.push_back(percent);
+}
+int CountingPoll(int) {
+    ++g_polls;
+    return g_polls == g_refuseAt ? 0 : 1;
+}
+
+TEST_F(StavesTest, PrepassReportsItsProgressInOrder) {
+    TestPicture p(1400, 300);
+    DrawStave(p, {100, 1300, 100});
+    g_progress.clear();
+    g_polls = 0;
+    g_refuseAt = -1;
+    ASSERT_EQ(RunPrepass(p, RecordProgress, CountingPoll), kPrepassFound);
+    EXPECT_EQ(g_progress, (std::vector<int>{0, 10, 25, 50, 60, 65, 65, 70, 75, 90, 100}));
+    EXPECT_GT(g_polls, 10);
+}
+
+TEST_F(StavesTest, APollThatRefusesStopsThePrepass) {
+    TestPicture p(1400, 300);
+    DrawStave(p, {100, 1300, 100});
+    // The page's vertical runs were built when it was loaded, so the first poll comes after them.
+    g_progress.clear();
+    g_polls = 0;
+    g_refuseAt = 1;
+    EXPECT_EQ(RunPrepass(p, RecordProgress, CountingPoll), kPrepassStopped);
+    EXPECT_EQ(g_progress, (std::vector<int>{0}));
+    g_refuseAt = -1;
+}
+
+TEST_F(StavesTest, APageWithoutStaffLinesHasNoStaves) {
+    TestPicture p(800, 400);
+    DrawVertical(p, 100, 50, 300, 4);  // a bar line alone
+    for (int x = 300; x < 340; ++x) {
+        DrawVertical(p, x, 100, 140, 1);  // a blob
+    }
+    EngineInit();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    EXPECT_EQ(Findstav_EstimateLines(nullptr), 0);
+    for (int n : {5, 6, 4, 3, 2, 1}) {
+        Findstav_FindFamily(n);
+        Findstav_BuildFamily(n);
+        Findstav_RefineFamily(n);
+        if (n == 6) {
+            Findstav_SetFiveLineSpacing();
+        }
+    }
+    EXPECT_EQ(Findstav_PageSpacingEstimate(), 25600);
+    EXPECT_STREQ(Findstav_Finish(), "Xnostaves");
+    EXPECT_EQ(Findstav_Count(), 0);
+}
+
+TEST_F(StavesTest, ThreeLinesAtTenTwentyThirtyOneAreOneStave) {
+    struct Case {
+        int thirdFirstRow;  // the third line is two rows thick
+        bool threeLineStave;
+    };
+    for (const Case& c : {Case{30, true}, Case{32, false}}) {
+        TestPicture p(700, 60);
+        for (int x = 20; x < 680; ++x) {
+            for (int y : {9, 10, 19, 20, c.thirdFirstRow, c.thirdFirstRow + 1}) {
+                p.Set(y, x);
+            }
+        }
+        RunPrepass(p);
+        bool found = false;
+        for (int i = 0; i < Findstav_Count(); ++i) {
+            found = found || Findstav_NumLines(i) == 3;
+        }
+        EXPECT_EQ(found, c.threeLineStave) << "third line from row " << c.thirdFirstRow << "\n"
+                                           << DescribeStaves();
+        EngineFreeAll(true);
+    }
+}
+
+TEST_F(StavesTest, SeventyStavesKeepTheFirstSixtyFive) {
+    // Staves must be 32 spacings long to be found. The quick pre-pass (five-line staves only) keeps the
+    // test short.
+    TestPicture p(355, 70 * 66 + 40);
+    for (int i = 0; i < 70; ++i) {
+        DrawStave(p, {10, 345, 30 + 66 * i, 5, 10, 2});
+    }
+    EngineInit();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    g_progress.clear();
+    ASSERT_EQ(EngineFindStavesQuick(nullptr, RecordProgress, nullptr), kPrepassFound);
+    EXPECT_EQ(g_progress, (std::vector<int>{0, 10, 25, 75, 85, 100}));
+    ASSERT_EQ(Findstav_Count(), 65) << DescribeStaves();
+    EXPECT_NEAR(Findstav_TopLineY(0, 170), 30, 1);
+    EXPECT_NEAR(Findstav_TopLineY(64, 170), 30 + 66 * 64, 1);
+    EXPECT_EQ(Findstav_GroupCount(), 65);
+}
+
+TEST_F(StavesTest, AFullTableDropsAFurtherChain) {
+    TestPicture p(1400, 300);
+    DrawStave(p, {100, 1300, 100});
+    EngineInit();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    ASSERT_EQ(Findstav_EstimateLines(nullptr), 0);
+    while (Findstav_AppendStave(1) != nullptr) {
+    }
+    ASSERT_EQ(Findstav_Count(), 389);
+    Findstav_FindFamily(5);
+    Findstav_BuildFamily(5);
+    EXPECT_EQ(Findstav_Count(), 389);
+    for (int i = 0; i < Findstav_Count(); ++i) {
+        ASSERT_EQ(Findstav_NumLines(i), 1);
+    }
+}
+
+TEST_F(StavesTest, TheFindersOwnEstimateNeverReachesBigStaves) {
+    TestPicture p(3000, 1000);
+    EngineInit();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EngineStave* s = Findstav_AppendStave(6);
+        s->left = 0;
+        s->right = 3000;
+        s->spacing = 69 * 1024 + 400;
+    }
+    const int32_t estimate = Findstav_PageSpacingEstimate();
+    EXPECT_LE(estimate, 71168);
+    EXPECT_GT(estimate, 60 * 1024);
 }
 
 }  // namespace
