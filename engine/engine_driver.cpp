@@ -44,6 +44,14 @@ bool FindFamily(int lines, EnginePollFn poll, EngineProgressFn progress, int pro
     return false;
 }
 
+// A search that found no staves has completed: its table is empty. Any other tag is a failure.
+int Outcome(const char* tag) {
+    if (tag == nullptr || std::strcmp(tag, "Xnostaves") == 0) {
+        return kPrepassFound;
+    }
+    return kPrepassFailed;
+}
+
 }  // namespace
 
 char* EngineDataFolder(char* out) {
@@ -119,7 +127,7 @@ int EngineFindStaves(EngineProgressFn progress, EnginePollFn poll) {
         return kPrepassStopped;
     }
     Report(progress, 100);
-    return tag != nullptr ? kPrepassFailed : kPrepassFound;
+    return Outcome(tag);
 }
 
 int EngineFindStavesQuick(const int* sixLines, EngineProgressFn progress, EnginePollFn poll) {
@@ -161,7 +169,7 @@ int EngineFindStavesQuick(const int* sixLines, EngineProgressFn progress, Engine
         return kPrepassStopped;
     }
     Report(progress, 100);
-    return tag != nullptr ? kPrepassFailed : kPrepassFound;
+    return Outcome(tag);
 }
 
 int EngineRelease(int final) {

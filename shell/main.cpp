@@ -6,10 +6,16 @@
 #include <vector>
 
 #include "documents/page_store.h"
+#include "documents/page_store_services.h"
+#include "engine/staves/staff_finder.h"
 #include "foundation/paths.h"
+#include "recognition/staves/stave_finding.h"
+#include "score/stave_services.h"
 #include "shell/open_documents.h"
 
 int main(int argc, char** argv) {
+    PageStoreServices.findStaves = FindStavesForPageStore;
+    StaveServices.findstavLineY = Findstav_LineY;
     File_InitFolders();
     MusicPages_Setup(false);
     ClearTempFolders();

@@ -92,6 +92,10 @@ TEST_F(StavesTest, APageWithoutStaffLinesHasNoStaves) {
     EXPECT_EQ(Findstav_PageSpacingEstimate(), 25600);
     EXPECT_STREQ(Findstav_Finish(), "Xnostaves");
     EXPECT_EQ(Findstav_Count(), 0);
+    // The pre-pass has completed all the same: an empty table is its answer.
+    EngineFreeAll(true);
+    EXPECT_EQ(RunPrepass(p), kPrepassFound);
+    EXPECT_EQ(Findstav_Count(), 0);
 }
 
 TEST_F(StavesTest, ThreeLinesAtTenTwentyThirtyOneAreOneStave) {
