@@ -81,6 +81,10 @@ TEST_F(StavesTest, APageWithoutStaffLinesHasNoStaves) {
     EngineInit();
     ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
     EXPECT_EQ(Findstav_EstimateLines(nullptr), 0);
+    // Nothing looks like a staff line: the line values that let the search run and find nothing.
+    EXPECT_EQ(Findstav_PageThickness(), 1024);
+    EXPECT_EQ(Findstav_PageSpread(), 512);
+    EXPECT_EQ(Findstav_RunSlope(), 0);
     for (int n : {5, 6, 4, 3, 2, 1}) {
         Findstav_FindFamily(n);
         Findstav_BuildFamily(n);
@@ -153,6 +157,44 @@ TEST_F(StavesTest, AFullTableDropsAFurtherChain) {
     EXPECT_EQ(Findstav_Count(), 389);
     for (int i = 0; i < Findstav_Count(); ++i) {
         ASSERT_EQ(Findstav_NumLines(i), 1);
+    }
+}
+
+TEST_F(StavesTest, OneStaveGivesThePageSpacingFromTheWholeRange) {
+    TestPicture p(3000, 1000);
+    EngineInit();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    EngineStave* s = Findstav_AppendStave(5);
+    s->left = 0;
+    s->right = 3000;
+    s->spacing = 20480;
+    // Its smoothed bin stays below the peak threshold; the estimate then looks at bins 4 to 69.
+    EXPECT_EQ(Findstav_PageSpacingEstimate(), 20531);
+}
+
+TEST_F(StavesTest, LinesNearTheTopEdgeStayInsideTheImage) {
+    // A stave rising to the right: its top line leaves the image at the top half-way along, while the
+    // other lines carry the stave on.
+    TestPicture p(2400, 200);
+    for (int k = 0; k < 5; ++k) {
+        for (int x = 100; x < 2300; ++x) {
+            const int y = 20 + k * 20 - (x - 100) / 60;
+            for (int t = 0; t < 3; ++t) {
+                if (y + t >= 0) {
+                    p.Set(y + t, x);
+                }
+            }
+        }
+    }
+    ASSERT_EQ(RunPrepass(p), kPrepassFound);
+    ASSERT_EQ(Findstav_Count(), 1) << DescribeStaves();
+    EXPECT_GT(Findstav_Right(0), 1500) << DescribeStaves();
+    const EngineStave& s = Findstav_Table().staves[0];
+    for (int k = 0; k < s.lineCount; ++k) {
+        for (int x = s.left; x < s.right; ++x) {
+            ASSERT_GE(s.lineY[k][x], 0) << "line " << k << " column " << x;
+            ASSERT_LE(s.lineY[k][x], 199 * 1024) << "line " << k << " column " << x;
+        }
     }
 }
 

@@ -75,8 +75,8 @@ TEST_P(SyntheticPageTest, EveryLineIsFollowed) {
                 const int drawn = LineRow(shape, s, k, x) + 1;  // the middle row of the three
                 const int found = Findstav_LineY(s, k, x);
                 if (std::abs(found - drawn) > 1) {
-                    ADD_FAILURE() << shape.name << " stave " << s << " line " << k << " column " << x << ": drawn "
-                                  << drawn << ", found " << found;
+                    ADD_FAILURE() << shape.name << " stave " << s << " line " << k << " column " << x
+                                  << ": drawn " << drawn << ", found " << found;
                     ++misses;
                 }
             }
@@ -87,6 +87,8 @@ TEST_P(SyntheticPageTest, EveryLineIsFollowed) {
 INSTANTIATE_TEST_SUITE_P(Pages, SyntheticPageTest,
                          ::testing::Values(Shape{"Level", 0, 0, 4000}, Shape{"Turned", 0.5, 0, 4000},
                                            Shape{"TurnedAndBent", 0.5, 6, 4000}),
-                         [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
