@@ -2,11 +2,18 @@
 // systems by the ink between staves, the page's problem flags, and the small-stave advice.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "documents/opening_by_kind.h"
 #include "documents/page_buffer.h"
+#include "documents/page_data_files.h"
 #include "documents/page_store.h"
+#include "documents/page_store_services.h"
+#include "engine/engine_fatal.h"
+#include "engine/one_bit_page_image.h"
+#include "engine/staves/staff_finder.h"
 #include "foundation/messages.h"
 #include "foundation/wide_adapters.h"
 #include "recognition/staves/stave_finding.h"
@@ -292,6 +299,60 @@ TEST_F(StaveFindingTest, SingleLineGapAfterReading) {
     EXPECT_EQ(DoubleMax(1.0, 2.0), 2.0);
     EXPECT_EQ(DoubleMin(1.0, 2.0), 1.0);
     EXPECT_EQ(ShortMin(3, -2), -2);
+}
+
+}  // namespace
+
+namespace {
+
+int StoppingPoll(int) {
+    EngineStop();  // an impossible state met inside the engine
+}
+
+TEST_F(StaveFindingTest, AFatalStopOnTheMainThreadGivesUpThePage) {
+    Page p(1400, 300);
+    p.Stave(100, 1300, 100);
+    StaveFindingServices.pollUserCancel = StoppingPoll;
+    int32_t count = 4;
+    EXPECT_FALSE(Find(p, &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Findstav_Count(), 0);
+    EXPECT_EQ(Onebpp_Page().rows, nullptr);
+    EXPECT_EQ(AlertKeys(), (std::vector<std::string>{"ER_readerunstable"}));
+}
+
+TEST_F(StaveFindingTest, OpeningAPictureFindsTheStavesOfItsPage) {
+    MusicPages_Setup(false);
+    PageTable.count = 0;
+    PageTable.shown = -1;
+    ReadPagesIndex();
+    PageStoreServices.findStaves = FindStavesForPageStore;
+    const std::u16string path =
+        prep_test::U16(std::string(TESSARELLE_SOURCE_DIR) + "/engine/staves/tests/data/01c.tif");
+    ASSERT_TRUE(OpenQueue_Append(path.c_str(), u""));
+    OpenQueuedDocuments();
+    PageStoreServices.findStaves = nullptr;
+    ASSERT_EQ(PageTable.count, 1);
+    ASSERT_EQ(MainPageBuffer.staveCount, 1);
+    EXPECT_EQ(MainPageBuffer.staves[0].lines, 5);
+    EXPECT_EQ(MainPageBuffer.sampled[0], 1);
+    // Samples are offsets from the top line's y at the left end; the stave is four gaps high all along.
+    for (int k : {0, 512, 1023}) {
+        EXPECT_NEAR(MainPageBuffer.lineShapes[0][4][k] - MainPageBuffer.lineShapes[0][0][k],
+                    MainPageBuffer.staves[0].bottomY - MainPageBuffer.staves[0].topY, 2)
+            << "sample " << k;
+    }
+    // The page data file: code 6, one stave, its line shapes kept.
+    char16_t dataPath[kPathCapacity];
+    PageDataPath(dataPath, PageTable.records[0].number, false);
+    std::ifstream in(Path_ToFileSystem(dataPath), std::ios::binary);
+    ASSERT_TRUE(in.good());
+    uint8_t head[4] = {};
+    in.read(reinterpret_cast<char*>(head), 4);
+    EXPECT_EQ(head[0], 1);
+    EXPECT_EQ(head[1], 6);
+    in.seekg(0, std::ios::end);
+    EXPECT_GT(static_cast<int64_t>(in.tellg()), 5 * 1024 * 2);
 }
 
 }  // namespace
