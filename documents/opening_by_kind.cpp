@@ -404,6 +404,11 @@ void OpenImageFile() {
             FileExists(staveFile)) {
             ReadStaveFile(path);
         }
+        // A page shown without staves has them found, as showing a page does.
+        if (!ScanPreviewActive && MainPageBuffer.staveCount == 0 && PageTable.shown >= 0 &&
+            (PageTable.records[PageTable.shown].flags & kPageHandwriting) == 0) {
+            FindStavesOfShownPage(true);
+        }
     }
 }
 

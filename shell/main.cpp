@@ -8,10 +8,14 @@
 
 #include "documents/page_store.h"
 #include "documents/page_store_lock.h"
+#include "documents/page_store_services.h"
+#include "engine/staves/staff_finder.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "output/musicxml/musicxml_export.h"
 #include "platform/toolbox/headless_toolbox.h"
+#include "recognition/staves/stave_finding.h"
+#include "score/stave_services.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -54,6 +58,9 @@ int main(int argc, char** argv) {
     auto toolbox = std::make_unique<HeadlessToolbox>();
     toolbox->EchoToStandardError(true);
     Toolbox_Install(std::move(toolbox));
+
+    PageStoreServices.findStaves = FindStavesForPageStore;
+    StaveServices.findstavLineY = Findstav_LineY;
 
     File_InitFolders();
     MusicPages_Setup(false);
