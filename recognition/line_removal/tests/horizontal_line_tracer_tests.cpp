@@ -99,9 +99,10 @@ TEST_F(LineTracerTest, ALineRisingARowEveryFewColumnsIsFollowed) {
         page.Line(x, x, 100 - (x - 20) / 10, 2);
     }
     LineTrace_Right(page.bits.data(), page.rowBytes, 20, 100, &page.holder);
-    // Row changes shortly before the end are taken back to the last checkpoint, at most 50 columns back.
+    // Row changes shortly before the end are taken back to the last checkpoint: checkpoints come at the
+    // first row change 50 columns or more after the last one, and the line changes row every 10.
     EXPECT_LE(LineTrace.endX, 424);
-    EXPECT_GE(LineTrace.endX, 420 - 50);
+    EXPECT_GE(LineTrace.endX, 420 - 50 - 10);
     EXPECT_NEAR(LineTrace.endY, 100 - (LineTrace.endX - 20) / 10, 2);
     EXPECT_LE(LineTrace.topRow, 67);
     EXPECT_EQ(LineTrace.bottomRow, 100);
