@@ -79,6 +79,21 @@ TEST_F(TransposerTest, TablatureChordsAreRefingeredInTheStream) {
     EXPECT_EQ(ScoreStream_Check(ScoreStreamTable.base[1], ScoreStreamTable.used[1], nullptr), nullptr);
 }
 
+TEST_F(TransposerTest, DamagedStavesAreRefusedUnchanged) {
+    const Bytes good = Join({Clef(1), Key(2), Note(13), ChordSymbol(3, 18, 3), Note(16, 6), Bar(0),
+                             kSystemEnd, Clef(7), Key(-3), Note(12, 7), Bar(0), kSystemEnd, kStreamEnd});
+    const std::vector<std::string> copies =
+        page_store_test::MutatedCopies(std::string(good.begin(), good.end()), 77, 60);
+    for (const std::string& copy : copies) {
+        ResetScoreState();
+        MakeStave(Bytes(copy.begin(), copy.end()));
+        const Bytes before = score_document_test::StreamOf(1);
+        if (!TransposeStave(1, CInterval(1, -1), false)) {
+            EXPECT_EQ(score_document_test::StreamOf(1), before);
+        }
+    }
+}
+
 TEST_F(TransposerTest, OpenEMajorFrameUpTwo) {
     CGuitarGrid grid(6);
     const int frets[6] = {0, 2, 2, 1, 0, 0};
