@@ -11,9 +11,27 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 PACKAGES="build-essential g++ cmake ninja-build pkg-config git
 libgtest-dev libgmock-dev libbenchmark-dev
 libicu-dev libtiff-dev libtiff-tools libjpeg-dev zlib1g-dev libpoppler-cpp-dev
-libxml2-utils python3 imagemagick"
+libxml2-utils python3 imagemagick locales"
 
 setup() {
+    packages
+    comma_locale
+}
+
+# The formatter's tests need a locale whose decimal separator is a comma.
+comma_locale() {
+    if locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then return 0; fi
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+    if grep -q '^# *de_DE\.UTF-8 UTF-8' /etc/locale.gen; then
+        $SUDO sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    elif ! grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen; then
+        echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+    $SUDO locale-gen
+}
+
+packages() {
     missing=""
     for p in $PACKAGES; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

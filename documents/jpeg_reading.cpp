@@ -3,6 +3,9 @@
 // back to the routine that started the step, which releases everything and answers false.
 #include "documents/jpeg_reading.h"
 
+// libjpeg's message codes (after jpeglib.h, which jpeg_reading.h includes).
+#include <jerror.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +44,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
         // The data is used up: an end-of-image marker lets libjpeg finish a truncated file.
         source->pub.next_input_byte = source->endOfImage;
         source->pub.bytes_in_buffer = sizeof source->endOfImage;
+        ++source->endsSupplied;
     }
     source->startOfFile = 0;
     return TRUE;
@@ -72,6 +76,18 @@ void TermSource(j_decompress_ptr) {}
 // the caller's message key instead.
 void OutputMessage(j_common_ptr) {}
 
+// Warnings are counted as libjpeg counts them; the ones that say the coded data ran out before the
+// picture was whole are remembered, since libjpeg then goes on with rows of its own making.
+void EmitMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) {
+        return;
+    }
+    ++cinfo->err->num_warnings;
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER || cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        reinterpret_cast<JpegErrorRecord*>(cinfo->err)->dataEndedEarly = true;
+    }
+}
+
 unsigned Get16(const uint8_t* p, bool bigEndian) {
     return bigEndian ? (unsigned(p[0]) << 8) | p[1] : (unsigned(p[1]) << 8) | p[0];
 }
@@ -87,6 +103,8 @@ void StartDecoder(JpegDecoder* decoder) {
     decoder->cinfo.err = jpeg_std_error(&decoder->error.pub);
     decoder->error.pub.error_exit = ErrorExit;
     decoder->error.pub.output_message = OutputMessage;
+    decoder->error.pub.emit_message = EmitMessage;
+    decoder->error.dataEndedEarly = false;
     jpeg_create_decompress(&decoder->cinfo);
     decoder->created = true;
     JpegMemorySource(decoder, decoder->data, decoder->length);
@@ -128,7 +146,7 @@ void PlaceRow(int orientation, const uint8_t* source, uint32_t r, uint32_t W, ui
 
 // The decoding of JpegRead after its file is in memory. Every variable that changes after setjmp and is
 // looked at after the jump is volatile.
-bool Decode(JpegDecoder* decoder, JpegPicture* picture, int64_t maxBytes, bool* tooLarge) {
+bool Decode(JpegDecoder* decoder, JpegPicture* picture, int64_t maxBytes, bool* tooLarge, bool* endedEarly) {
     uint8_t* volatile pixels = nullptr;
     uint8_t* volatile rowBuffer = nullptr;
     if (setjmp(decoder->error.mark) != 0) {
@@ -165,6 +183,9 @@ bool Decode(JpegDecoder* decoder, JpegPicture* picture, int64_t maxBytes, bool* 
     // The columns that round a row up to 4 bytes are white, as is the paper around a page.
     std::memset(pixels, kWhite, size);
     jpeg_start_decompress(&decoder->cinfo);
+    // A picture of several scans (progressive ones) is read whole by the start: an end of the data met
+    // there leaves scans unread, and libjpeg makes their part up without a word.
+    const bool scansMissing = decoder->source.endsSupplied > 0;
     size_t stride = static_cast<size_t>(rowLength);
     while (decoder->cinfo.output_scanline < decoder->cinfo.output_height) {
         uint32_t r = decoder->cinfo.output_scanline;
@@ -177,6 +198,7 @@ bool Decode(JpegDecoder* decoder, JpegPicture* picture, int64_t maxBytes, bool* 
             PlaceRow(orientation, rowBuffer, r, W, H, pixels, stride);
         }
     }
+    *endedEarly = scansMissing || decoder->error.dataEndedEarly;
     jpeg_finish_decompress(&decoder->cinfo);
     std::free(rowBuffer);
     JpegDestroy(decoder);
@@ -205,6 +227,7 @@ void JpegMemorySource(JpegDecoder* decoder, const uint8_t* data, size_t length) 
     source->length = length;
     source->given = 0;
     source->startOfFile = 0;
+    source->endsSupplied = 0;
     decoder->cinfo.src = &source->pub;
 }
 
@@ -277,8 +300,10 @@ int JpegExifOrientation(JpegDecoder* decoder) {
     return 0;
 }
 
-bool JpegRead_Limited(const char16_t* path, JpegPicture* picture, int64_t maxBytes, bool* tooLarge) {
+bool JpegRead_Limited(const char16_t* path, JpegPicture* picture, int64_t maxBytes, bool* tooLarge,
+                      bool* endedEarly) {
     *tooLarge = false;
+    *endedEarly = false;
     FILE* file = File_Open(path, kFileRead, false, 0);
     if (file == nullptr) {
         return false;
@@ -296,7 +321,7 @@ bool JpegRead_Limited(const char16_t* path, JpegPicture* picture, int64_t maxByt
     if (decoder != nullptr) {
         decoder->data = data;
         decoder->length = static_cast<size_t>(length);
-        decoded = Decode(decoder, picture, maxBytes, tooLarge);
+        decoded = Decode(decoder, picture, maxBytes, tooLarge, endedEarly);
         std::free(decoder);
     }
     std::free(data);
@@ -305,5 +330,6 @@ bool JpegRead_Limited(const char16_t* path, JpegPicture* picture, int64_t maxByt
 
 bool JpegRead(const char16_t* path, JpegPicture* picture) {
     bool tooLarge = false;
-    return JpegRead_Limited(path, picture, kSpriteMaxPixelBytes, &tooLarge);
+    bool endedEarly = false;
+    return JpegRead_Limited(path, picture, kSpriteMaxPixelBytes, &tooLarge, &endedEarly);
 }

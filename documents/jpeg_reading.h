@@ -29,6 +29,7 @@ struct JpegMemorySourceRecord {
     size_t length;
     size_t given;
     int startOfFile;
+    int endsSupplied;  // end-of-image markers handed out because the data was used up
 };
 
 // The error manager: libjpeg's standard one, with the fatal exit jumping back to the caller's mark and
@@ -36,6 +37,8 @@ struct JpegMemorySourceRecord {
 struct JpegErrorRecord {
     jpeg_error_mgr pub;
     jmp_buf mark;
+    // libjpeg warned that the coded data ended before the picture did (its "premature end of data").
+    bool dataEndedEarly;
 };
 
 // One decoder over one file buffer (which the caller owns).

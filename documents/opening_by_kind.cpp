@@ -37,6 +37,7 @@
 #include "shell/scan_settings.h"
 
 OpenQueueRecord OpenQueue;
+OpenQueueOutcomeRecord OpenQueueOutcome;
 uint8_t SeveralFilesOpened = 0;
 uint8_t OpeningDocuments = 0;
 
@@ -77,16 +78,23 @@ bool IsPictureKind(int32_t kind) {
     return kind == kKindBmp || kind == kKindTiff || kind == kKindJpeg;
 }
 
-// The extension that stands for entry 0's kind: its own, the one recorded with it, or the file's type.
-void KindExtensionOfEntry0(char16_t* extension) {
+// The extension that stands for a queued file's kind: its own, the one recorded with it, or the file's
+// type; a picture extension gives way to the picture kind of the file's first bytes.
+void KindExtensionOf(const char16_t* path, const char16_t* recordedKind, char16_t* extension) {
     char16_t drive[kPathCapacity], folder[kPathCapacity], name[kPathCapacity];
-    File_SplitPath(OpenQueue.paths[0], drive, folder, name, extension);
-    if (extension[0] == 0) {
-        u16copy_bounded(extension, kExtensionUnits, OpenQueue.kinds[0]);
+    File_SplitPath(path, drive, folder, name, extension);
+    if (extension[0] == 0 && recordedKind != nullptr) {
+        u16copy_bounded(extension, kExtensionUnits, recordedKind);
     }
     if (extension[0] == 0) {
-        GetFileKind(OpenQueue.paths[0], extension);
+        GetFileKind(path, extension);
+    } else if (IsPictureKind(KindOfExtension(extension))) {
+        PictureKindByContent(path, extension, kExtensionUnits);
     }
+}
+
+void KindExtensionOfEntry0(char16_t* extension) {
+    KindExtensionOf(OpenQueue.paths[0], OpenQueue.kinds[0], extension);
 }
 
 void SwapEntries(int32_t a, int32_t b) {
@@ -262,11 +270,22 @@ bool OpenQueue_Append(const char16_t* path, const char16_t* kind) {
     return true;
 }
 
+int32_t OpenQueue_KindOf(const char16_t* path, const char16_t* recordedKind) {
+    if (path == nullptr) {
+        return 0;
+    }
+    char16_t extension[kExtensionUnits];
+    KindExtensionOf(path, recordedKind, extension);
+    return KindOfExtension(extension);
+}
+
 void OpenQueuedDocuments() {
+    OpenQueueOutcome = OpenQueueOutcomeRecord{};
     if (OpenQueue.count <= 0) {
         return;
     }
     OpeningDocuments = 1;
+    ScanIntake.storeFailed = 0;
     if (OpenQueue.count >= 2) {
         SortQueue();
     }
@@ -279,18 +298,35 @@ void OpenQueuedDocuments() {
         // The readers may change the queue behind entry 0 (a PDF queues its pages there), never entry 0.
         char16_t path[kPathCapacity];
         u16copy_bounded(path, kPathCapacity, OpenQueue.paths[0]);
+        const unsigned alertsBefore = Msgs_AlertsShown();
+        const int32_t pagesBefore = PageTable.count;
+        const int32_t queuedBefore = OpenQueue.count;
+        bool gaveNothing = false;
         if (IsPictureKind(kind) || kind == kKindPdf) {
             OpenDocumentByKind(OpenDocumentRequest{kind, path});
             pictureOpened = true;
             RedrawMainWindows();
+            gaveNothing = kind == kKindPdf ? OpenQueue.count == queuedBefore : PageTable.count == pagesBefore;
         } else if (kind == kKindScore || kind == kKindProject) {
             OpenDocumentByKind(OpenDocumentRequest{kind, path});
             ScoreDocumentServices.pageDataChanged = 0;
             AutoSaveDocument(true, false);
         } else if (kind == kKindImageProject) {
             ImportImageProjectFile(path);
+        } else {
+            gaveNothing = true;
+        }
+        if (gaveNothing || Msgs_AlertsShown() != alertsBefore) {
+            ++OpenQueueOutcome.refused;
+        } else {
+            ++OpenQueueOutcome.opened;
         }
         RemoveEntry0();
+        // A page that could not be stored ends the run: the files still queued are not taken.
+        if (ScanIntake.storeFailed) {
+            OpenQueueOutcome.refused += OpenQueue.count;
+            OpenQueue.count = 0;
+        }
         if (Key_CancelPressed()) {
             OpenQueue.count = 0;
             cancelled = true;
@@ -351,10 +387,16 @@ void OpenImageFile() {
             break;
         }
         ScanSettings.resolution = resolution;
+        if (ScanPreviewActive) {
+            ScanIntake.previewResolution = resolution;
+        }
         ScanIntake.sourcePageIndex = p;
         ScanIntake.sourcePageCount = pages;
         u16copy_bounded(PageFileName, kPathCapacity, path);
         StoreScannedImage();
+        if (ScanIntake.storeFailed) {
+            break;
+        }
         char16_t staveFile[kPathCapacity];
         u16copy_bounded(staveFile, kPathCapacity, path);
         if (!ScanPreviewActive && u16cat_bounded(staveFile, kPathCapacity, u".stv") == u16len(path) + 4 &&

@@ -36,6 +36,19 @@ bool OpenQueue_Insert(int32_t position, const char16_t* path, const char16_t* ki
 // Works through the queue to its end, then asks the read queue to start when pages were added.
 void OpenQueuedDocuments();
 
+// What the last OpenQueuedDocuments came to, for the caller that filled the queue. A file counts as
+// refused when opening it raised a report, when a picture gave no page or a PDF no page to open, when no
+// reader takes its kind, and when the run stopped taking pages before its turn.
+struct OpenQueueOutcomeRecord {
+    int32_t opened = 0;
+    int32_t refused = 0;
+};
+extern OpenQueueOutcomeRecord OpenQueueOutcome;
+// The kind a queued file is opened as (kKindBmp, kKindTiff, ... or 0 when no reader takes it): from its
+// extension, else the recorded kind extension, else GetFileKind. A picture's own extension gives way to
+// the picture kind its first bytes show, so that a JPEG named ".tif" still opens.
+int32_t OpenQueue_KindOf(const char16_t* path, const char16_t* recordedKind);
+
 struct OpenDocumentRequest {
     int32_t kind;  // one of the kinds above, kKindTiff or kKindScore
     const char16_t* path;

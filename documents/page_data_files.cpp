@@ -10,12 +10,15 @@
 #include "documents/page_store.h"
 #include "documents/page_store_services.h"
 #include "documents/score_pages.h"
+#include "documents/score_settings.h"
 #include "documents/sprite_area.h"
 #include "foundation/file_refs.h"
 #include "foundation/file_stream.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/wide_adapters.h"
+#include "score/caret.h"
+#include "score/score_view_services.h"
 #include "score/stave_records.h"
 #include "score/stave_services.h"
 
@@ -27,6 +30,7 @@ constexpr uint32_t kHeadCountMask = 0xFF;
 constexpr int kHighestCode = 7;
 constexpr int kOldShapeColumns = 256;  // codes up to 4 keep 256 samples a line
 constexpr char kNoScanName[] = "NoScan";
+constexpr double kPlainViewScale = 100.0;
 
 struct PageDataSlot {
     int32_t number = -1;  // page number naming the files; -1 none
@@ -307,6 +311,18 @@ void SetupScaleFromPage(PageBuffer* buffer) {
     }
 }
 
+// The score view's scale for a page: its staves drawn at the score's stave size (2,400 / (pixels per tenth
+// of a millimetre x stave size)), or 100 when the page has no staves. A resolution or stave size that is
+// not positive gives no scale to divide by, and also leaves 100.
+double ViewScaleOfPage(int32_t resolution, bool stavesRead) {
+    const double pixelsPerTenthMm = resolution / 254.0;
+    const double staveSize = ScoreSettings.staveSize;
+    if (!stavesRead || !(pixelsPerTenthMm > 0) || !(staveSize > 0)) {
+        return kPlainViewScale;
+    }
+    return 2400.0 / (pixelsPerTenthMm * staveSize);
+}
+
 // The slot of the score page's data id: found by the page's identifier, else the page itself.
 int32_t DataIdSlot(int32_t page) {
     const int32_t id = ScorePages.table[page - 1].id;
@@ -487,6 +503,7 @@ int32_t LoadPageData(bool byStoreIndex, bool keepScoreTable, PageBuffer* buffer,
         if (main) {
             ScorePageStaffTable.count = 0;
             MarkLayoutForRebuild();
+            Editing.caret = -1;
             if (!handwritingByStore) {
                 UpdateScoreWindowLayout();
             }
@@ -505,6 +522,12 @@ int32_t LoadPageData(bool byStoreIndex, bool keepScoreTable, PageBuffer* buffer,
                 std::memcpy(page.pictureName, kNoScanName, sizeof kNoScanName);
             }
         }
+        if (!keepScoreTable) {
+            SetupScaleFromPage(&page);
+            const double scale = ViewScaleOfPage(page.resolution, result.stavesRead > 0);
+            ScoreViewServices.scaleFactorX = scale;
+            ScoreViewServices.scaleFactorY = scale;
+        }
         if (!handwritingByStore) {
             SetupScaleFromPage(&page);
             const int32_t current = PageStartTable.currentPage;
@@ -513,6 +536,7 @@ int32_t LoadPageData(bool byStoreIndex, bool keepScoreTable, PageBuffer* buffer,
                                     result.itemsRead > 0 && result.stavesRead > 0;
             if (!sameLayout) {
                 page.itemCount = 0;
+                Editing.caret = -1;
                 MarkLayoutForRebuild();
             }
             UpdateScoreWindowLayout();

@@ -19,8 +19,11 @@
 #include "foundation/memory_blocks.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "foundation/progress.h"
 #include "foundation/screen.h"
+#include "foundation/tasks.h"
 #include "foundation/wide_adapters.h"
+#include "platform/toolbox/toolbox.h"
 #include "recognition/page_cleanup.h"
 #include "recognition/page_image_holder.h"
 #include "shell/alloc_or_report.h"
@@ -290,7 +293,13 @@ bool LoadPageImage(int32_t index, bool byStoreIndex) {
     MainPageBuffer.resolution = record.resolution;
     ShownPageImage.resolution = record.resolution;
     PageImageHolder_Refresh(&ShownPageImage, &PageSpriteArea);
+    // Finding the bounds shows its step in the progress window: a load that opened the window closes it
+    // again (with the busy cursor), whatever the search found; one that was open already is its owner's.
+    const bool progressWasOpen = IsMainTask() && Toolbox_Get().ProgressWindowExists();
     Image_FindBounds(&MainPageBuffer.contentBounds);
+    if (!progressWasOpen) {
+        Progress_Close();
+    }
     PageStore_SetShownPage(index);
     if (PageStoreServices.scrollPageIntoView != nullptr) {
         PageStoreServices.scrollPageIntoView(index);

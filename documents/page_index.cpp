@@ -14,6 +14,8 @@
 #include "foundation/text_conversion.h"
 #include "foundation/wide_adapters.h"
 
+PageIndexReadState PageIndexRead;
+
 namespace {
 
 constexpr uint32_t kIndexMarker = 0x0FFFFFFE;
@@ -31,11 +33,6 @@ constexpr int32_t kLargestPageNumber = 0x7FFF;
 constexpr const char16_t* kIndexName = u"!Index";
 // A damaged index is set aside under this name before anything can write over it.
 constexpr const char16_t* kDamagedIndexName = u"!Index.damaged";
-
-struct IndexReadState {
-    bool pathWarningShown = false;
-};
-IndexReadState g_readState;
 
 struct IndexLayout {
     int version = 0;
@@ -106,8 +103,8 @@ void ReadDocumentPath(BoundedReader& in, const IndexLayout& layout, PageRecord* 
         }
         return;
     }
-    if (!g_readState.pathWarningShown) {
-        g_readState.pathWarningShown = true;
+    if (!PageIndexRead.pathWarningShown) {
+        PageIndexRead.pathWarningShown = true;
         char16_t text[512];
         LoadStringByKey(nullptr, "ER_indexpathlong", text, 512);
         Error_ReportText(nullptr, text);

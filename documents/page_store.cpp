@@ -143,6 +143,12 @@ void RememberPageTiffPath(char16_t* path, const char16_t* name) {
     }
 }
 
+void DeleteIfPresent(const char16_t* path) {
+    if (FileExists(path)) {
+        File_Delete(path);
+    }
+}
+
 // Makes the page folder when missing and writes the picture files into it.
 bool StorePicture(const PageRecord& record) {
     char16_t folder[kPathCapacity];
@@ -153,14 +159,30 @@ bool StorePicture(const PageRecord& record) {
     return WritePageImage(record);
 }
 
-// AddScannedPage; false when nothing was stored (the store is full, or no page is shown to replace).
+// The picture files of a page whose record is not kept.
+void DeletePictureFiles(int32_t number) {
+    char16_t path[kPathCapacity];
+    PageImagePath(path, number);
+    DeleteIfPresent(path);
+    u16cat_bounded(path, kPathCapacity, u".tif");
+    DeleteIfPresent(path);
+}
+
+// A page picture that could not be stored (the disc is full, the folder locked) has been reported by
+// key; the run takes no further pages, which would only fail the same way.
+bool StoreFailed() {
+    ScanIntake.storeFailed = 1;
+    return false;
+}
+
+// AddScannedPage; false when nothing was stored (the store is full, no page is shown to replace, or the
+// picture or the index could not be written).
 bool AddPage(bool newPage) {
     if (!newPage) {
         if (PageTable.shown < 0 || PageTable.shown >= PageTable.count) {
             return false;
         }
-        StorePicture(PageTable.records[PageTable.shown]);
-        return true;
+        return StorePicture(PageTable.records[PageTable.shown]) || StoreFailed();
     }
     if (PageTable.count >= kMaxPages) {
         Msgs_Report(0, "ER_maxpges", kMaxPages);
@@ -176,9 +198,20 @@ bool AddPage(bool newPage) {
     record.state = kPageUnread;
     record.flags = PageStoreServices.autoReadAlways ? kAutoReadFlags : 0;
     record.id = NewPageId();
-    StorePicture(record);
+    // A record that names no picture would be a lost page shown as a page: without its picture, and
+    // without an index that holds it, the page is not added at all.
+    if (!StorePicture(record)) {
+        DeletePictureFiles(record.number);
+        std::memset(&record, 0, sizeof record);
+        return StoreFailed();
+    }
     ++PageTable.count;
-    WritePagesIndex();
+    if (WritePagesIndex() == 0) {
+        --PageTable.count;
+        DeletePictureFiles(record.number);
+        std::memset(&record, 0, sizeof record);
+        return StoreFailed();
+    }
     PageStore_SetShownPage(PageTable.count - 1);
     if (PageStoreServices.refreshPagesList != nullptr) {
         PageStoreServices.refreshPagesList(false, -1);
@@ -198,12 +231,6 @@ int AskMessage(const char* key) {
     LoadStringByKey(nullptr, key, text, 512);
     LoadStringByKey(nullptr, "MGS_message", title, 64);
     return MessageAlert(text, title, kAlertYesNo) == kAnswerYes ? 1 : 2;
-}
-
-void DeleteIfPresent(const char16_t* path) {
-    if (FileExists(path)) {
-        File_Delete(path);
-    }
 }
 
 void RemoveFromReadQueue(int32_t index) {
@@ -278,6 +305,7 @@ void StoreScannedImage() {
             }
             MainPageBuffer.staveCount = 0;
             WriteEmptyPageData(false, nullptr);
+            PageStoreServices.stavesEdited = false;
         }
     }
     Cursor_BusyOff();

@@ -59,6 +59,13 @@ struct PageTableRecord {
 };
 extern PageTableRecord PageTable;
 
+// What reading the index keeps for the rest of the run: the warning about a document path too long for
+// a record is shown once a run.
+struct PageIndexReadState {
+    bool pathWarningShown = false;
+};
+extern PageIndexReadState PageIndexRead;
+
 // At start-up: fills the table from "!Index" (writing an empty index first when there is none), then
 // purges old deleted pages and lays out the pages pane. A damaged index is reported by message key and
 // leaves the table empty; the file is not touched.
@@ -68,10 +75,11 @@ void ReadPagesIndex();
 // the index could not be written, else nonzero.
 int WritePagesIndex();
 // Stores the picture of the page sprite area as a page: a new record appended (newPage) or the image
-// file of the shown page replaced.
+// file of the shown page replaced. A picture (or, for a new page, the index) that cannot be written is
+// reported by key; no record is added, and ScanIntake.storeFailed ends the run's intake of pages.
 void AddScannedPage(bool newPage);
-// After a scan or a picture open: prepares the picture when it was not handed over ready, stores it and
-// writes the page's empty data file.
+// After a scan or a picture open: prepares the picture when it was not handed over ready, stores it,
+// writes the page's empty data file and clears the staves-edited mark.
 void StoreScannedImage();
 // Removes record index and its files, after asking when ask is set.
 void DeleteStoredPage(int32_t index, bool ask);

@@ -54,6 +54,9 @@ struct PageStoreServiceState {
     int32_t (*findStaves)(const uint8_t* rows, int32_t rowWordsMinus1, int32_t rowsMinus1,
                           StaveRecord* staves, PageBuffer* buffer) = nullptr;
     uint8_t readDriverSecondState = 0;
+    // The shown page's staves were changed by hand in the image window (the stave editing sets it); a
+    // new picture stored for the page, with its empty page data, clears it.
+    bool stavesEdited = false;
 };
 extern PageStoreServiceState PageStoreServices;
 

@@ -185,7 +185,19 @@ void WritePageImage(const PdfGreyPicture& picture, const std::u16string& path) {
 struct Rendering {
     int32_t rendered = 0;
     bool cancelled = false;  // a dialog was cancelled or the password refused: nothing is imported
+    bool blankReported = false;
 };
+
+// Every pixel white.
+bool IsBlank(const PdfGreyPicture& picture) {
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+        const uint8_t* row = picture.Row(y);
+        if (std::any_of(row, row + picture.Width(), [](uint8_t grey) { return grey != 0xFF; })) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Opens the working copy, unlocks it, lets the user choose the pages and renders them one by one. A failure
 // of the library throws, ending the rendering; the pages rendered before it are counted.
@@ -217,6 +229,7 @@ void RenderPages(const std::u16string& workingCopy, Rendering* result) {
     const int32_t selectedCount =
         static_cast<int32_t>(std::count(PdfImport.selected, PdfImport.selected + n, uint8_t(1)));
     const double resolution = ScanSettings.resolution;
+    int32_t done = 0;
     for (int32_t i = 1; i <= n; ++i) {
         if (PdfImport.selected[i - 1] != 1) {
             continue;
@@ -226,13 +239,23 @@ void RenderPages(const std::u16string& workingCopy, Rendering* result) {
         ChooseDrawing(size, resolution, &draw);
         PdfGreyPicture picture;
         Check(draw.DrawGrey(*document, i, &picture));
-        char16_t name[kPathCapacity];
-        if (!PdfPageImageName(name, kPdfRenderBase, i)) {
-            throw ImportFailure{KeyText("ER_filenotcreated")};
+        // A page the library drew blank while reporting errors is its damage, not an empty page: it is
+        // reported (once an import) and not stored. A page with ink is kept, errors or not.
+        if (picture.DrawnWithErrors() && IsBlank(picture)) {
+            if (!result->blankReported) {
+                Msgs_Report(0, kPdfErrorNotDrawn.key);
+                result->blankReported = true;
+            }
+        } else {
+            char16_t name[kPathCapacity];
+            if (!PdfPageImageName(name, kPdfRenderBase, i)) {
+                throw ImportFailure{KeyText("ER_filenotcreated")};
+            }
+            WritePageImage(picture, name);
+            ++result->rendered;
         }
-        WritePageImage(picture, name);
-        ++result->rendered;
-        Progress_SetValue(result->rendered * 100 / selectedCount);
+        ++done;
+        Progress_SetValue(done * 100 / selectedCount);
         if (Key_CancelPressed()) {
             break;
         }

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kKindBmp = 1692;
+constexpr uint32_t kBmpType = FourCharCode("BMPf");
 constexpr int32_t kDefaultPixelsPerMetre = 3780;
 constexpr double kInchesPerMetre = 39.37;
 constexpr int64_t kWidestBmp = 16383;
@@ -127,6 +128,9 @@ sprite_error* WriteBmp(const sprite_areainfo* area, const char16_t* path, const 
     if (file == nullptr) {
         return SpriteError_Fail("ER_filenotcreated");
     }
+    // The file is made a 'BMPf' of this program as it is created: the kinds that File_SetType knows have
+    // none for BMP, and the page store's page images, which have no extension, are known by it.
+    File_SetTypeAndCreator(temp.Path(), kBmpType, kAppSignature);
     BmpLayout layout = LayoutOf(bits, info.width);
     size_t stride = (size_t(area->sprite.width) + 1) * 4;
     size_t rowBytes = static_cast<size_t>(layout.rowBytes);
@@ -149,6 +153,7 @@ sprite_error* WriteBmp(const sprite_areainfo* area, const char16_t* path, const 
     if (!stored || !closed || !temp.Commit(path)) {
         return SpriteError_Fail("ER_bitmapnotsaved");
     }
+    // As the other writers do; no kind of File_SetType is a BMP, so the type set at creation stays.
     File_SetType(path, kKindBmp);
     return nullptr;
 }
@@ -207,7 +212,9 @@ sprite_error* Sprite_SaveTiff(const sprite_areainfo* area, const char16_t* path)
     // marked black-is-zero: marked white-is-zero, every other reader would show them as negatives. The
     // loader still inverts white-is-zero greys, so grey files written before read back unchanged too.
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-                 colour ? PHOTOMETRIC_RGB : bits == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+                 colour      ? PHOTOMETRIC_RGB
+                 : bits == 1 ? PHOTOMETRIC_MINISWHITE
+                             : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, width));
     tmsize_t scanline = TIFFScanlineSize(tiff);
     size_t stride = (size_t(area->sprite.width) + 1) * 4;

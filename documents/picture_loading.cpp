@@ -37,6 +37,8 @@ PictureKind KindOfPath(const char16_t* path) {
     File_SplitPath(path, nullptr, nullptr, nullptr, extension);
     if (extension[0] == 0) {
         GetFileKind(path, extension);
+    } else {
+        PictureKindByContent(path, extension, kSplitUnits);
     }
     if (Str_CompareNoCase(extension, u".bmp") == 0) {
         return PictureKind::kBmp;
@@ -90,12 +92,17 @@ struct BmpHeader {
     int32_t xPixelsPerMetre;
     uint32_t colourTableAt;  // where the colour table starts
     int colourEntryBytes;    // 4, or 3 in the 12-byte form
+    int64_t fileLength;
 };
+
+// The one compression whose rows are still plain pixels: colour masks for 16- and 32-bit files.
+constexpr uint32_t kBmpBitFields = 3;
 
 // Reads the 54-byte header (or the 26 bytes of the 12-byte form) field by field; false when the file
 // ends inside it.
 bool ReadBmpHeader(FILE* file, BmpHeader* header) {
     long length = File_ReadExtent(file);
+    header->fileLength = length;
     header->signature0 = std::fgetc(file);
     header->signature1 = std::fgetc(file);
     header->fileSize = _fgetw(file);
@@ -132,6 +139,18 @@ bool ReadBmpHeader(FILE* file, BmpHeader* header) {
 
 bool IsBmpSignature(const BmpHeader& header) {
     return header.signature0 == 'B' && header.signature1 == 'M';
+}
+
+// True when the file holds every row its header claims, from the pixel-data offset on: checked before
+// anything is allocated or cleared for the picture, since a header of a few bytes can claim gigabytes.
+// Sizes the other checks refuse (no rows, no width, an unknown depth) are left to them.
+bool BmpRowsFitFile(const BmpHeader& header) {
+    const int64_t bytesPerRow = Sprite_BytesPerRow(header.bits, header.width);
+    if (bytesPerRow < 0 || header.height < 1) {
+        return true;
+    }
+    return int64_t(header.offset) <= header.fileLength &&
+           bytesPerRow <= (header.fileLength - int64_t(header.offset)) / header.height;
 }
 
 bool IsReadableBmpDepth(int bits) {
@@ -189,7 +208,10 @@ sprite_error* LoadBmp(sprite_areainfo* area, const char16_t* path, uint8_t colou
     if (!IsBmpSignature(header) || !whole) {
         return SpriteError_Fail("ER_badbitmapfile2");
     }
-    if (!IsReadableBmpDepth(header.bits)) {
+    // Run-length coded (or otherwise compressed) rows are not read: taken as plain rows they would be a
+    // picture of noise.
+    if (!IsReadableBmpDepth(header.bits) ||
+        (header.compression != 0 && header.compression != kBmpBitFields)) {
         return SpriteError_Fail("ER_badbitmapfile3");
     }
     const uint8_t* table = nullptr;
@@ -208,6 +230,9 @@ sprite_error* LoadBmp(sprite_areainfo* area, const char16_t* path, uint8_t colou
     }
     if (!Sprite_Fits(bytesPerRow, header.height, area->size)) {
         return SpriteError_Fail("ER_bitmapnomem");
+    }
+    if (!BmpRowsFitFile(header)) {
+        return SpriteError_Fail("ER_bitmapnotread");
     }
     uint8_t* pixels = Sprite_Pixels(area);
     size_t rowBytes = static_cast<size_t>(bytesPerRow);
@@ -239,9 +264,16 @@ sprite_error* LoadBmp(sprite_areainfo* area, const char16_t* path, uint8_t colou
 sprite_error* LoadJpeg(sprite_areainfo* area, const char16_t* path) {
     JpegPicture picture{};
     bool tooLarge = false;
+    bool endedEarly = false;
     int64_t room = int64_t(area->size) - kSpritePixelOffset;
-    if (!JpegRead_Limited(path, &picture, room, &tooLarge)) {
+    if (!JpegRead_Limited(path, &picture, room, &tooLarge, &endedEarly)) {
         return SpriteError_Fail(tooLarge ? "ER_bitmapnomem" : "ER_badbitmapfile2");
+    }
+    // A file whose data ends early decodes to its full size, the rest made up by libjpeg: a damaged
+    // picture, not a page.
+    if (endedEarly) {
+        std::free(picture.pixels);
+        return SpriteError_Fail("ER_badbitmapfile2");
     }
     if (!Sprite_Fits(picture.rowLength, picture.height, area->size)) {
         std::free(picture.pixels);
@@ -282,6 +314,9 @@ sprite_error* MeasureBmp(const char16_t* path, Measure* measure) {
     }
     if (header.compression != 0 || !IsReadableBmpDepth(header.bits)) {
         return SpriteError_Fail("ER_badbitmapfile3");
+    }
+    if (!BmpRowsFitFile(header)) {
+        return SpriteError_Fail("ER_bitmapnotread");
     }
     measure->bits = header.bits;
     measure->width = header.width;

@@ -11,6 +11,11 @@ struct ScanIntakeRecord {
     int32_t targetPageIndex = -1;  // page store index a scan replaces; -1 a new page
     int32_t sourcePageIndex = 0;   // index of the page within a multi-page source
     int32_t sourcePageCount = 1;   // pages of that source
+    // Resolution of the last preview scan; maps the user's preview selection back to the scanner.
+    int32_t previewResolution = 0;
+    // A page picture could not be stored (a full disc): the run takes no further pages. Cleared when a
+    // new batch of files is opened.
+    uint8_t storeFailed = 0;
 };
 extern ScanIntakeRecord ScanIntake;
 

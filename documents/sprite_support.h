@@ -59,5 +59,7 @@ sprite_error* Tiff_Measure(const char* posixPath, int32_t* bitsOut, int32_t* wid
 void Tiff_Quiet();
 
 // The JPEG decoder with a ceiling on the picture's bytes (jpeg_reading.cpp): a picture whose rows would
-// need more is refused before it is decoded, with *tooLarge set.
-bool JpegRead_Limited(const char16_t* path, JpegPicture* picture, int64_t maxBytes, bool* tooLarge);
+// need more is refused before it is decoded, with *tooLarge set. *endedEarly is set when the file's data
+// ended before the picture did: the rows past that point are libjpeg's filling, not the picture.
+bool JpegRead_Limited(const char16_t* path, JpegPicture* picture, int64_t maxBytes, bool* tooLarge,
+                      bool* endedEarly);

@@ -93,22 +93,46 @@ bool ReadWholeFile(const char* posixPath, int64_t limit, MemoryFile* file) {
     return whole;
 }
 
+int64_t FileBytes(const char* posixPath) {
+    struct stat status {};
+    return stat(posixPath, &status) == 0 && S_ISREG(status.st_mode) ? int64_t(status.st_size) : 0;
+}
+
+// An open file with its own message handlers: libtiff's errors are counted, and so are the warnings
+// that say a fax strip's data ran out inside a row (libtiff then goes on with white rows of its own).
+// Nothing is printed.
 class OpenTiff {
 public:
     // A file larger than inMemoryLimit is opened by libtiff itself, in fallbackMode.
     OpenTiff(const char* posixPath, int64_t inMemoryLimit, const char* fallbackMode) {
-        if (ReadWholeFile(posixPath, inMemoryLimit, &memory_)) {
-            tiff_ = TIFFClientOpen(posixPath, "r", &memory_, MemoryFile::Read, MemoryFile::Write,
-                                   MemoryFile::Seek, MemoryFile::Close, MemoryFile::Size, MemoryFile::Map,
-                                   MemoryFile::Unmap);
-        } else {
-            tiff_ = TIFFOpen(posixPath, fallbackMode);
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        if (options == nullptr) {
+            return;
         }
+        TIFFOpenOptionsSetErrorHandlerExtR(options, CountError, this);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, CountWarning, this);
+        if (ReadWholeFile(posixPath, inMemoryLimit, &memory_)) {
+            fileBytes_ = int64_t(memory_.size);
+            tiff_ = TIFFClientOpenExt(posixPath, "r", &memory_, MemoryFile::Read, MemoryFile::Write,
+                                      MemoryFile::Seek, MemoryFile::Close, MemoryFile::Size, MemoryFile::Map,
+                                      MemoryFile::Unmap, options);
+        } else {
+            fileBytes_ = FileBytes(posixPath);
+            tiff_ = TIFFOpenExt(posixPath, fallbackMode, options);
+        }
+        TIFFOpenOptionsFree(options);
     }
     ~OpenTiff() {
         if (tiff_ != nullptr) {
             TIFFClose(tiff_);
         }
+    }
+    int64_t FileSize() const { return fileBytes_; }
+    // Damage met since the last call: an error, or a fax row whose data ran out.
+    bool TakeDamage() {
+        const bool damaged = damage_ > 0;
+        damage_ = 0;
+        return damaged;
     }
     OpenTiff(const OpenTiff&) = delete;
     OpenTiff& operator=(const OpenTiff&) = delete;
@@ -120,8 +144,23 @@ public:
     }
 
 private:
+    static int CountError(TIFF*, void* self, const char*, const char*, va_list) {
+        ++static_cast<OpenTiff*>(self)->damage_;
+        return 1;
+    }
+    static int CountWarning(TIFF*, void* self, const char*, const char* format, va_list) {
+        if (format != nullptr && std::strncmp(format, kFaxDataEnded, sizeof kFaxDataEnded - 1) == 0) {
+            ++static_cast<OpenTiff*>(self)->damage_;
+        }
+        return 1;
+    }
+    // The start of libtiff's warning for a fax row cut short by the end of its strip.
+    static constexpr char kFaxDataEnded[] = "Premature EOF";
+
     MemoryFile memory_;
     TIFF* tiff_ = nullptr;
+    int64_t fileBytes_ = 0;
+    int damage_ = 0;
 };
 
 struct TiffTags {
@@ -336,6 +375,57 @@ bool IsReadableTiffDepth(int bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 24;
 }
 
+// The most decoded bytes that one byte of coded data can give, by compression: two PackBits bytes give at
+// most 128; deflate gives at most 1,032 to one; an LZW code of at least 9 bits stands for at most 4,096
+// bytes; a JPEG block of 64 pixels needs at least one bit, for a component sampled at most 16 times less
+// than the largest, in up to 3 samples a pixel. Any other compression is allowed 65,536.
+constexpr int64_t kPackBitsExpansion = 64;
+constexpr int64_t kDeflateExpansion = 1032;
+constexpr int64_t kLzwExpansion = 4096 * 8 / 9;
+constexpr int64_t kJpegExpansion = 64 * 8 * 16 * 3;
+constexpr int64_t kOtherExpansion = 65536;
+
+// True when the file holds enough bytes for the picture its tags claim, checked before any memory is
+// taken for it: uncompressed rows must all be in the file; compressed ones can be no more than their
+// compression can make of the file's bytes. A fax row, however wide, needs at least one bit.
+bool ClaimFitsFile(TIFF* tiff, const TiffTags& tags, int64_t fileBytes) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (IsFaxCompression(tiff)) {
+        return int64_t(tags.length) <= fileBytes * 8;
+    }
+    const int64_t rowBytes = static_cast<int64_t>(TIFFScanlineSize64(tiff));
+    const int64_t planes = tags.planar == PLANARCONFIG_SEPARATE ? tags.samplesPerPixel : 1;
+    if (rowBytes <= 0 || planes < 1) {
+        return false;
+    }
+    int64_t expansion = kOtherExpansion;
+    switch (compression) {
+        case COMPRESSION_NONE:
+            expansion = 1;
+            break;
+        case COMPRESSION_PACKBITS:
+            expansion = kPackBitsExpansion;
+            break;
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+            expansion = kDeflateExpansion;
+            break;
+        case COMPRESSION_LZW:
+            expansion = kLzwExpansion;
+            break;
+        case COMPRESSION_JPEG:
+        case COMPRESSION_OJPEG:
+            expansion = kJpegExpansion;
+            break;
+        default:
+            break;
+    }
+    // In 128-bit arithmetic: the tags can claim anything.
+    const __int128 decoded = __int128(rowBytes) * tags.length * planes;
+    return decoded <= __int128(fileBytes) * expansion;
+}
+
 }  // namespace
 
 void Tiff_Quiet() {
@@ -353,11 +443,16 @@ sprite_error* Tiff_Load(sprite_areainfo* area, const char* posixPath) {
     if (!IsReadableTiffDepth(tags.bitsPerSample) || bytesPerRow < 0 || tags.length < 1) {
         return SpriteError_Fail("ER_tiffnotread");
     }
+    if (!ClaimFitsFile(tiff.get(), tags, tiff.FileSize())) {
+        return SpriteError_Fail("ER_tiffnotread");
+    }
     if (!Sprite_Fits(bytesPerRow, tags.length, area->size)) {
         return SpriteError_Fail("ER_bitmapnomem");
     }
     uint8_t* pixels = Sprite_Pixels(area);
     size_t rowBytes = static_cast<size_t>(bytesPerRow);
+    // What libtiff said while the directory was read is no damage of the pixels.
+    tiff.TakeDamage();
     if (IsPlainBilevel(tiff.get(), tags)) {
         if (!ReadBilevel(tiff.get(), tags, pixels, rowBytes)) {
             return SpriteError_Fail("ER_tiffnotread");
@@ -368,6 +463,11 @@ sprite_error* Tiff_Load(sprite_areainfo* area, const char* posixPath) {
         if (sprite_error* error = ReadThroughRgba(tiff.get(), tags, pixels, rowBytes)) {
             return error;
         }
+    }
+    // The RGBA reader goes on past a strip or tile it cannot decode (and the fax decoder past a row
+    // whose data ran out), leaving blank pixels there: such a picture is damaged, not a page.
+    if (tiff.TakeDamage()) {
+        return SpriteError_Fail("ER_tiffnotread");
     }
     Sprite_FillLoaded(area, static_cast<int32_t>(tags.width), static_cast<int32_t>(tags.length),
                       ModeOfTiffBits(tags.bitsPerSample));
@@ -389,7 +489,8 @@ sprite_error* Tiff_Measure(const char* posixPath, int32_t* bitsOut, int32_t* wid
     if (!hasResolution || !(xResolution > 0) || !(xResolution < kLargestResolution)) {
         unit = RESUNIT_NONE;
     }
-    if (tags.width > INT32_MAX || tags.length > INT32_MAX || !IsReadableTiffDepth(tags.bitsPerSample)) {
+    if (tags.width > INT32_MAX || tags.length > INT32_MAX || !IsReadableTiffDepth(tags.bitsPerSample) ||
+        !ClaimFitsFile(tiff.get(), tags, tiff.FileSize())) {
         return SpriteError_Fail("ER_tiffnotread");
     }
     *bitsOut = tags.bitsPerSample;

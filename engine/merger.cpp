@@ -268,6 +268,29 @@ bool Live(int32_t cluster) {
     return g_merger.nodes[cluster].last != nullptr;
 }
 
+// Takes a dropped cluster out of the point index and the queue, so that no search and no merge meets it
+// again. The clusters that had chosen it have no nearest until they search again (a merge next to them
+// or a refresh): a merge never reaches a cluster that is gone.
+void Forget(int32_t cluster) {
+    if (g_merger.index != nullptr) {
+        Grange_Remove(&g_merger.index, cluster);
+    }
+    if (g_merger.entries == nullptr || cluster >= g_merger.entryCount) {
+        return;
+    }
+    Unqueue(cluster);
+    Neighbour& gone = g_merger.entries[cluster];
+    for (const int32_t* k = gone.reverse; k != nullptr && *k >= 0; ++k) {
+        if (*k < g_merger.nodeCount && g_merger.entries[*k].nearest == cluster) {
+            g_merger.entries[*k].nearest = -1;
+            Requeue(*k, INT32_MAX);
+        }
+    }
+    Heap_FreeOf(gone.reverse);
+    gone.nearest = -1;
+    gone.distance = 0;
+}
+
 }  // namespace
 
 void Merger_Begin() {
@@ -445,6 +468,7 @@ void Merger_Filter(MergerPredicateFn predicate) {
         if (Live(i) && predicate(&g_merger.nodes[i]) == 0) {
             g_merger.nodes[i].last = nullptr;
             g_merger.liveCount -= 1;
+            Forget(i);
         }
     }
 }

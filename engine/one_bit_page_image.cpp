@@ -23,7 +23,6 @@ constexpr const char* kTagMemory = "Xmem1bpp";
 constexpr const char* kTagOpen = "Xopen1bpp";
 constexpr const char* kTagRead = "Xread1bpp";
 constexpr const char* kTagFileMemory = "Xmembmp";
-constexpr const char* kTagSegments = "Xvsegs";
 
 EnginePageImage g_page;
 
@@ -281,9 +280,11 @@ const char* EngineLoadPageImage(const uint8_t* pixels, int width, int height, in
     }
     AdoptPageBlock(block, width, height);
     Thicken(thicken);
+    // Without a poll the segments pass is never cancelled: the one way it fails is the heap refusing its
+    // table, which the engine names by the heap's own tag.
     if (Vertsegs_Build(nullptr) != 0) {
         EngineFreePageImage();
-        return kTagSegments;
+        return kEngineTagNoMemory;
     }
     return nullptr;
 }

@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint32_t kFreeSpaceUnknown = 0x80000000u;
 constexpr uint32_t kFreeSpaceMany = 0xFFFFFFFFu;
+uint32_t (*g_freeSpaceSource)(const char16_t* path) = nullptr;
 
 int PathFromRef(const FileRef& ref, char16_t* out, int capacity) {
     if (out == nullptr || capacity <= 0) {
@@ -72,7 +73,14 @@ int Path_ToFSSpec(FSSpec* specOut, const char16_t* path) {
     return kRefOk;
 }
 
+void File_SetFreeSpaceSource(uint32_t (*source)(const char16_t* path)) {
+    g_freeSpaceSource = source;
+}
+
 uint32_t File_FreeSpace(const char16_t* path) {
+    if (g_freeSpaceSource != nullptr) {
+        return g_freeSpaceSource(path);
+    }
     std::string target;
     if (path == nullptr) {
         char16_t store[kPathCapacity];

@@ -29,6 +29,9 @@ int Path_ToFSSpec(FSSpec* specOut, const char16_t* path);
 // Bytes free to the user on the volume of path (the page store's when null); 0xFFFFFFFF when that does
 // not fit 32 bits, 0x80000000 when the volume cannot be asked.
 uint32_t File_FreeSpace(const char16_t* path);
+// Tests can answer the free space themselves (a full disc cannot be had on demand); null asks the
+// volume again.
+void File_SetFreeSpaceSource(uint32_t (*source)(const char16_t* path));
 
 // An open data fork: a descriptor open for reading and writing, -1 when none.
 typedef int FileFork;

@@ -69,6 +69,11 @@ int File_SetType(const char16_t* path, int kind) {
     return -1;
 }
 
+int File_SetTypeAndCreator(const char16_t* path, uint32_t type, uint32_t creator) {
+    std::string target = Path_ToFileSystem(path);
+    return SetCode(target, kTypeAttribute, type) && SetCode(target, kCreatorAttribute, creator) ? 0 : -1;
+}
+
 bool File_GetType(const char16_t* path, uint32_t* type, uint32_t* creator) {
     std::string target = Path_ToFileSystem(path);
     uint32_t typeCode;

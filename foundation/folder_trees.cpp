@@ -234,12 +234,37 @@ bool CopyContents(int sourceFd, int destinationFd, int depth) {
     return all;
 }
 
-void DeleteDataFiles(int folderFd) {
-    for (int i = 0; i < kDataFilesPerFolder; ++i) {
+// The data files of a page folder: 32 page numbers from first on share it.
+void DeleteDataFiles(int folderFd, int first) {
+    for (int i = first; i < first + kDataFilesPerFolder; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "Data%04x", i);
         unlinkat(folderFd, name, 0);
     }
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The page folder number of a name that is prefix + four lower-case hexadecimal digits (0 to 0xFFFE, as
+// the page folder names are written); -1 for any other name.
+int PageFolderNumber(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) {
+        return -1;
+    }
+    int number = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const int digit = HexDigit(name[i]);
+        if (digit < 0) {
+            return -1;
+        }
+        number = number * 16 + digit;
+    }
+    return number < kPageFolderLimit ? number : -1;
 }
 
 }  // namespace
@@ -286,20 +311,35 @@ bool File_CopyFolder(const char16_t* source, const char16_t* destination) {
 }
 
 int PageFolders_Delete(const char16_t* base) {
-    if (base == nullptr) {
+    if (base == nullptr || base[0] == 0) {
         return 0;
     }
-    std::string prefix = Path_ToFileSystem(base);
-    for (int number = 0; number < kPageFolderLimit; ++number) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%04x", number);
-        std::string folderPath = prefix + digits;
-        Descriptor folder(open(folderPath.c_str(), kOpenFolder));
-        if (!folder.ok()) {
+    // The folder that holds the page folders is listed once; only the names that are base + four digits
+    // are page folders. Trying every possible number would cost tens of thousands of failed opens a run.
+    const std::string full = Path_ToFileSystem(base);
+    const size_t slash = full.rfind('/');
+    if (slash == std::string::npos) {
+        return 0;
+    }
+    const std::string parent = slash == 0 ? std::string("/") : full.substr(0, slash);
+    const std::string prefix = full.substr(slash + 1);
+    Descriptor parentFd(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd.ok()) {
+        return 0;
+    }
+    for (const std::string& name : FolderNames(parentFd.get())) {
+        const int number = PageFolderNumber(name, prefix);
+        if (number < 0) {
             continue;
         }
-        DeleteDataFiles(folder.get());
-        rmdir(folderPath.c_str());  // stays when other files are left in it
+        {
+            Descriptor folder(openat(parentFd.get(), name.c_str(), kOpenFolder));
+            if (!folder.ok()) {
+                continue;  // not a folder, or a link to one elsewhere
+            }
+            DeleteDataFiles(folder.get(), number * kDataFilesPerFolder);
+        }
+        unlinkat(parentFd.get(), name.c_str(), AT_REMOVEDIR);  // stays when other files are left in it
     }
     return 0;
 }
@@ -310,6 +350,6 @@ void PageFolder_DeleteDataFiles(const char16_t* folder) {
     }
     Descriptor fd(open(FileSystemPath(folder).c_str(), kOpenFolder));
     if (fd.ok()) {
-        DeleteDataFiles(fd.get());
+        DeleteDataFiles(fd.get(), 0);
     }
 }

@@ -23,6 +23,11 @@ constexpr unsigned kStyleButtonsMask = 0x0F;
 constexpr unsigned kStyleInformationalMask = 0x60;
 
 constexpr const char* kFirstTable = "BrindleafCommon";
+
+struct MessagesState {
+    unsigned alertsShown = 0;
+};
+MessagesState g_messages;
 constexpr const char* kSecondTable = "Common";
 
 // Copies at most capacity - 1 units and a terminator; a pair of surrogates is never cut in two.
@@ -124,6 +129,9 @@ int ShowAlert(const char16_t* text, const char16_t* title, unsigned style, const
     if (key != nullptr) {
         request.key = key;
     }
+    if (IsMainTask()) {
+        ++g_messages.alertsShown;
+    }
     return AnswerOf(style, Toolbox_Get().RunAlert(request));
 }
 
@@ -200,6 +208,10 @@ int Error_Report(const char16_t* text) {
     }
     Toolbox_Get().BringToFront();
     return ReportUnderTitle(text, "MGS_error", kStyleQuestion, nullptr) == kAnswerYes ? 1 : 2;
+}
+
+unsigned Msgs_AlertsShown() {
+    return g_messages.alertsShown;
 }
 
 int MessageAlert(const char16_t* text, const char16_t* title, unsigned style) {

@@ -24,6 +24,9 @@ int Error_ReportText(void* context, const char16_t* text);
 // A yes-or-no question under "MGS_error": 1 for Yes, 2 for No and off the main task.
 int Error_Report(const char16_t* text);
 int MessageAlert(const char16_t* text, const char16_t* title, unsigned style);
+// How many alerts the main task has shown since the program started: the open commands tell by it
+// whether opening a file raised a report.
+unsigned Msgs_AlertsShown();
 bool AskTextAlert(const char16_t* prompt, char16_t* text, int capacity);
 // Numbered string resources ('STR '), read from the program's resource strings file.
 void LoadStringW(void* context, int resourceId, char16_t* dest, int capacity);

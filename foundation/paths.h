@@ -78,6 +78,9 @@ constexpr uint32_t kAppSignature = FourCharCode("Tsrl");
 // (four bytes each, first character first); 0 on success, non-zero for an unknown kind or a file system that
 // keeps no such attributes.
 int File_SetType(const char16_t* path, int kind);
+// Gives a file the type and creator it is created with, where no kind of File_SetType names them; 0 on
+// success.
+int File_SetTypeAndCreator(const char16_t* path, uint32_t type, uint32_t creator);
 // Reads back the type and creator that File_SetType stored (0 when none).
 bool File_GetType(const char16_t* path, uint32_t* type, uint32_t* creator);
 // What the transfer code needs to know of the outside notation program. No application registry

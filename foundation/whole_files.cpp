@@ -1,9 +1,13 @@
 // Whole files at once: loading a file into a caller's buffer, copying and comparing files, and making a
 // folder. The length of a file is only taken as a size once it is known to fit where it goes.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "foundation/file_layer.h"
 #include "foundation/paths.h"
@@ -11,28 +15,65 @@
 namespace {
 
 constexpr int kCompareUnit = 4;  // files are compared as sequences of 32-bit values
-
-bool IsRegularFile(FILE* stream) {
-    struct stat info;
-    return fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode);
-}
+constexpr size_t kCopyBlock = 1 << 20;
 
 // Up to n bytes; answers how many were read before the end of the file.
 int ReadUpTo(FILE* stream, unsigned char* bytes, int n) {
     return static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(n), stream));
 }
 
-// File_WriteBytes counts in int; a longer buffer goes in pieces.
-bool WriteAll(FILE* stream, const unsigned char* bytes, long length) {
-    constexpr long kPiece = 1L << 30;
-    for (long done = 0; done < length;) {
-        int n = static_cast<int>(length - done < kPiece ? length - done : kPiece);
-        if (File_WriteBytes(stream, bytes + done, n) != nullptr) {
-            return false;
+// Copies the bytes from..from + n of one descriptor to the same place in the other, through one buffer
+// of a fixed size.
+bool CopyRange(int from, int to, int64_t offset, int64_t n) {
+    static thread_local std::vector<unsigned char> buffer(kCopyBlock);
+    while (n > 0) {
+        const size_t want = static_cast<size_t>(n < int64_t(kCopyBlock) ? n : int64_t(kCopyBlock));
+        const ssize_t got = pread(from, buffer.data(), want, offset);
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
-        done += n;
+        if (got <= 0) {
+            return false;  // the file became shorter while it was copied
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put =
+                pwrite(to, buffer.data() + done, static_cast<size_t>(got - done), offset + done);
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                return false;
+            }
+            done += put;
+        }
+        offset += got;
+        n -= got;
     }
     return true;
+}
+
+// Copies a file of length bytes in pieces, so that the memory it takes stays the same whatever the file's
+// size. The holes of a sparse file stay holes in the copy: only the stretches that hold data are read.
+bool CopyData(int from, int to, int64_t length) {
+    int64_t position = 0;
+    while (position < length) {
+        off_t data = lseek(from, position, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) {
+                break;  // only a hole is left
+            }
+            data = position;  // a file system that cannot tell holes: everything is data
+        }
+        off_t hole = data < length ? lseek(from, data, SEEK_HOLE) : length;
+        if (hole < 0 || hole > length) {
+            hole = length;
+        }
+        if (!CopyRange(from, to, data, hole - data)) {
+            return false;
+        }
+        position = hole;
+    }
+    return ftruncate(to, length) == 0;
 }
 
 }  // namespace
@@ -73,24 +114,24 @@ FileError* File_Copy(const char16_t* source, const char16_t* destination) {
     if (in == nullptr) {
         return File_MakeError("ER_nocopyprop");
     }
-    long length = IsRegularFile(in) ? File_ReadExtent(in) : -1;
-    File_Close(in);
-    if (length < 0) {
+    struct stat info;
+    if (fstat(fileno(in), &info) != 0 || !S_ISREG(info.st_mode)) {
+        File_Close(in);
         return File_MakeError("ER_nocopyprop");
     }
-    void* buffer = std::malloc(length > 0 ? static_cast<size_t>(length) : 1);
-    if (buffer == nullptr) {
-        return File_MakeError("ER_nocopyprop");
+    // A file copied onto itself is already its copy; opening it for writing would empty it first.
+    struct stat target;
+    if (stat(Path_ToFileSystem(destination).c_str(), &target) == 0 && target.st_dev == info.st_dev &&
+        target.st_ino == info.st_ino) {
+        File_Close(in);
+        return FileLayer_Begin();
     }
-    long loaded = 0;
     bool copied = false;
-    if (File_Load(source, buffer, length, &loaded) == nullptr && loaded == length) {
-        if (FILE* out = File_Open(destination, kFileWrite, true, 0)) {
-            bool written = WriteAll(out, static_cast<const unsigned char*>(buffer), length);
-            copied = File_Close(out) == nullptr && written;
-        }
+    if (FILE* out = File_Open(destination, kFileWrite, true, 0)) {
+        const bool written = CopyData(fileno(in), fileno(out), static_cast<int64_t>(info.st_size));
+        copied = File_Close(out) == nullptr && written;
     }
-    std::free(buffer);
+    File_Close(in);
     return copied ? FileLayer_Begin() : File_MakeError("ER_nocopyprop");
 }
 

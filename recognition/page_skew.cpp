@@ -146,6 +146,24 @@ void RotateBits(const PixelPlane& src, const PixelPlane& dst, const RotationFram
     }
 }
 
+// The score of one angle: the cached one when the cache holds it, else measured about the picture's
+// centre in the angle's frame.
+double ScoreOfAngle(const PixelPlane& p, double a, const double* cache, int levels) {
+    const int slot = SlotOf(a);
+    const double cached = slot >= 0 ? cache[slot] : -1.0;
+    if (cached != -1.0) {
+        return cached;
+    }
+    const double w2 = double(uint32_t(p.width) / 2);
+    const double h2 = double(uint32_t(p.height) / 2);
+    const double theta = a * (-M_PI) / 180.0;
+    const int32_t t0 = Trunc(std::cos(theta) * w2 - std::sin(theta) * h2);
+    const int32_t u0 = Trunc(std::cos(theta) * h2 + std::sin(theta) * w2);
+    const double phi = a * M_PI / 180.0;
+    const bool steep = a > 45 || a < -45;
+    return Pixels_SkewScore(p, std::cos(phi), std::sin(phi), t0, u0, steep, levels);
+}
+
 }  // namespace
 
 double Pixels_SkewLineSum(const PixelPlane& p, double c, double s, int32_t u, bool* end, int32_t t0,
@@ -196,21 +214,10 @@ double Pixels_SkewBestAngle(const PixelPlane& p, double centre, double halfRange
         cache[zero] = -1.0;
         return 0;
     }
-    const double w2 = double(uint32_t(p.width) / 2);
-    const double h2 = double(uint32_t(p.height) / 2);
     double best = -1.0;
     double bestAngle = 0.0;
     for (double a = centre - halfRange; a <= centre + halfRange && step > 0; a += step) {
-        const int slot = SlotOf(a);
-        double score = slot >= 0 ? cache[slot] : -1.0;
-        if (score == -1.0) {
-            const double theta = a * (-M_PI) / 180.0;
-            const int32_t t0 = Trunc(std::cos(theta) * w2 - std::sin(theta) * h2);
-            const int32_t u0 = Trunc(std::cos(theta) * h2 + std::sin(theta) * w2);
-            const double phi = a * M_PI / 180.0;
-            const bool steep = a > 45 || a < -45;
-            score = Pixels_SkewScore(p, std::cos(phi), std::sin(phi), t0, u0, steep, levels);
-        }
+        const double score = ScoreOfAngle(p, a, cache, levels);
         if (score > best) {
             bestAngle = a;
         }
@@ -261,6 +268,14 @@ double Image_MeasureSkew(int levels, int threshold) {
     Prep_Bar(86);
     a = Pixels_SkewBestAngle(p, a, 0.05, 0.05, cache.data(), levels);
     Prep_Bar(100);
+    // A page with nothing to line up (a blank one) scores the same at every angle, and the search keeps
+    // the first angle it tried: an angle that scores no better than leaving the page as it is, is not
+    // worth turning the page for.
+    const int slot = SlotOf(a);
+    const double bestScore = slot >= 0 ? cache[slot] : -1.0;
+    if (a != 0.0 && !(bestScore > ScoreOfAngle(p, 0.0, cache.data(), levels))) {
+        return 0.0;
+    }
     return a;
 }
 

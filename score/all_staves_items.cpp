@@ -259,7 +259,8 @@ bool FindInsertionPoint(int32_t k, int32_t system, int32_t* position, int32_t* i
         }
         pos += length;
     }
-    if (found <= 0) {
+    // Entry 0 is a place like any other: an item inserted before the page's first item goes there.
+    if (found < 0) {
         return false;
     }
     // Items that share the column of the item before them stay with it.
@@ -303,14 +304,17 @@ int32_t MultiBarRest_TestedCount(const ScoreItem* item) {
 }
 
 void Score_StoreInAllStaves(bool replace) {
+    // The store at the caret leaves the insert-before flag to us: only it tells whether the caret names
+    // the item the new one goes before, or (already moved on) the place after the item it follows.
+    const bool before = Editing.caretAtStart;
+    Editing.caretAtStart = false;
     const int32_t count = LayoutCount();
     if (Editing.caret < 0 || Editing.caret > count || Editing.currentItem == nullptr) {
         return;
     }
-    // In insert mode the caret already names the place of the new entry: the item it follows is the one
-    // before (or, at the start of the table, the caret's own).
     int32_t caretItem = Editing.caret;
-    if (!replace && caretItem > 0) {
+    const bool after = !replace && !before && caretItem > 0;
+    if (after) {
         --caretItem;
     }
     if (caretItem >= count) {
@@ -322,10 +326,9 @@ void Score_StoreInAllStaves(bool replace) {
     if (caretLength == 0) {
         return;
     }
-    if (!replace && caretItem < Editing.caret) {
+    if (after) {
         at += caretLength;
     }
-    Editing.caretAtStart = false;
     const int32_t caretLine = LayoutItemTable.entries[caretItem].line;
     const ScoreItem* buffer = Editing.currentItem;
     const int kind = KindOf(buffer);
@@ -343,7 +346,10 @@ void Score_StoreInAllStaves(bool replace) {
             if (!FindInsertionPoint(k, system, &position, &index, &atEnd)) {
                 continue;
             }
-            const PageItemRect rect = PlaceOnLine(caretLine, LineOfEntry(index - 1));
+            // The new item stands on the line of the item it is placed by: the one it goes before, or the
+            // system's last one when it closes the system (the entry before a line's first item lies on
+            // the line above).
+            const PageItemRect rect = PlaceOnLine(caretLine, LineOfEntry(atEnd ? index - 1 : index));
             Score_InsertInStave(position, k, index, rect.left, rect.right, rect.top, rect.bottom, atEnd);
         }
     } else {

@@ -287,14 +287,15 @@ void Score_StoreItem(bool replace, bool applyVoice, bool recordUndo, bool anchor
         p += caretLength;
         ++Editing.caret;
     }
-    Editing.caretAtStart = false;
-
     if (GoesToEveryStave(buffer, replace, singleStave)) {
+        // The every-stave store reads and clears the insert-before flag itself: it places the item by
+        // the caret item, which the flag decides.
         Score_StoreInAllStaves(replace);
         EditView_InvalidateFurtherView();
         EditView_UpdateMainWindow(0, 1);
         return;
     }
+    Editing.caretAtStart = false;
 
     const int32_t n = itemLength(buffer);
     const int32_t r = std::max<int32_t>(Editing.currentItemLength, 0);

@@ -126,6 +126,8 @@ int KeyCount(int key) {
 
 int Pitch_SpellInKey(int pitch, int key, int clefKind, int octaveVariant) {
     int f = StepOfPitchClass(Mod(pitch, 12), key);
+    // The octave is rounded down: pitches 0 to 7 belong to the octave below pitch 8 as every other pitch
+    // class 0 to 7 does; rounding toward zero would spell them an octave too high.
     return FloorDiv(pitch - 8, 12) * 7 + f - 28 + ClefOffset(clefKind) + VariantOffset(octaveVariant);
 }
 

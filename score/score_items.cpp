@@ -23,13 +23,15 @@ constexpr int kNoteValueCount = 9;
 
 constexpr int kClefShapes[kClefCodeMax + 1] = {1, 1, 3, 3, 3, 3, 2, 2, 6, 6, 4};
 constexpr int kClefReferenceSteps[kClefCodeMax] = {0, 2, 0, 2, 4, 6, 4, 6, 6, 8};
-// NIFF octave numbers by octave variant; 5 to 7 are never written but may be read.
-constexpr int kClefOctaves[8] = {0, 2, 1, 4, 3, 1, 2, 3};
+// NIFF octave numbers by octave variant; 5 to 7 have no meaning and are damage.
+constexpr int kClefVariantMax = 4;
+constexpr int kClefOctaves[kClefVariantMax + 1] = {0, 2, 1, 4, 3};
 constexpr int kMinStaveLines = 1;
 constexpr int kMaxStaveLines = 6;
 
-// MusicXML ornament codes by span byte 3: 6 and 7 answer -1, 8 and 9 no ornament.
-constexpr int kOrnamentKinds[10] = {7, 2, 1, 5, 6, 0, -1, -1, 0, 0};
+// MusicXML ornament codes by span byte 3 (5: no ornament); a larger byte has no meaning and is damage.
+constexpr int kOrnamentByteMax = 5;
+constexpr int kOrnamentKinds[kOrnamentByteMax + 1] = {7, 2, 1, 5, 6, 0};
 
 void ExportCheck(bool ok, uint8_t code, uint8_t detail) {
     CheckFailure failure;
@@ -250,7 +252,9 @@ void ClefItem_Decode(const ScoreItem* item, int* shape, int* referenceStep, int*
     ExportCheck(staveLines >= kMinStaveLines && staveLines <= kMaxStaveLines, 0, 0);
     *shape = kClefShapes[code];
     *referenceStep = code == kClefCodePercussion ? staveLines - 1 : kClefReferenceSteps[code];
-    *octave = kClefOctaves[ClefItem_Variant(item)];
+    const int variant = ClefItem_Variant(item);
+    ExportCheck(variant <= kClefVariantMax, kDamagedItemCheckCode, 0);
+    *octave = kClefOctaves[variant];
 }
 
 bool ClefShape_IsPitched(int shape) {
@@ -379,7 +383,8 @@ int PedalItem_Kind(const ScoreItem* item) {
 }
 
 int OrnamentItem_Kind(const ScoreItem* item) {
-    return item[3] < 10 ? kOrnamentKinds[item[3]] : 0;
+    ExportCheck(item[3] <= kOrnamentByteMax, kDamagedItemCheckCode, 0);
+    return kOrnamentKinds[item[3]];
 }
 
 // ---- Kind 7 ------------------------------------------------------------------------------------------

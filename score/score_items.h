@@ -60,7 +60,7 @@ int32_t itemLength(const ScoreItem* item);
 // ---- Walking a stream whose bytes came from outside ---------------------------------------------------
 // Message keys of a damaged stream.
 constexpr const char* kErrStreamTruncated = "ER_streamtrunc";  // an item runs past the stream's end
-constexpr const char* kErrItemDamaged = "ER_itemdamaged";      // an item too short for its own fields
+constexpr const char* kErrItemDamaged = "ER_itemdamaged";  // an item too short for its fields, or meaningless
 
 // Walkers of streams read from outside step with this: the decoders of kinds 0 to 6 read only within
 // the item's own length, so an item this accepts is safe to hand them.
@@ -86,7 +86,7 @@ constexpr int kClefCodePercussion = 10;
 int ClefItem_Code(const ScoreItem* item);
 int ClefItem_Variant(const ScoreItem* item);
 // NIFF shape, reference line step from the bottom line, NIFF octave number. A clef code above 10 or a
-// line count outside 1 to 6 fails the export check.
+// line count outside 1 to 6 fails the export check; an octave variant above 4 fails it as a damaged item.
 void ClefItem_Decode(const ScoreItem* item, int* shape, int* referenceStep, int* octave, int staveLines);
 bool ClefShape_IsPitched(int shape);
 
@@ -141,6 +141,9 @@ enum SpanSubType {
 // skips such an item.
 constexpr uint8_t kTupletCheckCode = 1;
 constexpr uint8_t kTupletCheckDetail = 4;
+// Code of the export check that an item fails when it holds a value its format gives no meaning (a clef
+// octave variant above 4, an ornament byte above 5): the exporters report it as kErrItemDamaged.
+constexpr uint8_t kDamagedItemCheckCode = 2;
 
 int Kind6Item_SubType(const ScoreItem* item);
 int SpanItem_Voice(const ScoreItem* item);
@@ -159,6 +162,7 @@ void SlurItem_Decode(const ScoreItem* item, int stave, ScoreReadAhead* reader, C
 // 2 for a pedal release (byte 3 = 1), 1 for pedal down.
 int PedalItem_Kind(const ScoreItem* item);
 // MusicXML ornament code: 7 trill, 2 inverted mordent, 1 mordent, 5 turn, 6 inverted turn, 0 none.
+// Byte 3 above 5 fails the export check as a damaged item.
 int OrnamentItem_Kind(const ScoreItem* item);
 
 // ---- Kind 7: text items -------------------------------------------------------------------------------

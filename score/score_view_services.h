@@ -27,6 +27,9 @@ struct ScoreViewServiceState {
     uint8_t PageTidyFlag = 0;
     // Set while the page drawer measures: its drawing calls add layout entries instead of drawing.
     uint8_t MeasuringMode = 0;
+    // The score view's two scale factors in percent, set when a score page's data is loaded.
+    double scaleFactorX = 100.0;
+    double scaleFactorY = 100.0;
     // The page-image view's integer scales (page pixels to view pixels).
     int32_t imageViewScaleX = 1;
     int32_t imageViewScaleY = 1;

@@ -5,9 +5,9 @@
 #include "score/stave_moves.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -25,6 +25,7 @@
 #include "view/stave_line_list.h"
 
 char16_t StaveNewName[kStaveNameUnits] = {};
+StaveMoveServiceState StaveMoveServices;
 
 namespace {
 
@@ -207,7 +208,12 @@ bool ExchangeFromSystem(int32_t p, int32_t q, int32_t system) {
     qStart = std::clamp<int32_t>(qStart, 0, ScoreStreamTable.used[q]);
     const int32_t pTail = ScoreStreamTable.used[p] - pStart;
     const int32_t qTail = ScoreStreamTable.used[q] - qStart;
-    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[static_cast<size_t>(qTail) + kMoveSpare]);
+    const size_t scratchBytes = static_cast<size_t>(qTail) + kMoveSpare;
+    std::unique_ptr<uint8_t, decltype(&std::free)> scratch(
+        static_cast<uint8_t*>(StaveMoveServices.allocateScratch != nullptr
+                                  ? StaveMoveServices.allocateScratch(scratchBytes)
+                                  : std::malloc(scratchBytes)),
+        &std::free);
     if (!scratch) {
         Msgs_Report(0, kErrExchangeScratch);
         return false;

@@ -5,6 +5,7 @@
 // three stave values), which the operations move, copy and exchange as one set.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "documents/page_buffer.h"
@@ -18,6 +19,14 @@ constexpr const char* kErrNoFreeBelow = "ER_noinstf";         // no free stave n
 constexpr const char* kErrNoFreeAbove = "ER_noinstp";         // no free stave numbers above the line
 constexpr const char* kErrNoStaveSlot = "ER_staveslotsfull";  // all 64 staves are in use
 constexpr const char* kErrNoSuchSystem = "ER_stavesystem";    // a stave lacks the system on this page
+
+// Where the first-page exchange takes its scratch area: null takes it from the general heap. A source
+// answers a block that std::free releases, or null when it has none; tests put a refusing one here,
+// since a heap that refuses cannot be had on demand.
+struct StaveMoveServiceState {
+    void* (*allocateScratch)(size_t bytes) = nullptr;
+};
+extern StaveMoveServiceState StaveMoveServices;
 
 // The name of a new instrument, or the new name of an instrument, filled by the caller before
 // Score_ShiftStaves.

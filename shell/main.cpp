@@ -1,46 +1,63 @@
-// The program's entry point: starts the foundation, sets up the documents tree, reads the page store and
-// takes the files named on its command line as its open-documents request: picture and PDF files become
-// pages, score documents are opened.
-#include <filesystem>
+// The program's entry point: answers --help and --version, starts the foundation, sets up the documents
+// tree, takes the page store's lock, reads the page store and takes the files named on its command line
+// as its open-documents request: picture and PDF files become pages, score documents are opened. With
+// no window, every alert goes to standard error, and the exit status tells whether every file was taken.
+#include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "documents/page_store.h"
+#include "documents/page_store_lock.h"
+#include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "platform/toolbox/headless_toolbox.h"
 #include "recognition/reading/read_command.h"
-#include "shell/open_documents.h"
+#include "shell/command_line.h"
+
+namespace {
+
+constexpr int kStatusRefused = 1;
+constexpr int kStatusUsage = 2;
+
+void SayWaiting() {
+    char16_t text[256];
+    LoadStringByKey(nullptr, "MGS_waitforrun", text, 256);
+    std::fprintf(stderr, "tessarelle: %s\n", Str_ToUTF8Static(text));
+    std::fflush(stderr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    const CommandLine line = ParseCommandLine(argc, argv);
+    if (!line.unknownOption.empty()) {
+        std::fprintf(stderr,
+                     "tessarelle: unknown option '%s'\nTry 'tessarelle --help' for more information.\n",
+                     line.unknownOption.c_str());
+        return kStatusUsage;
+    }
+    if (line.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::printf("tessarelle %s\n", kProgramVersion);
+        return 0;
+    }
+
+    auto toolbox = std::make_unique<HeadlessToolbox>();
+    toolbox->EchoToStandardError(true);
+    Toolbox_Install(std::move(toolbox));
+
     File_InitFolders();
     MusicPages_Setup(false);
+    // Everything from the clean-up of the temporary folders on belongs to one process at a time.
+    PageStore_Lock(SayWaiting);
     ClearTempFolders();
     ReadPagesIndex();
-
-    // Paths named on the command line are made absolute before they enter the program.
-    // "--read FILE...": the files' pages are also read, and the exit status tells whether all were.
-    const bool read = argc > 1 && std::string(argv[1]) == "--read";
-    std::vector<std::string> openRequest;
-    for (int i = read ? 2 : 1; i < argc; ++i) {
-        std::error_code ec;
-        std::filesystem::path p = std::filesystem::absolute(argv[i], ec);
-        openRequest.push_back(ec ? std::string(argv[i]) : p.lexically_normal().string());
+    if (line.read) {
+        return ReadCommandLineFiles(line.files);
     }
-    std::vector<std::u16string> request;
-    for (const std::string& path : openRequest) {
-        std::u16string units;
-        // A name that is not UTF-8 has no 16-bit form and could not be opened again by that form; it still
-        // counts as one of the files named.
-        request.push_back(Path_FromFileSystem(path, &units) ? units : std::u16string());
-    }
-    if (read) {
-        const int status = ReadFilesCommand(request);
-        ClearTempFolders();
-        return status;
-    }
-    if (!request.empty()) {
-        OpenDocumentsRequest(request);
-    }
-
-    ClearTempFolders();
-    return 0;
+    const int refused = OpenCommandLineFiles(line.files);
+    return refused > 0 ? kStatusRefused : 0;
 }

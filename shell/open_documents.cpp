@@ -12,6 +12,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "foundation/text_conversion.h"
 
 namespace {
 
@@ -61,24 +62,54 @@ uint32_t TypeOf(const char16_t* path) {
     return 0;
 }
 
+bool Exists(const char16_t* path) {
+    std::error_code ec;
+    return std::filesystem::exists(Path_ToFileSystem(path), ec);
+}
+
 bool IsFile(const char16_t* path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(Path_ToFileSystem(path), ec);
 }
 
+// A name too long to show whole in one line of a report keeps its start and its end.
+std::u16string Shortened(const char16_t* name) {
+    constexpr size_t kShownUnits = 48;
+    std::u16string text = name;
+    if (text.size() > 2 * kShownUnits + 1) {
+        text = text.substr(0, kShownUnits) + u"\u2026" + text.substr(text.size() - kShownUnits);
+    }
+    return text;
+}
+
+// Reports why an item of the request was left out, naming it.
+void LeftOut(const char* key, const char16_t* name) {
+    Msgs_Report(0, key, name, kOpenQueueEntries);
+}
+
 }  // namespace
 
-void QueueOpenRequest(const std::vector<std::u16string>& paths) {
+int QueueOpenRequest(const std::vector<std::u16string>& paths) {
+    int leftOut = 0;
     for (const std::u16string& path : paths) {
-        if (path.empty() || path.size() >= size_t(kPathCapacity) || !IsFile(path.c_str())) {
+        if (path.empty()) {
+            ++leftOut;
+            continue;
+        }
+        if (path.size() >= size_t(kPathCapacity)) {
+            LeftOut("ER_pathtoolong", Shortened(Path_LeafName(path.c_str())).c_str());
+            ++leftOut;
+            continue;
+        }
+        if (!IsFile(path.c_str())) {
+            LeftOut(Exists(path.c_str()) ? "ER_notafile" : "ER_filenotfound", path.c_str());
+            ++leftOut;
             continue;
         }
         const uint32_t type = TypeOf(path.c_str());
         if (type == FourCharCode("Midi")) {
             Msgs_Report(0, "ER_noopenmidi");
-            continue;
-        }
-        if (OpenQueue.count >= kOpenQueueEntries) {
+            ++leftOut;
             continue;
         }
         const char16_t* kind = u"";
@@ -87,12 +118,22 @@ void QueueOpenRequest(const std::vector<std::u16string>& paths) {
                 kind = known.extension;
             }
         }
-        OpenQueue_Append(path.c_str(), kind);
+        if (OpenQueue_KindOf(path.c_str(), kind) == 0) {
+            LeftOut("ER_cannotopenkind", path.c_str());
+            ++leftOut;
+            continue;
+        }
+        if (!OpenQueue_Append(path.c_str(), kind)) {
+            LeftOut("ER_openqueuefull", path.c_str());
+            ++leftOut;
+        }
     }
     SeveralFilesOpened = paths.size() > 1 ? 1 : 0;
+    return leftOut;
 }
 
-void OpenDocumentsRequest(const std::vector<std::u16string>& paths) {
-    QueueOpenRequest(paths);
+int OpenDocumentsRequest(const std::vector<std::u16string>& paths) {
+    const int leftOut = QueueOpenRequest(paths);
     OpenQueuedDocuments();
+    return leftOut + OpenQueueOutcome.refused;
 }

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-// Queues the files of one request in order: an item that is not a file is skipped, a MIDI file is refused
-// with "ER_noopenmidi", and files beyond the queue's 400 entries are left out. Sets SeveralFilesOpened when
-// the request names more than one item.
-void QueueOpenRequest(const std::vector<std::u16string>& paths);
-// QueueOpenRequest, then OpenQueuedDocuments.
-void OpenDocumentsRequest(const std::vector<std::u16string>& paths);
+// Queues the files of one request in order. Each item that cannot be queued is reported by key and left
+// out: a path too long for the program, an item that does not exist or is not a file, a MIDI file
+// ("ER_noopenmidi"), a file of a kind no reader takes, and the files beyond the queue's 400 entries. Sets
+// SeveralFilesOpened when the request names more than one item. Answers the number of items left out.
+int QueueOpenRequest(const std::vector<std::u16string>& paths);
+// QueueOpenRequest, then OpenQueuedDocuments. Answers the number of files left out or refused.
+int OpenDocumentsRequest(const std::vector<std::u16string>& paths);

@@ -20,7 +20,8 @@ using picture_test::HasKey;
 using picture_test::U16;
 
 // A grey JPEG of the given size made with libjpeg, with pixel value(x, y).
-std::string EncodeGrey(int width, int height, const std::function<int(int, int)>& value) {
+std::string EncodeGrey(int width, int height, const std::function<int(int, int)>& value,
+                       bool progressive = false) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
     cinfo.err = jpeg_std_error(&error);
@@ -34,6 +35,9 @@ std::string EncodeGrey(int width, int height, const std::function<int(int, int)>
     cinfo.in_color_space = JCS_GRAYSCALE;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&cinfo);
+    }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
@@ -259,6 +263,41 @@ TEST_F(JpegReadingTest, TurnedPicturesAreMeasuredAsTheyLoad) {
     EXPECT_TRUE(
         HasKey(Sprite_PreLoad(At16("none.jpg").c_str(), &size, &width, &height, &mode, &resolution, 0),
                "ER_badbitmapfile2"));
+}
+
+// A picture whose data ends early still decodes to its full size (libjpeg makes the rest up), but it is
+// damaged: the loader refuses it by key, whether the cut falls inside a scan or between the scans of a
+// progressive file. The whole files load.
+TEST_F(JpegReadingTest, PicturesWhoseDataEndsEarlyAreRefused) {
+    auto texture = [](int x, int y) { return (x * 37 + y * 91 + (x * y) % 13 * 17) % 256; };
+    const std::string sequential = EncodeGrey(400, 300, texture);
+    const std::string progressive = EncodeGrey(400, 300, texture, true);
+    ASSERT_GT(sequential.size(), 2000u);
+    // The start of the progressive file's last scan: the file cut there has all its markers and whole
+    // scans, only not all of them.
+    const size_t lastScan = progressive.rfind("\xFF\xDA");
+    ASSERT_NE(lastScan, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool whole;
+    };
+    const Case cases[] = {{"whole sequential", sequential, true},
+                          {"whole progressive", progressive, true},
+                          {"first 2,000 bytes", sequential.substr(0, 2000), false},
+                          {"last 10 bytes gone", sequential.substr(0, sequential.size() - 10), false},
+                          {"progressive without its last scan", progressive.substr(0, lastScan), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AreaBlock block(400 * 300 + kSpritePixelOffset);
+        picture_test::WriteBytes(At("cut.jpg"), c.bytes);
+        const sprite_error* error = Sprite_Load(block.area(), At16("cut.jpg").c_str(), 0);
+        if (c.whole) {
+            EXPECT_EQ(error, nullptr);
+        } else {
+            EXPECT_TRUE(HasKey(error, "ER_badbitmapfile2"));
+        }
+    }
 }
 
 }  // namespace

@@ -63,6 +63,16 @@ protected:
         SeveralFilesOpened = paths.size() > 1 ? 1 : 0;
         OpenQueuedDocuments();
     }
+    // The alerts shown, without the notices (the black-and-white warning of a one-bit picture).
+    std::vector<HeadlessLogEntry> Alerts() {
+        std::vector<HeadlessLogEntry> alerts;
+        for (const HeadlessLogEntry& entry : Headless().Log()) {
+            if (entry.kind == HeadlessLogEntry::Kind::kAlert) {
+                alerts.push_back(entry);
+            }
+        }
+        return alerts;
+    }
     std::u16string PageText() {
         char16_t text[32];
         LoadStringByKey(nullptr, "MGS_pg", text, 32);
@@ -101,6 +111,70 @@ TEST_F(OpeningTest, TheQueueOpensInPathOrderIgnoringCase) {
     ASSERT_EQ(PageTable.count, 2);
     EXPECT_EQ(std::u16string(PageTable.records[0].name), u"A.TIF");
     EXPECT_EQ(std::u16string(PageTable.records[1].name), u"b.tif");
+    // The text file is no kind a reader takes: its caller learns that it was not opened.
+    EXPECT_EQ(OpenQueueOutcome.opened, 2);
+    EXPECT_EQ(OpenQueueOutcome.refused, 1);
+}
+
+TEST_F(OpeningTest, APictureIsOpenedByWhatItHoldsWhenItsNameSaysAnotherKind) {
+    const std::string pictures = std::string(TESSARELLE_SOURCE_DIR) + "/documents/tests/data/pictures/";
+    fs::copy_file(pictures + "plain.jpg", Home() + "/photo.tif");
+    fs::copy_file(pictures + "orient6.jpg", Home() + "/turned.TIFF");  // an Exif JPEG
+    WriteTiff(Home() + "/scan.jpg", 1);
+    WriteBytes(Home() + "/other.tif", "neither picture");
+    Open({Home() + "/photo.tif", Home() + "/turned.TIFF", Home() + "/scan.jpg", Home() + "/other.tif"});
+    EXPECT_EQ(PageTable.count, 3);
+    EXPECT_EQ(OpenQueueOutcome.opened, 3);
+    // A file whose bytes name no picture is refused as its name says: by the TIFF reader.
+    EXPECT_EQ(OpenQueueOutcome.refused, 1);
+    char16_t text[256];
+    LoadStringByKey(nullptr, "TIFF didn't Open", text, 256);
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].message, text);
+}
+
+TEST_F(OpeningTest, APageThatCannotBeStoredStopsTheRunAndAddsNoRecord) {
+    AddRecord(0, u"earlier", 5);
+    ASSERT_NE(WritePagesIndex(), 0);
+    const std::string index = ReadBytes(Store() + "!Index");
+    // The page folder of the new pages cannot be made: a file stands in its place.
+    WriteBytes(Store() + "Dir0000", "not a folder");
+    for (const char* name : {"/a.tif", "/b.tif", "/c.tif"}) {
+        WriteTiff(Home() + name, 1);
+    }
+    g_posted = 0;
+    PageStoreServices.postQueueEvent = [](bool) { ++g_posted; };
+    Open({Home() + "/a.tif", Home() + "/b.tif", Home() + "/c.tif"});
+    EXPECT_EQ(PageTable.count, 1);
+    EXPECT_EQ(ReadBytes(Store() + "!Index"), index);
+    EXPECT_TRUE(Reported("ER_pageimagenotsaved"));
+    // The first failure ends the run: the files behind it are not tried, and count as not opened.
+    EXPECT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(OpenQueueOutcome.opened, 0);
+    EXPECT_EQ(OpenQueueOutcome.refused, 3);
+    EXPECT_EQ(OpenQueue.count, 0);
+    EXPECT_EQ(ScanIntake.storeFailed, 1);
+
+    // The next batch starts afresh.
+    fs::remove(Store() + "Dir0000");
+    Open({Home() + "/c.tif"});
+    EXPECT_EQ(PageTable.count, 2);
+    EXPECT_EQ(ScanIntake.storeFailed, 0);
+    EXPECT_EQ(OpenQueueOutcome.opened, 1);
+}
+
+TEST_F(OpeningTest, StoringAPictureClearsTheStavesEditedMarkAndAPreviewKeepsItsResolution) {
+    WriteTiff(Home() + "/page.tif", 1);
+    PageStoreServices.stavesEdited = true;
+    Open({Home() + "/page.tif"});
+    ASSERT_EQ(PageTable.count, 1);
+    EXPECT_FALSE(PageStoreServices.stavesEdited);
+    EXPECT_EQ(ScanIntake.previewResolution, 0);  // no preview was shown
+
+    // While a scan preview is shown, the picture's resolution also becomes the preview resolution.
+    ScanPreviewActive = 1;
+    Open({Home() + "/page.tif"});
+    EXPECT_EQ(ScanIntake.previewResolution, 300);
 }
 
 TEST_F(OpeningTest, AFileWithoutExtensionIsKnownByItsFirstBytes) {

@@ -5,7 +5,10 @@
 #include <filesystem>
 
 #include "documents/page_data_files.h"
+#include "documents/score_settings.h"
 #include "documents/tests/page_store_test_support.h"
+#include "score/caret.h"
+#include "score/score_view_services.h"
 
 namespace {
 
@@ -237,6 +240,61 @@ TEST_F(PageDataTest, ScorePageLayoutRoundTripsInCodeSeven) {
     MainPageBuffer.itemCount = 1;
     ScorePages.table[0].number = static_cast<int16_t>(0xFFFF);
     EXPECT_EQ(WritePageData(false, true, nullptr), -1);
+}
+
+// Loading a score page's data sets the score view's two scale factors (100 without staves, else the
+// scale of the score's stave size at the page's resolution) unless the score page's table is kept, and
+// clears the caret whenever the layout is to be rebuilt: a missing file, or a layout of another data id.
+TEST_F(PageDataTest, LoadingAScorePageSetsTheViewScalesAndClearsTheCaretOfAStaleLayout) {
+    PageStartTable.pageCount = 1;
+    PageStartTable.currentPage = 1;
+    ScorePages.table[0] = ScorePageEntry{0x21, 300, 500};
+    ScorePages.pageIds[0] = -1;
+    ScorePages.dataIds[0] = -1;
+    ScoreSettings.staveSize = 4;
+    ScorePageStaffTable.count = 1;
+    ScorePageStaffTable.records[0] = Stave(20, 40, 5);
+    MainPageBuffer.sampled[0] = 0;
+    MainPageBuffer.itemCount = 2;
+    MainPageBuffer.itemRects[0] = MainPageBuffer.itemRects[1] = PageItemRect{1, 2, 3, 4};
+    ASSERT_NE(WritePageData(true, true, nullptr), -1);
+
+    // The same data id with items and staves: the layout and the caret stay.
+    ScoreViewServices.scaleFactorX = ScoreViewServices.scaleFactorY = 1.0;
+    Editing.caret = 1;
+    ASSERT_EQ(LoadPageData(false, false, nullptr, nullptr), 1);
+    EXPECT_EQ(Editing.caret, 1);
+    EXPECT_DOUBLE_EQ(ScoreViewServices.scaleFactorX, 2400.0 / (300.0 / 254.0 * 4));
+    EXPECT_DOUBLE_EQ(ScoreViewServices.scaleFactorY, 2400.0 / (300.0 / 254.0 * 4));
+
+    // With the score page's table kept the scales are not touched.
+    ScoreViewServices.scaleFactorX = ScoreViewServices.scaleFactorY = 1.0;
+    ASSERT_EQ(LoadPageData(false, true, nullptr, nullptr), 1);
+    EXPECT_DOUBLE_EQ(ScoreViewServices.scaleFactorX, 1.0);
+
+    // Another data id: the layout read is dropped, and the caret with it.
+    ScorePages.dataIds[0] += 1;
+    Editing.caret = 1;
+    ASSERT_EQ(LoadPageData(false, false, nullptr, nullptr), 1);
+    EXPECT_EQ(MainPageBuffer.itemCount, 0);
+    EXPECT_EQ(Editing.caret, -1);
+
+    // A page without staves is drawn at 100.
+    MainPageBuffer.staveCount = 0;
+    ASSERT_TRUE(WriteEmptyPageData(false, nullptr));
+    fs::remove(Store() + "TDir0001/Data0021");
+    ScoreViewServices.scaleFactorX = ScoreViewServices.scaleFactorY = 1.0;
+    ASSERT_EQ(LoadPageData(false, false, nullptr, nullptr), 1);
+    EXPECT_DOUBLE_EQ(ScoreViewServices.scaleFactorX, 100.0);
+    EXPECT_DOUBLE_EQ(ScoreViewServices.scaleFactorY, 100.0);
+
+    // No data file at all: the caret is cleared too.
+    fs::remove(KeptFile());
+    Editing.caret = 1;
+    EXPECT_EQ(LoadPageData(false, false, nullptr, nullptr), 0);
+    EXPECT_EQ(Editing.caret, -1);
+    ScoreViewServices = ScoreViewServiceState{};
+    ScoreSettings.staveSize = 0;
 }
 
 TEST_F(PageDataTest, AMissingFileClearsTheBuffer) {

@@ -8,6 +8,7 @@
 #include "documents/page_image_files.h"
 #include "documents/picture_files.h"
 #include "documents/tests/page_store_test_support.h"
+#include "foundation/progress.h"
 
 namespace {
 
@@ -54,6 +55,41 @@ TEST_F(PageImageTest, APagePictureIsStoredPackedAndLoadsBack) {
     EXPECT_STREQ(MainPageBuffer.pictureName, "page");
     EXPECT_EQ(MainPageBuffer.picture.height, 200);
     EXPECT_EQ(MainPageBuffer.resolution, 300);
+}
+
+// Finding the page's bounds during a load shows its step in the progress window: the load closes the
+// window it opened (and the busy cursor with it), on the packed and the plain path, whether bounds were
+// found or not; a window that was already open before the load stays for its owner to close.
+TEST_F(PageImageTest, LoadingAPageClosesTheProgressWindowItOpened) {
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        bool openBefore;
+    };
+    const Case cases[] = {{"packed page", 300, 200, false},
+                          {"page too small for bounds", 4, 4, false},
+                          {"window already open", 300, 200, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakePagePicture(c.width, c.height, [](int32_t x, int32_t y) { return y % 40 == 0 || x == 150; });
+        AddScannedPage(true);
+        if (c.openBefore) {
+            ShowProgress(u"earlier work", false, false, 0);
+        }
+        ASSERT_TRUE(LoadPageImage(PageTable.count - 1, true));
+        EXPECT_EQ(Headless().Progress().exists, c.openBefore);
+        if (!c.openBefore) {
+            EXPECT_FALSE(Headless().BusyCursor());
+        }
+        Progress_Close();
+    }
+    // The plain (BMP) path too.
+    MakePagePicture(120, 90, [](int32_t x, int32_t y) { return (x * 7 + y * 13) % 3 == 0; });
+    ASSERT_EQ(Sprite_Save(static_cast<const sprite_areainfo*>(PageSpriteArea), U16(ScanFile(0)).c_str()),
+              nullptr);
+    ASSERT_TRUE(LoadPageImage(0, true));
+    EXPECT_FALSE(Headless().Progress().exists);
+    EXPECT_FALSE(Headless().BusyCursor());
 }
 
 TEST_F(PageImageTest, APictureThatDoesNotPackIsSavedAsBmpAndLoadsBack) {

@@ -103,6 +103,7 @@ inline void ResetPageStoreState() {
     PageTable.count = 0;
     PageTable.shown = -1;
     PageTable.current = -1;
+    PageIndexRead = PageIndexReadState{};
     ReadQueue = ReadQueueRecord{};
     PageStoreServices = PageStoreServiceState{};
     ScanIntake = ScanIntakeRecord{};

@@ -151,7 +151,55 @@ TEST_F(PageIndexTest, AnOverlongDocumentPathIsDroppedWithOneWarningARun) {
     ASSERT_EQ(PageTable.count, 1);
     EXPECT_EQ(PageTable.records[0].documentPath[0], 0);
     EXPECT_EQ(PageTable.records[0].position, 5);
-    EXPECT_LE(AlertCount(), 1u);
+    ASSERT_EQ(AlertCount(), 1u);
+    const HeadlessLogEntry& warning = Headless().Log()[0];
+    EXPECT_EQ(warning.message, u"Tessarelle file path too long in MusicPages_v5.");
+    EXPECT_EQ(warning.informative, u"You may not be able open some Tessarelle files from the Scores Pane.");
+    // Once a run: reading the index again shows nothing more.
+    ReadPagesIndex();
+    EXPECT_EQ(PageTable.records[0].documentPath[0], 0);
+    EXPECT_EQ(AlertCount(), 1u);
+}
+
+// The fixtures of versions 3 to 5 hold the same two records; see tests/data/index/README.md.
+TEST_F(PageIndexTest, ReadsVersionsThreeToFiveAndWritesThemAsSix) {
+    for (int version : {3, 4, 5}) {
+        SCOPED_TRACE(version);
+        const std::string fixture = std::string(TESSARELLE_SOURCE_DIR) +
+                                    "/documents/tests/data/index/index_v" + std::to_string(version) + ".bin";
+        WriteIndex(ReadBytes(fixture));
+        for (int pass = 0; pass < 2; ++pass) {  // as read, then after writing it in version 6
+            SCOPED_TRACE(pass);
+            ReadPagesIndex();
+            EXPECT_EQ(AlertCount(), 0u);
+            EXPECT_EQ(PageTable.current, 0x11223344);
+            ASSERT_EQ(PageTable.count, 2);
+            const PageRecord& first = PageTable.records[0];
+            EXPECT_EQ(first.number, 3);
+            EXPECT_EQ(std::u16string(first.name), u"Sonata");
+            EXPECT_EQ(first.resolution, 300);
+            // Bits 0, 2, 13 and 14 are cleared on reading; bit 15 raises the state to read.
+            EXPECT_EQ(first.flags, 0xFFFF9FFAu);
+            EXPECT_EQ(first.state, kPageRead);
+            EXPECT_EQ(first.id, 0x01020304);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.reserved1), 8), "R1abcdef");
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.reserved2), 8), "R2ghijkl");
+            EXPECT_EQ(first.deletedTime, 0x65A1B2C3);
+            EXPECT_EQ(std::u16string(first.documentPath), u"/scores/Sonata.opt");
+            EXPECT_EQ(first.position, 4);
+            const PageRecord& second = PageTable.records[1];
+            EXPECT_EQ(second.number, 40);
+            EXPECT_EQ(std::u16string(second.name), u"Caf\u00E9 page 2");
+            EXPECT_EQ(second.state, kPageRead);  // a handwriting document counts as read
+            EXPECT_EQ(second.flags, kPageHandwriting);
+            EXPECT_EQ(second.id, -5);
+            EXPECT_EQ(second.deletedTime, 0x0102030405060708);
+            EXPECT_EQ(second.documentPath[0], 0);
+            EXPECT_EQ(second.position, -3);
+            ASSERT_NE(WritePagesIndex(), 0);
+            EXPECT_EQ(static_cast<uint8_t>(IndexBytes()[4]), 6);
+        }
+    }
 }
 
 TEST_F(PageIndexTest, AFailedWriteIsReportedAndKeepsTheOldIndex) {

@@ -386,6 +386,26 @@ TEST_F(PdfImportTest, ALibraryFailureKeepsThePagesRenderedBeforeIt) {
                                                   PdfFolder() + "broken page 2.pdf.tif"}));
 }
 
+// A page the library draws blank while reporting errors (its content names a picture that is not there)
+// is reported by key, once an import, and nothing is stored for it; a page with ink is kept although the
+// library reported errors on it, and a page that is blank without any error is an empty page and kept.
+TEST_F(PdfImportTest, BlankPagesDrawnWithErrorsAreReportedAndNotStored) {
+    const std::string missing = "/Missing Do\n";
+    WritePdf("errors.pdf", {{595, 842, 0, Staves(2)},
+                            {595, 842, 0, missing},
+                            {595, 842, 0, Staves(1) + missing},
+                            {595, 842, 0, ""},
+                            {595, 842, 0, missing}});
+    SeveralFilesOpened = 1;
+    ScanSettings.resolution = 72;
+    Import(Home() + "/errors.pdf", 1);
+    EXPECT_EQ(ErrorsShown("ER_pdfnotdrawn"), 1u);
+    EXPECT_EQ(Queued(), (std::vector<std::string>{PdfFolder() + "errors page 1.pdf.tif",
+                                                  PdfFolder() + "errors page 3.pdf.tif",
+                                                  PdfFolder() + "errors page 4.pdf.tif"}));
+    EXPECT_FALSE(Headless().ProgressWindowExists());
+}
+
 TEST_F(PdfImportTest, DamagedPdfsAreReportedByKeyAndNeverCrash) {
     WriteBytes(Home() + "/text.pdf", "plain text, no PDF");
     SeveralFilesOpened = 1;

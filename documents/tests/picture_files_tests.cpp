@@ -87,6 +87,28 @@ TEST_F(PictureFilesTest, BmpOfEveryModeReadsBackAsTheSamePixels) {
     }
 }
 
+// A BMP file is created as a 'BMPf' of this program, so that a page image without an extension is known
+// by its type; the TIFF writer's kind gives 'TIFF'.
+TEST_F(PictureFilesTest, WrittenFilesCarryTheirTypeAndCreator) {
+    auto sprite = PatternSprite(kSpriteMode1Bit, 21, kHeight);
+    struct Case {
+        const char* name;
+        sprite_error* (*write)(const sprite_areainfo*, const char16_t*);
+        uint32_t type;
+    };
+    const Case cases[] = {{"Scan0001", Sprite_Save, FourCharCode("BMPf")},
+                          {"Scan0002.tif", Sprite_SaveTiff, FourCharCode("TIFF")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string path = At16(c.name);
+        ASSERT_EQ(c.write(sprite->area(), path.c_str()), nullptr);
+        uint32_t type = 0, creator = 0;
+        ASSERT_TRUE(File_GetType(path.c_str(), &type, &creator));
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(creator, kAppSignature);
+    }
+}
+
 TEST_F(PictureFilesTest, BmpHeaderLayoutByMode) {
     struct Case {
         int32_t mode, width;
@@ -195,7 +217,8 @@ TEST_F(PictureFilesTest, TiffReadsBackAndTiffinfoReadsEveryKind) {
 
         if (c.bits <= 8) {
             // Ink bits are white-is-zero, greys (0 black) black-is-zero.
-            EXPECT_NE(report.find(c.bits == 1 ? "min-is-white" : "min-is-black"), std::string::npos) << report;
+            EXPECT_NE(report.find(c.bits == 1 ? "min-is-white" : "min-is-black"), std::string::npos)
+                << report;
             AreaBlock back(c.width * 4 * kHeight + kSpritePixelOffset);
             ASSERT_EQ(Sprite_Load(back.area(), At16(name).c_str(), 0), nullptr);
             EXPECT_EQ(back.area()->sprite.mode, c.mode);

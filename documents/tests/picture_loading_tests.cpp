@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -490,6 +491,222 @@ TEST_F(PictureLoadingTest, ATiffTooLargeToMeasureFromMemoryMeasuresAndLoadsAllTh
         }
     }
     EXPECT_EQ(differences, 0u);
+}
+
+// A picture's size as its header claims it is checked against the bytes the file holds before a caller
+// takes memory for it: a 98-byte BMP claiming a width of 1,073,741,845 pixels is refused by the measure,
+// as is a picture whose rows end before the file does; the loader refuses them too, and run-length coded
+// rows, which read as plain rows would be noise.
+TEST_F(PictureLoadingTest, BmpSizesClaimedBeyondTheFileAreRefusedBeforeMemoryIsTaken) {
+    std::string row("\x00\x00\x00\x00", 4);
+    std::string claim =
+        MakeBmp(1073741845, 9, 1, {0xFFFFFF, 0}, {row, row, row, row, row, row, row, row, row});
+    claim.resize(98);
+    const std::string good = MakeBmp(20, 3, 1, {0xFFFFFF, 0}, {row, row, row});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* measureKey;  // null: measured
+        const char* loadKey;     // null: loaded
+    };
+    const Case cases[] = {
+        {"claim.bmp", claim, "ER_bitmapnotread", "ER_bitmapnomem"},
+        {"short.bmp", good.substr(0, good.size() - 1), "ER_bitmapnotread", "ER_bitmapnotread"},
+        {"good.bmp", good, nullptr, nullptr},
+        {"rle.bmp", MakeBmp(4, 3, 8, std::vector<uint32_t>(256, 0), {row, row, row}, 3780, 1),
+         "ER_badbitmapfile3", "ER_badbitmapfile3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picture_test::WriteBytes(At(c.name), c.bytes);
+        int32_t size = 0, width = 0, height = 0, mode = 0, resolution = 0;
+        const sprite_error* measured =
+            Sprite_PreLoad(At16(c.name).c_str(), &size, &width, &height, &mode, &resolution, 0);
+        if (c.measureKey == nullptr) {
+            EXPECT_EQ(measured, nullptr);
+        } else {
+            EXPECT_TRUE(HasKey(measured, c.measureKey));
+        }
+        AreaBlock block(64 + kSpritePixelOffset);
+        const sprite_error* loaded = Sprite_Load(block.area(), At16(c.name).c_str(), 0);
+        if (c.loadKey == nullptr) {
+            EXPECT_EQ(loaded, nullptr);
+        } else {
+            EXPECT_TRUE(HasKey(loaded, c.loadKey));
+        }
+    }
+}
+
+// The raw strips of a TIFF copied into a new file with the same picture tags, strip `changed` passed
+// through change first: damage made where a reader meets it, in a file whose directory is sound.
+void CopyTiffChangingStrip(const std::string& from, const std::string& to, uint32_t changed,
+                           const std::function<void(std::string*)>& change) {
+    TIFF* in = TIFFOpen(from.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    TIFF* out = TIFFOpen(to.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    uint32_t width = 0, length = 0, rowsPerStrip = 0;
+    uint16_t bits = 0, samples = 0, compression = 0, photometric = 0;
+    TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(in, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(in, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(in, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(in, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(in, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, length);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    for (uint32_t strip = 0; strip < TIFFNumberOfStrips(in); ++strip) {
+        std::string raw(static_cast<size_t>(TIFFRawStripSize(in, strip)), '\0');
+        ASSERT_EQ(TIFFReadRawStrip(in, strip, raw.data(), static_cast<tmsize_t>(raw.size())),
+                  static_cast<tmsize_t>(raw.size()));
+        if (strip == changed) {
+            change(&raw);
+        }
+        ASSERT_EQ(TIFFWriteRawStrip(out, strip, raw.data(), static_cast<tmsize_t>(raw.size())),
+                  static_cast<tmsize_t>(raw.size()));
+    }
+    TIFFClose(out);
+    TIFFClose(in);
+}
+
+// A grey LZW picture of libtiff's own writing, in strips of 10 rows.
+void WriteGreyLzwTiff(const std::string& path, uint32_t width, uint32_t height) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 10);
+    std::vector<uint8_t> row(width);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            row[x] = static_cast<uint8_t>((x * 7 + y * 3) % 251);
+        }
+        ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), y, 0), 1);
+    }
+    TIFFClose(tiff);
+}
+
+// libtiff's RGBA reader goes on past a strip it cannot decode and leaves its pixels blank, and its fax
+// decoder makes white rows of a strip whose data runs out: both pictures are damaged and refused by key.
+// A picture libtiff reads with warnings only (an unknown tag) still loads.
+TEST_F(PictureLoadingTest, TiffsWhoseStripsDoNotDecodeAreRefused) {
+    WriteGreyLzwTiff(At("grey.tif"), 120, 40);
+    WriteBilevelTiff(At("fax.tif"), 200, 48, COMPRESSION_CCITTRLE, PHOTOMETRIC_MINISWHITE, 8,
+                     [](uint32_t x, uint32_t y) { return (x / 9 + y / 5) % 2 == 0; });
+    auto garbage = [](std::string* raw) { std::fill(raw->begin(), raw->end(), '\xFF'); };
+    auto halve = [](std::string* raw) { raw->resize(raw->size() / 2); };
+    auto keep = [](std::string*) {};
+    struct Case {
+        const char* name;
+        const char* source;
+        uint32_t strip;
+        std::function<void(std::string*)> change;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"grey whole", "grey.tif", 0, keep, true},
+        {"grey strip of garbage", "grey.tif", 0, garbage, false},
+        {"grey strip cut short", "grey.tif", 3, halve, false},
+        {"fax whole", "fax.tif", 0, keep, true},
+        {"fax strip cut short", "fax.tif", 5, halve, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyTiffChangingStrip(At(c.source), At("copy.tif"), c.strip, c.change);
+        int32_t size = 0, w = 0, h = 0, mode = 0, resolution = 0;
+        ASSERT_EQ(Sprite_PreLoad(At16("copy.tif").c_str(), &size, &w, &h, &mode, &resolution, 0), nullptr);
+        AreaBlock block(size + 8);
+        const sprite_error* error = Sprite_Load(block.area(), At16("copy.tif").c_str(), 0);
+        if (c.loads) {
+            EXPECT_EQ(error, nullptr);
+        } else {
+            EXPECT_TRUE(HasKey(error, "ER_tiffnotread"));
+        }
+    }
+
+    // An unknown tag is a warning only.
+    static const TIFFFieldInfo kPrivate[] = {
+        {65000, 1, 1, TIFF_LONG, FIELD_CUSTOM, 1, 0, const_cast<char*>("Private")}};
+    TIFF* tiff = TIFFOpen(At("private.tif").c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    ASSERT_EQ(TIFFMergeFieldInfo(tiff, kPrivate, 1), 0);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 16u);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4u);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, 65000, 7u);
+    std::vector<uint8_t> row(16, 200);
+    for (uint32_t y = 0; y < 4; ++y) {
+        ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), y, 0), 1);
+    }
+    TIFFClose(tiff);
+    AreaBlock block(16 * 4 + kSpritePixelOffset);
+    ASSERT_EQ(Sprite_Load(block.area(), At16("private.tif").c_str(), 0), nullptr);
+    EXPECT_EQ(block.row(3)[15], 200);
+}
+
+// A TIFF's claimed size is checked against its bytes before memory is taken for it: its rows, as many
+// as its compression could make of the file's bytes at most. A picture that really packs that well
+// (a white page in LZW) is measured as usual.
+TEST_F(PictureLoadingTest, TiffSizesClaimedBeyondWhatTheFileCanHoldAreRefused) {
+    struct Case {
+        const char* name;
+        uint16_t compression;
+        uint32_t width, length;
+        bool measured;
+    };
+    const Case cases[] = {{"uncompressed claim", COMPRESSION_NONE, 40000, 40000, false},
+                          {"lzw claim", COMPRESSION_LZW, 40000, 40000, false},
+                          {"fax claim", COMPRESSION_CCITTFAX4, 2000, 40000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIFF* tiff = TIFFOpen(At("claim.tif").c_str(), "w");
+        ASSERT_NE(tiff, nullptr);
+        const bool fax = c.compression == COMPRESSION_CCITTFAX4;
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, c.width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, c.length);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, fax ? 1 : 8);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, c.compression);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, c.length);
+        const std::string raw(100, '\x80');
+        ASSERT_EQ(TIFFWriteRawStrip(tiff, 0, const_cast<char*>(raw.data()), 100), 100);
+        TIFFClose(tiff);
+        int32_t size = 0, w = 0, h = 0, mode = 0, resolution = 0;
+        EXPECT_TRUE(HasKey(Sprite_PreLoad(At16("claim.tif").c_str(), &size, &w, &h, &mode, &resolution, 0),
+                           "ER_tiffnotread"));
+        AreaBlock block(64 + kSpritePixelOffset);
+        EXPECT_TRUE(HasKey(Sprite_Load(block.area(), At16("claim.tif").c_str(), 0), "ER_tiffnotread"));
+    }
+    // A white page 2,000 x 3,000 in LZW packs more than a hundred to one, and is measured.
+    TIFF* tiff = TIFFOpen(At("white.tif").c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2000u);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 3000u);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 3000u);
+    std::vector<uint8_t> white(2000, 255);
+    for (uint32_t y = 0; y < 3000; ++y) {
+        ASSERT_EQ(TIFFWriteScanline(tiff, white.data(), y, 0), 1);
+    }
+    TIFFClose(tiff);
+    ASSERT_LT(std::filesystem::file_size(At("white.tif")), 2000u * 3000u / 100);
+    int32_t size = 0, w = 0, h = 0, mode = 0, resolution = 0;
+    EXPECT_EQ(Sprite_PreLoad(At16("white.tif").c_str(), &size, &w, &h, &mode, &resolution, 1), nullptr);
+    EXPECT_EQ(w, 2000);
 }
 
 }  // namespace

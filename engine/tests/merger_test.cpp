@@ -173,6 +173,32 @@ TEST_F(MergerTest, OwnedItemsAreFreedAndFiltersDropClusters) {
     Merger_RefreshNearest(LineDistance, LineBox);
 }
 
+TEST_F(MergerTest, DroppedClustersAreNeverFoundAgain) {
+    // 5 is everybody's nearest when it is dropped. With a refresh, 0 and 7 find each other; without one,
+    // those that had chosen 5 wait for a refresh and nothing merges, but no merge reaches the dropped one.
+    for (const bool refresh : {true, false}) {
+        SCOPED_TRACE(refresh ? "refreshed" : "not refreshed");
+        std::vector<Item> items = {{0, 50, 0}, {5, 50, 0}, {7, 50, 0}};
+        Merger_Begin();
+        for (Item& i : items) {
+            Merger_AddItem(&i);
+        }
+        Merger_Build(LineDistance, LineKey, LineBox, 32, 32);
+        Merger_Filter([](MergeNode* node) -> uint8_t { return ItemOf(node).x != 5; });
+        if (refresh) {
+            Merger_RefreshNearest(LineDistance, LineBox);
+        }
+        const int32_t left = Merger_Merge(LineDistance, KeepSurvivor, LineBox, nullptr, 100);
+        EXPECT_EQ(left, INT_MAX);
+        if (refresh) {
+            EXPECT_EQ(Clusters(), (std::vector<std::vector<int>>{{7, 0}}));
+        } else {
+            EXPECT_EQ(Clusters(), (std::vector<std::vector<int>>{{0}, {7}}));
+        }
+        Merger_FreeAll();
+    }
+}
+
 TEST_F(MergerTest, MisuseStops) {
     std::vector<Item> items = {{0, 1, 0}, {1, 1, 0}};
     Merger_Begin();

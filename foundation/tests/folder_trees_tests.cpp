@@ -174,9 +174,19 @@ TEST(FolderTrees, PageFolders) {
     fs::create_directories(base + "fffe");
     WriteBytes(base + "0000/Data0000", "d");
     WriteBytes(base + "0000/Data001f", "d");
+    // Folder 1 holds the data files of pages 0x20 to 0x3f: Data0003 is none of them.
+    WriteBytes(base + "0001/Data0021", "d");
+    WriteBytes(base + "0001/Data003f", "d");
     WriteBytes(base + "0001/Data0003", "d");
     WriteBytes(base + "0001/Other", "o");
-    WriteBytes(base + "fffe/Data0010", "d");
+    fs::create_directories(base + "0003");
+    WriteBytes(base + "0003/Data0060", "d");
+    fs::create_directories(base + "fffe");
+    // Names that are not four lower-case digits, and the number 0xffff, are not page folders.
+    for (const char* other : {"000A", "00001", "ffff", "0x01"}) {
+        fs::create_directories(base + other);
+        WriteBytes(base + other + "/Data0000", "keep");
+    }
     // A page folder that is a link to a folder elsewhere is not a page folder.
     fs::create_directories(root.At("elsewhere"));
     WriteBytes(root.At("elsewhere/Data0000"), "keep");
@@ -184,14 +194,20 @@ TEST(FolderTrees, PageFolders) {
 
     EXPECT_EQ(PageFolders_Delete(U16(base).c_str()), 0);
     EXPECT_FALSE(fs::exists(base + "0000"));
+    EXPECT_FALSE(fs::exists(base + "0003"));
     EXPECT_FALSE(fs::exists(base + "fffe"));
     EXPECT_TRUE(fs::exists(base + "0001/Other"));
-    EXPECT_FALSE(fs::exists(base + "0001/Data0003"));
+    EXPECT_FALSE(fs::exists(base + "0001/Data0021"));
+    EXPECT_FALSE(fs::exists(base + "0001/Data003f"));
+    EXPECT_TRUE(fs::exists(base + "0001/Data0003"));
+    for (const char* other : {"000A", "00001", "ffff", "0x01"}) {
+        EXPECT_TRUE(fs::exists(base + other + "/Data0000")) << other;
+    }
     EXPECT_EQ(ReadBytes(root.At("elsewhere/Data0000")), "keep");
 
     // The number may also follow a name: "TDir" + four digits.
     fs::create_directories(root.At("TDir000a"));
-    WriteBytes(root.At("TDir000a/Data0001"), "d");
+    WriteBytes(root.At("TDir000a/Data0141"), "d");
     PageFolders_Delete(root.At16("TDir").c_str());
     EXPECT_FALSE(fs::exists(root.At("TDir000a")));
 

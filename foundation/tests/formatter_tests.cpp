@@ -141,10 +141,12 @@ TEST_F(Formatter, NumbersIgnoreTheProcessLocale) {
         }
     }
     if (comma == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+        GTEST_SKIP() << "no locale with a decimal comma is installed (./build.sh setup makes de_DE.UTF-8)";
     }
+    const std::string point = localeconv()->decimal_point;
     std::u16string text = Format(100, u"%.2f|%'d", 3.14159, 1234567);
     setlocale(LC_ALL, "C");
+    EXPECT_EQ(point, ",") << "the locale set does not write a decimal comma";
     EXPECT_EQ(text, u"3.14|1234567");
 }
 

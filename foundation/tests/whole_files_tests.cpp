@@ -1,7 +1,11 @@
 // Whole-file load, copy, compare and folder creation; the load is fed files of every length against
 // buffers of every capacity, each buffer exactly as large as its capacity so an overrun is caught.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -93,6 +97,54 @@ TEST(WholeFiles, Copy) {
     ExpectKey(File_Copy(folder.At16("missing").c_str(), folder.At16("dst2").c_str()), "ER_nocopyprop");
     ExpectKey(File_Copy(folder.At16("src").c_str(), folder.At16("no/such/folder").c_str()), "ER_nocopyprop");
     ExpectKey(File_Copy(folder.At16("").c_str(), folder.At16("dst3").c_str()), "ER_nocopyprop");
+}
+
+TEST(WholeFiles, CopyOfALargeSparseFileTakesNoMoreMemoryAndKeepsItsBytes) {
+    TempFolder folder;
+    // 256 MB with data only at the start, in the middle (across a piece boundary) and at the very end.
+    const int64_t length = int64_t(256) << 20;
+    const std::string path = folder.At("large");
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(ftruncate(fileno(file), length), 0);
+        const std::pair<int64_t, std::string> pieces[] = {
+            {0, "head"}, {(int64_t(100) << 20) - 2, "middle"}, {length - 4, "tail"}};
+        for (const auto& [at, bytes] : pieces) {
+            ASSERT_EQ(pwrite(fileno(file), bytes.data(), bytes.size(), at), ssize_t(bytes.size()));
+        }
+        std::fclose(file);
+    }
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    ASSERT_EQ(File_Copy(folder.At16("large").c_str(), folder.At16("copy").c_str()), nullptr);
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    // The peak grows by far less than the file: it is never held whole.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // kilobytes
+
+    struct stat copy {};
+    ASSERT_EQ(stat(folder.At("copy").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_size, length);
+    FILE* file = std::fopen(folder.At("copy").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char bytes[6] = {};
+    ASSERT_EQ(pread(fileno(file), bytes, 4, 0), 4);
+    EXPECT_EQ(std::string(bytes, 4), "head");
+    ASSERT_EQ(pread(fileno(file), bytes, 6, (int64_t(100) << 20) - 2), 6);
+    EXPECT_EQ(std::string(bytes, 6), "middle");
+    ASSERT_EQ(pread(fileno(file), bytes, 4, length - 4), 4);
+    EXPECT_EQ(std::string(bytes, 4), "tail");
+    ASSERT_EQ(pread(fileno(file), bytes, 4, int64_t(200) << 20), 4);
+    EXPECT_EQ(std::string(bytes, 4), std::string(4, '\0'));
+    std::fclose(file);
+}
+
+TEST(WholeFiles, CopyOntoItselfKeepsTheFile) {
+    TempFolder folder;
+    WriteBytes(folder.At("same"), "kept");
+    EXPECT_EQ(File_Copy(folder.At16("same").c_str(), folder.At16("same").c_str()), nullptr);
+    EXPECT_EQ(ReadBytes(folder.At("same")), "kept");
 }
 
 TEST(WholeFiles, Compare) {

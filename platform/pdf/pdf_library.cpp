@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -25,11 +26,17 @@ constexpr double kPointsPerInch = 72.0;
 // Sizes computed in floating point land a hair below a whole pixel count they should reach.
 constexpr double kPixelSlack = 1e-7;
 
-void IgnoreLibraryMessage(const std::string&, void*) {}
+// Messages the library has reported since the program started; a drawing compares the count before and
+// after. The library reports only on the main task, where all drawing runs.
+std::atomic<uint64_t> libraryMessages{0};
+
+void CountLibraryMessage(const std::string&, void*) {
+    ++libraryMessages;
+}
 
 void QuietLibrary() {
     static std::once_flag quiet;
-    std::call_once(quiet, [] { poppler::set_debug_error_function(IgnoreLibraryMessage, nullptr); });
+    std::call_once(quiet, [] { poppler::set_debug_error_function(CountLibraryMessage, nullptr); });
 }
 
 bool Turned(const poppler::page& page) {
@@ -67,6 +74,7 @@ struct PdfDocument::Impl {
 
 struct PdfGreyPicture::Impl {
     poppler::image image;
+    bool drawnWithErrors = false;
 };
 
 PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -129,6 +137,10 @@ int32_t PdfGreyPicture::Width() const {
 
 int32_t PdfGreyPicture::Height() const {
     return impl_ && impl_->image.is_valid() ? impl_->image.height() : 0;
+}
+
+bool PdfGreyPicture::DrawnWithErrors() const {
+    return impl_ && impl_->drawnWithErrors;
 }
 
 const uint8_t* PdfGreyPicture::Row(int32_t y) const {
@@ -197,12 +209,15 @@ const PdfLibraryError* PdfDraw::DrawGrey(const PdfDocument& document, int pageNu
     renderer.set_image_format(poppler::image::format_gray8);
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    const uint64_t messagesBefore = libraryMessages.load();
     poppler::image image =
         renderer.render_page(page.get(), xres, yres, 0, 0, static_cast<int>(across), static_cast<int>(down));
+    const bool drawnWithErrors = libraryMessages.load() != messagesBefore;
     if (!image.is_valid() || image.format() != poppler::image::format_gray8 || image.width() != across ||
         image.height() != down || image.bytes_per_row() < across) {
         return &kPdfErrorNotDrawn;
     }
     picture->impl_->image = image;
+    picture->impl_->drawnWithErrors = drawnWithErrors;
     return nullptr;
 }

@@ -70,6 +70,8 @@ public:
     int32_t Width() const;
     int32_t Height() const;
     const uint8_t* Row(int32_t y) const;
+    // The library reported errors (damaged content, missing resources) while it drew the page.
+    bool DrawnWithErrors() const;
 
     struct Impl;
 

@@ -103,6 +103,37 @@ TEST(HeadlessToolbox, WorkerTasksShowAndLogNothing) {
     EXPECT_FALSE(toolbox.BusyCursor());
 }
 
+TEST(HeadlessToolbox, ARunWithoutWindowsWritesEveryAlertAsOneLine) {
+    HeadlessToolbox toolbox;
+    // Without the echo nothing reaches standard error.
+    testing::internal::CaptureStderr();
+    toolbox.RunAlert(Request(AlertButtons::kOk));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    toolbox.EchoToStandardError(true);
+    testing::internal::CaptureStderr();
+    AlertRequest twoLines = Request(AlertButtons::kYesNoCancel);
+    twoLines.message = u"The file \u201cSonate\u201d\ncould not be read.";
+    toolbox.RunAlert(twoLines);
+    toolbox.QueueAnswer(1);
+    toolbox.RunAlert(Request(AlertButtons::kYesNo));
+    std::u16string field = u"300";
+    toolbox.RunTextAlert(u"Resolution:", &field);
+    std::u16string password;
+    toolbox.QueueAnswer(1, u"secret");
+    toolbox.RunPasswordAlert(Request(AlertButtons::kOkCancel), &password);
+    bool checked = true;
+    toolbox.RunCheckBoxNotice(Request(AlertButtons::kOk), u"Show again", &checked);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines,
+              "tessarelle: title: The file \u201cSonate\u201d could not be read. more (answered Cancel)\n"
+              "tessarelle: title: message more (answered Yes)\n"
+              "tessarelle: Resolution: [300] (answered Cancel)\n"
+              "tessarelle: title: message (answered OK)\n"
+              "tessarelle: title: message [Show again: checked] (answered OK)\n");
+    EXPECT_EQ(lines.find("secret"), std::string::npos);
+}
+
 TEST(HeadlessToolbox, ProgressWindowState) {
     HeadlessToolbox toolbox;
     EXPECT_FALSE(toolbox.ProgressWindowExists());

@@ -2,7 +2,11 @@
 // answers Cancel where it has one, else No, else OK, and a text question is cancelled.
 #include "platform/toolbox/headless_toolbox.h"
 
+#include <unicode/unistr.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "foundation/tasks.h"
 
@@ -26,6 +30,82 @@ int UnattendedButton(AlertButtons buttons) {
 constexpr int kTextAlertOk = 1;
 constexpr int kTextAlertCancel = 2;
 
+// The name of the button that answered, in the order of the set.
+const char* ButtonName(AlertButtons buttons, int answer) {
+    static const char* const kOk[] = {"OK"};
+    static const char* const kOkCancel[] = {"OK", "Cancel"};
+    static const char* const kYesNoCancel[] = {"Yes", "No", "Cancel"};
+    static const char* const kYesNo[] = {"Yes", "No"};
+    const char* const* names = kOk;
+    switch (buttons) {
+        case AlertButtons::kOk:
+            names = kOk;
+            break;
+        case AlertButtons::kOkCancel:
+            names = kOkCancel;
+            break;
+        case AlertButtons::kYesNoCancel:
+            names = kYesNoCancel;
+            break;
+        case AlertButtons::kYesNo:
+            names = kYesNo;
+            break;
+    }
+    if (answer < 1 || answer > AlertButtons_Count(buttons)) {
+        return "none";
+    }
+    return names[answer - 1];
+}
+
+// A text on one line: line breaks and tabs become single spaces, so that every alert is one line.
+void AppendOneLine(std::string* line, const std::u16string& text) {
+    std::string utf8;
+    icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size())).toUTF8String(utf8);
+    bool space = !line->empty() && line->back() == ' ';
+    for (char c : utf8) {
+        if (c == '\n' || c == '\r' || c == '\t') {
+            if (!space && !line->empty()) {
+                line->push_back(' ');
+                space = true;
+            }
+            continue;
+        }
+        line->push_back(c);
+        space = c == ' ';
+    }
+}
+
+// "tessarelle: Title: message informative [check box: on] (answered OK)"
+std::string AlertLine(const HeadlessLogEntry& entry) {
+    std::string line = "tessarelle: ";
+    if (!entry.title.empty()) {
+        AppendOneLine(&line, entry.title);
+        line += ": ";
+    }
+    AppendOneLine(&line, entry.message);
+    // The informative text; a text question's field and a notice's check box in brackets.
+    if (entry.kind != HeadlessLogEntry::Kind::kPasswordAlert && !entry.informative.empty()) {
+        if (line.back() != ' ') {
+            line.push_back(' ');
+        }
+        const bool bracketed = entry.kind == HeadlessLogEntry::Kind::kTextAlert ||
+                               entry.kind == HeadlessLogEntry::Kind::kCheckBoxNotice;
+        line += bracketed ? "[" : "";
+        AppendOneLine(&line, entry.informative);
+        if (entry.kind == HeadlessLogEntry::Kind::kCheckBoxNotice) {
+            line += entry.checked ? ": checked" : ": not checked";
+        }
+        line += bracketed ? "]" : "";
+    }
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    line += " (answered ";
+    line += ButtonName(entry.buttons, entry.answer);
+    line += ")\n";
+    return line;
+}
+
 }  // namespace
 
 HeadlessToolbox::HeadlessToolbox() {
@@ -45,6 +125,15 @@ void HeadlessToolbox::QueueCheckBoxAnswer(bool checked) {
     ScriptedAnswer answer;
     answer.checked = checked;
     script_.push_back(answer);
+}
+
+void HeadlessToolbox::Record(const HeadlessLogEntry& entry) {
+    log_.push_back(entry);
+    if (echo_) {
+        const std::string line = AlertLine(entry);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    }
 }
 
 std::optional<ScriptedAnswer> HeadlessToolbox::NextAnswer() {
@@ -77,7 +166,7 @@ int HeadlessToolbox::RunAlert(const AlertRequest& request) {
             entry.scripted = true;
         }
     }
-    log_.push_back(entry);
+    Record(entry);
     return entry.answer;
 }
 
@@ -101,7 +190,7 @@ bool HeadlessToolbox::RunTextAlert(const std::u16string& prompt, std::u16string*
     if (text != nullptr) {
         entry.informative = *text;
     }
-    log_.push_back(entry);
+    Record(entry);
     return entry.answer == kTextAlertOk;
 }
 
@@ -127,7 +216,7 @@ void HeadlessToolbox::RunCheckBoxNotice(const AlertRequest& request, const std::
         }
     }
     entry.checked = checked != nullptr && *checked;
-    log_.push_back(entry);
+    Record(entry);
 }
 
 bool HeadlessToolbox::RunPasswordAlert(const AlertRequest& request, std::u16string* password) {
@@ -154,7 +243,7 @@ bool HeadlessToolbox::RunPasswordAlert(const AlertRequest& request, std::u16stri
     if (answer && answer->text) {
         std::fill(answer->text->begin(), answer->text->end(), u'\0');
     }
-    log_.push_back(entry);
+    Record(entry);
     return entry.answer == kTextAlertOk;
 }
 

@@ -1,6 +1,7 @@
 // The headless toolbox: alerts and text questions take their answers in order from a script and are
 // logged; the progress window, cursor, keyboard, screen and timers are plain state that tests set and
-// read. Off the main task nothing is shown, logged or answered from the script.
+// read. Off the main task nothing is shown, logged or answered from the script. A run without windows
+// has it write every alert to standard error as well, one line each: the alert's text and its answer.
 #pragma once
 
 #include <deque>
@@ -62,6 +63,8 @@ public:
     size_t PendingAnswers() const { return script_.size(); }
     const std::vector<HeadlessLogEntry>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
+    // With on, every alert, question and notice logged from now on is also written to standard error.
+    void EchoToStandardError(bool on) { echo_ = on; }
 
     const HeadlessProgressWindow& Progress() const { return progress_; }
     bool BusyCursor() const { return busyCursor_; }
@@ -119,9 +122,11 @@ private:
     };
 
     std::optional<ScriptedAnswer> NextAnswer();
+    void Record(const HeadlessLogEntry& entry);
 
     std::deque<ScriptedAnswer> script_;
     std::vector<HeadlessLogEntry> log_;
+    bool echo_ = false;
     HeadlessProgressWindow progress_;
     bool busyCursor_ = false;
     int beeps_ = 0;

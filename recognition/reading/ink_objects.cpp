@@ -112,9 +112,22 @@ WalkEnd Walk(const WalkState& walk, const uint8_t* classTable, int32_t seedX, in
     int32_t anchorX = 0, anchorY = 0;
     int anchorCode = -1;
     int32_t steps = 0;
+    // Twice the area the walk encloses, positive for a lap around an object (clockwise on the page with
+    // the ink on the right hand), negative for a lap around the inside of a hole.
+    int64_t area = 0;
+    int64_t areaFromAnchor = 0;
     for (;;) {
         code = p.stepTable[classTable[code & 15] * 256 + Neighbourhood(walk, x, y)];
+        if (code == 0) {
+            return WalkEnd::kDropped;  // inside the ink, with no white place to step to
+        }
+        const int32_t fromX = x, fromY = y;
         Move(code, &x, &y);
+        const int64_t swept = int64_t(fromX) * y - int64_t(x) * fromY;
+        area += swept;
+        if (anchorCode >= 0) {
+            areaFromAnchor += swept;
+        }
         ++steps;
         grow(x, y);
         if (!(x > p.left && x < p.right && y > p.top && y < p.bottom)) {
@@ -136,9 +149,13 @@ WalkEnd Walk(const WalkState& walk, const uint8_t* classTable, int32_t seedX, in
             anchorY = y;
             anchorCode = code;
         }
-        if ((x == firstX && y == firstY && code == firstCode) ||
-            (steps >= kSecondAnchorStep && x == anchorX && y == anchorY && code == anchorCode)) {
-            return WalkEnd::kClosed;
+        if (x == firstX && y == firstY && code == firstCode) {
+            // A seed whose left neighbour is ink may start the walk inside a hole of its object: that lap
+            // is no object's outline.
+            return area > 0 ? WalkEnd::kClosed : WalkEnd::kDropped;
+        }
+        if (steps >= kSecondAnchorStep && x == anchorX && y == anchorY && code == anchorCode) {
+            return areaFromAnchor > 0 ? WalkEnd::kClosed : WalkEnd::kDropped;
         }
     }
 }

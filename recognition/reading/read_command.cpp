@@ -2,6 +2,7 @@
 #include "recognition/reading/read_command.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "documents/page_store.h"
@@ -112,4 +113,22 @@ int ReadFilesCommand(const std::vector<std::u16string>& files) {
     }
     WritePagesIndex();
     return allRead ? 0 : 1;
+}
+
+int ReadCommandLineFiles(const std::vector<std::string>& files) {
+    std::vector<std::u16string> request;
+    bool leftOut = false;
+    for (const std::string& file : files) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+        std::u16string units;
+        if (!Path_FromFileSystem(ec ? file : absolute.lexically_normal().string(), &units)) {
+            Msgs_Report(0, "ER_namenotutf8", units.c_str());
+            leftOut = true;
+            continue;
+        }
+        request.push_back(units);
+    }
+    const int status = ReadFilesCommand(request);
+    return leftOut ? 1 : status;
 }

@@ -121,6 +121,18 @@ TEST_F(Skew, EqualScoresKeepTheFirstAngle) {
     EXPECT_EQ(cache[3648], -1.0);
 }
 
+// A page with nothing on it scores the same at every angle: no angle is better than leaving the page as
+// it is, so it is not turned (the search alone would answer its first angle, 8 degrees off). A page with
+// lines is still measured. The one-bit page is what the preparation measures.
+TEST_F(Skew, ABlankPageIsNotTurned) {
+    PixelPlane blank = LoadPicture(600, 800, kSpriteMode1Bit, 200);
+    Fill(blank, [](int32_t, int32_t) { return false; });
+    EXPECT_EQ(Image_MeasureSkew(2, 1), 0.0);
+    PixelPlane p = LoadPicture(600, 800, kSpriteMode1Bit, 200);
+    Fill(p, [](int32_t x, int32_t y) { return StavePage(x, y, -3.0); });
+    EXPECT_NEAR(Image_MeasureSkew(2, 1), -3.0, 0.05);
+}
+
 TEST_F(Skew, ScoreStopsWhereLinesLeaveThePicture) {
     // Steep and shallow searches on a long thin picture end even where the lines leave through the side
     // that does not end them.

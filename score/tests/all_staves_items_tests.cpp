@@ -50,6 +50,46 @@ TEST_F(AllStavesTest, ABarLineGoesIntoTheSameSystemOfEveryStaveThatHasIt) {
     ExpectConsistent();
 }
 
+TEST_F(AllStavesTest, ABarLineInsertedBeforeTheCaretItemGoesWhereTheCaretIsInEveryStave) {
+    // Before the first item of a line (stave 1's second system) and before the score's very first item:
+    // every stave gets the bar line at the same place of the same system, and the caret names the new
+    // bar line of its own stave.
+    const Bytes stave1 = Join({kTreble, Chord(16), kSystemEnd, kTreble, Chord(18), kSystemEnd, kStreamEnd});
+    const Bytes stave2 = Join({kBass, Chord(14), kSystemEnd, kBass, Chord(12), kSystemEnd, kStreamEnd});
+    struct Case {
+        const char* name;
+        int32_t item;  // the stave-1 item the caret is on
+        Bytes stave1;
+        Bytes stave2;
+    };
+    const Case kCases[] = {
+        {"line start", 3,
+         Join({kTreble, Chord(16), kSystemEnd, kBar, kTreble, Chord(18), kSystemEnd, kStreamEnd}),
+         Join({kBass, Chord(14), kSystemEnd, kBar, kBass, Chord(12), kSystemEnd, kStreamEnd})},
+        {"score start", 0,
+         Join({kBar, kTreble, Chord(16), kSystemEnd, kTreble, Chord(18), kSystemEnd, kStreamEnd}),
+         Join({kBar, kBass, Chord(14), kSystemEnd, kBass, Chord(12), kSystemEnd, kStreamEnd})},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        UseStaves({stave1, stave2});
+        const int32_t offset = ItemOffset(1, c.item);
+        InsertBefore(Selection_Find(1, offset), kBar);
+        const int32_t caretY = Editing.caretRect.top;
+        EXPECT_EQ(StreamOf(1), c.stave1);
+        EXPECT_EQ(StreamOf(2), c.stave2);
+        ASSERT_GE(Editing.caret, 0);
+        EXPECT_EQ(LayoutItemTable.entries[Editing.caret].stream, 1);
+        EXPECT_EQ(LayoutItemTable.entries[Editing.caret].position, offset);
+        EXPECT_FALSE(Editing.caretAtStart);
+        // Stave 2's bar line is drawn on stave 2's line of that system, one line below the caret's.
+        const int32_t other = Selection_Find(2, ItemOffset(2, c.item));
+        ASSERT_GE(other, 0);
+        EXPECT_EQ(MainPageBuffer.itemRects[other].top, caretY + kLineStep);
+        ExpectConsistent();
+    }
+}
+
 TEST_F(AllStavesTest, TheSecondVisibleTimeSignatureOfABarIsReplacedEverywhere) {
     UseStaves({Join({kTreble, Time(4, 5), Chord(16), Time(3, 5), Chord(16), kSystemEnd, kStreamEnd}),
                Join({kBass, Time(4, 5), Time(2, 5, true), Chord(16), Time(3, 5), Chord(16), kSystemEnd,

@@ -135,6 +135,34 @@ TEST_F(ItemDeletingTest, WithinASelectionTheEntriesFollowAndTheCallerFinishes) {
     ExpectConsistent();
 }
 
+TEST_F(ItemDeletingTest, LineEndsAreCorrectedFromTheLineThatHoldsTheCaretEntry) {
+    // Deleting within a selection over two lines puts the caret on each item while the current line
+    // stays where the selection began (or is not known): the line ends must follow the deleted entry's
+    // own line, else the next line's first entry would be counted in the line above.
+    struct Case {
+        const char* name;
+        int32_t currentLine;
+    };
+    for (const Case& c : {Case{"the line above", 0}, Case{"the line below", 3}, Case{"not known", -2}}) {
+        SCOPED_TRACE(c.name);
+        MakeScore();
+        std::vector<int32_t> ends(MeasuredLineList.end, MeasuredLineList.end + MeasuredLineList.count);
+        ASSERT_EQ(ends.size(), 4u);
+        const int32_t entry = EntryOfItem(1, 15);  // stave 1's last chord on page 1, on line 2
+        ASSERT_EQ(LayoutItemTable.entries[entry].line, 2);
+        CaretOn(entry);
+        Editing.currentLine = c.currentLine;
+        Editing.selectionCount = 2;
+        Editing.selection[0] = 1;
+        Editing.selection[1] = static_cast<int16_t>(entry);
+        Score_DeleteItem(false, false, false);
+        ends[2] -= 1;
+        ends[3] -= 1;
+        EXPECT_EQ(std::vector<int32_t>(MeasuredLineList.end, MeasuredLineList.end + 4), ends);
+        ExpectConsistent();
+    }
+}
+
 TEST_F(ItemDeletingTest, KeepCaretHandsTheCaretToTheKeyHandler) {
     DeleteAt(3, true);
     EXPECT_EQ(SentKeys, (std::vector<int32_t>{396, 397}));

@@ -70,11 +70,12 @@ TEST(PitchSpelling, SpecialSpellingsOfTheKeys) {
 }
 
 // The step tables and the alteration tables are two halves of one spelling: the natural note of the code
-// plus the alteration must give back the pitch, in every key and every octave, under every clef.
+// plus the alteration must give back the pitch, in every key and every octave, under every clef. The
+// whole MIDI range counts: below pitch 8 the octave of pitch - 8 is a negative one, rounded down.
 TEST(PitchSpelling, EverySpellingNamesItsPitch) {
     for (int key = -7; key <= 7; ++key) {
         for (int clefCode = 0; clefCode <= 7; ++clefCode) {
-            for (int pitch = 20; pitch <= 110; ++pitch) {
+            for (int pitch = 0; pitch <= 127; ++pitch) {
                 int code = Pitch_SpellInKey(pitch, key, clefCode + 1, 0);
                 int alteration = Pitch_AccidentalInKey(pitch, key);
                 ASSERT_EQ(NaturalPitch(DiatonicOf(clefCode, code)) + alteration, pitch)

@@ -225,6 +225,30 @@ TEST(ClefItems, UnexportableValuesFailTheCheck) {
     EXPECT_THROW(ClefItem_Decode(treble, &shape, &step, &octave, 7), CNiffWriterError);
 }
 
+// Bytes the item format gives no meaning fail the check as a damaged item; nothing is made up for them.
+uint8_t DamageCheckCode(void (*decode)(const uint8_t*), const uint8_t* item) {
+    try {
+        decode(item);
+    } catch (const CNiffWriterError& e) {
+        return e.Code();
+    }
+    return 0xFF;
+}
+
+TEST(ClefItems, OctaveVariantsAboveFourAreDamage) {
+    for (uint8_t variant = 5; variant < 8; ++variant) {
+        const uint8_t item[2] = {0x09, variant};
+        EXPECT_EQ(DamageCheckCode(
+                      [](const uint8_t* i) {
+                          int shape = 0, step = 0, octave = 0;
+                          ClefItem_Decode(i, &shape, &step, &octave, 5);
+                      },
+                      item),
+                  kDamagedItemCheckCode)
+            << int{variant};
+    }
+}
+
 TEST(KeyItems, KeyIndex) {
     struct Case {
         uint8_t byte;
@@ -431,8 +455,12 @@ TEST(SpanItems, SlursPedalsAndOrnaments) {
         EXPECT_EQ(Kind6Item_SubType(item), kSpanOrnament);
         EXPECT_EQ(OrnamentItem_Kind(item), kOrnaments[b]) << b;
     }
-    const uint8_t unknown[5] = {0x66, 0, 0, 200, 0};
-    EXPECT_EQ(OrnamentItem_Kind(unknown), 0);
+    for (const uint8_t b : {6, 7, 8, 200}) {
+        const uint8_t unknown[5] = {0x66, 0, 0, b, 0};
+        EXPECT_EQ(DamageCheckCode([](const uint8_t* i) { OrnamentItem_Kind(i); }, unknown),
+                  kDamagedItemCheckCode)
+            << int{b};
+    }
 }
 
 // ---- Kind 7 ------------------------------------------------------------------------------------------
@@ -637,7 +665,10 @@ const char* WalkWithEveryDecoder(const std::vector<uint8_t>& bytes) {
                     Kind6Item_SubType(item);
                     SlurItem_Decode(item, 1, &reader, &len, &a, true, false);
                     PedalItem_Kind(item);
-                    OrnamentItem_Kind(item);
+                    try {
+                        OrnamentItem_Kind(item);
+                    } catch (const CNiffWriterError&) {
+                    }
                     Kind6Item_DecodeSpan(item, 1, &reader, &sig, &len, &a, &b, &c);
                     break;
                 case kItemText:

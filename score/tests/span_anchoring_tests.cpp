@@ -83,6 +83,59 @@ TEST_F(SpanAnchoringTest, PedalMarkGoesToTheChordNearestItsLeftEdge) {
     EXPECT_EQ(MainPageBuffer.itemRects[1].left, 170);
 }
 
+// An ornament (span sub-type 12) of trill shape.
+Bytes Ornament() {
+    return {0xE6, 0, 0, 0, 0};
+}
+
+TEST_F(SpanAnchoringTest, OrnamentGoesToTheChordNearestItsCentre) {
+    // Its left edge lies on the first chord, its centre nearest the second: the centre decides.
+    const std::vector<Bytes> items = {Ornament(), Chord(0), Chord(2), Bar(), End()};
+    const std::vector<int32_t> at = Stave(items);
+    AddEntry(1, at[0], 0, 110, 270);
+    AddEntry(1, at[1], 0, 100, 110);
+    AddEntry(1, at[2], 0, 200, 210);
+    EndLine(0);
+    Line_AnchorSpans(1, 0, false);
+    Bytes ornament = Ornament();
+    ornament[2] = 2 << 6;
+    EXPECT_EQ(StreamBytes(1), Join({items[1], ornament, items[2], items[3], items[4]}));
+    EXPECT_EQ(MainPageBuffer.itemRects[1].left, 110);
+}
+
+TEST_F(SpanAnchoringTest, ASpanStaysBeforeANoteOfItsAnchorsVoiceInTheAnchorsColumn) {
+    // The ornament is drawn over the second chord; the chord directly after it is the first.
+    struct Case {
+        const char* name;
+        int firstVoice;
+        int32_t secondLeft;
+        bool stays;
+    };
+    const Case kCases[] = {
+        {"same voice, same column", 1, 104, true},
+        {"another voice, same column", 0, 104, false},
+        {"same voice, another column", 1, 130, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Bytes> items = {Ornament(), Chord(c.firstVoice), Chord(1), Bar(), End()};
+        const std::vector<int32_t> at = Stave(items);
+        LayoutItemTable_Clear();
+        AddEntry(1, at[0], 0, c.secondLeft, c.secondLeft + 10);
+        AddEntry(1, at[1], 0, 100, 110);
+        AddEntry(1, at[2], 0, c.secondLeft, c.secondLeft + 10);
+        EndLine(0);
+        Line_AnchorSpans(1, 0, false);
+        Bytes ornament = Ornament();
+        ornament[2] = 1 << 6;  // the anchor's voice, moved or not
+        if (c.stays) {
+            EXPECT_EQ(StreamBytes(1), Join({ornament, items[1], items[2], items[3], items[4]}));
+        } else {
+            EXPECT_EQ(StreamBytes(1), Join({items[1], ornament, items[2], items[3], items[4]}));
+        }
+    }
+}
+
 TEST_F(SpanAnchoringTest, SlurWithoutAFollowingChordOfItsVoiceIsNotAnchored) {
     Bytes slur = Slur();
     slur[1] = 7;

@@ -3,6 +3,8 @@
 // the first-page exchange, a blocked move, and the whole move of the stave menu.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "score/tests/editing_test_support.h"
 
 namespace {
@@ -215,6 +217,50 @@ TEST_F(StaveMovesTest, OnPage1AStaveShownFirstInTheSystemIsExchangedFromThere) {
     EXPECT_EQ(Name(2), u"Piano");
     EXPECT_EQ(LineStaves(), (std::vector<int32_t>{2, 1, 2}));
     EXPECT_EQ(PageStartTable.rows[0][1], 0);
+}
+
+TEST_F(StaveMovesTest, WithoutAScratchAreaTheFirstPageExchangeChangesNothing) {
+    const Bytes one = Join({kTreble, Chord(16), kSystemEnd, kTreble, Chord(18), kSystemEnd, kStreamEnd});
+    const Bytes two = Join({kBass, Chord(14), kSystemEnd, kBass, Chord(12), kSystemEnd, kStreamEnd});
+    UseStaves({one, two});
+    u16copy_bounded(MainPageBuffer.staveNames[1], kStaveNameUnits, u"Piano");
+    u16copy_bounded(MainPageBuffer.staveNames[2], kStaveNameUnits, u"Bass");
+    ShowLines({{1, 0}, {1, 1}, {2, 1}}, 1);
+    StaveMoveServices.allocateScratch = [](size_t) -> void* { return nullptr; };
+    Score_ShiftStaves(1, 2, false);
+    StaveMoveServices = StaveMoveServiceState{};
+    EXPECT_TRUE(Reported(kErrExchangeScratch));
+    EXPECT_EQ(StreamOf(1), one);
+    EXPECT_EQ(StreamOf(2), two);
+    EXPECT_EQ(Name(1), u"Piano");
+    EXPECT_EQ(Name(2), u"Bass");
+    EXPECT_EQ(LineStaves(), (std::vector<int32_t>{1, 1, 2}));
+}
+
+TEST_F(StaveMovesTest, AFirstPageExchangeThatNeverSettlesStopsAfter200Passes) {
+    // The second system shows stave 3 for the first time. Moving stave 1's line there exchanges 1 and 3;
+    // the first system's lines then show 3, 2, 4, and putting them in order only ever swaps 2 and 4.
+    auto stave = [](const Bytes& clef) {
+        return Join({clef, Chord(16), kSystemEnd, clef, Chord(18), kSystemEnd, kStreamEnd});
+    };
+    UseStaves({stave(kTreble), stave(kBass), Join({kSystemEnd, kBass, Chord(14), kSystemEnd, kStreamEnd}),
+               stave(kTreble)});
+    static int scratchAreas = 0;
+    scratchAreas = 0;
+    StaveMoveServices.allocateScratch = [](size_t bytes) {
+        ++scratchAreas;
+        return std::malloc(bytes);
+    };
+    ShowLines({{1, 0}, {2, 0}, {4, 0}, {1, 1}, {3, 1}}, 3);
+    Score_ShiftStaves(1, 3, false);
+    StaveMoveServices = StaveMoveServiceState{};
+    EXPECT_TRUE(Reported(kErrExchangeEndless));
+    EXPECT_EQ(scratchAreas, 200);
+    for (int32_t slot = 1; slot <= 4; ++slot) {
+        EXPECT_EQ(ScoreStream_Check(ScoreStreamTable.base[slot], ScoreStreamTable.used[slot], nullptr),
+                  nullptr)
+            << "stave " << slot;
+    }
 }
 
 TEST_F(StaveMovesTest, WithNoFreeStaveBelowAndTheNextLineInUseNothingMoves) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "documents/tests/score_document_test_support.h"
+#include "foundation/file_refs.h"
 #include "score/undo_ring.h"
 
 namespace {
@@ -32,6 +33,7 @@ protected:
         PageStartTable.currentPage = 1;
     }
     void TearDown() override {
+        File_SetFreeSpaceSource(nullptr);
         ScoreViewServices = ScoreViewServiceState{};
         Editing = EditingStateRecord{};
         ScoreDocumentTest::TearDown();
@@ -55,6 +57,26 @@ protected:
         return count;
     }
 };
+
+TEST_F(UndoRingTest, LowDiscSpaceIsReportedAndTheSnapshotTakenAllTheSame) {
+    struct Case {
+        uint32_t free;
+        bool reported;
+    };
+    static uint32_t freeSpace = 0;
+    File_SetFreeSpaceSource([](const char16_t*) { return freeSpace; });
+    for (const Case c : {Case{0x3FFFFF, true}, Case{0, true}, Case{0x400000, false}}) {
+        SCOPED_TRACE(c.free);
+        freeSpace = c.free;
+        Undo_Reset();
+        Headless().ClearLog();
+        ASSERT_TRUE(SaveUndoSnapshot());
+        EXPECT_EQ(Reported("ER_discspcr"), c.reported);
+        EXPECT_EQ(AlertCount(), c.reported ? 1u : 0u);
+        EXPECT_TRUE(std::filesystem::is_regular_file(UndoFile("0000")));
+        EXPECT_EQ(UndoRing.undoDepth, 1);
+    }
+}
 
 TEST_F(UndoRingTest, UndoAndRedoGiveBackEachStateWithItsViewState) {
     const ScoreSnapshot original = Snapshot();

@@ -79,15 +79,16 @@ TEST_F(ProgramOpenRun, OpensAPdfAndAScoreDocumentNamedTogether) {
 }
 
 TEST_F(ProgramOpenRun, ALonePdfOfSeveralPagesWaitsForItsPageRange) {
-    // A lone PDF of several pages asks which pages to read: with nobody to answer, none are read.
+    // A lone PDF of several pages asks which pages to read: with nobody to answer, none are read, and
+    // the run says so by its status.
     const std::string three = Home() + "/three_pages.pdf";
     fs::copy_file(kFixtures + "three_pages.pdf", three);
-    ASSERT_EQ(Run({three}), 0);
+    ASSERT_EQ(Run({three}), 1);
     EXPECT_EQ(IndexedPages(), 0u);
     // A locked one asks for its password: none is given.
     const std::string locked = Home() + "/locked.pdf";
     fs::copy_file(kFixtures + "three_pages_encrypted.pdf", locked);
-    ASSERT_EQ(Run({locked}), 0);
+    ASSERT_EQ(Run({locked}), 1);
     EXPECT_EQ(IndexedPages(), 0u);
     EXPECT_TRUE(fs::is_empty(RunStore() + "PDF"));
     // A one-page PDF asks nothing of the kind.

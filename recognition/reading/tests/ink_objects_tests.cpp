@@ -172,6 +172,36 @@ TEST_F(InkObjectsTest, EveryClosedBoxIsAComponentsBox) {
     EXPECT_LE(missed, int(components.size()) / 10) << "of " << components.size();
 }
 
+TEST_F(InkObjectsTest, ThickObjectsAndRingsSampledInsideGiveOnlyComponentBoxes) {
+    std::mt19937 random(99);
+    Page page(300, 200);
+    // Solid bars, rings and notehead-like shapes: at 600 dpi every third column is sampled, so seeds fall
+    // inside the ink and inside holes, and walks may start on ink.
+    for (int shape = 0; shape < 30; ++shape) {
+        const int cx = 8 + int(random() % 270), cy = 8 + int(random() % 170);
+        const int w = 4 + int(random() % 18), h = 4 + int(random() % 14);
+        const bool ring = shape % 2 == 1;
+        for (int y = cy; y < std::min(cy + h, 192); ++y)
+            for (int x = cx; x < std::min(cx + w, 292); ++x) {
+                const bool edge = y < cy + 2 || y >= cy + h - 2 || x < cx + 2 || x >= cx + w - 2;
+                if (!ring || edge)
+                    page.Set(x, y);
+            }
+    }
+    RecogPageImage.resolution = 600;
+    found_.assign(4000, InkObjectBox{});
+    Search(page, 0, 0, 300, 199);
+    const std::vector<Box> components = Components(page);
+    const std::set<Box> expected(components.begin(), components.end());
+    const std::vector<Box> found = Found();
+    const std::set<Box> distinct(found.begin(), found.end());
+    EXPECT_EQ(distinct.size(), found.size()) << "an object was reported twice";
+    for (const Box& b : found) {
+        EXPECT_TRUE(expected.count(b)) << "box " << std::get<0>(b) << "," << std::get<1>(b) << " - "
+                                       << std::get<2>(b) << "," << std::get<3>(b) << " is no component's box";
+    }
+}
+
 TEST_F(InkObjectsTest, AOnePixelBayDoesNotCloseTheWalkEarly) {
     const Page page = [] {
         Page p(30, 30);

@@ -3,6 +3,8 @@
 // is being read.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "documents/tests/page_store_test_support.h"
 #include "foundation/messages.h"
 #include "platform/toolbox/event_queue.h"
@@ -210,6 +212,35 @@ TEST(RecogTitle, AScorePrefixKeepsItsDigitsAndOtherNamesLoseThem) {
     EXPECT_EQ(std::u16string(title), u"sonata");
     EXPECT_TRUE(Recog_IsDigit('0'));
     EXPECT_FALSE(Recog_IsDigit('a'));
+}
+
+}  // namespace
+
+namespace {
+
+class PurgeTest : public ReadQueueTest {};
+
+TEST_F(PurgeTest, DeletedPagesArePurgedWhenOldOrWhenTheStoreIsFull) {
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    struct Case {
+        int32_t records;
+        int64_t age;
+        bool purged;
+    };
+    const Case cases[] = {
+        {3072, 3600, true}, {3071, 3600, false}, {3071, 8 * 86400, true}, {10, 6 * 86400, false}};
+    for (const Case& c : cases) {
+        PageTable.count = 0;
+        for (int32_t i = 0; i < c.records; ++i)
+            AddRecord(static_cast<int16_t>(i + 1), u"p", 100 + i);
+        PageRecord& deleted = PageTable.records[c.records / 2];
+        deleted.position = -1;
+        deleted.deletedTime = now - c.age;
+        Pages_PurgeDeleted();
+        EXPECT_EQ(PageTable.count, c.purged ? c.records - 1 : c.records)
+            << c.records << " pages, " << c.age << " s";
+    }
+    PageTable.count = 0;
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// What a user waits for: the whole program run into a fresh store, once with no file and once on the
+// 300 dpi A4 sample page, each compared with `tiffcp -c none` copying that page, measured in the same
+// run. The program is the tessarelle beside this benchmark; every round gets a documents folder of its
+// own. Usage: program_start_benchmark [benchmark flags] [picture.tif]
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kNoFileAim = 2.0;
+constexpr double kPageAim = 4.0;
+
+struct BenchmarkSetup {
+    std::string program;
+    std::string picture;
+    std::string scratch;
+};
+BenchmarkSetup g_setup;
+
+// Runs a program with the environment given, its output thrown away; true when it ended with 0.
+bool RunQuietly(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> argv = args, envp = env;
+    std::vector<char*> cargv, cenv;
+    for (auto& a : argv) {
+        cargv.push_back(a.data());
+    }
+    cargv.push_back(nullptr);
+    for (auto& e : envp) {
+        cenv.push_back(e.data());
+    }
+    cenv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return false;
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> FreshHome(const std::string& home) {
+    fs::remove_all(home);
+    fs::create_directories(home);
+    return {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
+            "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+}
+
+void BM_TiffcpCopy(benchmark::State& state) {
+    const std::string copy = g_setup.scratch + "/copy.tif";
+    for (auto _ : state) {
+        if (!RunQuietly({"/usr/bin/tiffcp", "-c", "none", g_setup.picture, copy}, {"PATH=/usr/bin:/bin"})) {
+            state.SkipWithError("tiffcp failed");
+            break;
+        }
+        state.PauseTiming();
+        fs::remove(copy);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TiffcpCopy)->Unit(benchmark::kMillisecond);
+
+void RunProgram(benchmark::State& state, const std::vector<std::string>& files) {
+    const std::string home = g_setup.scratch + "/home";
+    std::vector<std::string> args = {g_setup.program};
+    args.insert(args.end(), files.begin(), files.end());
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<std::string> env = FreshHome(home);
+        state.ResumeTiming();
+        if (!RunQuietly(args, env)) {
+            state.SkipWithError("the program did not end with 0");
+            break;
+        }
+    }
+}
+
+void BM_ProgramWithNoFile(benchmark::State& state) {
+    RunProgram(state, {});
+}
+BENCHMARK(BM_ProgramWithNoFile)->Unit(benchmark::kMillisecond);
+
+void BM_ProgramOnThePage(benchmark::State& state) {
+    RunProgram(state, {g_setup.picture});
+}
+BENCHMARK(BM_ProgramOnThePage)->Unit(benchmark::kMillisecond);
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            // With repetitions the median stands for the benchmark; otherwise its one run.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Time(const std::string& name) { return medians.count(name) != 0 ? medians[name] : times[name]; }
+    std::map<std::string, double> times;
+    std::map<std::string, double> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    g_setup.program = (fs::read_symlink("/proc/self/exe").parent_path() / "tessarelle").string();
+    g_setup.picture =
+        argc > 1
+            ? fs::absolute(argv[1]).string()
+            : (fs::path(__FILE__).parent_path().parent_path().parent_path() / "samples/page.tif").string();
+    char pattern[] = "/tmp/tessarelle-start-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        return 1;
+    }
+    g_setup.scratch = pattern;
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double tiffcp = reporter.Time("BM_TiffcpCopy");
+    const double noFile = reporter.Time("BM_ProgramWithNoFile");
+    const double page = reporter.Time("BM_ProgramOnThePage");
+    if (tiffcp > 0) {
+        std::printf("picture %s\n", g_setup.picture.c_str());
+        if (noFile > 0) {
+            std::printf("program with no file / tiffcp -c none: %.2f (aim: at most %.0f)\n", noFile / tiffcp,
+                        kNoFileAim);
+        }
+        if (page > 0) {
+            std::printf("program on the page / tiffcp -c none: %.2f (aim: at most %.0f)\n", page / tiffcp,
+                        kPageAim);
+        }
+    }
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
+    return 0;
+}

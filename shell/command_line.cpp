@@ -1,0 +1,70 @@
+// The command line. Relative paths are made absolute against the current folder before they enter the
+// program; a name that is not UTF-8 has no 16-bit form the program could open again, so it is reported
+// with its bad bytes shown as replacement characters and left out.
+#include "shell/command_line.h"
+
+#include <filesystem>
+
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "shell/open_documents.h"
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            line.files.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            line.help = true;
+        } else if (argument == "--version") {
+            line.version = true;
+        } else if (argument == "--read") {
+            line.read = true;
+        } else if (line.unknownOption.empty()) {
+            line.unknownOption = argument;
+        }
+    }
+    return line;
+}
+
+std::string UsageText() {
+    return "Usage: tessarelle [OPTION]... [FILE]...\n"
+           "Takes pictures of printed music into the page store: TIFF (every page), BMP and JPEG pictures\n"
+           "and the pages of PDF files become pages; Tessarelle scores (.opt) are opened.\n"
+           "\n"
+           "  -h, --help     show this text and end\n"
+           "      --version  show the version and end\n"
+           "      --read     also read the pages the files give, one line a page; the exit status is 0\n"
+           "                 when every page was read, else 1\n"
+           "\n"
+           "With no window, every message goes to standard error, one line each, with the answer the\n"
+           "run gave. The exit status is 0 when every file named was opened, 1 when a file was refused\n"
+           "or could not be found, 2 for a wrong command line.\n"
+           "\n"
+           "The page store lies in $XDG_DATA_HOME/Quorvalen/MusicPages_v5 (~/.local/share by default).\n";
+}
+
+int OpenCommandLineFiles(const std::vector<std::string>& files) {
+    int leftOut = 0;
+    std::vector<std::u16string> request;
+    for (const std::string& file : files) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+        const std::string path = ec ? file : absolute.lexically_normal().string();
+        std::u16string units;
+        if (!Path_FromFileSystem(path, &units)) {
+            Msgs_Report(0, "ER_namenotutf8", units.c_str());
+            ++leftOut;
+            continue;
+        }
+        request.push_back(units);
+    }
+    if (request.empty()) {
+        return leftOut;
+    }
+    return leftOut + OpenDocumentsRequest(request);
+}

@@ -1,0 +1,24 @@
+// The program's command line: the options every Linux program answers (--help, --version) and the files
+// it names, which become the program's open-documents request.
+#pragma once
+
+#include <string>
+#include <vector>
+
+constexpr const char* kProgramVersion = "0.1";
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool read = false;               // --read: the files' pages are also read
+    std::string unknownOption;       // the first option that is not one of ours; empty when none
+    std::vector<std::string> files;  // as given, in order
+};
+
+// Everything after "--", and every argument that does not begin with "-" (or is "-" alone), is a file.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+// The usage text that --help prints.
+std::string UsageText();
+// Makes the named files the open-documents request and opens them. A name that is not UTF-8 is reported
+// by key and left out. Answers the number of files left out or refused.
+int OpenCommandLineFiles(const std::vector<std::string>& files);

@@ -1,0 +1,370 @@
+// Runs the program as a user would, with a fresh home of its own, and looks at what it tells: every alert
+// of a run without windows on standard error as one line, the exit status, --help and --version, odd
+// command lines; and at what it leaves on disc when two runs share one store or the disc fills up.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kIndexHeaderBytes = 13;
+constexpr size_t kIndexRecordBytes = 1583;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A one-bit page of width x height pixels, 300 dots per inch, drawn by ink(x, y); uncompressed so that
+// its size on disc follows its pixels.
+template <typename Ink>
+void WriteBilevelTiff(const std::string& path, uint32_t width, uint32_t height, Ink ink) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<uint8_t> row((width + 7) / 8);
+    for (uint32_t y = 0; y < height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (uint32_t x = 0; x < width; ++x) {
+            if (ink(x, y)) {
+                row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            }
+        }
+        TIFFWriteScanline(tiff, row.data(), y, 0);
+    }
+    TIFFClose(tiff);
+}
+
+// A small page with a few stave-like lines: stored in a few hundred bytes.
+void WriteSmallPage(const std::string& path) {
+    WriteBilevelTiff(path, 800, 600,
+                     [](uint32_t, uint32_t y) { return y >= 200 && y < 260 && (y - 200) % 12 == 0; });
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class ProgramReport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessarelle-report-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(home_); }
+
+    std::string Store() const { return home_ + "/data/Quorvalen/MusicPages_v5/"; }
+    std::string At(const std::string& name) const { return home_ + "/" + name; }
+
+    std::vector<std::string> Environment() const {
+        return {"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data", "XDG_CONFIG_HOME=" + home_ + "/config",
+                "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+    }
+
+    // Starts the program with its standard output and error going to files of the run's own; answers the
+    // process id.
+    pid_t Start(const std::vector<std::string>& args, const std::string& tag) {
+        std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env = Environment();
+        std::vector<char*> cargv, cenv;
+        for (auto& a : argv) {
+            cargv.push_back(a.data());
+        }
+        cargv.push_back(nullptr);
+        for (auto& e : env) {
+            cenv.push_back(e.data());
+        }
+        cenv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = At(tag + ".out"), err = At(tag + ".err");
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    RunResult Finish(pid_t pid, const std::string& tag) {
+        RunResult result;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            result.status = WEXITSTATUS(status);
+        }
+        result.out = ReadFile(At(tag + ".out"));
+        result.err = ReadFile(At(tag + ".err"));
+        return result;
+    }
+
+    RunResult Run(const std::vector<std::string>& args) { return Finish(Start(args, "run"), "run"); }
+
+    // The page numbers of the records of the index the runs left.
+    std::vector<int> IndexedNumbers() const {
+        const std::string bytes = ReadFile(Store() + "!Index");
+        std::vector<int> numbers;
+        for (size_t at = kIndexHeaderBytes; at + kIndexRecordBytes <= bytes.size(); at += kIndexRecordBytes) {
+            numbers.push_back(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+        }
+        return numbers;
+    }
+
+    std::string PictureOf(int number) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "Dir%04x/Scan%04x", number / 32, number);
+        return Store() + name;
+    }
+
+    std::string home_;
+};
+
+TEST_F(ProgramReport, EveryAlertIsALineOnStandardErrorAndARefusedFileMakesTheStatusNonZero) {
+    WriteFile(At("garbage.tif"), "this is no picture at all");
+    const RunResult refused = Run({At("garbage.tif"), At("missing.tif")});
+    EXPECT_EQ(refused.status, 1);
+    const std::vector<std::string> lines = Lines(refused.err);
+    ASSERT_EQ(lines.size(), 2u) << refused.err;
+    // Each line is the alert's text and the answer the unattended run gave.
+    EXPECT_EQ(Count(refused.err, "The TIFF file could not be opened. (answered OK)"), 1u) << refused.err;
+    EXPECT_EQ(Count(refused.err, "The file “" + At("missing.tif") + "” could not be found. (answered OK)"),
+              1u)
+        << refused.err;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("tessarelle: ", 0), 0u) << line;
+    }
+    EXPECT_TRUE(IndexedNumbers().empty());
+
+    // A run that stores its page ends with 0.
+    const RunResult stored = Run({std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif"});
+    EXPECT_EQ(stored.status, 0) << stored.err;
+    EXPECT_EQ(IndexedNumbers().size(), 1u);
+    EXPECT_EQ(Run({}).status, 0);
+}
+
+TEST_F(ProgramReport, HelpAndVersionAnswerWithoutTouchingTheStore) {
+    const RunResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tessarelle [OPTION]... [FILE]...\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    const RunResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("tessarelle ", 0), 0u);
+    EXPECT_EQ(Lines(version.out).size(), 1u);
+    const RunResult wrong = Run({"--frobnicate"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("unknown option '--frobnicate'"), std::string::npos);
+    EXPECT_FALSE(fs::exists(home_ + "/data"));
+    // After "--" a name that looks like an option is a file.
+    EXPECT_EQ(Run({"--", "--help"}).status, 1);
+}
+
+TEST_F(ProgramReport, OddCommandLinesGetALineForEveryFileLeftOut) {
+    // A name that is not UTF-8, a path over the limit, and a JPEG named ".tif", which opens by its content.
+    const std::string badName = At("bad\xFF\xFEname.tif");
+    WriteSmallPage(badName);
+    const std::string longPath = At(std::string(1100, 'n') + ".tif");
+    fs::copy_file(std::string(TESSARELLE_SOURCE_DIR) + "/documents/tests/data/pictures/plain.jpg",
+                  At("photo.tif"));
+    const RunResult odd = Run({badName, longPath, At("photo.tif")});
+    EXPECT_EQ(odd.status, 1);
+    EXPECT_EQ(Count(odd.err, "is not UTF-8 text, so Tessarelle cannot open the file."), 1u) << odd.err;
+    EXPECT_EQ(Count(odd.err, "bad\xEF\xBF\xBD\xEF\xBF\xBDname.tif"), 1u) << odd.err;
+    EXPECT_EQ(Count(odd.err, "is too long. Tessarelle opens files whose path has at most"), 1u) << odd.err;
+    EXPECT_EQ(IndexedNumbers().size(), 1u) << odd.err;
+    EXPECT_EQ(Run({At("photo.tif")}).status, 0);
+    EXPECT_EQ(IndexedNumbers().size(), 2u);
+
+    // Files beyond the 400 the open queue holds: each is named on a line of its own.
+    fs::create_directory(At("many"));
+    std::vector<std::string> many;
+    for (int i = 0; i < 402; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "many/empty%03d.bmp", i);
+        WriteFile(At(name), "");
+        many.push_back(At(name));
+    }
+    const RunResult full = Run(many);
+    EXPECT_EQ(full.status, 1);
+    for (int i = 400; i < 402; ++i) {
+        EXPECT_EQ(Count(full.err,
+                        "“" + many[size_t(i)] + "” was not opened: at most 400 files can be opened at once."),
+                  1u)
+            << i;
+    }
+    EXPECT_EQ(Count(full.err, "was not opened: at most 400"), 2u);
+    EXPECT_EQ(Lines(full.err).size(), 402u);  // every empty picture is refused in a line of its own too
+}
+
+TEST_F(ProgramReport, TwoRunsOnOneStoreKeepEveryPageWithItsOwnNumber) {
+    std::vector<std::string> first, second;
+    for (int i = 0; i < 5; ++i) {
+        first.push_back(At("a" + std::to_string(i) + ".tif"));
+        second.push_back(At("b" + std::to_string(i) + ".tif"));
+        WriteSmallPage(first.back());
+        WriteSmallPage(second.back());
+    }
+    ASSERT_EQ(Run({}).status, 0);  // the store exists before the two runs start
+    const pid_t a = Start(first, "a");
+    const pid_t b = Start(second, "b");
+    const RunResult ra = Finish(a, "a");
+    const RunResult rb = Finish(b, "b");
+    EXPECT_EQ(ra.status, 0) << ra.err;
+    EXPECT_EQ(rb.status, 0) << rb.err;
+    const std::vector<int> numbers = IndexedNumbers();
+    ASSERT_EQ(numbers.size(), 10u);
+    EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), 10u);
+    for (int number : numbers) {
+        EXPECT_TRUE(fs::exists(PictureOf(number))) << number;
+    }
+}
+
+TEST_F(ProgramReport, ASecondRunWaitsForTheStoreAndSaysSo) {
+    ASSERT_EQ(Run({}).status, 0);
+    // This test holds the store's lock as another run would.
+    const int holder = open((Store() + "!Index.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    WriteSmallPage(At("page.tif"));
+    const pid_t waiting = Start({At("page.tif")}, "w");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadFile(At("w.err")).find("Waiting for it to finish") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // While it waits it has read nothing and stored nothing: the index is as the first run left it.
+    EXPECT_TRUE(IndexedNumbers().empty());
+    close(holder);
+    const RunResult result = Finish(waiting, "w");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(Count(result.err, "tessarelle: Another run of Tessarelle is using the documents folder."), 1u)
+        << result.err;
+    EXPECT_EQ(IndexedNumbers().size(), 1u);
+}
+
+TEST_F(ProgramReport, AFullDiscStopsTheRunAndLeavesNoRecordWithoutItsPicture) {
+    // One page stored before the disc fills.
+    WriteSmallPage(At("earlier.tif"));
+    ASSERT_EQ(Run({At("earlier.tif")}).status, 0);
+    ASSERT_EQ(IndexedNumbers().size(), 1u);
+    const std::string earlierPicture = ReadFile(PictureOf(IndexedNumbers()[0]));
+    const std::string earlierIndex = ReadFile(Store() + "!Index");
+
+    // Then a run in which no file may grow beyond 48 KB: the small page fits, the noisy one does not, and
+    // the page after it is not taken.
+    WriteSmallPage(At("p1 small.tif"));
+    std::mt19937 random(7);
+    std::vector<uint8_t> noise(1200 * 900);
+    for (auto& bit : noise) {
+        bit = random() & 1;
+    }
+    WriteBilevelTiff(At("p2 noisy.tif"), 1200, 900,
+                     [&](uint32_t x, uint32_t y) { return noise[y * 1200 + x] != 0; });
+    WriteSmallPage(At("p3 small.tif"));
+
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> env = Environment();
+    std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle", At("p1 small.tif"),
+                                     At("p2 noisy.tif"), At("p3 small.tif")};
+    std::vector<char*> cargv, cenv;
+    for (auto& a : argv) {
+        cargv.push_back(a.data());
+    }
+    cargv.push_back(nullptr);
+    for (auto& e : env) {
+        cenv.push_back(e.data());
+    }
+    cenv.push_back(nullptr);
+    const std::string errPath = At("full.err");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit limit{48 * 1024, 48 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, 2);
+        execve(cargv[0], cargv.data(), cenv.data());
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const std::string err = ReadFile(At("full.err"));
+    EXPECT_EQ(Count(err, "The picture of this page could not be saved."), 1u) << err;
+
+    // The earlier page and the small one are there, each with its picture; nothing names a missing one.
+    const std::vector<int> numbers = IndexedNumbers();
+    EXPECT_EQ(numbers.size(), 2u) << err;
+    for (int number : numbers) {
+        EXPECT_TRUE(fs::exists(PictureOf(number))) << number;
+    }
+    EXPECT_EQ(ReadFile(PictureOf(numbers[0])), earlierPicture);
+    EXPECT_EQ(ReadFile(Store() + "!Index").substr(kIndexHeaderBytes, kIndexRecordBytes),
+              earlierIndex.substr(kIndexHeaderBytes, kIndexRecordBytes));
+    // No picture file was left for a page without a record.
+    size_t pictures = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Store())) {
+        pictures += entry.path().filename().string().rfind("Scan", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(pictures, numbers.size());
+}
+
+}  // namespace
