@@ -132,8 +132,8 @@ PackedWrite WritePacked(const char16_t* path, const uint8_t* area, int32_t unpac
     return PackedWrite::kDoesNotPack;
 }
 
-// Loads a picture file of another form (the BMP fallback) into the page sprite area.
-bool LoadPlainPicture(const char16_t* path, const PageRecord& record) {
+// Loads a picture file of another form (the BMP fallback) into the sprite area of the anchor.
+bool LoadPlainPicture(const char16_t* path, const PageRecord& record, void** anchor) {
     u16copy_bounded(PageFileName, kPathCapacity, record.name);
     FILE* stream = File_Open(path, kFileRead, true, 0);
     if (stream == nullptr) {
@@ -141,23 +141,23 @@ bool LoadPlainPicture(const char16_t* path, const PageRecord& record) {
     }
     const long length = File_ReadExtent(stream);
     File_Close(stream);
-    Mem_Free(&PageSpriteArea);
+    Mem_Free(&*anchor);
     if (length < 0 || length > kSpriteMaxPixelBytes ||
-        !AllocOrReport(&PageSpriteArea, length + kPackSlack, "ER_memldim", 0)) {
+        !AllocOrReport(&*anchor, length + kPackSlack, "ER_memldim", 0)) {
         return false;
     }
-    auto* area = static_cast<sprite_areainfo*>(PageSpriteArea);
+    auto* area = static_cast<sprite_areainfo*>(*anchor);
     area->size = static_cast<int32_t>(length + kPlainAreaWord);
     TiffPageIndex = 0;
     if (const sprite_error* error = Sprite_Load(area, path, 0)) {
-        Mem_Free(&PageSpriteArea);
+        Mem_Free(&*anchor);
         ReportSpriteError(error);
         return false;
     }
     return true;
 }
 
-bool LoadPackedPicture(const char16_t* path) {
+bool LoadPackedPicture(const char16_t* path, void** anchor) {
     FILE* stream = File_Open(path, kFileRead, true, 0);
     if (stream == nullptr) {
         return false;
@@ -167,7 +167,7 @@ bool LoadPackedPicture(const char16_t* path) {
     uint8_t tag[kPackedTagBytes];
     in.Bytes(tag, kPackedTagBytes);
     const int64_t unpacked = in.I32();
-    Mem_Free(&PageSpriteArea);
+    Mem_Free(anchor);
     // Two packed bytes give at most 255 unpacked ones: a length beyond that is damage, not a picture.
     const int64_t packedLength = length - kPackedHeaderBytes;
     if (!in.ok() || unpacked < kSpritePixelOffset || unpacked > kSpriteMaxPixelBytes + kSpritePixelOffset ||
@@ -177,9 +177,9 @@ bool LoadPackedPicture(const char16_t* path) {
         return false;
     }
     void* packed = nullptr;
-    if (!AllocOrReport(&PageSpriteArea, static_cast<long>(unpacked + kPackSlack), "ER_memdcom", 0) ||
+    if (!AllocOrReport(anchor, static_cast<long>(unpacked + kPackSlack), "ER_memdcom", 0) ||
         !AllocOrReport(&packed, static_cast<long>(length + kUnpackSlack), "ER_memdcom", 0)) {
-        Mem_Free(&PageSpriteArea);
+        Mem_Free(anchor);
         File_Close(stream);
         return false;
     }
@@ -188,12 +188,12 @@ bool LoadPackedPicture(const char16_t* path) {
     Cursor_BusyOn();
     int64_t written = 0;
     const bool whole = Rle_Unpack(static_cast<const uint8_t*>(packed), static_cast<int32_t>(packedLength),
-                                  static_cast<uint8_t*>(PageSpriteArea), unpacked, &written);
+                                  static_cast<uint8_t*>(*anchor), unpacked, &written);
     Cursor_BusyOff();
     Mem_Free(&packed);
     if (!whole || written != unpacked ||
-        !IsSoundUnpackedArea(static_cast<sprite_areainfo*>(PageSpriteArea), unpacked)) {
-        Mem_Free(&PageSpriteArea);
+        !IsSoundUnpackedArea(static_cast<sprite_areainfo*>(*anchor), unpacked)) {
+        Mem_Free(anchor);
         Msgs_Report(0, "ER_badpageimage");
         return false;
     }
@@ -201,25 +201,24 @@ bool LoadPackedPicture(const char16_t* path) {
 }
 
 // The second picture beside the page image: a TIFF of the page's size, when there is one.
-void LoadSecondPicture(const char16_t* imagePath) {
-    Mem_Free(&ShownGreyCopy);
+void LoadSecondPicture(const char16_t* imagePath, const PagePictureInfo& info, void** second) {
+    Mem_Free(second);
     char16_t path[kPathCapacity];
     u16copy_bounded(path, kPathCapacity, imagePath);
     if (u16cat_bounded(path, kPathCapacity, u".tif") != u16len(imagePath) + 4 || !FileExists(path)) {
         return;
     }
-    const PagePictureInfo& info = MainPageBuffer.pictureInfo;
     const int64_t bytes = ((int64_t(info.width) + 3) & ~int64_t(3)) * info.height + kSecondPictureSlack;
     if (info.width < 1 || info.height < 1 || bytes > kSpriteMaxPixelBytes ||
-        !AllocOrReport(&ShownGreyCopy, static_cast<long>(bytes), "ER_memldim", 0)) {
+        !AllocOrReport(second, static_cast<long>(bytes), "ER_memldim", 0)) {
         return;
     }
-    static_cast<sprite_areainfo*>(ShownGreyCopy)->size = static_cast<int32_t>(bytes);
+    static_cast<sprite_areainfo*>(*second)->size = static_cast<int32_t>(bytes);
     ScanIntake.sourcePageIndex = 0;
     ScanIntake.sourcePageCount = 1;
     TiffPageIndex = 0;
-    if (const sprite_error* error = Sprite_Load(static_cast<sprite_areainfo*>(ShownGreyCopy), path, 0)) {
-        Mem_Free(&ShownGreyCopy);
+    if (const sprite_error* error = Sprite_Load(static_cast<sprite_areainfo*>(*second), path, 0)) {
+        Mem_Free(second);
         ReportSpriteError(error);
     }
 }
@@ -277,7 +276,8 @@ bool LoadPageImage(int32_t index, bool byStoreIndex) {
     ScanIntake.sourcePageIndex = 0;
     ScanIntake.sourcePageCount = 1;
 
-    const bool loaded = packed ? LoadPackedPicture(path) : LoadPlainPicture(path, record);
+    const bool loaded =
+        packed ? LoadPackedPicture(path, &PageSpriteArea) : LoadPlainPicture(path, record, &PageSpriteArea);
     PageBuffer_AttachPicture(&MainPageBuffer, &PageSpriteArea);
     if (!loaded) {
         return false;
@@ -288,7 +288,7 @@ bool LoadPageImage(int32_t index, bool byStoreIndex) {
     Sprite_ReadInfo(area, area->sprite.name, &info);
     MainPageBuffer.pictureInfo = PagePictureInfo{info.width, info.height, info.mode};
 
-    LoadSecondPicture(path);
+    LoadSecondPicture(path, MainPageBuffer.pictureInfo, &ShownGreyCopy);
 
     MainPageBuffer.resolution = record.resolution;
     ShownPageImage.resolution = record.resolution;
@@ -318,6 +318,34 @@ bool LoadShownPageImage(const void* skip, bool byStoreIndex) {
     }
     if (PageStoreServices.buildImageWindowTitle != nullptr) {
         PageStoreServices.buildImageWindowTitle();
+    }
+    return true;
+}
+
+bool PageImage_LoadInto(const PageRecord& record, void** anchor, void** second, PagePictureInfo* info) {
+    char16_t path[kPathCapacity];
+    PageImagePath(path, record.number);
+    FILE* stream = File_Open(path, kFileRead, false, 0);
+    if (stream == nullptr) {
+        return false;
+    }
+    uint8_t tag[kPackedTagBytes] = {};
+    const long length = File_ReadExtent(stream);
+    const bool packed = length >= kPackedTagBytes && File_ReadBytes(stream, tag, kPackedTagBytes) == 0 &&
+                        std::memcmp(tag, kPackedTag, kPackedTagBytes) == 0;
+    File_Close(stream);
+    if (!(packed ? LoadPackedPicture(path, anchor) : LoadPlainPicture(path, record, anchor))) {
+        return false;
+    }
+    auto* area = static_cast<sprite_areainfo*>(*anchor);
+    sprite_info read{};
+    if (Sprite_ReadInfo(area, area->sprite.name, &read) != nullptr) {
+        Mem_Free(anchor);
+        return false;
+    }
+    *info = PagePictureInfo{read.width, read.height, read.mode};
+    if (second != nullptr) {
+        LoadSecondPicture(path, *info, second);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "documents/page_buffer.h"
 #include "documents/page_store.h"
 
 // Bytes 0 to 10 of a packed page image file: the text "Compressed" and a 0 byte; bytes 11 to 14 the
@@ -38,6 +39,10 @@ bool WritePageImage(const PageRecord& record);
 // page and loads its page data into the main page buffer. False when the picture was not loaded (a
 // missing or damaged file is reported by message key and leaves the page sprite area empty).
 bool LoadPageImage(int32_t index, bool byStoreIndex);
+// Loads the record's picture into the sprite area held by anchor and, when second is given, the second
+// picture beside it into *second, with the same checks as LoadPageImage; nothing else changes. False
+// when no picture was loaded (a damaged file is reported by message key); info then is untouched.
+bool PageImage_LoadInto(const PageRecord& record, void** anchor, void** second, PagePictureInfo* info);
 // Nothing (false) when skip is not null; otherwise LoadPageImage of the shown page, reporting "ER_mempi"
 // when it fails.
 bool LoadShownPageImage(const void* skip, bool byStoreIndex);

@@ -7,6 +7,9 @@
 void* LoadedImage = nullptr;
 void* ShownGreyCopy = nullptr;
 PageImageHolder ShownPageImage{&PageSpriteArea, &ShownGreyCopy};
+void* RecogSpriteArea = nullptr;
+void* RecogSecondArea = nullptr;
+PageImageHolder RecogPageImage{&RecogSpriteArea, &RecogSecondArea};
 
 uint8_t ScanPreviewActive = 0;
 LongRect ScanPreviewArea{-1, -1, -1, -1};

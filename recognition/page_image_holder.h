@@ -26,6 +26,10 @@ extern void* ShownGreyCopy;
 // The holder of the page shown in the image window: the one that preparation fills. Its anchors are
 // PageSpriteArea and ShownGreyCopy.
 extern PageImageHolder ShownPageImage;
+// The recognition task's holder: the page being read, in RecogSpriteArea (and RecogSecondArea beside it).
+extern void* RecogSpriteArea;
+extern void* RecogSecondArea;
+extern PageImageHolder RecogPageImage;
 
 // Set while a preview scan is shown; a preview is prepared but not stored.
 extern uint8_t ScanPreviewActive;

@@ -32,6 +32,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             }
             line.exportOut = argv[++i];
             line.exportScore = argv[++i];
+        } else if (argument == "--read") {
+            line.read = true;
         } else if (line.unknownOption.empty()) {
             line.unknownOption = argument;
         }
@@ -48,6 +50,8 @@ std::string UsageText() {
            "      --version  show the version and end\n"
            "      --export-musicxml OUT.xml SCORE.opt\n"
            "                 export a score document as MusicXML 2.0 and end\n"
+           "      --read     also read the pages the files give, one line a page; the exit status is 0\n"
+           "                 when every page was read, else 1\n"
            "\n"
            "With no window, every message goes to standard error, one line each, with the answer the\n"
            "run gave. The exit status is 0 when every file named was opened, 1 when a file was refused\n"

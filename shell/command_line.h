@@ -10,6 +10,7 @@ constexpr const char* kProgramVersion = "0.1";
 struct CommandLine {
     bool help = false;
     bool version = false;
+    bool read = false;               // --read: the files' pages are also read
     std::string unknownOption;       // the first option that is not one of ours; empty when none
     bool missingArgument = false;    // an option that takes files was given too few
     // --export-musicxml OUT SCORE: export a score document as MusicXML and end.

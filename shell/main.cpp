@@ -16,6 +16,7 @@
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/staves/stave_finding.h"
 #include "score/stave_services.h"
+#include "recognition/reading/read_command.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
     ReadPagesIndex();
     if (!line.exportOut.empty()) {
         return ExportMusicXmlCommand(line.exportOut, line.exportScore);
+    }
+    if (line.read) {
+        return ReadCommandLineFiles(line.files);
     }
     const int refused = OpenCommandLineFiles(line.files);
     return refused > 0 ? kStatusRefused : 0;

@@ -9,8 +9,15 @@ struct ReadingSettingsRecord {
     uint8_t autoRotate = 1;            // "Auto rotate": preparation straightens the page
     uint8_t readHandwrittenMusic = 0;  // "Read handwritten music"
     int32_t scanningInterface = 2;     // "Scanning interface"
+    uint8_t readText = 1;              // "Read text"
+    int32_t instrumentLanguage = 0;    // "Instrument language"
+    uint8_t readSlurs = 1;             // "Read slurs, hairpins and ties"
+    uint8_t readArticulation = 1;      // "Read articulation"
+    uint8_t advancedCorrection = 0;    // "Advanced Correction"
+    uint8_t automaticPageMargins = 1;  // "Automatic page margins"
     // "Global settings"
-    uint8_t showBWWarning = 1;  // "Show BWWarning dialog"
+    uint8_t showBWWarning = 1;        // "Show BWWarning dialog"
+    uint8_t showAccuracyWarning = 1;  // "Show AccuracyWarning dialog"
 };
 
 extern ReadingSettingsRecord ReadingSettings;

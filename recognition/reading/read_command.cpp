@@ -1,0 +1,134 @@
+// The command-line read: open, queue, run the event loop, report each page.
+#include "recognition/reading/read_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "documents/page_store.h"
+#include "documents/score_pages.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "platform/toolbox/event_queue.h"
+#include "recognition/reading/ink_objects.h"
+#include "recognition/reading/read_queue.h"
+#include "recognition/reading/recog_events.h"
+#include "recognition/reading/recog_task.h"
+#include "recognition/reading/recognised_page.h"
+#include "recognition/recog_state.h"
+#include "shell/open_documents.h"
+
+namespace {
+
+constexpr int kWaitMs = 50;
+constexpr int kMessageUnits = 512;
+
+std::string MessageText(const char* key) {
+    char16_t text[kMessageUnits];
+    Msgs_Lookup(key, text, kMessageUnits);
+    return Str_ToUTF8Static(text);
+}
+
+std::string WhyNotRead(const PageRecord& page) {
+    if (page.flags & kPageStaveProblem) {
+        const uint32_t code = (page.flags & kPageStaveProblemCode) >> 8;
+        const char* key = code == 0 ? "ER_nostaves" : code == 4 ? "ER_no5linestaves" : nullptr;
+        return "problem code " + std::to_string(code) +
+               (key != nullptr ? " (" + std::string(key) + "): " + MessageText(key) : "");
+    }
+    if (const char* reason = Recog_OutcomeOf(page.id)) {
+        return reason;
+    }
+    return "not read";
+}
+
+}  // namespace
+
+bool Reading_Startup() {
+    InitRunScanTable();
+    const bool table = OutlineStepTable_Load();
+    Recog_InstallEventHandler();
+    if (RecogEvents.appendRecognisedPage == nullptr) {
+        RecogEvents.appendRecognisedPage = AppendRecognisedPageToScore;
+    }
+    return table;
+}
+
+void Reading_RunUntilIdle() {
+    ToolboxEvent event;
+    for (;;) {
+        if (EventQueue_Wait(&event, kWaitMs)) {
+            EventQueue_Dispatch(event);
+            continue;
+        }
+        if (!RecogState.running && EventQueue_Count() == 0) {
+            break;
+        }
+    }
+    Recog_JoinTask();
+}
+
+int ReadFilesCommand(const std::vector<std::u16string>& files) {
+    if (!Reading_Startup()) {
+        std::fprintf(stderr, "The data file \"otable\" is missing or damaged: pages cannot be read.\n");
+        return 1;
+    }
+    const int32_t before = PageTable.count;
+    if (!files.empty()) {
+        OpenDocumentsRequest(files);
+    }
+    std::vector<int32_t> ids;
+    for (int32_t i = before; i < PageTable.count; ++i) {
+        PageRecord& page = PageTable.records[i];
+        ids.push_back(page.id);
+        // Appended to the score in the order the files gave them.
+        page.state = kPageUnread;
+        page.position = 0;
+        page.flags = (page.flags & ~(kPageQueuePosition | kPageSelected)) | kPageSelected | kPageQueued |
+                     (static_cast<uint32_t>(PageStartTable.pageCount + 1) << 16);
+    }
+    WritePagesIndex();
+    ReadQueue_StartNext();
+    Reading_RunUntilIdle();
+
+    bool allRead = !ids.empty();
+    for (int32_t id : ids) {
+        for (int32_t i = 0; i < PageTable.count; ++i) {
+            const PageRecord& page = PageTable.records[i];
+            if (page.id != id) {
+                continue;
+            }
+            const std::string name = Str_ToUTF8Static(page.name);
+            if (page.state >= kPageRead) {
+                std::printf("%s: read\n", name.c_str());
+            } else {
+                allRead = false;
+                std::printf("%s: not read: %s\n", name.c_str(), WhyNotRead(page).c_str());
+            }
+            break;
+        }
+    }
+    if (ids.empty()) {
+        std::printf("No page to read.\n");
+    }
+    WritePagesIndex();
+    return allRead ? 0 : 1;
+}
+
+int ReadCommandLineFiles(const std::vector<std::string>& files) {
+    std::vector<std::u16string> request;
+    bool leftOut = false;
+    for (const std::string& file : files) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+        std::u16string units;
+        if (!Path_FromFileSystem(ec ? file : absolute.lexically_normal().string(), &units)) {
+            Msgs_Report(0, "ER_namenotutf8", units.c_str());
+            leftOut = true;
+            continue;
+        }
+        request.push_back(units);
+    }
+    const int status = ReadFilesCommand(request);
+    return leftOut ? 1 : status;
+}
