@@ -22,7 +22,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.help = true;
         } else if (argument == "--version") {
             line.version = true;
-        } else if (argument == "--export-musicxml") {
+        } else if (argument == "--export-musicxml" || argument == "--export-midi") {
             if (i + 2 >= argc) {
                 line.missingArgument = true;
                 if (line.unknownOption.empty()) {
@@ -30,8 +30,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 }
                 break;
             }
-            line.exportOut = argv[++i];
-            line.exportScore = argv[++i];
+            const bool midi = argument == "--export-midi";
+            (midi ? line.midiOut : line.exportOut) = argv[++i];
+            (midi ? line.midiScore : line.exportScore) = argv[++i];
         } else if (line.unknownOption.empty()) {
             line.unknownOption = argument;
         }
@@ -48,6 +49,8 @@ std::string UsageText() {
            "      --version  show the version and end\n"
            "      --export-musicxml OUT.xml SCORE.opt\n"
            "                 export a score document as MusicXML 2.0 and end\n"
+           "      --export-midi OUT.mid SCORE.opt\n"
+           "                 export a score document as a Standard MIDI File and end\n"
            "\n"
            "With no window, every message goes to standard error, one line each, with the answer the\n"
            "run gave. The exit status is 0 when every file named was opened, 1 when a file was refused\n"
