@@ -36,10 +36,9 @@ void SayWaiting() {
 int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(argc, argv);
     if (line.missingArgument) {
-        std::fprintf(
-            stderr,
-            "tessarelle: option '%s' needs two files\nTry 'tessarelle --help' for more information.\n",
-            line.unknownOption.c_str());
+        std::fprintf(stderr,
+                     "tessarelle: option '%s' needs two files\nTry 'tessarelle --help' for more information.\n",
+                     line.unknownOption.c_str());
         return kStatusUsage;
     }
     if (!line.unknownOption.empty()) {
