@@ -12,6 +12,7 @@
 #include "engine/staves/staff_finder.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "output/midi/midi_file_writer.h"
 #include "output/musicxml/musicxml_export.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/staves/stave_finding.h"
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
     ReadPagesIndex();
     if (!line.exportOut.empty()) {
         return ExportMusicXmlCommand(line.exportOut, line.exportScore);
+    }
+    if (!line.midiOut.empty()) {
+        return ExportMidiCommand(line.midiOut, line.midiScore);
     }
     if (line.read) {
         return ReadCommandLineFiles(line.files);
