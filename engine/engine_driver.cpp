@@ -8,7 +8,14 @@
 #include "engine/data_folder.h"
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
+#include "engine/line_end_points.h"
 #include "engine/merger.h"
+#include "engine/objects/beam_finder.h"
+#include "engine/objects/connected_components.h"
+#include "engine/objects/hairpin_finder.h"
+#include "engine/objects/ledger_finder.h"
+#include "engine/objects/slur_finder.h"
+#include "engine/objects/text_candidates.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/vertical_segments.h"
@@ -179,6 +186,15 @@ int EngineRelease(int final) {
 
 void EngineFreeAll(bool final) {
     Findstav_FreeAll();
+    // The finders' tables hold engine heap blocks that the reset below reuses. The bar-line table
+    // outlives the page and is reused by the next one.
+    Findledg_Free();
+    Cand_FreeAll();
+    Findbeam_Free();
+    Findhpin_Free();
+    Findslur_Free();
+    Concomp_Free();
+    Lnheadpt_FreeAll();
     Merger_FreeAll();
     EngineFreePageImage();
     Vertsegs_Free();
