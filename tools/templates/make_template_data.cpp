@@ -329,6 +329,25 @@ bool WriteCharacters(FT_Library library, const std::string& strokeText) {
         t.aspect[3] = 32;
         std::printf("char '%c': aspect %d/32 to %d/32\n", t.code, t.aspect[0], t.aspect[2]);
     }
+    // How the finished templates read the renders they were measured on.
+    for (int32_t i = 0; i < CharTemplateTable.count; ++i) {
+        const uint8_t code = CharTemplateTable.templates[i].code;
+        int right = 0, total = 0;
+        for (FT_Face face : faces) {
+            for (int size : kTextSizes) {
+                const Glyph g = Render(face, FT_Get_Char_Index(face, code), size);
+                if (g.height == 0) {
+                    continue;
+                }
+                uint8_t result[2] = {};
+                CharTemplate_BestMatch(g.bits.data(), g.rowWords, g.height, 0, 0, g.width, g.height, result,
+                                       false, false);
+                right += result[0] == code ? 1 : 0;
+                ++total;
+            }
+        }
+        std::printf("char '%c': read as itself in %d of %d renders\n", code, right, total);
+    }
     for (FT_Face face : faces) {
         FT_Done_Face(face);
     }
@@ -358,7 +377,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_template_data <resources folder> <stroke text> [font folder]\n");
         return 2;
     }
-    Roots_SetResources(argv[1]);
+    Roots_SetResources(fs::absolute(argv[1]).string());
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         return 1;
