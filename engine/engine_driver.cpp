@@ -1,5 +1,5 @@
-// Engine start, the staff pre-pass and the release of the page data. The engine's reference data arrive
-// with the steps that read them; until then a start sets up the data folder and the heap arena only.
+// The staff pre-pass of a loaded page, and the release of what the staff and object finders hold. The
+// engine's start and its full release are the driver's (engine/driver/).
 #include "engine/engine_driver.h"
 
 #include <cstring>
@@ -60,28 +60,6 @@ int Outcome(const char* tag) {
 }
 
 }  // namespace
-
-char* EngineDataFolder(char* out) {
-    char16_t resources[kPathCapacity];
-    ResourcesPath(resources, u"Velnor");
-    const std::string path = Path_ToFileSystem(resources);
-    std::memset(out, 0, kEngineDataFolderBytes);
-    if (path.size() < static_cast<size_t>(kEngineDataFolderBytes)) {
-        std::memcpy(out, path.data(), path.size());
-    }
-    return out;
-}
-
-int EngineInit() {
-    char folder[kEngineDataFolderBytes];
-    EngineDataFolder(folder);
-    // An overlong folder gives no copy, which is a fatal stop.
-    if (!EngineSetDataFolder(folder[0] != 0 ? folder : nullptr)) {
-        return 1;
-    }
-    Heap_Init();
-    return 0;
-}
 
 int EngineFindStaves(EngineProgressFn progress, EnginePollFn poll) {
     Report(progress, 0);
@@ -179,12 +157,7 @@ int EngineFindStavesQuick(const int* sixLines, EngineProgressFn progress, Engine
     return Outcome(tag);
 }
 
-int EngineRelease(int final) {
-    EngineFreeAll(final != 0);
-    return 0;
-}
-
-void EngineFreeAll(bool final) {
+void EngineFreeFinders(bool final) {
     Findstav_FreeAll();
     // The finders' tables hold engine heap blocks that the reset below reuses. The bar-line table
     // outlives the page and is reused by the next one.
@@ -196,7 +169,4 @@ void EngineFreeAll(bool final) {
     Concomp_Free();
     Lnheadpt_FreeAll();
     Merger_FreeAll();
-    EngineFreePageImage();
-    Vertsegs_Free();
-    Heap_Reset(final);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/data_folder.h"
 #include "engine/engine_config.h"
+#include "engine/engine_driver.h"
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
 #include "engine/integer_maths.h"
@@ -226,6 +227,7 @@ int EngineRelease(int final) {
 
 void EngineFreeAll(bool final) {
     Run(EngineStages.FreeStages, final);
+    EngineFreeFinders(final);
     if (final) {
         Muslref_FreeAll();
     }
