@@ -10,6 +10,17 @@
 
 namespace {
 
+// The fields the import reads: ends, top line, five lines, system 0.
+StaveRecord ImportRecord(int left, int right, int top) {
+    StaveRecord r{};
+    r.leftX = int16_t(left);
+    r.rightX = int16_t(right);
+    r.topY = int16_t(top);
+    r.bottomY = int16_t(top + 80);
+    r.lines = 5;
+    return r;
+}
+
 int InkIn(int y0, int y1, int x0, int x1) {
     int n = 0;
     for (int y = y0; y < y1; ++y) {
@@ -82,8 +93,8 @@ TEST_F(StavesTest, ImportedRecordsAreClampedToThePageAndAligned) {
     EngineInit();
     ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
     StaveRecord records[2] = {};
-    records[0] = StaveRecord{-50, 1300, 101, 181, 5, 3, 0, 0};
-    records[1] = StaveRecord{130, 5000, 251, 331, 5, 3, 0, 0};
+    records[0] = ImportRecord(-50, 1300, 101);
+    records[1] = ImportRecord(130, 5000, 251);
     std::vector<int16_t> samples(2 * 6 * 1024, 0);
     for (int st = 0; st < 2; ++st) {
         for (int k = 0; k < 5; ++k) {

@@ -9,6 +9,17 @@
 
 namespace {
 
+// The fields the import reads: ends, top line, five lines, system 0.
+StaveRecord ImportRecord(int left, int right, int top) {
+    StaveRecord r{};
+    r.leftX = int16_t(left);
+    r.rightX = int16_t(right);
+    r.topY = int16_t(top);
+    r.bottomY = int16_t(top + 80);
+    r.lines = 5;
+    return r;
+}
+
 class MadeStavesTest : public StavesTest {
 protected:
     void SetUp() override {
@@ -71,7 +82,7 @@ TEST_F(StavesTest, ImportKeepsTheLineValuesOfTheStaffSearch) {
     ASSERT_GT(thickness, 0);
     // The runs are gone; with the thickness in place the import does not build them again.
     Vertsegs_Free();
-    StaveRecord record{100, 1300, 101, 181, 5, 3, 0, 0};
+    StaveRecord record = ImportRecord(100, 1300, 101);
     std::vector<int16_t> samples(6 * 1024, 0);
     for (int k = 0; k < 5; ++k) {
         for (int i = 0; i < 1024; ++i) {

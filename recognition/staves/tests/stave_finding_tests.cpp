@@ -389,3 +389,35 @@ TEST_F(StaveFindingTest, AStaveWithoutHeightReadFromAPageDataFileIsSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> g_posted;
+void RecordPosted(int percent) {
+    g_posted.push_back(percent);
+}
+
+TEST_F(StaveFindingTest, ForTheRecognitionTaskProgressGoesToItsPoster) {
+    Page p(1400, 300);
+    p.Stave(100, 1300, 100);
+    RecogPageBuffer.storeIndex = 0;
+    RecogPageBuffer.resolution = 300;
+    StaveFindingServices.recogPostProgress = RecordPosted;
+    struct Case {
+        bool handwritten;
+        std::vector<int> progress;
+    };
+    for (const Case& c : {Case{false, {0, 0, 10, 25, 50, 60, 65, 65, 70, 75, 90, 100}},
+                          Case{true, {0, 0, 10, 25, 75, 85, 100}}}) {
+        StaveFindingServices.handwrittenMusicMode = c.handwritten;
+        g_posted.clear();
+        int32_t count = 0;
+        EXPECT_TRUE(Find(p, &count, &RecogPageBuffer));
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(g_posted, c.progress) << (c.handwritten ? "handwritten" : "printed");
+    }
+    RecogPageBuffer.picture = PagePicture{};
+    RecogPageBuffer.storeIndex = -1;
+}
+
+}  // namespace
