@@ -248,3 +248,17 @@ TEST_F(HairpinTest, TheFinderKeepsTheBoxOfEitherWedge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SlurTest, AnExtensionStopsAtThePageEdges) {
+    TestPicture p(160, 200);
+    DrawArc(p, 0, 160, 100, true);  // from the left edge to the right edge
+    LoadPlainPage(p);
+    Findslur_Find();
+    ASSERT_EQ(Findslur_Count(), 1);
+    EXPECT_EQ(Findslur_Start(0).column, 0);
+    EXPECT_EQ(Findslur_End(0).column, 159);
+}
+
+}  // namespace
