@@ -3,9 +3,10 @@
 // Each test prints what it counts. Where the counts differ from what the engraving shows, the finders'
 // rules explain it, and the expected figure is the one those rules give:
 //  - 01a: 40 bar lines, not 28: twelve stems cross the whole stave, and on a system of one stave an
-//    unlinked line is only thrown out for its cost, which these stems pass.
-//  - 01a: 205 ledger lines, not 198, and 13a: 16 more at -6 than the 46 at +6: strokes of sharps and
-//    other symbols just outside the stave pass the ledger evidence.
+//    unlinked line is only thrown out for its cost, which these stems pass (their heads in a space cost
+//    them 420 to 520; the 28 engraved lines cost 0).
+//  - 01a: 205 ledger lines, not 198: seven bars of sharps at ledger rows are longer than a space (23 px),
+//    and 13a has 16 more at -6 beside the 46 at +6, the sharps of its key signatures.
 //  - 61h: six ledger lines where none is engraved: flat stretches of the slurs one space above the stave.
 //  - beams: the probe runs the beam finder on the page as it stands, with the noteheads that the engine
 //    erases first, so short records of heads and clefs are among them; the long beams are checked.
@@ -98,6 +99,16 @@ TEST(RealPages, PitchesHaveTheirBarLinesAndLedgerLines) {
     Report("01a", lines);
     const auto bars = OfKind(lines, "barline");
     EXPECT_EQ(bars.size(), 40u);
+    int engraved[4] = {};
+    for (const Line& b : bars) {
+        if (Field(b, 10) == 0) {
+            engraved[Field(b, 1)] += 1;
+        }
+    }
+    EXPECT_EQ(engraved[0], 6);
+    EXPECT_EQ(engraved[1], 7);
+    EXPECT_EQ(engraved[2], 7);
+    EXPECT_EQ(engraved[3], 8);
     int thick = 0;
     for (const Line& b : bars) {
         if (Field(b, 6) == 0) {
@@ -107,7 +118,13 @@ TEST(RealPages, PitchesHaveTheirBarLinesAndLedgerLines) {
         }
     }
     EXPECT_EQ(thick, 1);
-    EXPECT_NEAR(double(OfKind(lines, "ledger").size()), 205, 2);
+    const auto ledgers = OfKind(lines, "ledger");
+    int sharps = 0;
+    for (const Line& l : ledgers) {
+        sharps += Field(l, 4) - Field(l, 2) < 30 ? 1 : 0;
+    }
+    EXPECT_NEAR(double(ledgers.size()) - sharps, 198, 2);
+    EXPECT_NEAR(sharps, 7, 1);
     EXPECT_EQ(OfKind(lines, "hairpin").size(), 0u);
 }
 
