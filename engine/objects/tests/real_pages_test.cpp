@@ -30,12 +30,16 @@ namespace {
 
 using Line = std::vector<std::string>;
 
-std::vector<Line> Probe(const std::string& page) {
+std::vector<Line> Probe(const std::string& page, const std::string& until = "") {
     const std::string output =
         (std::filesystem::temp_directory_path() / ("object-probe-" + std::to_string(getpid()) + ".txt"))
             .string();
     std::vector<std::string> args = {std::string(TESSARELLE_BIN_DIR) + "/engine_probe",
                                      std::string(TESSARELLE_SOURCE_DIR) + "/" + page};
+    if (!until.empty()) {
+        args.push_back("--until");
+        args.push_back(until);
+    }
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
@@ -205,6 +209,30 @@ TEST(RealPages, SpannersHaveTheirHairpinsAndTheTieIsOneCurve) {
     lines = Probe("engine/objects/tests/data/33b.tif");
     Report("33b", lines);
     EXPECT_EQ(OfKind(lines, "slur").size(), 1u);
+}
+
+TEST(RealPages, TheProbeStopsAfterTheStepNamed) {
+    const std::string page = "engine/objects/tests/data/33b.tif";
+    const struct {
+        const char* until;
+        std::vector<std::string> kinds;
+    } cases[] = {
+        {"staves", {"stave"}},
+        {"ledgers", {"ledger", "stave"}},
+        {"barlines", {"barline", "ledger", "stave"}},
+        {"beams", {"barline", "beam", "ledger", "stave"}},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, int> counts;
+        for (const Line& l : Probe(page, c.until)) {
+            counts[l[0]] += 1;
+        }
+        std::vector<std::string> kinds;
+        for (const auto& [kind, n] : counts) {
+            kinds.push_back(kind);
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.until;
+    }
 }
 
 }  // namespace
