@@ -262,3 +262,43 @@ TEST_F(SlurTest, AnExtensionStopsAtThePageEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes an arc into the finder's column table over [left, left + width), shifted down by the offset.
+void TableArc(int left, int width, int offset) {
+    SlurColumn* table = Findslur_ColumnTable();
+    for (int i = 0; i < width; ++i) {
+        const double u = i - (width - 1) / 2.0;
+        const int d = static_cast<int>(std::lround(u * u / (2.0 * width)));
+        table[left + i] = {100 + d + offset, 103 + d + offset, 0};
+    }
+}
+
+TEST_F(SlurTest, OfTwoOverlappingCurvesOfEqualLengthTheEarlierGoes) {
+    TestPicture p(400, 300);
+    LoadPlainPage(p);
+    Findslur_Prepare();
+    Findslur_SetChain(100, 300);
+    TableArc(100, 100, 0);
+    ASSERT_TRUE(Findslur_MakeRecord(100, 200));
+    TableArc(100, 100, 1);  // one row lower: the rows overlap
+    ASSERT_TRUE(Findslur_MakeRecord(100, 200));
+    TableArc(250, 100, 0);  // apart from both
+    ASSERT_TRUE(Findslur_MakeRecord(250, 350));
+    TableArc(120, 60, 20);  // shorter and below them: no overlap of rows
+    Findslur_SetChain(60, 180);
+    ASSERT_TRUE(Findslur_MakeRecord(120, 180));
+    ASSERT_EQ(Findslur_Count(), 4);
+    EXPECT_TRUE(Findslur_Overlap(0, 1));
+    EXPECT_FALSE(Findslur_Overlap(0, 2));
+    EXPECT_FALSE(Findslur_Overlap(0, 3));
+    Findslur_RemoveOverlaps();
+    ASSERT_EQ(Findslur_Count(), 3);
+    EXPECT_EQ(Findslur_Record(0).top, 101) << "the later, lower curve stays";
+    EXPECT_EQ(Findslur_Start(1).column, 250);
+    EXPECT_EQ(Findslur_Start(2).column, 120);
+    EXPECT_ENGINE_STOP(Findslur_MakeRecord(350, 500), kEngineTagBadArgument);
+}
+
+}  // namespace
