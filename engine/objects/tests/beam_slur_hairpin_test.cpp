@@ -302,3 +302,36 @@ TEST_F(SlurTest, OfTwoOverlappingCurvesOfEqualLengthTheEarlierGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SlurTest, TheEraseShapeCoversTheGapsWhereTheCurveCrossesAStaffLine) {
+    TestPicture p(1000, 400);
+    DrawStave(p, {20, 980, 100});  // top line at row 101
+    LoadStavePage(p);
+    Findslur_Prepare();
+    Findslur_SetChain(100, 300);
+    TableArc(300, 100, -2);  // rows [98 + d, 101 + d): the middle columns reach the top line
+    SlurColumn* table = Findslur_ColumnTable();
+    for (int x = 340; x < 360; ++x) {
+        table[x].interpolated = 1;  // filled in where the curve crossed the line
+    }
+    for (int x = 300; x < 310; ++x) {
+        table[x].interpolated = 1;  // filled in well above the line
+    }
+    ASSERT_TRUE(Findslur_MakeRecord(300, 400));
+    EraseShape shape;
+    Findslur_EraseShape(0, &shape);
+    int onLine = 0, above = 0;
+    for (int i = 0; i < shape.runCount; ++i) {
+        const int x = shape.runs[i].column;
+        onLine += x >= 340 && x < 360 ? 1 : 0;
+        above += x >= 300 && x < 310 ? 1 : 0;
+    }
+    EXPECT_EQ(onLine, 20);
+    EXPECT_EQ(above, 0);
+    EXPECT_EQ(shape.runCount, 100 - 10);
+    Pixerase_FreeShape(&shape);
+}
+
+}  // namespace
