@@ -264,6 +264,9 @@ void Findbarl_Add(int stave, int32_t left, int32_t right, int32_t cost) {
 }
 
 int32_t Findbarl_EdgeCost(int32_t left, int32_t right) {
+    if (g_barl.profile == nullptr) {
+        EngineStop(kEngineTagFatal);  // only while a stave's profile is scanned
+    }
     const int32_t width = g_barl.profileColumns;
     const int32_t w = std::max<int32_t>(1, RoundedSpace(24));
     const int32_t k = (right - left + 6 + w) / 6;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <vector>
 
 #include "engine/engine_array.h"
 #include "engine/heap_arena.h"
@@ -171,8 +170,8 @@ void SearchLevel(int side, int stave, int level, int32_t a, int32_t b) {
 int32_t Findledg_Evidence(int32_t y, int32_t n, int32_t m, int stave) {
     const int32_t h = std::min<int32_t>(Scale_StavePercent(stave, 16) + 2, 12);
     const int32_t height = Finder_PageHeight();
-    // Index k + 1 holds the count at k, from -1 to h + 1.
-    std::vector<int32_t> upper(static_cast<size_t>(h) + 3, 0), lower(static_cast<size_t>(h) + 3, 0);
+    // Index k + 1 holds the count at k, from -1 to h + 1 (h is at most 12).
+    int32_t upper[15] = {}, lower[15] = {};
     int32_t closed = 0;
     const int32_t from = std::max(n, 0), to = std::min(m, Finder_PageWidth());
     for (int32_t x = from; x < to; ++x) {
@@ -202,8 +201,8 @@ int32_t Findledg_Evidence(int32_t y, int32_t n, int32_t m, int stave) {
         }
         closed += state == 3 ? 1 : 0;
     }
-    const int32_t edges = *std::max_element(upper.begin(), upper.end()) +
-                          *std::max_element(lower.begin(), lower.end()) - Scale_StavePercent(stave, 70);
+    const int32_t edges = *std::max_element(upper, upper + h + 3) + *std::max_element(lower, lower + h + 3) -
+                          Scale_StavePercent(stave, 70);
     return std::min(2 * closed - 2 * Scale_StavePercent(stave, 20), edges);
 }
 

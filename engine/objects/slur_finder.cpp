@@ -253,10 +253,10 @@ int32_t Score(int32_t s, int32_t e, const SlurColumn* col) {
     return static_cast<int32_t>(std::min<int64_t>(cost, INT32_MAX));
 }
 
-void MakeRecord(int32_t s, int32_t e) {
+bool MakeRecord(int32_t s, int32_t e) {
     const int32_t cost = Score(s, e, g_slur.columns + s);
     if (cost >= kCostLimit) {
-        return;
+        return false;
     }
     EngineArray<SlurRecord>& t = g_slur.table;
     if (t.count >= t.capacity) {
@@ -293,6 +293,7 @@ void MakeRecord(int32_t s, int32_t e) {
     r.bulgesUp = yc < mRow ? 1 : 0;
     r.cost = cost;
     t.AppendSlot() = r;
+    return true;
 }
 
 void TraceCluster(MergeNode* head) {
@@ -365,7 +366,7 @@ int32_t Findslur_ScoreColumns(const SlurColumn* columns, int32_t count, int32_t 
     return Score(0, count, columns);
 }
 
-void Findslur_Find() {
+void Findslur_Prepare() {
     Findslur_Free();
     const int32_t width = Finder_PageWidth();
     if (width <= 0) {
@@ -377,6 +378,39 @@ void Findslur_Find() {
     }
     g_slur.width = width;
     g_slur.table.capacity = kCapacityStep;
+}
+
+SlurColumn* Findslur_ColumnTable() {
+    EngineCheckPointer(g_slur.columns);
+    return g_slur.columns;
+}
+
+void Findslur_SetChain(int32_t runCount, int64_t totalLength) {
+    g_slur.runCount = runCount;
+    g_slur.totalLength = totalLength;
+}
+
+bool Findslur_MakeRecord(int32_t s, int32_t e) {
+    EngineCheckPointer(g_slur.columns);
+    if (s < 0 || e > g_slur.width || s >= e) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    return MakeRecord(s, e);
+}
+
+bool Findslur_Overlap(int i, int j) {
+    return Overlap(g_slur.table.At(i), g_slur.table.At(j));
+}
+
+void Findslur_RemoveOverlaps() {
+    RemoveOverlaps();
+}
+
+void Findslur_Find() {
+    Findslur_Prepare();
+    if (g_slur.columns == nullptr) {
+        return;
+    }
     Merger_Begin();
     const VertSeg* runs = Vertsegs_Table();
     const int32_t shortest = Sp(10), longest = Sp(120);

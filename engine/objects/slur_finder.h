@@ -39,6 +39,17 @@ void Findslur_Delete(int curve);
 void Findslur_EraseShape(int curve, EraseShape* shape);
 void Findslur_Free();
 
+// The steps of the finder, for tests: the column table shared by the tracing of all chains (allocated for
+// the page by Findslur_Prepare), the chain's real-run count and length, the record made from columns
+// [s, e) of the table (false when its cost refuses it), the overlap test and the removal of the shorter
+// of two overlapping curves.
+void Findslur_Prepare();
+SlurColumn* Findslur_ColumnTable();
+void Findslur_SetChain(int32_t runCount, int64_t totalLength);
+bool Findslur_MakeRecord(int32_t s, int32_t e);
+bool Findslur_Overlap(int i, int j);
+void Findslur_RemoveOverlaps();
+
 // The cost of columns [s, e) of the chain being traced, given the chain's real-run count and length, with
 // the column table filled from the caller's columns (for tests).
 int32_t Findslur_ScoreColumns(const SlurColumn* columns, int32_t count, int32_t runCount,

@@ -7,8 +7,8 @@
 //   component  serial (the components of the labelling that the hairpin finder reads)
 //   hairpin    direction (+1 opens right, -1 left)
 //   beam       left row, right row, thickness (1/1024 px), short (1/0), cost
-//   slur, tie  start row, end row, bulges up (1/0), radius, cost; a curve whose ends lie within a fifth
-//              of a space of one row is printed as a tie
+//   slur       start row, end row, bulges up (1/0), radius, cost (slurs and ties alike: the engine tells
+//              them apart only later, from the notes they join)
 // The steps run in the engine's order; --until names the last one printed. TIFF (any kind libtiff reads), PNG
 // (8-bit or one-bit, not interlaced) and PBM or PGM files are read; pictures with grey levels are thresholded
 // at half grey.
@@ -335,12 +335,10 @@ void PrintBeams() {
 }
 
 void PrintSlurs() {
-    const int32_t level = Scale_SpacePercent(20);
     for (int i = 0; i < Findslur_Count(); ++i) {
         const SlurRecord& c = Findslur_Record(i);
-        const char* kind = std::abs(c.startRow - c.endRow) <= level ? "tie" : "slur";
-        std::printf("%s\t-1\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", kind, c.startColumn, c.top,
-                    c.endColumn + 1, c.bottom, c.startRow, c.endRow, c.bulgesUp, c.radius, c.cost);
+        std::printf("slur\t-1\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", c.startColumn, c.top, c.endColumn + 1,
+                    c.bottom, c.startRow, c.endRow, c.bulgesUp, c.radius, c.cost);
     }
 }
 

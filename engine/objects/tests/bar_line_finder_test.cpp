@@ -148,3 +148,33 @@ TEST_F(BarLineTest, OneLineStavesAndPagesWithoutStavesGiveNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BarLineTest, StavesThatTouchLeaveNoEvidenceAndAreNotLinkable) {
+    SystemPage s;
+    DrawVertical(s.p, 400, 100, 363, 3);
+    LoadStavePage(s.p);
+    OneGroup();
+    Findbarl_Find();
+    ASSERT_EQ(Findbarl_Count(), 2);
+    int32_t distance = -1;
+    EXPECT_TRUE(Findbarl_Linkable(0, 1, &distance));
+    EXPECT_LE(distance, 1);
+    EXPECT_ENGINE_STOP(Findbarl_Linkable(1, 0, nullptr), kEngineTagBadArgument);
+    EXPECT_ENGINE_STOP(Findbarl_Linkable(1, 1, nullptr), kEngineTagBadArgument);
+    // Move the lower stave up until its top line lies on the upper stave's bottom line: no rows between.
+    EngineStave& lower = Findstav_Table().staves[1];
+    const int32_t shift = (Findstav_TopLineY(1, 401) - Findstav_BottomLineY(0, 401)) * 1024;
+    for (int k = 0; k < lower.lineCount; ++k) {
+        for (int x = 0; x < s.p.width; ++x) {
+            if (lower.lineY[k][x] >= 0) {
+                lower.lineY[k][x] -= shift;
+            }
+        }
+    }
+    ASSERT_EQ(Findstav_TopLineY(1, 401), Findstav_BottomLineY(0, 401));
+    EXPECT_FALSE(Findbarl_Linkable(0, 1, nullptr));
+}
+
+}  // namespace

@@ -248,3 +248,90 @@ TEST_F(HairpinTest, TheFinderKeepsTheBoxOfEitherWedge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SlurTest, AnExtensionStopsAtThePageEdges) {
+    TestPicture p(160, 200);
+    DrawArc(p, 0, 160, 100, true);  // from the left edge to the right edge
+    LoadPlainPage(p);
+    Findslur_Find();
+    ASSERT_EQ(Findslur_Count(), 1);
+    EXPECT_EQ(Findslur_Start(0).column, 0);
+    EXPECT_EQ(Findslur_End(0).column, 159);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes an arc into the finder's column table over [left, left + width), shifted down by the offset.
+void TableArc(int left, int width, int offset) {
+    SlurColumn* table = Findslur_ColumnTable();
+    for (int i = 0; i < width; ++i) {
+        const double u = i - (width - 1) / 2.0;
+        const int d = static_cast<int>(std::lround(u * u / (2.0 * width)));
+        table[left + i] = {100 + d + offset, 103 + d + offset, 0};
+    }
+}
+
+TEST_F(SlurTest, OfTwoOverlappingCurvesOfEqualLengthTheEarlierGoes) {
+    TestPicture p(400, 300);
+    LoadPlainPage(p);
+    Findslur_Prepare();
+    Findslur_SetChain(100, 300);
+    TableArc(100, 100, 0);
+    ASSERT_TRUE(Findslur_MakeRecord(100, 200));
+    TableArc(100, 100, 1);  // one row lower: the rows overlap
+    ASSERT_TRUE(Findslur_MakeRecord(100, 200));
+    TableArc(250, 100, 0);  // apart from both
+    ASSERT_TRUE(Findslur_MakeRecord(250, 350));
+    TableArc(120, 60, 20);  // shorter and below them: no overlap of rows
+    Findslur_SetChain(60, 180);
+    ASSERT_TRUE(Findslur_MakeRecord(120, 180));
+    ASSERT_EQ(Findslur_Count(), 4);
+    EXPECT_TRUE(Findslur_Overlap(0, 1));
+    EXPECT_FALSE(Findslur_Overlap(0, 2));
+    EXPECT_FALSE(Findslur_Overlap(0, 3));
+    Findslur_RemoveOverlaps();
+    ASSERT_EQ(Findslur_Count(), 3);
+    EXPECT_EQ(Findslur_Record(0).top, 101) << "the later, lower curve stays";
+    EXPECT_EQ(Findslur_Start(1).column, 250);
+    EXPECT_EQ(Findslur_Start(2).column, 120);
+    EXPECT_ENGINE_STOP(Findslur_MakeRecord(350, 500), kEngineTagBadArgument);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SlurTest, TheEraseShapeCoversTheGapsWhereTheCurveCrossesAStaffLine) {
+    TestPicture p(1000, 400);
+    DrawStave(p, {20, 980, 100});  // top line at row 101
+    LoadStavePage(p);
+    Findslur_Prepare();
+    Findslur_SetChain(100, 300);
+    TableArc(300, 100, -2);  // rows [98 + d, 101 + d): the middle columns reach the top line
+    SlurColumn* table = Findslur_ColumnTable();
+    for (int x = 340; x < 360; ++x) {
+        table[x].interpolated = 1;  // filled in where the curve crossed the line
+    }
+    for (int x = 300; x < 310; ++x) {
+        table[x].interpolated = 1;  // filled in well above the line
+    }
+    ASSERT_TRUE(Findslur_MakeRecord(300, 400));
+    EraseShape shape;
+    Findslur_EraseShape(0, &shape);
+    int onLine = 0, above = 0;
+    for (int i = 0; i < shape.runCount; ++i) {
+        const int x = shape.runs[i].column;
+        onLine += x >= 340 && x < 360 ? 1 : 0;
+        above += x >= 300 && x < 310 ? 1 : 0;
+    }
+    EXPECT_EQ(onLine, 20);
+    EXPECT_EQ(above, 0);
+    EXPECT_EQ(shape.runCount, 100 - 10);
+    Pixerase_FreeShape(&shape);
+}
+
+}  // namespace
