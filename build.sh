@@ -2,7 +2,8 @@
 # One entry point for setting up, building, running the sample and running the tests on Debian 12.
 #   ./build.sh setup    install every Debian package the build and the tests need (as root, or through sudo)
 #   ./build.sh sample   set up, build the program and run it on the sample page shipped in samples/
-#   ./build.sh test     set up, build with the sanitizers and run every test through CTest
+#   ./build.sh test     set up, build with the sanitizers and run every test through CTest, then every
+#                       fuzz target for a short fixed run (tools/fuzz/run.sh ci; longer runs: see its usage)
 set -eu
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -11,7 +12,8 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 PACKAGES="build-essential g++ cmake ninja-build pkg-config git
 libgtest-dev libgmock-dev libbenchmark-dev
 libicu-dev libtiff-dev libtiff-tools libjpeg-dev zlib1g-dev libpoppler-cpp-dev
-libxml2-utils python3 imagemagick locales"
+libxml2-utils python3 imagemagick locales lilypond
+clang libclang-rt-14-dev"
 
 setup() {
     packages
@@ -66,8 +68,8 @@ test)
     setup
     configure build-test -DCMAKE_BUILD_TYPE=Debug -DTESSARELLE_TESTS=ON -DTESSARELLE_SANITIZE=ON
     cmake --build build-test -j "$JOBS"
-    cd build-test
-    exec ctest --output-on-failure -j "$JOBS" --timeout 600
+    (cd build-test && ctest --output-on-failure -j "$JOBS" --timeout 600)
+    exec "$ROOT/tools/fuzz/run.sh" ci
     ;;
 *)
     echo "usage: $0 setup|sample|test" >&2

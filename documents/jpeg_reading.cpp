@@ -25,6 +25,10 @@ constexpr unsigned kOrientationTag = 274;
 constexpr unsigned kShortType = 3;
 constexpr int kLargestOrientation = 8;
 constexpr uint8_t kWhite = 0xFF;
+// The most pixels one byte of a JPEG file can stand for: every 8 x 8 block of the component sampled
+// most needs at least one bit, and a scan of the least sampled component (16 times fewer blocks) is
+// all a file must hold.
+constexpr int64_t kPixelsPerFileByte = 8 * 64 * 16;
 
 JpegMemorySourceRecord* SourceOf(j_decompress_ptr cinfo) {
     return reinterpret_cast<JpegMemorySourceRecord*>(cinfo->src);
@@ -164,6 +168,11 @@ bool Decode(JpegDecoder* decoder, JpegPicture* picture, int64_t maxBytes, bool* 
     // Rows stay padded to 4 bytes, turned or not.
     int64_t rowLength = (int64_t(turned ? H : W) + 3) / 4 * 4;
     int64_t rows = turned ? W : H;
+    // A size the file's bytes cannot code is damage, refused before the rows are allocated.
+    if (!JpegSizeFitsFile(decoder)) {
+        JpegDestroy(decoder);
+        return false;
+    }
     if (W == 0 || H == 0 || rowLength * rows > maxBytes || rowLength * rows > kSpriteMaxPixelBytes) {
         *tooLarge = W != 0 && H != 0;
         JpegDestroy(decoder);
@@ -241,6 +250,11 @@ bool JpegReadHeader(JpegDecoder* decoder) {
     // progressive file whole, as starting the decompression would.
     jpeg_calc_output_dimensions(&decoder->cinfo);
     return true;
+}
+
+bool JpegSizeFitsFile(const JpegDecoder* decoder) {
+    return int64_t(decoder->cinfo.image_width) * decoder->cinfo.image_height <=
+           int64_t(decoder->length) * kPixelsPerFileByte;
 }
 
 void JpegDestroy(JpegDecoder* decoder) {

@@ -328,6 +328,7 @@ void OpenQueuedDocuments() {
             OpenQueue.count = 0;
         }
         if (Key_CancelPressed()) {
+            OpenQueueOutcome.refused += OpenQueue.count;
             OpenQueue.count = 0;
             cancelled = true;
         }
@@ -402,6 +403,11 @@ void OpenImageFile() {
         if (!ScanPreviewActive && u16cat_bounded(staveFile, kPathCapacity, u".stv") == u16len(path) + 4 &&
             FileExists(staveFile)) {
             ReadStaveFile(path);
+        }
+        // A page shown without staves has them found, as showing a page does.
+        if (!ScanPreviewActive && MainPageBuffer.staveCount == 0 && PageTable.shown >= 0 &&
+            (PageTable.records[PageTable.shown].flags & kPageHandwriting) == 0) {
+            FindStavesOfShownPage(true);
         }
     }
 }

@@ -597,10 +597,9 @@ void FindStavesOfShownPage(bool report) {
                                              found, &page);
     }
     count = count < 0 ? 0 : (count > kPageMaxStaves ? kPageMaxStaves : count);
+    // The finder has written the line shapes and their flags into the buffer beside the records.
     for (int32_t i = 0; i < count; ++i) {
         page.staves[i] = StaveRecord_ToPageStaff(found[i]);
-        page.sampled[i] = 0;
-        page.second[i] = 0;
     }
     page.staveCount = count;
     WriteEmptyPageData(false, nullptr);

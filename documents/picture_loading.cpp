@@ -348,6 +348,8 @@ sprite_error* MeasureJpeg(const char16_t* path, Measure* measure) {
         decoder->data = data;
         decoder->length = static_cast<size_t>(length);
         if (JpegReadHeader(decoder)) {
+            // A size that the file's bytes cannot code is damage: refused before a caller takes memory.
+            ok = JpegSizeFitsFile(decoder);
             measure->width = decoder->cinfo.image_width;
             measure->height = decoder->cinfo.image_height;
             // The load turns the picture upright, so measure it as it will be held.
@@ -356,7 +358,6 @@ sprite_error* MeasureJpeg(const char16_t* path, Measure* measure) {
                 measure->width = decoder->cinfo.image_height;
                 measure->height = decoder->cinfo.image_width;
             }
-            ok = true;
             JpegDestroy(decoder);
         }
         std::free(decoder);

@@ -9,6 +9,7 @@
 #include "documents/sprite_area.h"
 
 struct JpegPicture;
+struct JpegDecoder;
 
 // Clears the record's number and answers null (success).
 sprite_error* SpriteError_Begin();
@@ -63,3 +64,5 @@ void Tiff_Quiet();
 // ended before the picture did: the rows past that point are libjpeg's filling, not the picture.
 bool JpegRead_Limited(const char16_t* path, JpegPicture* picture, int64_t maxBytes, bool* tooLarge,
                       bool* endedEarly);
+// True when the picture size of a decoder whose header has been read is one its file's bytes can code.
+bool JpegSizeFitsFile(const JpegDecoder* decoder);

@@ -769,61 +769,86 @@ CountedString<Unit> CountedString<Unit>::FromDouble(double value, int decimals, 
 template <typename Unit>
 void CountedString<Unit>::AssignBytes(const char* bytes, int count,
                                       int codePage) requires std::is_same_v<Unit, char16_t> {
-    if (bytes == nullptr || count <= 0) {
+    // Only the 16-bit strings have this; clang before 15 still instantiates it for the 8-bit ones.
+    if constexpr (!std::is_same_v<Unit, char16_t>) {
         return;
+    } else {
+        if (bytes == nullptr || count <= 0) {
+            return;
+        }
+        std::u16string units;
+        TextCodec_Decode(EncodingOfCodePage(codePage), bytes, static_cast<size_t>(count), &units);
+        *this = CountedString(units.c_str(), units.empty() ? 0 : static_cast<int>(units.size()));
     }
-    std::u16string units;
-    TextCodec_Decode(EncodingOfCodePage(codePage), bytes, static_cast<size_t>(count), &units);
-    *this = CountedString(units.c_str(), units.empty() ? 0 : static_cast<int>(units.size()));
 }
 
 template <typename Unit>
 void CountedString<Unit>::AssignPString(const unsigned char* pstring,
                                         int codePage) requires std::is_same_v<Unit, char16_t> {
-    if (pstring == nullptr) {
+    // Only the 16-bit strings have this; clang before 15 still instantiates it for the 8-bit ones.
+    if constexpr (!std::is_same_v<Unit, char16_t>) {
         return;
+    } else {
+        if (pstring == nullptr) {
+            return;
+        }
+        AssignBytes(reinterpret_cast<const char*>(pstring + 1), pstring[0], codePage);
     }
-    AssignBytes(reinterpret_cast<const char*>(pstring + 1), pstring[0], codePage);
 }
 
 template <typename Unit>
 int CountedString<Unit>::ToPString(unsigned char* dest, int size,
                                    int codePage) const requires std::is_same_v<Unit, char16_t> {
-    if (dest == nullptr || size <= 0) {
+    // Only the 16-bit strings have this; clang before 15 still instantiates it for the 8-bit ones.
+    if constexpr (!std::is_same_v<Unit, char16_t>) {
         return 0;
+    } else {
+        if (dest == nullptr || size <= 0) {
+            return 0;
+        }
+        const EncodedText encoded = EncodeForCodePage(Text(), Length(), codePage);
+        const size_t limit = static_cast<size_t>(size - 1 < kPStringMax ? size - 1 : kPStringMax);
+        const size_t count = FittingBytes(encoded, limit);
+        dest[0] = static_cast<unsigned char>(count);
+        memcpy(dest + 1, encoded.bytes.data(), count);
+        return static_cast<int>(count);
     }
-    const EncodedText encoded = EncodeForCodePage(Text(), Length(), codePage);
-    const size_t limit = static_cast<size_t>(size - 1 < kPStringMax ? size - 1 : kPStringMax);
-    const size_t count = FittingBytes(encoded, limit);
-    dest[0] = static_cast<unsigned char>(count);
-    memcpy(dest + 1, encoded.bytes.data(), count);
-    return static_cast<int>(count);
 }
 
 template <typename Unit>
 int CountedString<Unit>::ToCString(char* dest, int size,
                                    int codePage) const requires std::is_same_v<Unit, char16_t> {
-    if (dest == nullptr || size <= 0) {
+    // Only the 16-bit strings have this; clang before 15 still instantiates it for the 8-bit ones.
+    if constexpr (!std::is_same_v<Unit, char16_t>) {
         return 0;
+    } else {
+        if (dest == nullptr || size <= 0) {
+            return 0;
+        }
+        const EncodedText encoded = EncodeForCodePage(Text(), Length(), codePage);
+        const size_t count = FittingBytes(encoded, static_cast<size_t>(size - 1));
+        memcpy(dest, encoded.bytes.data(), count);
+        dest[count] = 0;
+        return static_cast<int>(count);
     }
-    const EncodedText encoded = EncodeForCodePage(Text(), Length(), codePage);
-    const size_t count = FittingBytes(encoded, static_cast<size_t>(size - 1));
-    memcpy(dest, encoded.bytes.data(), count);
-    dest[count] = 0;
-    return static_cast<int>(count);
 }
 
 template <typename Unit>
 char* CountedString<Unit>::ToNewBytes(int codePage,
                                       int* length) const requires std::is_same_v<Unit, char16_t> {
-    const EncodedText encoded = EncodeForCodePage(Text(), Length(), codePage);
-    char* bytes = new char[encoded.bytes.size() + 1];
-    memcpy(bytes, encoded.bytes.data(), encoded.bytes.size());
-    bytes[encoded.bytes.size()] = 0;
-    if (length != nullptr) {
-        *length = static_cast<int>(encoded.bytes.size());
+    // Only the 16-bit strings have this; clang before 15 still instantiates it for the 8-bit ones.
+    if constexpr (!std::is_same_v<Unit, char16_t>) {
+        return nullptr;
+    } else {
+        const EncodedText encoded = EncodeForCodePage(Text(), Length(), codePage);
+        char* bytes = new char[encoded.bytes.size() + 1];
+        memcpy(bytes, encoded.bytes.data(), encoded.bytes.size());
+        bytes[encoded.bytes.size()] = 0;
+        if (length != nullptr) {
+            *length = static_cast<int>(encoded.bytes.size());
+        }
+        return bytes;
     }
-    return bytes;
 }
 
 template <typename Unit>

@@ -371,7 +371,7 @@ void SlurItem_Decode(const ScoreItem* item, int stave, ScoreReadAhead* reader, C
         return;
     }
     if (extend) {
-        length->AddFraction(reader->NextNotePosition(item, stave));
+        length->AddFraction(reader->NextNoteLength(item, stave));
     }
     if (shorten) {
         length->Assign(reader->ReadSlur(item, stave));

@@ -113,14 +113,15 @@ void RestItem_Decode(const ScoreItem* item, int* voice, CBeatCounter* length, in
 
 // ---- Read-ahead walks ---------------------------------------------------------------------------------
 // Questions some decoders ask by reading on in the stave from the item. The score reader that calls a
-// decoder answers them with its read-ahead walkers; passing null takes the decoder's no-walk path.
+// decoder (CTSReader, output/readers/score_reader.h) answers them with its read-ahead readers; passing
+// null takes the decoder's no-walk path.
 class ScoreReadAhead {
 public:
     virtual ~ScoreReadAhead() = default;
     // Notes inside the span of the tuplet item.
     virtual int ReadTuplet(const ScoreItem* item, int stave) = 0;
     // Length of the next note (any voice) after the item; 0 when the system ends first.
-    virtual CBeatCounter NextNotePosition(const ScoreItem* item, int stave) = 0;
+    virtual CBeatCounter NextNoteLength(const ScoreItem* item, int stave) = 0;
     // End position of the slur that the slur item starts.
     virtual CBeatCounter ReadSlur(const ScoreItem* item, int stave) = 0;
     // Whether the head at staffStep of the chord item is tied to a following note.

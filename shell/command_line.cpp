@@ -22,6 +22,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.help = true;
         } else if (argument == "--version") {
             line.version = true;
+        } else if (argument == "--export-musicxml") {
+            if (i + 2 >= argc) {
+                line.missingArgument = true;
+                if (line.unknownOption.empty()) {
+                    line.unknownOption = argument;
+                }
+                break;
+            }
+            line.exportOut = argv[++i];
+            line.exportScore = argv[++i];
         } else if (argument == "--read") {
             line.read = true;
         } else if (line.unknownOption.empty()) {
@@ -38,6 +48,8 @@ std::string UsageText() {
            "\n"
            "  -h, --help     show this text and end\n"
            "      --version  show the version and end\n"
+           "      --export-musicxml OUT.xml SCORE.opt\n"
+           "                 export a score document as MusicXML 2.0 and end\n"
            "      --read     also read the pages the files give, one line a page; the exit status is 0\n"
            "                 when every page was read, else 1\n"
            "\n"

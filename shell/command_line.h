@@ -12,6 +12,10 @@ struct CommandLine {
     bool version = false;
     bool read = false;               // --read: the files' pages are also read
     std::string unknownOption;       // the first option that is not one of ours; empty when none
+    bool missingArgument = false;    // an option that takes files was given too few
+    // --export-musicxml OUT SCORE: export a score document as MusicXML and end.
+    std::string exportOut;
+    std::string exportScore;
     std::vector<std::string> files;  // as given, in order
 };
 

@@ -8,10 +8,15 @@
 
 #include "documents/page_store.h"
 #include "documents/page_store_lock.h"
+#include "documents/page_store_services.h"
+#include "engine/staves/staff_finder.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "output/musicxml/musicxml_export.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/reading/read_command.h"
+#include "recognition/staves/stave_finding.h"
+#include "score/stave_services.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -30,6 +35,12 @@ void SayWaiting() {
 
 int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(argc, argv);
+    if (line.missingArgument) {
+        std::fprintf(stderr,
+                     "tessarelle: option '%s' needs two files\nTry 'tessarelle --help' for more information.\n",
+                     line.unknownOption.c_str());
+        return kStatusUsage;
+    }
     if (!line.unknownOption.empty()) {
         std::fprintf(stderr,
                      "tessarelle: unknown option '%s'\nTry 'tessarelle --help' for more information.\n",
@@ -49,12 +60,18 @@ int main(int argc, char** argv) {
     toolbox->EchoToStandardError(true);
     Toolbox_Install(std::move(toolbox));
 
+    PageStoreServices.findStaves = FindStavesForPageStore;
+    StaveServices.findstavLineY = Findstav_LineY;
+
     File_InitFolders();
     MusicPages_Setup(false);
     // Everything from the clean-up of the temporary folders on belongs to one process at a time.
     PageStore_Lock(SayWaiting);
     ClearTempFolders();
     ReadPagesIndex();
+    if (!line.exportOut.empty()) {
+        return ExportMusicXmlCommand(line.exportOut, line.exportScore);
+    }
     if (line.read) {
         return ReadCommandLineFiles(line.files);
     }

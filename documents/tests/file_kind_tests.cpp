@@ -49,3 +49,34 @@ TEST_F(FileKindTest, FinderTypeComesBeforeTheBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileKindTest, APictureExtensionGivesWayToThePictureItsBytesShow) {
+    struct Case {
+        std::u16string named;
+        std::string bytes;
+        std::u16string extension;
+    };
+    const Case kCases[] = {
+        {u".tif", "\xFF\xD8\xFF\xE0rest", u".jpg"},
+        {u".TIF", "\xFF\xD8\xFF\xE1rest", u".jpg"},  // an Exif JPEG too: its name already says picture
+        {u".jpeg", std::string("II*\0rest", 8), u".tif"},
+        {u".bmp", std::string("MM\0*rest", 8), u".tif"},
+        {u".tif", "BM\x10\x00", u".bmp"},
+        {u".tiff", std::string("II*\0rest", 8), u".tiff"},  // the same kind keeps its own spelling
+        {u".jpeg", "\xFF\xD8\xFF\xDBrest", u".jpeg"},
+        {u".tif", "neither", u".tif"},                    // left to its reader to refuse
+        {u".pdf", std::string("II*\0rest", 8), u".pdf"},  // not a picture extension
+        {u"", std::string("II*\0rest", 8), u""},
+    };
+    for (const Case& c : kCases) {
+        picture_test::WriteBytes(At("file"), c.bytes);
+        char16_t extension[16] = {};
+        c.named.copy(extension, 15);
+        PictureKindByContent(At16("file").c_str(), extension, 16);
+        EXPECT_EQ(std::u16string(extension), c.extension) << c.bytes;
+    }
+}
+
+}  // namespace

@@ -300,4 +300,36 @@ TEST_F(JpegReadingTest, PicturesWhoseDataEndsEarlyAreRefused) {
     }
 }
 
+// A JPEG's size is checked against what its bytes can code before memory is taken for it: a small file
+// whose frame header claims 40,000 x 40,000 pixels is refused by the measure and by the load, while a
+// white page, which codes in very few bytes, is measured as it is.
+TEST_F(JpegReadingTest, SizesClaimedBeyondWhatTheFileCanCodeAreRefused) {
+    std::string claim = EncodeGrey(16, 16, [](int x, int y) { return (x * y) % 256; });
+    const size_t frame = claim.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    // Height, then width, big-endian, after the marker, its length and the sample precision.
+    const char size[4] = {'\x9C', '\x40', '\x9C', '\x40'};
+    claim.replace(frame + 5, 4, size, 4);
+    picture_test::WriteBytes(At("claim.jpg"), claim);
+    int32_t bytes = 0, width = 0, height = 0, mode = 0, resolution = 0;
+    EXPECT_TRUE(
+        HasKey(Sprite_PreLoad(At16("claim.jpg").c_str(), &bytes, &width, &height, &mode, &resolution, 1),
+               "ER_badbitmapfile2"));
+    AreaBlock block(64 + kSpritePixelOffset);
+    EXPECT_TRUE(HasKey(Sprite_Load(block.area(), At16("claim.jpg").c_str(), 0), "ER_badbitmapfile2"));
+    // Found by the JPEG fuzz target: 200 bytes claiming 3,102 x 63,234 pixels.
+    const std::u16string found = U16(Fixture("fuzz_slow_claim.jpg"));
+    EXPECT_TRUE(HasKey(Sprite_PreLoad(found.c_str(), &bytes, &width, &height, &mode, &resolution, 0),
+                       "ER_badbitmapfile2"));
+    // Refused as damage, before the area's room is looked at.
+    EXPECT_TRUE(HasKey(Sprite_Load(block.area(), found.c_str(), 0), "ER_badbitmapfile2"));
+
+    const std::string white = EncodeGrey(2000, 2000, [](int, int) { return 255; });
+    ASSERT_LT(white.size(), 2000u * 2000u / 50);
+    picture_test::WriteBytes(At("white.jpg"), white);
+    ASSERT_EQ(Sprite_PreLoad(At16("white.jpg").c_str(), &bytes, &width, &height, &mode, &resolution, 1),
+              nullptr);
+    EXPECT_EQ(width, 2000);
+}
+
 }  // namespace

@@ -242,6 +242,26 @@ TEST_F(PageIndexTest, DamagedIndexFilesAreReportedAndKeptAside) {
     EXPECT_GT(damaged, 50);
 }
 
+TEST_F(PageIndexTest, DamagedIndexFilesOfOlderVersionsAreNeverTrusted) {
+    for (int version : {3, 4, 5}) {
+        SCOPED_TRACE(version);
+        const std::string good =
+            ReadBytes(std::string(TESSARELLE_SOURCE_DIR) + "/documents/tests/data/index/index_v" +
+                      std::to_string(version) + ".bin");
+        for (const std::string& copy : MutatedCopies(good, 5 + version, 100)) {
+            WriteIndex(copy);
+            ReadPagesIndex();
+            ASSERT_GE(PageTable.count, 0);
+            ASSERT_LE(PageTable.count, 2);
+            for (int32_t r = 0; r < PageTable.count; ++r) {
+                ASSERT_EQ(PageTable.records[r].name[kPageNameUnits - 1], 0);
+                ASSERT_EQ(PageTable.records[r].documentPath[kDocumentPathUnits - 1], 0);
+                ASSERT_GE(PageTable.records[r].number, 0);
+            }
+        }
+    }
+}
+
 class AddPageTest : public PageStoreTest {
 protected:
     void SetUp() override {

@@ -1,12 +1,15 @@
-// Speed of loading a page into the engine: a 300 dpi A4 one-bit page (twelve staves of five lines with
-// noteheads, stems and beams) is loaded into the engine's page image, which builds its vertical segments,
-// and compared with a plain pass that counts the page's black pixels, measured in the same run.
+// Speed of loading a page into the engine: a 300 dpi A4 one-bit page is loaded into the engine's page
+// image, which builds its vertical segments, and compared with a plain pass that counts the page's black
+// pixels, measured in the same run. Two pages: one generated here (twelve staves of five lines with
+// noteheads, stems and beams) and the engraved sample page shipped in samples/.
 #include <benchmark/benchmark.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -71,8 +74,50 @@ const Page& SyntheticPage() {
     return page;
 }
 
-void BM_LoadPageAndBuildSegments(benchmark::State& state) {
-    const Page& page = SyntheticPage();
+// The sample page, read with libtiff into the engine's row form (pixel x at bit x mod 32 of word x / 32,
+// 1 for ink); empty when it cannot be read or is not an A4 one-bit page at 300 dpi.
+const Page& SamplePage() {
+    static const Page page = [] {
+        Page p;
+        const std::string path =
+            (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "samples" / "page.tif").string();
+        TIFF* tiff = TIFFOpen(path.c_str(), "r");
+        if (tiff == nullptr) {
+            p.pixels.clear();
+            return p;
+        }
+        uint32_t width = 0, height = 0;
+        uint16_t bits = 0, photometric = PHOTOMETRIC_MINISWHITE;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+        std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tiff)));
+        bool ok = width == kWidth && height == kHeight && bits == 1 && row.size() * 8 >= kWidth;
+        // One bits are ink when the smallest value is white; a page stored the other way round is turned.
+        const uint8_t flip = photometric == PHOTOMETRIC_MINISWHITE ? 0x00 : 0xFF;
+        for (uint32_t y = 0; ok && y < height; ++y) {
+            ok = TIFFReadScanline(tiff, row.data(), y, 0) == 1;
+            for (int x = 0; ok && x < kWidth; ++x) {
+                if ((((row[x / 8] ^ flip) >> (7 - x % 8)) & 1) != 0) {
+                    p.Set(static_cast<int>(y), x);
+                }
+            }
+        }
+        TIFFClose(tiff);
+        if (!ok) {
+            p.pixels.clear();
+        }
+        return p;
+    }();
+    return page;
+}
+
+void LoadPageAndBuildSegments(benchmark::State& state, const Page& page) {
+    if (page.pixels.empty()) {
+        state.SkipWithError("the page could not be read");
+        return;
+    }
     const auto* pixels = reinterpret_cast<const uint8_t*>(page.pixels.data());
     for (auto _ : state) {
         if (EngineLoadPageImage(pixels, kWidth, kHeight, 0) != nullptr) {
@@ -84,7 +129,16 @@ void BM_LoadPageAndBuildSegments(benchmark::State& state) {
         Vertsegs_Free();
     }
 }
+
+void BM_LoadPageAndBuildSegments(benchmark::State& state) {
+    LoadPageAndBuildSegments(state, SyntheticPage());
+}
 BENCHMARK(BM_LoadPageAndBuildSegments)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadSamplePageAndBuildSegments(benchmark::State& state) {
+    LoadPageAndBuildSegments(state, SamplePage());
+}
+BENCHMARK(BM_LoadSamplePageAndBuildSegments)->Unit(benchmark::kMicrosecond);
 
 void BM_CountBlackPixels(benchmark::State& state) {
     const Page& page = SyntheticPage();
@@ -140,15 +194,27 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double load = reporter.times["BM_LoadPageAndBuildSegments"];
     const double plain = reporter.times["BM_CountBlackPixels"];
     const double inlined = reporter.times["BM_CountBlackPixelsInline"];
     const double count = plain > 0 && inlined > 0 ? std::min(plain, inlined) : std::max(plain, inlined);
-    if (load > 0 && count > 0) {
-        EngineLoadPageImage(reinterpret_cast<const uint8_t*>(SyntheticPage().pixels.data()), kWidth, kHeight,
-                            0);
-        std::printf("page %d x %d, %d vertical segments\n", kWidth, kHeight, Vertsegs_Count());
-        std::printf("load and segments / black pixel count (the faster count): %.2f\n", load / count);
+    // Both pages have the same size, so one count serves as the reference for both.
+    struct Measured {
+        const char* name;
+        const Page& page;
+        double load;
+    };
+    const Measured pages[] = {
+        {"generated page", SyntheticPage(), reporter.times["BM_LoadPageAndBuildSegments"]},
+        {"sample page (samples/page.tif)", SamplePage(), reporter.times["BM_LoadSamplePageAndBuildSegments"]},
+    };
+    for (const Measured& m : pages) {
+        if (m.load <= 0 || count <= 0 || m.page.pixels.empty()) {
+            continue;
+        }
+        EngineLoadPageImage(reinterpret_cast<const uint8_t*>(m.page.pixels.data()), kWidth, kHeight, 0);
+        std::printf("%s: %d x %d, %d vertical segments\n", m.name, kWidth, kHeight, Vertsegs_Count());
+        std::printf("%s: load and segments / black pixel count (the faster count): %.2f\n", m.name,
+                    m.load / count);
         EngineFreePageImage();
         Vertsegs_Free();
     }

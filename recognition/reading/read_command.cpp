@@ -12,6 +12,7 @@
 #include "platform/toolbox/event_queue.h"
 #include "recognition/reading/ink_objects.h"
 #include "recognition/reading/read_queue.h"
+#include "recognition/reading/reading_steps.h"
 #include "recognition/reading/recog_events.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/reading/recognised_page.h"
@@ -45,6 +46,7 @@ std::string WhyNotRead(const PageRecord& page) {
 }  // namespace
 
 bool Reading_Startup() {
+    Reading_InstallSteps();
     InitRunScanTable();
     const bool table = OutlineStepTable_Load();
     Recog_InstallEventHandler();

@@ -219,6 +219,92 @@ TEST_F(Grey, SmoothingSpreadsALoneThresholdUnchanged) {
     EXPECT_EQ(grid.cells[20 * kGridCells + 14], 0);
 }
 
+// The cell rules, each on cell (20, 10) of a 1,024 x 1,024 picture (a 64 x 32 grid of 16 x 32 pixel cells
+// at x 320 to 335, y 320 to 351), the only cell with edges so that smoothing hands every cell around it
+// its threshold unchanged. Every feature has even edges, so that no two-pixel average straddles one and
+// each pair compares two pure levels; a small block of level 10 gives the cell its darkest value, whose
+// own pairs never count.
+constexpr int32_t kCellX = 320;
+constexpr int32_t kCellY = 320;
+
+uint8_t CellThreshold(GreyPicture& picture, bool refine) {
+    ThresholdGrid grid;
+    Grey_BuildThresholdGrid(&picture.view, &grid, refine);
+    EXPECT_EQ(grid.cellsAcross, 64u);
+    EXPECT_EQ(grid.cellsDown, 32u);
+    EXPECT_EQ(grid.cells[20 * kGridCells + 10], grid.cells[22 * kGridCells + 12]) << "smoothed unchanged";
+    EXPECT_EQ(grid.cells[30 * kGridCells + 10], 0) << "no other cell has edges";
+    return grid.cells[20 * kGridCells + 10];
+}
+
+void Fill(GreyPicture& picture, int32_t x0, int32_t y0, int32_t width, int32_t height, uint8_t level) {
+    for (int32_t y = y0; y < y0 + height; ++y) {
+        for (int32_t x = x0; x < x0 + width; ++x) {
+            picture.At(x, y) = level;
+        }
+    }
+}
+
+TEST_F(Grey, ACellNeedsEdgePairsBeyondItsShareOfPairs) {
+    // A 2 x 2 block of 186 on paper of 220 gives 8 pairs 34 levels apart: below the contrast asked with
+    // the divisor 6 (36), enough with 8 (32), so each counts once. The cell holds 512 pairs and needs
+    // 512 / 60 + 0.5 of them: one block (8) is too few, two (16) are enough.
+    struct Case {
+        int blocks;
+        uint8_t threshold;
+    };
+    for (const Case c : {Case{1, 0}, Case{2, 186}}) {
+        SCOPED_TRACE(c.blocks);
+        GreyPicture picture(1024, 1024, 220);
+        Fill(picture, kCellX + 12, kCellY, 4, 4, 10);
+        for (int b = 0; b < c.blocks; ++b) {
+            Fill(picture, kCellX + 4, kCellY + 10 + 8 * b, 2, 2, 186);
+        }
+        EXPECT_EQ(CellThreshold(picture, false), c.threshold);
+    }
+}
+
+TEST_F(Grey, ASoftDarkBandRaisesTheThresholdOnlyWhenRefining) {
+    // Two blocks of 100 give the cell its edges and a threshold of 100. A band across the page falls
+    // softly, 10 levels a row, to four rows of 160: too soft for any pair, but a dark band in every
+    // two-column strip of the cell, which lifts the threshold to 160 when refining.
+    GreyPicture picture(1024, 1024, 220);
+    Fill(picture, kCellX + 12, kCellY, 4, 4, 10);
+    Fill(picture, kCellX + 4, kCellY + 6, 2, 2, 100);
+    Fill(picture, kCellX + 4, kCellY + 14, 2, 2, 100);
+    const uint8_t band[] = {210, 200, 190, 180, 170, 160, 160, 160, 160, 170, 180, 190, 200, 210};
+    for (int32_t row = 0; row < int32_t(sizeof band); ++row) {
+        Fill(picture, 0, kCellY + 19 + row, 1024, 1, band[row]);
+    }
+    EXPECT_EQ(CellThreshold(picture, false), 100);
+    EXPECT_EQ(CellThreshold(picture, true), 160);
+}
+
+TEST_F(Grey, NoThresholdTurnsMoreThanFortyPercentOfACellBlack) {
+    // Paper of 250; a block of 200 gives the cell a threshold of 200, and a strip of 150 down the cell's
+    // left side edges of its own. When the strip holds half the cell's samples the threshold drops below
+    // 150 so that the strip stays white; at a quarter it is left alone.
+    struct Case {
+        int32_t stripWidth;
+        uint8_t threshold;
+    };
+    for (const Case c : {Case{8, 149}, Case{4, 200}}) {
+        SCOPED_TRACE(c.stripWidth);
+        GreyPicture picture(1024, 1024, 250);
+        Fill(picture, kCellX + 12, kCellY, 4, 4, 10);
+        Fill(picture, kCellX, kCellY, c.stripWidth, 32, 150);
+        Fill(picture, kCellX + 10, kCellY + 16, 2, 2, 200);
+        EXPECT_EQ(CellThreshold(picture, false), c.threshold);
+        // The conversion (which refines) agrees: the wide strip stays paper, the narrow one is ink.
+        ThresholdGrid grid;
+        GreyImageView bw;
+        ASSERT_TRUE(Grey_Binarise(&picture.view, &bw, &grid, false));
+        EXPECT_EQ(BwInk(bw, kCellX + 1, kCellY + 9), c.threshold > 150);
+        EXPECT_TRUE(BwInk(bw, kCellX + 13, kCellY + 1));
+        std::free(bw.pixels);
+    }
+}
+
 TEST_F(Grey, DamagedViewsAreRefused) {
     GreyPicture picture(64, 64);
     picture.view.stride = 10;  // shorter than a row

@@ -19,7 +19,7 @@ namespace {
 class FakeReader : public ScoreReadAhead {
 public:
     int ReadTuplet(const ScoreItem*, int) override { return 0; }
-    CBeatCounter NextNotePosition(const ScoreItem*, int) override { return CBeatCounter(); }
+    CBeatCounter NextNoteLength(const ScoreItem*, int) override { return CBeatCounter(); }
     CBeatCounter ReadSlur(const ScoreItem*, int) override { return CBeatCounter(); }
     bool FindTieEnd(const ScoreItem*, int stave, int staffStep, int voice) override {
         tieQuestions.push_back(staffStep);

@@ -48,7 +48,7 @@ public:
         ++calls;
         return tupletNotes;
     }
-    CBeatCounter NextNotePosition(const ScoreItem*, int) override {
+    CBeatCounter NextNoteLength(const ScoreItem*, int) override {
         ++calls;
         return nextNote;
     }

@@ -1,0 +1,146 @@
+// Speed of the staff pre-pass: loading a real engraved 300 dpi A4 page (2,480 x 3,508, four systems) into
+// the engine and finding its staves, against ImageMagick's morphological opening of the same page with a
+// 60 x 1 line (the plain way of picking out long horizontal lines), measured in the same run. The ratio
+// printed at the end is the opening's time over the pre-pass's; the aim is ten.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/engine_driver.h"
+#include "engine/one_bit_page_image.h"
+#include "engine/staves/staff_finder.h"
+
+extern char** environ;
+
+namespace {
+
+struct Page {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rows;  // the engine's form: pixel x in bit x % 8 of byte x / 8, 1 ink
+    std::vector<uint8_t> pbm;   // the same page as a PBM file
+};
+
+const Page& RealPage() {
+    static const Page page = [] {
+        Page p;
+        const std::string path =
+            (std::filesystem::path(__FILE__).parent_path() / ".." / "tests" / "data" / "01a.tif").string();
+        TIFF* tiff = TIFFOpen(path.c_str(), "r");
+        if (tiff == nullptr) {
+            return p;
+        }
+        uint32_t w = 0, h = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+        p.width = int(w);
+        p.height = int(h);
+        const size_t rowBytes = (w + 31) / 32 * 4;
+        const size_t fileRowBytes = (w + 7) / 8;
+        p.rows.assign(rowBytes * h, 0);
+        const std::string header = "P4\n" + std::to_string(w) + " " + std::to_string(h) + "\n";
+        p.pbm.assign(header.begin(), header.end());
+        std::vector<uint8_t> line(TIFFScanlineSize(tiff));
+        for (uint32_t y = 0; y < h; ++y) {
+            TIFFReadScanline(tiff, line.data(), y);  // min-is-white: a set bit is ink, leftmost high
+            p.pbm.insert(p.pbm.end(), line.begin(), line.begin() + fileRowBytes);
+            for (size_t b = 0; b < fileRowBytes; ++b) {
+                const uint8_t v = line[b];
+                p.rows[y * rowBytes + b] = uint8_t((v * 0x0202020202ULL & 0x010884422010ULL) % 1023);
+            }
+        }
+        TIFFClose(tiff);
+        return p;
+    }();
+    return page;
+}
+
+void BM_LoadPageAndFindStaves(benchmark::State& state) {
+    const Page& page = RealPage();
+    if (page.width == 0) {
+        state.SkipWithError("the page could not be read");
+        return;
+    }
+    int staves = 0;
+    for (auto _ : state) {
+        EngineInit();
+        if (EngineLoadPageImage(page.rows.data(), page.width, page.height, 0) != nullptr ||
+            EngineFindStaves(nullptr, nullptr) != kPrepassFound) {
+            state.SkipWithError("the staves were not found");
+            break;
+        }
+        staves = Findstav_Count();
+        EngineFreeAll(true);
+    }
+    state.counters["staves"] = staves;
+}
+BENCHMARK(BM_LoadPageAndFindStaves)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertMorphologyOpen(benchmark::State& state) {
+    const Page& page = RealPage();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("staff-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string in = (folder / "page.pbm").string();
+    const std::string out = (folder / "out.pbm").string();
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(page.pbm.data()), std::streamsize(page.pbm.size()));
+    for (auto _ : state) {
+        std::vector<std::string> args = {"convert", in, "-morphology", "Open", "rectangle:60x1", out};
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("convert did not run");
+            break;
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_ConvertMorphologyOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Keeps each benchmark's time per iteration for the ratio printed at the end.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && run.error_occurred == false) {
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double finder = reporter.times["BM_LoadPageAndFindStaves"];
+    const double opening = reporter.times["BM_ConvertMorphologyOpen"];
+    if (finder > 0 && opening > 0) {
+        std::printf("page %d x %d: morphological opening / staff pre-pass: %.1f (aim: 10)\n",
+                    RealPage().width, RealPage().height, opening / finder);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

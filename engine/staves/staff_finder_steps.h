@@ -1,0 +1,95 @@
+// What the staff finder's steps share among themselves: the page values beside the table, stave records
+// being made and deleted, ink tests on the engine page image, the line cost of a column, line drawing
+// helpers, the straightening, scoring and the search for the stave and line that hold a point.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/staves/staff_finder.h"
+#include "engine/vertical_segments.h"
+
+struct StaffFinderPage {
+    int32_t spread = 0;            // page thickness spread, at least 512 once measured
+    int32_t runSlope = 0;          // 1/1024 pixel per column, from the staff-line fragments
+    int32_t fiveLineEstimate = 0;  // page spacing estimate once the five- and six-line staves are found
+    // Index of the vertical runs by column: runs of column x are [columnStart[x], columnStart[x + 1]).
+    int32_t* columnStart = nullptr;
+    int32_t indexedWidth = -1;
+    const VertSeg* indexedTable = nullptr;
+    int32_t indexedCount = -1;
+};
+StaffFinderPage& Findstav_PageValues();
+
+// A stave record of the table, index tested.
+EngineStave& Findstav_Stave(int stave);
+// Appends a cleared stave with its twelve page-width arrays (lines -1, runs 0); null when the table holds
+// its 389 staves.
+EngineStave* Findstav_AppendStave(int lines);
+void Findstav_FreeStave(EngineStave& stave);
+// Deletes a stave: later records move forward and the freed last slot is cleared.
+void Findstav_DeleteStave(int stave);
+
+// The engine page image's size (0 when there is none).
+int32_t Findstav_ImageWidth();
+int32_t Findstav_ImageHeight();
+// Ink tests; rows and columns outside the image count as white.
+bool Findstav_Ink(int y, int x);
+// Any ink in rows [y0, y1] (inclusive) of column x.
+bool Findstav_ColumnInk(int x, int y0, int y1);
+// Any ink in rows [y0, y1) of columns [x0, x1).
+bool Findstav_BoxInk(int y0, int x0, int y1, int x1);
+
+// The cost of n line windows at column x: three rows from each window's first row; more than six lines
+// is a fatal stop.
+int Findstav_LineCost(int x, const int32_t* windowRows, int n);
+// The line cost of a stave's lines at x, each window starting at (y - 1024) >> 10.
+int Findstav_StaveLineCost(const EngineStave& stave, int x);
+
+// Fills the -1 columns between known values of [from, to) by integer linear interpolation.
+void Findstav_Interpolate(int32_t* line, int from, int to);
+// Clamps a line y to the image rows.
+int32_t Findstav_ClampY(int64_t y);
+// Extends a stave's lines from the columns known before to the stave's current [left, right) along its
+// slope: left of knownLeft from y(knownLeft), right of knownRight - 1 from y(knownRight - 1).
+void Findstav_ExtendLines(EngineStave& stave, int knownLeft, int knownRight);
+
+// The spacing step of stave building and refinement for the staves of n lines.
+void Findstav_ComputeSpacings(int lines);
+// Straightening with a fitted centre line; flag 0 extends the ends first, flag 1 does not.
+void Findstav_Straighten(EngineStave& stave, int flag, double factor);
+
+// Sort, score and clean the table.
+void Findstav_SortAndClean();
+void Findstav_ScoreStave(EngineStave& stave);
+// The stave and line that hold a point (y in 1/1024 pixel) at column x; the table must not be empty.
+struct StaveLineHit {
+    int32_t stave;
+    int32_t line;
+};
+StaveLineHit Findstav_LineHolding(int x, int64_t y);
+// The same for many points of one column at a time: the staves' bands and lines at the column are taken
+// once (the vertical runs come column by column).
+class ColumnLines {
+public:
+    void At(int x);
+    StaveLineHit Holding(int64_t y) const;
+    int64_t LineY(const StaveLineHit& hit) const { return lines_[hit.stave * kStaveMaxLines + hit.line]; }
+
+private:
+    int x_ = -1;
+    int32_t count_ = -1;
+    std::vector<int64_t> low_, high_, lines_;
+};
+// The run test of refinement with a tolerance in 1/1024 pixel.
+bool Findstav_RunFitsLine(const EngineStave& stave, int32_t lineY, int32_t first, int32_t end, int32_t tol);
+// The vertical runs of column x: [*begin, *end) in the vertical segment table.
+void Findstav_ColumnRuns(int x, int32_t* begin, int32_t* end);
+// Sets the three marks of every vertical run from the table.
+void Findstav_MarkVerticalRuns();
+// The brace test of two consecutive staves of one group: 1 when a brace joins them.
+int Findstav_BraceTest(int upper, int lower);
+// Rounded to pixels.
+inline int32_t Findstav_Px(int64_t v) {
+    return static_cast<int32_t>((v + 512) >> 10);
+}

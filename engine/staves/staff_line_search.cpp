@@ -1,0 +1,738 @@
+// The search for staves of one line count and their building into staff table records. The line
+// thickness and slope come first, from chains of vertical runs that follow one another column to column;
+// then each column is cut into runs, sets of n equally spaced runs (cross-sections) are chained column to
+// column, chains are joined across gaps (stems, notes, bar lines cut them) and the long ones become staves.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "engine/engine_fatal.h"
+#include "engine/heap_arena.h"
+#include "engine/line_fit.h"
+#include "engine/merger.h"
+#include "engine/staff_space_scale.h"
+#include "engine/staves/staff_finder_steps.h"
+
+struct CrossSection {
+    int32_t lines;
+    uint8_t removed;
+    int32_t column;
+    StaveRun runs[kStaveMaxLines];
+};
+
+struct ChainPair {
+    CrossSection first;
+    CrossSection last;
+    int32_t count;
+};
+
+namespace {
+
+constexpr int kSpacingBins = 70;
+constexpr int kFiveLineLargestSpacing = 49;
+constexpr int kLargestSpacing = 69;
+constexpr int kSmallestSpacing = 4;
+constexpr int kSamplingStep = 10;
+constexpr int32_t kRunJoinLimit = 4;
+constexpr int32_t kChainJoinLimit = 3276;
+constexpr int32_t kGapJoinLimit = 2730;
+constexpr int32_t kWideGapJoinLimit = 19456;
+constexpr int32_t kOverlapCost = 163840;
+constexpr int32_t kMismatchLimit = 16384;
+
+struct RunChain {
+    int32_t begin;  // into the run list
+    int32_t count;
+};
+
+struct SearchState {
+    // Chains of vertical runs of the line estimate.
+    std::vector<const VertSeg*> runs;
+    std::vector<RunChain> chains;
+    // The family being searched.
+    int32_t lines = 0;
+    int32_t spacingCounts[kSpacingBins] = {};
+    std::deque<CrossSection> sections;
+    double windowSpacings = 8.0;  // the gap joining's window length in spacings
+};
+SearchState g_search;
+
+int32_t Mid2(const StaveRun& r) {
+    return r.first + r.end;
+}
+
+double SpacingOf(const CrossSection& c) {
+    if (c.lines <= 1) {
+        return 20.0;
+    }
+    return (Mid2(c.runs[c.lines - 1]) - Mid2(c.runs[0])) / double(2 * c.lines - 2);
+}
+
+int32_t RoundToInt(double v) {
+    return static_cast<int32_t>(std::lround(v));
+}
+
+bool WithinTenPercent(double a, double b) {
+    return !(a > 1.1 * b) && !(b > 1.1 * a);
+}
+
+// --- Chains of vertical runs ---
+
+const VertSeg& RunOf(const MergeNode* node) {
+    return *static_cast<const VertSeg*>(node->item);
+}
+
+int32_t RunJoinCost(const MergeNode* a, const MergeNode* b) {
+    const VertSeg& last = RunOf(a->last);
+    const VertSeg& next = RunOf(b);
+    if (next.column != last.column + 1) {
+        return INT32_MAX;
+    }
+    return std::abs(next.top - last.top) + std::abs(next.end - last.end);
+}
+
+GrangeKey RunKey(const MergeNode* node) {
+    return {RunOf(node).column, RunOf(node).top};
+}
+
+MergerBox RunWindow(const MergeNode* node) {
+    const VertSeg& last = RunOf(node->last);
+    return {last.column + 1, last.top - 8, last.column + 2, last.top + 8};
+}
+
+void NoMerge(MergeNode*, MergeNode*) {}
+
+void CollectRunChain(MergeNode* node) {
+    const int32_t begin = static_cast<int32_t>(g_search.runs.size());
+    for (MergeNode* n = node; n != nullptr; n = n->next) {
+        g_search.runs.push_back(static_cast<const VertSeg*>(n->item));
+    }
+    g_search.chains.push_back({begin, static_cast<int32_t>(g_search.runs.size()) - begin});
+}
+
+const VertSeg& FirstRun(const RunChain& c) {
+    return *g_search.runs[c.begin];
+}
+const VertSeg& LastRun(const RunChain& c) {
+    return *g_search.runs[c.begin + c.count - 1];
+}
+
+template <typename Keep>
+void KeepChains(Keep keep) {
+    std::vector<RunChain> kept;
+    for (const RunChain& c : g_search.chains) {
+        if (keep(c)) {
+            kept.push_back(c);
+        }
+    }
+    g_search.chains.swap(kept);
+}
+
+// The page thickness and spread from the run lengths of the chains.
+void MeasureThickness() {
+    int64_t bins[16] = {};
+    for (const RunChain& c : g_search.chains) {
+        for (int i = 0; i < c.count; ++i) {
+            const int32_t length = g_search.runs[c.begin + i]->end - g_search.runs[c.begin + i]->top;
+            if (length >= 0 && length <= 15) {
+                bins[length] += 1;
+            }
+        }
+    }
+    int a = 1;
+    for (int b = 2; b <= 15; ++b) {
+        if (bins[b] > bins[a]) {
+            a = b;
+        }
+    }
+    const int last = std::min(15, (3 * a + 4) / 2);
+    int64_t n = 0, sum = 0;
+    for (int b = 1; b <= last; ++b) {
+        n += bins[b];
+        sum += bins[b] * b;
+    }
+    StaffFinderPage& page = Findstav_PageValues();
+    EngineStaffTable& table = Findstav_Table();
+    if (n == 0) {
+        // Nothing on the page looks like a staff line: values that let the search run and find nothing.
+        table.pageThickness = 1024;
+        page.spread = 512;
+        return;
+    }
+    const double m = double(sum) / double(n);
+    double squares = 0;
+    for (int b = 1; b <= last; ++b) {
+        squares += double(bins[b]) * (b - m) * (b - m);
+    }
+    const double d = std::sqrt(squares / double(n));
+    table.pageThickness = RoundToInt(1024 * m);
+    page.spread = std::max({table.pageThickness / 8, RoundToInt(1024 * d), 512});
+}
+
+void MeasureRunSlope() {
+    int64_t s = 0, x = 0;
+    for (const RunChain& c : g_search.chains) {
+        const VertSeg& f = FirstRun(c);
+        const VertSeg& l = LastRun(c);
+        s += int64_t{l.top + l.end} - (f.top + f.end);
+        x += l.column - f.column;
+    }
+    StaffFinderPage& page = Findstav_PageValues();
+    page.runSlope = x == 0 ? 0 : RoundToInt(1024.0 * double(s) / (2.0 * double(x)));
+    Scale_SetSlope(page.runSlope);
+}
+
+// --- Cross-sections ---
+
+struct ColumnRuns {
+    std::vector<StaveRun> runs;
+};
+
+void CollectColumnRuns(int x, int32_t shortest, int32_t longest, std::vector<StaveRun>& out) {
+    out.clear();
+    int32_t begin = 0, end = 0;
+    Findstav_ColumnRuns(x, &begin, &end);
+    const VertSeg* table = Vertsegs_Table();
+    for (int32_t i = begin; i < end; ++i) {
+        const int32_t length = table[i].end - table[i].top;
+        if (length >= shortest && length <= longest) {
+            out.push_back({table[i].top, table[i].end});
+        }
+    }
+}
+
+// A run of a cross-section of fewer than five lines must not lie on a line of a stave already found.
+bool OnFoundLine(const ColumnLines& lines, const StaveRun& run) {
+    const int64_t m = int64_t{run.first + run.end} * 512;
+    const StaveLineHit hit = lines.Holding(m);
+    const int64_t lineY = Findstav_Px(lines.LineY(hit));
+    return std::llabs(2 * lineY - (run.first + run.end)) <
+           2 * int64_t{Findstav_Px(Findstav_Stave(hit.stave).spacing)};
+}
+
+// onFoundLine: per run of the column, 1 when it lies on a found line (empty when no test applies).
+bool PassesStraightness(int n, int s, const StaveRun* runs, const int* index,
+                        const std::vector<uint8_t>& onFoundLine) {
+    if (!onFoundLine.empty()) {
+        for (int i = 0; i < n; ++i) {
+            if (onFoundLine[index[i]]) {
+                return false;
+            }
+        }
+    }
+    if (n >= 2 && n <= 4 && 2 * s > ((4 * int64_t{Findstav_PageValues().fiveLineEstimate} + 512) >> 10)) {
+        return false;
+    }
+    if (n == 1) {
+        return true;
+    }
+    int32_t xs[kStaveMaxLines], ys[kStaveMaxLines];
+    for (int i = 0; i < n; ++i) {
+        xs[i] = 2 * i - n + 1;
+        ys[i] = Mid2(runs[i]);
+    }
+    const LineFit fit = Lsq_FitLine(xs, ys, n);
+    const double limit = 2.0 * s * 0.0707;
+    return fit.residual / n < limit * limit;
+}
+
+// Every cross-section of n runs of one column at the spacings given.
+void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vector<StaveRun>& runs,
+                  bool sampling, std::vector<CrossSection>& out) {
+    const int r = static_cast<int>(runs.size());
+    std::vector<uint8_t> onFoundLine;
+    if (n < 5 && Findstav_Table().count > 0) {
+        ColumnLines lines;
+        lines.At(x);
+        for (const StaveRun& run : runs) {
+            onFoundLine.push_back(OnFoundLine(lines, run) ? 1 : 0);
+        }
+    }
+    std::vector<int32_t> midList(r);
+    for (int i = 0; i < r; ++i) {
+        midList[i] = Mid2(runs[i]);
+    }
+    const int32_t* mids = midList.data();
+    // Top run outside, spacing inside: the cross-sections come out in the order of their first run, and
+    // only those of one top run need sorting among themselves.
+    std::vector<CrossSection> group;
+    for (int r0 = 0; r0 < r; ++r0) {
+        group.clear();
+        for (int s : spacings) {
+            const int32_t accept = (2 * s + 12) / 8;
+            int index[kStaveMaxLines];
+            index[0] = r0;
+            bool found = true;
+            for (int k = 1; k < n && found; ++k) {
+                const int32_t target = mids[index[k - 1]] + 2 * s;
+                int best = -1;
+                int32_t bestDistance = 0;
+                for (int j = index[k - 1] + 1; j < r; ++j) {
+                    const int32_t d = mids[j] - target;
+                    const int32_t distance = d < 0 ? -d : d;
+                    if (best < 0 || distance < bestDistance) {
+                        best = j;
+                        bestDistance = distance;
+                    }
+                    if (d > 10) {
+                        break;
+                    }
+                }
+                found = best >= 0 && bestDistance < accept;
+                index[k] = best;
+            }
+            if (!found) {
+                continue;
+            }
+            CrossSection c{};
+            c.lines = n;
+            c.column = x;
+            for (int k = 0; k < n; ++k) {
+                if (index[k] < 0) {
+                    EngineStop(kEngineTagBadIndex);
+                }
+                c.runs[k] = runs[index[k]];
+            }
+            if (!PassesStraightness(n, s, c.runs, index, onFoundLine)) {
+                continue;
+            }
+            if (sampling) {
+                g_search.spacingCounts[s] += 1;
+            } else {
+                group.push_back(c);
+            }
+        }
+        std::sort(group.begin(), group.end(), [](const CrossSection& a, const CrossSection& b) {
+            const StaveRun& al = a.runs[a.lines - 1];
+            const StaveRun& bl = b.runs[b.lines - 1];
+            return al.first != bl.first ? al.first < bl.first : al.end < bl.end;
+        });
+        out.insert(out.end(), group.begin(), group.end());
+    }
+}
+
+bool Similar(const CrossSection& a, const CrossSection& b) {
+    const int32_t d = RoundToInt(2 * std::max(SpacingOf(a), SpacingOf(b)));
+    const auto close = [d](const StaveRun& p, const StaveRun& q) {
+        return std::abs(p.first - q.first) + std::abs(p.end - q.end) <= d;
+    };
+    return close(a.runs[0], b.runs[0]) && close(a.runs[a.lines - 1], b.runs[b.lines - 1]);
+}
+
+// The list comes sorted by SectionBefore from the column search.
+void RemoveDuplicates(std::vector<CrossSection>& list) {
+    for (bool removedSome = true; removedSome;) {
+        removedSome = false;
+        for (size_t k = 0; k < list.size(); ++k) {
+            if (list[k].removed) {
+                continue;
+            }
+            for (size_t e = k; e-- > 0;) {
+                if (!list[e].removed && Similar(list[e], list[k])) {
+                    list[e].removed = 1;
+                    removedSome = true;
+                    break;
+                }
+                if (list[e].runs[0].first < list[k].runs[0].first - 70) {
+                    break;
+                }
+            }
+        }
+    }
+    list.erase(std::remove_if(list.begin(), list.end(), [](const CrossSection& c) { return c.removed != 0; }),
+               list.end());
+}
+
+// --- Chaining cross-sections ---
+
+const CrossSection& SectionOf(const MergeNode* node) {
+    return *static_cast<const CrossSection*>(node->item);
+}
+
+int32_t SectionJoinCost(const MergeNode* a, const MergeNode* b) {
+    const CrossSection& last = SectionOf(a->last);
+    const CrossSection& next = SectionOf(b);
+    if (next.column != last.column + 1) {
+        return INT32_MAX;
+    }
+    const double sa = SpacingOf(last), sb = SpacingOf(next);
+    if (!WithinTenPercent(sa, sb)) {
+        return INT32_MAX;
+    }
+    const int64_t w = RoundToInt(32768.0 / (sa + sb));
+    int64_t cost = 0;
+    for (int i = 0; i < last.lines; ++i) {
+        const int64_t d =
+            std::abs(last.runs[i].first - next.runs[i].first) + std::abs(last.runs[i].end - next.runs[i].end);
+        cost = std::max(cost, w * d);
+    }
+    return static_cast<int32_t>(std::min<int64_t>(cost, INT32_MAX - 1));
+}
+
+GrangeKey SectionKey(const MergeNode* node) {
+    return {SectionOf(node).column, SectionOf(node).runs[0].first};
+}
+
+MergerBox SectionWindow(const MergeNode* node) {
+    const CrossSection& last = SectionOf(node->last);
+    return {last.column + 1, last.runs[0].first - 8, last.column + 2, last.runs[0].first + 8};
+}
+
+void CollectChainPair(MergeNode* node) {
+    EngineStaffTable& table = Findstav_Table();
+    const int length = Merger_ChainLength(node);
+    if (length < 2) {
+        return;
+    }
+    ChainPair& pair = table.chainPairs[table.chainPairCount++];
+    pair.first = SectionOf(node);
+    pair.last = SectionOf(node->last);
+    pair.count = length;
+    for (const MergeNode* n = node; n != nullptr; n = n->next) {
+        const CrossSection& c = SectionOf(n);
+        table.spacingSum += Mid2(c.runs[c.lines - 1]) - Mid2(c.runs[0]);
+        table.spacingSamples += 2 * (c.lines - 1);
+    }
+}
+
+// --- Joining chains across gaps ---
+
+const ChainPair& PairOf(const MergeNode* node) {
+    return *static_cast<const ChainPair*>(node->item);
+}
+
+double ChainSpacing(const MergeNode* head) {
+    return (SpacingOf(PairOf(head).first) + SpacingOf(PairOf(head->last).last)) / 2;
+}
+
+int64_t JunctionCost(const ChainPair& p, const ChainPair& q) {
+    const CrossSection& a = p.last;
+    const CrossSection& b = q.first;
+    if (a.column >= b.column) {
+        return kOverlapCost;
+    }
+    const int n = a.lines;
+    const int64_t w = RoundToInt(16384.0 / ((SpacingOf(a) + SpacingOf(b)) / 2));
+    const int64_t gap = b.column - a.column;
+    const int64_t e = (gap * Findstav_PageValues().runSlope + 512) >> 10;
+    int64_t mismatch = 0;
+    for (int i = 0; i < n; ++i) {
+        const int64_t d =
+            std::llabs(a.runs[i].first + e - b.runs[i].first) + std::llabs(a.runs[i].end + e - b.runs[i].end);
+        mismatch = std::max(mismatch, w * d);
+    }
+    if (mismatch > kMismatchLimit) {
+        return mismatch;
+    }
+    int64_t g = 0;
+    int32_t rows[kStaveMaxLines];
+    for (int64_t c = a.column; c < b.column; ++c) {
+        for (int i = 0; i < n; ++i) {
+            const int64_t r0 = (Mid2(a.runs[i]) - 3) / 2;
+            const int64_t r1 = (Mid2(b.runs[i]) - 3) / 2;
+            const int64_t num = (r1 - r0) * (c - a.column);
+            rows[i] = static_cast<int32_t>(r0 + (num >= 0 ? (num + gap / 2) / gap : (num - gap / 2) / gap));
+        }
+        g += Findstav_LineCost(static_cast<int>(c), rows, n);
+    }
+    const int64_t drawn = (g * ((6 * w) / 4)) / 1024;
+    return static_cast<int64_t>(
+        std::sqrt(double(mismatch) * double(mismatch) + double(drawn) * double(drawn)));
+}
+
+int32_t GapJoinCost(const MergeNode* a, const MergeNode* b) {
+    if (!(PairOf(a).first.column < PairOf(b).first.column)) {
+        return INT32_MAX;
+    }
+    if (!WithinTenPercent(ChainSpacing(a), ChainSpacing(b))) {
+        return INT32_MAX;
+    }
+    // Walk the two chains' pieces in order of first column; every change of chain is a junction.
+    const MergeNode* p = a;
+    const MergeNode* q = b;
+    const ChainPair* previous = nullptr;
+    bool previousFromA = true;
+    int64_t cost = 0;
+    while (p != nullptr || q != nullptr) {
+        const bool takeA = q == nullptr || (p != nullptr && PairOf(p).first.column <= PairOf(q).first.column);
+        const ChainPair& piece = takeA ? PairOf(p) : PairOf(q);
+        if (previous != nullptr && previousFromA != takeA) {
+            cost = std::max(cost, JunctionCost(*previous, piece));
+        }
+        previous = &piece;
+        previousFromA = takeA;
+        if (takeA) {
+            p = p->next;
+        } else {
+            q = q->next;
+        }
+    }
+    return static_cast<int32_t>(std::min<int64_t>(cost, INT32_MAX - 1));
+}
+
+GrangeKey PairKey(const MergeNode* node) {
+    return {PairOf(node).first.column, PairOf(node).first.runs[0].first};
+}
+
+MergerBox PairWindow(const MergeNode* node) {
+    const ChainPair& first = PairOf(node);
+    const ChainPair& last = PairOf(node->last);
+    const double spacing = (SpacingOf(first.first) + SpacingOf(last.last)) / 2;
+    const int32_t reach = RoundToInt(2 * spacing);
+    const int32_t y0 = std::min(first.first.runs[0].first, last.last.runs[0].first) - reach;
+    const int32_t y1 = std::max(first.first.runs[0].first, last.last.runs[0].first) + reach;
+    const int32_t x1 = std::min<int64_t>(
+        Findstav_ImageWidth(), int64_t{last.last.column} + RoundToInt(g_search.windowSpacings * spacing));
+    return {first.first.column, y0, x1, y1};
+}
+
+int PairOrder(const void* a, const void* b) {
+    const int32_t ca = static_cast<const ChainPair*>(a)->first.column;
+    const int32_t cb = static_cast<const ChainPair*>(b)->first.column;
+    return ca < cb ? -1 : (ca > cb ? 1 : 0);
+}
+
+uint8_t LongEnough(MergeNode* node) {
+    const CrossSection& first = PairOf(node).first;
+    const CrossSection& last = PairOf(node->last).last;
+    const double x = (SpacingOf(first) + SpacingOf(last)) / 2;
+    int32_t firstColumn = INT32_MAX, lastColumn = INT32_MIN;
+    int64_t sections = 0;
+    for (const MergeNode* n = node; n != nullptr; n = n->next) {
+        firstColumn = std::min(firstColumn, PairOf(n).first.column);
+        lastColumn = std::max(lastColumn, PairOf(n).last.column);
+        sections += PairOf(n).count;
+    }
+    return int64_t{lastColumn} - firstColumn >= RoundToInt(32 * x) && sections >= RoundToInt(8 * x) ? 1 : 0;
+}
+
+void BuildStave(MergeNode* node) {
+    const int n = g_search.lines;
+    EngineStave* s = Findstav_AppendStave(n);
+    if (s == nullptr) {
+        return;  // the table is full: the chain is dropped
+    }
+    const EngineStaffTable& table = Findstav_Table();
+    const StaffFinderPage& page = Findstav_PageValues();
+    int32_t left = INT32_MAX, right = INT32_MIN;
+    for (const MergeNode* m = node; m != nullptr; m = m->next) {
+        const ChainPair& piece = PairOf(m);
+        left = std::min(left, piece.first.column);
+        right = std::max(right, piece.last.column + 1);
+        for (int k = 0; k < n; ++k) {
+            s->lineY[k][piece.first.column] = Mid2(piece.first.runs[k]) * 512;
+            s->lineY[k][piece.last.column] = Mid2(piece.last.runs[k]) * 512;
+        }
+    }
+    s->left = left;
+    s->right = right;
+    for (int k = 0; k < n; ++k) {
+        Findstav_Interpolate(s->lineY[k], left, right);
+    }
+    s->thickness = table.pageThickness;
+    s->thicknessSpread = page.spread + 512;
+    s->joinedtobelow = 0;
+}
+
+}  // namespace
+
+int Findstav_EstimateLines(EnginePollFn poll) {
+    const auto stopped = [poll]() { return poll != nullptr && poll(1) == 0; };
+    EngineStaffTable& table = Findstav_Table();
+    for (int i = 0; i < table.count; ++i) {
+        Findstav_FreeStave(table.staves[i]);
+    }
+    table.count = 0;
+    g_search.runs.clear();
+    g_search.chains.clear();
+
+    if (stopped()) {
+        return 1;
+    }
+    const VertSeg* segments = Vertsegs_Table();
+    const int32_t count = Vertsegs_Count();
+    if (count > 0) {
+        Merger_Begin();
+        for (int32_t i = 0; i < count; ++i) {
+            Merger_AddItem(const_cast<VertSeg*>(&segments[i]));
+        }
+        Merger_Cluster(RunJoinCost, NoMerge, RunKey, RunWindow, nullptr, 4, 32, kRunJoinLimit);
+        Merger_ForEach(CollectRunChain);
+        Merger_FreeAll();
+    }
+    if (stopped()) {
+        return 1;
+    }
+    KeepChains([](const RunChain& c) {
+        const VertSeg& f = FirstRun(c);
+        const VertSeg& l = LastRun(c);
+        const int64_t dc = l.column - f.column;
+        return c.count > 4 && 20 * std::llabs(int64_t{l.top} - f.top) <= dc + 20 &&
+               20 * std::llabs(int64_t{l.end} - f.end) <= dc + 20;
+    });
+    MeasureThickness();
+    if (stopped()) {
+        return 1;
+    }
+    const int32_t thick = (table.pageThickness + 3 * Findstav_PageValues().spread + 1024) >> 10;
+    KeepChains([thick](const RunChain& c) {
+        int64_t thickRuns = 0;
+        for (int i = 0; i < c.count; ++i) {
+            thickRuns += g_search.runs[c.begin + i]->end - g_search.runs[c.begin + i]->top > thick ? 1 : 0;
+        }
+        return 100 * thickRuns < c.count;
+    });
+    MeasureRunSlope();
+    if (stopped()) {
+        return 1;
+    }
+    const int32_t slope = Findstav_PageValues().runSlope;
+    KeepChains([slope](const RunChain& c) {
+        const VertSeg& f = FirstRun(c);
+        const VertSeg& l = LastRun(c);
+        const int64_t dc = l.column - f.column;
+        const int64_t rise = int64_t{l.top + l.end} - (f.top + f.end) - ((2 * dc * slope + 512) >> 10);
+        return 50 * std::llabs(rise) < 2 * dc + 200;
+    });
+    MeasureThickness();
+    if (stopped()) {
+        return 1;
+    }
+    MeasureRunSlope();
+    g_search.runs.clear();
+    g_search.chains.clear();
+    table.count = 0;
+    return stopped() ? 1 : 0;
+}
+
+void Findstav_FindFamily(int n) {
+    if (n < 1 || n > kStaveMaxLines) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    EngineStaffTable& table = Findstav_Table();
+    const StaffFinderPage& page = Findstav_PageValues();
+    g_search.lines = n;
+    std::fill(std::begin(g_search.spacingCounts), std::end(g_search.spacingCounts), 0);
+    g_search.sections.clear();
+    Heap_FreeOf(table.chainPairs);
+    table.chainPairCount = 0;
+
+    const int width = Findstav_ImageWidth();
+    const int32_t shortest = (table.pageThickness - 3 * page.spread) >> 10;
+    const int32_t longest = (table.pageThickness + 3 * page.spread + 1024) >> 10;
+    const int largest = n == 5 ? kFiveLineLargestSpacing : kLargestSpacing;
+    std::vector<StaveRun> runs;
+    std::vector<CrossSection> found;
+
+    std::vector<int> spacings;
+    if (n == 1) {
+        // One line has no spacing to sample; the full pass tries the smallest one only.
+        spacings.push_back(kSmallestSpacing);
+    } else {
+        std::vector<int> all;
+        for (int s = kSmallestSpacing; s <= largest; ++s) {
+            all.push_back(s);
+        }
+        for (int x = 0; x < width; x += kSamplingStep) {
+            CollectColumnRuns(x, shortest, longest, runs);
+            SearchColumn(x, n, all, runs, true, found);
+        }
+        for (int s : all) {
+            if (10 * g_search.spacingCounts[s] >= 4 * s) {
+                spacings.push_back(s);
+            }
+        }
+    }
+
+    for (int x = 0; x < width && !spacings.empty(); ++x) {
+        CollectColumnRuns(x, shortest, longest, runs);
+        found.clear();
+        SearchColumn(x, n, spacings, runs, false, found);
+        RemoveDuplicates(found);
+        for (const CrossSection& c : found) {
+            g_search.sections.push_back(c);
+        }
+    }
+
+    table.spacingSum = 20;
+    table.spacingSamples = 1;
+    if (!g_search.sections.empty()) {
+        Merger_Begin();
+        for (CrossSection& c : g_search.sections) {
+            Merger_AddItem(&c);
+        }
+        Merger_Cluster(SectionJoinCost, NoMerge, SectionKey, SectionWindow, nullptr, 4, 32, kChainJoinLimit);
+        if (!Heap_AllocZeroOf(table.chainPairs, int64_t(Merger_Count() + 1) * int64_t{sizeof(ChainPair)})) {
+            EngineStop(kEngineTagNoMemory);
+        }
+        Merger_ForEach(CollectChainPair);
+        Merger_FreeAll();
+    }
+    table.meanSpacing = double(table.spacingSum) / double(table.spacingSamples);
+    g_search.sections.clear();
+
+    if (table.chainPairCount == 0) {
+        return;
+    }
+    Merger_Begin();
+    for (int i = 0; i < table.chainPairCount; ++i) {
+        Merger_AddItem(&table.chainPairs[i]);
+    }
+    g_search.windowSpacings = 8.0;
+    Merger_Cluster(GapJoinCost, NoMerge, PairKey, PairWindow, PairOrder, 32, 8, kGapJoinLimit);
+    g_search.windowSpacings = 48.0;
+    Merger_RefreshNearest(GapJoinCost, PairWindow);
+    Merger_Merge(GapJoinCost, NoMerge, PairWindow, PairOrder, kWideGapJoinLimit);
+    Merger_Filter(LongEnough);
+}
+
+void Findstav_BuildFamily(int n) {
+    EngineStaffTable& table = Findstav_Table();
+    g_search.lines = n;
+    if (table.chainPairCount > 0) {
+        Merger_ForEach(BuildStave);
+        Merger_FreeAll();
+    }
+    Heap_FreeOf(table.chainPairs);
+    table.chainPairCount = 0;
+    Findstav_ComputeSpacings(n);
+    for (int i = 0; i < table.count; ++i) {
+        if (table.staves[i].lineCount == n) {
+            Findstav_Straighten(table.staves[i], 0, 2.0);
+        }
+    }
+}
+
+void Findstav_ComputeSpacings(int n) {
+    EngineStaffTable& table = Findstav_Table();
+    if (n == 1) {
+        int64_t sum = 20480, number = 1;
+        for (int i = 0; i < table.count; ++i) {
+            if (table.staves[i].lineCount > 1) {
+                sum += table.staves[i].spacing;
+                number += 1;
+            }
+        }
+        const int32_t spacing = std::max<int32_t>(1, RoundToInt(double(sum) / double(number)));
+        for (int i = 0; i < table.count; ++i) {
+            if (table.staves[i].lineCount == 1) {
+                table.staves[i].spacing = spacing;
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < table.count; ++i) {
+        EngineStave& s = table.staves[i];
+        if (s.lineCount != n || s.right <= s.left) {
+            continue;
+        }
+        int64_t sum = 0;
+        for (int x = s.left; x < s.right; ++x) {
+            sum += (int64_t{s.lineY[n - 1][x]} - s.lineY[0][x]) / (n - 1);
+        }
+        s.spacing = std::max<int32_t>(1, RoundToInt(double(sum) / double(s.right - s.left)));
+    }
+}

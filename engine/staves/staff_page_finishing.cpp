@@ -1,0 +1,569 @@
+// Finishing the staff table for the rest of the engine: the page spacing estimate, sorting, scoring and
+// cleaning, the exact ends of each stave, the filter of weak staves, systems and braces, and the marks of
+// the vertical runs that belong to staff lines.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/engine_fatal.h"
+#include "engine/integer_maths.h"
+#include "engine/smoothing.h"
+#include "engine/staff_space_scale.h"
+#include "engine/staves/staff_finder_steps.h"
+
+namespace {
+
+constexpr int kHistogramBins = 70;
+constexpr int32_t kLargestPageSpacing = 71680;  // 70 pixels
+constexpr const char* kTagNoStaves = "Xnostaves";
+constexpr const char* kTagBigStaves = "Xbigstaves";
+
+int32_t RoundToInt(double v) {
+    return static_cast<int32_t>(std::lround(v));
+}
+
+int32_t r(int32_t percent) {
+    return Scale_SpacePercent(percent);
+}
+
+int MiddleColumn(const EngineStave& s) {
+    return (s.left + s.right) / 2;
+}
+
+int32_t LineRow(const EngineStave& s, int k, int x) {
+    return s.lineY[k][std::clamp(x, s.left, std::max(s.left, s.right - 1))] >> 10;
+}
+
+// The brace classifier of the symbol recogniser; until it is part of the engine no cut-out is a brace.
+int ClassifyBrace(int /*top*/, int /*left*/, int /*rows*/, int /*columns*/) {
+    return 0;
+}
+
+bool IsNoInk(int x, int row, int reach) {
+    return !Findstav_ColumnInk(x, row - reach, row + reach);
+}
+
+// The score of one column for the rough stave ends: lines present, spaces between them white.
+int32_t ColumnScore(int stave, const EngineStave& s, int x, int32_t rs20, int32_t badWeight) {
+    const int n = s.lineCount;
+    int bad = 0;
+    for (int k = 0; k + 1 < n; ++k) {
+        const int32_t mid = (LineRow(s, k, x) + LineRow(s, k + 1, x)) / 2;
+        bad += Findstav_ColumnInk(x, mid - rs20, mid + rs20) ? 1 : 0;
+    }
+    for (int k = 0; k < n; ++k) {
+        bad += IsNoInk(x, LineRow(s, k, x), rs20) ? 3 : 0;
+    }
+    return std::max(0, 1000 - badWeight * bad);
+}
+
+int32_t EndScoreAt(int stave, const EngineStave& s, int u, bool leftSide) {
+    const int n = s.lineCount;
+    const int32_t rs20 = Scale_StavePercent(stave, 20), rs30 = Scale_StavePercent(stave, 30);
+    const int32_t rs50 = Scale_StavePercent(stave, 50), rs70 = Scale_StavePercent(stave, 70);
+    const int32_t o = r(60) - r(30) + 1;
+    int32_t y[kStaveMaxLines];
+    for (int k = 0; k < n; ++k) {
+        y[k] = LineRow(s, k, u);
+    }
+    int32_t score = 0;
+    const int outside = leftSide ? u - r(30) : u + r(30);
+    for (int k = 0; k + 1 < n; ++k) {
+        score += IsNoInk(outside, (y[k] + y[k + 1]) / 2, rs20) ? 500 : 0;
+    }
+    for (int k = 0; k < n; ++k) {
+        score += IsNoInk(outside, y[k], rs20) ? 500 : 0;
+        score += Findstav_ColumnInk(u, y[k] - rs50, y[k] - rs20) ? 100 : 0;
+        score += Findstav_ColumnInk(u, y[k] + rs20, y[k] + rs50) ? 100 : 0;
+    }
+    const int inside = leftSide ? u + o : u - o;
+    for (int k = 0; k + 1 < n; ++k) {
+        score += IsNoInk(inside, (y[k] + y[k + 1]) / 2, rs20) ? 500 : 0;
+    }
+    score += Findstav_ColumnInk(inside, y[0] - rs70, y[0] - rs30) ? 0 : 500;
+    score += Findstav_ColumnInk(inside, y[n - 1] + rs30, y[n - 1] + rs70) ? 0 : 500;
+    for (int k = 0; k < n; ++k) {
+        score += IsNoInk(inside, y[k], rs20) ? 0 : 800;
+    }
+    return score;
+}
+
+int Findstav_EndScore(int stave, int b, bool leftSide) {
+    const EngineStave& s = Findstav_Stave(stave);
+    const int width = Findstav_ImageWidth();
+    std::vector<int32_t> scores(std::max(width, 1), 0);
+    const int from = std::max(0, b - r(200));
+    const int to = std::min(width - 1, b + r(200));
+    for (int u = from; u < to; ++u) {
+        scores[u] = EndScoreAt(stave, s, u, leftSide);
+    }
+    Smooth_Gauss(scores.data(), static_cast<int>(scores.size()), r(100) / 12.0);
+    return leftSide ? Imath_ArgMaxFirst(scores.data(), 0, static_cast<int>(scores.size()) - 1)
+                    : Imath_ArgMaxLast(scores.data(), 0, static_cast<int>(scores.size()) - 1);
+}
+
+void FindEnds(int stave) {
+    EngineStave& s = Findstav_Stave(stave);
+    const int width = Findstav_ImageWidth();
+    const int n = s.lineCount;
+    const int32_t rs20 = Scale_StavePercent(stave, 20);
+    const int32_t badWeight = RoundToInt(1140.0 / (4 * n - 1));
+    std::vector<int32_t> scores(width, 0);
+    for (int x = std::max(0, s.left); x < s.right && x < width; ++x) {
+        scores[x] = ColumnScore(stave, s, x, rs20, badWeight);
+    }
+    const int blocks = (width + 15) / 16;
+    std::vector<int32_t> blockMeans(blocks, 0);
+    for (int b = 0; b < blocks; ++b) {
+        int64_t sum = 0;
+        for (int x = 16 * b; x < 16 * b + 16 && x < width; ++x) {
+            sum += scores[x];
+        }
+        blockMeans[b] = static_cast<int32_t>(sum / 16);
+    }
+    const double sigma = r(100) / 6.0;
+    Smooth_Gauss(blockMeans.data(), blocks, sigma);
+    const int best = Imath_ArgMaxFirst(blockMeans.data(), 0, blocks - 1);
+    const int b = 16 * best + 8;
+
+    const int pairs = (width + 1) / 2;
+    std::vector<int32_t> pairMeans(pairs, 0);
+    for (int q = 0; q < pairs; ++q) {
+        const int32_t second = 2 * q + 1 < width ? scores[2 * q + 1] : 0;
+        pairMeans[q] = (scores[2 * q] + second) / 2;
+    }
+    Smooth_Gauss(pairMeans.data(), pairs, sigma);
+    const int32_t limit = std::clamp((s.thickness - 2 * s.thicknessSpread - 1024) / 4 + 300, 300, 500);
+    int ql = b / 2 - 1;
+    if (b > 3) {
+        while (ql > 0 && ql < pairs && pairMeans[ql] > limit) {
+            --ql;
+        }
+    }
+    int qr = b / 2 + 1;
+    if (qr < pairs - 1) {
+        while (qr < pairs - 1 && pairMeans[qr] > limit) {
+            ++qr;
+        }
+    }
+    const int newLeft = Findstav_EndScore(stave, 2 * ql + 1, true);
+    const int newRight = Findstav_EndScore(stave, 2 * qr + 1, false);
+    const int oldLeft = s.left, oldRight = s.right;
+    s.left = std::clamp(newLeft, 0, width - 1);
+    s.right = std::clamp(newRight, s.left + 1, width);
+    Findstav_ExtendLines(s, oldLeft, oldRight);
+}
+
+// A near-vertical line of ink from (start, top) to (x, bottom).
+bool CarriesLine(int start, int top, int x, int bottom, int32_t gapLimit) {
+    const int rows = bottom - top;
+    if (rows <= 0) {
+        return false;
+    }
+    int empty = 0, run = 0;
+    for (int y = top; y < bottom; ++y) {
+        const int p = start + RoundToInt(double(x - start) * (y - top) / rows);
+        if (Findstav_Ink(y, p - 1) || Findstav_Ink(y, p)) {
+            run = 0;
+        } else {
+            ++empty;
+            if (++run > gapLimit) {
+                return false;
+            }
+        }
+    }
+    return 4 * empty < rows;
+}
+
+bool Connected(int a, int b) {
+    const EngineStave& A = Findstav_Stave(a);
+    const EngineStave& B = Findstav_Stave(b);
+    const int width = Findstav_ImageWidth();
+    if (std::abs(A.left - B.left) > r(2000) || std::abs(A.right - B.right) > r(2000)) {
+        return false;
+    }
+    const int xm = (A.left + A.right + B.left + B.right) / 4;
+    const int64_t span = Findstav_BottomLineY(b, xm) - Findstav_TopLineY(a, xm);
+    const int64_t shift = (span * Scale_Slope() + 512) >> 10;
+    const int largerLeft = std::max(A.left, B.left);
+    int hits = 0;
+    int x = std::max(0, std::min(A.left, B.left) - r(50));
+    const int end = std::min(width, std::max(A.right, B.right) + r(50));
+    while (x < end && hits < 2) {
+        const int bottom = Findstav_BottomLineY(b, x);
+        const int xt = static_cast<int>(std::clamp<int64_t>(x + shift, 0, width - 1));
+        const int top = Findstav_TopLineY(a, xt);
+        const int mid = (top + bottom) / 2;
+        const int c0 = (x + xt - r(60)) / 2;
+        bool hit = false;
+        if (Findstav_BoxInk(mid, c0, mid + r(50), c0 + r(60)) &&
+            Findstav_BoxInk(mid - r(50), c0, mid, c0 + r(60))) {
+            const int32_t gapLimit = x < B.left + r(100) ? r(100) : r(50);
+            const int i0 = std::max(0, xt - r(60));
+            const int i1 = std::min(width, xt + r(60));
+            for (int i = i0; i < i1 && !hit; ++i) {
+                hit = CarriesLine(i, top, x, bottom, gapLimit);
+            }
+        }
+        if (hit) {
+            hits += x < largerLeft + r(200) ? 2 : 1;
+            x += r(500) + 1;
+        } else {
+            x += 1;
+        }
+    }
+    return hits >= 2;
+}
+
+}  // namespace
+
+int32_t Findstav_PageSpacingEstimate() {
+    const EngineStaffTable& table = Findstav_Table();
+    int32_t hist[kHistogramBins] = {};
+    int64_t total = 0;
+    for (int i = 0; i < table.count; ++i) {
+        const EngineStave& s = table.staves[i];
+        const int32_t bin = Findstav_Px(s.spacing);
+        if (s.lineCount == 5 && bin >= 0 && bin < 50) {
+            hist[bin] += 100;
+        } else if (s.lineCount != 5 && s.lineCount > 1 && bin >= 0 && bin < kHistogramBins) {
+            hist[bin] += 10;
+        }
+    }
+    for (int32_t v : hist) {
+        total += v;
+    }
+    Smooth_Gauss(hist, kHistogramBins, 1.0);
+    const int m = Imath_ArgMaxFirst(hist, 4, 69);
+    const int w = std::max(1, (m + 5) / 10);
+    int32_t maxima[kHistogramBins];
+    Imath_LocalMaxima(maxima, hist, kHistogramBins, w);
+    int j1 = -1, j2 = -1;
+    for (int j = 4; j <= 69; ++j) {
+        if (maxima[j] >= 51) {
+            j1 = j;
+            if (j2 < 0 || maxima[j] > maxima[j2]) {
+                j2 = j;
+            }
+        }
+    }
+    const auto peak = [&](int j) -> int64_t {
+        // Without a clear peak (one stave, or staves at several spacings) the whole range is searched.
+        if (j < 0 || j - w < 4 || j + w > 49) {
+            return Imath_PeakSubsample(hist, 4, 69);
+        }
+        return Imath_PeakSubsample(hist, j - w, j + w);
+    };
+    const int64_t p1 = peak(j1), p2 = peak(j2);
+    const int64_t numerator = p1 * total / 3 + 2 * p2 * total / 3 + 25600;
+    const int64_t half = (total + 1) / 2;
+    return static_cast<int32_t>((numerator >= 0 ? numerator + half : numerator - half) / (total + 1));
+}
+
+void Findstav_ScoreStave(EngineStave& s) {
+    const int width = Findstav_ImageWidth();
+    const int height = Findstav_ImageHeight();
+    const int n = s.lineCount;
+    int64_t hits[kStaveMaxLines] = {};
+    int64_t runColumns = 0;
+    for (int x = std::max(0, s.left); x < s.right && x < width; ++x) {
+        for (int k = 0; k < n; ++k) {
+            const int32_t row = Findstav_Px(s.lineY[k][x]);
+            bool hit = false;
+            for (int y = row - 1; y <= row + 1 && !hit; ++y) {
+                hit = y >= 1 && y < height && Findstav_Ink(y, x);
+            }
+            hits[k] += hit ? 1 : 0;
+            runColumns += s.lineRuns[k][x].first >= 0 ? 1 : 0;
+        }
+    }
+    int64_t h = 0, weakest = INT64_MAX;
+    for (int k = 0; k < n; ++k) {
+        h += hits[k];
+        weakest = std::min(weakest, hits[k]);
+    }
+    s.runColumns = static_cast<int32_t>(runColumns);
+    s.weakestLineHits = static_cast<int32_t>(weakest);
+    s.lineHits = static_cast<int32_t>(h);
+    const int64_t raw = std::max<int64_t>(0, h + 3 * runColumns + n * weakest -
+                                                 10 * (h / n - std::min(hits[0], hits[n - 1]))) *
+                        50;
+    const int64_t root =
+        std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(double(std::max(s.spacing, 0)))));
+    s.score = static_cast<int32_t>(std::min<int64_t>((raw + root / 2) / root, INT32_MAX));
+}
+
+void Findstav_SortAndClean() {
+    EngineStaffTable& table = Findstav_Table();
+    std::stable_sort(
+        table.staves, table.staves + table.count, [](const EngineStave& a, const EngineStave& b) {
+            return Findstav_Px(a.lineY[0][MiddleColumn(a)]) < Findstav_Px(b.lineY[0][MiddleColumn(b)]);
+        });
+    for (int i = 0; i < table.count; ++i) {
+        Findstav_ScoreStave(table.staves[i]);
+    }
+    for (int i = table.count - 1; i >= 0; --i) {
+        const EngineStave& s = table.staves[i];
+        if (int64_t{s.right} - s.left < 25 * int64_t{Findstav_Px(s.spacing)}) {
+            Findstav_DeleteStave(i);
+        }
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i + 1 < table.count && !changed; ++i) {
+            const EngineStave& p = table.staves[i];
+            const EngineStave& q = table.staves[i + 1];
+            const int32_t bottom = Findstav_Px(p.lineY[p.lineCount - 1][MiddleColumn(p)]);
+            const int32_t top = Findstav_Px(q.lineY[0][MiddleColumn(q)]);
+            const bool close = top < bottom + ((int64_t{p.spacing} + q.spacing + 512) >> 10);
+            const bool overlapping = p.lineCount != q.lineCount || (q.left < p.right && p.left < q.right);
+            if (close && overlapping) {
+                Findstav_DeleteStave(q.score < p.score ? i + 1 : i);
+                changed = true;
+            }
+        }
+    }
+}
+
+void Findstav_SetFiveLineSpacing() {
+    Findstav_PageValues().fiveLineEstimate = Findstav_PageSpacingEstimate();
+    Findstav_SortAndClean();
+}
+
+void ColumnLines::At(int x) {
+    const EngineStaffTable& table = Findstav_Table();
+    if (x == x_ && count_ == table.count) {
+        return;
+    }
+    x_ = x;
+    count_ = table.count;
+    low_.assign(table.count, 0);
+    high_.assign(table.count, 0);
+    lines_.assign(size_t(table.count) * kStaveMaxLines, 0);
+    for (int i = 0; i < table.count; ++i) {
+        const EngineStave& s = table.staves[i];
+        const int xc = std::clamp(x, s.left, std::max(s.left, s.right - 1));
+        for (int k = 0; k < s.lineCount; ++k) {
+            lines_[size_t(i) * kStaveMaxLines + k] = s.lineY[k][xc];
+        }
+        low_[i] = int64_t{s.lineY[0][xc]} - s.spacing / 2;
+        high_[i] = int64_t{s.lineY[s.lineCount - 1][xc]} + s.spacing / 2;
+    }
+}
+
+StaveLineHit ColumnLines::Holding(int64_t y) const {
+    const EngineStaffTable& table = Findstav_Table();
+    EngineCheckIndex(0, count_);
+    int found = 0;
+    for (int i = 0; i < count_; ++i) {
+        if (y >= low_[i] && y <= high_[i]) {
+            found = i;
+            break;
+        }
+    }
+    const EngineStave& s = table.staves[found];
+    for (int k = 0; k < s.lineCount; ++k) {
+        if (lines_[size_t(found) * kStaveMaxLines + k] + s.spacing / 2 >= y) {
+            return {found, k};
+        }
+    }
+    return {found, s.lineCount - 1};
+}
+
+StaveLineHit Findstav_LineHolding(int x, int64_t y) {
+    ColumnLines lines;
+    lines.At(x);
+    return lines.Holding(y);
+}
+
+void Findstav_MarkVerticalRuns() {
+    Vertsegs_ClearMarks();
+    if (Findstav_Table().count == 0) {
+        return;
+    }
+    const VertSeg* table = Vertsegs_Table();
+    const int32_t count = Vertsegs_Count();
+    ColumnLines lines;
+    for (int32_t i = 0; i < count; ++i) {
+        const VertSeg& run = table[i];
+        lines.At(run.column);
+        StaveLineHit hit = lines.Holding((int64_t{run.top} + run.end) * 512);
+        if (Findstav_RunFitsLine(Findstav_Stave(hit.stave), static_cast<int32_t>(lines.LineY(hit)), run.top,
+                                 run.end, 0)) {
+            Vertsegs_MarkOnLine(i);
+        }
+        const int64_t end = int64_t{run.end} * 1024;
+        hit = lines.Holding(end);
+        const EngineStave& se = Findstav_Stave(hit.stave);
+        if (end >= lines.LineY(hit) - 1024 &&
+            end <= lines.LineY(hit) + se.thickness / 2 + 2 * int64_t{se.thicknessSpread}) {
+            Vertsegs_MarkEndOnLine(i);
+        }
+        const int64_t first = int64_t{run.top} * 1024;
+        hit = lines.Holding(first);
+        const EngineStave& sf = Findstav_Stave(hit.stave);
+        if (first <= lines.LineY(hit) + 1024 &&
+            first >= lines.LineY(hit) - sf.thickness / 2 - 2 * int64_t{sf.thicknessSpread}) {
+            Vertsegs_MarkTopOnLine(i);
+        }
+    }
+}
+
+int Findstav_BraceTest(int upper, int lower) {
+    const EngineStave& u = Findstav_Stave(upper);
+    const EngineStave& l = Findstav_Stave(lower);
+    const int d = (u.left + l.left) >> 1;
+    const int b0 = d - r(150), b1 = d - r(50);
+    int k = -1;
+    const int uTop = Findstav_TopLineY(upper, u.left), uMid = Findstav_MidY(upper, u.left);
+    for (int y = uTop; y <= uMid && k < 0; ++y) {
+        k = Findstav_BoxInk(y, b0, y + 1, b1) ? y : -1;
+    }
+    if (k < 0) {
+        return 0;
+    }
+    int t = -1;
+    const int lBottom = Findstav_BottomLineY(lower, l.left), lMid = Findstav_MidY(lower, l.left);
+    for (int y = lBottom - 1; y >= lMid && t < 0; --y) {
+        t = Findstav_BoxInk(y, b0, y + 1, b1) ? y : -1;
+    }
+    if (t < 0 || t <= k) {
+        return 0;
+    }
+    const auto columnInk = [k, t](int x) {
+        int count = 0;
+        for (int y = k; y < t; ++y) {
+            count += Findstav_Ink(y, x) ? 1 : 0;
+        }
+        return count;
+    };
+    int peak = b0, best = -1;
+    for (int x = b0; x < b1; ++x) {
+        const int c = columnInk(x);
+        if (c > best) {
+            best = c;
+            peak = x;
+        }
+    }
+    if (best <= r(300)) {
+        return 0;
+    }
+    int leftEdge = peak;
+    while (leftEdge - 1 >= d - r(250) && columnInk(leftEdge - 1) > 0) {
+        --leftEdge;
+    }
+    int rightEdge = peak + 1;
+    while (rightEdge < d - r(25) && columnInk(rightEdge) > 0) {
+        ++rightEdge;
+    }
+    const int64_t width = rightEdge - leftEdge;
+    if (width <= r(50) || width * (t - k) > 99999) {
+        return 0;
+    }
+    return ClassifyBrace(k, leftEdge, t - k, static_cast<int>(width));
+}
+
+const char* Findstav_Finish() {
+    EngineStaffTable& table = Findstav_Table();
+    Findstav_SortAndClean();
+    if (table.count == 0) {
+        return kTagNoStaves;
+    }
+    const int32_t estimate = Findstav_PageSpacingEstimate();
+    if (estimate > kLargestPageSpacing) {
+        return kTagBigStaves;
+    }
+    Scale_SetSpace(estimate);
+    int32_t largest = 0;
+    for (int i = 0; i < table.count; ++i) {
+        largest = std::max(largest, table.staves[i].spacing);
+    }
+    Scale_SetLargestSpacing(largest);
+
+    for (int i = 0; i < table.count; ++i) {
+        FindEnds(i);
+    }
+
+    // Filter.
+    for (int i = 0; i < table.count; ++i) {
+        Findstav_ScoreStave(table.staves[i]);
+    }
+    for (int i = table.count - 1; i >= 0; --i) {
+        const EngineStave& s = table.staves[i];
+        const int64_t w = int64_t{s.right} - s.left;
+        if (w < 25 * int64_t{Findstav_Px(s.spacing)} || 4 * int64_t{s.weakestLineHits} < 3 * w) {
+            Findstav_DeleteStave(i);
+        }
+    }
+    bool someLarge = false;
+    for (int i = 0; i < table.count; ++i) {
+        someLarge = someLarge || table.staves[i].lineCount > 3;
+    }
+    std::vector<int64_t> penalty(table.count, 0);
+    for (int i = 0; i < table.count; ++i) {
+        EngineStave& s = table.staves[i];
+        const int64_t midI = Findstav_MidY(i, MiddleColumn(s));
+        s.aligned = 0;
+        for (int j = 0; j < table.count; ++j) {
+            const EngineStave& o = table.staves[j];
+            if (j == i || o.lineCount <= 3) {
+                continue;
+            }
+            const int64_t h =
+                (int64_t{Scale_Slope()} * (Findstav_MidY(j, MiddleColumn(o)) - midI) + 512) >> 10;
+            if (std::llabs(o.left + h - s.left) <= r(300) && std::llabs(o.right + h - s.right) <= r(300)) {
+                s.aligned += 1;
+            }
+        }
+        const int64_t W = std::max(1, s.right - s.left);
+        const int64_t w = RoundToInt(double(W) / r(100));
+        int64_t m = std::max<int64_t>(0, 30 - w) + std::max<int64_t>(0, 50 - w) +
+                    RoundToInt(200.0 * double(W - s.weakestLineHits) / double(W));
+        switch (s.lineCount) {
+            case 1:
+                m += 40;
+                break;
+            case 2:
+            case 3:
+                m += 60;
+                break;
+            case 4:
+            case 6:
+                m += 30;
+                break;
+            default:
+                break;
+        }
+        if (someLarge && s.lineCount <= 3 && s.aligned == 0) {
+            m += 200;
+        }
+        penalty[i] = m;
+    }
+    for (int i = table.count - 1; i >= 0; --i) {
+        if (penalty[i] > 100) {
+            Findstav_DeleteStave(i);
+        }
+    }
+    while (table.count > kStavesKeptOnPage) {
+        Findstav_DeleteStave(table.count - 1);
+    }
+    if (table.count == 0) {
+        return kTagNoStaves;
+    }
+
+    table.staves[0].group = 0;
+    for (int i = 1; i < table.count; ++i) {
+        table.staves[i].group = table.staves[i - 1].group + (Connected(i - 1, i) ? 0 : 1);
+    }
+    for (int i = 0; i < table.count; ++i) {
+        table.staves[i].joinedtobelow = 0;
+    }
+    for (int i = 0; i + 1 < table.count; ++i) {
+        if (table.staves[i].group == table.staves[i + 1].group) {
+            table.staves[i].joinedtobelow = static_cast<uint8_t>(Findstav_BraceTest(i, i + 1));
+        }
+    }
+    Findstav_MarkVerticalRuns();
+    return nullptr;
+}

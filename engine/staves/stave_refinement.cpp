@@ -1,0 +1,264 @@
+// Refinement of the staves of one line count against the page's vertical runs, and the straightening
+// that building, refinement and import share: the lines are re-drawn through the runs that match them,
+// then the stave is re-written from a fitted centre line when its lines agree with it, and its ends are
+// trimmed or extended by the evidence of the lines in the image.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/engine_fatal.h"
+#include "engine/line_fit.h"
+#include "engine/smoothing.h"
+#include "engine/staves/staff_finder_steps.h"
+
+namespace {
+
+struct RefinePass {
+    int flag;
+    int tolerance;  // percent of the spacing
+    double factor;
+};
+constexpr RefinePass kRefinePasses[] = {{0, 8, 2.0}, {0, 5, 1.0}, {1, 5, 0.5}};
+constexpr int kSparseRuns = 10;
+constexpr int kEndCostLimit = 70;
+
+int32_t RoundToInt(double v) {
+    return static_cast<int32_t>(std::lround(v));
+}
+
+void MatchRuns(EngineStave& s, int tolerancePercent) {
+    const int width = Findstav_ImageWidth();
+    for (int k = 0; k < kStaveMaxLines; ++k) {
+        std::fill(s.lineRuns[k], s.lineRuns[k] + width, StaveRun{-1, -1});
+    }
+    const int32_t tol = RoundToInt(tolerancePercent * double(s.spacing) / 100.0);
+    const int n = s.lineCount;
+    const VertSeg* table = Vertsegs_Table();
+    int matched[kStaveMaxLines] = {};
+    for (int x = std::max(s.left, 0); x < s.right && x < width; ++x) {
+        int32_t begin = 0, end = 0;
+        Findstav_ColumnRuns(x, &begin, &end);
+        const int64_t top = s.lineY[0][x];
+        const int64_t bottom = s.lineY[n - 1][x];
+        for (int32_t i = begin; i < end; ++i) {
+            const int64_t first = int64_t{table[i].top} * 1024;
+            if (first + s.spacing / 2 < top) {
+                continue;
+            }
+            if (first - s.spacing / 2 > bottom) {
+                break;
+            }
+            for (int k = 0; k < n; ++k) {
+                if (Findstav_RunFitsLine(s, s.lineY[k][x], table[i].top, table[i].end, tol)) {
+                    if (s.lineRuns[k][x].first < 0) {
+                        matched[k] += 1;
+                    }
+                    s.lineRuns[k][x] = {table[i].top, table[i].end};
+                }
+            }
+        }
+    }
+    s.sparse = 0;
+    for (int k = 0; k < n; ++k) {
+        if (matched[k] < kSparseRuns) {
+            s.sparse = 1;
+        }
+    }
+}
+
+void MeasureSpread(EngineStave& s) {
+    const int width = Findstav_ImageWidth();
+    double squares = 0;
+    int64_t pairs = 0;
+    for (int x = std::max(s.left, 0); x < s.right && x < width; ++x) {
+        for (int k = 0; k < s.lineCount; ++k) {
+            const StaveRun& r = s.lineRuns[k][x];
+            if (r.first < 0) {
+                continue;
+            }
+            const double a = double(s.lineY[k][x]) - s.thickness / 2 - double(r.first) * 1024;
+            const double b = double(s.lineY[k][x]) + s.thickness / 2 - double(r.end) * 1024;
+            squares += a * a + b * b;
+            pairs += 1;
+        }
+    }
+    if (pairs == 0) {
+        return;
+    }
+    s.thicknessSpread = std::max(
+        {512, s.thickness / 8, s.spacing / 32, RoundToInt(std::sqrt(squares / (2.0 * double(pairs))))});
+}
+
+void Redraw(EngineStave& s) {
+    const int width = Findstav_ImageWidth();
+    for (int k = 0; k < s.lineCount; ++k) {
+        int32_t* y = s.lineY[k];
+        std::fill(y, y + width, -1);
+        int first = -1, last = -1;
+        for (int x = std::max(s.left, 0); x < s.right && x < width; ++x) {
+            const StaveRun& r = s.lineRuns[k][x];
+            if (r.first >= 0) {
+                y[x] = Findstav_ClampY((int64_t{r.first} + r.end) * 512);
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        if (first < 0) {
+            continue;
+        }
+        Findstav_Interpolate(y, first, last + 1);
+        for (int x = std::max(s.left, 0); x < first; ++x) {
+            y[x] = Findstav_ClampY(int64_t{y[first]} - int64_t{first - x} * s.slope);
+        }
+        for (int x = last + 1; x < s.right && x < width; ++x) {
+            y[x] = Findstav_ClampY(int64_t{y[last]} + int64_t{x - last} * s.slope);
+        }
+    }
+}
+
+void TrimEnds(EngineStave& s, int start, int end) {
+    const int64_t halfSpacing = s.spacing / 2;
+    if (s.spacing >= 2 && start < s.left) {
+        int x = s.left;
+        int64_t sum = 0;
+        while (sum + Findstav_StaveLineCost(s, x) < halfSpacing && x - 1 > start) {
+            sum += Findstav_StaveLineCost(s, x);
+            --x;
+        }
+        if (x < s.left) {
+            while (x < s.left && Findstav_StaveLineCost(s, x) > kEndCostLimit) {
+                ++x;
+            }
+            s.left = x < s.left ? x + 1 : s.left;
+        }
+    } else {
+        s.left += 1;
+    }
+    if (s.spacing >= 2 && s.right < end) {
+        int x = s.right;
+        int64_t sum = 0;
+        while (sum + Findstav_StaveLineCost(s, x) < halfSpacing && x + 1 < end) {
+            sum += Findstav_StaveLineCost(s, x);
+            ++x;
+        }
+        while (x > s.right && Findstav_StaveLineCost(s, x) > kEndCostLimit) {
+            --x;
+        }
+        s.right = x > s.right ? x - 1 : s.right - 1;
+    } else {
+        s.right -= 1;
+    }
+}
+
+}  // namespace
+
+bool Findstav_RunFitsLine(const EngineStave& s, int32_t lineY, int32_t first, int32_t end, int32_t tol) {
+    const int64_t y = lineY;
+    const int64_t f = int64_t{first} * 1024;
+    const int64_t e = int64_t{end} * 1024;
+    const int64_t reach = int64_t{tol} + s.thickness / 2 + 2 * int64_t{s.thicknessSpread};
+    return f >= y - reach && f <= y + 1024 && e <= y + reach && e >= y - 1024;
+}
+
+void Findstav_Straighten(EngineStave& s, int flag, double factor) {
+    const int n = s.lineCount;
+    const int width = Findstav_ImageWidth();
+    const int w = s.right - s.left;
+    if (w <= 0 || s.left < 0 || s.right > width) {
+        return;
+    }
+    const int mid = (s.left + s.right) / 2;
+    const int64_t centre = (int64_t{s.lineY[0][mid]} + s.lineY[n - 1][mid]) / 2;
+    const int64_t g = n < 2 ? 20 : ((int64_t{s.lineY[n - 1][mid]} - s.lineY[0][mid]) / (n - 1) + 512) >> 10;
+
+    std::vector<int32_t> xs(w), dy(w), residual(w);
+    double differences[kStaveMaxLines] = {};
+    for (int j = 0; j < w; ++j) {
+        const int x = s.left + j;
+        if (s.lineY[0][x] == -1) {
+            EngineStop(kEngineTagFatal);
+        }
+        int64_t sum = 0;
+        for (int k = 0; k < n; ++k) {
+            sum += s.lineY[k][x];
+        }
+        const int64_t m = RoundToInt(double(sum) / n);
+        xs[j] = j;
+        dy[j] = static_cast<int32_t>(m - centre);
+        for (int k = 0; k < n; ++k) {
+            differences[k] += double(s.lineY[k][x] - m);
+        }
+    }
+    int64_t offset[kStaveMaxLines];
+    for (int k = 0; k < n; ++k) {
+        offset[k] = RoundToInt(differences[k] / w);
+    }
+    const LineFit fit = Lsq_FitLine(xs.data(), dy.data(), w);
+    const auto fitted = [&fit](int64_t j) {
+        return int64_t{RoundToInt(fit.slope * double(j) + fit.intercept)};
+    };
+    for (int j = 0; j < w; ++j) {
+        residual[j] = static_cast<int32_t>(dy[j] - fitted(j));
+    }
+    const double sigma = double(Findstav_Px(s.spacing)) * factor;
+    if (sigma > 0 && sigma < 256) {
+        // Mirrored ends keep a bent end bent; a stave too short to mirror the kernel takes white beyond.
+        if (w > 8 * sigma + 64) {
+            Smooth_GaussMirror(residual.data(), w, sigma);
+        } else {
+            Smooth_Gauss(residual.data(), w, sigma);
+        }
+    }
+    int64_t deviating = 0;
+    for (int j = 0; j < w; ++j) {
+        const int x = s.left + j;
+        for (int k = 0; k < n; ++k) {
+            const int64_t model = fitted(j) + centre + residual[j] + offset[k];
+            deviating += std::llabs(s.lineY[k][x] - model) > s.spacing / 16 ? 1 : 0;
+        }
+    }
+    if (g < 13 || deviating < int64_t{n} * w / 10) {
+        int start = s.left, end = s.right;
+        if (flag == 0) {
+            const int reach = 2 * Findstav_Px(s.spacing);
+            start = std::max(0, s.left - reach);
+            end = std::min(width, s.right + reach);
+        }
+        for (int x = start; x < end; ++x) {
+            const int64_t j = x - s.left;
+            const int64_t r = j >= 0 && j < w ? residual[j] : 0;
+            for (int k = 0; k < n; ++k) {
+                s.lineY[k][x] = Findstav_ClampY(fitted(j) + centre + r + offset[k]);
+            }
+        }
+        TrimEnds(s, start, end);
+        s.slope = RoundToInt(fit.slope);
+        TrimEnds(s, start, end);
+    } else {
+        s.slope = RoundToInt(fit.slope);
+    }
+}
+
+void Findstav_RefineFamily(int n) {
+    EngineStaffTable& table = Findstav_Table();
+    for (const RefinePass& pass : kRefinePasses) {
+        for (int i = 0; i < table.count; ++i) {
+            EngineStave& s = table.staves[i];
+            if (s.lineCount != n) {
+                continue;
+            }
+            MatchRuns(s, pass.tolerance);
+            MeasureSpread(s);
+            if (!s.sparse) {
+                Redraw(s);
+            }
+        }
+        Findstav_ComputeSpacings(n);
+        for (int i = 0; i < table.count; ++i) {
+            if (table.staves[i].lineCount == n) {
+                Findstav_Straighten(table.staves[i], pass.flag, pass.factor);
+            }
+        }
+    }
+}

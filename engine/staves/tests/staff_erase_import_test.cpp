@@ -1,0 +1,110 @@
+// Erasing the staff lines from the page image, and loading staves found outside the engine.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/staff_space_scale.h"
+#include "engine/staves/staff_finder.h"
+#include "engine/staves/tests/staves_test_support.h"
+#include "score/stave_records.h"
+
+namespace {
+
+int InkIn(int y0, int y1, int x0, int x1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            n += Onebpp_GetPixel(Onebpp_Page().block, y, x);
+        }
+    }
+    return n;
+}
+
+TEST_F(StavesTest, ErasingTakesBareLinesAndKeepsAStemThroughThem) {
+    TestPicture p(1400, 300);
+    DrawStave(p, {100, 1300, 100});
+    DrawVertical(p, 700, 60, 220, 3);  // a stem through every line
+    ASSERT_EQ(RunPrepass(p), kPrepassFound) << DescribeStaves();
+    ASSERT_EQ(Findstav_Count(), 1);
+    Findstav_EraseLines();
+    // The bare lines are gone, away from the stem.
+    EXPECT_EQ(InkIn(90, 200, 100, 680), 0);
+    EXPECT_EQ(InkIn(90, 200, 725, 1300), 0);
+    // The stem keeps its pixels inside every line band.
+    for (int k = 0; k < 5; ++k) {
+        const int y = 100 + 20 * k;
+        EXPECT_EQ(InkIn(y, y + 3, 700, 703), 9) << "line " << k;
+    }
+    EXPECT_EQ(InkIn(60, 220, 700, 703), 3 * 160);
+}
+
+TEST_F(StavesTest, ErasingWithoutStavesLeavesThePage) {
+    TestPicture p(200, 100);
+    DrawVertical(p, 50, 10, 90, 3);
+    EngineInit();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    Findstav_EraseLines();
+    EXPECT_EQ(InkIn(0, 100, 0, 200), 240);
+}
+
+TEST_F(StavesTest, AThreeLineRecordIsImportedAsFiveLines) {
+    TestPicture p(1400, 300);
+    // A three-line stave, lines 20 pixels apart: imported, its spaces are split.
+    DrawStave(p, {100, 1300, 100, 3, 20, 3});
+    EngineInit();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    StaveRecord record{};
+    record.leftX = 100;
+    record.rightX = 1300;
+    record.topY = 101;
+    record.bottomY = 141;
+    record.lines = 3;
+    record.system = 0;
+    std::vector<int16_t> samples(6 * 1024, 0);
+    for (int i = 0; i < 1024; ++i) {
+        samples[1024 + i] = 20;
+        samples[2048 + i] = 40;
+    }
+    EXPECT_EQ(EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr), 0);
+    ASSERT_EQ(Findstav_Count(), 1);
+    EXPECT_EQ(Findstav_NumLines(0), 5);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_NEAR(Findstav_LineY(0, k, 700), 101 + 10 * k, 1) << "line " << k;
+    }
+    EXPECT_NEAR(Findstav_Spacing(0), 10 * 1024, 300);
+    EXPECT_GT(Findstav_PageThickness(), 0);
+}
+
+TEST_F(StavesTest, ImportedRecordsAreClampedToThePageAndAligned) {
+    TestPicture p(1400, 400);
+    DrawStave(p, {100, 1300, 100});
+    DrawStave(p, {100, 1300, 250});
+    EngineInit();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    StaveRecord records[2] = {};
+    records[0] = StaveRecord{-50, 1300, 101, 181, 5, 3, 0, 0};
+    records[1] = StaveRecord{130, 5000, 251, 331, 5, 3, 0, 0};
+    std::vector<int16_t> samples(2 * 6 * 1024, 0);
+    for (int st = 0; st < 2; ++st) {
+        for (int k = 0; k < 5; ++k) {
+            for (int i = 0; i < 1024; ++i) {
+                samples[st * 6144 + k * 1024 + i] = static_cast<int16_t>(20 * k);
+            }
+        }
+    }
+    std::vector<int> progress;
+    static std::vector<int>* sink;
+    sink = &progress;
+    EngineImportStaves(
+        records, samples.data(), 2, [](int v) { sink->push_back(v); }, nullptr);
+    EXPECT_EQ(progress, (std::vector<int>{30, 50, 60, 70, 80, 90, 100}));
+    ASSERT_EQ(Findstav_Count(), 2);
+    // One system: both get the same (skew-corrected, here level) ends, within the page.
+    EXPECT_EQ(Findstav_Left(0), Findstav_Left(1));
+    EXPECT_EQ(Findstav_Right(0), Findstav_Right(1));
+    EXPECT_GE(Findstav_Left(0), 0);
+    EXPECT_LE(Findstav_Right(1), 1399);
+    EXPECT_EQ(Findstav_Group(1), 0);
+}
+
+}  // namespace

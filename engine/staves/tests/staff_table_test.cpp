@@ -1,0 +1,142 @@
+// The staff table's accessors on made tables: staff positions, clamping of columns, the nearest stave,
+// systems; and the page scale's percentages.
+#include <gtest/gtest.h>
+
+#include "engine/staff_space_scale.h"
+#include "engine/staves/staff_finder.h"
+#include "engine/staves/staff_finder_steps.h"
+#include "engine/staves/tests/staves_test_support.h"
+
+namespace {
+
+class StaffTableTest : public StavesTest {
+protected:
+    void SetUp() override {
+        EngineInit();
+        picture_ = TestPicture(400, 400);
+        ASSERT_EQ(EngineLoadPageImage(picture_.bytes.data(), picture_.width, picture_.height, 0), nullptr);
+    }
+    // A level stave whose top line lies at row top, lines gap pixels apart, over [left, right).
+    static EngineStave& Add(int lines, int top, int gap, int left = 50, int right = 350, int group = 0) {
+        EngineStave* s = Findstav_AppendStave(lines);
+        s->left = left;
+        s->right = right;
+        s->spacing = gap * 1024;
+        s->group = group;
+        for (int k = 0; k < lines; ++k) {
+            for (int x = left; x < right; ++x) {
+                s->lineY[k][x] = (top + k * gap) * 1024;
+            }
+        }
+        return *s;
+    }
+    TestPicture picture_{1, 1};
+};
+
+TEST_F(StaffTableTest, PositionsCountHalfSpacesFromTheLines) {
+    Add(5, 100, 20);
+    Add(3, 250, 20);
+    struct Case {
+        int stave;
+        int position;
+        int y;
+    };
+    const Case cases[] = {
+        {0, -4, 100}, {0, 0, 140}, {0, 4, 180}, {0, -5, 90}, {0, -6, 80},  {0, 5, 190},
+        {0, -3, 110}, {1, 0, 250}, {1, 4, 290}, {1, 1, 260}, {1, -1, 240},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Findstav_PosnY(c.stave, c.position, 200), c.y * 1024)
+            << "stave " << c.stave << " position " << c.position;
+        EXPECT_EQ(Findstav_PositionAt(c.y, 200, c.stave), c.position) << "stave " << c.stave << " y " << c.y;
+    }
+    EXPECT_EQ(Findstav_TopPosn(5), -4);
+    EXPECT_EQ(Findstav_BottomPosn(3), 4);
+    EXPECT_EQ(Findstav_MinPosn(5), -15);
+    EXPECT_EQ(Findstav_MaxPosn(3), 5);
+    EXPECT_EQ(Findstav_SpaceAbovePosn(5), -5);
+    EXPECT_EQ(Findstav_SpaceBelowPosn(2), 3);
+    const StaffLocation at = Findstav_Locate(103, 200, 0);
+    EXPECT_EQ(at.position, -4);
+    EXPECT_EQ(at.remainder, 3);
+}
+
+TEST_F(StaffTableTest, LineYClampsTheColumnToTheStave) {
+    EngineStave& s = Add(5, 100, 20);
+    s.lineY[0][50] = 95 * 1024;
+    s.lineY[0][349] = 105 * 1024;
+    EXPECT_EQ(Findstav_LineY(0, 0, 0), 95);
+    EXPECT_EQ(Findstav_LineY(0, 0, 49), 95);
+    EXPECT_EQ(Findstav_LineY(0, 0, 350), 105);
+    EXPECT_EQ(Findstav_LineY(0, 0, 399), 105);
+    EXPECT_EQ(Findstav_MidY(0, 200), 140);
+    EXPECT_ENGINE_STOP(Findstav_LineY(0, 5, 200), "Xbadindex");
+    EXPECT_ENGINE_STOP(Findstav_LineY(1, 0, 200), "Xbadindex");
+    EXPECT_ENGINE_STOP(Findstav_Spacing(-1), "Xbadindex");
+}
+
+TEST_F(StaffTableTest, NearestStaveAndSystems) {
+    Add(5, 40, 10, 50, 350, 0);                // middle 60
+    Add(5, 120, 10, 50, 350, 0);               // middle 140
+    Add(5, 250, 10, 50, 350, 1);               // middle 270
+    EXPECT_EQ(Findstav_Nearest(100, 200), 1);  // halfway between 60 and 140: the lower stave
+    EXPECT_EQ(Findstav_Nearest(99, 200), 0);
+    EXPECT_EQ(Findstav_Nearest(10, 200), 0);
+    EXPECT_EQ(Findstav_Nearest(390, 200), 2);
+    EXPECT_EQ(Findstav_FindAbove(60, 200), -1);
+    EXPECT_EQ(Findstav_FindAbove(61, 200), 0);
+    EXPECT_EQ(Findstav_GroupCount(), 2);
+    EXPECT_EQ(Findstav_GroupSize(0), 2);
+    EXPECT_EQ(Findstav_GroupSize(1), 1);
+    EXPECT_EQ(Findstav_GroupMember(1, 0), 2);
+    EXPECT_EQ(Findstav_IndexInGroup(1), 1);
+    int32_t box[8];
+    Findstav_GroupBox(0, box);
+    EXPECT_EQ(box[0], 40);
+    EXPECT_EQ(box[1], 50);
+    EXPECT_EQ(box[2], 160);
+    EXPECT_EQ(box[5], 350);
+    EXPECT_ENGINE_STOP(Findstav_GroupSize(2), "Xbadindex");
+}
+
+TEST(StaffScaleTest, PercentagesOfASpace) {
+    Scale_SetSpace(20480);
+    struct Case {
+        int percent;
+        int pixels;
+    };
+    for (const Case& c : {Case{50, 10}, Case{1, 1}, Case{0, 1}, Case{-30, -6}, Case{-1, -1}, Case{100, 20}}) {
+        EXPECT_EQ(Scale_SpacePercent(c.percent), c.pixels) << c.percent << " %";
+    }
+    EXPECT_EQ(Scale_PercentOf(25000, 20480), 5000);
+    EXPECT_EQ(Scale_PercentOf(-25000, 20480), -5000);
+    EXPECT_EQ(Scale_SpacePercentFine(50), 10240);
+    EXPECT_DOUBLE_EQ(Scale_SpacePercentPixels(25), 5.0);
+    EXPECT_ENGINE_STOP(Scale_SpacePercentFine(-1), "Xbadarg");
+    Scale_SetSpace(0);
+}
+
+TEST_F(StaffTableTest, SlopeAndPerspective) {
+    EXPECT_EQ((Scale_MeasureSlope(), Scale_Slope()), 0);  // no staves: level
+    Scale_SetSpace(20480);
+    EngineStave& a = Add(5, 40, 10, 50, 350);
+    a.slope = 10;
+    EngineStave& b = Add(5, 120, 10, 50, 150);
+    b.slope = 40;
+    Scale_MeasureSlope();
+    EXPECT_EQ(Scale_Slope(), (300 * 10 + 100 * 40 + 200) / 400);
+    // Each stave wider than the one above at one end by more than a quarter space: widening.
+    b.left = 40;
+    b.right = 360;
+    EXPECT_EQ(Scale_MeasurePerspective(), 1);
+    EXPECT_EQ(Scale_PerspectiveLeft(), 40);
+    EXPECT_EQ(Scale_PerspectiveRight(), 360);
+    // Shifted by a few pixels at both ends: no perspective.
+    b.left = 53;
+    b.right = 353;
+    EXPECT_EQ(Scale_MeasurePerspective(), 0);
+    Scale_SetSlope(0);
+    Scale_SetSpace(0);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// Pages drawn for the staff finder's tests: staves of straight lines of a given gap and thickness, bar
+// lines, stems; and the run of the whole staff pre-pass on such a page.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine_driver.h"
+#include "engine/heap_arena.h"
+#include "engine/one_bit_page_image.h"
+#include "engine/staves/staff_finder.h"
+#include "engine/tests/engine_test_support.h"
+
+struct DrawnStave {
+    int left;
+    int right;  // exclusive
+    int top;    // first row of the top line
+    int lines = 5;
+    int gap = 20;
+    int thickness = 3;
+};
+
+inline void DrawStave(TestPicture& p, const DrawnStave& s) {
+    for (int k = 0; k < s.lines; ++k) {
+        for (int t = 0; t < s.thickness; ++t) {
+            const int y = s.top + k * s.gap + t;
+            for (int x = s.left; x < s.right; ++x) {
+                if (y >= 0 && y < p.height && x >= 0 && x < p.width) {
+                    p.Set(y, x);
+                }
+            }
+        }
+    }
+}
+
+inline void DrawVertical(TestPicture& p, int x, int y0, int y1, int width = 2) {
+    for (int y = y0; y < y1; ++y) {
+        for (int dx = 0; dx < width; ++dx) {
+            if (y >= 0 && y < p.height && x + dx >= 0 && x + dx < p.width) {
+                p.Set(y, x + dx);
+            }
+        }
+    }
+}
+
+// Loads the picture and runs the full pre-pass; the engine is released by the fixture.
+inline int RunPrepass(const TestPicture& p, EngineProgressFn progress = nullptr,
+                      EnginePollFn poll = nullptr) {
+    EngineInit();
+    EXPECT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    return EngineFindStaves(progress, poll);
+}
+
+// A readable account of the table, for failure messages.
+inline std::string DescribeStaves() {
+    std::string out;
+    for (int i = 0; i < Findstav_Count(); ++i) {
+        out += "stave " + std::to_string(i) + ": lines " + std::to_string(Findstav_NumLines(i)) + " left " +
+               std::to_string(Findstav_Left(i)) + " right " + std::to_string(Findstav_Right(i)) + " top " +
+               std::to_string(Findstav_TopLineY(i, (Findstav_Left(i) + Findstav_Right(i)) / 2)) +
+               " spacing " + std::to_string(Findstav_Spacing(i)) + " group " +
+               std::to_string(Findstav_Group(i)) + "\n";
+    }
+    return out;
+}
+
+class StavesTest : public ::testing::Test {
+protected:
+    void TearDown() override { EngineFreeAll(true); }
+};

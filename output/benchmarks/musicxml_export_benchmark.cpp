@@ -1,0 +1,157 @@
+// The MusicXML export of a 1,000-bar score of four staves against the time xmllint takes to parse the file it
+// writes, measured in the same run; the ratio (export / parse) is printed at the end. Aim: at most 2.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "documents/page_buffer.h"
+#include "documents/score_pages.h"
+#include "documents/score_settings.h"
+#include "foundation/wide_adapters.h"
+#include "output/musicxml/musicxml_export.h"
+#include "platform/roots/roots.h"
+#include "score/page_start_table.h"
+#include "score/stream_tables.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Append(Bytes* out, std::initializer_list<uint8_t> bytes) {
+    out->insert(out->end(), bytes);
+}
+
+void Note(Bytes* out, int position, int value, int flags4 = 0) {
+    Append(out, {0x0C, static_cast<uint8_t>(value << 2), 0, 0, static_cast<uint8_t>(flags4),
+                 static_cast<uint8_t>(position)});
+}
+
+// A stave of 1,000 bars of 4/4, four systems of 250 bars: quarters, beamed eighths, a chord, a tie, a
+// lyric and a dynamic now and then.
+Bytes Stave(int clef, int base) {
+    Bytes items;
+    Append(&items, {static_cast<uint8_t>(0x01 | (clef << 3)), 0, 0x12, 0x23, 0x05});
+    for (int bar = 0; bar < 1000; ++bar) {
+        Note(&items, base + bar % 5, 5);
+        Note(&items, base + 2, 4, 0xC0);
+        Note(&items, base + 3, 4, 0x40);
+        Append(&items, {0x24, 0x14, 0, 0, 0, static_cast<uint8_t>(base), static_cast<uint8_t>(base + 2),
+                        static_cast<uint8_t>(base + 4), static_cast<uint8_t>(base + 7)});
+        if (bar % 8 == 0) {
+            Append(&items, {0x0F, 6, 0, 0, 10, 'l', 0, 'a', 0});
+        }
+        if (bar % 16 == 0) {
+            Append(&items, {0xAF, 6, 0, 0, 0x84, 'm', 0, 'f', 0});
+        }
+        Append(&items, {0x16, 0, 0, 0, 0});
+        Note(&items, base + 1, 5);
+        items.push_back(0x00);
+        if (bar % 250 == 249) {
+            items.push_back(0x80);
+        }
+    }
+    items.push_back(0x90);
+    return items;
+}
+
+void SetStream(int slot, const Bytes& bytes) {
+    ScoreStreamTable.used[slot] = 0;
+    ScoreStream_Reserve(slot, static_cast<int32_t>(bytes.size()) + 8);
+    std::memcpy(ScoreStreamTable.base[slot], bytes.data(), bytes.size());
+    ScoreStreamTable.used[slot] = static_cast<int32_t>(bytes.size());
+}
+
+struct Fixture {
+    std::string path;
+    Fixture() {
+        const std::filesystem::path source =
+            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+        Roots_SetResources((source / "resources").string());
+        SetStream(0, {0x90});
+        const char16_t* names[4] = {u"Flute", u"Violin", u"Cello", u"Piano"};
+        const int clefs[4] = {1, 1, 7, 7};
+        for (int s = 1; s <= 4; ++s) {
+            SetStream(s, Stave(clefs[s - 1], 12 + s));
+            u16copy_bounded(MainPageBuffer.staveNames[s], kStaveNameUnits, names[s - 1]);
+            MainPageBuffer.staveLineCounts[s] = 5;
+        }
+        MainPageBuffer.streamCount = 5;
+        ScoreSettings.staveSize = 4;
+        ScorePages.pageWidth = 2100;
+        ScorePages.pageHeight = 2970;
+        ScorePages_Index();
+        path = (std::filesystem::temp_directory_path() / "tessarelle-benchmark-export.xml").string();
+    }
+};
+
+Fixture& TheFixture() {
+    static Fixture fixture;
+    return fixture;
+}
+
+double g_export = 0;
+double g_parse = 0;
+
+void BM_ExportMusicXml(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string xml;
+        if (!ExportMusicXmlToString(&xml)) {
+            state.SkipWithError("export failed");
+            return;
+        }
+        std::ofstream(f.path, std::ios::binary) << xml;
+        bytes = xml.size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_XmllintParse(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    const std::string command = "xmllint --noout '" + f.path + "'";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("xmllint failed");
+            return;
+        }
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const double seconds = run.GetAdjustedRealTime();
+            if (run.benchmark_name().find("Export") != std::string::npos) {
+                g_export = seconds;
+            } else if (run.benchmark_name().find("Xmllint") != std::string::npos) {
+                g_parse = seconds;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+BENCHMARK(BM_ExportMusicXml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_XmllintParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TheFixture();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (g_parse > 0) {
+        std::printf("export / xmllint --noout = %.2f (aim: at most 2)\n", g_export / g_parse);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

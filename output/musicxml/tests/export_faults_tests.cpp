@@ -1,0 +1,179 @@
+// What MusicXML's DTD and 2.0 schema would refuse is never written, and bad input ends an export with
+// "ER_exportmxml", leaving nothing at the path and an earlier file unchanged.
+#include <fstream>
+#include <random>
+
+#include "output/tests/musicxml_reading.h"
+#include "output/tests/output_test_support.h"
+
+namespace output_test {
+namespace {
+
+class ExportFaultsTest : public OutputTest {
+protected:
+    std::string ExportChecked(const std::string& name) {
+        const std::string path = TempPath(name);
+        EXPECT_TRUE(ExportMusicXml(U16(path).c_str()));
+        std::ifstream in(path, std::ios::binary);
+        std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(PassesCheckMusicXml(path));
+        return xml;
+    }
+};
+
+TEST_F(ExportFaultsTest, OutputTheSchemaRefusesIsNotWritten) {
+    ChordSpec cue;
+    cue.positions = {16};
+    cue.small = true;
+    ChordSpec grace;
+    grace.positions = {17};
+    grace.grace = true;
+    // Eight slurs over eight eighths, each starting one note later while the earlier ones are open.
+    Bytes slurs;
+    for (int i = 0; i < 8; ++i) {
+        slurs = Join({slurs, Slur(128), Note(16, 4)});
+    }
+    MakeScore(
+        {StaveSpec{Join(
+             {Clef(1, 2), Time(4, 5), TieMark(), Chord(cue), Chord(cue), Span(kSpanPedal, 0), Note(16),
+              RelativeText(kTextSegno, u"segno"), RelativeText(kTextMetronome, u"\u0002 = 90"), Chord(grace),
+              Note(28), Bar(0), slurs, Bar(0),
+              // A tuplet of three quarters in the time of two 1/12 notes has no normal type.
+              Tuplet(3, 31, 64), Note(16), Note(16), Note(16), Note(16, 6), Bar(0), kSystemEnd, kStreamEnd})},
+         StaveSpec{Join({Clef(10), Time(4, 5), Note(31, 7), Bar(0), Note(16, 7), Bar(0), Note(16, 7), Bar(0),
+                         kSystemEnd, kStreamEnd}),
+                   u"Drums"}});
+    const std::string xml = ExportChecked("faults.xml");
+    // A cue note has no tie elements.
+    EXPECT_EQ(xml.find("<tie "), std::string::npos);
+    // The pedal and the segno each have a direction-type of their own.
+    EXPECT_NE(
+        xml.find("<pedal type=\"start\"/>\r\n    </direction-type>\r\n    <direction-type>\r\n     <segno/>"),
+        std::string::npos)
+        << xml.substr(xml.find("<direction>") == std::string::npos ? 0 : xml.find("<direction>"), 300);
+    // No metronome without a beat unit; at most six slurs, numbered 1 to 6.
+    EXPECT_EQ(xml.find("<metronome"), std::string::npos);
+    EXPECT_EQ(xml.find("number=\"7\"/>"), std::string::npos);
+    EXPECT_EQ(Count(xml, "<slur type=\"start\""), 6);
+    // Slot 31 has no declared instrument: its note names none.
+    EXPECT_EQ(xml.find("<instrument id"), xml.find("<instrument id=\"P2-I"));
+    EXPECT_EQ(Count(xml, "<instrument id="), 2);
+    // A grace chord that is not small still says it is a grace note; no duration is 0.
+    EXPECT_NE(xml.find("<grace/>"), std::string::npos);
+    EXPECT_EQ(xml.find("<duration>0</duration>"), std::string::npos);
+    EXPECT_EQ(xml.find("<normal-type></normal-type>"), std::string::npos);
+}
+
+TEST_F(ExportFaultsTest, HighNotesOnAnOctaveClefHaveTheirPlace) {
+    // D7 on a treble clef an octave up.
+    MakeStave(Join({Clef(1, 2), Time(4, 5), Note(25, 7), Bar(0), kSystemEnd, kStreamEnd}));
+    const std::string xml = ExportChecked("high.xml");
+    EXPECT_EQ(NoteLines(xml), (std::vector<std::string>{"D7 1/1 v1"}));
+}
+
+TEST_F(ExportFaultsTest, AZeroSizeValueCountsAsOne) {
+    MakeStave(Join({Clef(1), Note(16, 7), Bar(0), kSystemEnd, kStreamEnd}));
+    ScoreSettings.staveSize = 0;
+    const std::string xml = ExportChecked("size.xml");
+    EXPECT_NE(xml.find("<millimeters>1</millimeters>"), std::string::npos);
+    EXPECT_NE(xml.find("<page-width>84000</page-width>"), std::string::npos);
+}
+
+TEST_F(ExportFaultsTest, BadInputEndsTheExportAndKeepsTheOldFile) {
+    struct Case {
+        const char* what;
+        std::vector<StaveSpec> staves;
+    };
+    const std::vector<Case> cases = {
+        {"no end code", {StaveSpec{Join({Clef(1), Note(16, 7), Bar(0), kSystemEnd})}}},
+        {"an item past the used length", {StaveSpec{Join({Clef(1), Bytes{0x1C, 0x14, 0, 0, 0}})}}},
+        {"a clef code above 10", {StaveSpec{Join({Clef(11), Note(16, 7), Bar(0), kSystemEnd, kStreamEnd})}}},
+        {"staves out of step",
+         {StaveSpec{Join({Clef(1), Note(16, 7), Bar(0), kSystemEnd, kStreamEnd})},
+          StaveSpec{Join({Clef(1), Note(16, 7), Bar(0), kSystemEnd, Note(16, 7), kSystemEnd, kStreamEnd})}}},
+        {"no staves", {}},
+    };
+    const std::string path = TempPath("kept.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetScoreState();
+        MakeScore(c.staves);
+        WriteFile(path, "earlier");
+        Headless().ClearLog();
+        EXPECT_FALSE(ExportMusicXml(U16(path).c_str()));
+        EXPECT_TRUE(Reported("ER_exportmxml"));
+        std::ifstream in(path);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                  "earlier");
+        std::filesystem::remove(path);
+        EXPECT_FALSE(ExportMusicXml(U16(path).c_str()));
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+TEST_F(ExportFaultsTest, DamagedStreamsNeverCrash) {
+    const std::string good = [] {
+        const Bytes items = Join({Clef(1),
+                                  Key(2),
+                                  Time(3, 5),
+                                  TieMark(),
+                                  Note(16),
+                                  Note(16),
+                                  Tuplet(3, 15, 32),
+                                  Note(14, 4),
+                                  Note(14, 4),
+                                  Note(14, 4),
+                                  Bar(0),
+                                  Slur(64),
+                                  Note(18, 6),
+                                  RelativeText(kTextLyric, u"la"),
+                                  ChordSymbol(3, 18, 3),
+                                  RestItem(5),
+                                  Bar(3),
+                                  Ending(1, 1),
+                                  MultiRest(2),
+                                  Bar(0),
+                                  kSystemEnd,
+                                  kStreamEnd});
+        return std::string(items.begin(), items.end());
+    }();
+    const std::vector<std::string> copies = page_store_test::MutatedCopies(good, 1234, 80);
+    int exported = 0;
+    for (const std::string& copy : copies) {
+        ResetScoreState();
+        MakeStave(Bytes(copy.begin(), copy.end()));
+        std::string xml;
+        exported += ExportMusicXmlToString(&xml) ? 1 : 0;
+    }
+    // Some copies still export, the others are refused; none reads past its stream.
+    EXPECT_GT(copies.size(), 0u);
+    EXPECT_LE(exported, static_cast<int>(copies.size()));
+}
+
+}  // namespace
+}  // namespace output_test
+
+namespace output_test {
+namespace {
+
+class ExportDocumentTest : public OutputTest {};
+
+TEST_F(ExportDocumentTest, TheExportedFileBecomesTheDocumentOnlyOnSuccess) {
+    MakeStave(Join({Clef(1), Note(16, 7), Bar(0), kSystemEnd, kStreamEnd}));
+    u16copy_bounded(ScoreDocumentServices.documentPath, kPathCapacity, u"/before.opt");
+    // A folder that does not exist: the file cannot be made and nothing changes.
+    EXPECT_FALSE(ExportMusicXml(U16(TempPath("missing/out.xml")).c_str()));
+    EXPECT_EQ(std::u16string(ScoreDocumentServices.documentPath), u"/before.opt");
+    const std::string path = TempPath("song.xml");
+    ASSERT_TRUE(ExportMusicXml(U16(path).c_str()));
+    EXPECT_EQ(std::u16string(ScoreDocumentServices.documentPath), U16(path));
+    EXPECT_EQ(std::u16string(ScoreDocumentServices.documentName), u"song");
+    uint32_t type = 0;
+    uint32_t creator = 0;
+    if (File_GetType(U16(path).c_str(), &type, &creator)) {
+        EXPECT_EQ(type, FourCharCode("MXML"));
+    }
+}
+
+}  // namespace
+}  // namespace output_test

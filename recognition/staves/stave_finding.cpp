@@ -1,0 +1,513 @@
+// Stave finding on the prepared page. The engine lives only for one call: it is started, given a copy of
+// the page, asked for its staves and released again; its staves become stave records with sampled line
+// shapes, and the records are joined into systems by the ink of a bracket or bar line between them.
+#include "recognition/staves/stave_finding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "documents/page_buffer.h"
+#include "documents/page_file_name.h"
+#include "documents/page_store.h"
+#include "engine/engine_driver.h"
+#include "engine/engine_fatal.h"
+#include "engine/one_bit_page_image.h"
+#include "engine/staves/staff_finder.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "foundation/progress.h"
+#include "foundation/screen.h"
+#include "foundation/tasks.h"
+#include "foundation/text_conversion.h"
+#include "foundation/wide_adapters.h"
+#include "score/stave_records.h"
+#include "score/stave_services.h"
+
+StaffProblemPagesRecord StaffProblemPages;
+StaveFindingServiceState StaveFindingServices;
+
+namespace {
+
+constexpr int kStaveCapacity = kPageMaxStaves;  // the page buffer, page data file and stream slots hold 64
+constexpr int kMessageUnits = 256;
+constexpr int kSmallStaveHeight = 19;  // pixels from top to bottom line, at most
+constexpr int kLargestSuggestion = 400;
+constexpr char16_t kEngineStartFailed[] =
+    u"Velnor Engine initialisation failed.\n\nPlease try reinstalling Tessarelle";
+
+void ShownPageProgress(int percent) {
+    Progress_SetValue(percent);
+}
+
+// The cancel keys, for a search on the main thread while no recognition run is there to poll them.
+int PollCancelKeys(int check) {
+    return check != 0 && Key_CancelPressed() ? 0 : 1;
+}
+
+struct ProgressScope {
+    bool shown = false;
+    void Close() {
+        if (shown) {
+            Progress_Close();
+            Cursor_BusyOff();
+            shown = false;
+        }
+    }
+    ~ProgressScope() { Close(); }
+};
+
+bool IsBlank(const uint8_t* pixels, int64_t rowBytes, int32_t width, int32_t height) {
+    if (pixels == nullptr || height <= 0 || width < 8) {
+        return true;
+    }
+    const int64_t bytes = std::min<int64_t>(width / 8, rowBytes);
+    for (int64_t y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + y * rowBytes;
+        for (int64_t b = 0; b < bytes; ++b) {
+            if (row[b] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int16_t Narrow(int64_t v) {
+    return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+int16_t SampleOffset(int64_t v) {
+    return Narrow(v);
+}
+
+int32_t SampleColumn(int32_t left, int32_t right, int k) {
+    return left + static_cast<int32_t>(std::trunc(double(right - left) / 1024.0 * k + 0.5));
+}
+
+int16_t StaveKind(int lines) {
+    if (lines == 4 || lines == 6) {
+        return 1;
+    }
+    return lines < 4 ? 2 : 0;
+}
+
+// The engine's staves as stave records with their line shapes; answers the number of records.
+int32_t Convert(StaveRecord* staves, PageBuffer* buffer) {
+    const int engineCount = Findstav_Count();
+    int32_t m = 0;
+    int16_t indexInGroup = 0;
+    for (int h = 0; h < engineCount && m < kStaveCapacity; ++h) {
+        const int lines = Findstav_NumLines(h);
+        StaveRecord& r = staves[m];
+        r = StaveRecord{};
+        r.lines = static_cast<int16_t>(lines);
+        r.kind = static_cast<uint16_t>(StaveKind(lines));
+        r.valueA = 0;
+        r.measuredSpacing = 0;
+        r.system = static_cast<int16_t>(Findstav_Group(h));
+        if (m > 0 && r.system != staves[m - 1].system) {
+            indexInGroup = 0;
+        }
+        r.indexInSystem = indexInGroup++;
+        const bool joined = h + 1 < engineCount && Findstav_LineY(h + 1, 0, Findstav_Left(h + 1)) <=
+                                                       Findstav_LineY(h, lines / 2, Findstav_Left(h));
+        const int32_t thickness = (Findstav_LineThickness(h) + Findstav_ThicknessSpread(h) + 512) >> 10;
+        int16_t(*shapes)[kLineShapeColumns] = buffer->lineShapes[m];
+        if (!joined) {
+            r.leftX = Narrow(Findstav_Left(h));
+            r.rightX = Narrow(Findstav_Right(h));
+            r.topY = Narrow(Findstav_LineY(h, 0, 0));
+            r.bottomY = Narrow(Findstav_LineY(h, lines - 1, 0));
+            r.valueB = Narrow(thickness);
+            r.linkA = -1;
+            r.linkB = -1;
+            for (int j = 0; j < lines && j < kLineShapeLines; ++j) {
+                for (int k = 0; k < kLineShapeColumns; ++k) {
+                    const int32_t x = SampleColumn(r.leftX, r.rightX, k);
+                    shapes[j][k] = SampleOffset(int64_t{Findstav_LineY(h, j, x)} - r.topY);
+                }
+            }
+        } else {
+            const int g = h + 1;
+            const int32_t leftH = Findstav_Left(h), rightH = Findstav_Right(h);
+            const int32_t leftG = Findstav_Left(g), rightG = Findstav_Right(g);
+            r.leftX = Narrow(std::min(leftH, leftG));
+            r.rightX = Narrow(std::max(rightH, rightG));
+            r.topY = Narrow(std::min(Findstav_LineY(h, 0, 0), Findstav_LineY(g, 0, 0)));
+            r.bottomY = Narrow(std::max(Findstav_LineY(h, lines - 1, 0), Findstav_LineY(g, lines - 1, 0)));
+            const int32_t other = Findstav_LineThickness(g) + Findstav_ThicknessSpread(g);
+            r.valueB =
+                Narrow(((Findstav_LineThickness(h) + Findstav_ThicknessSpread(h) + other) / 2 + 512) >> 10);
+            r.linkA = Narrow(std::min(rightH, rightG));
+            r.linkB = Narrow(std::max(leftH, leftG));
+            const int pieceLines = std::min(lines, Findstav_NumLines(g));
+            for (int j = 0; j < lines && j < kLineShapeLines; ++j) {
+                for (int k = 0; k < kLineShapeColumns; ++k) {
+                    const int32_t x = SampleColumn(r.leftX, r.rightX, k);
+                    int32_t y;
+                    if (x >= leftH && x < rightH) {
+                        y = Findstav_LineY(h, j, x);
+                    } else if (x >= leftG && x < rightG && j < pieceLines) {
+                        y = Findstav_LineY(g, j, x);
+                    } else {
+                        y = Findstav_LineY(h, j, rightH - 1);
+                    }
+                    shapes[j][k] = SampleOffset(int64_t{y} - r.topY);
+                }
+            }
+            ++h;  // the right piece is part of this record
+        }
+        r.middleX = Narrow((int32_t{r.leftX} + r.rightX) / 2);
+        r.middleY = r.topY;
+        r.rightY = r.topY;
+        buffer->sampled[m] = 1;
+        buffer->second[m] = 0;
+        ++m;
+    }
+    return m;
+}
+
+// Joins records into systems where ink fills the rows between two staves near their left ends.
+void FindSystems(StaveRecord* staves, int32_t count, PageBuffer* buffer, const uint8_t* pixels,
+                 int64_t rowBytes, int32_t width) {
+    if (count <= 0) {
+        return;
+    }
+    staves[0].system = 0;
+    if (count < 2) {
+        return;
+    }
+    const int32_t margin = buffer->resolution / 16;
+    int32_t left = staves[0].leftX, right = staves[0].rightX;
+    int32_t first = 0;
+    int16_t system = 0;
+    for (int32_t h = 1; h < count; ++h) {
+        const int32_t l2 = std::min<int32_t>(left, staves[h].leftX);
+        const int32_t r2 = std::max<int32_t>(right, staves[h].rightX);
+        const int64_t gapRows = int64_t{staves[h].topY} - staves[h - 1].bottomY;
+        int64_t inked = 0;
+        if (gapRows > 0) {
+            const int64_t from = int64_t{l2} - margin;
+            const int64_t start = from < 0 ? 0 : from & ~int64_t{7};
+            const int64_t end = int64_t{staves[h].leftX} + margin;
+            if (start < end) {
+                for (int64_t y = staves[h].topY; y > staves[h - 1].bottomY; --y) {
+                    bool ink = false;
+                    for (int64_t c = start;
+                         c < width && c < end && !ink && y >= 0 && y < buffer->picture.height; c += 8) {
+                        ink = pixels[y * rowBytes + c / 8] != 0;
+                    }
+                    inked += ink ? 1 : 0;
+                }
+            }
+        }
+        if (gapRows > 0 && inked * 100 / gapRows >= 90) {
+            staves[h].system = system;
+            for (int32_t t = first; t <= h; ++t) {
+                bool moved = false;
+                if (staves[t].leftX > l2 + margin) {
+                    staves[t].leftX = Narrow(l2);
+                    moved = true;
+                }
+                if (staves[t].rightX < r2 - margin) {
+                    staves[t].rightX = Narrow(r2);
+                    moved = true;
+                }
+                if (moved) {
+                    buffer->sampled[t] = 0;  // the samples cover the old ends
+                }
+            }
+            left = l2;
+            right = r2;
+        } else {
+            ++system;
+            staves[h].system = system;
+            first = h;
+            left = staves[h].leftX;
+            right = staves[h].rightX;
+        }
+    }
+}
+
+void AppendText(char16_t* text, int32_t capacity, const char16_t* piece) {
+    const size_t used = u16len(text);
+    if (used + 1 >= size_t(capacity)) {
+        return;
+    }
+    u16copy_bounded(text + used, capacity - int32_t(used), piece);
+}
+
+void AppendKey(char16_t* text, int32_t capacity, const char* key) {
+    char16_t piece[kMessageUnits];
+    Msgs_Lookup(key, piece, kMessageUnits);
+    AppendText(text, capacity, piece);
+}
+
+void AppendNumber(char16_t* text, int32_t capacity, int64_t value) {
+    const std::string digits = std::to_string(value);
+    char16_t piece[24] = {};
+    for (size_t i = 0; i < digits.size() && i + 1 < 24; ++i) {
+        piece[i] = char16_t(digits[i]);
+    }
+    AppendText(text, capacity, piece);
+}
+
+}  // namespace
+
+double DoubleMax(double a, double b) {
+    return b > a ? b : a;
+}
+double DoubleMin(double a, double b) {
+    return b < a ? b : a;
+}
+int16_t ShortMin(int16_t a, int16_t b) {
+    return b < a ? b : a;
+}
+
+bool FindStaves(const uint8_t* pixels, int32_t rowWordsMinus1, int32_t /*rowsMinus1*/, StaveRecord* staves,
+                int32_t* count, PageBuffer* buffer) {
+    if (buffer == nullptr || staves == nullptr || count == nullptr) {
+        return false;
+    }
+    const bool forRecognition = buffer == &RecogPageBuffer;
+    const int32_t pageIndex = buffer->storeIndex;
+    const int32_t width = buffer->picture.width;
+    const int32_t height = buffer->picture.height;
+    const int64_t rowBytes = (int64_t{rowWordsMinus1} + 1) * 4;
+
+    ProgressScope progressWindow;
+    EngineProgressFn progress = nullptr;
+    EnginePollFn poll = nullptr;
+    if (forRecognition) {
+        progress = StaveFindingServices.recogPostProgress;
+        poll = StaveFindingServices.pollUserCancel != nullptr ? StaveFindingServices.pollUserCancel
+                                                              : PollCancelKeys;
+        if (progress != nullptr) {
+            progress(0);
+        }
+    } else {
+        char16_t text[kMessageUnits];
+        Msgs_Lookup("MGS_fndstv", text, kMessageUnits);
+        ShowProgress(text, true, true, 0);
+        Cursor_BusyOn();
+        progressWindow.shown = true;
+        progress = ShownPageProgress;
+        poll = StaveFindingServices.pollUserCancel != nullptr ? StaveFindingServices.pollUserCancel
+                                                              : PollCancelKeys;
+    }
+
+    *count = 0;
+    if (rowBytes <= 0 || IsBlank(pixels, rowBytes, width, height) || rowBytes < (int64_t{width} + 7) / 8) {
+        return false;
+    }
+
+    if (EngineInit() != 0) {
+        if (IsMainTask()) {
+            Error_ReportText(nullptr, kEngineStartFailed);
+        }
+        progressWindow.Close();
+        return false;
+    }
+
+    uint32_t* flags =
+        pageIndex >= 0 && pageIndex < PageTable.count ? &PageTable.records[pageIndex].flags : nullptr;
+    int result = kPrepassFailed;
+    try {
+        // The engine takes rows of (width + 31) / 32 words; a picture with wider rows is repacked.
+        const int64_t engineRowBytes = (int64_t{width} + 31) / 32 * 4;
+        std::vector<uint8_t> repacked;
+        const uint8_t* rows = pixels;
+        if (engineRowBytes != rowBytes) {
+            repacked.assign(size_t(engineRowBytes * height), 0);
+            for (int64_t y = 0; y < height; ++y) {
+                std::memcpy(repacked.data() + y * engineRowBytes, pixels + y * rowBytes,
+                            size_t(std::min(engineRowBytes, rowBytes)));
+            }
+            rows = repacked.data();
+        }
+        const int thicken = flags != nullptr && (*flags & kPageFlagHandwritten) ? buffer->resolution / 50 : 0;
+        if (EngineLoadPageImage(rows, width, height, thicken) != nullptr) {
+            EngineFreeAll(true);
+            progressWindow.Close();
+            return false;
+        }
+        result = forRecognition && StaveFindingServices.handwrittenMusicMode
+                     ? EngineFindStavesQuick(nullptr, progress, poll)
+                     : EngineFindStaves(progress, poll);
+        if (result == kPrepassFound) {
+            *count = Convert(staves, buffer);
+        }
+    } catch (const EngineFatalStop&) {
+        EngineFreeAll(true);
+        *count = 0;
+        if (!IsMainTask()) {
+            throw;  // the recognition task ends the page at its top
+        }
+        progressWindow.Close();
+        Msgs_Report(0, "ER_readerunstable");
+        return false;
+    }
+    EngineFreePageImage();
+    EngineFreeAll(true);
+
+    FindSystems(staves, *count, buffer, pixels, rowBytes, width);
+    progressWindow.Close();
+
+    uint32_t pageFlags = flags != nullptr ? *flags : 0;
+    pageFlags &= ~(kPageFlagStaffProblem | kPageFlagProblemCode);
+    bool problem = false;
+    if (result == kPrepassFound && *count == 0) {
+        problem = true;
+        pageFlags |= kPageFlagStaffProblem | (kStaffProblemNoStaves << 8);
+    } else if (result == kPrepassFound) {
+        bool large = false;
+        for (int32_t i = 0; i < *count; ++i) {
+            large = large || staves[i].lines > 3;
+        }
+        if (!large) {
+            for (int32_t i = 0; i < *count; ++i) {
+                if (staves[i].lines == 1) {
+                    staves[i].measuredSpacing = double(buffer->resolution / 12);
+                    break;
+                }
+            }
+        }
+        if (!Staves_CheckHeight(nullptr, staves, *count)) {
+            problem = true;
+            pageFlags |= kPageFlagStaffProblem | (kStaffProblemSmallStaves << 8);
+        }
+    }
+    if (flags != nullptr) {
+        *flags = pageFlags;
+        if (!forRecognition && pageIndex == PageTable.shown) {
+            StaveServices.shownPageFlags = pageFlags;
+        }
+        if (problem && StaffProblemPages.count < kStaffProblemPagesCapacity) {
+            StaffProblemPages.pages[StaffProblemPages.count++] = pageIndex;
+        }
+    }
+    return result == kPrepassFound;
+}
+
+int32_t FindStavesForPageStore(const uint8_t* rows, int32_t rowWordsMinus1, int32_t rowsMinus1,
+                               StaveRecord* staves, PageBuffer* buffer) {
+    int32_t count = 0;
+    FindStaves(rows, rowWordsMinus1, rowsMinus1, staves, &count, buffer);
+    return count;
+}
+
+bool Staves_CheckHeight(char16_t* text, const StaveRecord* staves, int32_t count, int32_t capacity) {
+    std::vector<int32_t> small;
+    int32_t smallest = INT32_MAX;
+    const PageBuffer& shown = MainPageBuffer;
+    const int32_t total =
+        staves != nullptr ? count : std::clamp<int32_t>(shown.staveCount, 0, kPageMaxStaves);
+    for (int32_t i = 0; i < total; ++i) {
+        const int32_t lines = staves != nullptr ? staves[i].lines : shown.staves[i].lines;
+        const int32_t top = staves != nullptr ? staves[i].topY : shown.staves[i].topY;
+        const int32_t bottom = staves != nullptr ? staves[i].bottomY : shown.staves[i].bottomY;
+        // A record whose bottom is not below its top (edited, or read from a damaged page data file) has
+        // no height to judge.
+        if (bottom <= top) {
+            continue;
+        }
+        if (lines >= 4 && bottom - top <= kSmallStaveHeight) {
+            small.push_back(i + 1);
+            smallest = std::min(smallest, bottom - top);
+        }
+    }
+    if (small.empty()) {
+        return true;
+    }
+    if (text == nullptr || capacity < 1) {
+        return false;
+    }
+    text[0] = 0;
+    if (PageFileName[0] != 0) {
+        AppendText(text, capacity, Path_LeafName(PageFileName));
+        char16_t separator[16];
+        LoadStringByKey(nullptr, "MGS_spacedhyphen", separator, 16);
+        AppendText(text, capacity, separator);
+    }
+    const int32_t d = shown.resolution;
+    int32_t s = d * 20 / smallest;
+    const int32_t remainder = s % 100;
+    s -= remainder;
+    if (remainder >= 50) {
+        s += 100;
+    }
+    const int32_t suggestion = std::min(s > d ? s : d + 100, kLargestSuggestion);
+    if (d >= suggestion) {
+        return false;
+    }
+    char16_t sp[8];
+    LoadStringByKey(nullptr, "MGS_space", sp, 8);
+    if (int32_t(small.size()) != total) {
+        char16_t hyphen[16], comma[16];
+        LoadStringByKey(nullptr, "MGS_hyphen", hyphen, 16);
+        LoadStringByKey(nullptr, "MGS_commaspace", comma, 16);
+        AppendKey(text, capacity, small.size() == 1 ? "MGS_stave" : "MGS_staves");
+        AppendText(text, capacity, sp);
+        for (size_t i = 0; i < small.size(); ++i) {
+            const bool followsPrevious = i > 0 && small[i] == small[i - 1] + 1;
+            const bool followedByNext = i + 1 < small.size() && small[i + 1] == small[i] + 1;
+            if (i > 0 && !followsPrevious) {
+                AppendText(text, capacity, comma);
+            }
+            if (followsPrevious && followedByNext) {
+                continue;
+            }
+            if (followsPrevious) {
+                AppendText(text, capacity, hyphen);
+            }
+            AppendNumber(text, capacity, small[i]);
+        }
+        AppendText(text, capacity, sp);
+        AppendKey(text, capacity, small.size() == 1 ? "MGS_stisn" : "MGS_staren");
+        AppendText(text, capacity, sp);
+    } else {
+        AppendKey(text, capacity, "MGS_stalln");
+        AppendText(text, capacity, sp);
+    }
+    switch (suggestion) {
+        case 400:
+        case 300:
+        case 200:
+            AppendKey(text, capacity,
+                      suggestion == 400 ? "MGS_stres4" : (suggestion == 300 ? "MGS_stres3" : "MGS_stres2"));
+            AppendText(text, capacity, sp);
+            AppendKey(text, capacity, "MGS_stdarke2");
+            break;
+        default:
+            AppendKey(text, capacity, "MGS_sttrsc");
+            AppendNumber(text, capacity, suggestion);
+            AppendText(text, capacity, sp);
+            AppendKey(text, capacity, "MGS_stdarker");
+            break;
+    }
+    return false;
+}
+
+void Stave_EstimateSingleLineGap(StaveRecord* staves, int32_t count) {
+    if (staves == nullptr) {
+        return;
+    }
+    int32_t single = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        if (staves[i].lines > 3) {
+            return;
+        }
+        if (single < 0 && staves[i].lines == 1) {
+            single = i;
+        }
+    }
+    if (single < 0) {
+        return;
+    }
+    staves[single].measuredSpacing = double(RecogPageBuffer.resolution / 12);
+    // The notes of the engine's score description give the gap their heads' height; the description is
+    // not part of the engine yet, so no note is counted and the gap stays as set.
+}

@@ -1,0 +1,358 @@
+// Stave finding on prepared pages: records and line shapes from the engine's staves, joined pieces,
+// systems by the ink between staves, the page's problem flags, and the small-stave advice.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "documents/opening_by_kind.h"
+#include "documents/page_buffer.h"
+#include "documents/page_data_files.h"
+#include "documents/page_store.h"
+#include "documents/page_store_services.h"
+#include "engine/engine_fatal.h"
+#include "engine/one_bit_page_image.h"
+#include "engine/staves/staff_finder.h"
+#include "foundation/messages.h"
+#include "foundation/wide_adapters.h"
+#include "recognition/staves/stave_finding.h"
+#include "recognition/tests/prep_test_support.h"
+#include "score/stave_records.h"
+
+namespace {
+
+// A one-bit picture as the page sprite holds it: rows of 4-byte words, pixel x in bit x % 8 of byte x / 8.
+struct Page {
+    int32_t width;
+    int32_t height;
+    int32_t rowBytes;
+    std::vector<uint8_t> bytes;
+    Page(int32_t w, int32_t h)
+        : width(w), height(h), rowBytes((w + 31) / 32 * 4), bytes(size_t(rowBytes) * h) {}
+    void Set(int y, int x) { bytes[size_t(y) * rowBytes + x / 8] |= uint8_t(1u << (x % 8)); }
+    void Line(int y, int x0, int x1, int thickness = 3) {
+        for (int t = 0; t < thickness; ++t) {
+            for (int x = x0; x < x1; ++x) {
+                Set(y + t, x);
+            }
+        }
+    }
+    void Stave(int left, int right, int top, int lines = 5, int gap = 20) {
+        for (int k = 0; k < lines; ++k) {
+            Line(top + k * gap, left, right);
+        }
+    }
+    void Bar(int x, int y0, int y1, int width = 3) {
+        for (int y = y0; y < y1; ++y) {
+            for (int dx = 0; dx < width; ++dx) {
+                Set(y, x + dx);
+            }
+        }
+    }
+};
+
+class StaveFindingTest : public prep_test::PrepTest {
+protected:
+    void SetUp() override {
+        PrepTest::SetUp();
+        PageTable.count = 1;
+        PageTable.shown = 0;
+        PageTable.records[0] = PageRecord{};
+        StaffProblemPages = StaffProblemPagesRecord{};
+        StaveFindingServices = StaveFindingServiceState{};
+        MainPageBuffer.storeIndex = 0;
+        MainPageBuffer.resolution = 300;
+        MainPageBuffer.staveCount = 0;
+    }
+    void TearDown() override {
+        PageTable.count = 0;
+        PageTable.shown = -1;
+        MainPageBuffer.picture = PagePicture{};
+        PrepTest::TearDown();
+    }
+    bool Find(const Page& p, int32_t* count, PageBuffer* buffer = &MainPageBuffer) {
+        buffer->picture = PagePicture{p.bytes.data(), p.rowBytes, p.width, p.height};
+        return FindStaves(p.bytes.data(), p.rowBytes / 4 - 1, p.height - 1, staves_, count, buffer);
+    }
+    uint32_t Flags() const { return PageTable.records[0].flags; }
+    StaveRecord staves_[kPageMaxStaves] = {};
+};
+
+TEST_F(StaveFindingTest, AWhitePageFindsNothingAndKeepsTheFlags) {
+    Page p(800, 400);
+    PageTable.records[0].flags = 0x520;
+    int32_t count = 7;
+    EXPECT_FALSE(Find(p, &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Flags(), 0x520u);
+    EXPECT_EQ(StaffProblemPages.count, 0);
+}
+
+TEST_F(StaveFindingTest, StavesBecomeRecordsWithLineShapes) {
+    Page p(1400, 500);
+    p.Stave(100, 1300, 100);
+    p.Stave(100, 1300, 300);
+    int32_t count = 0;
+    ASSERT_TRUE(Find(p, &count));
+    ASSERT_EQ(count, 2);
+    for (int i = 0; i < 2; ++i) {
+        const StaveRecord& r = staves_[i];
+        EXPECT_EQ(r.lines, 5);
+        EXPECT_EQ(r.kind, 0);
+        EXPECT_NEAR(r.topY, 101 + 200 * i, 1);
+        EXPECT_NEAR(r.bottomY, 181 + 200 * i, 1);
+        EXPECT_NEAR(r.leftX, 100, 12);
+        EXPECT_NEAR(r.rightX, 1300, 12);
+        EXPECT_EQ(r.valueA, 0);
+        EXPECT_EQ(r.linkA, -1);
+        EXPECT_EQ(r.linkB, -1);
+        EXPECT_EQ(r.middleX, (r.leftX + r.rightX) / 2);
+        EXPECT_EQ(r.middleY, r.topY);
+        EXPECT_EQ(MainPageBuffer.sampled[i], 1);
+        for (int j = 0; j < 5; ++j) {
+            for (int k : {0, 511, 1023}) {
+                EXPECT_NEAR(MainPageBuffer.lineShapes[i][j][k], 20 * j, 1) << "stave " << i << " line " << j;
+            }
+        }
+    }
+    // No bar line between them: two systems.
+    EXPECT_EQ(staves_[0].system, 0);
+    EXPECT_EQ(staves_[1].system, 1);
+    EXPECT_EQ(Flags() & 0xF20u, 0u);
+}
+
+TEST_F(StaveFindingTest, ABarLineOverNinetyPercentOfTheGapJoinsStaves) {
+    // At 300 dpi the margin is 18 pixels: the bar line lies within it, left of the lower stave.
+    struct Case {
+        int inkedRows;
+        bool joined;
+    };
+    for (const Case& c : {Case{90, true}, Case{89, false}}) {
+        Page p(1400, 500);
+        p.Stave(100, 1300, 100);
+        p.Stave(100, 1300, 280);
+        int32_t count = 0;
+        ASSERT_TRUE(Find(p, &count));
+        ASSERT_EQ(count, 2);
+        // The rows between the records: (bottom of the upper, top of the lower], 100 of them. The band
+        // also holds the lines' own ends there: the last row of the upper stave's bottom line and the first
+        // two of the lower stave's top line; the bar line adds the rest.
+        const int bottom = staves_[0].bottomY, top = staves_[1].topY;
+        ASSERT_EQ(top - bottom, 100);
+        Page q = p;
+        q.Bar(staves_[1].leftX - 10, bottom + 2, bottom + 2 + c.inkedRows - 3, 1);
+        ASSERT_TRUE(Find(q, &count));
+        ASSERT_EQ(count, 2);
+        ASSERT_EQ(staves_[1].topY - staves_[0].bottomY, 100);
+        EXPECT_EQ(staves_[1].system, c.joined ? 0 : 1) << c.inkedRows << " % of the rows inked";
+    }
+}
+
+TEST_F(StaveFindingTest, APageWithoutStavesRecordsProblemZero) {
+    Page p(800, 400);
+    p.Bar(300, 50, 350, 6);
+    int32_t count = 5;
+    EXPECT_TRUE(Find(p, &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Flags() & 0xF20u, 0x20u);
+    ASSERT_EQ(StaffProblemPages.count, 1);
+    EXPECT_EQ(StaffProblemPages.pages[0], 0);
+}
+
+int RefusingPoll(int) {
+    return 0;
+}
+
+TEST_F(StaveFindingTest, ACancelledSearchClearsAnEarlierProblem) {
+    Page p(1400, 300);
+    p.Stave(100, 1300, 100);
+    PageTable.records[0].flags = 0x521;
+    StaveFindingServices.pollUserCancel = RefusingPoll;
+    int32_t count = 3;
+    EXPECT_FALSE(Find(p, &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Flags(), 0x001u);
+    EXPECT_EQ(StaffProblemPages.count, 0);
+}
+
+TEST_F(StaveFindingTest, TwoPiecesOfOneStaveBecomeOneRecord) {
+    Page p(1700, 400);
+    p.Stave(100, 800, 100);
+    p.Stave(860, 1560, 112);  // the right piece lies lower
+    int32_t count = 0;
+    ASSERT_TRUE(Find(p, &count));
+    ASSERT_EQ(count, 1);
+    const StaveRecord& r = staves_[0];
+    EXPECT_NEAR(r.leftX, 100, 12);
+    EXPECT_NEAR(r.rightX, 1560, 12);
+    EXPECT_NEAR(r.linkA, 800, 12);  // joint end: the left piece's right
+    EXPECT_NEAR(r.linkB, 860, 12);  // joint start: the right piece's left
+    EXPECT_NEAR(r.topY, 101, 1);
+    EXPECT_NEAR(r.bottomY, 193, 1);
+    // Samples in the gap repeat the left piece's last column.
+    const double step = (r.rightX - r.leftX) / 1024.0;
+    const int inGap = int((830 - r.leftX) / step);
+    EXPECT_EQ(MainPageBuffer.lineShapes[0][0][inGap],
+              MainPageBuffer.lineShapes[0][0][int((r.linkA - 2 - r.leftX) / step)]);
+    const int onRight = int((1200 - r.leftX) / step);
+    EXPECT_NEAR(MainPageBuffer.lineShapes[0][0][onRight], 12, 1);
+}
+
+TEST_F(StaveFindingTest, AOneLinePageGetsAGapOverride) {
+    Page p(1400, 300);
+    p.Line(150, 100, 1300);
+    int32_t count = 0;
+    ASSERT_TRUE(Find(p, &count));
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(staves_[0].lines, 1);
+    EXPECT_EQ(staves_[0].kind, 2);
+    EXPECT_DOUBLE_EQ(staves_[0].measuredSpacing, 25.0);
+}
+
+StaveRecord Record(int lines, int top, int bottom) {
+    StaveRecord r{};
+    r.lines = int16_t(lines);
+    r.topY = int16_t(top);
+    r.bottomY = int16_t(bottom);
+    return r;
+}
+
+std::u16string Text(const char* key) {
+    char16_t text[256];
+    Msgs_Lookup(key, text, 256);
+    return text;
+}
+
+TEST_F(StaveFindingTest, SmallStavesAndTheAdvice) {
+    struct HeightCase {
+        int lines;
+        int height;
+        bool ok;
+    };
+    for (const HeightCase& c : {HeightCase{5, 19, false}, HeightCase{5, 20, true}, HeightCase{4, 19, false},
+                                HeightCase{3, 10, true}, HeightCase{6, 12, false}}) {
+        const StaveRecord r = Record(c.lines, 100, 100 + c.height);
+        EXPECT_EQ(Staves_CheckHeight(nullptr, &r, 1), c.ok) << c.lines << " lines, " << c.height << " px";
+    }
+
+    const std::u16string sp = u" ";
+    struct AdviceCase {
+        int resolution;
+        int smallest;
+        std::u16string ending;
+    };
+    for (const AdviceCase& c :
+         {AdviceCase{300, 18, Text("MGS_stres4") + sp + Text("MGS_stdarke2")},
+          AdviceCase{150, 10, Text("MGS_stres3") + sp + Text("MGS_stdarke2")},
+          AdviceCase{120, 19, Text("MGS_sttrsc") + u"220" + sp + Text("MGS_stdarker")}}) {
+        MainPageBuffer.resolution = c.resolution;
+        StaveRecord r[2] = {Record(5, 100, 100 + c.smallest), Record(5, 300, 340)};
+        char16_t text[kStaveAdviceUnits] = {};
+        EXPECT_FALSE(Staves_CheckHeight(text, r, 2));
+        const std::u16string got(text);
+        ASSERT_GE(got.size(), c.ending.size()) << c.resolution << " dpi";
+        EXPECT_EQ(got.substr(got.size() - c.ending.size()), c.ending) << c.resolution << " dpi";
+    }
+
+    // Staves 1, 2, 3 and 5 of six are small.
+    MainPageBuffer.resolution = 300;
+    StaveRecord six[6] = {Record(5, 0, 18),    Record(5, 50, 68),   Record(5, 100, 118),
+                          Record(5, 150, 190), Record(5, 200, 218), Record(5, 250, 290)};
+    char16_t text[kStaveAdviceUnits] = {};
+    EXPECT_FALSE(Staves_CheckHeight(text, six, 6));
+    const std::u16string expected = Text("MGS_staves") + sp + u"1" + u"-" + u"3" + u", " + u"5" + sp +
+                                    Text("MGS_staren") + sp + Text("MGS_stres4") + sp + Text("MGS_stdarke2");
+    EXPECT_EQ(std::u16string(text), expected);
+
+    // At 400 dpi the page is still small, and the text holds only the file-name prefix (none here).
+    MainPageBuffer.resolution = 400;
+    text[0] = 0;
+    EXPECT_FALSE(Staves_CheckHeight(text, six, 6));
+    EXPECT_EQ(std::u16string(text), u"");
+}
+
+TEST_F(StaveFindingTest, AStaveWithoutHeightInThePageTableIsSkipped) {
+    // A damaged page data file: bottom at or above top.
+    MainPageBuffer.staveCount = 2;
+    MainPageBuffer.staves[0] = PageStaffRecord{};
+    MainPageBuffer.staves[0].lines = 5;
+    MainPageBuffer.staves[0].topY = 200;
+    MainPageBuffer.staves[0].bottomY = 200;
+    MainPageBuffer.staves[1] = MainPageBuffer.staves[0];
+    MainPageBuffer.staves[1].bottomY = 150;
+    char16_t text[kStaveAdviceUnits] = {};
+    EXPECT_TRUE(Staves_CheckHeight(text, nullptr, 0));
+    MainPageBuffer.staves[1].bottomY = 210;  // a real small stave beside the damaged one
+    EXPECT_FALSE(Staves_CheckHeight(text, nullptr, 0));
+    MainPageBuffer.staveCount = 0;
+}
+
+TEST_F(StaveFindingTest, SingleLineGapAfterReading) {
+    RecogPageBuffer.resolution = 300;
+    StaveRecord r[2] = {Record(3, 100, 120), Record(1, 200, 200)};
+    Stave_EstimateSingleLineGap(r, 2);
+    EXPECT_DOUBLE_EQ(r[1].measuredSpacing, 25.0);
+    StaveRecord withFive[2] = {Record(5, 100, 180), Record(1, 200, 200)};
+    Stave_EstimateSingleLineGap(withFive, 2);
+    EXPECT_DOUBLE_EQ(withFive[1].measuredSpacing, 0.0);
+    EXPECT_EQ(DoubleMax(1.0, 2.0), 2.0);
+    EXPECT_EQ(DoubleMin(1.0, 2.0), 1.0);
+    EXPECT_EQ(ShortMin(3, -2), -2);
+}
+
+}  // namespace
+
+namespace {
+
+int StoppingPoll(int) {
+    EngineStop();  // an impossible state met inside the engine
+}
+
+TEST_F(StaveFindingTest, AFatalStopOnTheMainThreadGivesUpThePage) {
+    Page p(1400, 300);
+    p.Stave(100, 1300, 100);
+    StaveFindingServices.pollUserCancel = StoppingPoll;
+    int32_t count = 4;
+    EXPECT_FALSE(Find(p, &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Findstav_Count(), 0);
+    EXPECT_EQ(Onebpp_Page().rows, nullptr);
+    EXPECT_EQ(AlertKeys(), (std::vector<std::string>{"ER_readerunstable"}));
+}
+
+TEST_F(StaveFindingTest, OpeningAPictureFindsTheStavesOfItsPage) {
+    MusicPages_Setup(false);
+    PageTable.count = 0;
+    PageTable.shown = -1;
+    ReadPagesIndex();
+    PageStoreServices.findStaves = FindStavesForPageStore;
+    const std::u16string path =
+        prep_test::U16(std::string(TESSARELLE_SOURCE_DIR) + "/engine/staves/tests/data/01c.tif");
+    ASSERT_TRUE(OpenQueue_Append(path.c_str(), u""));
+    OpenQueuedDocuments();
+    PageStoreServices.findStaves = nullptr;
+    ASSERT_EQ(PageTable.count, 1);
+    ASSERT_EQ(MainPageBuffer.staveCount, 1);
+    EXPECT_EQ(MainPageBuffer.staves[0].lines, 5);
+    EXPECT_EQ(MainPageBuffer.sampled[0], 1);
+    // Samples are offsets from the top line's y at the left end; the stave is four gaps high all along.
+    for (int k : {0, 512, 1023}) {
+        EXPECT_NEAR(MainPageBuffer.lineShapes[0][4][k] - MainPageBuffer.lineShapes[0][0][k],
+                    MainPageBuffer.staves[0].bottomY - MainPageBuffer.staves[0].topY, 2)
+            << "sample " << k;
+    }
+    // The page data file: code 6, one stave, its line shapes kept.
+    char16_t dataPath[kPathCapacity];
+    PageDataPath(dataPath, PageTable.records[0].number, false);
+    std::ifstream in(Path_ToFileSystem(dataPath), std::ios::binary);
+    ASSERT_TRUE(in.good());
+    uint8_t head[4] = {};
+    in.read(reinterpret_cast<char*>(head), 4);
+    EXPECT_EQ(head[0], 1);
+    EXPECT_EQ(head[1], 6);
+    in.seekg(0, std::ios::end);
+    EXPECT_GT(static_cast<int64_t>(in.tellg()), 5 * 1024 * 2);
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// engine_probe PAGE [--until STEP]: runs the engine's steps on a page image file and prints one
+// tab-separated line per finding: its kind, stave index, box (left top right bottom, pixels) and the
+// kind's own fields. For staves: top and bottom line y at the stave's middle column, line count, system
+// and spacing (1/1024 pixel). TIFF (any kind libtiff reads), PNG (8-bit or one-bit, not interlaced) and
+// PBM or PGM files are read; pictures with grey levels are thresholded at half grey.
+#include <tiffio.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/engine_driver.h"
+#include "engine/engine_fatal.h"
+#include "engine/one_bit_page_image.h"
+#include "engine/staves/staff_finder.h"
+
+namespace {
+
+// The steps the probe can stop after, in the engine's order.
+const char* const kSteps[] = {"staves"};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rows;  // (width + 31) / 32 words a row, pixel x in bit x % 8 of byte x / 8, 1 ink
+    int RowBytes() const { return (width + 31) / 32 * 4; }
+    void Resize(int w, int h) {
+        width = w;
+        height = h;
+        rows.assign(size_t(RowBytes()) * size_t(h), 0);
+    }
+    void Ink(int x, int y) { rows[size_t(y) * RowBytes() + size_t(x / 8)] |= uint8_t(1u << (x % 8)); }
+};
+
+bool ReadFile(const char* path, std::vector<uint8_t>* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool LoadTiff(const char* path, Picture* picture) {
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tiff = TIFFOpen(path, "r");
+    if (tiff == nullptr) {
+        return false;
+    }
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    if (w == 0 || h == 0 || w > 100000 || h > 100000 || uint64_t(w) * h > (uint64_t{1} << 30)) {
+        TIFFClose(tiff);
+        return false;
+    }
+    std::vector<uint32_t> rgba(size_t(w) * h);
+    const bool ok = TIFFReadRGBAImageOriented(tiff, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0) != 0;
+    TIFFClose(tiff);
+    if (!ok) {
+        return false;
+    }
+    picture->Resize(int(w), int(h));
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t p = rgba[size_t(y) * w + x];
+            const uint32_t grey = (TIFFGetR(p) * 299 + TIFFGetG(p) * 587 + TIFFGetB(p) * 114) / 1000;
+            if (grey < 128) {
+                picture->Ink(int(x), int(y));
+            }
+        }
+    }
+    return true;
+}
+
+// PBM (P4) and PGM (P5, 8-bit) files.
+bool LoadNetpbm(const std::vector<uint8_t>& bytes, Picture* picture) {
+    size_t at = 2;
+    int fields[3] = {0, 0, 255};
+    const int wanted = bytes[1] == '4' ? 2 : 3;
+    for (int f = 0; f < wanted; ++f) {
+        while (at < bytes.size() && (std::isspace(bytes[at]) || bytes[at] == '#')) {
+            if (bytes[at] == '#') {
+                while (at < bytes.size() && bytes[at] != '\n') {
+                    ++at;
+                }
+            } else {
+                ++at;
+            }
+        }
+        long value = 0;
+        while (at < bytes.size() && std::isdigit(bytes[at]) && value < 1000000) {
+            value = value * 10 + (bytes[at++] - '0');
+        }
+        fields[f] = int(value);
+    }
+    ++at;  // the one white-space byte before the pixels
+    const int w = fields[0], h = fields[1];
+    if (w <= 0 || h <= 0 || w > 100000 || h > 100000 || fields[2] <= 0 || fields[2] > 255) {
+        return false;
+    }
+    const size_t rowBytes = bytes[1] == '4' ? size_t(w + 7) / 8 : size_t(w);
+    if (at + rowBytes * size_t(h) > bytes.size()) {
+        return false;
+    }
+    picture->Resize(w, h);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = bytes.data() + at + rowBytes * size_t(y);
+        for (int x = 0; x < w; ++x) {
+            const bool ink =
+                bytes[1] == '4' ? ((row[x / 8] >> (7 - x % 8)) & 1) != 0 : row[x] * 2 < fields[2];
+            if (ink) {
+                picture->Ink(x, y);
+            }
+        }
+    }
+    return true;
+}
+
+uint32_t Big32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+int Paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+}
+
+// PNG files of 8 bits a sample (grey, grey and alpha, RGB, RGBA) or one-bit grey, not interlaced.
+bool LoadPng(const std::vector<uint8_t>& bytes, Picture* picture) {
+    size_t at = 8;
+    uint32_t w = 0, h = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    std::vector<uint8_t> compressed;
+    while (at + 12 <= bytes.size()) {
+        const uint32_t length = Big32(&bytes[at]);
+        if (length > bytes.size() - at - 12) {
+            return false;
+        }
+        const uint8_t* type = &bytes[at + 4];
+        const uint8_t* data = &bytes[at + 8];
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
+            w = Big32(data);
+            h = Big32(data + 4);
+            depth = data[8];
+            colour = data[9];
+            interlace = data[12];
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            compressed.insert(compressed.end(), data, data + length);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += 12 + size_t(length);
+    }
+    int channels = 0;
+    switch (colour) {
+        case 0:
+            channels = 1;
+            break;
+        case 2:
+            channels = 3;
+            break;
+        case 4:
+            channels = 2;
+            break;
+        case 6:
+            channels = 4;
+            break;
+        default:
+            return false;
+    }
+    if (w == 0 || h == 0 || w > 100000 || h > 100000 || interlace != 0 ||
+        !(depth == 8 || (depth == 1 && colour == 0))) {
+        return false;
+    }
+    const size_t stride = depth == 8 ? size_t(w) * channels : (size_t(w) + 7) / 8;
+    std::vector<uint8_t> raw((stride + 1) * h);
+    uLongf rawLength = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &rawLength, compressed.data(), static_cast<uLong>(compressed.size())) !=
+            Z_OK ||
+        rawLength != raw.size()) {
+        return false;
+    }
+    const size_t bpp = depth == 8 ? size_t(channels) : 1;
+    std::vector<uint8_t> previous(stride, 0), current(stride);
+    picture->Resize(int(w), int(h));
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint8_t filter = raw[y * (stride + 1)];
+        const uint8_t* line = &raw[y * (stride + 1) + 1];
+        for (size_t i = 0; i < stride; ++i) {
+            const int a = i >= bpp ? current[i - bpp] : 0;
+            const int b = previous[i];
+            const int c = i >= bpp ? previous[i - bpp] : 0;
+            int v = line[i];
+            switch (filter) {
+                case 1:
+                    v += a;
+                    break;
+                case 2:
+                    v += b;
+                    break;
+                case 3:
+                    v += (a + b) / 2;
+                    break;
+                case 4:
+                    v += Paeth(a, b, c);
+                    break;
+                default:
+                    break;
+            }
+            current[i] = uint8_t(v);
+        }
+        for (uint32_t x = 0; x < w; ++x) {
+            bool ink;
+            if (depth == 1) {
+                ink = ((current[x / 8] >> (7 - x % 8)) & 1) == 0;
+            } else {
+                const uint8_t* p = &current[size_t(x) * channels];
+                const int grey = channels >= 3 ? (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000 : p[0];
+                const int alpha = channels == 2 ? p[1] : (channels == 4 ? p[3] : 255);
+                // Transparent pixels count as paper.
+                ink = (grey * alpha + 255 * (255 - alpha)) / 255 < 128;
+            }
+            if (ink) {
+                picture->Ink(int(x), int(y));
+            }
+        }
+        previous.swap(current);
+    }
+    return true;
+}
+
+bool LoadPicture(const char* path, Picture* picture) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, &bytes) || bytes.size() < 8) {
+        return false;
+    }
+    if (std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
+        return LoadPng(bytes, picture);
+    }
+    if (bytes[0] == 'P' && (bytes[1] == '4' || bytes[1] == '5')) {
+        return LoadNetpbm(bytes, picture);
+    }
+    return LoadTiff(path, picture);
+}
+
+void PrintStaves() {
+    for (int i = 0; i < Findstav_Count(); ++i) {
+        const int left = Findstav_Left(i), right = Findstav_Right(i);
+        int top = INT32_MAX, bottom = INT32_MIN;
+        for (int x = left; x < right; ++x) {
+            top = std::min(top, Findstav_TopLineY(i, x));
+            bottom = std::max(bottom, Findstav_BottomLineY(i, x));
+        }
+        const int middle = (left + right) / 2;
+        std::printf("stave\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", i, left, top, right, bottom,
+                    Findstav_TopLineY(i, middle), Findstav_BottomLineY(i, middle), Findstav_NumLines(i),
+                    Findstav_Group(i), Findstav_Spacing(i));
+    }
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: engine_probe PAGE [--until STEP]   (steps: staves)\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* path = nullptr;
+    std::string until = kSteps[std::size(kSteps) - 1];
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--until") == 0 && i + 1 < argc) {
+            until = argv[++i];
+        } else if (path == nullptr && argv[i][0] != '-') {
+            path = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (path == nullptr || std::find(std::begin(kSteps), std::end(kSteps), until) == std::end(kSteps)) {
+        return Usage();
+    }
+    Picture picture;
+    if (!LoadPicture(path, &picture)) {
+        std::fprintf(stderr, "engine_probe: %s: not a page image that can be read\n", path);
+        return 1;
+    }
+    try {
+        if (EngineInit() != 0) {
+            std::fprintf(stderr, "engine_probe: the engine did not start\n");
+            return 1;
+        }
+        if (const char* tag = EngineLoadPageImage(picture.rows.data(), picture.width, picture.height, 0)) {
+            std::fprintf(stderr, "engine_probe: %s\n", tag);
+            return 1;
+        }
+        const int result = EngineFindStaves(nullptr, nullptr);
+        if (result != kPrepassFound) {
+            std::fprintf(stderr, "engine_probe: the staff search failed (%d)\n", result);
+        }
+        PrintStaves();
+    } catch (const EngineFatalStop& stop) {
+        std::fprintf(stderr, "engine_probe: fatal stop %s at %s:%d\n", stop.Tag(), stop.SourceFile(),
+                     stop.Line());
+        EngineFreeAll(true);
+        return 1;
+    }
+    EngineFreeAll(true);
+    return 0;
+}

@@ -1,0 +1,7 @@
+// Fuzz target: JPEG files, through the picture loader and its measure.
+#include "tools/fuzz/picture_target.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FuzzPicture(".jpg", data, size);
+    return 0;
+}
