@@ -12,8 +12,16 @@
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
 #include "engine/integer_maths.h"
+#include "engine/line_end_points.h"
 #include "engine/merger.h"
 #include "engine/music_references.h"
+#include "engine/objects/bar_line_finder.h"
+#include "engine/objects/beam_finder.h"
+#include "engine/objects/connected_components.h"
+#include "engine/objects/hairpin_finder.h"
+#include "engine/objects/ledger_finder.h"
+#include "engine/objects/slur_finder.h"
+#include "engine/objects/text_candidates.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
@@ -166,6 +174,11 @@ EnginePipelineStages BuiltStages() {
     EnginePipelineStages stages;
     stages.Findscal_MeanSkew = Scale_MeasureSlope;
     stages.Findscal_Keystone = [] { Scale_MeasurePerspective(); };
+    stages.Lnheadpt_Init = Lnheadpt_Init;
+    stages.Findledg_Find = Findledg_Find;
+    stages.Findbarl_Find = Findbarl_Find;
+    stages.Findbeam_Find = Findbeam_Find;
+    stages.Findslur_Find = Findslur_Find;
     return stages;
 }
 
@@ -379,6 +392,15 @@ int EngineRelease(int final) {
 void EngineFreeAll(bool final) {
     Run(EngineStages.FreeStages, final);
     Findstav_FreeAll();
+    // The finders' tables hold engine heap blocks that the reset below reuses. The bar-line table
+    // outlives the page and is reused by the next one.
+    Findledg_Free();
+    Cand_FreeAll();
+    Findbeam_Free();
+    Findhpin_Free();
+    Findslur_Free();
+    Concomp_Free();
+    Lnheadpt_FreeAll();
     Merger_FreeAll();
     if (final) {
         Muslref_FreeAll();

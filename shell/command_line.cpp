@@ -22,7 +22,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.help = true;
         } else if (argument == "--version") {
             line.version = true;
-        } else if (argument == "--export-musicxml") {
+        } else if (argument == "--export-musicxml" || argument == "--export-midi") {
             if (i + 2 >= argc) {
                 line.missingArgument = true;
                 if (line.unknownOption.empty()) {
@@ -30,8 +30,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 }
                 break;
             }
-            line.exportOut = argv[++i];
-            line.exportScore = argv[++i];
+            const bool midi = argument == "--export-midi";
+            (midi ? line.midiOut : line.exportOut) = argv[++i];
+            (midi ? line.midiScore : line.exportScore) = argv[++i];
         } else if (argument == "--read") {
             line.read = true;
         } else if (line.unknownOption.empty()) {
@@ -50,6 +51,8 @@ std::string UsageText() {
            "      --version  show the version and end\n"
            "      --export-musicxml OUT.xml SCORE.opt\n"
            "                 export a score document as MusicXML 2.0 and end\n"
+           "      --export-midi OUT.mid SCORE.opt\n"
+           "                 export a score document as a Standard MIDI File and end\n"
            "      --read     also read the pages the files give, one line a page; the exit status is 0\n"
            "                 when every page was read, else 1\n"
            "\n"

@@ -10,12 +10,15 @@ constexpr const char* kProgramVersion = "0.1";
 struct CommandLine {
     bool help = false;
     bool version = false;
-    bool read = false;               // --read: the files' pages are also read
-    std::string unknownOption;       // the first option that is not one of ours; empty when none
-    bool missingArgument = false;    // an option that takes files was given too few
+    bool read = false;             // --read: the files' pages are also read
+    std::string unknownOption;     // the first option that is not one of ours; empty when none
+    bool missingArgument = false;  // an option that takes files was given too few
     // --export-musicxml OUT SCORE: export a score document as MusicXML and end.
     std::string exportOut;
     std::string exportScore;
+    // --export-midi OUT SCORE: export a score document as a Standard MIDI File and end.
+    std::string midiOut;
+    std::string midiScore;
     std::vector<std::string> files;  // as given, in order
 };
 

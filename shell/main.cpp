@@ -12,6 +12,7 @@
 #include "engine/staves/staff_finder.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "output/midi/midi_file_writer.h"
 #include "output/musicxml/musicxml_export.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/reading/read_command.h"
@@ -36,9 +37,10 @@ void SayWaiting() {
 int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(argc, argv);
     if (line.missingArgument) {
-        std::fprintf(stderr,
-                     "tessarelle: option '%s' needs two files\nTry 'tessarelle --help' for more information.\n",
-                     line.unknownOption.c_str());
+        std::fprintf(
+            stderr,
+            "tessarelle: option '%s' needs two files\nTry 'tessarelle --help' for more information.\n",
+            line.unknownOption.c_str());
         return kStatusUsage;
     }
     if (!line.unknownOption.empty()) {
@@ -71,6 +73,9 @@ int main(int argc, char** argv) {
     ReadPagesIndex();
     if (!line.exportOut.empty()) {
         return ExportMusicXmlCommand(line.exportOut, line.exportScore);
+    }
+    if (!line.midiOut.empty()) {
+        return ExportMidiCommand(line.midiOut, line.midiScore);
     }
     if (line.read) {
         return ReadCommandLineFiles(line.files);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,8 +30,11 @@ struct BenchmarkSetup {
 };
 BenchmarkSetup g_setup;
 
-// Runs a program with the environment given, its output thrown away; true when it ended with 0.
-bool RunQuietly(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// Runs a program with the environment given, its output thrown away; true when it ended with 0. The
+// processor time it took (user and system) is added to *cpuSeconds: on a busy machine that figure
+// varies less than the time on the clock.
+bool RunQuietly(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                double* cpuSeconds) {
     std::vector<std::string> argv = args, envp = env;
     std::vector<char*> cargv, cenv;
     for (auto& a : argv) {
@@ -52,7 +56,20 @@ bool RunQuietly(const std::vector<std::string>& args, const std::vector<std::str
         return false;
     }
     int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid) {
+        return false;
+    }
+    *cpuSeconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+                   usage.ru_stime.tv_usec * 1e-6;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The processor time of the runs, in milliseconds a run, as a counter of the benchmark.
+void SetProcessorTime(benchmark::State& state, double cpuSeconds) {
+    if (state.iterations() > 0) {
+        state.counters["cpu_ms"] = cpuSeconds * 1000.0 / static_cast<double>(state.iterations());
+    }
 }
 
 std::vector<std::string> FreshHome(const std::string& home) {
@@ -64,8 +81,10 @@ std::vector<std::string> FreshHome(const std::string& home) {
 
 void BM_TiffcpCopy(benchmark::State& state) {
     const std::string copy = g_setup.scratch + "/copy.tif";
+    double cpu = 0;
     for (auto _ : state) {
-        if (!RunQuietly({"/usr/bin/tiffcp", "-c", "none", g_setup.picture, copy}, {"PATH=/usr/bin:/bin"})) {
+        if (!RunQuietly({"/usr/bin/tiffcp", "-c", "none", g_setup.picture, copy}, {"PATH=/usr/bin:/bin"},
+                        &cpu)) {
             state.SkipWithError("tiffcp failed");
             break;
         }
@@ -73,6 +92,7 @@ void BM_TiffcpCopy(benchmark::State& state) {
         fs::remove(copy);
         state.ResumeTiming();
     }
+    SetProcessorTime(state, cpu);
 }
 BENCHMARK(BM_TiffcpCopy)->Unit(benchmark::kMillisecond);
 
@@ -80,15 +100,17 @@ void RunProgram(benchmark::State& state, const std::vector<std::string>& files) 
     const std::string home = g_setup.scratch + "/home";
     std::vector<std::string> args = {g_setup.program};
     args.insert(args.end(), files.begin(), files.end());
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::vector<std::string> env = FreshHome(home);
         state.ResumeTiming();
-        if (!RunQuietly(args, env)) {
+        if (!RunQuietly(args, env, &cpu)) {
             state.SkipWithError("the program did not end with 0");
             break;
         }
     }
+    SetProcessorTime(state, cpu);
 }
 
 void BM_ProgramWithNoFile(benchmark::State& state) {
@@ -109,17 +131,26 @@ public:
                 continue;
             }
             // With repetitions the median stands for the benchmark; otherwise its one run.
+            const auto cpu = run.counters.find("cpu_ms");
+            const double cpuMs = cpu != run.counters.end() ? double(cpu->second) : 0.0;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuMedians[run.run_name.function_name] = cpuMs;
             } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuTimes[run.run_name.function_name] = cpuMs;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     double Time(const std::string& name) { return medians.count(name) != 0 ? medians[name] : times[name]; }
+    double Cpu(const std::string& name) {
+        return cpuMedians.count(name) != 0 ? cpuMedians[name] : cpuTimes[name];
+    }
     std::map<std::string, double> times;
     std::map<std::string, double> medians;
+    std::map<std::string, double> cpuTimes;
+    std::map<std::string, double> cpuMedians;
 };
 
 }  // namespace
@@ -139,18 +170,23 @@ int main(int argc, char** argv) {
 
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("picture %s\n", g_setup.picture.c_str());
+    struct Ratio {
+        const char* what;
+        const char* name;
+        double aim;
+    };
+    const Ratio kRatios[] = {{"program with no file", "BM_ProgramWithNoFile", kNoFileAim},
+                             {"program on the page", "BM_ProgramOnThePage", kPageAim}};
     const double tiffcp = reporter.Time("BM_TiffcpCopy");
-    const double noFile = reporter.Time("BM_ProgramWithNoFile");
-    const double page = reporter.Time("BM_ProgramOnThePage");
-    if (tiffcp > 0) {
-        std::printf("picture %s\n", g_setup.picture.c_str());
-        if (noFile > 0) {
-            std::printf("program with no file / tiffcp -c none: %.2f (aim: at most %.0f)\n", noFile / tiffcp,
-                        kNoFileAim);
-        }
-        if (page > 0) {
-            std::printf("program on the page / tiffcp -c none: %.2f (aim: at most %.0f)\n", page / tiffcp,
-                        kPageAim);
+    const double tiffcpCpu = reporter.Cpu("BM_TiffcpCopy");
+    for (const Ratio& ratio : kRatios) {
+        const double time = reporter.Time(ratio.name);
+        const double cpu = reporter.Cpu(ratio.name);
+        if (tiffcp > 0 && time > 0) {
+            std::printf(
+                "%s / tiffcp -c none: %.2f on the clock, %.2f in processor time (aim: at most %.0f)\n",
+                ratio.what, time / tiffcp, tiffcpCpu > 0 ? cpu / tiffcpCpu : 0.0, ratio.aim);
         }
     }
     benchmark::Shutdown();

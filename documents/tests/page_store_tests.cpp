@@ -338,6 +338,22 @@ TEST_F(AddPageTest, TheStoreTakes4096PagesAndRefusesTheNext) {
     EXPECT_EQ(ReadBytes(Store() + "!Index"), index);
 }
 
+TEST_F(AddPageTest, APageWhoseIndexCannotBeWrittenIsNotAdded) {
+    AddScannedPage(true);
+    ASSERT_EQ(PageTable.count, 1);
+    const std::string index = ReadBytes(Store() + "!Index");
+    // The index cannot be replaced: its temporary file's name is taken by a folder.
+    fs::create_directory(Store() + "!Index.tmp");
+    AddScannedPage(true);
+    EXPECT_TRUE(Reported("ER_indexnotsaved"));
+    // The table stays as the index on disc holds it, and the new page's picture is not left behind.
+    EXPECT_EQ(PageTable.count, 1);
+    EXPECT_EQ(ReadBytes(Store() + "!Index"), index);
+    EXPECT_TRUE(fs::exists(Store() + "Dir0000/Scan0000"));
+    EXPECT_FALSE(fs::exists(Store() + "Dir0000/Scan0001"));
+    EXPECT_EQ(ScanIntake.storeFailed, 1);
+}
+
 TEST_F(AddPageTest, DeletingARecordRemovesItsFilesAndRenumbersTheReadQueue) {
     for (int i = 0; i < 5; ++i) {
         AddScannedPage(true);

@@ -43,10 +43,14 @@ StaveRecord FoundStave(int i) {
     return record;
 }
 
-int32_t FindStavesStandIn(const uint8_t*, int32_t, int32_t, StaveRecord* staves, PageBuffer*) {
+// Like the real finder, it writes each found stave's line-shape flags into the buffer: these staves
+// have no line shapes.
+int32_t FindStavesStandIn(const uint8_t*, int32_t, int32_t, StaveRecord* staves, PageBuffer* page) {
     ++Finder.calls;
     for (int32_t i = 0; i < std::min<int32_t>(Finder.answer, kPageMaxStaves); ++i) {
         staves[i] = FoundStave(i);
+        page->sampled[i] = 0;
+        page->second[i] = 0;
     }
     return Finder.answer;
 }

@@ -546,6 +546,10 @@ int Findstav_EstimateLines(EnginePollFn poll) {
         Findstav_FreeStave(table.staves[i]);
     }
     table.count = 0;
+    // A new page: its vertical runs are indexed afresh.
+    StaffFinderPage& values = Findstav_PageValues();
+    Heap_FreeOf(values.columnStart);
+    values.indexedWidth = -1;
     g_search.runs.clear();
     g_search.chains.clear();
 

@@ -192,8 +192,12 @@ int Findstav_LineCost(int x, const int32_t* windowRows, int n) {
 int Findstav_StaveLineCost(const EngineStave& stave, int x) {
     int32_t rows[kStaveMaxLines];
     const int n = std::min(stave.lineCount, kStaveMaxLines);
+    // Beyond the stave's ends the lines may be drawn already (straightening draws them past the ends
+    // before the ends are trimmed); elsewhere the nearest end stands for them.
+    const bool drawn = x >= 0 && x < Findstav_ImageWidth();
     for (int k = 0; k < n; ++k) {
-        rows[k] = (LineYFine(stave, k, x) - 1024) >> 10;
+        const int32_t y = drawn && stave.lineY[k][x] != -1 ? stave.lineY[k][x] : LineYFine(stave, k, x);
+        rows[k] = (y - 1024) >> 10;
     }
     return Findstav_LineCost(x, rows, stave.lineCount);
 }

@@ -126,12 +126,12 @@ void TrimEnds(EngineStave& s, int start, int end) {
             sum += Findstav_StaveLineCost(s, x);
             --x;
         }
-        if (x < s.left) {
-            while (x < s.left && Findstav_StaveLineCost(s, x) > kEndCostLimit) {
-                ++x;
-            }
-            s.left = x < s.left ? x + 1 : s.left;
+        // Back to the first column that carries the lines; the end moves one column inside it, as an end
+        // that was not extended does.
+        while (x < s.left && Findstav_StaveLineCost(s, x) > kEndCostLimit) {
+            ++x;
         }
+        s.left = x + 1;
     } else {
         s.left += 1;
     }
@@ -145,7 +145,7 @@ void TrimEnds(EngineStave& s, int start, int end) {
         while (x > s.right && Findstav_StaveLineCost(s, x) > kEndCostLimit) {
             --x;
         }
-        s.right = x > s.right ? x - 1 : s.right - 1;
+        s.right = x - 1;
     } else {
         s.right -= 1;
     }

@@ -41,13 +41,18 @@ protected:
         fs::copy(fs::path(TESSARELLE_SOURCE_DIR) / "resources" / "Velnor", temp_ / "Velnor",
                  fs::copy_options::recursive);
         Roots_SetResources(temp_.string());
+        // The driver's own order and progress: no finder runs.
+        saved_ = EngineStages;
+        EngineStages = EnginePipelineStages{};
     }
     void TearDown() override {
+        EngineStages = saved_;
         EngineFreeAll(true);
         Roots_SetResources("");
         fs::remove_all(temp_);
     }
     fs::path temp_;
+    EnginePipelineStages saved_;
 };
 
 TEST_F(EngineDriverTest, StartsWithTheShippedDataAndReleasesTwiceWithoutHarm) {

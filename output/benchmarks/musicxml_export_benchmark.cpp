@@ -32,25 +32,25 @@ void Note(Bytes* out, int position, int value, int flags4 = 0) {
                  static_cast<uint8_t>(position)});
 }
 
-// A stave of 1,000 bars of 4/4, four systems of 250 bars: quarters, beamed eighths, a chord, a tie, a
-// lyric and a dynamic now and then.
+// A stave of 1,000 bars of 4/4 in four systems of 250 bars: two half notes a bar, the first of them a
+// chord every fourth bar, a lyric every eighth bar and a dynamic every sixteenth (a file of about 2 MB for
+// the four staves).
 Bytes Stave(int clef, int base) {
     Bytes items;
     Append(&items, {static_cast<uint8_t>(0x01 | (clef << 3)), 0, 0x12, 0x23, 0x05});
     for (int bar = 0; bar < 1000; ++bar) {
-        Note(&items, base + bar % 5, 5);
-        Note(&items, base + 2, 4, 0xC0);
-        Note(&items, base + 3, 4, 0x40);
-        Append(&items, {0x24, 0x14, 0, 0, 0, static_cast<uint8_t>(base), static_cast<uint8_t>(base + 2),
-                        static_cast<uint8_t>(base + 4), static_cast<uint8_t>(base + 7)});
+        if (bar % 4 == 0) {
+            Append(&items, {0x14, 0x18, 0, 0, 0, static_cast<uint8_t>(base), static_cast<uint8_t>(base + 4)});
+        } else {
+            Note(&items, base + bar % 5, 6);
+        }
         if (bar % 8 == 0) {
             Append(&items, {0x0F, 6, 0, 0, 10, 'l', 0, 'a', 0});
         }
         if (bar % 16 == 0) {
             Append(&items, {0xAF, 6, 0, 0, 0x84, 'm', 0, 'f', 0});
         }
-        Append(&items, {0x16, 0, 0, 0, 0});
-        Note(&items, base + 1, 5);
+        Note(&items, base + 1, 6);
         items.push_back(0x00);
         if (bar % 250 == 249) {
             items.push_back(0x80);

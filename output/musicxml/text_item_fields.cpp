@@ -130,3 +130,12 @@ std::u16string CopyItemText(const ScoreItem* text, int32_t count, bool filter) {
     const char16_t* wide = Str_FromSystemText(narrow.c_str(), false, 0);
     return wide != nullptr ? std::u16string(wide) : std::u16string();
 }
+
+bool ToSystemTextCopy(const char16_t* text, std::string* out) {
+    if (text == nullptr) {
+        return false;
+    }
+    const char* narrow = Str_ToSystemText(text, 0);
+    *out = narrow != nullptr ? narrow : "";
+    return true;
+}

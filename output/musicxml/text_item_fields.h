@@ -25,3 +25,5 @@ void ReadAbsolutePosition(const ScoreItem* item, int32_t* x, int32_t* y);
 std::u16string CopyItemText(const ScoreItem* text, int32_t count, bool filter);
 std::u16string FilterText16(const char16_t* text, int32_t count);
 std::string FilterText8(const char* text, int32_t count);
+// The text in the system's 8-bit encoding; false (and nothing) for a null text.
+bool ToSystemTextCopy(const char16_t* text, std::string* out);

@@ -3,7 +3,7 @@
 #include "output/niff/string_table.h"
 
 #include "foundation/check_or_throw.h"
-#include "foundation/text_conversion.h"
+#include "output/musicxml/text_item_fields.h"
 
 namespace {
 
@@ -75,8 +75,7 @@ std::vector<NIFFIOStblEntry> NiffStringTable::BuildStblEntries() {
         entry.offset = record->offset;
         entry.hasText = record->hasText;
         if (record->hasText) {
-            const char* narrow = Str_ToSystemText(record->text.c_str(), 0);
-            entry.text = narrow != nullptr ? narrow : "";
+            ToSystemTextCopy(record->text.c_str(), &entry.text);
         }
         entries.push_back(std::move(entry));
     }

@@ -199,13 +199,7 @@ inline std::string SourceDir() {
 
 // Runs the outside checker on a file; the checker's messages go to the test's log.
 inline bool PassesCheckMusicXml(const std::string& path) {
-    std::string chosen = "/work/shared/tools/check-musicxml";
-    for (const char* relative : {"/../shared/tools/check-musicxml", "/../../shared/tools/check-musicxml"}) {
-        if (std::filesystem::exists(SourceDir() + relative)) {
-            chosen = SourceDir() + relative;
-            break;
-        }
-    }
+    const std::string chosen = SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
     const std::string command = chosen + " '" + path + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {

@@ -40,7 +40,7 @@ std::string WhyNotRead(const PageRecord& page) {
     if (const char* reason = Recog_OutcomeOf(page.id)) {
         return reason;
     }
-    return "not read";
+    return "the page gave no result";
 }
 
 }  // namespace

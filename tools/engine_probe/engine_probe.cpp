@@ -1,8 +1,17 @@
 // engine_probe PAGE [--until STEP]: runs the engine's steps on a page image file and prints one
-// tab-separated line per finding: its kind, stave index, box (left top right bottom, pixels) and the
-// kind's own fields. For staves: top and bottom line y at the stave's middle column, line count, system
-// and spacing (1/1024 pixel). TIFF (any kind libtiff reads), PNG (8-bit or one-bit, not interlaced) and
-// PBM or PGM files are read; pictures with grey levels are thresholded at half grey.
+// tab-separated line per finding: its kind, stave index (-1 for kinds found without a stave), box (left
+// top right bottom, pixels, right and bottom exclusive) and the kind's own fields:
+//   stave      top and bottom line y at the stave's middle column, line count, system, spacing (1/1024 px)
+//   ledger     y, staff position
+//   barline    thin (1/0), partner (-1 none), linked above, linked below, cost
+//   component  serial (the components of the labelling that the hairpin finder reads)
+//   hairpin    direction (+1 opens right, -1 left)
+//   beam       left row, right row, thickness (1/1024 px), short (1/0), cost
+//   slur, tie  start row, end row, bulges up (1/0), radius, cost; a curve whose ends lie within a fifth
+//              of a space of one row is printed as a tie
+// The steps run in the engine's order; --until names the last one printed. TIFF (any kind libtiff reads), PNG
+// (8-bit or one-bit, not interlaced) and PBM or PGM files are read; pictures with grey levels are thresholded
+// at half grey.
 #include <tiffio.h>
 #include <zlib.h>
 
@@ -19,13 +28,21 @@
 
 #include "engine/engine_driver.h"
 #include "engine/engine_fatal.h"
+#include "engine/line_end_points.h"
+#include "engine/objects/bar_line_finder.h"
+#include "engine/objects/beam_finder.h"
+#include "engine/objects/connected_components.h"
+#include "engine/objects/hairpin_finder.h"
+#include "engine/objects/ledger_finder.h"
+#include "engine/objects/slur_finder.h"
 #include "engine/one_bit_page_image.h"
+#include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 
 namespace {
 
 // The steps the probe can stop after, in the engine's order.
-const char* const kSteps[] = {"staves"};
+const char* const kSteps[] = {"staves", "ledgers", "barlines", "components", "hairpins", "beams", "slurs"};
 
 struct Picture {
     int width = 0;
@@ -268,8 +285,123 @@ void PrintStaves() {
     }
 }
 
+void PrintLedgers() {
+    for (int i = 0; i < Findledg_Count(); ++i) {
+        const LedgerInfo info = Findledg_Info(i);
+        std::printf("ledger\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", info.stave, Findledg_Left(i), info.y,
+                    Findledg_Right(i), info.y + 1, info.y, info.position);
+    }
+}
+
+void PrintBarLines() {
+    for (int i = 0; i < Findbarl_Count(); ++i) {
+        const BarLineRecord& r = Findbarl_Record(i);
+        std::printf("barline\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", r.stave, r.left, Findbarl_Top(i).row,
+                    r.right, Findbarl_Bottom(i).row + 1, Findbarl_IsThin(i) ? 1 : 0, r.partner, r.linkedAbove,
+                    r.linkedBelow, r.cost);
+    }
+}
+
+// Components whose height or width is at most a tenth of a space are folded into their neighbours, as
+// after the notehead finder.
+bool IsThin(const ConcompRecord* r) {
+    const int32_t limit = (Scale_Space() / 10 + 512) / 1024;
+    return r->height <= limit || r->width <= limit;
+}
+
+void PrintComponents() {
+    for (int i = 0; i < Concomp_Count(); ++i) {
+        const ConcompRecord r = Concomp_Get(i);
+        std::printf("component\t-1\t%d\t%d\t%d\t%d\t%d\n", r.left, r.top, r.left + r.width, r.top + r.height,
+                    r.serial);
+    }
+}
+
+void PrintHairpins() {
+    for (int i = 0; i < Findhpin_Count(); ++i) {
+        std::printf("hairpin\t-1\t%d\t%d\t%d\t%d\t%d\n", Findhpin_Left(i), Findhpin_Top(i), Findhpin_Right(i),
+                    Findhpin_Bottom(i), Findhpin_Direction(i));
+    }
+}
+
+void PrintBeams() {
+    for (int i = 0; i < Findbeam_Count(); ++i) {
+        const ObjectPoint l = Findbeam_Left(i), r = Findbeam_Right(i);
+        const int h = (Findbeam_Thickness(i) / 2 + 512) / 1024;
+        std::printf("beam\t-1\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", l.column, std::min(l.row, r.row) - h,
+                    r.column, std::max(l.row, r.row) + h + 1, l.row, r.row, Findbeam_Thickness(i),
+                    Findbeam_IsShort(i), Findbeam_Cost(i));
+    }
+}
+
+void PrintSlurs() {
+    const int32_t level = Scale_SpacePercent(20);
+    for (int i = 0; i < Findslur_Count(); ++i) {
+        const SlurRecord& c = Findslur_Record(i);
+        const char* kind = std::abs(c.startRow - c.endRow) <= level ? "tie" : "slur";
+        std::printf("%s\t-1\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", kind, c.startColumn, c.top,
+                    c.endColumn + 1, c.bottom, c.startRow, c.endRow, c.bulgesUp, c.radius, c.cost);
+    }
+}
+
+// Runs the finders in the engine's order and prints each step's findings up to the named step.
+void RunSteps(const std::string& until) {
+    // past(step): the step comes after the last one wanted.
+    const auto past = [&](const char* step) {
+        for (const char* s : kSteps) {
+            if (std::strcmp(s, step) == 0) {
+                return false;
+            }
+            if (until == s) {
+                return true;
+            }
+        }
+        return true;
+    };
+    if (past("ledgers")) {
+        return;
+    }
+    Scale_MeasureSlope();
+    Scale_MeasurePerspective();
+    Lnheadpt_Init();
+    Findledg_Find();
+    PrintLedgers();
+    if (past("barlines")) {
+        return;
+    }
+    Findbarl_Find();
+    PrintBarLines();
+    if (past("components")) {
+        return;
+    }
+    Onebpp_SaveCopy();
+    Concomp_Init();
+    Concomp_Label(5000, 500, 500);
+    Concomp_Absorb(IsThin);
+    PrintComponents();
+    if (!past("hairpins")) {
+        Findhpin_Find();
+        PrintHairpins();
+    }
+    Concomp_Free();
+    Onebpp_RestoreCopy();
+    if (past("beams")) {
+        return;
+    }
+    Findbeam_Find();
+    PrintBeams();
+    if (past("slurs")) {
+        return;
+    }
+    Findslur_Find();
+    PrintSlurs();
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: engine_probe PAGE [--until STEP]   (steps: staves)\n");
+    std::fprintf(
+        stderr,
+        "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines components hairpins "
+        "beams slurs)\n");
     return 2;
 }
 
@@ -309,6 +441,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "engine_probe: the staff search failed (%d)\n", result);
         }
         PrintStaves();
+        if (result == kPrepassFound) {
+            RunSteps(until);
+        }
     } catch (const EngineFatalStop& stop) {
         std::fprintf(stderr, "engine_probe: fatal stop %s at %s:%d\n", stop.Tag(), stop.SourceFile(),
                      stop.Line());

@@ -13,13 +13,16 @@ ROOT=$(pwd)
 BUILD="$ROOT/build-fuzz"
 SEEDS="$ROOT/tools/fuzz/corpus"
 TARGETS="tiff jpeg bmp pdf page_index page_data page_image score_document"
-# Runs of each target in CI: a few seconds each.
+# Runs of each target in CI: a few seconds each (a PDF input is drawn, page by page: fewer of them).
 CI_RUNS=2000
+CI_RUNS_PDF=500
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 build() {
-    # The recognition engine and the stages are left out: nothing a reader calls needs them.
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # The recognition engine and the stages are left out: nothing a reader calls needs them. Light
+    # optimisation and line tables only: quick to build, quick enough to run, findings still name lines.
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=None \
+        "-DCMAKE_C_FLAGS=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS=-O1 -gline-tables-only" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSARELLE_FUZZ=ON \
         "-DTESSARELLE_ONLY=platform;foundation;score;documents;recognition;shell;view;output;handwriting" \
         >/dev/null
@@ -40,8 +43,10 @@ case "${1:-}" in
 ci)
     build
     for t in $TARGETS; do
+        runs=$CI_RUNS
+        if [ "$t" = pdf ]; then runs=$CI_RUNS_PDF; fi
         # A fixed seed, so that a CI run is the same run every time.
-        fuzz "$t" -runs=$CI_RUNS -seed=1
+        fuzz "$t" -runs="$runs" -seed=1
     done
     ;;
 long)

@@ -7,7 +7,7 @@
 #   tools/staff_test_pages/make_staff_test_pages.sh [path of the test suite]
 # Needs lilypond (with musicxml2ly) and ImageMagick's convert; the tests read only the committed files.
 set -eu
-suite=${1:-../shared/corpus/musicxml-testsuite}
+suite=${1:-tools/musicxml_corpus/testsuite}
 out=engine/staves/tests/data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -85,7 +85,7 @@ TEST(EngineProbe, RefusesWhatItCannotRead) {
         1);
     EXPECT_EQ(RunProbe({"/no/such/page.tif"}).status, 1);
     EXPECT_EQ(RunProbe({std::string(TESSARELLE_SOURCE_DIR) + "/engine/staves/tests/data/01c.tif", "--until",
-                        "beams"})
+                        "noteheads"})
                   .status,
               2);
     EXPECT_EQ(RunProbe({}).status, 2);

@@ -25,13 +25,7 @@ const std::vector<std::string> kPieces = {"01a-Pitches-Pitches",
                                           "73a-Percussion"};
 
 std::string SuiteDir() {
-    for (const char* relative :
-         {"/../shared/corpus/musicxml-testsuite", "/../../shared/corpus/musicxml-testsuite"}) {
-        if (std::filesystem::exists(SourceDir() + relative)) {
-            return SourceDir() + relative;
-        }
-    }
-    return "/work/shared/corpus/musicxml-testsuite";
+    return SourceDir() + "/tools/musicxml_corpus/testsuite";
 }
 
 std::string CorpusDir() {

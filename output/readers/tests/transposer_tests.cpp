@@ -61,6 +61,39 @@ TEST_F(TransposerTest, FailureLeavesTheStaveAsItWas) {
     EXPECT_TRUE(Reported(kErrTranspose));
 }
 
+TEST_F(TransposerTest, TablatureChordsAreRefingeredInTheStream) {
+    // Open E on the lowest string and fret 2 on the next, moved up a major second: frets 2 and 4; the walk
+    // goes on over the rewritten chord to the next one.
+    ChordSpec low;
+    low.positions = {0 * 32 + 0, 1 * 32 + 2};
+    ChordSpec next;
+    next.positions = {2 * 32 + 0};
+    MakeScore({StaveSpec{Join({Clef(8), Chord(low), Chord(next), Bar(0), kSystemEnd, kStreamEnd}), u"Tab", 6,
+                         true}});
+    Transpose(CInterval(1, 0));
+    const Bytes stream = score_document_test::StreamOf(1);
+    ASSERT_GE(stream.size(), 2u + 7u + 6u);
+    EXPECT_EQ(stream[2 + kChordHeadSize], 0 * 32 + 2);
+    EXPECT_EQ(stream[2 + kChordHeadSize + 1], 1 * 32 + 4);
+    EXPECT_EQ(stream[9 + kChordHeadSize], 2 * 32 + 2);
+    EXPECT_EQ(ScoreStream_Check(ScoreStreamTable.base[1], ScoreStreamTable.used[1], nullptr), nullptr);
+}
+
+TEST_F(TransposerTest, DamagedStavesAreRefusedUnchanged) {
+    const Bytes good = Join({Clef(1), Key(2), Note(13), ChordSymbol(3, 18, 3), Note(16, 6), Bar(0),
+                             kSystemEnd, Clef(7), Key(-3), Note(12, 7), Bar(0), kSystemEnd, kStreamEnd});
+    const std::vector<std::string> copies =
+        page_store_test::MutatedCopies(std::string(good.begin(), good.end()), 77, 60);
+    for (const std::string& copy : copies) {
+        ResetScoreState();
+        MakeStave(Bytes(copy.begin(), copy.end()));
+        const Bytes before = score_document_test::StreamOf(1);
+        if (!TransposeStave(1, CInterval(1, -1), false)) {
+            EXPECT_EQ(score_document_test::StreamOf(1), before);
+        }
+    }
+}
+
 TEST_F(TransposerTest, OpenEMajorFrameUpTwo) {
     CGuitarGrid grid(6);
     const int frets[6] = {0, 2, 2, 1, 0, 0};

@@ -2,6 +2,7 @@
 // systems by the ink between staves, the page's problem flags, and the small-stave advice.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -353,6 +354,38 @@ TEST_F(StaveFindingTest, OpeningAPictureFindsTheStavesOfItsPage) {
     EXPECT_EQ(head[1], 6);
     in.seekg(0, std::ios::end);
     EXPECT_GT(static_cast<int64_t>(in.tellg()), 5 * 1024 * 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StaveFindingTest, AStaveWithoutHeightReadFromAPageDataFileIsSkipped) {
+    MusicPages_Setup(false);
+    PageTable.records[0].number = 0;
+    PageTable.shown = 0;
+    // A page data file whose stave has its bottom line above its top line.
+    MainPageBuffer.staveCount = 2;
+    MainPageBuffer.staves[0] = PageStaffRecord{};
+    MainPageBuffer.staves[0].lines = 5;
+    MainPageBuffer.staves[0].topY = 300;
+    MainPageBuffer.staves[0].bottomY = 290;
+    MainPageBuffer.staves[0].linkA = -1;
+    MainPageBuffer.staves[0].linkB = -1;
+    MainPageBuffer.staves[1] = MainPageBuffer.staves[0];
+    MainPageBuffer.staves[1].bottomY = 300;
+    MainPageBuffer.sampled[0] = MainPageBuffer.sampled[1] = 0;
+    char16_t dataPath[kPathCapacity];
+    PageDataPath(dataPath, 0, false);
+    std::filesystem::create_directories(std::filesystem::path(Path_ToFileSystem(dataPath)).parent_path());
+    ASSERT_TRUE(WriteEmptyPageData(false, nullptr));
+    MainPageBuffer.staveCount = 0;
+    ReadPageDataFile(&MainPageBuffer, nullptr);
+    ASSERT_EQ(MainPageBuffer.staveCount, 2);
+    char16_t text[kStaveAdviceUnits] = {};
+    EXPECT_TRUE(Staves_CheckHeight(text, nullptr, 0));
+    EXPECT_EQ(text[0], 0);
+    MainPageBuffer.staveCount = 0;
 }
 
 }  // namespace

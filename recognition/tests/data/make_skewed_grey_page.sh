@@ -4,7 +4,7 @@
 # to 150 dpi and cut to its first three systems. Needs musicxml2ly, lilypond and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-corpus=${1:-$here/../../../../shared/corpus/musicxml-testsuite}
+corpus=${1:-$here/../../../tools/musicxml_corpus/testsuite}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 musicxml2ly -o "$work/page" "$corpus/01b-Pitches-Intervals.xml"

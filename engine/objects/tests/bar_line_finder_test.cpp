@@ -1,0 +1,150 @@
+// Bar lines on drawn pages of staff space 20: seeds, thin lines, the check of unlinked lines, links down a
+// system, groups and the erase shapes.
+#include "engine/objects/bar_line_finder.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/heap_arena.h"
+#include "engine/objects/tests/objects_test_support.h"
+
+namespace {
+
+class BarLineTest : public ObjectsTest {};
+
+TEST_F(BarLineTest, ALineThroughEverySpaceIsFoundAndAStemThroughSomeIsNot) {
+    TestPicture p(1000, 400);
+    DrawStave(p, {20, 980, 100});
+    DrawVertical(p, 400, 100, 183, 3);  // a bar line
+    DrawVertical(p, 600, 100, 183, 8);  // a thick one
+    DrawVertical(p, 800, 60, 141, 2);   // a stem through the top two spaces
+    LoadStavePage(p);
+    Findbarl_Find();
+    ASSERT_EQ(Findbarl_Count(), 2);
+    EXPECT_NEAR(Findbarl_Record(0).left, 400, 1);
+    EXPECT_NEAR(Findbarl_Record(0).right, 403, 1);
+    EXPECT_TRUE(Findbarl_IsThin(0));
+    EXPECT_FALSE(Findbarl_IsThin(1));
+    EXPECT_EQ(Findbarl_Thickness(1), (Findbarl_Record(1).right - Findbarl_Record(1).left) * 1024);
+    EXPECT_FALSE(Findbarl_IsLinked(0));
+    EXPECT_EQ(Findbarl_Top(0).row, Findstav_TopLineY(0, Findbarl_Top(0).column));
+    EXPECT_LT(Findbarl_Cost(0), 1024);
+    int* found = nullptr;
+    EXPECT_EQ(Lnheadpt_Query(8, 0, 0, 1000, 400, &found), 2);
+    Heap_Free(reinterpret_cast<void**>(&found));
+    Findbarl_Delete(0);
+    EXPECT_EQ(Lnheadpt_Query(9, 0, 0, 1000, 400, &found), 1);
+    Heap_Free(reinterpret_cast<void**>(&found));
+    EXPECT_ENGINE_STOP(Findbarl_Cost(2), kEngineTagBadIndex);
+}
+
+TEST_F(BarLineTest, ThinMeansUnderAThirdOfASpace) {
+    TestPicture p(1000, 400);
+    DrawStave(p, {20, 980, 100});
+    DrawVertical(p, 300, 100, 183, 6);
+    DrawVertical(p, 500, 100, 183, 7);
+    LoadStavePage(p);
+    Findbarl_Find();
+    ASSERT_EQ(Findbarl_Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Findbarl_IsThin(i), Findbarl_Record(i).right - Findbarl_Record(i).left < 7) << i;
+    }
+}
+
+// Two staves of one system, 100 rows apart.
+struct SystemPage {
+    TestPicture p{1000, 500};
+    SystemPage() {
+        DrawStave(p, {20, 980, 100});
+        DrawStave(p, {20, 980, 280});
+    }
+};
+
+void OneGroup() {
+    Findstav_Table().staves[1].group = Findstav_Table().staves[0].group;
+}
+
+TEST_F(BarLineTest, ALinkedPairKeepsItsHighCostAndEndsWithHalf) {
+    SystemPage s;
+    DrawVertical(s.p, 400, 100, 363, 3);
+    LoadStavePage(s.p);
+    OneGroup();
+    Findbarl_Find();
+    ASSERT_EQ(Findbarl_Count(), 2);
+    EXPECT_EQ(Findbarl_Record(0).partner, 1);
+    EXPECT_TRUE(Findbarl_Record(0).linkedBelow);
+    EXPECT_TRUE(Findbarl_Record(1).linkedAbove);
+
+    // The same pair built by hand with cost 2,047: kept, halved to 1,023.
+    Findbarl_Find();
+    for (int i = 0; i < 2; ++i) {
+        const_cast<BarLineRecord&>(Findbarl_Record(i)).cost = 2047;
+    }
+    Lnheadpt_FreeAll();
+    Lnheadpt_Init();
+    Findbarl_LinkAndCheck();
+    ASSERT_EQ(Findbarl_Count(), 2);
+    EXPECT_EQ(Findbarl_Cost(0), 1023);
+    EXPECT_EQ(Findbarl_Cost(1), 1023);
+
+    EraseShape shape;
+    Findbarl_EraseShape(0, &shape);
+    EXPECT_EQ(shape.triangleCount, 4);
+    Findbarl_EraseShape(1, &shape);
+    EXPECT_EQ(shape.triangleCount, 2);
+    Pixerase_EraseShape(0, nullptr, shape.triangleCount, shape.triangles);
+    EXPECT_EQ(Onebpp_RowCount(310, 395, 410), 0) << "the lower line is erased";
+    EXPECT_GT(Onebpp_RowCount(250, 395, 410), 0) << "the stroke between the staves is not";
+    Pixerase_FreeShape(&shape);
+}
+
+TEST_F(BarLineTest, StavesOfTwoGroupsNeverLink) {
+    SystemPage s;
+    DrawVertical(s.p, 400, 100, 363, 3);
+    LoadStavePage(s.p);
+    Findstav_Table().staves[1].group = Findstav_Table().staves[0].group + 1;
+    Findbarl_Find();
+    for (int i = 0; i < Findbarl_Count(); ++i) {
+        EXPECT_FALSE(Findbarl_IsLinked(i));
+    }
+}
+
+TEST_F(BarLineTest, AnUnlinkedLineThatRunsOnAboveGoesOnlyBelowTheFirstStave) {
+    SystemPage s;
+    // On each stave a line that continues 1.5 spaces above it (and no further).
+    DrawVertical(s.p, 400, 100 - 40, 183, 3);
+    DrawVertical(s.p, 600, 280 - 40, 363, 3);
+    LoadStavePage(s.p);
+    OneGroup();
+    Findbarl_Find();
+    ASSERT_EQ(Findbarl_Count(), 1);
+    EXPECT_EQ(Findbarl_Record(0).stave, 0);
+    EXPECT_NEAR(Findbarl_Record(0).left, 400, 1);
+}
+
+TEST_F(BarLineTest, OnTheFirstStaveACostAbove1024Goes) {
+    TestPicture p(1000, 400);
+    DrawStave(p, {20, 980, 100});
+    DrawVertical(p, 400, 100, 183, 3);
+    LoadStavePage(p);
+    Findbarl_Find();
+    ASSERT_EQ(Findbarl_Count(), 1);
+    const_cast<BarLineRecord&>(Findbarl_Record(0)).cost = 1024;
+    Lnheadpt_FreeAll();
+    Lnheadpt_Init();
+    Findbarl_LinkAndCheck();
+    ASSERT_EQ(Findbarl_Count(), 1);
+    const_cast<BarLineRecord&>(Findbarl_Record(0)).cost = 1025;
+    Lnheadpt_FreeAll();
+    Lnheadpt_Init();
+    Findbarl_LinkAndCheck();
+    EXPECT_EQ(Findbarl_Count(), 0);
+}
+
+TEST_F(BarLineTest, OneLineStavesAndPagesWithoutStavesGiveNothing) {
+    TestPicture p(1000, 400);
+    LoadPlainPage(p);
+    Findbarl_Find();
+    EXPECT_EQ(Findbarl_Count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// Beams, slurs and ties, and hairpins on drawn pages of staff space 20 (S = 20,480).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/bit_streams.h"
+#include "engine/heap_arena.h"
+#include "engine/objects/beam_finder.h"
+#include "engine/objects/connected_components.h"
+#include "engine/objects/hairpin_finder.h"
+#include "engine/objects/slur_finder.h"
+#include "engine/objects/tests/objects_test_support.h"
+
+namespace {
+
+class BeamTest : public ObjectsTest {};
+
+TEST_F(BeamTest, RunLimitsAndPieces) {
+    TestPicture p(100, 100);
+    LoadPlainPage(p);
+    const BeamRunLimits l = Findbeam_RunLimits();
+    EXPECT_EQ(l.maxLen, 18);
+    EXPECT_EQ(l.minLen, 6);
+    const struct {
+        int len;
+        bool lineRun, start, end;
+        int pieces;
+    } cases[] = {
+        {18, true, false, false, 0},  {18, false, false, false, 1}, {6, false, false, false, 1},
+        {5, false, false, false, 0},  {19, false, true, true, 0},   {19, false, true, false, 2},
+        {36, false, false, false, 2}, {37, false, true, true, 3},   {54, true, true, true, 3},
+        {55, false, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Findbeam_PiecesOfRun(100, 100 + c.len, c.lineRun, c.start, c.end), c.pieces) << c.len;
+    }
+}
+
+TEST_F(BeamTest, AForty_ColumnBeamGivesAShortAndANormalRecord) {
+    TestPicture p(400, 200);
+    DrawBox(p, 100, 200, 110, 240);
+    LoadPlainPage(p);
+    Findbeam_Find();
+    ASSERT_EQ(Findbeam_Count(), 2);
+    EXPECT_EQ(Findbeam_IsShort(0), 1);
+    EXPECT_EQ(Findbeam_IsShort(1), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_LT(Findbeam_Cost(i), 1200);
+        EXPECT_EQ(Findbeam_Left(i).column, 200);
+        EXPECT_EQ(Findbeam_Right(i).column, 240);
+        EXPECT_NEAR(Findbeam_Left(i).row, 104, 1);
+        EXPECT_NEAR(Findbeam_Thickness(i), 10 * 1024, 1024);
+    }
+    int* found = nullptr;
+    EXPECT_EQ(Lnheadpt_Query(0, 0, 0, 400, 200, &found), 2);
+    Heap_Free(reinterpret_cast<void**>(&found));
+    Findbeam_Delete(0);
+    EXPECT_EQ(Lnheadpt_Query(1, 0, 0, 400, 200, &found), 1);
+    Heap_Free(reinterpret_cast<void**>(&found));
+    Findbeam_Erase(1);
+    EXPECT_EQ(Onebpp_RowCountArea(100, 200, 110, 240), 0);
+    EXPECT_ENGINE_STOP(Findbeam_Cost(2), kEngineTagBadIndex);
+}
+
+TEST_F(BeamTest, ASlantedBeamCrossedByAStemIsOneBeam) {
+    TestPicture p(400, 200);
+    for (int x = 100; x < 260; ++x) {
+        const int top = 100 - (x - 100) / 8;
+        DrawBox(p, top, x, top + 10, x + 1);
+    }
+    DrawBox(p, 40, 170, 180, 172);  // a stem through it breaks its runs
+    LoadPlainPage(p);
+    Findbeam_Find();
+    ASSERT_GE(Findbeam_Count(), 1);
+    const int last = Findbeam_Count() - 1;
+    EXPECT_EQ(Findbeam_IsShort(last), 0);
+    EXPECT_LE(Findbeam_Left(last).column, 101);
+    EXPECT_GE(Findbeam_Right(last).column, 259);
+    EXPECT_GT(Findbeam_Left(last).row, Findbeam_Right(last).row);
+}
+
+TEST_F(BeamTest, ABeamReachingTheRightEdgeIsDropped) {
+    TestPicture p(400, 200);
+    DrawBox(p, 100, 360, 110, 400);
+    LoadPlainPage(p);
+    Findbeam_Find();
+    EXPECT_EQ(Findbeam_Count(), 0);
+}
+
+class SlurTest : public ObjectsTest {};
+
+// An arc of thickness 3 over the columns [left, left + width), sagging by up to width² / 80 rows.
+void DrawArc(TestPicture& p, int left, int width, int baseRow, bool up) {
+    const double middle = (width - 1) / 2.0;
+    const double bend = 1.0 / (2.0 * width);
+    for (int i = 0; i < width; ++i) {
+        const int d = static_cast<int>(std::lround((i - middle) * (i - middle) * bend));
+        const int row = up ? baseRow + d : baseRow - d;
+        DrawBox(p, row, left + i, row + 3, left + i + 1);
+    }
+}
+
+TEST_F(SlurTest, TwentyRunsAreNotTracedTwentyOneAre) {
+    for (const int width : {20, 21}) {
+        TestPicture p(200, 200);
+        DrawArc(p, 50, width, 100, true);
+        LoadPlainPage(p);
+        Findslur_Find();
+        EXPECT_EQ(Findslur_Count(), width == 20 ? 0 : 1) << width;
+        if (Findslur_Count() == 1) {
+            EXPECT_EQ(Findslur_Cost(0), 1023) << "a curve of at most 1.5 spaces";
+            EXPECT_EQ(Findslur_Start(0).column, 50);
+            EXPECT_EQ(Findslur_End(0).column, 70);
+            EXPECT_EQ(Findslur_BulgesUp(0), 1);
+            EXPECT_EQ(Findslur_RowAt(0, 60), 101);
+            EXPECT_ENGINE_STOP(Findslur_RowAt(0, 71), kEngineTagBadIndex);
+        }
+        EngineFreeAll(true);
+    }
+}
+
+TEST_F(SlurTest, ALongSlurIsTracedAcrossAStem) {
+    TestPicture p(600, 300);
+    DrawArc(p, 100, 300, 100, true);
+    DrawBox(p, 40, 250, 200, 252);  // a stem crossing it
+    LoadPlainPage(p);
+    Findslur_Find();
+    ASSERT_EQ(Findslur_Count(), 1);
+    EXPECT_LE(Findslur_Start(0).column, 102);
+    EXPECT_GE(Findslur_End(0).column, 397);
+    EXPECT_LT(Findslur_Cost(0), 1024);
+    EXPECT_GT(Findslur_Radius(0), 0);
+    int* found = nullptr;
+    EXPECT_EQ(Lnheadpt_Query(10, 0, 0, 600, 300, &found), 1);
+    Heap_Free(reinterpret_cast<void**>(&found));
+    EraseShape shape;
+    Findslur_EraseShape(0, &shape);
+    EXPECT_GT(shape.runCount, 290);
+    Pixerase_EraseShape(shape.runCount, shape.runs, 0, nullptr);
+    Pixerase_FreeShape(&shape);
+    EXPECT_EQ(Onebpp_RowCount(101, 120, 240), 0);
+    Findslur_Delete(0);
+    EXPECT_EQ(Lnheadpt_Query(11, 0, 0, 600, 300, &found), 0);
+    Heap_Free(reinterpret_cast<void**>(&found));
+}
+
+TEST_F(SlurTest, AStraightStrokeAndAnSShapeCostMore) {
+    TestPicture p(10, 10);
+    LoadPlainPage(p);
+    std::vector<SlurColumn> flat(60, SlurColumn{100, 103, 0});
+    EXPECT_EQ(Findslur_ScoreColumns(flat.data(), 60, 60, 180), 3000);
+    std::vector<SlurColumn> arc(100), wave(100);
+    for (int i = 0; i < 100; ++i) {
+        const int d = static_cast<int>(std::lround((i - 49.5) * (i - 49.5) / 200.0));
+        arc[i] = {100 + d, 103 + d, 0};
+        const int w = static_cast<int>(std::lround(8 * std::sin(i * 2 * M_PI / 100)));
+        wave[i] = {100 + w + d, 103 + w + d, 0};
+    }
+    const int32_t smooth = Findslur_ScoreColumns(arc.data(), 100, 100, 300);
+    const int32_t s = Findslur_ScoreColumns(wave.data(), 100, 100, 300);
+    EXPECT_LT(smooth, 1024);
+    EXPECT_GT(s, smooth);
+    EXPECT_EQ(Findslur_ScoreColumns(arc.data(), 0, 1, 3), 3000);
+}
+
+class HairpinTest : public ObjectsTest {};
+
+// A wedge w wide and h high opening to the right, arms of thickness 2, as a component record.
+struct Wedge {
+    std::vector<uint32_t> bits;
+    ConcompRecord record{};
+    Wedge(int w, int h, int upperEnd, int lowerEnd, bool mirrored = false) : bits((w * h + 31) / 32 + 1, 0) {
+        record = {0, 0, h, w, bits.data(), -1, 0};
+        const double tip = (h - 1) / 2.0;
+        for (int x = 0; x < w; ++x) {
+            const int column = mirrored ? w - 1 - x : x;
+            for (const int end : {upperEnd, lowerEnd}) {
+                const int y = static_cast<int>(std::lround(tip + (end - tip) * x / (w - 1)));
+                for (int t = 0; t < 2; ++t) {
+                    const int row = std::min(h - 1, std::max(0, y + (end < tip ? t : -t)));
+                    Set(row, column);
+                }
+            }
+        }
+    }
+    void Set(int row, int column) { Bits_SetRange(bits.data(), int64_t{row} * record.width + column, 1); }
+};
+
+TEST_F(HairpinTest, SizeShapeAndDirection) {
+    TestPicture p(10, 10);
+    LoadPlainPage(p);
+    Wedge w(100, 20, 0, 19);
+    EXPECT_EQ(Findhpin_Classify(&w.record), 1);
+    Wedge narrow(99, 20, 0, 19);
+    EXPECT_EQ(Findhpin_Classify(&narrow.record), 0);
+    Wedge low(100, 19, 0, 18);
+    EXPECT_EQ(Findhpin_Classify(&low.record), 0);
+    Wedge mirrored(100, 20, 0, 19, true);
+    EXPECT_EQ(Findhpin_Classify(&mirrored.record), -1);
+    // Arms open by 7 of 20 rows: a tick at the tip makes the box 20 high.
+    Wedge closed(100, 20, 6, 13);
+    for (int y = 0; y < 20; ++y) {
+        closed.Set(y, 0);
+    }
+    EXPECT_EQ(Findhpin_Classify(&closed.record), 0);
+}
+
+TEST_F(HairpinTest, MoreThanThreeRunsAColumnIsRefused) {
+    TestPicture p(10, 10);
+    LoadPlainPage(p);
+    for (const int dotted : {30, 95}) {
+        Wedge w(100, 40, 0, 39);
+        for (int x = 2; x < 2 + dotted; ++x) {
+            // Two dots a column away from the arms.
+            w.Set(19 - 8, x);
+            w.Set(19 + 8, x);
+        }
+        // The dots would cross the arms near the tip; only columns where they fall between count.
+        EXPECT_EQ(Findhpin_Classify(&w.record) == 0, dotted == 95) << dotted;
+    }
+}
+
+TEST_F(HairpinTest, TheFinderKeepsTheBoxOfEitherWedge) {
+    for (const bool mirrored : {false, true}) {
+        TestPicture p(400, 200);
+        const Wedge w(133, 30, 0, 29, mirrored);
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 133; ++x) {
+                if (Bits_Get(&w.record, y, x)) {
+                    p.Set(80 + y, 150 + x);
+                }
+            }
+        }
+        LoadPlainPage(p);
+        Concomp_Init();
+        Concomp_Label(5000, 500, 500);
+        Findhpin_Find();
+        ASSERT_EQ(Findhpin_Count(), 1) << mirrored;
+        EXPECT_EQ(Findhpin_Direction(0), mirrored ? -1 : 1);
+        EXPECT_EQ(Findhpin_Left(0), 150);
+        EXPECT_EQ(Findhpin_Right(0), 283);
+        EXPECT_EQ(Findhpin_Top(0), 80);
+        EXPECT_EQ(Findhpin_Bottom(0), 110);
+        EXPECT_ENGINE_STOP(Findhpin_Top(1), kEngineTagBadIndex);
+        EngineFreeAll(true);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Straightening, cleaning and the import's reuse of the page's line values, on made staves.
+#include <gtest/gtest.h>
+
+#include "engine/staves/staff_finder.h"
+#include "engine/staves/staff_finder_steps.h"
+#include "engine/staves/tests/staves_test_support.h"
+#include "engine/vertical_segments.h"
+#include "score/stave_records.h"
+
+namespace {
+
+class MadeStavesTest : public StavesTest {
+protected:
+    void SetUp() override {
+        EngineInit();
+        picture_ = TestPicture(1000, 300);
+        ASSERT_EQ(EngineLoadPageImage(picture_.bytes.data(), picture_.width, picture_.height, 0), nullptr);
+    }
+    // Lines gap pixels apart from row top over [left, right); zigzag moves every other column down.
+    static EngineStave& Add(int top, int gap, int left, int right, int zigzag = 0) {
+        EngineStave* s = Findstav_AppendStave(5);
+        s->left = left;
+        s->right = right;
+        s->spacing = gap * 1024;
+        s->thickness = 3072;
+        s->thicknessSpread = 1024;
+        for (int k = 0; k < 5; ++k) {
+            for (int x = left; x < right; ++x) {
+                s->lineY[k][x] = (top + k * gap + (x % 2) * zigzag) * 1024;
+            }
+        }
+        return *s;
+    }
+    TestPicture picture_{1, 1};
+};
+
+TEST_F(MadeStavesTest, StraighteningRewritesStavesOfSmallSpacingAlways) {
+    struct Case {
+        int gap;
+        int zigzag;
+        bool rewritten;
+    };
+    for (const Case& c : {Case{10, 0, true}, Case{10, 4, true}, Case{20, 0, true}, Case{20, 6, false}}) {
+        EngineStave& s = Add(50, c.gap, 100, 900, c.zigzag);
+        Findstav_Straighten(s, 1, 0.5);
+        // Without extension (flag 1) each of the two trims takes one column at each end.
+        EXPECT_EQ(s.left, c.rewritten ? 102 : 100) << "gap " << c.gap << " zigzag " << c.zigzag;
+        EXPECT_EQ(s.right, c.rewritten ? 898 : 900) << "gap " << c.gap << " zigzag " << c.zigzag;
+        EXPECT_EQ(s.slope, 0);
+        if (c.rewritten) {
+            EXPECT_EQ(s.lineY[0][400], s.lineY[0][401]) << "gap " << c.gap << " zigzag " << c.zigzag;
+        }
+        Findstav_DeleteStave(0);
+    }
+}
+
+TEST_F(MadeStavesTest, CleaningDeletesTheUpperOfTwoEqualOverlappingStavesAndNarrowOnes) {
+    Add(60, 10, 100, 900);
+    Add(50, 10, 100, 900);
+    Add(200, 10, 100, 300);  // 200 columns: narrower than 25 spacings
+    Findstav_SortAndClean();
+    ASSERT_EQ(Findstav_Count(), 1);
+    EXPECT_EQ(Findstav_TopLineY(0, 500), 60);
+}
+
+TEST_F(StavesTest, ImportKeepsTheLineValuesOfTheStaffSearch) {
+    TestPicture p(1400, 300);
+    DrawStave(p, {100, 1300, 100});
+    ASSERT_EQ(RunPrepass(p), kPrepassFound);
+    const int32_t thickness = Findstav_PageThickness();
+    ASSERT_GT(thickness, 0);
+    // The runs are gone; with the thickness in place the import does not build them again.
+    Vertsegs_Free();
+    StaveRecord record{100, 1300, 101, 181, 5, 3, 0, 0};
+    std::vector<int16_t> samples(6 * 1024, 0);
+    for (int k = 0; k < 5; ++k) {
+        for (int i = 0; i < 1024; ++i) {
+            samples[k * 1024 + i] = int16_t(20 * k);
+        }
+    }
+    EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr);
+    EXPECT_EQ(Vertsegs_Count(), 0);
+    EXPECT_EQ(Findstav_PageThickness(), thickness);
+    ASSERT_EQ(Findstav_Count(), 1);
+    EXPECT_NEAR(Findstav_BottomLineY(0, 700), 181, 1);
+}
+
+}  // namespace
