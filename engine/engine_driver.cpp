@@ -1,15 +1,21 @@
-// The staff pre-pass of a loaded page, and the release of what the staff and object finders hold. The
-// engine's start and its full release are the driver's (engine/driver/).
+// Engine start and data loading, the staff pre-pass, the page pipeline in its fixed order with progress and
+// cancel between stages, release, and the cost-to-confidence conversion.
 #include "engine/engine_driver.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/data_folder.h"
+#include "engine/engine_config.h"
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
+#include "engine/integer_maths.h"
 #include "engine/line_end_points.h"
 #include "engine/merger.h"
+#include "engine/music_references.h"
+#include "engine/objects/bar_line_finder.h"
 #include "engine/objects/beam_finder.h"
 #include "engine/objects/connected_components.h"
 #include "engine/objects/hairpin_finder.h"
@@ -17,7 +23,11 @@
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/text_candidates.h"
 #include "engine/one_bit_page_image.h"
+#include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
+#include "engine/text/spelling_data.h"
+#include "engine/text/text_references.h"
+#include "engine/text/user_dictionary.h"
 #include "engine/vertical_segments.h"
 #include "foundation/paths.h"
 
@@ -157,7 +167,230 @@ int EngineFindStavesQuick(const int* sixLines, EngineProgressFn progress, Engine
     return Outcome(tag);
 }
 
-void EngineFreeFinders(bool final) {
+namespace {
+
+// The finders that exist fill their stages; the others find nothing until they arrive.
+EnginePipelineStages BuiltStages() {
+    EnginePipelineStages stages;
+    stages.Findscal_MeanSkew = Scale_MeasureSlope;
+    stages.Findscal_Keystone = [] { Scale_MeasurePerspective(); };
+    stages.Lnheadpt_Init = Lnheadpt_Init;
+    stages.Findledg_Find = Findledg_Find;
+    stages.Findbarl_Find = Findbarl_Find;
+    stages.Findbeam_Find = Findbeam_Find;
+    stages.Findslur_Find = Findslur_Find;
+    return stages;
+}
+
+}  // namespace
+
+EnginePipelineStages EngineStages = BuiltStages();
+
+namespace {
+
+constexpr const char* kTitle = "dummy title with \"quote\" for test";
+constexpr const char* kImagePath = "unknown";
+constexpr double kCostScale = 1477.3;
+
+struct DriverState {
+    bool exitRegistered = false;
+};
+DriverState g_driver;
+
+// The caller's poll answered 0 inside the page pipeline.
+struct PipelineStopped {};
+
+void Poll(EnginePollFn poll) {
+    if (poll != nullptr && poll(1) == 0) {
+        throw PipelineStopped{};
+    }
+}
+
+template <typename Stage, typename... Args>
+void Run(Stage stage, Args... args) {
+    if (stage != nullptr) {
+        stage(args...);
+    }
+}
+
+}  // namespace
+
+// A folder too long for the path record is left empty: the engine's start then stops as for any overlong
+// path, and no buffer is overrun.
+char* EngineDataFolder(char* out) {
+    char16_t path[kPathCapacity];
+    ResourcesPath(path, u"Velnor");
+    const std::string bytes = Path_ToFileSystem(path);
+    std::memset(out, 0, kEngineDataFolderBytes);
+    if (bytes.size() < static_cast<size_t>(kEngineDataFolderBytes)) {
+        std::memcpy(out, bytes.data(), bytes.size());
+    }
+    return out;
+}
+
+int EngineInit() {
+    char folder[kEngineDataFolderBytes];
+    EngineDataFolder(folder);
+    char* copy = folder[0] != 0 ? Efile_DupPath(folder) : nullptr;
+    const bool set = EngineSetDataFolder(copy);
+    std::free(copy);
+    if (!set) {
+        return 1;
+    }
+    Heap_Init();
+    if (const char* tag = EngineLoadData()) {
+        EngineWriteDiagnostics(tag);
+        return 1;
+    }
+    return 0;
+}
+
+const char* EngineLoadData() {
+    if (!g_driver.exitRegistered) {
+        // Registered once per process: every release step may run again without harm.
+        g_driver.exitRegistered = std::atexit(EngineAtExit) == 0;
+    }
+    Heap_SetFailureHook(Engine_HeapFailure);
+    EngineAlloc_SetFailureHook(Engine_AllocFailure);
+    Imath_InitTables();
+    if (const char* tag = Muslref_Load()) {
+        return tag;
+    }
+    return TextRead_Init();
+}
+
+const char* TextRead_Init() {
+    if (const char* tag = Textlref_ReadHeader()) {
+        return tag;
+    }
+    if (const char* tag = Spell_Init()) {
+        return tag;
+    }
+    Textlref_Free();  // the patterns of an earlier start are read anew
+    return Textlref_Load();
+}
+
+void TextRead_Free(bool final) {
+    if (final) {
+        Textlref_Free();
+        Userdict_Free();
+        Spell_Free();
+    }
+}
+
+void EngineWriteDiagnostics(const char* tag) {
+    if (EngineDiagnosticsDump1() || EngineDiagnosticsDump2()) {
+        EngineReportError();
+    }
+    const char* path = EngineDiagnosticsPath();
+    if (path != nullptr && std::strlen(path) >= 2) {
+        EngineWriteErrorFile(path);
+    }
+    (void)tag;
+}
+
+int EngineReadPage(float factor, EngineProgressFn progress, EnginePollFn poll) {
+    const EnginePipelineStages& s = EngineStages;
+    auto report = [factor, progress](int percent) {
+        if (progress != nullptr) {
+            progress(static_cast<int>(static_cast<float>(percent) * factor));
+        }
+    };
+    try {
+        report(30);
+        Run(s.Findscal_MeanSkew);
+        Poll(poll);
+        Run(s.Findscal_Keystone);
+        Poll(poll);
+        Run(s.Lnheadpt_Init);
+        Poll(poll);
+        Run(s.Findledg_Find);
+        Poll(poll);
+        Run(s.Findbarl_Find);
+        Poll(poll);
+        report(34);
+        Run(s.Findhead_Find);
+        Poll(poll);
+        Run(s.Onebpp_ComponentPass);
+        report(37);
+        Poll(poll);
+        Run(s.Findtext_Run, true, true);
+        Poll(poll);
+        Run(s.Makemocg_AddTextNodes);
+        Poll(poll);
+        Run(s.Findhpin_Find);
+        Poll(poll);
+        Run(s.Onebpp_FreeComponents);
+        report(44);
+        Poll(poll);
+        Run(s.Findbeam_Find);
+        Poll(poll);
+        report(58);
+        Run(s.Findstem_Find);
+        report(74);
+        Poll(poll);
+        Run(s.Findslur_Find);
+        Poll(poll);
+        Run(s.Makemocg_AddObjects);
+        Poll(poll);
+        Run(s.Ambigres_Settle, 1);
+        Poll(poll);
+        Run(s.Onebpp_SaveCopy);
+        report(84);
+        Poll(poll);
+        Run(s.Findstav_Refine);
+        Poll(poll);
+        Run(s.Ambigres_Resolve);
+        Poll(poll);
+        Run(s.Components_Init);
+        Poll(poll);
+        Run(s.Components_Find, 1000, 900, 1600);
+        Poll(poll);
+        Run(s.Onebpp_RestoreCopy);
+        Poll(poll);
+        Run(s.Tuplets_Find);
+        report(90);
+        Poll(poll);
+        Run(s.Fixsyms_Find);
+        Poll(poll);
+        report(97);
+        Run(s.Makemocg_LinkSymbols);
+        Poll(poll);
+        Run(s.Makemocg_KeySignatures);
+        Poll(poll);
+        Run(s.Ambigres_Prune, 1);
+        Poll(poll);
+        Run(s.Ambigres_Recheck);
+        Poll(poll);
+        Run(s.Ambigres_Finish);
+        Poll(poll);
+        Run(s.Mscript_SetTitle, kTitle);
+        Poll(poll);
+        EngineTrace();
+        Poll(poll);
+        Run(s.Mscript_Build, kImagePath);
+        Poll(poll);
+        Run(s.Barcalcs_Run);
+        Poll(poll);
+        for (auto stage : {s.Slurtext_Slurs, s.Slurtext_Lyrics, s.Slurtext_Texts, s.Slurtext_Dynamics,
+                           s.Slurtext_FlowControls, s.Slurtext_FloatingSymbols}) {
+            Run(stage);
+            Poll(poll);
+        }
+        report(100);
+    } catch (const PipelineStopped&) {
+        return 1;
+    }
+    return 0;
+}
+
+int EngineRelease(int final) {
+    EngineFreeAll(final != 0);
+    return 0;
+}
+
+void EngineFreeAll(bool final) {
+    Run(EngineStages.FreeStages, final);
     Findstav_FreeAll();
     // The finders' tables hold engine heap blocks that the reset below reuses. The bar-line table
     // outlives the page and is reused by the next one.
@@ -169,4 +402,37 @@ void EngineFreeFinders(bool final) {
     Concomp_Free();
     Lnheadpt_FreeAll();
     Merger_FreeAll();
+    if (final) {
+        Muslref_FreeAll();
+    }
+    EngineFreePageImage();
+    TextRead_Free(final);
+    Vertsegs_Free();
+    Heap_Reset(final);
+}
+
+void EngineAtExit() {
+    EngineFreeAll(true);
+}
+
+void Engine_HeapFailure() {
+    EngineWriteDiagnostics("Xheapmem");
+    std::exit(1);
+}
+
+void Engine_AllocFailure() {
+    EngineWriteDiagnostics("Xsheapmem");
+    std::exit(1);
+}
+
+int EngineCostPercent(int cost) {
+    return static_cast<int>(std::floor(std::exp(-cost / kCostScale) * 100.0 + 0.5));
+}
+
+int EngineConfidenceScale(int percent) {
+    return static_cast<int>(std::floor((100 - percent) * 0.9 + (percent + 0.5)));
+}
+
+int EngineConfidence(int cost) {
+    return EngineConfidenceScale(EngineCostPercent(cost));
 }

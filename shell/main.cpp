@@ -15,9 +15,9 @@
 #include "output/midi/midi_file_writer.h"
 #include "output/musicxml/musicxml_export.h"
 #include "platform/toolbox/headless_toolbox.h"
+#include "recognition/reading/read_command.h"
 #include "recognition/staves/stave_finding.h"
 #include "score/stave_services.h"
-#include "recognition/reading/read_command.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -37,9 +37,10 @@ void SayWaiting() {
 int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(argc, argv);
     if (line.missingArgument) {
-        std::fprintf(stderr,
-                     "tessarelle: option '%s' needs two files\nTry 'tessarelle --help' for more information.\n",
-                     line.unknownOption.c_str());
+        std::fprintf(
+            stderr,
+            "tessarelle: option '%s' needs two files\nTry 'tessarelle --help' for more information.\n",
+            line.unknownOption.c_str());
         return kStatusUsage;
     }
     if (!line.unknownOption.empty()) {

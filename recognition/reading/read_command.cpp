@@ -12,6 +12,7 @@
 #include "platform/toolbox/event_queue.h"
 #include "recognition/reading/ink_objects.h"
 #include "recognition/reading/read_queue.h"
+#include "recognition/reading/reading_steps.h"
 #include "recognition/reading/recog_events.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/reading/recognised_page.h"
@@ -39,12 +40,13 @@ std::string WhyNotRead(const PageRecord& page) {
     if (const char* reason = Recog_OutcomeOf(page.id)) {
         return reason;
     }
-    return "not read";
+    return "the page gave no result";
 }
 
 }  // namespace
 
 bool Reading_Startup() {
+    Reading_InstallSteps();
     InitRunScanTable();
     const bool table = OutlineStepTable_Load();
     Recog_InstallEventHandler();

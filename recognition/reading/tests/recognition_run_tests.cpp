@@ -13,7 +13,7 @@
 #include "documents/picture_files.h"
 #include "documents/score_settings.h"
 #include "documents/tests/page_store_test_support.h"
-#include "engine/driver/engine_driver.h"
+#include "engine/engine_driver.h"
 #include "engine/engine_fatal.h"
 #include "platform/toolbox/event_queue.h"
 #include "recognition/reading/read_command.h"

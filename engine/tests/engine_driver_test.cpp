@@ -1,6 +1,6 @@
 // The engine driver: start with the shipped data files and without them, the page pipeline's progress
 // and cancel, release, and the confidence conversion.
-#include "engine/driver/engine_driver.h"
+#include "engine/engine_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +41,18 @@ protected:
         fs::copy(fs::path(TESSARELLE_SOURCE_DIR) / "resources" / "Velnor", temp_ / "Velnor",
                  fs::copy_options::recursive);
         Roots_SetResources(temp_.string());
+        // The driver's own order and progress: no finder runs.
+        saved_ = EngineStages;
+        EngineStages = EnginePipelineStages{};
     }
     void TearDown() override {
+        EngineStages = saved_;
         EngineFreeAll(true);
         Roots_SetResources("");
         fs::remove_all(temp_);
     }
     fs::path temp_;
+    EnginePipelineStages saved_;
 };
 
 TEST_F(EngineDriverTest, StartsWithTheShippedDataAndReleasesTwiceWithoutHarm) {

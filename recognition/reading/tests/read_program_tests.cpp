@@ -1,0 +1,137 @@
+// The program's --read on real engraved pages (the MusicXML test suite's 01a, 41a and 41d, rendered at 300
+// dpi by LilyPond and kept beside the stave finder's tests), on a page of text alone, and without the
+// engine's language data, run as a user would with a fresh home.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "documents/page_buffer.h"
+#include "documents/page_data_files.h"
+#include "documents/page_store.h"
+#include "foundation/paths.h"
+#include "platform/roots/roots.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReadProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessarelle-read-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home_ = pattern;
+    }
+    void TearDown() override {
+        Roots_SetDataHome("");
+        File_InitFolders();
+        fs::remove_all(home_);
+    }
+    int Run(const std::vector<std::string>& args, const std::string& resources = "") {
+        std::vector<std::string> env = {"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data",
+                                        "XDG_CONFIG_HOME=" + home_ + "/config", "LANG=C.UTF-8",
+                                        "PATH=/usr/bin:/bin"};
+        if (!resources.empty())
+            env.push_back("TESSARELLE_RESOURCES=" + resources);
+        std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle", "--read"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv, cenv;
+        for (auto& a : argv)
+            cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        for (auto& e : env)
+            cenv.push_back(e.data());
+        cenv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (home_ + "/out.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The staves of every page the run stored, from their page data files, in store order.
+    std::vector<int32_t> StoredStaves() {
+        Roots_SetDataHome(home_ + "/data");
+        File_InitFolders();
+        ReadPagesIndex();
+        std::vector<int32_t> staves;
+        for (int32_t i = 0; i < PageTable.count; ++i) {
+            MainPageBuffer.staveCount = 0;
+            int32_t index = i;
+            ReadPageDataFile(&MainPageBuffer, &index);
+            staves.push_back(MainPageBuffer.staveCount);
+        }
+        return staves;
+    }
+    std::string Output() const {
+        std::ifstream in(home_ + "/out.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string home_;
+};
+
+TEST_F(ReadProgram, RealPagesAreReadWithEveryStave) {
+    const fs::path pages = fs::path(TESSARELLE_SOURCE_DIR) / "engine/staves/tests/data";
+    struct Case {
+        const char* page;
+        int32_t staves;  // parts x staves x systems
+    };
+    const Case cases[] = {{"01a.tif", 4}, {"41a.tif", 4}, {"41d.tif", 5}};
+    std::vector<std::string> files;
+    for (const Case& c : cases)
+        files.push_back((pages / c.page).string());
+    ASSERT_EQ(Run(files), 0) << Output();
+    const std::vector<int32_t> stored = StoredStaves();
+    ASSERT_EQ(stored.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(stored[i], cases[i].staves) << cases[i].page;
+        EXPECT_EQ(PageTable.records[i].state, kPageRead) << cases[i].page;
+    }
+}
+
+TEST_F(ReadProgram, APageOfTextAloneIsNotReadAndSaysWhy) {
+    const std::string text = home_ + "/text.pbm";
+    {
+        // Lines of small blocks like words, and no stave.
+        std::ofstream out(text, std::ios::binary);
+        const int w = 800, h = 600;
+        out << "P4\n" << w << " " << h << "\n";
+        for (int y = 0; y < h; ++y)
+            for (int b = 0; b < w / 8; ++b) {
+                const bool ink =
+                    (y / 20) % 3 == 1 && (y % 20) > 4 && (y % 20) < 16 && (b % 6) < 4 && b > 8 && b < 90;
+                out.put(static_cast<char>(ink ? 0xFF : 0));
+            }
+    }
+    const std::string tif = home_ + "/text.tif";
+    ASSERT_EQ(std::system(("convert " + text + " -compress Group4 " + tif).c_str()), 0);
+    EXPECT_EQ(Run({tif}), 1);
+    EXPECT_NE(Output().find("problem code 0 (ER_nostaves)"), std::string::npos) << Output();
+}
+
+TEST_F(ReadProgram, WithoutTheLanguageDataNothingIsReadAndTheRunEnds) {
+    const fs::path resources = fs::path(home_) / "resources";
+    fs::copy(fs::path(TESSARELLE_BIN_DIR) / "Resources", resources, fs::copy_options::recursive);
+    fs::remove_all(resources / "Velnor" / "Langs");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run({(fs::path(TESSARELLE_SOURCE_DIR) / "engine/staves/tests/data/01a.tif").string()},
+                  resources.string()),
+              1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+}  // namespace
