@@ -32,8 +32,8 @@ TEST(TemplateDataGenerator, MakesTheCommittedFilesByteForByte) {
     }
     prep_test::TempFolder out;
     const fs::path source = TESSARELLE_SOURCE_DIR;
-    const std::string command = tool.string() + " '" + out.path() + "' '" +
-                                (source / "tools/templates/text_chars.txt").string() + "' >/dev/null";
+    const std::string text = out.path() + "/text_chars.txt";
+    const std::string command = tool.string() + " '" + out.path() + "' '" + text + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : {"Xxxdata", "Notation", "TextChrs"}) {
         SCOPED_TRACE(name);
@@ -41,6 +41,8 @@ TEST(TemplateDataGenerator, MakesTheCommittedFilesByteForByte) {
         ASSERT_FALSE(made.empty());
         EXPECT_TRUE(made == ReadFile(source / "resources" / name));
     }
+    // The character templates' text form, committed beside the generator for reading.
+    EXPECT_TRUE(ReadFile(text) == ReadFile(source / "tools/templates/text_chars.txt"));
 }
 
 class CommittedDataTest : public prep_test::PrepTest {
