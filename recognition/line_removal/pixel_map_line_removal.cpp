@@ -26,15 +26,24 @@ constexpr uint8_t kRestored = 0x20;
 constexpr uint8_t kContact2 = 0x40;
 constexpr uint8_t kContact1 = 0x80;
 
+// The map covers the rows of the probe band, the only rows whose pixels the method marks or reads
+// marks of; above and below it the working copy, which the method leaves as it is, is read directly.
 struct Map {
     const Work& w;
     uint8_t* m;
     int32_t left, right, probeTop, probeBottom;
 
-    uint8_t& At(int32_t x, int32_t y) const { return m[size_t(y) * size_t(w.width) + size_t(x)]; }
-    bool In(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < w.width && y < w.height; }
-    bool Ink(int32_t x, int32_t y) const { return In(x, y) && (At(x, y) & kInk) != 0; }
-    bool Has(int32_t x, int32_t y, uint8_t bit) const { return In(x, y) && (At(x, y) & bit) != 0; }
+    uint8_t& At(int32_t x, int32_t y) const { return m[size_t(y - probeTop) * size_t(w.width) + size_t(x)]; }
+    bool In(int32_t x, int32_t y) const { return x >= 0 && y >= probeTop && x < w.width && y < probeBottom; }
+    bool Ink(int32_t x, int32_t y) const {
+        if (In(x, y)) {
+            return (At(x, y) & kInk) != 0;
+        }
+        return x >= 0 && y >= 0 && x < w.width && y < w.height && Work::Bit(w.target, w.rowBytes, x, y);
+    }
+    bool Has(int32_t x, int32_t y, uint8_t bit) const {
+        return bit == kInk ? Ink(x, y) : In(x, y) && (At(x, y) & bit) != 0;
+    }
     // The line's page row at x.
     int32_t LineRow(int32_t line, int32_t x) const {
         return w.record.topY + Stave_LineYRounded(w.staves, w.stave, line, x);
@@ -112,10 +121,14 @@ struct Map {
                     const double centre = hand == 0 ? q : 180 - q;
                     int32_t d1 = 0, d2 = 0;
                     if (test == 1) {
+                        // The upward probe does not depend on the swept angle: cast once, the sweep only
+                        // after it succeeded (the first pair found is the same).
+                        if (!Probe(x, j, centre, true, j, low, high, &d1)) {
+                            continue;
+                        }
                         for (double a = std::max(2.0, q - 10); a <= std::min(70.0, q + 10); a += q / 4) {
                             const double swept = hand == 0 ? a : 180 - a;
-                            if (Probe(x, j, centre, true, j, low, high, &d1) &&
-                                Probe(x, j, swept, false, j, low, high, &d2)) {
+                            if (Probe(x, j, swept, false, j, low, high, &d2)) {
                                 MarkKept(x, d1, top, bottom);
                                 MarkKept(x, d2, top, bottom);
                                 return true;
@@ -140,20 +153,24 @@ struct Map {
         return false;
     }
 
+    // Runs that reach past the band are measured whole, in the working copy.
     void TallStrokes() const {
         const int32_t least = 3 * w.g / 4;
-        for (int32_t x = 0; x < w.width; ++x) {
-            for (int32_t y = 0; y < w.height;) {
+        for (int32_t x = left; x < right; ++x) {
+            for (int32_t y = probeTop; y < probeBottom;) {
                 if (!Ink(x, y)) {
                     ++y;
                     continue;
                 }
-                int32_t end = y;
+                int32_t start = y, end = y;
+                while (start - 1 >= 0 && Ink(x, start - 1)) {
+                    --start;
+                }
                 while (end < w.height && Ink(x, end)) {
                     ++end;
                 }
-                if (end - y >= least) {
-                    for (int32_t r = y; r < end; ++r) {
+                if (end - start >= least) {
+                    for (int32_t r = y; r < std::min(end, probeBottom); ++r) {
                         At(x, r) |= kTall;
                     }
                 }
@@ -349,40 +366,38 @@ int32_t Stave_EraseLinesPixelMap(const uint8_t* pagePixels, uint8_t* workingCopy
     if (!lines) {
         return 0;
     }
+    const StaveRecord& s = w.record;
+    const int32_t height = s.bottomY - s.topY;
+    const int32_t probeTop = std::max(0, std::min<int32_t>(s.topY, s.rightY) - height);
+    const int32_t probeBottom =
+        std::min<int32_t>(w.height, std::max<int32_t>(s.bottomY, s.bottomY + s.rightY - s.topY) + height);
+    if (probeBottom <= probeTop) {
+        return 0;
+    }
     void* block = nullptr;
-    if (!AllocOrReport(&block, long(w.width) * w.height, kErrLineRemovalMemory, 0)) {
+    if (!AllocOrReport(&block, long(w.width) * (probeBottom - probeTop), kErrLineRemovalMemory, 0)) {
         return kLineRemovalNoMemory;
     }
     auto* bytes = static_cast<uint8_t*>(block);
-    for (int32_t y = 0; y < w.height; ++y) {
+    for (int32_t y = probeTop; y < probeBottom; ++y) {
+        uint8_t* row = bytes + size_t(y - probeTop) * size_t(w.width);
+        const uint8_t* bits = workingCopy + size_t(y) * size_t(w.rowBytes);
         for (int32_t x = 0; x < w.width; ++x) {
-            bytes[size_t(y) * size_t(w.width) + size_t(x)] =
-                Work::Bit(workingCopy, w.rowBytes, x, y) ? kInk : 0;
+            row[x] = (bits[x / 8] >> (x % 8) & 1) != 0 ? kInk : 0;
         }
     }
-    const StaveRecord& s = w.record;
-    const int32_t height = s.bottomY - s.topY;
-    Map map{
-        w,
-        bytes,
-        s.leftX,
-        s.rightX,
-        std::max(0, std::min<int32_t>(s.topY, s.rightY) - height),
-        std::min<int32_t>(w.height, std::max<int32_t>(s.bottomY, s.bottomY + s.rightY - s.topY) + height)};
-    map.left = std::max<int32_t>(0, map.left);
-    map.right = std::min<int32_t>(w.width, map.right);
+    Map map{w,        bytes,      std::max<int32_t>(0, s.leftX), std::min<int32_t>(w.width, s.rightX),
+            probeTop, probeBottom};
     map.TallStrokes();
     map.BareLines();
     map.Contacts();
     map.RestoreGaps();
-    for (int32_t y = 0; y < w.height; ++y) {
-        uint8_t* row = workingCopy + size_t(y) * size_t(w.rowBytes);
+    for (int32_t y = probeTop; y < probeBottom; ++y) {
+        uint8_t* bits = workingCopy + size_t(y) * size_t(w.rowBytes);
+        const uint8_t* row = bytes + size_t(y - probeTop) * size_t(w.width);
         for (int32_t x = 0; x < w.width; ++x) {
-            const uint8_t v = bytes[size_t(y) * size_t(w.width) + size_t(x)];
-            if ((v & kInk) != 0 && (v & kRemove) == 0) {
-                row[x / 8] |= uint8_t(1u << (x % 8));
-            } else {
-                row[x / 8] &= uint8_t(~(1u << (x % 8)));
+            if ((row[x] & kRemove) != 0) {
+                bits[x / 8] &= uint8_t(~(1u << (x % 8)));
             }
         }
     }
