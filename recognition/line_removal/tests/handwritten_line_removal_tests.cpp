@@ -156,7 +156,7 @@ TEST_F(HandwrittenLineRemovalTest, BandsAndStavesWithoutLines) {
 }
 
 // A real engraved page with hand-like strokes drawn across its staves (3 pixels wide, slants of 12 to 70
-// degrees and a hook), not marked handwritten: the strokes keep their pixels and stay whole, and
+// degrees and a hook), not marked handwritten: the strokes keep their pixels, and
 // the bare line between the page's own symbols goes.
 TEST(HandwrittenLineRemovalPage, StrokesStayAndBareLineGoes) {
     TIFF* tiff =
