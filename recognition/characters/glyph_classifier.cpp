@@ -106,19 +106,28 @@ struct Earlier {
     }
 };
 
-bool FindStart(const Frame& f, const CharStroke& s, const Earlier& earlier, int32_t* sx0, int32_t* sy0) {
+// *steered: an earlier stroke's runs kept the search off a pixel of the stroke's colour.
+bool FindStart(const Frame& f, const CharStroke& s, const Earlier& earlier, int32_t* sx0, int32_t* sy0,
+               bool* steered) {
     const Zone z = ZoneOf(f, s.startZone);
     const int32_t cx = std::clamp(f.x0 + (s.startZone[0] + s.startZone[1]) * f.w / 16 / 2, f.x0, f.x1 - 1);
     const int32_t cy = std::clamp(f.y0 + (s.startZone[2] + s.startZone[3]) * f.h / 16 / 2, f.y0, f.y1 - 1);
-    if (f.Ink(cx, cy) == s.ink && !earlier.Covers(cx, cy)) {
-        *sx0 = cx;
-        *sy0 = cy;
-        return true;
+    if (f.Ink(cx, cy) == s.ink) {
+        if (!earlier.Covers(cx, cy)) {
+            *sx0 = cx;
+            *sy0 = cy;
+            return true;
+        }
+        *steered = true;
     }
     int64_t best = -1;
     for (int32_t y = z.top; y < z.bottom; y += f.sy) {
         for (int32_t x = z.left; x < z.right; x += f.sx) {
-            if (f.Ink(x, y) != s.ink || earlier.Covers(x, y)) {
+            if (f.Ink(x, y) != s.ink) {
+                continue;
+            }
+            if (earlier.Covers(x, y)) {
+                *steered = true;
                 continue;
             }
             const int64_t d = int64_t(x - cx) * (x - cx) + int64_t(y - cy) * (y - cy);
@@ -307,12 +316,19 @@ const Measure& MeasureStroke(const Frame& f, const CharStroke& s, const Earlier&
     m->rowCount = 0;
     m->columnCount = 0;
     int32_t x = 0, y = 0;
-    if (FindStart(f, s, earlier, &x, &y)) {
+    bool steered = false;
+    if (FindStart(f, s, earlier, &x, &y, &steered)) {
         m->found = true;
         ScanLines(f, s, x, y, true, m->rows, &m->rowCount);
         ScanLines(f, s, x, y, false, m->columns, &m->columnCount);
         m->startX = x;
         m->startY = y;
+    }
+    // A measure that the template's earlier strokes steered is this template's own: another template with
+    // the same stroke but other strokes before it would have measured it elsewhere, so it is not kept.
+    if (steered && m != scratch) {
+        *scratch = *m;
+        return *scratch;
     }
     if (m != scratch) {
         std::memcpy(Cache[CacheCount].key, key, sizeof key);

@@ -1,16 +1,19 @@
 // Makes the three recognition data files, "Xxxdata", "Notation" and "TextChrs", from real glyphs: the
 // music symbols of the Emmentaler font that LilyPond ships (SIL Open Font Licence), and the digits and
-// cross of the DejaVu fonts, both drawn through FreeType. Records are sampled by the program's own
-// samplers and run-profile builder, so that they hold exactly what the stages will compare them with.
+// cross of the DejaVu and URW text fonts, all drawn through FreeType. Records are sampled by the program's
+// own samplers and run-profile builder, so that they hold exactly what the stages will compare them with.
 // Nothing here is random: the same fonts give the same bytes, which a test checks against the committed
 // files.
-//   make_template_data <resources folder> <stroke text> [LilyPond font folder]
+//   make_template_data <resources folder> <text form out> [LilyPond font folder]
+// The character templates' text form is written to the second path (tools/templates/text_chars.txt is the
+// committed copy) and read back through the import.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -32,9 +35,18 @@ using Bytes = std::vector<uint8_t>;
 
 // Stave gaps in pixels at which the symbols are drawn: small print, 300 dpi and large print.
 constexpr int kGaps[] = {11, 17, 24};
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/";
-constexpr const char* kTextFonts[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf",
-                                      "DejaVuSansMono.ttf"};
+// Text faces of the digits: DejaVu (fonts-dejavu-core) and the URW faces that LilyPond sets its text
+// in (fonts-urw-base35).
+constexpr const char* kTextFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                      "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+                                      "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                                      "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf",
+                                      "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"};
+constexpr const char* kTextCodes = "0123456789x";
+// Candidate stroke zones: squares of kZone sixteenths every kZoneStep sixteenths.
+constexpr int kZone = 4;
+constexpr int kZoneStep = 2;
 constexpr int kTextSizes[] = {14, 20, 28, 40};
 // The low distance threshold of an entry whose sizes all give the same profile.
 constexpr uint32_t kLeastThreshold = 30;
@@ -294,62 +306,264 @@ bool WriteNotation(FT_Face music) {
     return saved;
 }
 
+// A one-stroke template that asks for a pixel of one colour in one zone (sixteenths), its scans kept
+// inside the zone so that the strokes of a template never meet.
+// mostly: the zone must be mostly paper (the stroke's mean run at least three quarters of the zone
+// across and down), not only hold some.
+CharStroke ZoneStroke(int l, int t, bool ink, bool mostly) {
+    CharStroke s;
+    const uint8_t zone[4] = {uint8_t(l), uint8_t(l + kZone), uint8_t(t), uint8_t(t + kZone)};
+    std::memcpy(s.startZone, zone, 4);
+    std::memcpy(s.rowBand, zone, 4);
+    std::memcpy(s.columnBand, zone, 4);
+    s.horizontalMode = 1;
+    s.verticalMode = 1;
+    const uint8_t anywhere[4] = {0, 16, 0, 16};
+    std::memcpy(s.centreZone, anywhere, 4);
+    for (EdgeRule& e : s.edges) {
+        e.closed[1] = e.closedPreferred[1] = 100;
+        e.open[1] = e.openPreferred[1] = 16;
+    }
+    s.ink = ink;
+    s.importance = 1;  // required
+    if (mostly) {
+        s.horizontalMode = 0;
+        s.verticalMode = 0;
+        s.minWidth = kZone * 3 / 4;
+        s.minHeight = kZone * 3 / 4;
+        s.importance = 0;
+    }
+    return s;
+}
+
+// The text form of a template, as the import reads it.
+void WriteTemplateText(FILE* out, const CharTemplate& t) {
+    std::fprintf(out, "'%c' 0 %d %d  1 4 3 1  0\n", t.code, t.strokeCount, t.priority);
+    for (int32_t i = 0; i < t.strokeCount; ++i) {
+        const CharStroke& s = t.strokes[i];
+        std::fprintf(out, "  /%s at %d %d/\n  ", s.ink ? "ink" : "paper", s.startZone[0], s.startZone[2]);
+        for (const uint8_t* z : {s.startZone, s.rowBand, s.columnBand}) {
+            std::fprintf(out, "%d %d %d %d  ", z[0], z[1], z[2], z[3]);
+        }
+        std::fprintf(out, "%d %d  %d %d  %d %d %d %d  %d %d\n", s.minWidth, s.minHeight, s.horizontalMode,
+                     s.verticalMode, s.centreZone[0], s.centreZone[1], s.centreZone[2], s.centreZone[3],
+                     s.ink ? 1 : 0, s.importance);
+        for (const EdgeRule& e : s.edges) {
+            std::fprintf(out, "    %d %d %d %d %d %d %d %d %d %d\n", e.closed[0], e.closed[1],
+                         e.closedPreferred[0], e.closedPreferred[1], e.open[0], e.open[1], e.openPreferred[0],
+                         e.openPreferred[1], e.direction, e.bridging ? 1 : 0);
+        }
+    }
+}
+
+// The character templates: for each character, zones that hold ink (or paper) in every render of it are
+// the candidate strokes; of these, strokes are chosen one by one, each the one that the most renders of
+// the other characters still standing fail (their scores fall to 0), until none stands or ten are
+// chosen. The templates are written in the import's text form to strokeText, imported, given their
+// aspect bounds and saved.
 bool WriteCharacters(FT_Library library, const std::string& strokeText) {
+    std::vector<FT_Face> faces;
+    for (const char* name : kTextFonts) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(library, name, 0, &face) != 0) {
+            std::fprintf(stderr, "missing font %s\n", name);
+            return false;
+        }
+        faces.push_back(face);
+    }
+    const std::string codes = kTextCodes;
+    std::vector<std::vector<Glyph>> renders(codes.size());
+    for (size_t c = 0; c < codes.size(); ++c) {
+        for (FT_Face face : faces) {
+            for (int size : kTextSizes) {
+                Glyph g = Render(face, FT_Get_Char_Index(face, FT_ULong(codes[c])), size);
+                if (g.height > 0) {
+                    renders[c].push_back(std::move(g));
+                }
+            }
+        }
+    }
+    for (FT_Face face : faces) {
+        FT_Done_Face(face);
+    }
+    struct Candidate {
+        CharStroke stroke;
+        std::vector<std::vector<bool>> found;  // per character, per render
+    };
+    std::vector<Candidate> candidates;
+    CharTemplate probe;
+    probe.strokeCount = 1;
+    probe.aspect[0] = 0, probe.aspect[1] = 1, probe.aspect[2] = 255, probe.aspect[3] = 1;
+    for (int kind = 0; kind < 3; ++kind) {  // some ink, some paper, mostly paper
+        for (int t = 0; t + kZone <= 16; t += kZoneStep) {
+            for (int l = 0; l + kZone <= 16; l += kZoneStep) {
+                Candidate k{ZoneStroke(l, t, kind == 0, kind == 2), {}};
+                probe.strokes[0] = k.stroke;
+                CharTemplateTable.templates[0] = probe;
+                CharTemplateTable.count = 1;
+                for (const auto& set : renders) {
+                    std::vector<bool> f;
+                    for (const Glyph& g : set) {
+                        f.push_back(Glyph_Score(g.bits.data(), g.rowWords, g.height, 0, 0, g.width, g.height,
+                                                0, 0, true) == 100);
+                    }
+                    k.found.push_back(std::move(f));
+                }
+                candidates.push_back(std::move(k));
+            }
+        }
+    }
+    std::vector<CharTemplate> chosen(codes.size());
+    for (size_t c = 0; c < codes.size(); ++c) {
+        CharTemplate& t = chosen[c];
+        t.code = uint8_t(codes[c]);
+        t.priority = 5;
+        // The renders of the other characters that every stroke so far lets through.
+        std::vector<std::vector<bool>> standing(codes.size());
+        for (size_t o = 0; o < codes.size(); ++o) {
+            standing[o].assign(renders[o].size(), o != c);
+        }
+        std::vector<bool> used(candidates.size(), false);
+        while (t.strokeCount < kCharStrokes) {
+            int best = -1, bestGain = 0;
+            for (size_t k = 0; k < candidates.size(); ++k) {
+                const auto& own = candidates[k].found[c];
+                if (used[k] || std::find(own.begin(), own.end(), false) != own.end()) {
+                    continue;
+                }
+                // Zones of one template never overlap: a stroke does not start on an earlier one's runs.
+                bool apart = true;
+                for (int32_t i = 0; i < t.strokeCount && apart; ++i) {
+                    const uint8_t* a = t.strokes[i].startZone;
+                    const uint8_t* b = candidates[k].stroke.startZone;
+                    apart = a[1] <= b[0] || b[1] <= a[0] || a[3] <= b[2] || b[3] <= a[2];
+                }
+                if (!apart) {
+                    continue;
+                }
+                int gain = 0;
+                for (size_t o = 0; o < codes.size(); ++o) {
+                    for (size_t r = 0; r < standing[o].size(); ++r) {
+                        gain += standing[o][r] && !candidates[k].found[o][r] ? 1 : 0;
+                    }
+                }
+                if (gain > bestGain) {
+                    best = int(k);
+                    bestGain = gain;
+                }
+            }
+            if (best < 0) {
+                // Nothing rejects more: the rest are strokes of the character's own that fit all its renders,
+                // so that every template has as many strokes and the priorities below settle the ties.
+                for (size_t k = 0; k < candidates.size() && best < 0; ++k) {
+                    const auto& own = candidates[k].found[c];
+                    bool apart = !used[k] && std::find(own.begin(), own.end(), false) == own.end();
+                    for (int32_t i = 0; i < t.strokeCount && apart; ++i) {
+                        const uint8_t* a = t.strokes[i].startZone;
+                        const uint8_t* b = candidates[k].stroke.startZone;
+                        apart = a[1] <= b[0] || b[1] <= a[0] || a[3] <= b[2] || b[3] <= a[2];
+                    }
+                    best = apart ? int(k) : -1;
+                }
+            }
+            if (best < 0) {
+                break;
+            }
+            used[size_t(best)] = true;
+            t.strokes[t.strokeCount++] = candidates[size_t(best)].stroke;
+            for (size_t o = 0; o < codes.size(); ++o) {
+                for (size_t r = 0; r < standing[o].size(); ++r) {
+                    standing[o][r] = standing[o][r] && candidates[size_t(best)].found[o][r];
+                }
+            }
+        }
+    }
+    // Priorities settle ties at 100: when the template of a fits more renders of b than b's fits of a
+    // (a 5 holds in a 6, not the other way), b is raised above a; a few rounds settle the order.
+    for (size_t c = 0; c < codes.size(); ++c) {
+        CharTemplateTable.templates[c] = chosen[c];
+        CharTemplateTable.templates[c].aspect[1] = CharTemplateTable.templates[c].aspect[3] = 1;
+        CharTemplateTable.templates[c].aspect[2] = 255;
+    }
+    CharTemplateTable.count = int32_t(codes.size());
+    std::vector<std::vector<int>> fits(codes.size(), std::vector<int>(codes.size(), 0));  // [template][char]
+    for (size_t c = 0; c < codes.size(); ++c) {
+        for (size_t o = 0; o < codes.size(); ++o) {
+            for (const Glyph& g : renders[c]) {
+                fits[o][c] += Glyph_Score(g.bits.data(), g.rowWords, g.height, 0, 0, g.width, g.height,
+                                          int32_t(o), 0, true) == 100
+                                  ? 1
+                                  : 0;
+            }
+        }
+    }
+    std::vector<int32_t> priority(codes.size(), 1);
+    for (int round = 0; round < 32; ++round) {
+        for (size_t a = 0; a < codes.size(); ++a) {
+            for (size_t b = 0; b < codes.size(); ++b) {
+                if (a != b && fits[a][b] > fits[b][a] && priority[b] <= priority[a]) {
+                    priority[b] = std::min(priority[a] + 1, 255);
+                }
+            }
+        }
+    }
+    for (size_t c = 0; c < codes.size(); ++c) {
+        chosen[c].priority = priority[c];
+    }
+    FILE* text = std::fopen(strokeText.c_str(), "w");
+    if (text == nullptr) {
+        std::fprintf(stderr, "cannot write %s\n", strokeText.c_str());
+        return false;
+    }
+    std::fprintf(
+        text,
+        "/ Character templates of the fret digits and the cross, in the import's text form, made by\n"
+        "  make_template_data: per template the code, class, stroke count, priority, aspect bounds\n"
+        "  (measured and written over these), preferred flag; per stroke its start zone, row band,\n"
+        "  column band, minimum width and height, extent modes, centre zone, colour and importance,\n"
+        "  then the top, bottom, left and right edge rules. /\n\n");
+    for (const CharTemplate& t : chosen) {
+        WriteTemplateText(text, t);
+        std::fprintf(text, "\n");
+    }
+    std::fprintf(text, "0 / end /\n");
+    std::fclose(text);
     std::u16string path;
     if (!Path_FromFileSystem(fs::absolute(strokeText).string(), &path) ||
         !CharTemplates_Import(path.c_str())) {
         std::fprintf(stderr, "cannot read %s\n", strokeText.c_str());
         return false;
     }
-    std::vector<FT_Face> faces;
-    for (const char* name : kTextFonts) {
-        FT_Face face = nullptr;
-        if (FT_New_Face(library, (std::string(kDejaVu) + name).c_str(), 0, &face) != 0) {
-            std::fprintf(stderr, "missing font %s%s\n", kDejaVu, name);
-            return false;
-        }
-        faces.push_back(face);
-    }
     // Aspect bounds in 32nds: the narrowest and widest render of the character, with room either side.
     for (int32_t i = 0; i < CharTemplateTable.count; ++i) {
         CharTemplate& t = CharTemplateTable.templates[i];
+        const size_t c = codes.find(char(t.code));
         double least = 1e9, most = 0;
-        for (FT_Face face : faces) {
-            for (int size : kTextSizes) {
-                const Glyph g = Render(face, FT_Get_Char_Index(face, t.code), size);
-                if (g.height > 0) {
-                    least = std::min(least, double(g.width) / g.height);
-                    most = std::max(most, double(g.width) / g.height);
-                }
-            }
+        for (const Glyph& g : renders[c]) {
+            least = std::min(least, double(g.width) / g.height);
+            most = std::max(most, double(g.width) / g.height);
         }
         t.aspect[0] = uint8_t(std::clamp(int(std::floor(least * 0.8 * 32)), 1, 255));
         t.aspect[1] = 32;
         t.aspect[2] = uint8_t(std::clamp(int(std::ceil(most * 1.25 * 32)), 1, 255));
         t.aspect[3] = 32;
-        std::printf("char '%c': aspect %d/32 to %d/32\n", t.code, t.aspect[0], t.aspect[2]);
     }
-    // How the finished templates read the renders they were measured on.
-    for (int32_t i = 0; i < CharTemplateTable.count; ++i) {
-        const uint8_t code = CharTemplateTable.templates[i].code;
-        int right = 0, total = 0;
-        for (FT_Face face : faces) {
-            for (int size : kTextSizes) {
-                const Glyph g = Render(face, FT_Get_Char_Index(face, code), size);
-                if (g.height == 0) {
-                    continue;
-                }
-                uint8_t result[2] = {};
-                CharTemplate_BestMatch(g.bits.data(), g.rowWords, g.height, 0, 0, g.width, g.height, result,
-                                       false, false);
-                right += result[0] == code ? 1 : 0;
-                ++total;
+    // How the finished templates read the renders they were made from.
+    for (size_t c = 0; c < codes.size(); ++c) {
+        int right = 0;
+        std::string misread;
+        for (const Glyph& g : renders[c]) {
+            uint8_t result[2] = {};
+            CharTemplate_BestMatch(g.bits.data(), g.rowWords, g.height, 0, 0, g.width, g.height, result,
+                                   false, false);
+            right += result[0] == uint8_t(codes[c]) ? 1 : 0;
+            if (result[0] != uint8_t(codes[c])) {
+                misread.push_back(result[0] != 0 ? char(result[0]) : '-');
             }
         }
-        std::printf("char '%c': read as itself in %d of %d renders\n", code, right, total);
-    }
-    for (FT_Face face : faces) {
-        FT_Done_Face(face);
+        std::printf("char '%c': %d strokes, read as itself in %d of %zu renders%s%s\n", codes[c],
+                    chosen[c].strokeCount, right, renders[c].size(), misread.empty() ? "" : "; otherwise as ",
+                    misread.c_str());
     }
     return CharTemplates_Save();
 }
@@ -374,7 +588,7 @@ std::string MusicFont(const std::string& given) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make_template_data <resources folder> <stroke text> [font folder]\n");
+        std::fprintf(stderr, "usage: make_template_data <resources folder> <text form out> [font folder]\n");
         return 2;
     }
     Roots_SetResources(fs::absolute(argv[1]).string());

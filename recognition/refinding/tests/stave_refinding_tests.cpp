@@ -2,6 +2,10 @@
 // and with four lines comes back on the printed lines with five, its right end on the final bar line; the
 // curve, the coverage measures and the line offsets on their own; and staves that must be left alone.
 #include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <string>
+#include <vector>
 
 #include "documents/page_buffer.h"
 #include "recognition/refinding/stave_refinding.h"
@@ -144,6 +148,76 @@ TEST_F(StaveRefindingTest, LineOffsetsComeFromTheSlotsSamples) {
     EXPECT_NEAR(Stave_LineOffsetAt(r, 3, 2, -50, ShownPageImage), 50, 1);  // before the stave: column 0
     EXPECT_EQ(Stave_LineOffsetAt(r, 3, 6, 1000, ShownPageImage), 0);       // no such line
     EXPECT_EQ(Stave_LineOffsetAt(r, 3, -1, 1000, ShownPageImage), 0);
+}
+
+// A real engraved page (LilyPond, 300 dpi): every stave given 3 pixels low, 40 pixels short at both ends
+// and with four lines comes back on its printed lines, with five, and its right end on the final bar line.
+TEST_F(StaveRefindingTest, RealPageStavesReturnToTheirPrintedLines) {
+    TIFF* tiff =
+        TIFFOpen((std::string(TESSARELLE_SOURCE_DIR) + "/engine/staves/tests/data/01a.tif").c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    const PixelPlane p = Page(int32_t(w), int32_t(h));
+    std::vector<uint8_t> line(size_t(TIFFScanlineSize(tiff)));
+    std::vector<int32_t> rowInk(h, 0);
+    for (uint32_t y = 0; y < h; ++y) {
+        TIFFReadScanline(tiff, line.data(), y);  // a set bit is ink, leftmost pixel in the high bit
+        for (uint32_t x = 0; x < w; ++x) {
+            if ((line[x / 8] >> (7 - x % 8) & 1) != 0) {
+                p.SetBit(int32_t(x), int32_t(y));
+                ++rowInk[y];
+            }
+        }
+    }
+    TIFFClose(tiff);
+    // The printed lines: runs of rows more than half inked; five make a stave.
+    std::vector<std::pair<int32_t, int32_t>> lines;
+    for (int32_t y = 0; y < int32_t(h); ++y) {
+        if (rowInk[size_t(y)] * 2 > int32_t(w) && (y == 0 || rowInk[size_t(y - 1)] * 2 <= int32_t(w))) {
+            int32_t end = y;
+            while (end + 1 < int32_t(h) && rowInk[size_t(end + 1)] * 2 > int32_t(w)) {
+                ++end;
+            }
+            lines.push_back({y, end});
+        }
+    }
+    ASSERT_GE(lines.size(), 5u);
+    ASSERT_EQ(lines.size() % 5, 0u);
+    for (size_t s = 0; s < lines.size(); s += 5) {
+        SCOPED_TRACE("stave " + std::to_string(s / 5));
+        const int32_t topRow = lines[s].first, bottomRow = lines[s + 4].first;
+        // The stave's ends: its top line's ink, and the rightmost column inked from top line to bottom line.
+        int32_t left = 0, right = int32_t(w) - 1, bar = -1;
+        while (left < int32_t(w) && !p.Bit(left, topRow)) {
+            ++left;
+        }
+        while (right > 0 && !p.Bit(right, topRow)) {
+            --right;
+        }
+        for (int32_t x = right; x > right - 20 && bar < 0; --x) {
+            bool through = true;
+            for (int32_t y = topRow; y <= bottomRow && through; ++y) {
+                through = p.Bit(x, y);
+            }
+            bar = through ? x : -1;
+        }
+        ASSERT_GE(bar, 0);
+        const int16_t gap = int16_t((bottomRow - topRow) / 4);
+        Values v{int16_t(left + 40),          int16_t(right - 40),
+                 int16_t(topRow + 2),         int16_t(topRow + 2 + 3 * gap),
+                 int16_t((left + right) / 2), int16_t(topRow + 2),
+                 int16_t(topRow + 2),         4};
+        v.Refind(int32_t(s / 5));
+        EXPECT_EQ(v.lines, 5);
+        // The row below the curve's left end lies on the top line, and so on down.
+        EXPECT_GE(v.top + 1, lines[s].first - 1);
+        EXPECT_LE(v.top + 1, lines[s].second + 1);
+        EXPECT_GE(v.bottom + 1, lines[s + 4].first - 1);
+        EXPECT_LE(v.bottom + 1, lines[s + 4].second + 1);
+        EXPECT_NEAR(v.right, bar, 2);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "recognition/characters/char_templates.h"
+#include "recognition/templates/recognition_data.h"
 #include "recognition/templates/template_files.h"
 #include "recognition/templates/template_matching.h"
 #include "recognition/tests/prep_test_support.h"
@@ -31,8 +32,8 @@ TEST(TemplateDataGenerator, MakesTheCommittedFilesByteForByte) {
     }
     prep_test::TempFolder out;
     const fs::path source = TESSARELLE_SOURCE_DIR;
-    const std::string command = tool.string() + " '" + out.path() + "' '" +
-                                (source / "tools/templates/text_chars.txt").string() + "' >/dev/null";
+    const std::string text = out.path() + "/text_chars.txt";
+    const std::string command = tool.string() + " '" + out.path() + "' '" + text + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : {"Xxxdata", "Notation", "TextChrs"}) {
         SCOPED_TRACE(name);
@@ -40,6 +41,8 @@ TEST(TemplateDataGenerator, MakesTheCommittedFilesByteForByte) {
         ASSERT_FALSE(made.empty());
         EXPECT_TRUE(made == ReadFile(source / "resources" / name));
     }
+    // The character templates' text form, committed beside the generator for reading.
+    EXPECT_TRUE(ReadFile(text) == ReadFile(source / "tools/templates/text_chars.txt"));
 }
 
 class CommittedDataTest : public prep_test::PrepTest {
@@ -88,6 +91,29 @@ TEST_F(CommittedDataTest, LoadWholeAndEachGroupScoresItselfPerfectly) {
     const uint32_t firstProfile = uint32_t(entry[entry[0] - 12]) | uint32_t(entry[entry[0] - 11]) << 8;
     EXPECT_GE(MusicBlock_Confidence(0, NotationData.store + firstProfile, &grade, &a, &b), 90);
     EXPECT_EQ(grade, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommittedDataTest, TheStartUpLoadFillsEveryStoreAndTheShutDownEmptiesThem) {
+    EXPECT_TRUE(RecognitionData_Load());
+    EXPECT_NE(TemplateStore_Block(8, 16)->records, nullptr);
+    EXPECT_NE(NotationData.database, nullptr);
+    EXPECT_GT(CharTemplateTable.count, 0);
+    RecognitionData_Free();
+    EXPECT_EQ(TemplateStore_Block(8, 16)->records, nullptr);
+    EXPECT_EQ(NotationData.database, nullptr);
+    EXPECT_EQ(CharTemplateTable.count, 0);
+}
+
+TEST_F(CommittedDataTest, WithoutTheFilesTheStartUpGoesOnWithEmptyStores) {
+    prep_test::TempFolder empty;
+    Roots_SetResources(empty.path());
+    EXPECT_TRUE(RecognitionData_Load());
+    EXPECT_EQ(TemplateStore_Block(8, 16)->records, nullptr);
+    EXPECT_EQ(CharTemplateTable.count, 0);
 }
 
 }  // namespace
