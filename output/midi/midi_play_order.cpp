@@ -568,3 +568,72 @@ int32_t FindBarInStream(const StreamTable& table, int32_t streamCount, int slot,
     }
     return 0;
 }
+
+bool Stream_CountBarItems(const ScoreItem* stream, int32_t used, int32_t position, int32_t end,
+                          int32_t* barLines, int32_t* system, int32_t* page) {
+    for (int32_t p = position; stream != nullptr && p < std::min(end, used);) {
+        const int32_t len = ScoreStream_ItemLength(stream, used, p);
+        if (len <= 0) {
+            return false;
+        }
+        PlaceKey key{*barLines, *system, *page};
+        if (CountPlace(stream + p, &key)) {
+            *barLines = key.barLines;
+            *system = key.system;
+            *page = key.page;
+            return true;
+        }
+        if ((stream[p] & 7) == kItemBar) {
+            return true;  // another marker, the end of the stream: a kind-0 item that counts nothing
+        }
+        p += len;
+    }
+    return false;
+}
+
+int32_t NextChordHalfLength(const ScoreItem* stream, int32_t used, int32_t position, int voice) {
+    for (int32_t p = position; stream != nullptr && p < used;) {
+        const int32_t len = ScoreStream_ItemLength(stream, used, p);
+        if (len <= 0 || (stream[p] & 7) == kItemBar) {
+            return 0;
+        }
+        if (p > position && (stream[p] & 7) == kItemChord && len >= kChordHeadSize &&
+            ((stream[p + 4] >> 3) & 3) == voice && (stream[p + 4] & 4) == 0) {
+            return ValueTicks((stream[p + 1] >> 2) & 15, stream[p + 1] >> 6) / 2;
+        }
+        p += len;
+    }
+    return 0;
+}
+
+int Stream_FirstChordVoice(const ScoreItem* stream, int32_t used, int32_t start, int32_t end) {
+    for (int32_t p = start; stream != nullptr && p < std::min(end, used);) {
+        const int32_t len = ScoreStream_ItemLength(stream, used, p);
+        if (len <= 0) {
+            break;
+        }
+        if ((stream[p] & 7) == kItemChord && len >= kChordHeadSize) {
+            return (stream[p + 4] >> 3) & 3;
+        }
+        p += len;
+    }
+    return -1;
+}
+
+bool StaveStateAt(const StreamTable& table, int slot, int32_t position, WalkState* out) {
+    *out = WalkState();
+    const ScoreItem* base = slot >= 0 && slot < kStreamSlots ? table.base[slot] : nullptr;
+    const int32_t used = base != nullptr ? table.used[slot] : 0;
+    int32_t p = 0;
+    while (p < position && p < used) {
+        const int32_t len = ScoreStream_ItemLength(base, used, p);
+        if (len <= 0 || base[p] == kEndOfStream) {
+            break;
+        }
+        ApplyStateItem(base + p, len, &out->stave);
+        CountPlace(base + p, &out->key);
+        p += len;
+    }
+    out->position = p;
+    return p >= position;
+}
