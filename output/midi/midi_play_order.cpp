@@ -5,6 +5,7 @@
 #include <set>
 
 #include "output/midi/midi_walk.h"
+#include "score/score_queries.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ public:
                         EndBar(cur_.key);
                     }
                     if (systemStart) {
-                        v_->Silence(FindBarInStream(*s_.table, s_.streamCount, s_.slot, p));
+                        LeftOutSystem(p);
                     }
                     CountPlace(item, &cur_.key);
                     cur_.position += len;
@@ -216,6 +217,52 @@ private:
         if (++barsPlayed_ > barLimit_) {
             stopped_ = true;
         }
+    }
+
+    // A system this stave leaves out: the same system of a stave that has it is read in its place, where
+    // only time advances; when no stave has it, its length passes in silence.
+    void LeftOutSystem(int32_t position) {
+        int32_t other = 0;
+        int32_t offset = 0;
+        // The main page buffer gives the stave count; the streams are the ones being written.
+        if (!ScoreStream_LocateBar(nullptr, s_.slot, position, &other, &offset, nullptr, s_.table->base,
+                                   s_.table->used) ||
+            other <= 0 || other >= s_.streamCount || other == s_.slot) {
+            v_->Silence(FindBarInStream(*s_.table, s_.streamCount, s_.slot, position));
+            return;
+        }
+        const ScoreItem* base = s_.table->base[other];
+        const int32_t used = s_.table->used[other];
+        StaveState state = cur_.stave;
+        v_->Borrowed(true);
+        for (int32_t p = offset; base != nullptr && p < used && !stopped_;) {
+            const int32_t len = ScoreStream_ItemLength(base, used, p);
+            if (len <= 0) {
+                break;
+            }
+            const ScoreItem* item = base + p;
+            if ((item[0] & 7) == kItemBar) {
+                if ((item[0] & 0x80) != 0) {
+                    break;
+                }
+                const int style = item[0] >> 3;
+                if (style != 9 && !(style == 2 && !v_->BarHasContent())) {
+                    EndBar(cur_.key);
+                }
+            } else if ((item[0] & 7) == kItemTimeSig) {
+                ApplyStateItem(item, len, &state);
+                cur_.stave.numerator = state.numerator;
+                cur_.stave.denominatorCode = state.denominatorCode;
+                v_->Item(item, len, p, cur_.stave);
+            } else if ((item[0] & 7) != kItemClef && (item[0] & 7) != kItemKey) {
+                v_->Item(item, len, p, cur_.stave);
+            }
+            p += len;
+        }
+        if (v_->BarHasContent()) {
+            EndBar(cur_.key);
+        }
+        v_->Borrowed(false);
     }
 
     void JumpTo(const WalkState& state) {

@@ -75,6 +75,9 @@ public:
     virtual void Page(int32_t page) {}
     // The walk jumped to a place where the stave stands in state.
     virtual void Jumped(const StaveState& state) {}
+    // Items from here on come from another stave's system that this stave leaves out: only time advances
+    // (and texts take effect) until the call with false.
+    virtual void Borrowed(bool borrowed) {}
     // Whether a rest or chord has been met since the last bar end.
     virtual bool BarHasContent() const = 0;
 };
