@@ -94,6 +94,7 @@ public:
         int64_t tick;
         int numerator;
         int denominatorCode;
+        bool pickup;
     };
 
     ConductorWalk(const StaveState& start, bool multiRestIsOneBar)
@@ -109,7 +110,7 @@ public:
                 (state.numerator != numerator_ || state.denominatorCode != denominator_)) {
                 numerator_ = state.numerator;
                 denominator_ = state.denominatorCode;
-                times.push_back({barTick_ + Now(), numerator_, denominator_});
+                times.push_back({barTick_ + Now(), numerator_, denominator_, (item[1] & 0x08) != 0});
             }
         } else if (kind == kItemRest && length >= 2) {
             content_ = true;
@@ -377,20 +378,41 @@ const char* BuildMidiFile(std::vector<uint8_t>* out, const int32_t* startsIn, co
         out->push_back(0x00);
         AppendTempo(out, start.tempo);
     }
+    // Tempo entries follow in tick order, each before a time signature of the same tick. A pickup bar's
+    // signature holds the entries inside it back until the next signature, after which the tempo in
+    // force is stated again unless an entry already stands there.
     int64_t last = 0;
-    size_t nextTime = 0;
-    for (size_t i = 0; i <= tempo.points.size(); ++i) {
-        const int64_t tick = i < tempo.points.size() ? tempo.points[i].tick : INT64_MAX;
-        while (nextTime < collected.times.size() && collected.times[nextTime].tick < tick) {
-            const ConductorWalk::TimeChange& t = collected.times[nextTime++];
-            AppendVarLen(out, static_cast<uint32_t>(t.tick - last));
-            last = t.tick;
-            AppendTimeSignature(out, t.numerator, t.denominatorCode);
+    size_t next = 0;
+    bool holding = false;
+    int currentTempo = start.tempo;
+    auto writeTempo = [&](int64_t tick, int value) {
+        tick = std::max(tick, last);
+        AppendVarLen(out, static_cast<uint32_t>(tick - last));
+        last = tick;
+        AppendTempo(out, value);
+        currentTempo = value;
+    };
+    for (const ConductorWalk::TimeChange& t : collected.times) {
+        bool tempoAtChange = false;
+        for (; next < tempo.points.size() && tempo.points[next].tick <= t.tick; ++next) {
+            if (!tempo.points[next].swing) {
+                const int64_t at = holding ? t.tick : tempo.points[next].tick;
+                writeTempo(at, tempo.points[next].value);
+                tempoAtChange = tempoAtChange || at == t.tick;
+            }
         }
-        if (i < tempo.points.size() && !tempo.points[i].swing) {
-            AppendVarLen(out, static_cast<uint32_t>(tick - last));
-            last = tick;
-            AppendTempo(out, tempo.points[i].value);
+        AppendVarLen(out, static_cast<uint32_t>(std::max<int64_t>(t.tick - last, 0)));
+        last = std::max(last, t.tick);
+        AppendTimeSignature(out, t.numerator, t.denominatorCode);
+        if (holding && !tempoAtChange) {
+            out->push_back(0x00);
+            AppendTempo(out, currentTempo);
+        }
+        holding = t.pickup;
+    }
+    for (; next < tempo.points.size(); ++next) {
+        if (!tempo.points[next].swing) {
+            writeTempo(tempo.points[next].tick, tempo.points[next].value);
         }
     }
     out->insert(out->end(), {0x00, 0xFF, 0x2F, 0x00});

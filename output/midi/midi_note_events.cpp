@@ -172,6 +172,10 @@ public:
         RefillMemory();
     }
     bool BarHasContent() const override { return content_ || groupOpen_; }
+    void Borrowed(bool borrowed) override {
+        FinishGroup();
+        borrowed_ = borrowed;
+    }
 
 private:
     // ---- Event list ----
@@ -246,7 +250,9 @@ private:
         if (textVoice_ < 0) {
             textVoice_ = voice;
         }
-        InsertPlaced(voiceTime_[voice], 0, kRestEvent, ticks, static_cast<uint8_t>(1 << voice), position);
+        if (!borrowed_) {
+            InsertPlaced(voiceTime_[voice], 0, kRestEvent, ticks, static_cast<uint8_t>(1 << voice), position);
+        }
     }
 
     void AddChord(const ScoreItem* item, int32_t length, int32_t position) {
@@ -318,7 +324,7 @@ private:
     }
 
     void ApplySpan(const ScoreItem* item, int32_t length) {
-        if (length < kSpanItemLength) {
+        if (length < kSpanItemLength || borrowed_) {
             return;
         }
         const int v = item[2] >> 6;
@@ -572,7 +578,7 @@ private:
                    static_cast<uint8_t>(1 << v));
         }
         held.valid = false;
-        if (static_cast<int>(chords_.size()) < kChordCapacity && record.heads > 0) {
+        if (static_cast<int>(chords_.size()) < kChordCapacity && record.heads > 0 && !borrowed_) {
             chords_.push_back(record);
             const int index = static_cast<int>(chords_.size()) - 1;
             const uint8_t mask = static_cast<uint8_t>(1 << v);
@@ -693,6 +699,7 @@ private:
     float barSeconds_ = 0;
     int32_t page_ = 1;
     bool content_ = false;
+    bool borrowed_ = false;
 
     int clef_ = 1;
     int variant_ = 0;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "output/midi/midi_walk.h"
+#include "score/score_queries.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ public:
                         EndBar(cur_.key);
                     }
                     if (systemStart) {
-                        v_->Silence(FindBarInStream(*s_.table, s_.streamCount, s_.slot, p));
+                        LeftOutSystem(p);
                     }
                     CountPlace(item, &cur_.key);
                     cur_.position += len;
@@ -216,6 +217,52 @@ private:
         if (++barsPlayed_ > barLimit_) {
             stopped_ = true;
         }
+    }
+
+    // A system this stave leaves out: the same system of a stave that has it is read in its place, where
+    // only time advances; when no stave has it, its length passes in silence.
+    void LeftOutSystem(int32_t position) {
+        int32_t other = 0;
+        int32_t offset = 0;
+        // The main page buffer gives the stave count; the streams are the ones being written.
+        if (!ScoreStream_LocateBar(nullptr, s_.slot, position, &other, &offset, nullptr, s_.table->base,
+                                   s_.table->used) ||
+            other <= 0 || other >= s_.streamCount || other == s_.slot) {
+            v_->Silence(FindBarInStream(*s_.table, s_.streamCount, s_.slot, position));
+            return;
+        }
+        const ScoreItem* base = s_.table->base[other];
+        const int32_t used = s_.table->used[other];
+        StaveState state = cur_.stave;
+        v_->Borrowed(true);
+        for (int32_t p = offset; base != nullptr && p < used && !stopped_;) {
+            const int32_t len = ScoreStream_ItemLength(base, used, p);
+            if (len <= 0) {
+                break;
+            }
+            const ScoreItem* item = base + p;
+            if ((item[0] & 7) == kItemBar) {
+                if ((item[0] & 0x80) != 0) {
+                    break;
+                }
+                const int style = item[0] >> 3;
+                if (style != 9 && !(style == 2 && !v_->BarHasContent())) {
+                    EndBar(cur_.key);
+                }
+            } else if ((item[0] & 7) == kItemTimeSig) {
+                ApplyStateItem(item, len, &state);
+                cur_.stave.numerator = state.numerator;
+                cur_.stave.denominatorCode = state.denominatorCode;
+                v_->Item(item, len, p, cur_.stave);
+            } else if ((item[0] & 7) != kItemClef && (item[0] & 7) != kItemKey) {
+                v_->Item(item, len, p, cur_.stave);
+            }
+            p += len;
+        }
+        if (v_->BarHasContent()) {
+            EndBar(cur_.key);
+        }
+        v_->Borrowed(false);
     }
 
     void JumpTo(const WalkState& state) {
@@ -567,4 +614,73 @@ int32_t FindBarInStream(const StreamTable& table, int32_t streamCount, int slot,
         }
     }
     return 0;
+}
+
+bool Stream_CountBarItems(const ScoreItem* stream, int32_t used, int32_t position, int32_t end,
+                          int32_t* barLines, int32_t* system, int32_t* page) {
+    for (int32_t p = position; stream != nullptr && p < std::min(end, used);) {
+        const int32_t len = ScoreStream_ItemLength(stream, used, p);
+        if (len <= 0) {
+            return false;
+        }
+        PlaceKey key{*barLines, *system, *page};
+        if (CountPlace(stream + p, &key)) {
+            *barLines = key.barLines;
+            *system = key.system;
+            *page = key.page;
+            return true;
+        }
+        if ((stream[p] & 7) == kItemBar) {
+            return true;  // another marker, the end of the stream: a kind-0 item that counts nothing
+        }
+        p += len;
+    }
+    return false;
+}
+
+int32_t NextChordHalfLength(const ScoreItem* stream, int32_t used, int32_t position, int voice) {
+    for (int32_t p = position; stream != nullptr && p < used;) {
+        const int32_t len = ScoreStream_ItemLength(stream, used, p);
+        if (len <= 0 || (stream[p] & 7) == kItemBar) {
+            return 0;
+        }
+        if (p > position && (stream[p] & 7) == kItemChord && len >= kChordHeadSize &&
+            ((stream[p + 4] >> 3) & 3) == voice && (stream[p + 4] & 4) == 0) {
+            return ValueTicks((stream[p + 1] >> 2) & 15, stream[p + 1] >> 6) / 2;
+        }
+        p += len;
+    }
+    return 0;
+}
+
+int Stream_FirstChordVoice(const ScoreItem* stream, int32_t used, int32_t start, int32_t end) {
+    for (int32_t p = start; stream != nullptr && p < std::min(end, used);) {
+        const int32_t len = ScoreStream_ItemLength(stream, used, p);
+        if (len <= 0) {
+            break;
+        }
+        if ((stream[p] & 7) == kItemChord && len >= kChordHeadSize) {
+            return (stream[p + 4] >> 3) & 3;
+        }
+        p += len;
+    }
+    return -1;
+}
+
+bool StaveStateAt(const StreamTable& table, int slot, int32_t position, WalkState* out) {
+    *out = WalkState();
+    const ScoreItem* base = slot >= 0 && slot < kStreamSlots ? table.base[slot] : nullptr;
+    const int32_t used = base != nullptr ? table.used[slot] : 0;
+    int32_t p = 0;
+    while (p < position && p < used) {
+        const int32_t len = ScoreStream_ItemLength(base, used, p);
+        if (len <= 0 || base[p] == kEndOfStream) {
+            break;
+        }
+        ApplyStateItem(base + p, len, &out->stave);
+        CountPlace(base + p, &out->key);
+        p += len;
+    }
+    out->position = p;
+    return p >= position;
 }

@@ -75,6 +75,9 @@ public:
     virtual void Page(int32_t page) {}
     // The walk jumped to a place where the stave stands in state.
     virtual void Jumped(const StaveState& state) {}
+    // Items from here on come from another stave's system that this stave leaves out: only time advances
+    // (and texts take effect) until the call with false.
+    virtual void Borrowed(bool borrowed) {}
     // Whether a rest or chord has been met since the last bar end.
     virtual bool BarHasContent() const = 0;
 };
@@ -169,3 +172,17 @@ void WriteTrackEvents(const TrackSetup& setup, std::vector<uint8_t>* out);
 void AppendVarLen(std::vector<uint8_t>* out, uint32_t value);
 // Ticks taken off the end of a note of length L (after grace time).
 int32_t Midi_NoteGap(int32_t length, int byte2, int byte3, bool performance, bool legato);
+
+// ---- Small stream questions -------------------------------------------------------------------------
+// From position to end, skips to the first kind-0 item and counts it (a bar line, an end of system or a
+// page break); false when there is none.
+bool Stream_CountBarItems(const ScoreItem* stream, int32_t used, int32_t position, int32_t end,
+                          int32_t* barLines, int32_t* system, int32_t* page);
+// Half the ticks of the next chord of the voice after position that is not a grace note; 0 when a kind-0
+// item comes first.
+int32_t NextChordHalfLength(const ScoreItem* stream, int32_t used, int32_t position, int voice);
+// The voice of the first chord between start and end, or -1.
+int Stream_FirstChordVoice(const ScoreItem* stream, int32_t used, int32_t start, int32_t end);
+// The stave's counters and state just before position, read from the stream's start; false when the
+// stream ends first.
+bool StaveStateAt(const StreamTable& table, int slot, int32_t position, WalkState* out);

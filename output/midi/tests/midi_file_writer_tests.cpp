@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "foundation/settings_store.h"
 #include "foundation/wide_adapters.h"
 #include "output/midi/tests/midi_test_support.h"
 
@@ -196,6 +197,21 @@ TEST_F(MidiTest, ExportWritesTheFileAndAFailureLeavesTheEarlierOne) {
         EXPECT_EQ(std::filesystem::file_size(inside), 7u);
     }
     ::chmod(folder.c_str(), 0700);
+    // The temporary name is taken by a folder: the file cannot be made, the earlier one stays.
+    std::filesystem::create_directories(inside + ".tmp-midi");
+    EXPECT_FALSE(WriteScoreMidiFile(inside16.c_str(), nullptr, nullptr, nullptr, false, nullptr));
+    EXPECT_EQ(std::filesystem::file_size(inside), 7u);
+    std::filesystem::remove(inside + ".tmp-midi");
+    // The file is written but cannot take the target's place (a folder that holds something): the
+    // failure is reported and the temporary file is gone.
+    const std::string blocked = TempPath("blocked.mid");
+    std::filesystem::create_directories(blocked + "/inside");
+    std::u16string blocked16;
+    ASSERT_TRUE(Path_FromFileSystem(blocked, &blocked16));
+    EXPECT_FALSE(WriteScoreMidiFile(blocked16.c_str(), nullptr, nullptr, nullptr, false, nullptr));
+    EXPECT_STREQ(LastMidiExportError(), "ER_nobytesstored");
+    EXPECT_FALSE(std::filesystem::exists(blocked + ".tmp-midi"));
+    EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
     // A full device: the writes fail after the file was created.
     if (std::filesystem::exists("/dev/full")) {
         std::u16string full;
@@ -206,6 +222,17 @@ TEST_F(MidiTest, ExportWritesTheFileAndAFailureLeavesTheEarlierOne) {
             EXPECT_FALSE(WriteScoreMidiFile(full.c_str(), nullptr, nullptr, nullptr, false, nullptr));
         }
     }
+}
+
+TEST_F(MidiTest, SettingsAreReadFromTheStore) {
+    const int group = Prefs_OpenGroup(u"Global settings", 0);
+    Prefs_SetString(group, u"Optimise MIDI for playback", u"False", true);
+    Prefs_SetString(group, u"One voice per MIDI track", u"True", true);
+    MidiWriterSettings_Load();
+    EXPECT_FALSE(MidiWriterSettings.optimiseForPlayback);
+    EXPECT_TRUE(MidiWriterSettings.oneVoicePerTrack);
+    EXPECT_FALSE(MidiWriterSettings.ignoreRepeats);
+    EXPECT_EQ(MidiWriterSettings.reverbLevel, 60);
 }
 
 TEST_F(MidiTest, OutsideReadersAcceptTheFile) {

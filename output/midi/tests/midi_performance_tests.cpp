@@ -122,3 +122,37 @@ TEST(MidiTexts, NoteSymbolsAndControlCharacters) {
 
 }  // namespace
 }  // namespace midi_test
+
+namespace midi_test {
+namespace {
+
+TEST_F(MidiTest, APickupBarHoldsItsTempoBackAndTheTempoIsStatedAgainAfterIt) {
+    // A 2/4 pickup (its signature flagged as the pickup's) before 4/4 and 3/4; "Allegro" on the pickup's
+    // second beat waits for the first full bar; without it the tempo in force is stated again there.
+    const output_test::Bytes pickup = {0x03 | (2 << 3), 0x05 | 0x08};
+    struct Case {
+        output_test::Bytes text;
+        std::vector<std::pair<long, int>> events;  // tick, tempo in microseconds or minus the numerator
+    };
+    const Case cases[] = {
+        {RelativeText(kTextMetronome, u"Allegro"),
+         {{0, 600000}, {0, -2}, {512, 500000}, {512, -4}, {1536, -3}}},
+        {{}, {{0, 600000}, {0, -2}, {512, -4}, {512, 600000}, {1536, -3}}},
+    };
+    for (const Case& c : cases) {
+        const MidiFile f =
+            WriteStave(Join({Clef(1), pickup, Note(14, 5), Note(14, 5), c.text, Bar(), Time(4, 5),
+                             Note(15, 7), Bar(), Time(3, 5), Note(16, 6), Note(16, 5), Bar()}));
+        std::vector<std::pair<long, int>> events;
+        for (const MidiEvent& e : f.track[0]) {
+            if (e.status == 0xFF && (e.meta == 0x51 || e.meta == 0x58)) {
+                events.push_back(
+                    {e.tick, e.meta == 0x51 ? (e.data[0] << 16 | e.data[1] << 8 | e.data[2]) : -e.data[0]});
+            }
+        }
+        EXPECT_EQ(events, c.events);
+    }
+}
+
+}  // namespace
+}  // namespace midi_test

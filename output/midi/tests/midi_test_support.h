@@ -189,28 +189,36 @@ inline std::string RunCommand(const std::string& command, int* status) {
 
 // mido reads the file: it must be format 1 at 256 ticks a beat with every note-on matched by its off on
 // the same channel and key. Answers mido's summary: "tempos: a,b,...".
-inline std::string MidoCheck(const std::string& path, int* status) {
+inline std::string MidoCheck(const std::vector<std::string>& paths, int* status) {
     const std::string script =
         "import sys, mido\n"
-        "f = mido.MidiFile(sys.argv[1])\n"
-        "assert f.type == 1, f.type\n"
-        "assert f.ticks_per_beat == 256, f.ticks_per_beat\n"
-        "tempos = []\n"
-        "for t in f.tracks:\n"
+        "for path in sys.argv[1:]:\n"
+        "  f = mido.MidiFile(path)\n"
+        "  assert f.type == 1, (path, f.type)\n"
+        "  assert f.ticks_per_beat == 256, (path, f.ticks_per_beat)\n"
+        "  tempos = []\n"
+        "  for t in f.tracks:\n"
         "    held = {}\n"
         "    for m in t:\n"
-        "        if m.type == 'set_tempo': tempos.append(m.tempo)\n"
-        "        if m.type == 'note_on' and m.velocity > 0: held[(m.channel, m.note)] = held.get((m.channel, "
-        "m.note), 0) + 1\n"
-        "        elif m.type == 'note_off' or m.type == 'note_on':\n"
-        "            k = (m.channel, m.note)\n"
-        "            assert held.get(k, 0) > 0, 'off without on %r' % (k,)\n"
-        "            held[k] -= 1\n"
-        "    assert all(v == 0 for v in held.values()), 'unmatched on %r' % held\n"
-        "print('tempos:' + ','.join(str(x) for x in tempos))\n";
-    const std::string scriptPath = path + ".check.py";
+        "      if m.type == 'set_tempo': tempos.append(m.tempo)\n"
+        "      k = (getattr(m, 'channel', -1), getattr(m, 'note', -1))\n"
+        "      if m.type == 'note_on' and m.velocity > 0: held[k] = held.get(k, 0) + 1\n"
+        "      elif m.type == 'note_off' or m.type == 'note_on':\n"
+        "        assert held.get(k, 0) > 0, '%s: off without on %r' % (path, k)\n"
+        "        held[k] -= 1\n"
+        "    assert all(v == 0 for v in held.values()), '%s: unmatched on %r' % (path, held)\n"
+        "  print('tempos:' + ','.join(str(x) for x in tempos))\n";
+    const std::string scriptPath = paths.front() + ".check.py";
     WriteFile(scriptPath, script);
-    return RunCommand("/usr/bin/python3 '" + scriptPath + "' '" + path + "'", status);
+    std::string command = "/usr/bin/python3 '" + scriptPath + "'";
+    for (const std::string& path : paths) {
+        command += " '" + path + "'";
+    }
+    return RunCommand(command, status);
+}
+
+inline std::string MidoCheck(const std::string& path, int* status) {
+    return MidoCheck(std::vector<std::string>{path}, status);
 }
 
 inline bool TimidityRenders(const std::string& path) {

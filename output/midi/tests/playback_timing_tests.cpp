@@ -56,6 +56,21 @@ TEST_F(TimingTest, BarTableForPlaybackOnly) {
     EXPECT_TRUE(PlaybackTables.bars.empty());
 }
 
+TEST_F(TimingTest, ASystemTheFirstStaveLeavesOutStillCountsItsBars) {
+    MakeScore(
+        {StaveSpec{Join({Clef(1), Time(4, 5), Note(14, 7), Bar(), kSystemEnd, kSystemEnd, Note(15, 7), Bar(),
+                         kSystemEnd, kStreamEnd})},
+         StaveSpec{Join({Clef(1), Time(4, 5), Note(14, 7), Bar(), kSystemEnd, Note(16, 7), Bar(), Note(16, 7),
+                         Bar(), kSystemEnd, Note(17, 7), Bar(), kSystemEnd, kStreamEnd})}});
+    const MidiFile f = Write(true);
+    ASSERT_EQ(PlaybackTables.bars.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(PlaybackTables.bars[i].time, 2.4 * static_cast<double>(i + 1), 1e-9);
+    }
+    ASSERT_EQ(f.Notes(1).size(), 2u);
+    EXPECT_EQ(f.Notes(1)[1].on, 3 * 1024);
+}
+
 TEST_F(TimingTest, LookupsByTimeAndPlace) {
     int32_t page = -1;
     int32_t rect[4] = {-1, -1, -1, -1};

@@ -1,0 +1,176 @@
+// The playback file of a 40-page score of eight staves (4,800 notes) with its timing tables, against the
+// time mido takes to read the file it writes, measured in the same run; the ratio (mido / writer) is
+// printed at the end. Aim: ten or more.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "documents/page_buffer.h"
+#include "documents/score_pages.h"
+#include "documents/score_settings.h"
+#include "foundation/wide_adapters.h"
+#include "output/midi/midi_file_writer.h"
+#include "output/midi/playback_timing.h"
+#include "platform/roots/roots.h"
+#include "score/page_start_table.h"
+#include "score/stream_tables.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Append(Bytes* out, std::initializer_list<uint8_t> bytes) {
+    out->insert(out->end(), bytes);
+}
+
+void Note(Bytes* out, int position, int value, int flags4 = 0) {
+    Append(out, {0x0C, static_cast<uint8_t>(value << 2), 0, 0, static_cast<uint8_t>(flags4),
+                 static_cast<uint8_t>(position)});
+}
+
+// 40 pages of three systems of 5 bars (or fewer): 150 bars of four quarters, a tempo and a dynamic text now
+// and then, a repeat on every page.
+Bytes Stave(int clef, int base) {
+    Bytes items;
+    Append(&items, {static_cast<uint8_t>(0x01 | (clef << 3)), 0, 0x12, 0x23, 0x05});
+    for (int bar = 0; bar < 150; ++bar) {
+        for (int beat = 0; beat < 4; ++beat) {
+            Note(&items, base + (bar + beat) % 7, 5, beat % 2 == 0 ? 0xC0 : 0x40);
+        }
+        if (bar % 10 == 0) {
+            Append(&items, {0xAF, 6, 0, 0, 0x84, 'm', 0, 'f', 0});
+        }
+        items.push_back(0x00);
+        if (bar % 5 == 4 && bar % 15 != 14) {
+            items.push_back(0x80);
+        }
+        if (bar % 15 == 14) {
+            Append(&items, {0x80, 0x88});
+        }
+    }
+    items.push_back(0x90);
+    return items;
+}
+
+void SetStream(int slot, const Bytes& bytes) {
+    ScoreStreamTable.used[slot] = 0;
+    ScoreStream_Reserve(slot, static_cast<int32_t>(bytes.size()) + 8);
+    std::memcpy(ScoreStreamTable.base[slot], bytes.data(), bytes.size());
+    ScoreStreamTable.used[slot] = static_cast<int32_t>(bytes.size());
+}
+
+bool NoLocation(int32_t, int32_t, int32_t, PlaybackItemPlace*) {
+    return false;
+}
+
+bool Located(int32_t, int32_t stream, int32_t position, PlaybackItemPlace* out) {
+    *out = PlaybackItemPlace{position % 2000, position % 2000 + 20, 100 * stream, 100 * stream + 80,
+                             static_cast<int16_t>(stream)};
+    return true;
+}
+
+struct Fixture {
+    std::string path;
+    Fixture() {
+        const std::filesystem::path source =
+            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+        Roots_SetResources((source / "resources").string());
+        SetStream(0, {0x90});
+        const char16_t* names[8] = {u"Flute",  u"Oboe",  u"Clarinet", u"Horn",
+                                    u"Violin", u"Viola", u"Cello",    u"Piano"};
+        const int clefs[8] = {1, 1, 1, 1, 1, 4, 7, 7};
+        for (int s = 1; s <= 8; ++s) {
+            SetStream(s, Stave(clefs[s - 1], 10 + s));
+            u16copy_bounded(MainPageBuffer.staveNames[s], kStaveNameUnits, names[s - 1]);
+            MainPageBuffer.staveLineCounts[s] = 5;
+        }
+        MainPageBuffer.streamCount = 9;
+        ScoreSettings.staveSize = 4;
+        ScorePages.pageWidth = 2100;
+        ScorePages.pageHeight = 2970;
+        ScorePages_Index();
+        // Item places come from a stand-in for the page layout, so that the timing table fills.
+        PlaybackTiming_SetLocator(Located);
+        path = (std::filesystem::temp_directory_path() / "tessarelle-benchmark-playback.mid").string();
+    }
+};
+
+Fixture& TheFixture() {
+    static Fixture fixture;
+    return fixture;
+}
+
+double g_write = 0;
+double g_mido = 0;
+
+void BM_WritePlaybackMidi(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    std::vector<uint8_t> bytes;
+    for (auto _ : state) {
+        if (!WriteScoreMidiToBytes(&bytes, nullptr, nullptr, nullptr, true, nullptr)) {
+            state.SkipWithError("write failed");
+            return;
+        }
+        std::ofstream(f.path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.counters["timing entries"] = static_cast<double>(PlaybackTables.timing.size());
+}
+
+// mido's read of the same file, timed inside Python so that the interpreter's start does not count.
+void BM_MidoRead(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys, time, mido; t = time.perf_counter(); mido.MidiFile(sys.argv[1]); "
+        "print(time.perf_counter() - t)\" '" +
+        f.path + "'";
+    for (auto _ : state) {
+        FILE* pipe = popen(command.c_str(), "r");
+        double seconds = -1;
+        if (pipe == nullptr || std::fscanf(pipe, "%lf", &seconds) != 1 || pclose(pipe) != 0 || seconds < 0) {
+            state.SkipWithError("mido failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const double seconds = run.GetAdjustedRealTime();
+            if (run.benchmark_name().find("Write") != std::string::npos) {
+                g_write = seconds;
+            } else if (run.benchmark_name().find("Mido") != std::string::npos) {
+                g_mido = seconds;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+BENCHMARK(BM_WritePlaybackMidi)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MidoRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TheFixture();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (g_write > 0) {
+        std::printf("mido read / playback file written = %.1f (aim: at least 10)\n", g_mido / g_write);
+    }
+    PlaybackTiming_SetLocator(NoLocation);
+    benchmark::Shutdown();
+    return 0;
+}
