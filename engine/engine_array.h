@@ -13,15 +13,15 @@ struct EngineArray {
     int32_t count = 0;
     int32_t capacity = 0;
 
-    Record& At(int64_t index, std::source_location where = std::source_location::current()) {
+    Record& At(int64_t index, EngineSourcePlace where = EngineSourcePlace::current()) {
         EngineCheckIndex(index, count, where);
         return records[index];
     }
-    const Record& At(int64_t index, std::source_location where = std::source_location::current()) const {
+    const Record& At(int64_t index, EngineSourcePlace where = EngineSourcePlace::current()) const {
         EngineCheckIndex(index, count, where);
         return records[index];
     }
-    Record& AppendSlot(std::source_location where = std::source_location::current()) {
+    Record& AppendSlot(EngineSourcePlace where = EngineSourcePlace::current()) {
         if (records == nullptr || count >= capacity) {
             EngineFatal(where.file_name(), static_cast<int>(where.line()), kEngineTagArrayFull);
         }

@@ -7,7 +7,33 @@
 
 #include <cstdint>
 #include <exception>
+#include <version>
+#if defined(__cpp_lib_source_location)
 #include <source_location>
+#endif
+
+// The place in the source that a check names: the caller's file and line, taken as a default argument.
+// Compilers whose library has no std::source_location (clang 14 with this libstdc++, used for the
+// fuzz targets) get the same from the file and line builtins.
+#if defined(__cpp_lib_source_location)
+using EngineSourcePlace = std::source_location;
+#else
+struct EngineSourcePlace {
+    static constexpr EngineSourcePlace current(const char* file = __builtin_FILE(),
+                                               unsigned line = __builtin_LINE()) noexcept {
+        EngineSourcePlace place;
+        place.file_ = file;
+        place.line_ = line;
+        return place;
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr unsigned line() const noexcept { return line_; }
+
+private:
+    const char* file_ = "";
+    unsigned line_ = 0;
+};
+#endif
 
 // Tags carried by a fatal stop: they name the kind of check that failed.
 inline constexpr const char* kEngineTagFatal = "Xfatal";          // an impossible internal state
@@ -40,13 +66,13 @@ private:
 
 // EngineFatal at the caller's own place in the source.
 [[noreturn]] inline void EngineStop(const char* tag = kEngineTagFatal,
-                                    std::source_location where = std::source_location::current()) {
+                                    EngineSourcePlace where = EngineSourcePlace::current()) {
     EngineFatal(where.file_name(), static_cast<int>(where.line()), tag);
 }
 
 // The test every accessor makes first: 0 <= index < count, else a fatal stop.
 inline void EngineCheckIndex(int64_t index, int64_t count,
-                             std::source_location where = std::source_location::current()) {
+                             EngineSourcePlace where = EngineSourcePlace::current()) {
     if (index < 0 || index >= count) {
         EngineFatal(where.file_name(), static_cast<int>(where.line()), kEngineTagBadIndex);
     }
@@ -54,7 +80,7 @@ inline void EngineCheckIndex(int64_t index, int64_t count,
 
 // A pointer the routine cannot do without.
 inline void EngineCheckPointer(const void* pointer,
-                               std::source_location where = std::source_location::current()) {
+                               EngineSourcePlace where = EngineSourcePlace::current()) {
     if (pointer == nullptr) {
         EngineFatal(where.file_name(), static_cast<int>(where.line()), kEngineTagBadArgument);
     }
@@ -63,7 +89,7 @@ inline void EngineCheckPointer(const void* pointer,
 // A callback the routine cannot do without.
 template <typename Function>
 inline void EngineCheckCallback(Function function,
-                                std::source_location where = std::source_location::current()) {
+                                EngineSourcePlace where = EngineSourcePlace::current()) {
     if (function == nullptr) {
         EngineFatal(where.file_name(), static_cast<int>(where.line()), kEngineTagBadArgument);
     }
