@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "foundation/paths.h"
 #include "foundation/wide_adapters.h"
 #include "platform/roots/roots.h"
+#include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
@@ -84,27 +84,6 @@ void BM_LoadAndStorePage(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndStorePage)->Unit(benchmark::kMillisecond);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            // With repetitions the median stands for the benchmark; otherwise its one run.
-            if (run.error_occurred) {
-                continue;
-            }
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) { return medians.count(name) != 0 ? medians[name] : times[name]; }
-    std::map<std::string, double> times;
-    std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +101,7 @@ int main(int argc, char** argv) {
     MusicPages_Setup(false);
     ReadPagesIndex();
 
-    RecordingReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double store = reporter.Time("BM_LoadAndStorePage");
     const double decode = reporter.Time("BM_LibtiffDecode");

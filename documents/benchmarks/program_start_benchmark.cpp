@@ -12,9 +12,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
@@ -123,36 +124,6 @@ void BM_ProgramOnThePage(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramOnThePage)->Unit(benchmark::kMillisecond);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            // With repetitions the median stands for the benchmark; otherwise its one run.
-            const auto cpu = run.counters.find("cpu_ms");
-            const double cpuMs = cpu != run.counters.end() ? double(cpu->second) : 0.0;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-                cpuMedians[run.run_name.function_name] = cpuMs;
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-                cpuTimes[run.run_name.function_name] = cpuMs;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) { return medians.count(name) != 0 ? medians[name] : times[name]; }
-    double Cpu(const std::string& name) {
-        return cpuMedians.count(name) != 0 ? cpuMedians[name] : cpuTimes[name];
-    }
-    std::map<std::string, double> times;
-    std::map<std::string, double> medians;
-    std::map<std::string, double> cpuTimes;
-    std::map<std::string, double> cpuMedians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,7 +139,7 @@ int main(int argc, char** argv) {
     }
     g_setup.scratch = pattern;
 
-    RecordingReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("picture %s\n", g_setup.picture.c_str());
     struct Ratio {
@@ -179,10 +150,10 @@ int main(int argc, char** argv) {
     const Ratio kRatios[] = {{"program with no file", "BM_ProgramWithNoFile", kNoFileAim},
                              {"program on the page", "BM_ProgramOnThePage", kPageAim}};
     const double tiffcp = reporter.Time("BM_TiffcpCopy");
-    const double tiffcpCpu = reporter.Cpu("BM_TiffcpCopy");
+    const double tiffcpCpu = reporter.Counter("BM_TiffcpCopy", "cpu_ms");
     for (const Ratio& ratio : kRatios) {
         const double time = reporter.Time(ratio.name);
-        const double cpu = reporter.Cpu(ratio.name);
+        const double cpu = reporter.Counter(ratio.name, "cpu_ms");
         if (tiffcp > 0 && time > 0) {
             std::printf(
                 "%s / tiffcp -c none: %.2f on the clock, %.2f in processor time (aim: at most %.0f)\n",

@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/one_bit_page_image.h"
 #include "engine/vertical_segments.h"
+#include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
@@ -174,28 +174,14 @@ void BM_CountBlackPixelsInline(benchmark::State& state) {
 }
 BENCHMARK(BM_CountBlackPixelsInline)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration for the ratio printed at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plain = reporter.times["BM_CountBlackPixels"];
-    const double inlined = reporter.times["BM_CountBlackPixelsInline"];
+    const double plain = reporter.Time("BM_CountBlackPixels");
+    const double inlined = reporter.Time("BM_CountBlackPixelsInline");
     const double count = plain > 0 && inlined > 0 ? std::min(plain, inlined) : std::max(plain, inlined);
     // Both pages have the same size, so one count serves as the reference for both.
     struct Measured {
@@ -204,8 +190,8 @@ int main(int argc, char** argv) {
         double load;
     };
     const Measured pages[] = {
-        {"generated page", SyntheticPage(), reporter.times["BM_LoadPageAndBuildSegments"]},
-        {"sample page (samples/page.tif)", SamplePage(), reporter.times["BM_LoadSamplePageAndBuildSegments"]},
+        {"generated page", SyntheticPage(), reporter.Time("BM_LoadPageAndBuildSegments")},
+        {"sample page (samples/page.tif)", SamplePage(), reporter.Time("BM_LoadSamplePageAndBuildSegments")},
     };
     for (const Measured& m : pages) {
         if (m.load <= 0 || count <= 0 || m.page.pixels.empty()) {

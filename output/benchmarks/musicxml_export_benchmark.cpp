@@ -18,6 +18,7 @@
 #include "platform/roots/roots.h"
 #include "score/page_start_table.h"
 #include "score/stream_tables.h"
+#include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
@@ -95,9 +96,6 @@ Fixture& TheFixture() {
     return fixture;
 }
 
-double g_export = 0;
-double g_parse = 0;
-
 void BM_ExportMusicXml(benchmark::State& state) {
     Fixture& f = TheFixture();
     size_t bytes = 0;
@@ -115,29 +113,14 @@ void BM_ExportMusicXml(benchmark::State& state) {
 
 void BM_XmllintParse(benchmark::State& state) {
     Fixture& f = TheFixture();
-    const std::string command = "xmllint --noout '" + f.path + "'";
+    const std::vector<std::string> args = {"xmllint", "--noout", f.path};
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
+        if (!RunProgram(args)) {
             state.SkipWithError("xmllint failed");
             return;
         }
     }
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime();
-            if (run.benchmark_name().find("Export") != std::string::npos) {
-                g_export = seconds;
-            } else if (run.benchmark_name().find("Xmllint") != std::string::npos) {
-                g_parse = seconds;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -149,8 +132,10 @@ int main(int argc, char** argv) {
     TheFixture();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_parse > 0) {
-        std::printf("export / xmllint --noout = %.2f (aim: at most 2)\n", g_export / g_parse);
+    const double exported = reporter.Time("BM_ExportMusicXml");
+    const double parsed = reporter.Time("BM_XmllintParse");
+    if (parsed > 0) {
+        std::printf("export / xmllint --noout = %.2f (aim: at most 2)\n", exported / parsed);
     }
     benchmark::Shutdown();
     return 0;

@@ -2,8 +2,6 @@
 // 01a, engraved with LilyPond) traced with the text finder's limits, against ImageMagick labelling the
 // 8-connected components of the same page, measured in the same run.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,15 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "recognition/page_image_holder.h"
 #include "recognition/reading/ink_objects.h"
 #include "recognition/recog_state.h"
-
-extern char** environ;
+#include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
@@ -35,25 +31,6 @@ struct Page {
 Page g_page;
 fs::path g_folder;
 int g_found = 0;
-
-bool Run(std::vector<std::string> args, const fs::path& folder) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-    const std::string cwd = fs::current_path().string();
-    fs::current_path(folder);
-    pid_t pid = 0;
-    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    fs::current_path(cwd);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return started && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // A raw PBM (P4): rows of bits, 1 black, the leftmost pixel in the high bit.
 bool ReadPbm(const fs::path& path, Page* page) {
@@ -106,7 +83,8 @@ double ImageMagickSeconds(const fs::path& pbm) {
     double best = 0;
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        if (!Run({"convert", pbm.string(), "-connected-components", "8", "null:"}, g_folder))
+        if (!RunProgram({"convert", pbm.string(), "-connected-components", "8", "null:"}, g_folder,
+                        /*quiet=*/true))
             return 0;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -114,19 +92,6 @@ double ImageMagickSeconds(const fs::path& pbm) {
     }
     return best;
 }
-
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -146,15 +111,16 @@ int main(int argc, char** argv) {
         return 1;
     g_folder = pattern;
     // The page as the engraver renders it at 300 dpi, made two-level for both readers.
-    if (!Run({"musicxml2ly", "-o", "page.ly", score.string()}, g_folder) ||
-        !Run({"lilypond", "--png", "-dresolution=300", "-o", "page", "page.ly"}, g_folder)) {
+    if (!RunProgram({"musicxml2ly", "-o", "page.ly", score.string()}, g_folder, /*quiet=*/true) ||
+        !RunProgram({"lilypond", "--png", "-dresolution=300", "-o", "page", "page.ly"}, g_folder,
+                    /*quiet=*/true)) {
         std::fprintf(stderr, "the page could not be engraved (musicxml2ly and lilypond are needed)\n");
         return 1;
     }
     const fs::path png =
         fs::exists(g_folder / "page.png") ? g_folder / "page.png" : g_folder / "page-page1.png";
     const fs::path pbm = g_folder / "page.pbm";
-    if (!Run({"convert", png.string(), "-threshold", "50%", pbm.string()}, g_folder) ||
+    if (!RunProgram({"convert", png.string(), "-threshold", "50%", pbm.string()}, g_folder, /*quiet=*/true) ||
         !ReadPbm(pbm, &g_page)) {
         std::fprintf(stderr, "the page could not be converted\n");
         return 1;
@@ -165,9 +131,9 @@ int main(int argc, char** argv) {
     RecogPageImage.resolution = kResolution;
     RecogState.running = true;  // no key polls, as on the recognition task
 
-    RecordingReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double trace = reporter.times["BM_TracePage"] / 1000.0;
+    const double trace = reporter.Time("BM_TracePage") / 1000.0;
     std::printf("page %d x %d at %d dpi: %d objects traced\n", g_page.width, g_page.height, kResolution,
                 g_found);
     const double reference = ImageMagickSeconds(pbm);

@@ -4,8 +4,6 @@
 // test picture (150 dpi, three systems): doubled in size and stacked to fill the sheet.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,8 +21,7 @@
 #include "recognition/page_image_holder.h"
 #include "recognition/page_preparation.h"
 #include "shell/scan_settings.h"
-
-extern char** environ;
+#include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
@@ -165,17 +161,12 @@ BENCHMARK(BM_LoadAndPreparePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 // ImageMagick on the same page, started without a shell; 0 when convert is not installed or fails.
 double ImageMagickSeconds(const std::string& jpeg, const fs::path& folder) {
     const std::string out = (folder / "out.pbm").string();
-    const char* argv[] = {"convert",    jpeg.c_str(), "-deskew",   "40%",  "+repage",
-                          "-threshold", "50%",        out.c_str(), nullptr};
+    const std::vector<std::string> args = {"convert", jpeg,         "-deskew", "40%",
+                                           "+repage", "-threshold", "50%",     out};
     double best = 0;
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "convert", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-            return 0;
-        }
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!RunProgram(args)) {
             return 0;
         }
         const double seconds =
@@ -184,20 +175,6 @@ double ImageMagickSeconds(const std::string& jpeg, const fs::path& folder) {
     }
     return best;
 }
-
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                // Milliseconds per iteration, as the benchmarks report them.
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -220,10 +197,10 @@ int main(int argc, char** argv) {
     }
     s.loadedBytes = Mem_Size(&s.loaded);
 
-    RecordingReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double prepare = reporter.times["BM_PreparePage"] / 1000.0;
-    const double loadAndPrepare = reporter.times["BM_LoadAndPreparePage"] / 1000.0;
+    const double prepare = reporter.Time("BM_PreparePage") / 1000.0;
+    const double loadAndPrepare = reporter.Time("BM_LoadAndPreparePage") / 1000.0;
     PrepareOnce();
     std::printf("page %d x %d grey at %d dpi, prepared to %d x %d one-bit\n", kWidth, kHeight, kResolution,
                 ShownPageImage.width, ShownPageImage.height);

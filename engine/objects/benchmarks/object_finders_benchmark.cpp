@@ -4,8 +4,6 @@
 // 8-connected components, measured in the same run. The ratio printed at the end is the labelling's time
 // over the finders'; the aim is ten.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -13,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,8 +25,7 @@
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
-
-extern char** environ;
+#include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
@@ -43,8 +39,9 @@ struct Page {
 const Page& RealPage() {
     static const Page page = [] {
         Page p;
-        const std::string path =
-            (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "staves" / "tests" / "data" / "01a.tif").string();
+        const std::string path = (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "staves" /
+                                  "tests" / "data" / "01a.tif")
+                                     .string();
         TIFF* tiff = TIFFOpen(path.c_str(), "r");
         if (tiff == nullptr) {
             return p;
@@ -125,16 +122,7 @@ void BM_ConvertConnectedComponents(benchmark::State& state) {
     std::ofstream(in, std::ios::binary)
         .write(reinterpret_cast<const char*>(page.pbm.data()), std::streamsize(page.pbm.size()));
     for (auto _ : state) {
-        std::vector<std::string> args = {"convert", in, "-negate", "-connected-components", "8", "null:"};
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!RunProgram({"convert", in, "-negate", "-connected-components", "8", "null:"})) {
             state.SkipWithError("convert did not run");
             break;
         }
@@ -144,28 +132,14 @@ void BM_ConvertConnectedComponents(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertConnectedComponents)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Keeps each benchmark's time per iteration for the ratio printed at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && run.error_occurred == false) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double finders = reporter.times["BM_FindSymbols"];
-    const double labelling = reporter.times["BM_ConvertConnectedComponents"];
+    const double finders = reporter.Time("BM_FindSymbols");
+    const double labelling = reporter.Time("BM_ConvertConnectedComponents");
     if (finders > 0 && labelling > 0) {
         std::printf("page %d x %d: connected-component labelling / symbol finders: %.1f (aim: 10)\n",
                     RealPage().width, RealPage().height, labelling / finders);

@@ -3,8 +3,6 @@
 // 60 x 1 line (the plain way of picking out long horizontal lines), measured in the same run. The ratio
 // printed at the end is the opening's time over the pre-pass's; the aim is ten.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -12,15 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/engine_driver.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/staves/staff_finder.h"
-
-extern char** environ;
+#include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
@@ -96,16 +92,7 @@ void BM_ConvertMorphologyOpen(benchmark::State& state) {
     std::ofstream(in, std::ios::binary)
         .write(reinterpret_cast<const char*>(page.pbm.data()), std::streamsize(page.pbm.size()));
     for (auto _ : state) {
-        std::vector<std::string> args = {"convert", in, "-morphology", "Open", "rectangle:60x1", out};
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!RunProgram({"convert", in, "-morphology", "Open", "rectangle:60x1", out})) {
             state.SkipWithError("convert did not run");
             break;
         }
@@ -115,28 +102,14 @@ void BM_ConvertMorphologyOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertMorphologyOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Keeps each benchmark's time per iteration for the ratio printed at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && run.error_occurred == false) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double finder = reporter.times["BM_LoadPageAndFindStaves"];
-    const double opening = reporter.times["BM_ConvertMorphologyOpen"];
+    const double finder = reporter.Time("BM_LoadPageAndFindStaves");
+    const double opening = reporter.Time("BM_ConvertMorphologyOpen");
     if (finder > 0 && opening > 0) {
         std::printf("page %d x %d: morphological opening / staff pre-pass: %.1f (aim: 10)\n",
                     RealPage().width, RealPage().height, opening / finder);

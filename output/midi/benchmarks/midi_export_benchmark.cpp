@@ -20,6 +20,7 @@
 #include "platform/roots/roots.h"
 #include "score/page_start_table.h"
 #include "score/stream_tables.h"
+#include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
@@ -106,9 +107,6 @@ Fixture& TheFixture() {
     return fixture;
 }
 
-double g_write = 0;
-double g_mido = 0;
-
 void BM_WritePlaybackMidi(benchmark::State& state) {
     Fixture& f = TheFixture();
     std::vector<uint8_t> bytes;
@@ -142,21 +140,6 @@ void BM_MidoRead(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime();
-            if (run.benchmark_name().find("Write") != std::string::npos) {
-                g_write = seconds;
-            } else if (run.benchmark_name().find("Mido") != std::string::npos) {
-                g_mido = seconds;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 BENCHMARK(BM_WritePlaybackMidi)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -167,8 +150,10 @@ int main(int argc, char** argv) {
     TheFixture();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_write > 0) {
-        std::printf("mido read / playback file written = %.1f (aim: at least 10)\n", g_mido / g_write);
+    const double written = reporter.Time("BM_WritePlaybackMidi");
+    const double mido = reporter.Time("BM_MidoRead");
+    if (written > 0) {
+        std::printf("mido read / playback file written = %.1f (aim: at least 10)\n", mido / written);
     }
     PlaybackTiming_SetLocator(NoLocation);
     benchmark::Shutdown();

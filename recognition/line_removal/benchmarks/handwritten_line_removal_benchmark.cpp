@@ -4,8 +4,6 @@
 // to the page) in the same run. The ratios printed at the end are each method's time over ImageMagick's;
 // the aim is 0.1 or less.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -13,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,8 +18,7 @@
 #include "recognition/line_removal/handwritten_line_removal.h"
 #include "recognition/recog_state.h"
 #include "score/stave_records.h"
-
-extern char** environ;
+#include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
@@ -145,18 +141,8 @@ void BM_ConvertOpening(benchmark::State& state) {
     std::ofstream(in, std::ios::binary)
         .write(reinterpret_cast<const char*>(page.pbm.data()), std::streamsize(page.pbm.size()));
     for (auto _ : state) {
-        std::vector<std::string> args = {
-            "convert", in,         "(",    "+clone",     "-negate", "-morphology", "Open", "rectangle:101x1",
-            ")",       "-compose", "plus", "-composite", out};
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!RunProgram({"convert", in, "(", "+clone", "-negate", "-morphology", "Open", "rectangle:101x1",
+                         ")", "-compose", "plus", "-composite", out})) {
             state.SkipWithError("convert did not run");
             break;
         }
@@ -166,28 +152,15 @@ void BM_ConvertOpening(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertOpening)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double reference = reporter.times["BM_ConvertOpening"];
+    const double reference = reporter.Time("BM_ConvertOpening");
     for (const char* name : {"BM_PixelMapRemoval", "BM_MarkedPageRemoval"}) {
-        const double ours = reporter.times[name];
+        const double ours = reporter.Time(name);
         if (ours > 0 && reference > 0) {
             std::printf("%s / ImageMagick opening, %zu staves: %.3f (aim: 0.1 or less)\n", name,
                         RealPage().staves.size(), ours / reference);

@@ -1,0 +1,94 @@
+// The reporter that keeps each benchmark's time for the ratio against a reference measured in the same run,
+// and running an outside program with an argument vector, never through a shell.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+// Reports to the console as usual and keeps, by function name, the run that stands for each benchmark: the
+// median when it is repeated, otherwise its one run. Runs that failed are not kept, so a benchmark that could
+// not run reads as 0 and no ratio is printed from it.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians_.insert_or_assign(run.run_name.function_name, run);
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                runs_.insert_or_assign(run.run_name.function_name, run);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Real time per iteration in the benchmark's own unit; 0 when it did not run.
+    double Time(const std::string& name) const {
+        const Run* run = Find(name);
+        return run != nullptr ? run->GetAdjustedRealTime() : 0.0;
+    }
+
+    // A counter the benchmark set, as reported; 0 when it did not run or set no such counter.
+    double Counter(const std::string& name, const std::string& counter) const {
+        const Run* run = Find(name);
+        if (run == nullptr) {
+            return 0.0;
+        }
+        const auto found = run->counters.find(counter);
+        return found != run->counters.end() ? double(found->second) : 0.0;
+    }
+
+private:
+    const Run* Find(const std::string& name) const {
+        auto found = medians_.find(name);
+        if (found != medians_.end()) {
+            return &found->second;
+        }
+        found = runs_.find(name);
+        return found != runs_.end() ? &found->second : nullptr;
+    }
+
+    std::map<std::string, Run> runs_;
+    std::map<std::string, Run> medians_;
+};
+
+// Runs args[0], found on PATH, with args as its argument vector and waits for it; true when it started and
+// exited with 0. A folder given is the program's working folder; quiet sends its output to /dev/null.
+inline bool RunProgram(const std::vector<std::string>& args, const std::filesystem::path& folder = {},
+                       bool quiet = false) {
+    if (args.empty()) {
+        return false;
+    }
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv;
+    for (std::string& a : copies) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    if (!folder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    }
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return started && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
