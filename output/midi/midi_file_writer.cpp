@@ -19,6 +19,7 @@
 #include "foundation/settings_store.h"
 #include "foundation/text_conversion.h"
 #include "foundation/wide_adapters.h"
+#include "output/export_command.h"
 #include "output/midi/midi_walk.h"
 #include "output/midi/playback_timing.h"
 #include "output/musicxml/musicxml_parts.h"
@@ -591,29 +592,11 @@ bool WriteScoreMidiFile(const char16_t* path, const int32_t* starts, const int32
 }
 
 int ExportMidiCommand(const std::string& out, const std::string& in) {
-    std::error_code ec;
-    const std::string input = std::filesystem::absolute(in, ec).lexically_normal().string();
-    const std::string output = std::filesystem::absolute(out, ec).lexically_normal().string();
-    std::u16string input16;
-    std::u16string output16;
-    const char* key = nullptr;
-    if (!Path_FromFileSystem(input, &input16) || !Path_FromFileSystem(output, &output16)) {
-        key = kErrExportMidi;
-    } else if (OpenScoreDocument(input16.c_str(), true, false) != 1) {
-        key = kErrBadScoreDocument;
-    } else if (MidiWriterSettings_Load(),
-               !WriteScoreMidiFile(output16.c_str(), nullptr, nullptr, nullptr, false, nullptr)) {
-        key = g_writer.lastError != nullptr ? g_writer.lastError : kErrExportMidi;
-    }
-    if (key == nullptr) {
-        return 0;
-    }
-    char16_t text[1024] = {};
-    LoadStringByKey(nullptr, key, text, 1024);
-    std::string narrow;
-    for (const char16_t* p = text; *p != 0; ++p) {
-        narrow += *p < 128 ? static_cast<char>(*p) : '?';
-    }
-    std::fprintf(stderr, "%s: %s\n", key, narrow.c_str());
-    return 1;
+    return RunExportCommand(out, in, kErrExportMidi, [](const char16_t* path) -> const char* {
+        MidiWriterSettings_Load();
+        if (WriteScoreMidiFile(path, nullptr, nullptr, nullptr, false, nullptr)) {
+            return nullptr;
+        }
+        return g_writer.lastError != nullptr ? g_writer.lastError : kErrExportMidi;
+    });
 }

@@ -15,6 +15,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/wide_adapters.h"
+#include "output/export_command.h"
 #include "output/musicxml/musicxml_parts.h"
 #include "output/niff/text_descriptions.h"
 #include "output/readers/drum_sounds_divisions.h"
@@ -309,28 +310,10 @@ bool ExportMusicXmlToString(std::string* out) {
 }
 
 int ExportMusicXmlCommand(const std::string& out, const std::string& in) {
-    std::error_code ec;
-    const std::string input = std::filesystem::absolute(in, ec).lexically_normal().string();
-    const std::string output = std::filesystem::absolute(out, ec).lexically_normal().string();
-    std::u16string input16;
-    std::u16string output16;
-    const char* key = nullptr;
-    if (!Path_FromFileSystem(input, &input16) || !Path_FromFileSystem(output, &output16)) {
-        key = kErrExportMusicXml;
-    } else if (OpenScoreDocument(input16.c_str(), true, false) != 1) {
-        key = kErrBadScoreDocument;
-    } else if (!ExportMusicXml(output16.c_str())) {
-        key = g_export.lastError != nullptr ? g_export.lastError : kErrExportMusicXml;
-    }
-    if (key == nullptr) {
-        return 0;
-    }
-    char16_t text[1024] = {};
-    LoadStringByKey(nullptr, key, text, 1024);
-    std::string narrow;
-    for (const char16_t* p = text; *p != 0; ++p) {
-        narrow += *p < 128 ? static_cast<char>(*p) : '?';
-    }
-    std::fprintf(stderr, "%s: %s\n", key, narrow.c_str());
-    return 1;
+    return RunExportCommand(out, in, kErrExportMusicXml, [](const char16_t* path) -> const char* {
+        if (ExportMusicXml(path)) {
+            return nullptr;
+        }
+        return g_export.lastError != nullptr ? g_export.lastError : kErrExportMusicXml;
+    });
 }

@@ -1,0 +1,34 @@
+// The headless export commands: relative paths are made absolute first, as every path named on the
+// command line is; a score document that does not open is reported by the document's own key.
+#include "output/export_command.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "documents/score_document.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+
+int RunExportCommand(const std::string& out, const std::string& in, const char* failKey,
+                     const std::function<const char*(const char16_t* path)>& write) {
+    std::error_code ec;
+    const std::string input = std::filesystem::absolute(in, ec).lexically_normal().string();
+    const std::string output = std::filesystem::absolute(out, ec).lexically_normal().string();
+    std::u16string input16;
+    std::u16string output16;
+    const char* key = nullptr;
+    if (!Path_FromFileSystem(input, &input16) || !Path_FromFileSystem(output, &output16)) {
+        key = failKey;
+    } else if (OpenScoreDocument(input16.c_str(), true, false) != 1) {
+        key = kErrBadScoreDocument;
+    } else {
+        key = write(output16.c_str());
+    }
+    if (key == nullptr) {
+        return 0;
+    }
+    char16_t text[1024] = {};
+    LoadStringByKey(nullptr, key, text, 1024);
+    std::fprintf(stderr, "%s: %s\n", key, Str_ToUTF8Static(text));
+    return 1;
+}
