@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/messages.h"
+#include "recognition/templates/cell_score.h"
 #include "recognition/templates/template_files.h"
 
 namespace {
@@ -174,40 +175,23 @@ int32_t Template_Score72(const uint8_t* sample, const uint8_t* record6) {
     const int32_t best = 100 - (flags >> 4);
     const bool skipFirst = (flags & 0x08) != 0;
     const int32_t firstSkippedAtRight = 8 - (flags & 0x07);
-    int32_t x = kScale72, e = kScale72, cs = kScale72, fs = kScale72;
+    TemplateCellScore score(kScale72);
     for (int32_t row = 1; row <= 14; ++row) {
         if (row == 7 || row == 8) {
             continue;
         }
         for (int32_t c = 0; c < 8; ++c) {
-            const int t = Level(record6, row, c);
-            const int s = Level(sample, row, c);
             if ((c == 0 && skipFirst) || c >= firstSkippedAtRight) {
-                x -= kCellsFull;
-                e -= kCellsFull;
-                cs -= kCellsFull;
-                fs -= kCellsFull;
-            } else if (t == 0) {
-                x -= kCellsFull;
-                e -= kCellsFull;
-                cs -= s > 2 ? s : 0;
-            } else if (s > 0) {
-                const int d = std::abs(t - s);
-                x -= d > 8 ? d : 0;
-                cs -= d > 6 ? d : 0;
+                score.Skip();
             } else {
-                x -= t > 4 ? t : 0;
-                cs -= t > 2 ? t : 0;
+                score.Add(Level(record6, row, c), Level(sample, row, c));
             }
         }
-        if ((e - x) + (fs - cs) >= kGiveUp72) {
+        if (score.Lost() >= kGiveUp72) {
             return 0;
         }
     }
-    if (e == 0 || fs == 0) {
-        return 0;
-    }
-    return (x * best / e + cs * best / fs) / 2;
+    return score.Result(best);
 }
 
 int32_t Template_Score40(const uint8_t* sample, const uint8_t* record6) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "recognition/templates/cell_score.h"
+
 NotationDataRecord SecondNotationData;
 
 namespace {
@@ -100,33 +102,16 @@ int32_t Template_ScoreMasked(const uint8_t* sample, const uint8_t* record6, int3
     const int32_t firstKept = (flags & 0x08) != 0 ? columns / 8 : 0;
     const int32_t firstDropped = columns - columns * (flags & 0x07) / 8;
     const int32_t start = columns * rows * kFull;
-    int32_t x = start, e = start, cs = start, fs = start;
+    TemplateCellScore score(start);
     for (int32_t i = 0; i < columns * rows; ++i) {
         const int32_t c = i % columns;
-        const int t = Cell(record6, i);
-        const int s = Cell(sample, i);
         if (c < firstKept || c >= firstDropped) {
-            x -= kFull;
-            e -= kFull;
-            cs -= kFull;
-            fs -= kFull;
-        } else if (t == 0) {
-            x -= kFull;
-            e -= kFull;
-            cs -= s > 2 ? s : 0;
-        } else if (s > 0) {
-            const int d = std::abs(t - s);
-            x -= d > 8 ? d : 0;
-            cs -= d > 6 ? d : 0;
+            score.Skip();
         } else {
-            x -= t > 4 ? t : 0;
-            cs -= t > 2 ? t : 0;
+            score.Add(Cell(record6, i), Cell(sample, i));
         }
     }
-    if (e == 0 || fs == 0) {
-        return 0;
-    }
-    return (x * best / e + cs * best / fs) / 2;
+    return score.Result(best);
 }
 
 int32_t Template_ScoreAll(const uint8_t* sample, const uint8_t* record6, int32_t columns, int32_t rows) {
