@@ -98,14 +98,12 @@ double ImageMagickSeconds(const fs::path& pbm) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const fs::path source = fs::path(__FILE__).parent_path() / ".." / "..";
-    // The corpus beside the checkout (TESSARELLE_CORPUS names another).
-    fs::path corpus = source / ".." / "shared" / "corpus";
+    // The public test suite kept in the tree (TESSARELLE_CORPUS names another copy of it).
+    fs::path suite = source / "tools" / "musicxml_corpus" / "testsuite";
     if (const char* named = std::getenv("TESSARELLE_CORPUS")) {
-        corpus = named;
-    } else if (!fs::exists(corpus)) {
-        corpus = source / ".." / ".." / "shared" / "corpus";
+        suite = named;
     }
-    const fs::path score = corpus / "musicxml-testsuite" / "01a-Pitches-Pitches.xml";
+    const fs::path score = suite / "01a-Pitches-Pitches.xml";
     char pattern[] = "/tmp/tessarelle-trace-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         return 1;

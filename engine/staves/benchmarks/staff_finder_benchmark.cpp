@@ -16,53 +16,19 @@
 #include "engine/engine_driver.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/staves/staff_finder.h"
+#include "tools/benchmark_support/one_bit_page.h"
 #include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
-struct Page {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rows;  // the engine's form: pixel x in bit x % 8 of byte x / 8, 1 ink
-    std::vector<uint8_t> pbm;   // the same page as a PBM file
-};
-
-const Page& RealPage() {
-    static const Page page = [] {
-        Page p;
-        const std::string path =
-            (std::filesystem::path(__FILE__).parent_path() / ".." / "tests" / "data" / "01a.tif").string();
-        TIFF* tiff = TIFFOpen(path.c_str(), "r");
-        if (tiff == nullptr) {
-            return p;
-        }
-        uint32_t w = 0, h = 0;
-        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
-        p.width = int(w);
-        p.height = int(h);
-        const size_t rowBytes = (w + 31) / 32 * 4;
-        const size_t fileRowBytes = (w + 7) / 8;
-        p.rows.assign(rowBytes * h, 0);
-        const std::string header = "P4\n" + std::to_string(w) + " " + std::to_string(h) + "\n";
-        p.pbm.assign(header.begin(), header.end());
-        std::vector<uint8_t> line(TIFFScanlineSize(tiff));
-        for (uint32_t y = 0; y < h; ++y) {
-            TIFFReadScanline(tiff, line.data(), y);  // min-is-white: a set bit is ink, leftmost high
-            p.pbm.insert(p.pbm.end(), line.begin(), line.begin() + fileRowBytes);
-            for (size_t b = 0; b < fileRowBytes; ++b) {
-                const uint8_t v = line[b];
-                p.rows[y * rowBytes + b] = uint8_t((v * 0x0202020202ULL & 0x010884422010ULL) % 1023);
-            }
-        }
-        TIFFClose(tiff);
-        return p;
-    }();
+const OneBitPage& RealPage() {
+    static const OneBitPage page = ReadOneBitTiff(
+        (std::filesystem::path(__FILE__).parent_path() / ".." / "tests" / "data" / "01a.tif").string());
     return page;
 }
 
 void BM_LoadPageAndFindStaves(benchmark::State& state) {
-    const Page& page = RealPage();
+    const OneBitPage& page = RealPage();
     if (page.width == 0) {
         state.SkipWithError("the page could not be read");
         return;
@@ -83,14 +49,13 @@ void BM_LoadPageAndFindStaves(benchmark::State& state) {
 BENCHMARK(BM_LoadPageAndFindStaves)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertMorphologyOpen(benchmark::State& state) {
-    const Page& page = RealPage();
+    const OneBitPage& page = RealPage();
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("staff-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string in = (folder / "page.pbm").string();
     const std::string out = (folder / "out.pbm").string();
-    std::ofstream(in, std::ios::binary)
-        .write(reinterpret_cast<const char*>(page.pbm.data()), std::streamsize(page.pbm.size()));
+    WritePbm(page, in);
     for (auto _ : state) {
         if (!RunProgram({"convert", in, "-morphology", "Open", "rectangle:60x1", out})) {
             state.SkipWithError("convert did not run");

@@ -7,6 +7,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,16 +19,12 @@
 #include "recognition/line_removal/handwritten_line_removal.h"
 #include "recognition/recog_state.h"
 #include "score/stave_records.h"
+#include "tools/benchmark_support/one_bit_page.h"
 #include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
-struct Page {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t rowBytes = 0;
-    std::vector<uint8_t> rows;  // pixel x in bit x % 8 of byte x / 8, 1 ink, rows of whole words
-    std::vector<uint8_t> pbm;
+struct Page : OneBitPage {
     std::vector<StaveRecord> staves;
 };
 
@@ -38,32 +35,13 @@ const Page& RealPage() {
         const std::string path = (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." /
                                   "engine" / "staves" / "tests" / "data" / "01a.tif")
                                      .string();
-        TIFF* tiff = TIFFOpen(path.c_str(), "r");
-        if (tiff == nullptr) {
-            return p;
-        }
-        uint32_t w = 0, h = 0;
-        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
-        p.width = int32_t(w);
-        p.height = int32_t(h);
-        p.rowBytes = int32_t((w + 31) / 32 * 4);
-        p.rows.assign(size_t(p.rowBytes) * h, 0);
-        const std::string header = "P4\n" + std::to_string(w) + " " + std::to_string(h) + "\n";
-        p.pbm.assign(header.begin(), header.end());
-        std::vector<uint8_t> line(size_t(TIFFScanlineSize(tiff)));
-        std::vector<int32_t> rowInk(h, 0);
-        for (uint32_t y = 0; y < h; ++y) {
-            TIFFReadScanline(tiff, line.data(), y);
-            p.pbm.insert(p.pbm.end(), line.begin(), line.begin() + (w + 7) / 8);
-            for (uint32_t x = 0; x < w; ++x) {
-                if ((line[x / 8] >> (7 - x % 8) & 1) != 0) {
-                    p.rows[size_t(y) * size_t(p.rowBytes) + x / 8] |= uint8_t(1u << (x % 8));
-                    ++rowInk[y];
-                }
+        static_cast<OneBitPage&>(p) = ReadOneBitTiff(path);
+        std::vector<int32_t> rowInk(size_t(p.height), 0);
+        for (int32_t y = 0; y < p.height; ++y) {
+            for (int32_t b = 0; b < (p.width + 7) / 8; ++b) {
+                rowInk[size_t(y)] += std::popcount(p.rows[size_t(y) * size_t(p.rowBytes) + size_t(b)]);
             }
         }
-        TIFFClose(tiff);
         std::vector<std::pair<int32_t, int32_t>> lines;
         for (int32_t y = 0; y < p.height; ++y) {
             if (rowInk[size_t(y)] * 2 > p.width && (y == 0 || rowInk[size_t(y - 1)] * 2 <= p.width)) {
@@ -138,8 +116,7 @@ void BM_ConvertOpening(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     const std::string in = (folder / "page.pbm").string();
     const std::string out = (folder / "out.pbm").string();
-    std::ofstream(in, std::ios::binary)
-        .write(reinterpret_cast<const char*>(page.pbm.data()), std::streamsize(page.pbm.size()));
+    WritePbm(page, in);
     for (auto _ : state) {
         if (!RunProgram({"convert", in, "(", "+clone", "-negate", "-morphology", "Open", "rectangle:101x1",
                          ")", "-compose", "plus", "-composite", out})) {
