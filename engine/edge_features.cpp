@@ -124,10 +124,28 @@ void Edgefeat_Resample(const uint8_t* patch, int width, int height, int margin) 
     EdgeWork& w = g_edge.work;
     std::memset(w.cells, 0, sizeof w.cells);
     const int n = kGrid - 2 * margin;
+    // The three sample columns of every cell, -1 where a sample falls outside the patch; the columns
+    // after the first cell whose left sample lies beyond the patch are not sampled.
+    int32_t columns[kGrid][3];
+    int lastColumn = margin;
+    {
+        const int64_t step = (int64_t{width} << kFixedShift) / n;
+        const int64_t third = (int64_t{width} << kFixedShift) / (3 * n);
+        int64_t centre = (int64_t{width} << kFixedShift) / (2 * n);
+        for (int j = margin; j < kGrid - margin; ++j, centre += step) {
+            const int64_t at[3] = {(centre - third) >> kFixedShift, centre >> kFixedShift,
+                                   (centre + third) >> kFixedShift};
+            if (at[0] >= width) {
+                break;
+            }
+            for (int k = 0; k < 3; ++k) {
+                columns[j][k] = at[k] >= 0 && at[k] < width ? static_cast<int32_t>(at[k]) : -1;
+            }
+            lastColumn = j + 1;
+        }
+    }
     const int64_t rowStep = (int64_t{height} << kFixedShift) / n;
     const int64_t rowThird = (int64_t{height} << kFixedShift) / (3 * n);
-    const int64_t columnStep = (int64_t{width} << kFixedShift) / n;
-    const int64_t columnThird = (int64_t{width} << kFixedShift) / (3 * n);
     int64_t rowCentre = (int64_t{height} << kFixedShift) / (2 * n);
     for (int i = margin; i < kGrid - margin; ++i, rowCentre += rowStep) {
         const int64_t rows[3] = {(rowCentre - rowThird) >> kFixedShift, rowCentre >> kFixedShift,
@@ -135,76 +153,71 @@ void Edgefeat_Resample(const uint8_t* patch, int width, int height, int margin) 
         if (rows[0] >= height) {
             break;
         }
-        int64_t columnCentre = (int64_t{width} << kFixedShift) / (2 * n);
-        for (int j = margin; j < kGrid - margin; ++j, columnCentre += columnStep) {
-            const int64_t columns[3] = {(columnCentre - columnThird) >> kFixedShift,
-                                        columnCentre >> kFixedShift,
-                                        (columnCentre + columnThird) >> kFixedShift};
-            if (columns[0] >= width) {
-                break;
-            }
+        const uint8_t* lines[3];
+        for (int k = 0; k < 3; ++k) {
+            lines[k] = rows[k] >= 0 && rows[k] < height ? patch + rows[k] * width : nullptr;
+        }
+        uint8_t* out = w.cells[i];
+        for (int j = margin; j < lastColumn; ++j) {
             int sum = 0;
-            for (int64_t r : rows) {
-                if (r < 0 || r >= height) {
+            for (const uint8_t* line : lines) {
+                if (line == nullptr) {
                     continue;
                 }
-                const uint8_t* line = patch + r * width;
-                for (int64_t c : columns) {
-                    // Any non-zero byte is ink: a cell never holds more than its nine samples.
-                    if (c >= 0 && c < width && line[c] != 0) {
-                        ++sum;
-                    }
+                // Any non-zero byte is ink: a cell never holds more than its nine samples.
+                for (int32_t c : columns[j]) {
+                    sum += c >= 0 && line[c] != 0 ? 1 : 0;
                 }
             }
-            w.cells[i][j] = static_cast<uint8_t>(sum);
+            out[j] = static_cast<uint8_t>(sum);
         }
     }
 }
 
 // The weights 1, 4, 5, 4, 1 down the columns, then along the rows, unnormalised; cells outside the grid
-// count 0. Rows 0 and 31 stay 0.
+// count 0 (a border of two empty cells stands for them). Rows 0 and 31 stay 0.
 void Edgefeat_Smooth() {
-    static constexpr int kWeights[5] = {1, 4, 5, 4, 1};
     EdgeWork& w = g_edge.work;
-    int32_t down[kGrid][kGrid];
-    for (int r = 1; r < kGrid - 1; ++r) {
+    constexpr int kPad = 2;
+    int32_t padded[kGrid + 2 * kPad][kGrid + 2 * kPad] = {};
+    for (int r = 0; r < kGrid; ++r) {
         for (int c = 0; c < kGrid; ++c) {
-            int32_t sum = 0;
-            for (int a = 0; a < 5; ++a) {
-                const int rr = r + a - 2;
-                if (rr >= 0 && rr < kGrid) {
-                    sum += kWeights[a] * w.cells[rr][c];
-                }
-            }
-            down[r][c] = sum;
+            padded[r + kPad][c + kPad] = w.cells[r][c];
+        }
+    }
+    int32_t down[kGrid][kGrid + 2 * kPad] = {};
+    for (int r = 1; r < kGrid - 1; ++r) {
+        const int32_t* a = padded[r];  // rows r - 2 .. r + 2 of the grid are padded rows r .. r + 4
+        const int32_t* b = padded[r + 1];
+        const int32_t* m = padded[r + 2];
+        const int32_t* d = padded[r + 3];
+        const int32_t* e = padded[r + 4];
+        for (int c = 0; c < kGrid + 2 * kPad; ++c) {
+            down[r][c] = a[c] + 4 * b[c] + 5 * m[c] + 4 * d[c] + e[c];
         }
     }
     std::memset(w.smoothed, 0, sizeof w.smoothed);
     for (int r = 1; r < kGrid - 1; ++r) {
+        const int32_t* v = down[r];
+        int32_t* out = w.smoothed[r];
         for (int c = 0; c < kGrid; ++c) {
-            int32_t sum = 0;
-            for (int b = 0; b < 5; ++b) {
-                const int cc = c + b - 2;
-                if (cc >= 0 && cc < kGrid) {
-                    sum += kWeights[b] * down[r][cc];
-                }
-            }
-            w.smoothed[r][c] = sum;
+            out[c] = v[c] + 4 * v[c + 1] + 5 * v[c + 2] + 4 * v[c + 3] + v[c + 4];
         }
     }
 }
 
-// The gradient of one grid point into its zone's direction bins.
-void Edgefeat_ZoneHistogram(const EdgeTables& t, int r, int k) {
-    EdgeWork& w = g_edge.work;
-    const int32_t(*s)[kGrid] = w.smoothed;
-    const int32_t v = (s[r][k] + s[r][k + 2]) - (s[r + 2][k] + s[r + 2][k + 2]);
-    const int32_t h = (s[r][k] + s[r + 2][k]) - (s[r][k + 2] + s[r + 2][k + 2]);
+// The gradient of every grid point into its zone's direction bins.
+void Edgefeat_ZoneHistogram(const EdgeTables& t, const int32_t* above, const int32_t* below, int r, int k) {
+    const int32_t v = (above[k] + above[k + 2]) - (below[k] + below[k + 2]);
+    const int32_t h = (above[k] + below[k]) - (above[k + 2] + below[k + 2]);
+    if (v == 0 && h == 0) {
+        return;  // no edge: both shares are 0
+    }
     // A grid of nine-sample cells keeps both within 151; the bound guards the table all the same.
     const int vy = std::min(std::abs(v) / 16, kSplitRows - 1);
     const int hx = std::min(std::abs(h) / 16, kSplitRows - 1);
     const uint8_t* share = t.split[hx][vy];
-    uint16_t* bins = w.zones[t.rowBand[r]][t.columnBand[k]];
+    uint16_t* bins = g_edge.work.zones[t.rowBand[r]][t.columnBand[k]];
     const int axisBin = vy < hx ? (h >= 0 ? kLeft : kRight) : (v >= 0 ? kAbove : kBelow);
     const int diagonalBin =
         v >= 0 ? (h >= 0 ? kAboveLeft : kAboveRight) : (h >= 0 ? kBelowLeft : kBelowRight);
@@ -213,8 +226,10 @@ void Edgefeat_ZoneHistogram(const EdgeTables& t, int r, int k) {
 }
 
 void Edgefeat_ZoneRow(const EdgeTables& t, int r) {
+    const int32_t* above = g_edge.work.smoothed[r];
+    const int32_t* below = g_edge.work.smoothed[r + 2];
     for (int k = 0; k < kPoints; ++k) {
-        Edgefeat_ZoneHistogram(t, r, k);
+        Edgefeat_ZoneHistogram(t, above, below, r, k);
     }
 }
 

@@ -3,6 +3,7 @@
 // table or a read past its end.
 #include "engine/music_references.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/data_folder.h"
@@ -58,6 +59,22 @@ bool ReadSymbols(FILE* stream, std::vector<MusicRef>* out) {
     return !std::ferror(stream);
 }
 
+// The notehead finder classifies every candidate of the types 0, 1, 2 and 4 against the references of
+// its type that take part (kinds 0, 1 and 3): a file without one for each of them is refused here, at
+// the engine's start, rather than stopping the first page that has a candidate of that type.
+bool EveryHeadTypeEligible(const std::vector<HeadRef>& heads) {
+    for (int type : {0, 1, 2, 4}) {
+        const bool found = std::any_of(heads.begin(), heads.end(), [type](const HeadRef& r) {
+            const int32_t kind = r.words[1];
+            return r.kind == type && (kind == 0 || kind == 1 || kind == 3);
+        });
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ReadHeads(FILE* stream, std::vector<HeadRef>* out) {
     const int64_t count = CheckedCount(stream, kHeadRefFileBytes);
     if (count < 0) {
@@ -69,7 +86,7 @@ bool ReadHeads(FILE* stream, std::vector<HeadRef>* out) {
         for (int32_t& w : r.words)
             w = Efile_ReadInt32LE(stream);
     }
-    return !std::ferror(stream);
+    return !std::ferror(stream) && EveryHeadTypeEligible(*out);
 }
 
 bool Load(const char* path, bool (*read)(FILE*, void*), void* table) {

@@ -99,8 +99,10 @@ struct HeadColumns {
 
 struct HeadFinderState {
     std::vector<HeadRun> runs;
+    std::vector<size_t> rowRuns;  // the index of each row's first run, and the run count at the end
     std::vector<HeadBand> bands;
     std::vector<HeadEdge> edges[2];  // left ends, right ends
+    std::vector<int32_t> lineRows;   // the current band line's row at each of its columns
     size_t edgeCapacity = 0;
     HeadColumns columns;
     HeadTemplateTable tables[3][2];  // solid and minim, semibreve, small: left and right
@@ -117,6 +119,8 @@ void Findhead_CollectEdges(const HeadBand& band);
 void Findhead_RefreshTemplates(int stave);
 void Findhead_DetectBand(const HeadBand& band);
 void Findhead_ClassifyList(int type);
+// Both lists of types 0 and 1 at once, each patch measured once: the same costs as classifying each.
+void Findhead_ClassifySolidAndMinim();
 void Findhead_SortLists();
 void Findhead_SizeStatistics();
 void Findhead_EmitHeads(int listType, int type);
@@ -131,8 +135,24 @@ void Findhead_Pair(const HeadBand& band, int type);
 int32_t Findhead_BandYFine(const HeadBand& band, int x);
 // The head width in 1/32 of its stave's spacing.
 int32_t Findhead_WidthUnits(const HeadCandidate& c);
+// Where a candidate's patch lies on the page: its columns widened by a margin on each side, its rows a
+// fixed part of the stave spacing (1/1024 pixel) above and below its line (yFine, 1/1024 pixel).
+struct HeadPatchRect {
+    int64_t top;
+    int64_t left;
+    int64_t rows;
+    int64_t columns;
+};
+HeadPatchRect Findhead_PatchRect(int32_t spacingFine, int type, int32_t left, int32_t right, int32_t yFine);
+// The candidate's patch, one byte a pixel (width x height of the buffer); false when it would exceed
+// kHeadPatchBytes.
+bool Findhead_CutPatch(const HeadCandidate& c, int type, std::vector<uint8_t>* patch, int* width,
+                       int* height);
 // The classification cost of one candidate: the best eligible reference's distance, or kHeadRejected.
 int32_t Findhead_Classify(const HeadCandidate& c, int type);
+// The smallest distance of the candidate's patch from the eligible references of a type, however large
+// (UINT32_MAX when its patch is too large): what the classification compares with its limit.
+uint32_t Findhead_BestDistance(const HeadCandidate& c, int type);
 struct HeadWidthStats {
     int32_t extent;  // lo + hi of the half-height range, in 1/32 spacing
     int32_t score;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/engine_fatal.h"
 #include "engine/heads/head_finder_steps.h"
 #include "engine/heap_arena.h"
 #include "engine/line_end_points.h"

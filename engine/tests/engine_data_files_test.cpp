@@ -72,10 +72,13 @@ TEST_F(EngineDataFilesTest, TheGeneratorGivesTheCommittedFiles) {
         if (!entry.is_regular_file())
             continue;
         const fs::path relative = fs::relative(entry.path(), committed_);
+        if (relative == "Learned/nhOLD") {
+            continue;  // the notehead references have their own generator (tools/refgen/)
+        }
         EXPECT_EQ(ReadAll(out / relative), ReadAll(entry.path())) << relative;
         ++files;
     }
-    EXPECT_EQ(files, 20);
+    EXPECT_EQ(files, 19);
 }
 
 TEST_F(EngineDataFilesTest, EveryLanguageLoads) {
@@ -91,14 +94,18 @@ TEST_F(EngineDataFilesTest, EveryLanguageLoads) {
 }
 
 TEST_F(EngineDataFilesTest, ReferenceFilesCutOrOvercountedGiveTheirTag) {
-    // Two music records and one head record, then every shorter length and a count one too high.
+    // Two music records and four head records (one of kind 0 for each head type), then every shorter
+    // length and a count one too high.
     const std::string music = Int32(2) + std::string(2 * kMusicRefFileBytes, '\x07');
-    const std::string heads = Int32(1) + std::string(kHeadRefFileBytes, '\x03');
+    std::string heads = Int32(4);
+    for (int type : {0, 1, 2, 4}) {
+        heads += Int32(type) + std::string(kHeadRefFileBytes - 4, '\0');
+    }
     WriteAll(Data("Learned/fssOLD"), music);
     WriteAll(Data("Learned/nhOLD"), heads);
     ASSERT_EQ(Muslref_Load(), nullptr);
     EXPECT_EQ(Muslref_Count(), 2);
-    EXPECT_EQ(Muslref_HeadCount(), 1);
+    EXPECT_EQ(Muslref_HeadCount(), 4);
     for (size_t cut = 0; cut < music.size(); ++cut) {
         WriteAll(Data("Learned/fssOLD"), music.substr(0, cut));
         EXPECT_STREQ(Muslref_Load(), "Xrdomrdat") << "fssOLD cut at " << cut;
@@ -108,11 +115,18 @@ TEST_F(EngineDataFilesTest, ReferenceFilesCutOrOvercountedGiveTheirTag) {
     WriteAll(Data("Learned/fssOLD"), Int32(-1) + music.substr(4));
     EXPECT_STREQ(Muslref_Load(), "Xrdomrdat");
     WriteAll(Data("Learned/fssOLD"), music);
-    for (size_t cut = 0; cut < heads.size(); cut += 5) {
+    for (size_t cut = 0; cut < heads.size(); ++cut) {
         WriteAll(Data("Learned/nhOLD"), heads.substr(0, cut));
         EXPECT_STREQ(Muslref_Load(), "Xrdomrdat") << "nhOLD cut at " << cut;
     }
-    WriteAll(Data("Learned/nhOLD"), Int32(2) + heads.substr(4));
+    WriteAll(Data("Learned/nhOLD"), Int32(5) + heads.substr(4));
+    EXPECT_STREQ(Muslref_Load(), "Xrdomrdat");
+    WriteAll(Data("Learned/nhOLD"), Int32(-4) + heads.substr(4));
+    EXPECT_STREQ(Muslref_Load(), "Xrdomrdat");
+    // Whole, but the grace heads' only reference is of kind 2, which takes no part.
+    std::string noGrace = heads;
+    noGrace[4 + 3 * kHeadRefFileBytes + 8] = 2;
+    WriteAll(Data("Learned/nhOLD"), noGrace);
     EXPECT_STREQ(Muslref_Load(), "Xrdomrdat");
     fs::remove(Data("Learned/nhOLD"));
     EXPECT_STREQ(Muslref_Load(), "Xrdomrdat");

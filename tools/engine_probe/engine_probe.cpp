@@ -4,6 +4,9 @@
 //   stave      top and bottom line y at the stave's middle column, line count, system, spacing (1/1024 px)
 //   ledger     y, staff position
 //   barline    thin (1/0), partner (-1 none), linked above, linked below, cost
+//   head       type, staff position, cost, normalised cost (1/1024), and the cost of the head's patch against
+//              the minim references (the distance of the best one, however large); the box is the head's
+//              columns and half a space above and below its row
 //   component  serial (the components of the labelling that the hairpin finder reads)
 //   hairpin    direction (+1 opens right, -1 left)
 //   beam       left row, right row, thickness (1/1024 px), short (1/0), cost
@@ -28,6 +31,8 @@
 
 #include "engine/engine_driver.h"
 #include "engine/engine_fatal.h"
+#include "engine/heads/head_finder.h"
+#include "engine/heads/head_finder_steps.h"
 #include "engine/line_end_points.h"
 #include "engine/objects/bar_line_finder.h"
 #include "engine/objects/beam_finder.h"
@@ -42,7 +47,8 @@
 namespace {
 
 // The steps the probe can stop after, in the engine's order.
-const char* const kSteps[] = {"staves", "ledgers", "barlines", "components", "hairpins", "beams", "slurs"};
+const char* const kSteps[] = {"staves",     "ledgers",  "barlines", "heads",
+                              "components", "hairpins", "beams",    "slurs"};
 
 struct Picture {
     int width = 0;
@@ -302,6 +308,17 @@ void PrintBarLines() {
     }
 }
 
+void PrintHeads() {
+    for (int i = 0; i < Findhead_Count(); ++i) {
+        const HeadRecord& r = Findhead_At(i);
+        const int half = (Findstav_Spacing(r.stave) / 2 + 512) / 1024;
+        const HeadCandidate c{r.stave, r.position, r.left, r.right, r.y * 1024, r.cost, uint8_t(r.type)};
+        std::printf("head\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%u\n", r.stave, r.left, r.y - half, r.right,
+                    r.y + half + 1, r.type, r.position, r.cost, Findhead_NormCost(i),
+                    Findhead_BestDistance(c, kHeadMinim));
+    }
+}
+
 // Components whose height or width is at most a tenth of a space are folded into their neighbours, as
 // after the notehead finder.
 bool IsThin(const ConcompRecord* r) {
@@ -369,6 +386,11 @@ void RunSteps(const std::string& until) {
     }
     Findbarl_Find();
     PrintBarLines();
+    if (past("heads")) {
+        return;
+    }
+    Findhead_Run();
+    PrintHeads();
     if (past("components")) {
         return;
     }
@@ -398,7 +420,7 @@ void RunSteps(const std::string& until) {
 int Usage() {
     std::fprintf(
         stderr,
-        "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines components hairpins "
+        "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines heads components hairpins "
         "beams slurs)\n");
     return 2;
 }

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/heads/head_finder.h"
 #include "engine/objects/bar_line_finder.h"
 #include "engine/objects/beam_finder.h"
 #include "engine/objects/connected_components.h"
@@ -58,6 +59,7 @@ TEST_P(BadPageTest, EveryFinderEndsWithoutAStop) {
         Lnheadpt_Init();
         Findledg_Find();
         Findbarl_Find();
+        Findhead_Run();
         Onebpp_SaveCopy();
         Concomp_Init();
         Concomp_Label(5000, 500, 500);
@@ -75,9 +77,9 @@ TEST_P(BadPageTest, EveryFinderEndsWithoutAStop) {
     } catch (const EngineFatalStop& stop) {
         ADD_FAILURE() << "fatal stop " << stop.Tag() << " at " << stop.SourceFile() << ":" << stop.Line();
     }
-    std::printf("%s: %d ledgers, %d bar lines, %d beams, %d slurs, %d hairpins, %d components\n",
-                GetParam().name, Findledg_Count(), Findbarl_Count(), Findbeam_Count(), Findslur_Count(),
-                Findhpin_Count(), Concomp_Count());
+    std::printf("%s: %d ledgers, %d bar lines, %d heads, %d beams, %d slurs, %d hairpins, %d components\n",
+                GetParam().name, Findledg_Count(), Findbarl_Count(), Findhead_Count(), Findbeam_Count(),
+                Findslur_Count(), Findhpin_Count(), Concomp_Count());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, BadPageTest,

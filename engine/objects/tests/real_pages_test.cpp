@@ -220,7 +220,8 @@ TEST(RealPages, TheProbeStopsAfterTheStepNamed) {
         {"staves", {"stave"}},
         {"ledgers", {"ledger", "stave"}},
         {"barlines", {"barline", "ledger", "stave"}},
-        {"beams", {"barline", "beam", "ledger", "stave"}},
+        {"heads", {"barline", "head", "ledger", "stave"}},
+        {"beams", {"barline", "beam", "head", "ledger", "stave"}},
     };
     for (const auto& c : cases) {
         std::map<std::string, int> counts;

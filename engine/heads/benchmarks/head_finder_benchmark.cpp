@@ -1,0 +1,95 @@
+// Speed of the notehead finder: Findhead_Run on a real engraved 300 dpi A4 page (2,480 x 3,508, 01a, four
+// systems) whose staves, ledger lines and bar lines are already found, against ImageMagick's labelling of
+// the same page's 8-connected components, measured in the same run. The ratio printed at the end is the
+// labelling's time over the finder's; the aim is five.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/engine_driver.h"
+#include "engine/heads/head_finder.h"
+#include "engine/line_end_points.h"
+#include "engine/objects/bar_line_finder.h"
+#include "engine/objects/ledger_finder.h"
+#include "engine/one_bit_page_image.h"
+#include "engine/staff_space_scale.h"
+#include "engine/staves/staff_finder.h"
+#include "tools/benchmark_support/one_bit_page.h"
+#include "tools/benchmark_support/ratio_reporter.h"
+
+namespace {
+
+const OneBitPage& RealPage() {
+    static const OneBitPage page = ReadOneBitTiff((std::filesystem::path(__FILE__).parent_path() / ".." /
+                                                   ".." / "staves" / "tests" / "data" / "01a.tif")
+                                                      .string());
+    return page;
+}
+
+void BM_FindHeads(benchmark::State& state) {
+    const OneBitPage& page = RealPage();
+    if (page.width == 0) {
+        state.SkipWithError("the page could not be read");
+        return;
+    }
+    int found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (EngineInit() != 0 ||
+            EngineLoadPageImage(page.rows.data(), page.width, page.height, 0) != nullptr ||
+            EngineFindStaves(nullptr, nullptr) != kPrepassFound) {
+            state.SkipWithError("the engine did not start or the staves were not found");
+            break;
+        }
+        Scale_MeasureSlope();
+        Scale_MeasurePerspective();
+        Lnheadpt_Init();
+        Findledg_Find();
+        Findbarl_Find();
+        state.ResumeTiming();
+        Findhead_Run();
+        found = Findhead_Count();
+        state.PauseTiming();
+        EngineFreeAll(true);
+        state.ResumeTiming();
+    }
+    state.counters["heads"] = found;
+}
+BENCHMARK(BM_FindHeads)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ConvertConnectedComponents(benchmark::State& state) {
+    const OneBitPage& page = RealPage();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("heads-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string in = (folder / "page.pbm").string();
+    WritePbm(page, in);
+    for (auto _ : state) {
+        if (!RunProgram({"convert", in, "-negate", "-connected-components", "8", "null:"})) {
+            state.SkipWithError("convert did not run");
+            break;
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_ConvertConnectedComponents)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double finder = reporter.Time("BM_FindHeads");
+    const double labelling = reporter.Time("BM_ConvertConnectedComponents");
+    if (finder > 0 && labelling > 0) {
+        std::printf("page %d x %d: connected-component labelling / notehead finder: %.1f (aim: 5)\n",
+                    RealPage().width, RealPage().height, labelling / finder);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,440 @@
+// Judging the notehead candidates: each is cut from the page and classified by its edge features against
+// the learned notehead references of its type; the lists are sorted and the rejected dropped; then the
+// typical head widths of the page, learned from the confident candidates, penalise widths far from them.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "engine/edge_features.h"
+#include "engine/engine_fatal.h"
+#include "engine/heads/head_finder_steps.h"
+#include "engine/music_references.h"
+#include "engine/one_bit_page_image.h"
+#include "engine/staff_space_scale.h"
+#include "engine/staves/staff_finder.h"
+
+namespace {
+
+constexpr int kModelWords = 45;
+constexpr int kFirstModelWord = 5;  // value 6 of a reference
+constexpr int kKindWord = 1;        // value 2 of a reference
+constexpr int kNeighbours = 10;
+
+int64_t Nearest(double x) {
+    return static_cast<int64_t>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5));
+}
+
+// References of kinds 0, 1 and 3 take part; kind 2 does not.
+bool Eligible(const HeadRef& r, int type) {
+    const int32_t kind = r.words[kKindWord];
+    return r.kind == type && (kind == 0 || kind == 1 || kind == 3);
+}
+
+std::vector<const HeadRef*> EligibleRefs(int type) {
+    std::vector<const HeadRef*> refs;
+    for (int32_t j = 0; j < Muslref_HeadCount(); ++j) {
+        const HeadRef* r = Muslref_HeadAt(j);
+        if (Eligible(*r, type)) {
+            refs.push_back(r);
+        }
+    }
+    return refs;
+}
+
+bool Live(const HeadCandidate& c) {
+    return c.cost < kHeadRejected;
+}
+
+bool PlaceOrder(const HeadCandidate& a, const HeadCandidate& b) {
+    if (a.stave != b.stave)
+        return a.stave < b.stave;
+    if (a.position != b.position)
+        return a.position < b.position;
+    if (a.left != b.left)
+        return a.left < b.left;
+    return a.right < b.right;
+}
+
+// Integer division with the half taken with the sign of the numerator.
+int64_t DivideRounded(int64_t a, int64_t b) {
+    return a >= 0 ? (a + b / 2) / b : (a - b / 2) / b;
+}
+
+}  // namespace
+
+HeadPatchRect Findhead_PatchRect(int32_t spacingFine, int type, int32_t left, int32_t right, int32_t yFine) {
+    const HeadTypeConstants& k = Findhead_Constants(type);
+    const int64_t h = Nearest(double(spacingFine) * k.halfHeight);
+    const double m = double(right - left) * k.margin;
+    HeadPatchRect r;
+    r.top = (int64_t{yFine} + 512 - h) >> 10;
+    r.rows = ((int64_t{yFine} + 512 + h) >> 10) - r.top;
+    r.left = Nearest(left - m);
+    r.columns = Nearest(right + m) - r.left;
+    return r;
+}
+
+bool Findhead_CutPatch(const HeadCandidate& c, int type, std::vector<uint8_t>* patch, int* width,
+                       int* height) {
+    const HeadPatchRect r = Findhead_PatchRect(Findstav_Spacing(c.stave), type, c.left, c.right, c.y);
+    if (r.rows < 0 || r.columns < 0 || r.rows * r.columns > kHeadPatchBytes) {
+        return false;
+    }
+    patch->resize(kHeadPatchBytes);
+    Onebpp_RowsToBytes(patch->data(), static_cast<int>(r.top), static_cast<int>(r.left),
+                       static_cast<int>(r.rows), static_cast<int>(r.columns));
+    *width = static_cast<int>(r.columns);
+    *height = static_cast<int>(r.rows);
+    return true;
+}
+
+namespace {
+
+// The features of a candidate's patch; false when the patch would be too large.
+bool Features(const HeadCandidate& c, int type, uint8_t* features) {
+    HeadFinderState& s = Findhead_State();
+    int width = 0;
+    int height = 0;
+    if (!Findhead_CutPatch(c, type, &s.patch, &width, &height)) {
+        return false;
+    }
+    Edgefeat_Features(features, s.patch.data(), width, height);
+    return true;
+}
+
+uint32_t Nearest(const uint8_t* features, const std::vector<const HeadRef*>& refs) {
+    if (refs.empty()) {
+        EngineStop(kEngineTagFatal);
+    }
+    uint32_t best = UINT32_MAX;
+    for (const HeadRef* r : refs) {
+        const uint32_t d = Edgefeat_Distance(
+            features, reinterpret_cast<const uint32_t*>(r->words + kFirstModelWord), 2 * kModelWords);
+        best = std::min(best, d);
+    }
+    return best;
+}
+
+uint32_t BestDistance(const HeadCandidate& c, int type, const std::vector<const HeadRef*>& refs) {
+    if (refs.empty()) {
+        EngineStop(kEngineTagFatal);
+    }
+    uint8_t features[kEdgeFeatureCount];
+    return Features(c, type, features) ? Nearest(features, refs) : UINT32_MAX;
+}
+
+int32_t Judge(uint32_t best, int type) {
+    return best > static_cast<uint32_t>(Findhead_LargestCost(type)) ? kHeadRejected
+                                                                    : static_cast<int32_t>(best);
+}
+
+bool SamePlace(const HeadCandidate& a, const HeadCandidate& b) {
+    return a.stave == b.stave && a.position == b.position && a.left == b.left && a.right == b.right &&
+           a.y == b.y;
+}
+
+}  // namespace
+
+uint32_t Findhead_BestDistance(const HeadCandidate& c, int type) {
+    return BestDistance(c, type, EligibleRefs(type));
+}
+
+int32_t Findhead_Classify(const HeadCandidate& c, int type) {
+    return Judge(BestDistance(c, type, EligibleRefs(type)), type);
+}
+
+namespace {
+
+// Bands of overlapping ledger lines, and the stave's band at the same place, pair the same columns on
+// the same row again and again: a patch is measured once and its distances kept by place.
+struct PatchPlace {
+    int32_t stave;
+    int32_t left;
+    int32_t right;
+    int32_t y;
+    bool operator==(const PatchPlace& o) const {
+        return stave == o.stave && left == o.left && right == o.right && y == o.y;
+    }
+};
+struct PatchPlaceHash {
+    size_t operator()(const PatchPlace& p) const {
+        uint64_t h = static_cast<uint32_t>(p.stave);
+        for (int32_t v : {p.left, p.right, p.y}) {
+            h = h * 0x9E3779B97F4A7C15ull + static_cast<uint32_t>(v);
+        }
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
+PatchPlace PlaceOf(const HeadCandidate& c) {
+    return {c.stave, c.left, c.right, c.y};
+}
+
+// The best distances of a patch against up to two sets of references (UINT32_MAX when it cannot be cut).
+struct PatchDistances {
+    uint32_t first;
+    uint32_t second;
+};
+
+template <typename Measure>
+PatchDistances Remembered(std::unordered_map<PatchPlace, PatchDistances, PatchPlaceHash>* seen,
+                          const HeadCandidate& c, Measure measure) {
+    const auto [it, added] = seen->try_emplace(PlaceOf(c), PatchDistances{});
+    if (added) {
+        it->second = measure();
+    }
+    return it->second;
+}
+
+}  // namespace
+
+void Findhead_ClassifyList(int type) {
+    HeadCandidateList& list = Findhead_State().lists[type];
+    if (list.items.empty()) {
+        return;
+    }
+    const std::vector<const HeadRef*> refs = EligibleRefs(type);
+    std::unordered_map<PatchPlace, PatchDistances, PatchPlaceHash> seen;
+    for (HeadCandidate& c : list.items) {
+        const PatchDistances d = Remembered(&seen, c, [&] {
+            return PatchDistances{BestDistance(c, type, refs), UINT32_MAX};
+        });
+        c.cost = Judge(d.first, type);
+    }
+}
+
+// Solid and minim heads are cut alike and paired from the same peaks, the minims over a narrower range
+// of widths: each patch is measured once and compared with both sets of references.
+void Findhead_ClassifySolidAndMinim() {
+    HeadFinderState& s = Findhead_State();
+    std::vector<HeadCandidate>& solid = s.lists[kHeadSolid].items;
+    std::vector<HeadCandidate>& minim = s.lists[kHeadMinim].items;
+    if (Findhead_Constants(kHeadSolid).halfHeight != Findhead_Constants(kHeadMinim).halfHeight ||
+        Findhead_Constants(kHeadSolid).margin != Findhead_Constants(kHeadMinim).margin) {
+        Findhead_ClassifyList(kHeadSolid);
+        Findhead_ClassifyList(kHeadMinim);
+        return;
+    }
+    if (solid.empty() && minim.empty()) {
+        return;
+    }
+    const std::vector<const HeadRef*> solidRefs = EligibleRefs(kHeadSolid);
+    const std::vector<const HeadRef*> minimRefs = EligibleRefs(kHeadMinim);
+    std::unordered_map<PatchPlace, PatchDistances, PatchPlaceHash> seen;
+    auto measure = [&](const HeadCandidate& c) {
+        return Remembered(&seen, c, [&] {
+            uint8_t features[kEdgeFeatureCount];
+            if (!Features(c, kHeadSolid, features)) {
+                return PatchDistances{UINT32_MAX, UINT32_MAX};
+            }
+            return PatchDistances{Nearest(features, solidRefs), Nearest(features, minimRefs)};
+        });
+    };
+    for (HeadCandidate& c : solid) {
+        c.cost = Judge(measure(c).first, kHeadSolid);
+    }
+    for (HeadCandidate& c : minim) {
+        c.cost = Judge(measure(c).second, kHeadMinim);
+    }
+}
+
+void Findhead_SortLists() {
+    for (HeadCandidateList& list : Findhead_State().lists) {
+        std::stable_sort(list.items.begin(), list.items.end(),
+                         [](const HeadCandidate& a, const HeadCandidate& b) {
+                             if (Live(a) != Live(b))
+                                 return Live(a);
+                             return PlaceOrder(a, b);
+                         });
+        const auto firstDead = std::find_if(list.items.begin(), list.items.end(),
+                                            [](const HeadCandidate& c) { return !Live(c); });
+        list.items.erase(firstDead, list.items.end());
+    }
+}
+
+int32_t Findhead_WidthUnits(const HeadCandidate& c) {
+    const int64_t d = Scale_StavePercent(c.stave, 1000);
+    return static_cast<int32_t>(DivideRounded((int64_t{c.right} - c.left) * 320, d));
+}
+
+// The width histogram of the confident candidates of a type: a candidate counts by how far its cost lies
+// under the type's ceiling, and not at all when a better candidate of any type overlaps it.
+HeadWidthStats Findhead_WidthHistogram(int type) {
+    HeadFinderState& s = Findhead_State();
+    const HeadTypeConstants& k = Findhead_Constants(type);
+    const int64_t ceiling = k.ceiling;
+    std::vector<HeadCandidate> gathered;
+    for (int t = 0; t < kHeadTypes; ++t) {
+        if (t == kHeadBreve) {
+            continue;
+        }
+        for (const HeadCandidate& c : s.lists[t].items) {
+            if (Live(c)) {
+                HeadCandidate g = c;
+                g.type = static_cast<uint8_t>(t >= kHeadGrace ? kHeadGrace : t);
+                gathered.push_back(g);
+            }
+        }
+    }
+    std::stable_sort(gathered.begin(), gathered.end(), PlaceOrder);
+    int64_t histogram[kHeadWidthBins] = {};
+    size_t i = 0;
+    while (i < gathered.size()) {
+        size_t end = i;
+        while (end < gathered.size() && gathered[end].stave == gathered[i].stave &&
+               gathered[end].position == gathered[i].position) {
+            ++end;
+        }
+        const int lines = Findstav_NumLines(gathered[i].stave);
+        const int32_t position = gathered[i].position;
+        if (position >= Findstav_MinPosn(lines) && position <= Findstav_MaxPosn(lines)) {
+            for (size_t j = i; j < end; ++j) {
+                const HeadCandidate& c = gathered[j];
+                if (c.type != type) {
+                    continue;
+                }
+                int64_t weight = 0;
+                if (c.cost < ceiling) {
+                    bool beaten = false;
+                    const size_t from = j - std::min<size_t>(j - i, kNeighbours);
+                    const size_t to = std::min(end, j + kNeighbours + 1);
+                    for (size_t o = from; o < to && !beaten; ++o) {
+                        const HeadCandidate& other = gathered[o];
+                        beaten = o != j && other.left < c.right && other.right > c.left &&
+                                 other.cost - Findhead_Constants(other.type).floor < c.cost - k.floor;
+                    }
+                    if (!beaten) {
+                        const int64_t m = ceiling - c.cost;
+                        const int64_t q = (m * m + ceiling / 2) / ceiling;
+                        weight = DivideRounded(300 * q, ceiling);
+                    }
+                }
+                const int32_t wu = Findhead_WidthUnits(c);
+                if (wu < 1 || wu > kHeadWidthBins - 1 || weight > 1000) {
+                    EngineStop(kEngineTagFatal);
+                }
+                histogram[wu] += weight;
+            }
+        }
+        i = end;
+    }
+    int mode = 1;
+    for (int b = 2; b < kHeadWidthBins; ++b) {
+        if (histogram[b] > histogram[mode]) {
+            mode = b;
+        }
+    }
+    const int64_t half = histogram[mode] / 2;
+    int low = mode;
+    for (int b = 0; b < mode; ++b) {
+        if (histogram[b] >= half) {
+            low = b;
+            break;
+        }
+    }
+    int high = mode;
+    for (int b = kHeadWidthBins - 1; b > mode; --b) {
+        if (histogram[b] >= half) {
+            high = b;
+            break;
+        }
+    }
+    // The strength: the weights 1, 2, 3, 4, 3, 2, 1 over the seven bins centred on the mode.
+    static constexpr int kStrength[7] = {1, 2, 3, 4, 3, 2, 1};
+    int64_t strength = 0;
+    for (int j = 0; j < 7; ++j) {
+        const int b = mode - 3 + j;
+        if (b >= 0 && b < kHeadWidthBins) {
+            strength += kStrength[j] * histogram[b];
+        }
+    }
+    const double x = 1 - 3.0 * (high - low) / mode;
+    int32_t score = 0;
+    if (x > 0 && strength > 6431) {
+        score = static_cast<int32_t>(std::trunc(x * double(strength / 32 - 200)));
+    }
+    return {low + high, score};
+}
+
+void Findhead_SizePenalty(int32_t score, HeadCandidateList* list, int32_t low, int32_t centre, int32_t high) {
+    list->penaltySum += score;
+    for (HeadCandidate& c : list->items) {
+        const double g = double(Findhead_WidthUnits(c)) * 200;
+        double penalty = 0;
+        if (g < centre && low > 0) {
+            const double r = (centre - g) / (centre - low);
+            penalty = score * r * r;
+        } else if (g > centre && high > 0) {
+            const double r = (g - centre) / (high - centre);
+            penalty = score * r * r;
+        }
+        c.cost = static_cast<int32_t>(std::min<double>(c.cost + std::trunc(penalty), kHeadRejected));
+    }
+}
+
+void Findhead_SizeStatistics() {
+    HeadFinderState& s = Findhead_State();
+    const HeadWidthStats solid = Findhead_WidthHistogram(kHeadSolid);
+    const HeadWidthStats grace =
+        kHeadGraceSearch ? Findhead_WidthHistogram(kHeadGrace) : HeadWidthStats{0, 0};
+    const HeadWidthStats minim = Findhead_WidthHistogram(kHeadMinim);
+    const HeadWidthStats semibreve = Findhead_WidthHistogram(kHeadSemibreve);
+    for (HeadCandidateList& list : s.lists) {
+        list.penaltySum = 0;
+    }
+    int64_t s0 = solid.score;
+    int64_t s4 = grace.score;
+    int64_t s1 = minim.score;
+    int64_t s2 = semibreve.score;
+    const int64_t e0 = solid.extent;
+    const int64_t e4 = grace.extent;
+    const int64_t e1 = minim.extent;
+    const int64_t e2 = semibreve.extent;
+    // Grace heads and solid heads differ by size alone: each side of the width between the two kinds
+    // costs the other kind.
+    if (kHeadGraceSearch) {
+        const int64_t p = std::clamp<int64_t>(s0 + s4, 0, 2000);
+        if (p > 0) {
+            const int64_t t = DivideRounded(s0 * e0 * 80 + s4 * e4 * 125, s0 + s4);
+            for (HeadCandidate& c : s.lists[kHeadGrace].items) {
+                if (int64_t{Findhead_WidthUnits(c)} * 200 > t) {
+                    c.cost = static_cast<int32_t>(std::min<int64_t>(c.cost + p, kHeadRejected));
+                }
+            }
+            for (HeadCandidate& c : s.lists[kHeadSolid].items) {
+                if (int64_t{Findhead_WidthUnits(c)} * 200 < t) {
+                    c.cost = static_cast<int32_t>(std::min<int64_t>(c.cost + p, kHeadRejected));
+                }
+            }
+        }
+    }
+    s0 = std::clamp<int64_t>(s0, 0, 1000);
+    s4 = std::clamp<int64_t>(s4, 0, 1000);
+    s1 = std::clamp<int64_t>(s1, 0, 1000);
+    s2 = std::clamp<int64_t>(s2, 0, 1000);
+    auto penalise = [&s](int type, int64_t score, int64_t low, int64_t centre, int64_t high) {
+        Findhead_SizePenalty(static_cast<int32_t>(score), &s.lists[type], static_cast<int32_t>(low),
+                             static_cast<int32_t>(centre), static_cast<int32_t>(high));
+    };
+    if (s0 > 0) {
+        penalise(kHeadSolid, s0, e0 * 80, e0 * 100, e0 * 125);
+    }
+    if (kHeadGraceSearch && s4 > 0) {
+        penalise(kHeadGrace, s4, e4 * 80, e4 * 100, e4 * 125);
+    }
+    if (s1 > 0) {
+        penalise(kHeadMinim, s1, e1 * 80, e1 * 100, e1 * 125);
+    }
+    if (s2 > 0) {
+        penalise(kHeadSemibreve, s2, e2 * 80, e2 * 100, e2 * 125);
+    }
+    // Without confident open heads of their own, minims and semibreves are judged against the solid
+    // heads' width, more loosely.
+    if (s0 > 0 && s1 <= 0) {
+        penalise(kHeadMinim, s0 / 2, e0 * 80, e0 * 110, e0 * 170);
+    }
+    if (s0 > 0 && s2 <= 0) {
+        penalise(kHeadSemibreve, s0 / 2, e0 * 90, e0 * 120, e0 * 210);
+    }
+}

@@ -1,0 +1,393 @@
+// The notehead finder's steps on small pages of its own: peaks and pairing on set responses, the bands of
+// staves and ledger lines, the page's edge columns, the patch limit, the normalised cost, the width
+// statistics and the head table's attachments, outlines and boxes.
+#include "engine/heads/head_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/engine_driver.h"
+#include "engine/heads/head_finder_steps.h"
+#include "engine/heap_arena.h"
+#include "engine/line_end_points.h"
+#include "engine/objects/ledger_finder.h"
+#include "engine/objects/pixel_erase.h"
+#include "engine/one_bit_page_image.h"
+#include "engine/staff_space_scale.h"
+#include "engine/staves/staff_finder.h"
+#include "engine/tests/engine_test_support.h"
+#include "score/stave_records.h"
+
+namespace {
+
+constexpr int kGap = 20;
+constexpr int kTop = 200;  // the top line's row
+
+// A page with one five-line stave of the given gap handed to the engine as the recognition driver hands
+// staves over, the scale and the point registry set up as the pipeline sets them.
+class HeadFinderTest : public ::testing::Test {
+protected:
+    void TearDown() override { EngineFreeAll(true); }
+
+    TestPicture Page(int width = 1200, int height = 600) {
+        TestPicture p(width, height);
+        for (int k = 0; k < 5; ++k) {
+            for (int t = 0; t < 2; ++t) {
+                for (int x = 50; x < width - 50; ++x) {
+                    p.Set(kTop + k * kGap + t, x);
+                }
+            }
+        }
+        return p;
+    }
+    void Load(const TestPicture& p) {
+        ASSERT_EQ(EngineInit(), 0);
+        ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+        StaveRecord record = {50, int16_t(p.width - 50), kTop, kTop + 4 * kGap, 5, 2, 0, 0};
+        std::vector<int16_t> samples(6 * 1024, 0);
+        for (int k = 0; k < 5; ++k) {
+            std::fill(samples.begin() + k * 1024, samples.begin() + (k + 1) * 1024, int16_t(kGap * k));
+        }
+        ASSERT_EQ(EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr), 0);
+        ASSERT_EQ(Findstav_Count(), 1);
+        Scale_MeasureSlope();
+        Scale_MeasurePerspective();
+        Lnheadpt_Init();
+    }
+    // The finder's column arrays for a page, all zero, and a band of stave 0 at position 0.
+    HeadBand Band() {
+        HeadFinderState& s = Findhead_State();
+        const int width = Onebpp_Page().width;
+        for (int side = 0; side < 2; ++side) {
+            s.columns.summed[side].assign(width, 0);
+            s.columns.peaks[side].assign(width, 0);
+        }
+        return {100, width - 100, 0, 0, 0, 0};
+    }
+};
+
+void DrawEllipse(TestPicture& p, int cx, int cy, int rx, int ry, bool open) {
+    // An engraved head: an ellipse tilted up to the right; an open one has a narrower hole tilted more.
+    auto inside = [](double dx, double dy, double a, double b, double turn) {
+        const double u = dx * std::cos(turn) + dy * std::sin(turn);
+        const double v = -dx * std::sin(turn) + dy * std::cos(turn);
+        return u * u / (a * a) + v * v / (b * b) <= 1;
+    };
+    for (int y = cy - 2 * ry; y <= cy + 2 * ry; ++y) {
+        for (int x = cx - 2 * rx; x <= cx + 2 * rx; ++x) {
+            const double dx = x - cx, dy = y - cy;
+            if (inside(dx, dy, rx, ry, -0.35) && !(open && inside(dx, dy, 0.72 * rx, 0.38 * ry, -0.6))) {
+                p.Set(y, x);
+            }
+        }
+    }
+}
+
+TEST_F(HeadFinderTest, PeaksAreStrongLocalMaximaAndPairOnlyWhenBothSidesAreStrong) {
+    Load(Page());
+    struct Case {
+        int left;
+        int right;
+        size_t pairs;
+    };
+    // The smaller must exceed 100 and the sum 180.
+    const Case cases[] = {{101, 80, 0}, {101, 101, 1}, {100, 150, 0}, {250, 101, 1}};
+    for (const Case& c : cases) {
+        const HeadBand band = Band();
+        HeadFinderState& s = Findhead_State();
+        s.lists[kHeadSolid].items.clear();
+        s.columns.summed[0][300] = c.left;
+        s.columns.summed[1][325] = c.right;
+        Findhead_Peaks(band, 0);
+        Findhead_Peaks(band, 1);
+        Findhead_Pair(band, kHeadSolid);
+        ASSERT_EQ(s.lists[kHeadSolid].items.size(), c.pairs) << c.left << " and " << c.right;
+        if (c.pairs == 1) {
+            const HeadCandidate& h = s.lists[kHeadSolid].items[0];
+            EXPECT_EQ(h.left, 300);
+            EXPECT_EQ(h.right, 325);
+            EXPECT_EQ(h.y, Findstav_PosnY(0, 0, 312));
+        }
+    }
+
+    // 19 is never a peak, 20 is; of two equal neighbours the left one is; a weaker column near a
+    // stronger one is not.
+    HeadBand band = Band();
+    std::vector<int32_t>& v = Findhead_State().columns.summed[0];
+    v[200] = 19;
+    v[300] = 20;
+    v[400] = 50;
+    v[401] = 50;
+    v[500] = 100;
+    v[505] = 60;  // (12 - 5) x 100 / 12 = 58 is not above 60: still a peak
+    v[600] = 100;
+    v[604] = 60;  // (12 - 4) x 100 / 12 = 67 is
+    Findhead_Peaks(band, 0);
+    const std::vector<int32_t>& peaks = Findhead_State().columns.peaks[0];
+    EXPECT_EQ(peaks[200], 0);
+    EXPECT_EQ(peaks[300], 20);
+    EXPECT_EQ(peaks[400], 50);
+    EXPECT_EQ(peaks[401], 0);
+    EXPECT_EQ(peaks[505], 60);
+    EXPECT_EQ(peaks[604], 0);
+    EXPECT_EQ(peaks[600], 100);
+}
+
+TEST_F(HeadFinderTest, BandsFollowStavePositionsAndLedgerLines) {
+    TestPicture p = Page();
+    // Two ledger lines above the stave, at -6 and -8, with a black head on the outer one.
+    for (int k : {1, 2}) {
+        for (int t = 0; t < 2; ++t) {
+            for (int x = 590; x < 634; ++x) {
+                p.Set(kTop - k * kGap + t, x);
+            }
+        }
+    }
+    DrawEllipse(p, 612, kTop - 2 * kGap, 12, 9, false);
+    Load(p);
+    Findledg_Find();
+    ASSERT_GE(Findledg_Count(), 1);
+    Findhead_MakeBands();
+    const std::vector<HeadBand>& bands = Findhead_State().bands;
+    ASSERT_EQ(bands.size(), 11u + 2u * Findledg_Count());
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(bands[i].position, i - 5);
+        EXPECT_EQ(bands[i].fixed, 0);
+        EXPECT_EQ(bands[i].left, Findstav_Left(0) + Scale_SpacePercent(200));
+        EXPECT_EQ(bands[i].right, Findstav_Right(0));
+    }
+    for (int j = 0; j < Findledg_Count(); ++j) {
+        const LedgerInfo ledger = Findledg_Info(j);
+        const HeadBand& on = bands[11 + 2 * j];
+        const HeadBand& beyond = bands[12 + 2 * j];
+        EXPECT_EQ(on.position, ledger.position);
+        EXPECT_EQ(on.fixedY, ledger.y);
+        if (ledger.position == -6) {
+            EXPECT_EQ(beyond.position, -7);
+            EXPECT_EQ(beyond.fixedY, ledger.y - kGap / 2);
+        }
+        EXPECT_EQ(beyond.position, ledger.position - 1) << "above the stave, away from it";
+        EXPECT_EQ(on.left, Findledg_Left(j));
+    }
+}
+
+TEST_F(HeadFinderTest, NoHeadReachesTheLastColumn) {
+    // Staves that run to the page's edges, black heads on them up to the last column.
+    TestPicture p(600, 500);
+    for (int k = 0; k < 5; ++k) {
+        for (int t = 0; t < 2; ++t) {
+            for (int x = 0; x < p.width; ++x) {
+                p.Set(kTop + k * kGap + t, x);
+            }
+        }
+    }
+    for (int x : {100, 200, 300, 400, 588}) {
+        DrawEllipse(p, x, kTop + 2 * kGap, 12, 9, false);
+    }
+    ASSERT_EQ(EngineInit(), 0);
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    StaveRecord record = {0, int16_t(p.width), kTop, kTop + 4 * kGap, 5, 2, 0, 0};
+    std::vector<int16_t> samples(6 * 1024, 0);
+    for (int k = 0; k < 5; ++k) {
+        std::fill(samples.begin() + k * 1024, samples.begin() + (k + 1) * 1024, int16_t(kGap * k));
+    }
+    ASSERT_EQ(EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr), 0);
+    Scale_MeasureSlope();
+    Lnheadpt_Init();
+    Findhead_Run();
+    for (const HeadBand& b : Findhead_State().bands) {
+        EXPECT_GE(b.left, 1);
+        EXPECT_LE(b.right, p.width - 1);
+    }
+    for (int i = 0; i < Findhead_Count(); ++i) {
+        EXPECT_LT(Findhead_Right(i), p.width - 1) << "head " << i;
+    }
+}
+
+TEST_F(HeadFinderTest, PatchesOverTenThousandPixelsAreRejected) {
+    Load(Page());
+    const int32_t y = Findstav_PosnY(0, 0, 400);
+    // At a gap of 20 the patch is 25 rows high: 400 wide is 484 columns with its margins.
+    const HeadCandidate wide{0, 0, 200, 600, y, 0, 0};
+    EXPECT_EQ(Findhead_Classify(wide, kHeadSolid), kHeadRejected);
+    EXPECT_EQ(Findhead_BestDistance(wide, kHeadSolid), UINT32_MAX);
+    const HeadCandidate usual{0, 0, 380, 404, y, 0, 0};
+    EXPECT_LT(Findhead_BestDistance(usual, kHeadSolid), UINT32_MAX);
+}
+
+TEST_F(HeadFinderTest, WidthUnitsAndNormalisedCost) {
+    Load(Page());
+    // 1/32 of the spacing, rounded half away from zero: 25 of 20 pixels is 40.
+    EXPECT_EQ(Findhead_WidthUnits({0, 0, 100, 125, 0, 0, 0}), 40);
+    EXPECT_EQ(Findhead_WidthUnits({0, 0, 100, 101, 0, 0, 0}), 2);  // 1.6
+
+    HeadFinderState& s = Findhead_State();
+    s.lists[kHeadSolid].penaltySum = 800;  // an allowance of 100
+    const HeadTypeConstants& k = Findhead_Constants(kHeadSolid);
+    for (int32_t cost : {k.floor - 300, k.floor, k.ceiling + 100, k.ceiling + 500}) {
+        HeadRecord r{};
+        r.type = kHeadSolid;
+        r.cost = cost;
+        s.heads.push_back(r);
+    }
+    EXPECT_EQ(Findhead_NormCost(0), 0);
+    EXPECT_EQ(Findhead_NormCost(1), 0);
+    EXPECT_EQ(Findhead_NormCost(2), 1024);
+    EXPECT_GT(Findhead_NormCost(3), 1024);
+    EXPECT_ENGINE_STOP(Findhead_NormCost(4), kEngineTagBadIndex);
+}
+
+TEST_F(HeadFinderTest, WithoutConfidentMinimsTheMinimsAreJudgedAtTheSolidWidth) {
+    Load(Page());
+    HeadFinderState& s = Findhead_State();
+    // Forty confident solid heads 26 pixels wide (41.6 units), each at its own place.
+    for (int i = 0; i < 40; ++i) {
+        s.lists[kHeadSolid].items.push_back({0, -4 + i % 9, 100 + 40 * i, 126 + 40 * i, 0, 1450, 0});
+    }
+    // Minims with costs at their ceiling count for nothing; one of them far too wide.
+    s.lists[kHeadMinim].items.push_back({0, 0, 2000, 2026, 0, 2900, 1});
+    s.lists[kHeadMinim].items.push_back({0, 1, 2000, 2040, 0, 2900, 1});
+    const HeadWidthStats solid = Findhead_WidthHistogram(kHeadSolid);
+    EXPECT_GT(solid.score, 0);
+    EXPECT_EQ(solid.extent, 2 * 42);
+    EXPECT_EQ(Findhead_WidthHistogram(kHeadMinim).score, 0);
+    EXPECT_EQ(Findhead_WidthHistogram(kHeadSemibreve).score, 0);
+
+    Findhead_SizeStatistics();
+    const int32_t s0 = std::min(solid.score, 1000);
+    EXPECT_EQ(s.lists[kHeadSolid].penaltySum, s0);
+    EXPECT_EQ(s.lists[kHeadMinim].penaltySum, s0 / 2);
+    EXPECT_EQ(s.lists[kHeadSemibreve].penaltySum, s0 / 2);
+    EXPECT_EQ(s.lists[kHeadGrace].penaltySum, 0);
+    // The solid heads sit at their own width: no penalty. The minim of the solid width gets a small one
+    // (it is judged at 110 % of it), the wide one a large one.
+    EXPECT_EQ(s.lists[kHeadSolid].items[0].cost, 1450);
+    const int32_t near = s.lists[kHeadMinim].items[0].cost - 2900;
+    const int32_t wide = s.lists[kHeadMinim].items[1].cost - 2900;
+    EXPECT_GT(near, 0);
+    EXPECT_LT(near, s0 / 2);
+    EXPECT_GT(wide, near);
+}
+
+TEST_F(HeadFinderTest, AttachmentsMoveThroughTheirStates) {
+    Load(Page());
+    HeadFinderState& s = Findhead_State();
+    s.heads.assign(3, HeadRecord{});
+    for (HeadRecord& r : s.heads) {
+        r.y = 300;
+        r.firstAttach = r.secondAttach = {-1, -1};
+    }
+    struct Step {
+        int kind;
+        int state;
+    };
+    const struct {
+        std::vector<Step> steps;
+    } cases[] = {
+        {{{2, 2}, {2, 5}, {3, 5}}},
+        {{{1, 1}, {2, 1}, {3, 6}}},
+        {{{3, 3}, {1, 6}}},
+    };
+    for (int h = 0; h < 3; ++h) {
+        int n = 0;
+        for (const Step& st : cases[h].steps) {
+            Findhead_AddAttach(h, 100 + n, n, st.kind, 7 * n);
+            int32_t dx = -1;
+            EXPECT_EQ(Findhead_GetAttach(h, &dx), st.state) << "head " << h << " step " << n;
+            EXPECT_EQ(dx, 7 * n);
+            ++n;
+        }
+        EXPECT_EQ(Findhead_FirstAttach(h).symbolType, 100);
+        EXPECT_EQ(Findhead_SecondAttach(h).symbolIndex, h == 1 ? 2 : 1);
+    }
+    EXPECT_EQ(Findhead_FirstAttach(99).symbolType, -1);
+    for (int i = 0; i < 7; ++i) {
+        Findhead_AppendAttach(0, 10 + i, i);
+    }
+    HeadAttachPair list[6];
+    EXPECT_EQ(Findhead_GetAttachList(0, list), 6);
+    EXPECT_EQ(list[5].symbolType, 15);
+    Findhead_CountSide(0, 301);
+    Findhead_CountSide(0, 300);
+    Findhead_CountSide(0, 299);
+    EXPECT_EQ(Findhead_SideCount(0), 2);
+    Findhead_SetFlag(2);
+    EXPECT_EQ(Findhead_Flag(2), 1);
+    EXPECT_ENGINE_STOP(Findhead_AddAttach(3, 0, 0, 1, 0), kEngineTagBadIndex);
+}
+
+TEST_F(HeadFinderTest, OutlinesAndHeadsFromBoxes) {
+    Load(Page());
+    const int32_t y = (Findstav_PosnY(0, 0, 400) + 512) >> 10;
+    Findhead_AddFromBox(51, {390, y - 10, 420, y + 10}, 1234);
+    Findhead_AddFromBox(50, {500, y - 10, 540, y + 10}, 1500);
+    Findhead_AddFromBox(51, {600, y - 8, 630, y}, 1500);              // 4 pixels off its position
+    Findhead_AddFromBox(51, {600, kTop - 70, 630, kTop - 50}, 1500);  // above the space over the stave
+    ASSERT_EQ(Findhead_Count(), 2);
+    EXPECT_EQ(Findhead_Type(0), kHeadSemibreve);
+    EXPECT_EQ(Findhead_Place(0).position, 0);
+    EXPECT_EQ(Findhead_Type(1), kHeadBreve);
+    EXPECT_ENGINE_STOP(Findhead_AddFromBox(52, {0, 0, 1, 1}, 0), kEngineTagBadArgument);
+    EXPECT_EQ(Findhead_OutlineSize(), 15);
+
+    EraseShape shape;
+    Findhead_Outline(0, &shape);
+    ASSERT_EQ(shape.triangleCount, kHeadOutlineSegments);
+    for (int k = 0; k < shape.triangleCount; ++k) {
+        EXPECT_EQ(shape.triangles[k].row[2], y);
+        EXPECT_EQ(shape.triangles[k].column[2], 405);
+        EXPECT_GE(shape.triangles[k].column[0], 390 - 3);
+        EXPECT_LE(shape.triangles[k].column[0], 420 + 3);
+    }
+    Pixerase_FreeShape(&shape);
+    // A breve has no outline and no cost scale.
+    EXPECT_ENGINE_STOP(Findhead_Outline(1, &shape), kEngineTagBadArgument);
+    EXPECT_ENGINE_STOP(Findhead_NormCost(1), kEngineTagBadArgument);
+
+    int* found = nullptr;
+    EXPECT_EQ(Lnheadpt_Query(4, 380, y - 2, 400, y + 2, &found), 1);
+    Heap_FreeOf(found);
+    Findhead_RemovePoints(0);
+    found = nullptr;
+    EXPECT_EQ(Lnheadpt_Query(4, 380, y - 2, 400, y + 2, &found), 0);
+    Heap_FreeOf(found);
+}
+
+TEST_F(HeadFinderTest, DrawnHeadsAreFoundOnTheirPositions) {
+    TestPicture p = Page();
+    struct Drawn {
+        int x;
+        int position;
+        bool open;
+    };
+    const Drawn drawn[] = {
+        {300, 0, false}, {400, -1, false}, {500, 3, false}, {600, 2, true}, {700, -3, true}};
+    for (const Drawn& d : drawn) {
+        DrawEllipse(p, d.x, kTop + 2 * kGap + d.position * kGap / 2 + 1, 12, 9, d.open);
+    }
+    Load(p);
+    Findhead_Run();
+    for (const Drawn& d : drawn) {
+        bool found = false;
+        for (int i = 0; i < Findhead_Count(); ++i) {
+            const HeadRecord& h = Findhead_At(i);
+            found = found || (h.position == d.position && h.left < d.x && h.right > d.x &&
+                              h.type == (d.open ? kHeadMinim : kHeadSolid));
+        }
+        std::string near;
+        for (int i = 0; i < Findhead_Count(); ++i) {
+            const HeadRecord& h = Findhead_At(i);
+            if (h.left < d.x + 30 && h.right > d.x - 30) {
+                near += " (" + std::to_string(h.left) + "-" + std::to_string(h.right) + " type " +
+                        std::to_string(h.type) + " position " + std::to_string(h.position) + " cost " +
+                        std::to_string(h.cost) + ")";
+            }
+        }
+        EXPECT_TRUE(found) << "head at " << d.x << ", position " << d.position << "; found near it:" << near;
+    }
+}
+
+}  // namespace

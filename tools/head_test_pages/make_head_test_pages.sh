@@ -1,0 +1,31 @@
+#!/bin/sh
+# Renders the notehead finder's real page that the other finders' tests do not already hold (12a, clefs of
+# every kind with semibreves under them) and writes the noteheads each page shows from its MusicXML, as
+# the other finders' pages are made (tools/object_test_pages/make_object_test_pages.sh): musicxml2ly and
+# LilyPond at 300 dots per inch, no tagline, lines justified, first page, thresholded at half grey and
+# stored as a one-bit CCITT group 4 TIFF file in engine/heads/tests/data/. The tests also read 01a
+# (engine/staves/tests/data/) and 13a (engine/objects/tests/data/). Run from the repository's root:
+#   tools/head_test_pages/make_head_test_pages.sh [path of the test suite]
+# Needs lilypond (with musicxml2ly), ImageMagick's convert and python3; the tests read only the
+# committed files.
+set -eu
+suite=${1:-tools/musicxml_corpus/testsuite}
+out=engine/heads/tests/data
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for piece in 12a-Clefs; do
+    short=${piece%%-*}
+    musicxml2ly --output="$work/$short.ly" "$suite/$piece.xml" >/dev/null 2>&1
+    printf '\\paper { ragged-right = ##f }\n\\header { tagline = ##f }\n' >>"$work/$short.ly"
+    (cd "$work" && lilypond --png -dresolution=300 -o "$short" "$short.ly" >/dev/null 2>&1)
+    png="$work/$short.png"
+    [ -f "$png" ] || png="$work/$short-page1.png"
+    convert "$png" -colorspace Gray -threshold 50% -type bilevel -compress Group4 \
+        -units PixelsPerInch -density 300 "$out/$short.tif"
+    echo "$out/$short.tif"
+done
+for piece in 01a-Pitches-Pitches 12a-Clefs 13a-KeySignatures; do
+    short=${piece%%-*}
+    python3 tools/head_test_pages/make_head_notes.py "$suite/$piece.xml" >"$out/$short.notes"
+    echo "$out/$short.notes"
+done
