@@ -43,6 +43,14 @@ TEST_F(NiffCorpusTest, EveryPieceExportsAndReadsBack) {
         if (piece == "01a-Pitches-Pitches") {
             EXPECT_EQ(f.Count("note"), 108);
         }
+        if (piece == "72a-TransposingInstruments") {
+            // The trumpet in B flat sounds a tone below its notes.
+            std::vector<int> transpositions;
+            for (const NiffItem* part : f.All("part")) {
+                transpositions.push_back(static_cast<int8_t>(part->fixed.at(13)));
+            }
+            EXPECT_NE(std::find(transpositions.begin(), transpositions.end(), -2), transpositions.end());
+        }
     }
     ExpectOutsideReadersAgree(written_);
 }

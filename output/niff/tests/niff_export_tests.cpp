@@ -1,5 +1,6 @@
 // The NIFF export from end to end: scores built in the model are exported and the chunks the writer put
 // into them are checked in order; the Python walker and `file` read every file of the table.
+#include <cctype>
 #include <filesystem>
 #include <functional>
 
@@ -247,6 +248,38 @@ std::vector<WriterCase> WriterCases() {
                          ASSERT_EQ(rests.size(), 2u);
                          EXPECT_EQ(rests[0]->fixed, (Bytes{4, 0, 0, 1, 0, 4}));
                      }});
+    cases.push_back({"a multi-bar rest's count is a text without tags",
+                     {StaveSpec{Join({Clef(1), Time(4, 5), MultiRest(12), Bar(0), kSystemEnd, kStreamEnd})}},
+                     [](const NiffListing& f) {
+                         const auto text = Chunks(f, "text");
+                         ASSERT_EQ(text.size(), 1u);
+                         EXPECT_EQ(f.StringAt(static_cast<int32_t>(Be32(text[0]->fixed, 0))), "12");
+                         EXPECT_TRUE(text[0]->tags.empty());
+                     }});
+    cases.push_back(
+        {"dynamics in the list need no string",
+         {StaveSpec{Join({Clef(1), Time(2, 5), Note(16), RelativeText(kTextDynamic, u"cresc"), Note(16),
+                          RelativeText(kTextDynamic, u"diminuendo"), Bar(0), kSystemEnd, kStreamEnd})}},
+         [](const NiffListing& f) {
+             const auto dynm = Chunks(f, "dynm");
+             ASSERT_EQ(dynm.size(), 2u);
+             EXPECT_EQ(dynm[0]->fixed, (Bytes{16}));
+             EXPECT_EQ(dynm[1]->fixed, (Bytes{19}));
+             // The stave's name and its standard form only.
+             const auto stbl = Chunks(f, "stbl");
+             ASSERT_EQ(stbl.size(), 1u);
+             EXPECT_EQ(std::count(stbl[0]->fixed.begin(), stbl[0]->fixed.end(), 0), 2);
+         }});
+    cases.push_back(
+        {"a system without content is left out",
+         {StaveSpec{Join({kSystemEnd, Clef(1), Time(1, 5), Note(16), Bar(0), kSystemEnd, kStreamEnd})},
+          StaveSpec{Join({kSystemEnd, Clef(1), Time(1, 5), Note(16), Bar(0), kSystemEnd, kStreamEnd}),
+                    u"Viola"}},
+         [](const NiffListing& f) {
+             EXPECT_EQ(f.Count("page"), 1);
+             EXPECT_EQ(f.Count("syst"), 1);
+             EXPECT_EQ(f.Count("staf"), 2);
+         }});
     cases.push_back({"page texts in the first staff",
                      {StaveSpec{Join({Clef(1), Time(1, 5), Note(16), Bar(0), kSystemEnd, kStreamEnd})}},
                      [](const NiffListing& f) {
@@ -269,7 +302,7 @@ TEST_F(NiffExportTest, WriterCasesAndTheOutsideReaders) {
         MakeScore(c.staves, c.pageTexts);
         std::string name = c.name;
         for (char& ch : name) {
-            ch = ch == ' ' ? '-' : ch;
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '-';
         }
         c.check(Export(name));
     }
@@ -322,7 +355,9 @@ TEST_F(NiffExportTest, PartNamesPointAtTheirOwnStrings) {
     const std::u16string first = u"Cl\u00e9 \U0001D11E";
     const std::u16string second = u"Oboe";
     MakeScore({StaveSpec{Join({Clef(1), Time(1, 5), Note(16), Bar(0), kSystemEnd, kStreamEnd}), first},
-               StaveSpec{Join({Clef(1), Time(1, 5), Note(16), Bar(0), kSystemEnd, kStreamEnd}), second}});
+               StaveSpec{Join({Clef(1), Time(1, 5), Note(16), RelativeText(kTextMisc, u"after"), Bar(0),
+                               kSystemEnd, kStreamEnd}),
+                         second}});
     const NiffListing f = Export();
     const auto parts = f.All("part");
     ASSERT_EQ(parts.size(), 2u);
@@ -332,6 +367,12 @@ TEST_F(NiffExportTest, PartNamesPointAtTheirOwnStrings) {
     EXPECT_EQ(f.StringAt(static_cast<int32_t>(Be32(parts[1]->fixed, 2))), "Oboe");
     EXPECT_EQ(Short(parts[1]->fixed, 0), 1);
     EXPECT_EQ(parts[1]->fixed.at(10), 1);
+    // A name that matches no instrument transposes nothing.
+    EXPECT_EQ(parts[1]->fixed.at(13), 0);
+    // The texts after the names point at their own strings too.
+    const auto text = f.All("text");
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_EQ(f.StringAt(static_cast<int32_t>(Be32(text[0]->fixed, 0))), "after");
     ExpectOutsideReadersAgree(written_);
 }
 
