@@ -25,6 +25,7 @@
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
+#include "engine/symbols/fixed_symbols.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/text_references.h"
 #include "engine/text/user_dictionary.h"
@@ -399,6 +400,7 @@ void EngineFreeAll(bool final) {
     Findbeam_Free();
     Findhpin_Free();
     Findslur_Free();
+    Fixsym_FreeAll();
     Concomp_Free();
     Lnheadpt_FreeAll();
     Merger_FreeAll();
