@@ -29,6 +29,7 @@
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
+#include "engine/symbols/fixed_symbols.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/text_line_finding.h"
 #include "engine/text/text_references.h"
@@ -410,6 +411,7 @@ void EngineFreeAll(bool final) {
     Findhead_Free();
     Findtext_Reset();
     Findstem_Free();
+    Fixsym_FreeAll();
     Concomp_Free();
     Edgefeat_Free();
     Lnheadpt_FreeAll();
