@@ -52,6 +52,19 @@ public:
     NIFFIOStorage* storage = nullptr;
 };
 
+// Chunk and tag writers whose results nobody looks at still report their failures; after the first one
+// (a full disc, say) the export goes no further than the staff it was writing.
+struct StorageWatch {
+    uint64_t reportsBefore = 0;
+};
+StorageWatch g_watch;
+
+void CheckStorageQuiet() {
+    if (RIFFIOErrorCount() != g_watch.reportsBefore) {
+        throw NiffStorageFailure{"the storage reported a failure"};
+    }
+}
+
 void Step(bool ok, const char* text) {
     if (!ok) {
         NiffReportFailure(text);
@@ -213,6 +226,7 @@ void WriteNiffDataSection(const CTSReaderIndexer& index, NiffStringTable& table)
                     writer.WalkEmptySystem(bars);
                 }
                 NIFFIOEndStaff();
+                CheckStorageQuiet();
             }
             NIFFIOEndSystem();
         }
@@ -252,7 +266,7 @@ bool ExportNiff(const char16_t* path) {
         g_niff.lastError = "ER_noopen_";
         return false;
     }
-    const uint64_t reportsBefore = RIFFIOErrorCount();
+    g_watch.reportsBefore = RIFFIOErrorCount();
     try {
         CTSReaderIndexer index;
         NiffStringTable table;
@@ -268,7 +282,8 @@ bool ExportNiff(const char16_t* path) {
         return Fail(file, temporary, kErrExportNiff);
     }
     // A chunk or tag whose result nobody looked at has still reported its failure.
-    bool written = RIFFIOErrorCount() == reportsBefore && std::fflush(file) == 0 && std::ferror(file) == 0;
+    bool written =
+        RIFFIOErrorCount() == g_watch.reportsBefore && std::fflush(file) == 0 && std::ferror(file) == 0;
     const bool closed = File_Close(file) == nullptr;
     std::error_code ec;
     if (written && closed) {

@@ -78,6 +78,16 @@ TEST_F(NiffCorpusTest, TheHeadlessCommandExports) {
     EXPECT_NE(status, 0);
     EXPECT_NE(output.find("ER_"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(none));
+    // A file that cannot grow past 2 KB (the signal ignored, so writes fail instead): every write is
+    // checked, the export ends with its key and nothing stays behind.
+    const std::string cut = TempPath("cut.nif");
+    output = RunCommand(env + "trap '' XFSZ; ulimit -f 4; exec '" + program + "' --export-niff '" + cut +
+                            "' '" + CorpusDir() + "/01a-Pitches-Pitches.opt'",
+                        &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(output.find("ER_exportniff"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(cut));
+    EXPECT_FALSE(std::filesystem::exists(cut + ".tmp-export"));
 }
 
 }  // namespace
