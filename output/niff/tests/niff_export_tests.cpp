@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "foundation/paths.h"
 #include "foundation/text_conversion.h"
 #include "output/musicxml/text_item_fields.h"
 #include "output/niff/niff_storage.h"
@@ -148,6 +149,24 @@ std::vector<WriterCase> WriterCases() {
                          EXPECT_FALSE(ties[1]->HasTag(0x1C));
                          EXPECT_EQ(ties[4]->TagData(0x12), (Bytes{0, 2}));
                          EXPECT_EQ(ties[5]->TagData(0x12), (Bytes{0, 2}));
+                     }});
+    cases.push_back({"slur and hairpin nodes",
+                     {StaveSpec{Join({Clef(1), Time(4, 5), Slur(64), Hairpin(kTextCrescendo), Note(16),
+                                      Note(18), Note(20), Note(21), Bar(0), kSystemEnd, kStreamEnd})}},
+                     [](const NiffListing& f) {
+                         const auto slurs = Chunks(f, "slur");
+                         ASSERT_EQ(slurs.size(), 2u) << f.Sequence();
+                         EXPECT_EQ(slurs[0]->TagData(0x2C), (Bytes{1}));
+                         EXPECT_EQ(slurs[0]->TagData(0x1C), (Bytes{0, 2}));
+                         EXPECT_EQ(slurs[1]->TagData(0x12), slurs[0]->TagData(0x12));
+                         EXPECT_FALSE(slurs[1]->HasTag(0x2C));
+                         // The hairpin spans a whole note: from the first quarter to the fourth.
+                         const auto hairpins = Chunks(f, "hrpn");
+                         ASSERT_EQ(hairpins.size(), 2u) << f.Sequence();
+                         EXPECT_EQ(hairpins[0]->fixed, (Bytes{2}));
+                         const std::string s = f.Sequence({"tmsl"});
+                         EXPECT_EQ(s.find("stem slur hrpn note"), s.find("stem"));
+                         EXPECT_NE(s.rfind("stem hrpn note"), std::string::npos) << s;
                      }});
     cases.push_back({"beam parts",
                      {StaveSpec{Join({Clef(1), Time(2, 5),
@@ -329,8 +348,14 @@ TEST_F(NiffExportTest, OneStaveOfTwoSystems) {
     EXPECT_EQ(pghd[0]->TagData(0x11), (Bytes{0x0B, 0x9A}));
     const auto nnfo = f.All("nnfo");
     EXPECT_EQ(nnfo[0]->fixed, (Bytes{'6', 'b', 0, 0, 0, 0, 0, 0, 2, 1, 0, 100, 0xFF, 0xFF}));
-    // The document now is the NIFF file.
+    // The document now is the NIFF file, with its type.
+    EXPECT_EQ(std::u16string(ScoreDocumentServices.documentPath), U16(lastPath_));
     EXPECT_EQ(std::u16string(ScoreDocumentServices.documentName), u"score");
+    uint32_t type = 0;
+    uint32_t creator = 0;
+    if (File_GetType(U16(lastPath_).c_str(), &type, &creator)) {
+        EXPECT_EQ(type, FourCharCode("NIFF"));
+    }
 }
 
 TEST_F(NiffExportTest, AStaveEmptyInASystemGetsWholeBarRests) {
@@ -451,8 +476,10 @@ TEST_F(NiffExportTest, DamagedStreamsNeverCrash) {
 
 TEST_F(NiffExportTest, AFileThatCannotBeCreatedIsReported) {
     MakeStave(Join({Clef(1), Time(1, 5), Note(16), Bar(0), kSystemEnd, kStreamEnd}));
+    u16copy_bounded(ScoreDocumentServices.documentPath, kPathCapacity, u"/before.opt");
     const std::string path = TempPath("no/such/folder/score.nif");
     EXPECT_FALSE(ExportNiff(U16(path).c_str()));
+    EXPECT_EQ(std::u16string(ScoreDocumentServices.documentPath), u"/before.opt");
     EXPECT_STREQ(LastNiffExportError(), "ER_noopen_");
     EXPECT_FALSE(std::filesystem::exists(path));
 }
