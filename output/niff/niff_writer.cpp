@@ -231,6 +231,11 @@ void CTSReaderWriter::BeginNiffStaff(int32_t x, int32_t y, int k, bool editorial
     NIFFIOtag17(editorial ? cursor.staveHeight * 2 / 3 : cursor.staveHeight);
 }
 
+void CTSReaderWriter::WalkSystem() {
+    Walk(0);
+    FlushLyrics();
+}
+
 void CTSReaderWriter::WalkEmptySystem(int32_t bars) {
     // Nothing has opened a bar yet: the whole-bar rests must start at its beginning.
     MutableBar().SetPositionInBar(CBeatCounter());

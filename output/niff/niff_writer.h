@@ -63,7 +63,8 @@ public:
     void BeginNiffSystem(int32_t x, int32_t y);
     // Stave stream k + 1.
     void BeginNiffStaff(int32_t x, int32_t y, int k, bool editorial);
-    void WalkSystem() { Walk(0); }
+    // Lyrics still held at the end of the staff go into it: the next flush would come in another staff.
+    void WalkSystem();
     // Every bar of a stave without content in the system: a whole-bar rest and a single bar line.
     void WalkEmptySystem(int32_t bars);
 

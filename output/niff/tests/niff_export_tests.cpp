@@ -358,6 +358,27 @@ TEST_F(NiffExportTest, OneStaveOfTwoSystems) {
     }
 }
 
+TEST_F(NiffExportTest, PagesAndTheLyricsAtTheEndOfAStaff) {
+    MakeScore({StaveSpec{Join({Clef(1), Time(1, 5), Note(16), Bar(0), RelativeText(kTextLyric, u"end"),
+                               kSystemEnd, kPageEnd, Note(18), Bar(0), kSystemEnd, kStreamEnd})},
+               StaveSpec{Join({Clef(1), Time(1, 5), Note(16), Bar(0), kSystemEnd, kPageEnd, Note(18), Bar(0),
+                               kSystemEnd, kStreamEnd}),
+                         u"Bass"}},
+              Join({PageText(kTextTitle, u"One"), kPageEnd, PageText(kTextPageNumber, u"2"), kStreamEnd}));
+    const NiffListing f = Export();
+    EXPECT_EQ(f.Count("page"), 2);
+    EXPECT_EQ(f.Count("syst"), 2);
+    const std::string s = f.Sequence({"tmsl", "clef", "time", "stem", "note", "barl", "syhd", "pghd"});
+    EXPECT_EQ(
+        s.substr(s.find("[data]")),
+        "[data] [page] [syst] [staf] sthd text lyrc [staf] sthd [page] [syst] [staf] sthd text [staf] sthd")
+        << s;
+    const auto texts = f.All("text");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(f.StringAt(static_cast<int32_t>(Be32(texts[1]->fixed, 0))), "2");
+    ExpectOutsideReadersAgree(written_);
+}
+
 TEST_F(NiffExportTest, AStaveEmptyInASystemGetsWholeBarRests) {
     MakeScore({StaveSpec{Join({Clef(1), Time(2, 5), Note(16), Note(16), Bar(0), Note(16), Note(16), Bar(0),
                                Note(16), Note(16), Bar(0), kSystemEnd, kStreamEnd})},
