@@ -383,6 +383,10 @@ TEST_F(NiffExportTest, AStaveEmptyInASystemGetsWholeBarRests) {
     MakeScore({StaveSpec{Join({Clef(1), Time(2, 5), Note(16), Note(16), Bar(0), Note(16), Note(16), Bar(0),
                                Note(16), Note(16), Bar(0), kSystemEnd, kStreamEnd})},
                StaveSpec{Join({kSystemEnd, kStreamEnd}), u"Violin"}});
+    // The second stave is drawn small: two thirds of the height.
+    ScoreSettings.staveSize = 30;
+    ScoreSettings.secondSize = 1500;
+    ScoreSettings.smallStave[2] = 1;
     const NiffListing f = Export();
     const std::string s = f.Sequence({"tmsl"});
     const size_t second = s.rfind("[staf]");
@@ -395,6 +399,9 @@ TEST_F(NiffExportTest, AStaveEmptyInASystemGetsWholeBarRests) {
     EXPECT_EQ(f.Count("part"), 2);
     const auto sthd = f.All("sthd");
     EXPECT_EQ(sthd[1]->TagData(0x20), (Bytes{0, 1}));
+    EXPECT_EQ(sthd[0]->TagData(0x11), (Bytes{0, 30}));
+    EXPECT_EQ(sthd[1]->TagData(0x11), (Bytes{0, 20}));
+    EXPECT_EQ(sthd[1]->TagData(0x30), (Bytes{0x05, 0xDC}));
 }
 
 TEST_F(NiffExportTest, PartNamesPointAtTheirOwnStrings) {
