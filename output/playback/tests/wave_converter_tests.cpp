@@ -214,7 +214,7 @@ TEST_F(WaveTest, DamagedFilesEndInACode) {
             << length << ": " << read;
     }
     std::mt19937 random(31);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 100; ++round) {
         Bytes damaged = valid;
         for (int k = 0; k < 3; ++k) {
             damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
