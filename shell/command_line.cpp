@@ -22,7 +22,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.help = true;
         } else if (argument == "--version") {
             line.version = true;
-        } else if (argument == "--export-musicxml" || argument == "--export-midi" || argument == "--export-audio") {
+        } else if (argument == "--export-musicxml" || argument == "--export-midi" ||
+                   argument == "--export-audio") {
             if (i + 2 >= argc) {
                 line.missingArgument = true;
                 if (line.unknownOption.empty()) {
