@@ -23,6 +23,8 @@ struct Recorded {
     int unregistered = 0;
     std::vector<int32_t> pages;
     std::vector<int32_t> rows;
+    std::vector<int32_t> commands;
+    int redraws = 0;
     int invalidations = 0;
 };
 Recorded g_seen;
@@ -59,6 +61,7 @@ protected:
         MidiSynth_SetSoundFont("");
         Editing = EditingStateRecord();
         LayoutItemTable_Clear();
+        ScoreViewServices.fullScreen = false;
         Roots_SetConfigHome("");
         MidiTest::TearDown();
     }
@@ -167,6 +170,32 @@ TEST_F(PlaybackTest, ThePollTurnsToTheNextPage) {
     Advance(3);
     MidiPlayback_Poll();
     EXPECT_EQ(g_seen.pages, std::vector<int32_t>{2});
+}
+
+TEST_F(PlaybackTest, TheFullScreenViewTurnsToTheNextScreen) {
+    // Bar 1 in system 0, bar 2 in system 1; the screen shows system 0 only.
+    MakePlayable({Join({Bars(1), kSystemEnd, Note(14, 7), Bar()})});
+    ScoreViewServices.fullScreen = true;
+    PlaybackServices.fullScreenSystems = [](int32_t* first, int32_t* last) {
+        *first = 0;
+        *last = 0;
+        return true;
+    };
+    PlaybackServices.scoreWindowCommand = [](int32_t command) { g_seen.commands.push_back(command); };
+    PlaybackServices.redrawWindowNow = [] { ++g_seen.redraws; };
+    MidiPlayback_Start();
+    ASSERT_TRUE(MidiPlayback_IsActive(false));
+    Advance(1);
+    MidiPlayback_Poll();
+    EXPECT_TRUE(g_seen.commands.empty());
+    EXPECT_EQ(g_seen.redraws, 2);
+    Advance(2);
+    MidiPlayback_Poll();
+    EXPECT_EQ(g_seen.commands, std::vector<int32_t>{kCommandNextScreen});
+    EXPECT_EQ(g_seen.redraws, 4);
+    EXPECT_EQ(Playback.currentSystem, 1);
+    EXPECT_EQ(Playback.currentBarCount, 0);
+    ScoreViewServices.fullScreen = false;
 }
 
 TEST_F(PlaybackTest, WithNothingSelectedEveryStavePlaysFromThePageStart) {
