@@ -72,6 +72,22 @@ TEST_F(WaveTest, StereoFloatFramesBecomeSixteenBitFile) {
     for (size_t i = 0; i < samples.size(); i += 97) {
         EXPECT_NEAR(Sample(wave, i), samples[i] * 32767.0, 2.5) << i;
     }
+    // SoX reads the file as we mean it.
+    auto soxi = [&](const char* option) {
+        const std::string command = std::string("soxi ") + option + " '" + Path("out.wav") + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string said;
+        char line[128];
+        while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) {
+            said += line;
+        }
+        EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0) << said;
+        return said;
+    };
+    EXPECT_EQ(soxi("-r"), "48000\n");
+    EXPECT_EQ(soxi("-c"), "2\n");
+    EXPECT_EQ(soxi("-b"), "16\n");
+    EXPECT_EQ(soxi("-s"), "1000\n");
 }
 
 TEST_F(WaveTest, SampleWidthsTo16Bits) {
