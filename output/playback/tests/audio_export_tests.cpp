@@ -85,17 +85,22 @@ TEST_F(SoundExportTest, TwelveBarsAt120BecomeTwentyFourSecondsOfStereoWave) {
     EXPECT_GE(soxSeconds, 24.0);
     EXPECT_LE(soxSeconds, 28.0);
     const std::string python = Output(
-        "python3 -c \"import wave,sys; w=wave.open(sys.argv[1]); "
-        "print(w.getframerate(), w.getnchannels(), w.getsampwidth(), w.getnframes() / w.getframerate())\" '" +
+        "python3 -c \"import array, sys, wave; w = wave.open(sys.argv[1]); n = w.getnframes(); "
+        "a = array.array('h', w.readframes(n)); "
+        "print(w.getframerate(), w.getnchannels(), w.getsampwidth(), n / w.getframerate(), max(map(abs, "
+        "a)))\" '" +
         out + "'");
     double seconds = 0;
-    int rate = 0, channels = 0, width = 0;
-    ASSERT_EQ(std::sscanf(python.c_str(), "%d %d %d %lf", &rate, &channels, &width, &seconds), 4) << python;
+    int rate = 0, channels = 0, width = 0, peak = 0;
+    ASSERT_EQ(std::sscanf(python.c_str(), "%d %d %d %lf %d", &rate, &channels, &width, &seconds, &peak), 5)
+        << python;
     EXPECT_EQ(rate, 44100);
     EXPECT_EQ(channels, 2);
     EXPECT_EQ(width, 2);
     EXPECT_GE(seconds, 24.0);
     EXPECT_LE(seconds, 28.0);
+    // The notes sound: not a file of silence.
+    EXPECT_GT(peak, 300);
     // The temporary MIDI file stays in the documents folder.
     EXPECT_TRUE(std::filesystem::exists(Store() + "MIDI_QTM"));
 }
