@@ -200,6 +200,11 @@ TEST_F(PlaybackTest, TheFullScreenViewTurnsToTheNextScreen) {
 
 TEST_F(PlaybackTest, WithNothingSelectedEveryStavePlaysFromThePageStart) {
     MakePlayable({Bars(2), Bars(2), Bars(2)});
+    // No page current: the command does nothing.
+    PageStartTable.currentPage = 0;
+    MidiPlayback_Start();
+    EXPECT_FALSE(MidiPlayback_IsActive(true));
+    PageStartTable.currentPage = 1;
     MidiPlayback_Start();
     ASSERT_TRUE(MidiPlayback_IsActive(false));
     EXPECT_EQ(Playback.startPage, 1);
