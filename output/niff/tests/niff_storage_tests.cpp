@@ -239,6 +239,20 @@ TEST_F(NiffStorageTest, ChunkAndTagWritersPutTheirFieldsInOrder) {
     EXPECT_EQ(b.size(), at + 30);
 }
 
+TEST_F(NiffStorageTest, ANewChunkFinishesThePendingTagThenThePendingChunk) {
+    MakeStorage();
+    ASSERT_TRUE(NIFFIOStartNiff());
+    ASSERT_TRUE(NIFFIOchunkStem());
+    ASSERT_TRUE(NIFFIOtag22(7, 8, 9));
+    ASSERT_TRUE(NIFFIOStoreINFO(RIFFIOFOURCCOf("INAM"), "Song"));
+    ASSERT_TRUE(NIFFIOEndNiff());
+    const Bytes b = Contents();
+    // The tag's 3 bytes of data and its pad, inside the stem's size; then the text chunk with its 0 byte.
+    EXPECT_EQ(Slice(b, 12, 14), (Bytes{'s', 't', 'e', 'm', 0, 0, 0, 6, 0x16, 3, 7, 8, 9, 0}));
+    EXPECT_EQ(Slice(b, 26, 14), (Bytes{'I', 'N', 'A', 'M', 0, 0, 0, 5, 'S', 'o', 'n', 'g', 0, 0}));
+    EXPECT_EQ(b.size(), 40u);
+}
+
 TEST_F(NiffStorageTest, EndingAListClosesTheInnermostWhateverItsType) {
     MakeStorage();
     ASSERT_TRUE(NIFFIOStartNiff());
