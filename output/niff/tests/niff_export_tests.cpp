@@ -18,7 +18,7 @@ Bytes Place(int x, int y) {
     return score_document_test::TextItem(kTextPositionedMark, Join({Le16(x), Le16(y)}));
 }
 
-ChordSpec Spec(std::vector<int> positions, int value = 5) {
+ChordSpec ChordOf(std::vector<int> positions, int value = 5) {
     ChordSpec c;
     c.positions = std::move(positions);
     c.value = value;
@@ -49,7 +49,7 @@ std::vector<WriterCase> WriterCases() {
     cases.push_back({"articulations after the stem, before the heads",
                      {StaveSpec{Join({Clef(1), Time(1, 5),
                                       [] {
-                                          ChordSpec c = Spec({16});
+                                          ChordSpec c = ChordOf({16});
                                           // The strong accent (bit 0) and the staccato (bit 3).
                                           c.markByte3 = 0x02;
                                           c.markByte2 = 5;
@@ -67,17 +67,17 @@ std::vector<WriterCase> WriterCases() {
     cases.push_back({"accidental pairs",
                      {StaveSpec{Join({Clef(1), Time(3, 5),
                                       [] {
-                                          ChordSpec c = Spec({16});
+                                          ChordSpec c = ChordOf({16});
                                           c.accidentals = {6};
                                           return Chord(c);
                                       }(),
                                       [] {
-                                          ChordSpec c = Spec({16});
+                                          ChordSpec c = ChordOf({16});
                                           c.accidentals = {7};
                                           return Chord(c);
                                       }(),
                                       [] {
-                                          ChordSpec c = Spec({16});
+                                          ChordSpec c = ChordOf({16});
                                           c.accidentals = {2};
                                           return Chord(c);
                                       }(),
@@ -171,22 +171,22 @@ std::vector<WriterCase> WriterCases() {
     cases.push_back({"beam parts",
                      {StaveSpec{Join({Clef(1), Time(2, 5),
                                       [] {
-                                          ChordSpec c = Spec({16}, 4);
+                                          ChordSpec c = ChordOf({16}, 4);
                                           c.beam = 2;
                                           return Chord(c);
                                       }(),
                                       [] {
-                                          ChordSpec c = Spec({17}, 4);
+                                          ChordSpec c = ChordOf({17}, 4);
                                           c.beam = 1;
                                           return Chord(c);
                                       }(),
                                       [] {
-                                          ChordSpec c = Spec({18}, 4);
+                                          ChordSpec c = ChordOf({18}, 4);
                                           c.beam = 1;
                                           return Chord(c);
                                       }(),
                                       [] {
-                                          ChordSpec c = Spec({19}, 4);
+                                          ChordSpec c = ChordOf({19}, 4);
                                           c.beam = 1;
                                           return Chord(c);
                                       }(),
@@ -238,13 +238,13 @@ std::vector<WriterCase> WriterCases() {
     cases.push_back({"grace and cue sizes",
                      {StaveSpec{Join({Clef(1), Time(1, 5),
                                       [] {
-                                          ChordSpec c = Spec({16}, 4);
+                                          ChordSpec c = ChordOf({16}, 4);
                                           c.small = true;
                                           c.grace = true;
                                           return Chord(c);
                                       }(),
                                       [] {
-                                          ChordSpec c = Spec({16}, 5);
+                                          ChordSpec c = ChordOf({16}, 5);
                                           c.small = true;
                                           return Chord(c);
                                       }(),
