@@ -83,8 +83,18 @@ int32_t PageCount(const CTSReaderIndexer& index) {
     return index.SystemsOnPage(breaks) > 0 ? breaks + 1 : breaks;
 }
 
-bool HasPageTexts(const CTSReaderIndexer& index, int32_t page) {
-    return ScoreStreamTable.base[0] != nullptr && index.PageTextStart(page) < ScoreStreamTable.used[0];
+// A page's texts are written in its first staff with content; a page without one has nowhere to hold
+// them, so neither pass takes them (the passes must meet the same texts).
+bool HasPageTexts(const CTSReaderIndexer& index, int32_t page, int32_t firstSystem) {
+    if (ScoreStreamTable.base[0] == nullptr || index.PageTextStart(page) >= ScoreStreamTable.used[0]) {
+        return false;
+    }
+    for (int32_t m = firstSystem; m < firstSystem + index.SystemsOnPage(page); ++m) {
+        if (index.FirstFilledSystem(m) != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Puts a reader on the system's place in its stave: its signatures, the start of its first bar.
@@ -117,7 +127,7 @@ void CollectNiffStrings(CTSReaderIndexer& index, NiffStringTable& table) {
     NiffStringsReader reader;
     int32_t m = 0;
     for (int32_t p = 0; p < PageCount(index); ++p) {
-        if (HasPageTexts(index, p)) {
+        if (HasPageTexts(index, p, m)) {
             reader.Begin(std::deque<FileExporting::CTimeSig>());
             reader.SetStream(ScoreStreamTable.base[0] + index.PageTextStart(p), 0);
             reader.Collect(&table);
@@ -190,6 +200,7 @@ void WriteNiffDataSection(const CTSReaderIndexer& index, NiffStringTable& table)
     int32_t m = 0;
     for (int32_t p = 0; p < PageCount(index); ++p) {
         writer.BeginNiffPage();
+        const bool pageTexts = HasPageTexts(index, p, m);
         bool first = true;
         int32_t lastX = 0;
         int32_t lastY = 0;
@@ -209,7 +220,7 @@ void WriteNiffDataSection(const CTSReaderIndexer& index, NiffStringTable& table)
                     lastY = record->valuePair[1];
                     if (first) {
                         // The page's texts stand in the first staff with content on the page.
-                        if (HasPageTexts(index, p)) {
+                        if (pageTexts) {
                             writer.Begin(record->barTimeSignatures);
                             writer.SetStream(ScoreStreamTable.base[0] + index.PageTextStart(p), 0);
                             writer.WalkSystem();

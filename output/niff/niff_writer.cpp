@@ -7,7 +7,6 @@
 #include <string>
 
 #include "documents/page_buffer.h"
-#include "documents/score_settings.h"
 #include "foundation/check_or_throw.h"
 #include "foundation/messages.h"
 #include "foundation/text_conversion.h"

@@ -379,6 +379,22 @@ TEST_F(NiffExportTest, PagesAndTheLyricsAtTheEndOfAStaff) {
     ExpectOutsideReadersAgree(written_);
 }
 
+TEST_F(NiffExportTest, APageWithoutMusicKeepsOnlyItsHeader) {
+    MakeStave(Join({kSystemEnd, kPageEnd, Clef(1), Time(1, 5), Note(16), Bar(0), kSystemEnd, kStreamEnd}), 5);
+    score_document_test::SetStream(
+        0, Join({PageText(kTextTitle, u"Cover"), kPageEnd, PageText(kTextTitle, u"Music"), kStreamEnd}));
+    ASSERT_TRUE(ScorePages_Index());
+    const NiffListing f = Export();
+    EXPECT_EQ(
+        f.Sequence({"tmsl", "clef", "time", "stem", "note", "barl", "syhd", "sthd"})
+            .substr(
+                f.Sequence({"tmsl", "clef", "time", "stem", "note", "barl", "syhd", "sthd"}).find("[data]")),
+        "[data] [page] pghd [page] pghd [syst] [staf] text");
+    const auto text = f.All("text");
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_EQ(f.StringAt(static_cast<int32_t>(Be32(text[0]->fixed, 0))), "Music");
+}
+
 TEST_F(NiffExportTest, AStaveEmptyInASystemGetsWholeBarRests) {
     MakeScore({StaveSpec{Join({Clef(1), Time(2, 5), Note(16), Note(16), Bar(0), Note(16), Note(16), Bar(0),
                                Note(16), Note(16), Bar(0), kSystemEnd, kStreamEnd})},
