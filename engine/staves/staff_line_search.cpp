@@ -3,10 +3,12 @@
 // then each column is cut into runs, sets of n equally spaced runs (cross-sections) are chained column to
 // column, chains are joined across gaps (stems, notes, bar lines cut them) and the long ones become staves.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine_fatal.h"
@@ -57,6 +59,8 @@ struct SearchState {
     int32_t spacingCounts[kSpacingBins] = {};
     std::deque<CrossSection> sections;
     double windowSpacings = 8.0;  // the gap joining's window length in spacings
+    // Junction costs measured so far, by the two pieces' places in the chain pair table.
+    std::unordered_map<uint64_t, int64_t> junctions;
 };
 SearchState g_search;
 
@@ -239,6 +243,111 @@ bool PassesStraightness(int n, int s, const StaveRun* runs, const int* index,
     return fit.residual / n < limit * limit;
 }
 
+// The first run from `from` on whose middle lies nearest to target, and that distance; -1 when there is
+// none. The runs are taken in order until one lies more than 10 past the target.
+int NearestInOrder(const int32_t* mids, int from, int r, int32_t target, int32_t* distanceOut) {
+    int best = -1;
+    int32_t bestDistance = 0;
+    for (int j = from; j < r; ++j) {
+        const int32_t d = mids[j] - target;
+        const int32_t distance = d < 0 ? -d : d;
+        if (best < 0 || distance < bestDistance) {
+            best = j;
+            bestDistance = distance;
+        }
+        if (d > 10) {
+            break;
+        }
+    }
+    *distanceOut = bestDistance;
+    return best;
+}
+
+// The same answer for middles that rise: the nearest is the first middle at or past the target or the
+// one before it, the earlier on a tie. *after is where the walk to the first middle at or past the target
+// starts (at least from); it is left there for a search of a greater target.
+int NearestRising(const int32_t* mids, int from, int r, int32_t target, int* after, int32_t* distanceOut) {
+    int j = std::max(*after, from);
+    while (j < r && mids[j] < target) {
+        ++j;
+    }
+    *after = j;
+    if (from >= r) {
+        *distanceOut = 0;
+        return -1;
+    }
+    if (j == from) {
+        *distanceOut = mids[j] - target;
+        return j;
+    }
+    const int32_t below = target - mids[j - 1];
+    if (j == r || below <= mids[j] - target) {
+        *distanceOut = below;
+        return j - 1;
+    }
+    *distanceOut = mids[j] - target;
+    return j;
+}
+
+// A set of spacings below 128 pixels, as two words of bits.
+class SpacingSet {
+public:
+    // A second run this far (in half pixels) below the top one is out of reach of every spacing.
+    static constexpr int32_t kReach = 2 * 127 + (2 * 127 + 12) / 8;
+
+    SpacingSet() = default;
+    explicit SpacingSet(const std::vector<int>& spacings) {
+        for (int s : spacings) {
+            words_[s / 64] |= uint64_t{1} << (s % 64);
+        }
+    }
+    // True when the spacings rise and lie in 0 .. 127, so that a set tries them in their own order.
+    static bool Holds(const std::vector<int>& spacings) {
+        for (size_t i = 0; i < spacings.size(); ++i) {
+            if (spacings[i] < 0 || spacings[i] > 127 || (i > 0 && spacings[i] <= spacings[i - 1])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The spacings s that accept a second run d half pixels below the top one: |d - 2s| < (2s + 12) / 8.
+    static const SpacingSet& SecondRunAt(int32_t d) {
+        static const std::vector<SpacingSet> table = [] {
+            std::vector<SpacingSet> sets(size_t(kReach) + 1);
+            for (int32_t distance = 0; distance <= kReach; ++distance) {
+                for (int s = 0; s <= 127; ++s) {
+                    if (std::abs(distance - 2 * s) < (2 * s + 12) / 8) {
+                        sets[size_t(distance)].words_[s / 64] |= uint64_t{1} << (s % 64);
+                    }
+                }
+            }
+            return sets;
+        }();
+        static const SpacingSet none;
+        return d >= 0 && d <= kReach ? table[size_t(d)] : none;
+    }
+    void Add(const SpacingSet& other) {
+        words_[0] |= other.words_[0];
+        words_[1] |= other.words_[1];
+    }
+    void Keep(const SpacingSet& other) {
+        words_[0] &= other.words_[0];
+        words_[1] &= other.words_[1];
+    }
+    // Calls f with each spacing of the set, smallest first.
+    template <typename F>
+    void ForEach(F f) const {
+        for (int w = 0; w < 2; ++w) {
+            for (uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
+                f(w * 64 + std::countr_zero(bits));
+            }
+        }
+    }
+
+private:
+    uint64_t words_[2] = {};
+};
+
 // Every cross-section of n runs of one column at the spacings given.
 void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vector<StaveRun>& runs,
                   bool sampling, std::vector<CrossSection>& out) {
@@ -256,36 +365,50 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
         midList[i] = Mid2(runs[i]);
     }
     const int32_t* mids = midList.data();
+    // The runs of a column come in order down it and never overlap, so their middles rise; the nearest
+    // middle is then found by halving.
+    bool rising = true;
+    for (int i = 1; i < r; ++i) {
+        rising = rising && mids[i] > mids[i - 1];
+    }
+    // A spacing whose second run lies nowhere near can be passed over: when the spacings rise, the set of
+    // those within reach of some run below the top one is taken first and only they are tried.
+    const bool bySet = rising && n >= 2 && SpacingSet::Holds(spacings);
+    const SpacingSet searched = bySet ? SpacingSet(spacings) : SpacingSet();
     // Top run outside, spacing inside: the cross-sections come out in the order of their first run, and
     // only those of one top run need sorting among themselves.
     std::vector<CrossSection> group;
     for (int r0 = 0; r0 < r; ++r0) {
         group.clear();
-        for (int s : spacings) {
+        // The second run's search moves down the column as the spacing grows.
+        int secondAfter = r0 + 1;
+        int32_t lastTarget = INT32_MIN;
+        const auto trySpacing = [&](int s) {
             const int32_t accept = (2 * s + 12) / 8;
             int index[kStaveMaxLines];
             index[0] = r0;
             bool found = true;
             for (int k = 1; k < n && found; ++k) {
                 const int32_t target = mids[index[k - 1]] + 2 * s;
-                int best = -1;
                 int32_t bestDistance = 0;
-                for (int j = index[k - 1] + 1; j < r; ++j) {
-                    const int32_t d = mids[j] - target;
-                    const int32_t distance = d < 0 ? -d : d;
-                    if (best < 0 || distance < bestDistance) {
-                        best = j;
-                        bestDistance = distance;
+                int best = -1;
+                if (!rising) {
+                    best = NearestInOrder(mids, index[k - 1] + 1, r, target, &bestDistance);
+                } else if (k == 1) {
+                    if (target < lastTarget) {
+                        secondAfter = r0 + 1;
                     }
-                    if (d > 10) {
-                        break;
-                    }
+                    lastTarget = target;
+                    best = NearestRising(mids, r0 + 1, r, target, &secondAfter, &bestDistance);
+                } else {
+                    int after = index[k - 1] + 1;
+                    best = NearestRising(mids, index[k - 1] + 1, r, target, &after, &bestDistance);
                 }
                 found = best >= 0 && bestDistance < accept;
                 index[k] = best;
             }
             if (!found) {
-                continue;
+                return;
             }
             CrossSection c{};
             c.lines = n;
@@ -297,12 +420,24 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
                 c.runs[k] = runs[index[k]];
             }
             if (!PassesStraightness(n, s, c.runs, index, onFoundLine)) {
-                continue;
+                return;
             }
             if (sampling) {
                 g_search.spacingCounts[s] += 1;
             } else {
                 group.push_back(c);
+            }
+        };
+        if (bySet) {
+            SpacingSet near;
+            for (int j = r0 + 1; j < r && mids[j] - mids[r0] <= SpacingSet::kReach; ++j) {
+                near.Add(SpacingSet::SecondRunAt(mids[j] - mids[r0]));
+            }
+            near.Keep(searched);
+            near.ForEach(trySpacing);
+        } else {
+            for (int s : spacings) {
+                trySpacing(s);
             }
         }
         std::sort(group.begin(), group.end(), [](const CrossSection& a, const CrossSection& b) {
@@ -408,7 +543,7 @@ double ChainSpacing(const MergeNode* head) {
     return (SpacingOf(PairOf(head).first) + SpacingOf(PairOf(head->last).last)) / 2;
 }
 
-int64_t JunctionCost(const ChainPair& p, const ChainPair& q) {
+int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
     const CrossSection& a = p.last;
     const CrossSection& b = q.first;
     if (a.column >= b.column) {
@@ -441,6 +576,25 @@ int64_t JunctionCost(const ChainPair& p, const ChainPair& q) {
     const int64_t drawn = (g * ((6 * w) / 4)) / 1024;
     return static_cast<int64_t>(
         std::sqrt(double(mismatch) * double(mismatch) + double(drawn) * double(drawn)));
+}
+
+// The cost of one junction depends only on its two pieces (and the page), while the merging asks for it
+// again each time either chain searches for its nearest: each is measured once a family.
+int64_t JunctionCost(const ChainPair& p, const ChainPair& q) {
+    const EngineStaffTable& table = Findstav_Table();
+    const int64_t i = &p - table.chainPairs;
+    const int64_t j = &q - table.chainPairs;
+    if (i < 0 || i >= table.chainPairCount || j < 0 || j >= table.chainPairCount) {
+        return MeasureJunction(p, q);
+    }
+    const uint64_t key = uint64_t(i) << 32 | uint64_t(j);
+    const auto known = g_search.junctions.find(key);
+    if (known != g_search.junctions.end()) {
+        return known->second;
+    }
+    const int64_t cost = MeasureJunction(p, q);
+    g_search.junctions.emplace(key, cost);
+    return cost;
 }
 
 int32_t GapJoinCost(const MergeNode* a, const MergeNode* b) {
@@ -685,12 +839,14 @@ void Findstav_FindFamily(int n) {
     for (int i = 0; i < table.chainPairCount; ++i) {
         Merger_AddItem(&table.chainPairs[i]);
     }
+    g_search.junctions.clear();
     g_search.windowSpacings = 8.0;
     Merger_Cluster(GapJoinCost, NoMerge, PairKey, PairWindow, PairOrder, 32, 8, kGapJoinLimit);
     g_search.windowSpacings = 48.0;
     Merger_RefreshNearest(GapJoinCost, PairWindow);
     Merger_Merge(GapJoinCost, NoMerge, PairWindow, PairOrder, kWideGapJoinLimit);
     Merger_Filter(LongEnough);
+    g_search.junctions = {};
 }
 
 void Findstav_BuildFamily(int n) {
