@@ -5,8 +5,10 @@
 #include "engine/merger.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
@@ -38,6 +40,7 @@ struct MergerState {
     int32_t entryCount = 0;
     Grange* index = nullptr;
     MergerKeyFn key = nullptr;
+    std::vector<int32_t> chosen;  // the clusters that chose the two of the merge under way
 };
 MergerState g_merger;
 
@@ -145,13 +148,21 @@ int ListLength(const int32_t* list) {
     return n;
 }
 
+// The entries a reverse list of length n has room for (its end mark included): lists grow one at a time,
+// so their blocks are had in powers of two and most appends find the room already there.
+int64_t ReverseRoom(int64_t n) {
+    return int64_t(std::bit_ceil(uint64_t(std::max<int64_t>(n + 1, 4))));
+}
+
 void AppendReverse(int32_t target, int32_t cluster) {
     int32_t*& list = g_merger.entries[target].reverse;
     const int n = ListLength(list);
-    const int64_t bytes = int64_t{n + 2} * int64_t{sizeof(int32_t)};
-    const bool ok = list == nullptr ? Heap_AllocOf(list, bytes) : Heap_ReallocOf(list, bytes);
-    if (!ok) {
-        EngineStop(kEngineTagNoMemory);
+    if (list == nullptr || ReverseRoom(n + 1) != ReverseRoom(n)) {
+        const int64_t bytes = ReverseRoom(n + 1) * int64_t{sizeof(int32_t)};
+        const bool ok = list == nullptr ? Heap_AllocOf(list, bytes) : Heap_ReallocOf(list, bytes);
+        if (!ok) {
+            EngineStop(kEngineTagNoMemory);
+        }
     }
     list[n] = cluster;
     list[n + 1] = -1;
@@ -394,14 +405,10 @@ int32_t Merger_Merge(MergerDistanceFn distance, MergerMergeFn merge, MergerBoxFn
         // The clusters that chose s or a, s's first.
         const int ns = ListLength(g_merger.entries[s].reverse);
         const int na = ListLength(g_merger.entries[a].reverse);
-        HeapWorkBlock<int32_t> chosen(ns + na);
-        if (ns > 0) {
-            std::memcpy(chosen.get(), g_merger.entries[s].reverse, static_cast<size_t>(ns) * sizeof(int32_t));
-        }
-        if (na > 0) {
-            std::memcpy(chosen.get() + ns, g_merger.entries[a].reverse,
-                        static_cast<size_t>(na) * sizeof(int32_t));
-        }
+        // One list for every merge of the run: a merge is no place to ask the heap for a block.
+        std::vector<int32_t>& chosen = g_merger.chosen;
+        chosen.assign(g_merger.entries[s].reverse, g_merger.entries[s].reverse + ns);
+        chosen.insert(chosen.end(), g_merger.entries[a].reverse, g_merger.entries[a].reverse + na);
         Heap_FreeOf(g_merger.entries[s].reverse);
         g_merger.entries[s].nearest = -1;
         g_merger.entries[s].distance = 0;

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "foundation/memory_blocks.h"
 #include "recognition/page_orientation.h"
 #include "recognition/page_pixels.h"
@@ -133,17 +137,71 @@ int64_t FirstOut(In in, int64_t hint) {
     return outside;
 }
 
-// Sums the samples at the given steps of a line from the angle's table.
-template <int32_t Bits, int Direction>
+// Sums the samples of count steps of a line from the angle's table, the steps in any order: a sum of
+// whole numbers is the same in every order.
+template <int32_t Bits>
 int64_t SumFromTable(const PixelPlane& p, const double* tc, const double* ts, double us, double uc,
-                     int64_t steps) {
+                     int64_t count) {
     int64_t total = 0;
-    for (int64_t i = 0; i < steps; ++i) {
-        total += SampleOf<Bits>(p, Trunc(*tc - us), Trunc(*ts + uc));
-        tc += Direction;
-        ts += Direction;
+    for (int64_t i = 0; i < count; ++i) {
+        total += SampleOf<Bits>(p, Trunc(tc[i] - us), Trunc(ts[i] + uc));
     }
     return total;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four steps at a time where the processor has the vector gathers: the same truncated coordinates, the
+// bytes fetched together. A fetch reads four bytes from the sample's byte on, so a step whose byte lies
+// in the last three of the picture is read on its own.
+template <int32_t Bits>
+__attribute__((target("avx2"))) int64_t SumFromTableWide(const PixelPlane& p, const double* tc,
+                                                         const double* ts, double us, double uc,
+                                                         int64_t count) {
+    const __m256d minusU = _mm256_set1_pd(us);
+    const __m256d plusU = _mm256_set1_pd(uc);
+    const __m128i stride = _mm_set1_epi32(p.stride);
+    const __m128i lastWhole = _mm_set1_epi32(int32_t(int64_t(p.stride) * p.height - 4));
+    const __m128i seven = _mm_set1_epi32(7);
+    const __m128i low = _mm_set1_epi32(Bits == 1 ? 1 : 0xFF);
+    const int* base = reinterpret_cast<const int*>(p.rows);
+    __m128i lanes = _mm_setzero_si128();
+    int64_t total = 0;
+    int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i x = _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_loadu_pd(tc + i), minusU));
+        const __m128i y = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_loadu_pd(ts + i), plusU));
+        const __m128i offset =
+            _mm_add_epi32(_mm_mullo_epi32(y, stride), Bits == 1 ? _mm_srli_epi32(x, 3) : x);
+        if (_mm_movemask_epi8(_mm_cmpgt_epi32(offset, lastWhole)) != 0) {
+            total += SumFromTable<Bits>(p, tc + i, ts + i, us, uc, 4);
+            continue;
+        }
+        const __m128i bytes = _mm_i32gather_epi32(base, offset, 1);
+        const __m128i value = Bits == 1 ? _mm_srlv_epi32(bytes, _mm_and_si128(x, seven)) : bytes;
+        lanes = _mm_add_epi32(lanes, _mm_and_si128(value, low));
+    }
+    alignas(16) int32_t parts[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(parts), lanes);
+    total += int64_t(parts[0]) + parts[1] + parts[2] + parts[3];
+    return total + SumFromTable<Bits>(p, tc + i, ts + i, us, uc, count - i);
+}
+#endif
+
+// The table sum, four steps at a time when the processor and the picture allow it.
+template <int32_t Bits>
+int64_t SumSteps(const PixelPlane& p, const double* tc, const double* ts, double us, double uc,
+                 int64_t count) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    // Byte offsets of the fetches are 32-bit.
+    if constexpr (Bits != 4) {
+        if (wide && count >= 4 && int64_t(p.stride) * p.height < INT32_MAX &&
+            int64_t(p.stride) * p.height >= 4) {
+            return SumFromTableWide<Bits>(p, tc, ts, us, uc, count);
+        }
+    }
+#endif
+    return SumFromTable<Bits>(p, tc, ts, us, uc, count);
 }
 
 // Walks one half of line u from step k0 on, one step of kAlongStep at a time in direction (+1 or -1),
@@ -178,7 +236,8 @@ HalfEnd WalkHalf(const PixelPlane& p, const AlongTable& along, int32_t u, int64_
     const int64_t steps = std::min(outX, outY);
     const int64_t last = k0 + Direction * (steps - 1);
     if (steps > 0 && along.Holds(std::min(k0, last), std::max(k0, last))) {
-        *sum += SumFromTable<Bits, Direction>(p, along.Tc(k0), along.Ts(k0), us, uc, steps);
+        const int64_t first = std::min(k0, last);
+        *sum += SumSteps<Bits>(p, along.Tc(first), along.Ts(first), us, uc, steps);
     } else {
         for (int64_t i = 0; i < steps; ++i) {
             *sum += SampleOf<Bits>(p, Trunc(tOf(i) * c - us), Trunc(tOf(i) * s + uc));
