@@ -218,7 +218,8 @@ bool OnFoundLine(const ColumnLines& lines, const StaveRun& run) {
 }
 
 // onFoundLine: per run of the column, 1 when it lies on a found line (empty when no test applies).
-bool PassesStraightness(int n, int s, const StaveRun* runs, const int* index,
+// mids: the middles (Mid2) of the column's runs; index: the n runs of the cross-section.
+bool PassesStraightness(int n, int s, const int32_t* mids, const int* index,
                         const std::vector<uint8_t>& onFoundLine) {
     if (!onFoundLine.empty()) {
         for (int i = 0; i < n; ++i) {
@@ -236,7 +237,7 @@ bool PassesStraightness(int n, int s, const StaveRun* runs, const int* index,
     int32_t xs[kStaveMaxLines], ys[kStaveMaxLines];
     for (int i = 0; i < n; ++i) {
         xs[i] = 2 * i - n + 1;
-        ys[i] = Mid2(runs[i]);
+        ys[i] = mids[index[i]];
     }
     const LineFit fit = Lsq_FitLine(xs, ys, n);
     const double limit = 2.0 * s * 0.0707;
@@ -410,23 +411,26 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
             if (!found) {
                 return;
             }
-            CrossSection c{};
-            c.lines = n;
-            c.column = x;
             for (int k = 0; k < n; ++k) {
                 if (index[k] < 0) {
                     EngineStop(kEngineTagBadIndex);
                 }
-                c.runs[k] = runs[index[k]];
             }
-            if (!PassesStraightness(n, s, c.runs, index, onFoundLine)) {
+            // The section is made only once it passes, and not at all when only counted.
+            if (!PassesStraightness(n, s, mids, index, onFoundLine)) {
                 return;
             }
             if (sampling) {
                 g_search.spacingCounts[s] += 1;
-            } else {
-                group.push_back(c);
+                return;
             }
+            CrossSection c{};
+            c.lines = n;
+            c.column = x;
+            for (int k = 0; k < n; ++k) {
+                c.runs[k] = runs[index[k]];
+            }
+            group.push_back(c);
         };
         if (bySet) {
             SpacingSet near;
@@ -562,14 +566,30 @@ int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
     if (mismatch > kMismatchLimit) {
         return mismatch;
     }
+    // Each line's row moves from r0 to r1 across the gap, (r1 - r0) * t / gap rounded half away from zero
+    // at t columns in: the quotient and its remainder are stepped column by column, not divided anew.
+    struct LineStep {
+        int64_t r0, sign, quotient, remainder, quotientStep, remainderStep;
+    };
+    LineStep steps[kStaveMaxLines];
+    for (int i = 0; i < n; ++i) {
+        const int64_t r0 = (Mid2(a.runs[i]) - 3) / 2;
+        const int64_t r1 = (Mid2(b.runs[i]) - 3) / 2;
+        const int64_t rise = std::llabs(r1 - r0);
+        steps[i] = {r0, r1 < r0 ? -1 : 1, (gap / 2) / gap, (gap / 2) % gap, rise / gap, rise % gap};
+    }
     int64_t g = 0;
     int32_t rows[kStaveMaxLines];
     for (int64_t c = a.column; c < b.column; ++c) {
         for (int i = 0; i < n; ++i) {
-            const int64_t r0 = (Mid2(a.runs[i]) - 3) / 2;
-            const int64_t r1 = (Mid2(b.runs[i]) - 3) / 2;
-            const int64_t num = (r1 - r0) * (c - a.column);
-            rows[i] = static_cast<int32_t>(r0 + (num >= 0 ? (num + gap / 2) / gap : (num - gap / 2) / gap));
+            LineStep& step = steps[i];
+            rows[i] = static_cast<int32_t>(step.r0 + step.sign * step.quotient);
+            step.quotient += step.quotientStep;
+            step.remainder += step.remainderStep;
+            if (step.remainder >= gap) {
+                step.remainder -= gap;
+                step.quotient += 1;
+            }
         }
         g += Findstav_LineCost(static_cast<int>(c), rows, n);
     }
