@@ -76,7 +76,7 @@ double SpacingOf(const CrossSection& c) {
 }
 
 int32_t RoundToInt(double v) {
-    return static_cast<int32_t>(std::lround(v));
+    return static_cast<int32_t>(Findstav_RoundHalfAway(v));
 }
 
 bool WithinTenPercent(double a, double b) {
@@ -290,6 +290,42 @@ int NearestRising(const int32_t* mids, int from, int r, int32_t target, int* aft
     return j;
 }
 
+// The n runs of the cross-section from run r0 at spacing s when the middles rise, each the nearest to the
+// one before it plus 2s (NearestRising); false when one lies beyond the spacing's tolerance. The second
+// run's walk starts at *secondAfter and leaves it there, for a greater spacing of the same top run.
+bool ChainRising(const int32_t* mids, int r, int n, int r0, int s, int* secondAfter, int* index) {
+    const int32_t accept = (2 * s + 12) / 8;
+    index[0] = r0;
+    for (int k = 1; k < n; ++k) {
+        const int from = index[k - 1] + 1;
+        const int32_t target = mids[index[k - 1]] + 2 * s;
+        int j = k == 1 ? std::max(*secondAfter, from) : from;
+        while (j < r && mids[j] < target) {
+            ++j;
+        }
+        if (k == 1) {
+            *secondAfter = j;
+        }
+        if (from >= r) {
+            return false;
+        }
+        int best = j;
+        int32_t distance = j < r ? mids[j] - target : 0;
+        if (j > from) {
+            const int32_t below = target - mids[j - 1];
+            if (j == r || below <= distance) {
+                best = j - 1;
+                distance = below;
+            }
+        }
+        if (distance >= accept) {
+            return false;
+        }
+        index[k] = best;
+    }
+    return true;
+}
+
 // A set of spacings below 128 pixels, as two words of bits.
 class SpacingSet {
 public:
@@ -384,6 +420,29 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
         // The second run's search moves down the column as the spacing grows.
         int secondAfter = r0 + 1;
         int32_t lastTarget = INT32_MIN;
+        // A cross-section found at spacing s: tested, then counted or kept.
+        const auto take = [&](int s, const int* index) {
+            for (int k = 0; k < n; ++k) {
+                if (index[k] < 0) {
+                    EngineStop(kEngineTagBadIndex);
+                }
+            }
+            // The section is made only once it passes, and not at all when only counted.
+            if (!PassesStraightness(n, s, mids, index, onFoundLine)) {
+                return;
+            }
+            if (sampling) {
+                g_search.spacingCounts[s] += 1;
+                return;
+            }
+            CrossSection c{};
+            c.lines = n;
+            c.column = x;
+            for (int k = 0; k < n; ++k) {
+                c.runs[k] = runs[index[k]];
+            }
+            group.push_back(c);
+        };
         const auto trySpacing = [&](int s) {
             const int32_t accept = (2 * s + 12) / 8;
             int index[kStaveMaxLines];
@@ -408,29 +467,9 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
                 found = best >= 0 && bestDistance < accept;
                 index[k] = best;
             }
-            if (!found) {
-                return;
+            if (found) {
+                take(s, index);
             }
-            for (int k = 0; k < n; ++k) {
-                if (index[k] < 0) {
-                    EngineStop(kEngineTagBadIndex);
-                }
-            }
-            // The section is made only once it passes, and not at all when only counted.
-            if (!PassesStraightness(n, s, mids, index, onFoundLine)) {
-                return;
-            }
-            if (sampling) {
-                g_search.spacingCounts[s] += 1;
-                return;
-            }
-            CrossSection c{};
-            c.lines = n;
-            c.column = x;
-            for (int k = 0; k < n; ++k) {
-                c.runs[k] = runs[index[k]];
-            }
-            group.push_back(c);
         };
         if (bySet) {
             SpacingSet near;
@@ -438,7 +477,12 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
                 near.Add(SpacingSet::SecondRunAt(mids[j] - mids[r0]));
             }
             near.Keep(searched);
-            near.ForEach(trySpacing);
+            near.ForEach([&](int s) {
+                int index[kStaveMaxLines];
+                if (ChainRising(mids, r, n, r0, s, &secondAfter, index)) {
+                    take(s, index);
+                }
+            });
         } else {
             for (int s : spacings) {
                 trySpacing(s);
