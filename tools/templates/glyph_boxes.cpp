@@ -57,6 +57,11 @@ struct Fonts {
     }
 };
 
+struct Box {
+    std::string label;
+    int left, top, right, bottom;
+};
+
 struct Font {
     std::string name;
     double size = 0;  // em in LilyPond's output units; divided by its output scale gives staff spaces
@@ -89,6 +94,7 @@ int main(int argc, char** argv) {
     double x = 0, y = 0;
     int page = 0;
     std::vector<std::string> pending;  // glyph lines "w dx dy /name" waiting for print_glyphs
+    std::vector<Box> found;
     auto print = [&](const Font& font, const std::string& glyph, double gx, double gy) {
         if (page != wantedPage || font.size <= 0) {
             return;
@@ -118,7 +124,18 @@ int main(int argc, char** argv) {
         const int right = int(std::ceil((gx + box.xMax * unit) * scale)) - 1;
         const int top = int(std::floor(-(gy + box.yMax * unit) * scale));
         const int bottom = int(std::ceil(-(gy + box.yMin * unit) * scale)) - 1;
-        std::printf("%s %d %d %d %d\n", label.c_str(), left, top, right, bottom);
+        // A fret digit is set on a paper box that hides what was drawn there before: a digit set
+        // over an earlier one hides it.
+        if (!music) {
+            for (auto it = found.begin(); it != found.end();) {
+                const bool digit = it->label.rfind("digit.", 0) == 0;
+                const int w = std::min(right, it->right) - std::max(left, it->left) + 1;
+                const int h = std::min(bottom, it->bottom) - std::max(top, it->top) + 1;
+                const int area = (it->right - it->left + 1) * (it->bottom - it->top + 1);
+                it = digit && w > 0 && h > 0 && 2 * w * h > area ? found.erase(it) : it + 1;
+            }
+        }
+        found.push_back(Box{label, left, top, right, bottom});
     };
     std::string line;
     while (std::getline(in, line)) {
@@ -147,9 +164,11 @@ int main(int argc, char** argv) {
         } else if (w.size() == 4 && w[3].size() > 1 && w[3][0] == '/') {
             pending.push_back(line);
         } else if (w.size() == 2 && w[1] == "print_glyphs") {
-            // Each glyph moves by its offset from the current point, and the point goes on by its width.
+            // The procedure takes the glyphs off the stack, the last pushed first: each moves by its
+            // offset from the current point, and the point goes on by its width.
             double px = x;
-            for (const std::string& g : pending) {
+            for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+                const std::string& g = *it;
                 std::istringstream p(g);
                 double width = 0, dx = 0, dy = 0;
                 std::string name;
@@ -161,6 +180,9 @@ int main(int argc, char** argv) {
         } else {
             pending.clear();
         }
+    }
+    for (const Box& b : found) {
+        std::printf("%s %d %d %d %d\n", b.label.c_str(), b.left, b.top, b.right, b.bottom);
     }
     FT_Done_FreeType(fonts.library);  // with its faces
     return 0;

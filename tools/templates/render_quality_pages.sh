@@ -17,6 +17,7 @@ music=$(ls /usr/share/lilypond/*/fonts/otf/emmentaler-20.otf | sort | head -n 1)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cat > "$work/lineless.ly" <<'LY'
+\header { tagline = ##f }
 \layout {
   \context { \Staff \override StaffSymbol.stencil = ##f }
   \context { \TabStaff \override StaffSymbol.stencil = ##f }

@@ -1,9 +1,10 @@
 // How the committed templates read symbols they were not made from: test-suite pieces that LilyPond
 // engraved at a stave gap the generator never draws at, their stave lines left out as after line
-// removal, cut at the glyph boxes LilyPond's own SVG gives (tests/data/quality, made by
+// removal, cut at the glyph boxes of the PostScript they were rendered from (tests/data/quality, made by
 // tools/templates/render_quality_pages.sh). Clefs, rests, time signatures and key-signature accidentals
-// must score their own class at 91 or more (the 8 x 8 accidentals 92) and seldom another class so. Each
-// test prints its table, so that a change of the generator shows its effect.
+// must score their own class at 91 or more (the 8 x 8 accidentals 92) and seldom another class so; fret
+// digits must read as themselves at 100; black heads must reach the notation entry's 90, minims and
+// empty places must not. Each test prints its table, so that a change of the generator shows its effect.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "recognition/characters/char_templates.h"
 #include "recognition/templates/grid_sampling.h"
 #include "recognition/templates/recognition_data.h"
 #include "recognition/templates/template_files.h"
@@ -73,9 +75,9 @@ std::vector<Cut> ReadCuts(const std::string& name) {
     return cuts;
 }
 
-// The box a little widened for the rendering's rounding, then trimmed to its ink, as the stages trim.
+// The box trimmed to its ink, as the stages trim. The box already takes in the rendering's rounding.
 bool Trimmed(const Page& p, Cut* c) {
-    int32_t l = c->left - 1, t = c->top - 1, r = c->right + 1, b = c->bottom + 1;
+    int32_t l = c->left, t = c->top, r = c->right, b = c->bottom;
     Bitmap_TrimBox(p.bits.data(), p.rowWords, p.width, p.height, &l, &t, &r, &b);
     if (r < l || b < t) {
         return false;
@@ -191,6 +193,84 @@ TEST_F(TemplateQuality, StaveSymbolsScoreTheirOwnClass) {
     Confusion(8, 8, kSmallClasses, 92, &own, &other);
     EXPECT_GE(own, 95.0);
     EXPECT_LE(other, 2.0);
+}
+
+TEST_F(TemplateQuality, FretDigitsReadAsThemselves) {
+    int32_t total = 0, right = 0;
+    std::map<char, std::map<int, int>> table;
+    const Page& p = pages_["71e-1"];
+    for (Cut c : cuts_["71e-1"]) {
+        if (c.glyph.rfind("digit.", 0) != 0 || !Trimmed(p, &c)) {
+            continue;
+        }
+        const char digit = c.glyph.back();
+        uint8_t result[2] = {};
+        const int32_t score = CharTemplate_BestMatch(p.bits.data(), p.rowWords, p.height, c.left, c.top,
+                                                     c.right + 1, c.bottom + 1, result, false, false);
+        ++total;
+        right += score == 100 && result[0] == uint8_t(digit) ? 1 : 0;
+        ++table[digit][score == 100 ? result[0] : -1];
+    }
+    std::printf("fret digits: %d of %d read as themselves at 100\n", right, total);
+    for (const auto& [digit, codes] : table) {
+        std::printf("  %c", digit);
+        for (const auto& [code, n] : codes) {
+            std::printf(code < 0 ? "  below:%d" : "  '%c':%d", code < 0 ? n : code, n);
+        }
+        std::printf("\n");
+    }
+    ASSERT_GT(total, 20);
+    EXPECT_GE(right * 100, total * 95);
+}
+
+TEST_F(TemplateQuality, BlackHeadsReachTheHeadEntryAndMinimsAndSpacesDoNot) {
+    RunWorkList a, b;
+    std::map<std::string, std::vector<int32_t>> found;
+    for (const char* name : kPages) {
+        const Page& p = pages_[name];
+        for (Cut c : cuts_[name]) {
+            if (c.glyph != "noteheads.s2" && c.glyph != "noteheads.s1") {
+                continue;
+            }
+            // The head's own box, and the place of the same size three head widths to its right.
+            const int32_t w = c.right - c.left + 1;
+            Cut space = c;
+            space.left += 3 * w, space.right += 3 * w;
+            for (const auto& [label, box] : {std::pair<std::string, Cut>{c.glyph, c}, {"space", space}}) {
+                if (box.right >= p.width) {
+                    continue;
+                }
+                uint8_t cells[64] = {};
+                Bitmap_SampleLevels(p.bits.data(), p.rowWords, box.left, box.top, box.right - box.left + 1,
+                                    box.bottom - box.top + 1, 8, 8, cells);
+                std::vector<uint8_t> profile(size_t(RunProfile_MaxBytes(8, 8)));
+                RunProfile_Build(cells, 8, 8, NotationData.levels[1], profile.data());
+                uint8_t grade = 0;
+                found[label].push_back(MusicBlock_Confidence(0, profile.data(), &grade, &a, &b));
+            }
+        }
+    }
+    for (const auto& [label, scores] : found) {
+        int32_t high = 0;
+        for (int32_t s : scores) {
+            high += s >= 90 ? 1 : 0;
+        }
+        std::printf("%-14s %zu cuts, %d reach 90\n", label.c_str(), scores.size(), high);
+    }
+    ASSERT_GE(found["noteheads.s2"].size(), 20u);
+    ASSERT_GE(found["noteheads.s1"].size(), 20u);
+    int32_t black = 0;
+    for (int32_t s : found["noteheads.s2"]) {
+        black += s >= 90 ? 1 : 0;
+    }
+    EXPECT_GE(black * 100, int32_t(found["noteheads.s2"].size()) * 95);
+    for (const char* label : {"noteheads.s1", "space"}) {
+        int32_t high = 0;
+        for (int32_t s : found[label]) {
+            high += s >= 90 ? 1 : 0;
+        }
+        EXPECT_LE(high * 100, int32_t(found[label].size()) * 2) << label;
+    }
 }
 
 }  // namespace
