@@ -15,6 +15,8 @@
 #include "foundation/paths.h"
 #include "output/midi/midi_file_writer.h"
 #include "output/musicxml/musicxml_export.h"
+#include "output/niff/niff_export.h"
+#include "output/playback/audio_export.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/reading/read_command.h"
 #include "recognition/staves/stave_finding.h"
@@ -83,6 +85,12 @@ int main(int argc, char** argv) {
     }
     if (!line.midiOut.empty()) {
         return ExportMidiCommand(line.midiOut, line.midiScore);
+    }
+    if (!line.audioOut.empty()) {
+        return ExportAudioCommand(line.audioOut, line.audioScore);
+    }
+    if (!line.niffOut.empty()) {
+        return ExportNiffCommand(line.niffOut, line.niffScore);
     }
     if (line.read) {
         return ReadCommandLineFiles(line.files);
