@@ -59,6 +59,19 @@ Picture ReadTiff(const std::string& path) {
     return p;
 }
 
+// One byte a pixel, 1 for ink.
+std::vector<uint8_t> BytePage(const Picture& p) {
+    std::vector<uint8_t> bytes(size_t(p.width) * size_t(p.height), 0);
+    for (int32_t y = 0; y < p.height; ++y) {
+        const uint8_t* row = p.bits.data() + size_t(y) * size_t(p.rowBytes);
+        uint8_t* out = bytes.data() + size_t(y) * size_t(p.width);
+        for (int32_t x = 0; x < p.width; ++x) {
+            out[x] = row[x / 8] >> (x % 8) & 1;
+        }
+    }
+    return bytes;
+}
+
 using Pixels = std::vector<std::pair<int32_t, int32_t>>;
 
 // The number of 8-connected pieces of a set of pixels.
@@ -208,12 +221,7 @@ protected:
     // Cuts every stave's strip and lays the strips over a copy of the page; the byte page is cut along.
     Picture CutAll(std::vector<uint8_t>* bytePage) {
         Picture out = page_;
-        bytePage->assign(size_t(page_.width) * size_t(page_.height), 0);
-        for (int32_t y = 0; y < page_.height; ++y) {
-            for (int32_t x = 0; x < page_.width; ++x) {
-                (*bytePage)[size_t(y) * size_t(page_.width) + size_t(x)] = page_.Ink(x, y) ? 1 : 0;
-            }
-        }
+        *bytePage = BytePage(page_);
         for (size_t s = 0; s < staves_.size(); ++s) {
             void* strip = nullptr;
             int32_t rows = 0;
@@ -305,14 +313,7 @@ TEST_F(HandwrittenStripCut, StrokesStayWholeAndBareLineGoes) {
         // happens on an engraved page's even lines. The strokes above are what it must not lose.
 
         // The byte page lost exactly what the strips lost.
-        int64_t differ = 0;
-        for (int32_t y = 0; y < page_.height; ++y) {
-            for (int32_t x = 0; x < page_.width; ++x) {
-                differ +=
-                    (bytePage[size_t(y) * size_t(page_.width) + size_t(x)] != 0) != out.Ink(x, y) ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(differ, 0);
+        EXPECT_TRUE(bytePage == BytePage(out));
     }
 }
 
@@ -330,6 +331,54 @@ TEST_F(HandwrittenStripCut, OutsideTheModeTheStripIsTheEngravedCut) {
                      (1000 % 8) &
                  1) != 0);
     Mem_Free(&strip);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of the request that are not whole words are cut as the same page in whole words would be.
+TEST_F(HandwrittenStripCut, RowsOfAnyByteCountGiveTheSameStrip) {
+    const int32_t narrow = (page_.width + 7) / 8;
+    ASSERT_NE(narrow % 4, 0);
+    std::vector<uint8_t> packed(size_t(narrow) * size_t(page_.height));
+    for (int32_t y = 0; y < page_.height; ++y) {
+        std::memcpy(packed.data() + size_t(y) * size_t(narrow),
+                    page_.bits.data() + size_t(y) * size_t(page_.rowBytes), size_t(narrow));
+    }
+    void* wide = nullptr;
+    void* cut = nullptr;
+    int32_t wideRows = 0, rows = 0;
+    const int32_t first = StaveStrip_Cut(page_.bits.data(), page_.rowBytes, page_.height, &wide,
+                                         staves_.data(), int32_t(staves_.size()), 1, &wideRows, nullptr, 0);
+    EXPECT_EQ(StaveStrip_Cut(packed.data(), narrow, page_.height, &cut, staves_.data(),
+                             int32_t(staves_.size()), 1, &rows, nullptr, 0),
+              first);
+    ASSERT_TRUE(wide != nullptr && cut != nullptr);
+    ASSERT_EQ(rows, wideRows);
+    int32_t differ = 0;
+    for (int32_t r = 0; r < rows; ++r) {
+        differ += std::memcmp(static_cast<uint8_t*>(wide) + size_t(r) * size_t(page_.rowBytes),
+                              static_cast<uint8_t*>(cut) + size_t(r) * size_t(narrow), size_t(narrow)) != 0;
+    }
+    EXPECT_EQ(differ, 0);
+    Mem_Free(&wide);
+    Mem_Free(&cut);
+}
+
+// A request without a page, or for a stave the table does not hold, cuts nothing and changes nothing.
+TEST_F(HandwrittenStripCut, ImpossibleRequestsCutNothing) {
+    void* strip = nullptr;
+    int32_t rows = -1;
+    EXPECT_EQ(StaveStrip_Cut(nullptr, page_.rowBytes, page_.height, &strip, staves_.data(),
+                             int32_t(staves_.size()), 0, &rows, nullptr, 0),
+              0);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(StaveStrip_Cut(page_.bits.data(), page_.rowBytes, page_.height, &strip, staves_.data(),
+                             int32_t(staves_.size()), int32_t(staves_.size()), &rows, nullptr, 0),
+              0);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(strip, nullptr);
 }
 
 }  // namespace
