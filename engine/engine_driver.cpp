@@ -26,6 +26,8 @@
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
+#include "engine/symbols/symbol_atoms.h"
+#include "engine/symbols/symbol_clusters.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/text_references.h"
 #include "engine/text/user_dictionary.h"
@@ -401,11 +403,13 @@ void EngineFreeAll(bool final) {
     Findhpin_Free();
     Findslur_Free();
     Fixsym_FreeAll();
+    Fssatoms_FreeAll();
     Concomp_Free();
     Lnheadpt_FreeAll();
     Merger_FreeAll();
     if (final) {
         Muslref_FreeAll();
+        Fssdecom_Free();
     }
     EngineFreePageImage();
     TextRead_Free(final);
