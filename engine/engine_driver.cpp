@@ -8,8 +8,10 @@
 #include <string>
 
 #include "engine/data_folder.h"
+#include "engine/edge_features.h"
 #include "engine/engine_config.h"
 #include "engine/engine_fatal.h"
+#include "engine/heads/head_finder.h"
 #include "engine/heap_arena.h"
 #include "engine/integer_maths.h"
 #include "engine/line_end_points.h"
@@ -180,6 +182,7 @@ EnginePipelineStages BuiltStages() {
     stages.Lnheadpt_Init = Lnheadpt_Init;
     stages.Findledg_Find = Findledg_Find;
     stages.Findbarl_Find = Findbarl_Find;
+    stages.Findhead_Find = Findhead_Run;
     stages.Findbeam_Find = Findbeam_Find;
     stages.Findslur_Find = Findslur_Find;
     return stages;
@@ -256,6 +259,7 @@ const char* EngineLoadData() {
     Heap_SetFailureHook(Engine_HeapFailure);
     EngineAlloc_SetFailureHook(Engine_AllocFailure);
     Imath_InitTables();
+    Edgefeat_Init();
     if (const char* tag = Muslref_Load()) {
         return tag;
     }
@@ -402,9 +406,11 @@ void EngineFreeAll(bool final) {
     Findbeam_Free();
     Findhpin_Free();
     Findslur_Free();
+    Findhead_Free();
     Fixsym_FreeAll();
     Fssatoms_FreeAll();
     Concomp_Free();
+    Edgefeat_Free();
     Lnheadpt_FreeAll();
     Merger_FreeAll();
     if (final) {
