@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/data_folder.h"
+#include "engine/edge_features.h"
 #include "engine/engine_fatal.h"
 #include "engine/integer_maths.h"
 
@@ -170,6 +171,25 @@ void Muslref_ShapeFeatures(uint8_t* out, int32_t width, int32_t height, int32_t 
     };
     out[1] = size(width);
     out[2] = size(height);
+}
+
+void Muslref_Features(uint8_t* out, const uint8_t* image, int32_t width, int32_t height, int32_t spacing) {
+    if (width >= kImageLimit || height >= kImageLimit) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    // The margin form: a symbol's outer edges then fall inside the grid, as they do for the references.
+    Edgefeat_FeaturesExt(out, nullptr, nullptr, image, width, height);
+    Muslref_ShapeFeatures(out + kMuslrefEdgeFeatures, width, height, spacing);
+    out[kMuslrefEdgeFeatures + 3] = 0;
+}
+
+int32_t Muslref_Distance(const uint8_t* features, int32_t j) {
+    const MusicRef& r = *Muslref_At(j);
+    const uint32_t edge = Edgefeat_Distance(features, r.models, kMuslrefEdgeFeatures);
+    const uint32_t shape =
+        Edgefeat_Distance(features + kMuslrefEdgeFeatures, r.shapeModels, kMuslrefShapeFeatures);
+    // The four shape features stand against ninety edge features: they weigh eight times as much each.
+    return static_cast<int32_t>(std::min<uint64_t>(uint64_t{edge} + 8u * shape, INT32_MAX));
 }
 
 const char* Fixtype_Name(int32_t code) {
