@@ -12,6 +12,7 @@
 #include "engine/engine_config.h"
 #include "engine/engine_fatal.h"
 #include "engine/heads/head_finder.h"
+#include "engine/graph/object_graph.h"
 #include "engine/heap_arena.h"
 #include "engine/integer_maths.h"
 #include "engine/line_end_points.h"
@@ -23,6 +24,7 @@
 #include "engine/objects/hairpin_finder.h"
 #include "engine/objects/ledger_finder.h"
 #include "engine/objects/slur_finder.h"
+#include "engine/objects/stem_finder.h"
 #include "engine/objects/text_candidates.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
@@ -31,6 +33,7 @@
 #include "engine/symbols/symbol_atoms.h"
 #include "engine/symbols/symbol_clusters.h"
 #include "engine/text/spelling_data.h"
+#include "engine/text/text_line_finding.h"
 #include "engine/text/text_references.h"
 #include "engine/text/user_dictionary.h"
 #include "engine/vertical_segments.h"
@@ -183,6 +186,7 @@ EnginePipelineStages BuiltStages() {
     stages.Findledg_Find = Findledg_Find;
     stages.Findbarl_Find = Findbarl_Find;
     stages.Findhead_Find = Findhead_Run;
+    stages.Findtext_Run = Findtext_Run;
     stages.Findbeam_Find = Findbeam_Find;
     stages.Findslur_Find = Findslur_Find;
     return stages;
@@ -407,12 +411,15 @@ void EngineFreeAll(bool final) {
     Findhpin_Free();
     Findslur_Free();
     Findhead_Free();
+    Findtext_Reset();
+    Findstem_Free();
     Fixsym_FreeAll();
     Fssatoms_FreeAll();
     Concomp_Free();
     Edgefeat_Free();
     Lnheadpt_FreeAll();
     Merger_FreeAll();
+    Mocg_FreeAll();
     if (final) {
         Muslref_FreeAll();
         Fssdecom_Free();
