@@ -24,6 +24,7 @@
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/objects/text_candidates.h"
+#include "engine/objects/tuplet_bracket_finder.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
@@ -183,6 +184,11 @@ EnginePipelineStages BuiltStages() {
     stages.Findtext_Run = Findtext_Run;
     stages.Findbeam_Find = Findbeam_Find;
     stages.Findslur_Find = Findslur_Find;
+    stages.Onebpp_SaveCopy = Onebpp_SaveCopy;
+    stages.Components_Init = Concomp_Init;
+    stages.Components_Find = Concomp_Label;
+    stages.Onebpp_RestoreCopy = Onebpp_RestoreCopy;
+    stages.Tuplets_Find = Findtupb_Find;
     return stages;
 }
 
@@ -405,6 +411,7 @@ void EngineFreeAll(bool final) {
     Findslur_Free();
     Findtext_Reset();
     Findstem_Free();
+    Findtupb_Clear();
     Concomp_Free();
     Lnheadpt_FreeAll();
     Merger_FreeAll();
