@@ -21,6 +21,7 @@
 #include "engine/objects/connected_components.h"
 #include "engine/objects/hairpin_finder.h"
 #include "engine/objects/ledger_finder.h"
+#include "engine/objects/pixel_erase.h"
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/objects/text_candidates.h"
@@ -420,6 +421,7 @@ void EngineFreeAll(bool final) {
         Muslref_FreeAll();
     }
     EngineFreePageImage();
+    Pixerase_Free();
     TextRead_Free(final);
     Vertsegs_Free();
     Heap_Reset(final);
