@@ -8,8 +8,10 @@
 #include <string>
 
 #include "engine/data_folder.h"
+#include "engine/edge_features.h"
 #include "engine/engine_config.h"
 #include "engine/engine_fatal.h"
+#include "engine/heads/head_finder.h"
 #include "engine/graph/object_graph.h"
 #include "engine/heap_arena.h"
 #include "engine/integer_maths.h"
@@ -29,6 +31,7 @@
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
+#include "engine/symbols/fixed_symbols.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/text_line_finding.h"
 #include "engine/text/text_references.h"
@@ -182,6 +185,7 @@ EnginePipelineStages BuiltStages() {
     stages.Lnheadpt_Init = Lnheadpt_Init;
     stages.Findledg_Find = Findledg_Find;
     stages.Findbarl_Find = Findbarl_Find;
+    stages.Findhead_Find = Findhead_Run;
     stages.Findtext_Run = Findtext_Run;
     stages.Findbeam_Find = Findbeam_Find;
     stages.Findslur_Find = Findslur_Find;
@@ -264,6 +268,7 @@ const char* EngineLoadData() {
     Heap_SetFailureHook(Engine_HeapFailure);
     EngineAlloc_SetFailureHook(Engine_AllocFailure);
     Imath_InitTables();
+    Edgefeat_Init();
     if (const char* tag = Muslref_Load()) {
         return tag;
     }
@@ -410,10 +415,13 @@ void EngineFreeAll(bool final) {
     Findbeam_Free();
     Findhpin_Free();
     Findslur_Free();
+    Findhead_Free();
     Findtext_Reset();
     Findstem_Free();
     Findtupb_Clear();
+    Fixsym_FreeAll();
     Concomp_Free();
+    Edgefeat_Free();
     Lnheadpt_FreeAll();
     Merger_FreeAll();
     Mocg_FreeAll();

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "engine/engine_fatal.h"
+#include "engine/heads/head_finder.h"
 #include "engine/heap_arena.h"
 #include "engine/objects/bar_line_finder.h"
 #include "engine/objects/slur_finder.h"
@@ -121,6 +122,9 @@ void Pixerase_Outline(int kind, int index, EraseShape* shape) {
     switch (kind) {
         case kEraseStem:
             Findstem_Outline(index, shape);
+            return;
+        case kEraseNotehead:
+            Findhead_Outline(index, shape);
             return;
         case kEraseSlur:
             Findslur_EraseShape(index, shape);
