@@ -188,6 +188,7 @@ EnginePipelineStages BuiltStages() {
     stages.Findhead_Find = Findhead_Run;
     stages.Findtext_Run = Findtext_Run;
     stages.Findbeam_Find = Findbeam_Find;
+    stages.Findstem_Find = Findstem_Find;
     stages.Findslur_Find = Findslur_Find;
     stages.Onebpp_SaveCopy = Onebpp_SaveCopy;
     stages.Components_Init = Concomp_Init;
