@@ -12,6 +12,7 @@
 #include "engine/engine_config.h"
 #include "engine/engine_fatal.h"
 #include "engine/heads/head_finder.h"
+#include "engine/graph/graph_building.h"
 #include "engine/graph/object_graph.h"
 #include "engine/heap_arena.h"
 #include "engine/integer_maths.h"
@@ -189,6 +190,10 @@ EnginePipelineStages BuiltStages() {
     stages.Findtext_Run = Findtext_Run;
     stages.Findbeam_Find = Findbeam_Find;
     stages.Findstem_Find = Findstem_Find;
+    stages.Makemocg_AddTextNodes = Makemocg_AddTextNodes;
+    stages.Makemocg_AddObjects = Makemocg_AddObjects;
+    stages.Makemocg_LinkSymbols = Makemocg_LinkSymbols;
+    stages.Makemocg_KeySignatures = Makemocg_KeySignatures;
     stages.Findslur_Find = Findslur_Find;
     stages.Onebpp_SaveCopy = Onebpp_SaveCopy;
     stages.Components_Init = Concomp_Init;
