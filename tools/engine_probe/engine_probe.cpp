@@ -9,6 +9,10 @@
 //   beam       left row, right row, thickness (1/1024 px), short (1/0), cost
 //   slur       start row, end row, bulges up (1/0), radius, cost (slurs and ties alike: the engine tells
 //              them apart only later, from the notes they join)
+//   stem       top row, top column, bottom row, bottom column, width (1/1024 px), cost, gap (percent of a
+//              space)
+//   link       one line a link of the object graph, its box spanning the two objects' centres: first kind,
+//              index and label, second kind, index and label, cost (-1 for an association)
 // The steps run in the engine's order; --until names the last one printed. TIFF (any kind libtiff reads), PNG
 // (8-bit or one-bit, not interlaced) and PBM or PGM files are read; pictures with grey levels are thresholded
 // at half grey.
@@ -28,6 +32,8 @@
 
 #include "engine/engine_driver.h"
 #include "engine/engine_fatal.h"
+#include "engine/graph/graph_building.h"
+#include "engine/graph/object_graph.h"
 #include "engine/line_end_points.h"
 #include "engine/objects/bar_line_finder.h"
 #include "engine/objects/beam_finder.h"
@@ -35,6 +41,7 @@
 #include "engine/objects/hairpin_finder.h"
 #include "engine/objects/ledger_finder.h"
 #include "engine/objects/slur_finder.h"
+#include "engine/objects/stem_finder.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
@@ -42,7 +49,8 @@
 namespace {
 
 // The steps the probe can stop after, in the engine's order.
-const char* const kSteps[] = {"staves", "ledgers", "barlines", "components", "hairpins", "beams", "slurs"};
+const char* const kSteps[] = {"staves", "ledgers", "barlines", "components", "hairpins",
+                              "beams",  "stems",   "slurs",    "graph"};
 
 struct Picture {
     int width = 0;
@@ -342,6 +350,38 @@ void PrintSlurs() {
     }
 }
 
+void PrintStems() {
+    for (int i = 0; i < Findstem_Count(); ++i) {
+        const StemRecord& s = Findstem_Record(i);
+        const int h = (s.width / 2 + 512) / 1024;
+        std::printf("stem\t-1\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", std::min(s.topX, s.bottomX) - h,
+                    s.topRow, std::max(s.topX, s.bottomX) + h + 1, s.bottomRow + 1, s.topRow, s.topX,
+                    s.bottomRow, s.bottomX, s.width, s.cost, s.gap);
+    }
+}
+
+// Each link once, from the end that comes first in (kind, index) order.
+void PrintLinks() {
+    Mocg_ForEachLive(
+        [](MocgNode* node, void*) {
+            const MocgId a = Mocg_NodeId(node);
+            for (int i = 0; i < Mocg_EdgeCount(node); ++i) {
+                const MocgId b = Mocg_NodeId(Mocg_EdgeTarget(node, i));
+                if (b.kind < a.kind || (b.kind == a.kind && b.index < a.index)) {
+                    continue;
+                }
+                const ObjectPoint p = Mocg_ObjectCentre(a.kind, a.index),
+                                  q = Mocg_ObjectCentre(b.kind, b.index);
+                std::printf("link\t-1\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n",
+                            std::min(p.column, q.column), std::min(p.row, q.row),
+                            std::max(p.column, q.column) + 1, std::max(p.row, q.row) + 1, a.kind, a.index,
+                            Mocg_EdgeLabel(node, i), b.kind, b.index, Mocg_BackLabel(node, i),
+                            Mocg_EdgeCost(node, i));
+            }
+        },
+        nullptr);
+}
+
 // Runs the finders in the engine's order and prints each step's findings up to the named step.
 void RunSteps(const std::string& until) {
     // past(step): the step comes after the last one wanted.
@@ -388,18 +428,30 @@ void RunSteps(const std::string& until) {
     }
     Findbeam_Find();
     PrintBeams();
+    if (past("stems")) {
+        return;
+    }
+    Findstem_Find();
+    PrintStems();
     if (past("slurs")) {
         return;
     }
     Findslur_Find();
     PrintSlurs();
+    if (past("graph")) {
+        return;
+    }
+    Makemocg_AddObjects();
+    Makemocg_LinkSymbols();
+    Makemocg_KeySignatures();
+    PrintLinks();
 }
 
 int Usage() {
     std::fprintf(
         stderr,
         "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines components hairpins "
-        "beams slurs)\n");
+        "beams stems slurs graph)\n");
     return 2;
 }
 
