@@ -242,6 +242,20 @@ bool IsResolved(const int32_t* atoms, int n, uint8_t mask, int32_t* cost) {
     return false;
 }
 
+// The page's cluster limits and the rasterisation buffer they size.
+void PrepareRaster() {
+    const int32_t w = std::min(S(600), kLargestSide), h = std::min(S(1000), kLargestSide);
+    if (g_recog.raster != nullptr && w == g_recog.maxW && h == g_recog.maxH) {
+        return;
+    }
+    Heap_FreeOf(g_recog.raster);
+    g_recog.maxW = w;
+    g_recog.maxH = h;
+    if (!Heap_AllocZeroOf(g_recog.raster, int64_t{w} * h)) {
+        EngineStop(kEngineTagNoMemory);
+    }
+}
+
 }  // namespace
 
 int32_t Fssrecog_MaxWidth() {
@@ -299,6 +313,7 @@ void Fssrecog_Cluster(const int32_t* atoms, int n) {
     if (n < 1 || n > kFssMaxAtoms) {
         EngineStop(kEngineTagFatal);
     }
+    PrepareRaster();
     uint8_t adjacency[kFssMaxAtoms * kFssMaxAtoms];
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
@@ -415,12 +430,7 @@ void Fssrecog_Run() {
         Fssatoms_Add(c.top, c.left, c.height, c.width, pixels, c.state, c.serial, -1, 0);
     }
     Concomp_Free();
-    g_recog.maxW = Fssrecog_MaxWidth();
-    g_recog.maxH = Fssrecog_MaxHeight();
-    Heap_FreeOf(g_recog.raster);
-    if (!Heap_AllocZeroOf(g_recog.raster, int64_t{g_recog.maxW} * g_recog.maxH)) {
-        EngineStop(kEngineTagNoMemory);
-    }
+    PrepareRaster();
     EngineTrace();
     Merger_Begin();
     for (int32_t i = 0; i < Fssatoms_Count(); ++i) {

@@ -8,6 +8,8 @@
 //
 //   make_fss_references <glyph table> <data folder (Resources/Velnor)> [--check <table out>]
 //   make_fss_references <glyph table> <file out> --only <code>[,<code>...]
+//   make_fss_references <glyph table> <file out> --draw <code>,<space>
+// The third form draws the code's first shape, clean, at optical size 20 as a PBM picture (test fixtures).
 // The second form writes the references of those codes alone, as the whole run makes them: every
 // sample's seed depends only on its shape, space and variant, so a part can be checked against the file.
 #include <algorithm>
@@ -416,7 +418,8 @@ void Check(const std::vector<Shape>& shapes, const std::vector<Sample>& samples,
 int main(int argc, char** argv) {
     const bool check = argc == 5 && std::strcmp(argv[3], "--check") == 0;
     const bool only = argc == 5 && std::strcmp(argv[3], "--only") == 0;
-    if (argc != 3 && !check && !only) {
+    const bool draw = argc == 5 && std::strcmp(argv[3], "--draw") == 0;
+    if (argc != 3 && !check && !only && !draw) {
         std::fprintf(stderr,
                      "usage: make_fss_references <glyph table> <data folder> [--check <table out>]\n"
                      "       make_fss_references <glyph table> <file out> --only <code>[,<code>...]\n");
@@ -437,6 +440,31 @@ int main(int argc, char** argv) {
                                       "/usr/share/fonts/truetype/freefont/FreeSerifBoldItalic.ttf")) {
         std::fprintf(stderr,
                      "make_fss_references: no glyph table or fonts (lilypond-fonts, fonts-freefont-ttf)\n");
+        return 1;
+    }
+    if (draw) {
+        int code = 0, space = 0;
+        if (std::sscanf(argv[4], "%d,%d", &code, &space) != 2 || space < 4) {
+            return 2;
+        }
+        for (const Shape& shape : shapes) {
+            if (shape.code != code)
+                continue;
+            const FssBitmap b = fonts.Draw(shape.font, 5, shape.glyphs, space, 14 * space, FssRoughening{});
+            std::FILE* out = std::fopen(folder.c_str(), "w");
+            if (out == nullptr || b.width == 0) {
+                return 1;
+            }
+            std::fprintf(out, "P1\n# %s (code %d), stave space %d px\n%d %d\n", shape.name.c_str(), code,
+                         space, b.width, b.height);
+            for (int y = 0; y < b.height; ++y) {
+                for (int x = 0; x < b.width; ++x)
+                    std::fputc(b.At(x, y) ? '1' : '0', out);
+                std::fputc('\n', out);
+            }
+            std::fclose(out);
+            return 0;
+        }
         return 1;
     }
     Heap_Init();
