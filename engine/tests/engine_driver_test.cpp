@@ -74,6 +74,17 @@ TEST_F(EngineDriverTest, FailsToStartWithoutTheLanguageFolders) {
     EngineRelease(1);
 }
 
+TEST_F(EngineDriverTest, FailsToStartOnDamagedReferences) {
+    const fs::path music = temp_ / "Velnor" / "Learned" / "fssOLD";
+    const auto size = fs::file_size(music);
+    fs::resize_file(music, size - 1);
+    EXPECT_EQ(EngineInit(), 1);
+    EngineRelease(1);
+    fs::remove(temp_ / "Velnor" / "Learned" / "nhOLD");
+    EXPECT_EQ(EngineInit(), 1);
+    EngineRelease(1);
+}
+
 TEST_F(EngineDriverTest, ReadsThePageInTheFixedProgressSteps) {
     struct Case {
         float factor;

@@ -12,8 +12,8 @@
 //   stem       top row, top column, bottom row, bottom column, width (1/1024 px), cost, gap (percent of a
 //              space)
 //   symbol     code, cost, anchor row (fixed-size symbols; the stave is the one nearest to the anchor).
-//              Before labelling, the probe erases the outlines of the stems, noteheads, slurs and bar
-//              lines, as ambiguity resolution does in the page pipeline
+//              Before labelling, the probe erases the stave lines and the outlines of the noteheads, their
+//              stems, the slurs and the bar lines, so that what is left are the symbols' pieces
 //   link       one line a link of the object graph, its box spanning the two objects' centres: first kind,
 //              index and label, second kind, index and label, cost (-1 for an association)
 // The steps run in the engine's order; --until names the last one printed. TIFF (any kind libtiff reads), PNG
@@ -388,6 +388,11 @@ void EraseObjects() {
                 id.kind != kEraseBarLine) {
                 return;
             }
+            // A stem without a notehead is most often the upright stroke of a clef or a flat.
+            int32_t heads[10];
+            if (id.kind == kEraseStem && Mocg_HeadsOfStem(id.index, heads) == 0) {
+                return;
+            }
             EraseShape shape;
             Pixerase_Outline(id.kind, id.index, &shape);
             Pixerase_EraseShape(shape.runCount, shape.runs, shape.triangleCount, shape.triangles);
@@ -478,6 +483,7 @@ void RunSteps(const std::string& until) {
         return;
     }
     Makemocg_AddObjects();
+    Findstav_EraseLines();
     EraseObjects();
     Onebpp_SaveCopy();
     Concomp_Init();

@@ -15,7 +15,9 @@
 #include "engine/integer_maths.h"
 #include "engine/line_end_points.h"
 #include "engine/music_references.h"
+#include "engine/objects/connected_components.h"
 #include "engine/objects/tests/objects_test_support.h"
+#include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/symbols/fixed_symbols.h"
 #include "engine/symbols/symbol_atoms.h"
@@ -157,6 +159,33 @@ TEST_F(SymbolReadingsTest, ThreeOverFourOnAStaveReadsAsATimeSignature) {
     EXPECT_EQ(r.codes[0], 1032);
     EXPECT_LT(r.costs[0], 2 * 1024 / 3);  // a third of the two numerals' costs together
     EXPECT_EQ(anchor, 140);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole step on a page: a sharp and a bar wider than any cluster may be.
+TEST_F(SymbolReadingsTest, TheStepReadsThePagesPiecesAndLeavesOutTheWidest) {
+    const Glyph sharp = ReadGlyph("code90.pbm");
+    TestPicture p(600, 300);
+    for (int y = 0; y < sharp.height; ++y)
+        for (int x = 0; x < sharp.width; ++x)
+            if (sharp.At(x, y))
+                p.Set(100 + y, 100 + x);
+    DrawBox(p, 200, 200, 204, 200 + 130);  // 130 px: wider than six spaces of 20 px
+    LoadPlainPage(p, 20 * 1024);
+    Onebpp_SaveCopy();
+    Concomp_Init();
+    Concomp_Label(1000, 900, 1600);
+    Onebpp_RestoreCopy();
+    Fssrecog_Run();
+    ASSERT_EQ(Fssatoms_Count(), 2);
+    ASSERT_GE(Fixsym_Count(), 1);
+    for (int32_t i = 0; i < Fixsym_Count(); ++i)
+        EXPECT_LT(Fixsym_Box(i).bottom, 200) << "a symbol of the wide bar: " << Fixsym_Type(i);
+    EXPECT_EQ(Fixsym_Type(0), 90);
+    EXPECT_EQ(Fixsym_Box(0).left, 100);
 }
 
 }  // namespace
