@@ -220,11 +220,23 @@ std::vector<Sample> MakeSamples(FssFonts& fonts, const std::vector<Shape>& shape
                 if (shape.font == "brace") {
                     // A brace joins two staves: 4 + 4 spaces and the gap between them.
                     const int tall = space * random.Range(130, 170) / 10;
-                    FssBitmap b = fonts.Draw("brace", 0, shape.glyphs, space, tall, r);
-                    sample.width = b.width;
-                    sample.height = b.height;
-                    sample.image = b.pixels;
-                    if (b.width > 0 && b.width <= 250 && b.height >= 8 && b.height <= 1003) {
+                    const FssBitmap b = fonts.Draw("brace", 0, shape.glyphs, space, tall, r);
+                    // A brace stands alone beside the staves: its picture is the box of its ink.
+                    int x0 = b.width, y0 = b.height, x1 = -1, y1 = -1;
+                    for (int y = 0; y < b.height; ++y)
+                        for (int x = 0; x < b.width; ++x)
+                            if (b.At(x, y))
+                                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y),
+                                y1 = std::max(y1, y);
+                    if (x1 < 0)
+                        continue;
+                    sample.width = x1 - x0 + 1;
+                    sample.height = y1 - y0 + 1;
+                    for (int y = y0; y <= y1; ++y)
+                        for (int x = x0; x <= x1; ++x)
+                            sample.image.push_back(uint8_t(b.At(x, y)));
+                    if (sample.width >= 2 && sample.width <= 250 && sample.height >= 8 &&
+                        sample.height <= 1003) {
                         ReduceBrace(sample);
                         samples.push_back(std::move(sample));
                     }

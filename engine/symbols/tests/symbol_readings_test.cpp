@@ -189,3 +189,22 @@ TEST_F(SymbolReadingsTest, TheStepReadsThePagesPiecesAndLeavesOutTheWidest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SymbolReadingsTest, TheBraceTestKnowsABraceFromOtherTallShapes) {
+    Scale_SetSpace(20 * 1024);
+    const Glyph brace = ReadGlyph("code800.pbm");
+    EXPECT_TRUE(Mclassif_IsBrace(brace.pixels.data(), brace.width, brace.height));
+    // A plain bar of the same height, and sizes outside the test's range, are no brace.
+    const std::vector<uint8_t> bar(size_t(6 * brace.height), 1);
+    EXPECT_FALSE(Mclassif_IsBrace(bar.data(), 6, brace.height));
+    EXPECT_FALSE(Mclassif_IsBrace(brace.pixels.data(), 1, 7));
+    const std::vector<uint8_t> wide(251 * 20, 1);
+    EXPECT_FALSE(Mclassif_IsBrace(wide.data(), 251, 20));
+    // A sharp is no brace either.
+    const Glyph sharp = ReadGlyph("code90.pbm");
+    EXPECT_FALSE(Mclassif_IsBrace(sharp.pixels.data(), sharp.width, sharp.height));
+}
+
+}  // namespace
