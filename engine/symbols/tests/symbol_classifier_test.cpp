@@ -3,9 +3,18 @@
 #include "engine/symbols/symbol_classifier.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "engine/data_folder.h"
+#include "engine/edge_features.h"
+#include "engine/heap_arena.h"
+#include "engine/integer_maths.h"
 #include "engine/music_references.h"
 #include "engine/staff_space_scale.h"
 
@@ -96,6 +105,72 @@ TEST(SymbolClassifier, AnchorRows) {
     EXPECT_EQ(Mclassif_FlatRow(image.data(), 10, 10, 50, 100), 108);
     const std::vector<uint8_t> blank(100, 0);
     EXPECT_EQ(Mclassif_FlatRow(blank.data(), 10, 10, 50, 100), 110 - 14);  // bottom - 0.7 space
+}
+
+void Put32(std::string& out, int32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(char((uint32_t(v) >> (8 * i)) & 0xFF));
+}
+
+// More references pass the first filter than the candidate table holds: the nearest are kept, nothing is
+// written past the table, and the readings are those a table without limit would give.
+TEST(SymbolClassifier, TheCandidateTableKeepsTheNearestWhenMorePass) {
+    namespace fs = std::filesystem;
+    Heap_Init();
+    Imath_InitTables();
+    Edgefeat_Init();
+    Scale_SetSpace(20 * 1024);
+    std::vector<uint8_t> image(20 * 30, 0);
+    for (int y = 5; y < 25; ++y)
+        for (int x = 4; x < 16; ++x)
+            image[size_t(y * 20 + x)] = 1;
+    uint8_t f[kMuslrefFeatureBytes];
+    Muslref_Features(f, image.data(), 20, 30, 20 * 1024);
+    // 900 references of the dynamics 300..316, every feature modelled at the image's value; their spread
+    // classes grow with the index, so their distances do too.
+    const int count = 900;
+    std::string file;
+    Put32(file, count);
+    for (int j = 0; j < count; ++j) {
+        Put32(file, 0);
+        Put32(file, 0);
+        file += std::string(32, 'r');
+        Put32(file, 300 + j % 17);
+        const int spread = 20 + j / 10;
+        for (int w = 0; w < 47; ++w)
+            Put32(file, int32_t(uint32_t(f[2 * w]) | uint32_t(spread) << 8 | uint32_t(f[2 * w + 1]) << 16 |
+                                uint32_t(spread) << 24));
+        Put32(file, 0);
+        Put32(file, 10000);
+        Put32(file, 0);
+        Put32(file, 10000);
+    }
+    const fs::path root = fs::temp_directory_path() / ("classifier_refs_" + std::to_string(getpid()));
+    fs::create_directories(root / "Learned");
+    std::ofstream(root / "Learned/fssOLD", std::ios::binary) << file;
+    std::ofstream(root / "Learned/nhOLD", std::ios::binary) << std::string(4, '\0');
+    Data_SetFolder(root.c_str());
+    ASSERT_EQ(Muslref_Load(), nullptr);
+    int passing = 0;
+    std::vector<MclassifCandidate> all;
+    for (int j = 0; j < count; ++j) {
+        const int32_t d = Muslref_Distance(f, j);
+        if (d - 300 <= Mclassif_Limit(Muslref_Code(j))) {
+            ++passing;
+            all.push_back({d, j, Muslref_Code(j)});
+        }
+    }
+    EXPECT_GT(passing, kMclassifCandidates);
+    const MclassifResult r = Mclassif_Match(image.data(), 20, 30, -1);
+    const MclassifResult expected = Mclassif_Choose(all.data(), int(all.size()));
+    ASSERT_EQ(r.count, expected.count);
+    for (int k = 0; k < r.count; ++k) {
+        EXPECT_EQ(r.codes[k], expected.codes[k]);
+        EXPECT_EQ(r.costs[k], expected.costs[k]);
+    }
+    Muslref_FreeAll();
+    Data_SetFolder("");
+    fs::remove_all(root);
 }
 
 }  // namespace
