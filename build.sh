@@ -14,7 +14,9 @@ libgtest-dev libgmock-dev libbenchmark-dev
 libicu-dev libtiff-dev libtiff-tools libjpeg-dev zlib1g-dev libpoppler-cpp-dev
 libxml2-utils python3 imagemagick locales lilypond python3-mido timidity
 libfreetype-dev fonts-dejavu-core fonts-urw-base35
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev
+libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita
+tesseract-ocr-dan tesseract-ocr-nld tesseract-ocr-lat"
 
 setup() {
     packages
