@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace IDRS {
@@ -41,8 +42,15 @@ struct ImgProcessorBody : CObj {
 struct ContextBody : CObj {
     tesseract::TessBaseAPI api;
     std::string languages;
+    std::string folder;
     ~ContextBody() override { api.End(); }
 };
+
+struct EngineCache {
+    std::mutex lock;
+    std::shared_ptr<ContextBody> last;
+};
+EngineCache g_engines;
 
 struct ElementBody : CObj {
     int32_t type = kMeaningText;
@@ -366,18 +374,29 @@ COCRContext COCRContext::Create(const int32_t* languages, int32_t count, int32_t
     if (names.empty()) {
         KIT_THROW(kErrorArgument);
     }
-    auto body = std::make_shared<ContextBody>();
+    std::string list;
     for (const std::string& n : names) {
-        body->languages += (body->languages.empty() ? "" : "+") + n;
+        list += (list.empty() ? "" : "+") + n;
     }
     const std::string folder = DataFolder();
-    if (body->api.Init(folder.c_str(), body->languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
-        KIT_THROW(kErrorLoadFile);
+    // Loading a language's data costs more than reading a page's lines: the engine last loaded stays,
+    // for as long as the same languages are read from the same folder.
+    std::lock_guard<std::mutex> guard(g_engines.lock);
+    std::shared_ptr<ContextBody> body = g_engines.last;
+    if (body == nullptr || body->languages != list || body->folder != folder) {
+        g_engines.last.reset();
+        body = std::make_shared<ContextBody>();
+        body->languages = list;
+        body->folder = folder;
+        if (body->api.Init(folder.c_str(), list.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+            KIT_THROW(kErrorLoadFile);
+        }
+        // The engine's own notes (resolution guesses, empty lines) are of no use to the program's user.
+        body->api.SetVariable("debug_file", "/dev/null");
+        // Lines are cut out one by one: the engine is never to guess a page's layout.
+        body->api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        g_engines.last = body;
     }
-    // The engine's own notes (resolution guesses, empty lines) are of no use to the program's user.
-    body->api.SetVariable("debug_file", "/dev/null");
-    // Lines are cut out one by one: the engine is never to guess a page's layout or its resolution.
-    body->api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     COCRContext context;
     context.obj_ = body;
     return context;
@@ -639,6 +658,7 @@ void CReader::Recognize(CPage& page, int32_t, int32_t) {
     api.Clear();
 }
 
+// The engine stays loaded for the next page (see COCRContext::Create); its memory goes at exit.
 void CIDRS::Unload() {}
 
 }  // namespace IDRS

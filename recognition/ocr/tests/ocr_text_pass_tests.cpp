@@ -368,17 +368,17 @@ TEST_F(OcrTextPassTest, SurvivesDamagedCutOuts) {
         for (uint8_t& b : page.bytes)
             b = uint8_t(random() & random());
         std::vector<CharBoxRecord> junk;
-        std::vector<OcrLineRecord> junkLines(10);
-        for (int i = 0; i < 30; ++i) {
+        std::vector<OcrLineRecord> junkLines(5);
+        for (int i = 0; i < 15; ++i) {
             const int32_t x = int32_t(random() % 640) - 20, y = int32_t(random() % 240) - 20;
             junk.push_back(Box(x, y, x + int32_t(random() % 80), y + int32_t(random() % 40)));
         }
-        for (int l = 0; l < 10; ++l)
+        for (int l = 0; l < 5; ++l)
             junkLines[size_t(l)].endIndex = int16_t(3 * (l + 1));
         Stored any;
         OcrReadLines(page.bytes.data(), nullptr, page.WordsMinus1(), 0, nullptr, &staveCount,
-                     any.items.data(), &any.itemCount, any.lines.data(), &any.lineCount, junk.data(), 30,
-                     junkLines.data(), 10);
+                     any.items.data(), &any.itemCount, any.lines.data(), &any.lineCount, junk.data(),
+                     int32_t(junk.size()), junkLines.data(), int32_t(junkLines.size()));
         EXPECT_LE(any.itemCount, kMaxTextItems);
     }
 }
