@@ -52,6 +52,11 @@ struct EngineCache {
 };
 EngineCache g_engines;
 
+void ReleaseEngines() {
+    std::lock_guard<std::mutex> guard(g_engines.lock);
+    g_engines.last.reset();
+}
+
 struct ElementBody : CObj {
     int32_t type = kMeaningText;
     IDRS_RECT position;
@@ -396,6 +401,11 @@ COCRContext COCRContext::Create(const int32_t* languages, int32_t count, int32_t
         // Lines are cut out one by one: the engine is never to guess a page's layout.
         body->api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         g_engines.last = body;
+        // The engine shares its dictionaries through a cache of the library's own, made by the first
+        // load; the kept engine must go before that cache does at exit, so its release is registered
+        // after the first load.
+        static const bool releaseAtExit = std::atexit(ReleaseEngines) == 0;
+        (void)releaseAtExit;
     }
     COCRContext context;
     context.obj_ = body;
