@@ -8,8 +8,11 @@
 #include <string>
 
 #include "engine/data_folder.h"
+#include "engine/edge_features.h"
 #include "engine/engine_config.h"
 #include "engine/engine_fatal.h"
+#include "engine/heads/head_finder.h"
+#include "engine/graph/object_graph.h"
 #include "engine/heap_arena.h"
 #include "engine/integer_maths.h"
 #include "engine/line_end_points.h"
@@ -21,11 +24,14 @@
 #include "engine/objects/hairpin_finder.h"
 #include "engine/objects/ledger_finder.h"
 #include "engine/objects/slur_finder.h"
+#include "engine/objects/stem_finder.h"
 #include "engine/objects/text_candidates.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
+#include "engine/symbols/fixed_symbols.h"
 #include "engine/text/spelling_data.h"
+#include "engine/text/text_line_finding.h"
 #include "engine/text/text_references.h"
 #include "engine/text/user_dictionary.h"
 #include "engine/vertical_segments.h"
@@ -177,6 +183,8 @@ EnginePipelineStages BuiltStages() {
     stages.Lnheadpt_Init = Lnheadpt_Init;
     stages.Findledg_Find = Findledg_Find;
     stages.Findbarl_Find = Findbarl_Find;
+    stages.Findhead_Find = Findhead_Run;
+    stages.Findtext_Run = Findtext_Run;
     stages.Findbeam_Find = Findbeam_Find;
     stages.Findslur_Find = Findslur_Find;
     return stages;
@@ -253,6 +261,7 @@ const char* EngineLoadData() {
     Heap_SetFailureHook(Engine_HeapFailure);
     EngineAlloc_SetFailureHook(Engine_AllocFailure);
     Imath_InitTables();
+    Edgefeat_Init();
     if (const char* tag = Muslref_Load()) {
         return tag;
     }
@@ -399,9 +408,15 @@ void EngineFreeAll(bool final) {
     Findbeam_Free();
     Findhpin_Free();
     Findslur_Free();
+    Findhead_Free();
+    Findtext_Reset();
+    Findstem_Free();
+    Fixsym_FreeAll();
     Concomp_Free();
+    Edgefeat_Free();
     Lnheadpt_FreeAll();
     Merger_FreeAll();
+    Mocg_FreeAll();
     if (final) {
         Muslref_FreeAll();
     }

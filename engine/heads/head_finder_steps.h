@@ -1,0 +1,141 @@
+// The notehead finder's inner steps and working state, shared between its files (the head table, the
+// band search, the classification and the width statistics) and open to the tests, which run each step
+// on a small page of their own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/heads/head_finder.h"
+
+inline constexpr int kHeadTypes = 8;
+inline constexpr int kHeadTemplatePoints = 17;
+inline constexpr int kHeadVoteBins = 202;
+inline constexpr int kHeadVoteCentre = 101;
+inline constexpr int kHeadMaxRowOffset = 27;
+inline constexpr int kHeadCandidateStep = 4000;
+inline constexpr int kHeadPatchBytes = 10000;
+inline constexpr int kHeadWidthBins = 96;
+
+// The engine's fixed settings: the grace search on, the small-head search off.
+inline constexpr bool kHeadGraceSearch = true;
+inline constexpr bool kHeadSmallSearch = false;
+
+// Per-type constants; percentages are of the stave's spacing. A type without them (the breve, and the
+// small types' outline) is an engine assertion where it is looked up.
+struct HeadTypeConstants {
+    bool paired;  // pairing widths, costs and floors are known
+    int32_t pairLow;
+    int32_t pairHigh;
+    int32_t floor;
+    int32_t ceiling;
+    double halfHeight;  // patch half-height, in spacings
+    double margin;      // patch margin, in head widths
+    int outline;        // 0 A, 1 B, -1 none
+};
+const HeadTypeConstants& Findhead_Constants(int type);
+// The largest cost a head of the type may keep; the solid and minim limits depend on the page spacing.
+int32_t Findhead_LargestCost(int type);
+
+struct HeadRun {
+    int32_t row;
+    int32_t start;
+    int32_t end;  // exclusive
+};
+
+struct HeadBand {
+    int32_t left;
+    int32_t right;  // exclusive
+    int32_t stave;
+    int32_t position;
+    uint8_t fixed;
+    int32_t fixedY;
+};
+
+struct HeadEdge {
+    int32_t column;
+    int32_t length;
+    int32_t offset;  // row minus the band line's row there
+};
+
+struct HeadTemplateRow {
+    int32_t voteFirst;  // vote range [voteFirst, voteEnd) relative to the edge column
+    int32_t voteEnd;
+    int32_t coreFirst;
+    int32_t coreEnd;
+    int32_t bins[kHeadVoteBins];
+};
+
+struct HeadTemplateTable {
+    int32_t stave = -1;
+    int32_t d = 0;
+    std::vector<HeadTemplateRow> rows;  // offsets -d .. d
+    const HeadTemplateRow& Row(int offset) const { return rows[static_cast<size_t>(offset + d)]; }
+};
+
+struct HeadCandidate {
+    int32_t stave;
+    int32_t position;
+    int32_t left;
+    int32_t right;
+    int32_t y;  // 1/1024 pixel
+    int32_t cost;
+    uint8_t type;
+};
+
+struct HeadCandidateList {
+    std::vector<HeadCandidate> items;
+    int32_t penaltySum = 0;
+};
+
+struct HeadColumns {
+    std::vector<int32_t> rowResponse[2];
+    std::vector<uint8_t> rowCovered[2];
+    std::vector<int32_t> summed[2];
+    std::vector<int32_t> coverage[2];
+    std::vector<int32_t> peaks[2];
+};
+
+struct HeadFinderState {
+    std::vector<HeadRun> runs;
+    std::vector<HeadBand> bands;
+    std::vector<HeadEdge> edges[2];  // left ends, right ends
+    size_t edgeCapacity = 0;
+    HeadColumns columns;
+    HeadTemplateTable tables[3][2];  // solid and minim, semibreve, small: left and right
+    HeadCandidateList lists[kHeadTypes];
+    std::vector<HeadRecord> heads;
+    std::vector<uint8_t> patch;
+};
+HeadFinderState& Findhead_State();
+
+// The steps of Findhead_Run, in its order.
+void Findhead_FindRuns();
+void Findhead_MakeBands();
+void Findhead_CollectEdges(const HeadBand& band);
+void Findhead_RefreshTemplates(int stave);
+void Findhead_DetectBand(const HeadBand& band);
+void Findhead_ClassifyList(int type);
+void Findhead_SortLists();
+void Findhead_SizeStatistics();
+void Findhead_EmitHeads(int listType, int type);
+void Findhead_RegisterPoints();
+
+// The pieces of detection, for the tests. The side is 0 for left edges, 1 for right edges; the pair is
+// 0 solid and minim, 1 semibreve, 2 small heads.
+void Findhead_Responses(const HeadBand& band, int pair, int side);
+void Findhead_Peaks(const HeadBand& band, int side);
+void Findhead_Pair(const HeadBand& band, int type);
+// The band line's row at a column, in 1/1024 pixel.
+int32_t Findhead_BandYFine(const HeadBand& band, int x);
+// The head width in 1/32 of its stave's spacing.
+int32_t Findhead_WidthUnits(const HeadCandidate& c);
+// The classification cost of one candidate: the best eligible reference's distance, or kHeadRejected.
+int32_t Findhead_Classify(const HeadCandidate& c, int type);
+struct HeadWidthStats {
+    int32_t extent;  // lo + hi of the half-height range, in 1/32 spacing
+    int32_t score;
+};
+HeadWidthStats Findhead_WidthHistogram(int type);
+void Findhead_SizePenalty(int32_t score, HeadCandidateList* list, int32_t low, int32_t centre, int32_t high);
