@@ -673,6 +673,10 @@ void CIDRS::Unload() {}
 
 }  // namespace IDRS
 
+void OcrKit_ReleaseEngines() {
+    IDRS::ReleaseEngines();
+}
+
 const char* OcrKit_TesseractName(const char* kitName) {
     if (kitName == nullptr) {
         return nullptr;

@@ -232,6 +232,8 @@ public:
 
 }  // namespace IDRS
 
+// Lets go of the engine kept loaded between pages (the next page loads it again).
+void OcrKit_ReleaseEngines();
 // The Tesseract language that stands for the kit's resource name ("grm" -> "deu"), or null when the kit
 // language has none.
 const char* OcrKit_TesseractName(const char* kitName);

@@ -1,5 +1,6 @@
 // The OCR pass: cutting lines out of the page, walking the kit's result, the line geometry and styles,
 // and storing texts; the kit's results are made to order, except where a drawn line is really read.
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -355,6 +356,44 @@ TEST_F(OcrTextPassTest, LongTextsGoToTextLinesUntilTheyAreFull) {
     StaveRecord staves[1] = {StaveAt(100, 2000, 400)};
     Store(bold, boldLine, staves, 1, &styled);
     EXPECT_EQ(styled.Texts(), (std::vector<std::u16string>{u"\u000dAh", u"oh"}));
+}
+
+int CancelNow(int) {
+    return 0;
+}
+
+TEST_F(OcrTextPassTest, CancelStopsStoringAtTheNextLine) {
+    std::vector<OcrWordRecord> words;
+    AddWord(&words, 200, 2000, 2040, u"dolce");
+    std::vector<OcrLineRecord> lines(1);
+    lines[0].endIndex = 1;
+    lines[0].height = 40;
+    GetLineData(words.data(), lines.data(), 1);
+    Stored out;
+    int32_t staveCount = 0;
+    TextPassServices.pollUserCancel = CancelNow;
+    EXPECT_FALSE(StoreRecognisedTexts(words.data(), lines.data(), 1, nullptr, &staveCount, out.items.data(),
+                                      &out.itemCount, out.lines.data(), &out.lineCount));
+    EXPECT_EQ(out.itemCount, 0);
+}
+
+TEST_F(OcrTextPassTest, ADamagedDataFileLeavesThePageWithoutText) {
+    DataFolder folder({});
+    std::ofstream(fs::path(folder.path()) / "eng.traineddata", std::ios::binary) << "truncated";
+    ScanOcrLanguages();
+    Page page(600, 200);
+    SetPage(600, 200, 300);
+    page.Fill(100, 80, 130, 120);
+    const CharBoxRecord boxes[1] = {Box(100, 80, 130, 120)};
+    std::vector<OcrLineRecord> found(1);
+    found[0].endIndex = 1;
+    Stored out;
+    int32_t staveCount = 0;
+    testing::internal::CaptureStdout();
+    OcrReadLines(page.bytes.data(), nullptr, page.WordsMinus1(), 0, nullptr, &staveCount, out.items.data(),
+                 &out.itemCount, out.lines.data(), &out.lineCount, boxes, 1, found.data(), 1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Code 1002"), std::string::npos);
+    EXPECT_EQ(out.itemCount + out.lineCount, 0);
 }
 
 TEST_F(OcrTextPassTest, SurvivesDamagedCutOuts) {

@@ -193,6 +193,17 @@ TEST_F(TextCharFindingTest, LinesBeyondThreeHundredAreDropped) {
     EXPECT_EQ(lines[kMaxOcrLines - 1].endIndex, kMaxOcrLines);
 }
 
+TEST_F(TextCharFindingTest, PagesOfAFewRowsAreSearchedWithoutTheEdgeTests) {
+    for (int32_t height : {1, 3, 4}) {
+        Page page(600, height);
+        SetPage(600, height, 300);
+        page.Fill(0, 0, 600, height);
+        StaveRecord staves[1] = {StaveAt(200, 500, 0)};
+        int32_t count = 1;
+        EXPECT_TRUE(Findchars(page.bytes.data(), page.WordsMinus1(), height - 1, staves, &count)) << height;
+    }
+}
+
 TEST_F(TextCharFindingTest, StaveExtents) {
     StaveRecord s = StaveAt(100, 900, 300);
     s.middleY = 310;
