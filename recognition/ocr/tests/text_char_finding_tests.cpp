@@ -169,6 +169,14 @@ TEST_F(TextCharFindingTest, GapsThatEndALine) {
     }
 }
 
+TEST_F(TextCharFindingTest, ANameLeftOfTheLastStaveEndsAtTheStave) {
+    // Beside the page's last stave (which has no next stave): the line left of it stops at its left end.
+    StaveRecord staves[1] = {StaveAt(300, 1100, 500)};
+    std::vector<CharBoxRecord> boxes = {Box(200, 520, 220, 550), Box(225, 520, 245, 550),
+                                        Box(250, 520, 270, 550), Box(305, 520, 325, 550)};
+    EXPECT_EQ(LineSizes(boxes, staves, 1), (std::vector<int32_t>{3, 1}));
+}
+
 TEST_F(TextCharFindingTest, OneTrailingDashJoins) {
     // A flat dash 60 pixels after the line (beyond the largest gap, within dpi / 3), then a second one.
     std::vector<CharBoxRecord> boxes = {Box(100, 1500, 120, 1530), Box(125, 1500, 145, 1530),
