@@ -179,7 +179,7 @@ const KitLanguage* LanguageOf(int32_t number) {
     return nullptr;
 }
 
-constexpr int32_t kPaperAround = 16;
+constexpr int32_t kPaperAround = 8;
 
 // Where Debian's tesseract-ocr-<language> packages put the language data.
 constexpr const char* kInstalledDataFolder = "/usr/share/tesseract-ocr/5/tessdata";
