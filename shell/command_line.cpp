@@ -22,7 +22,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.help = true;
         } else if (argument == "--version") {
             line.version = true;
-        } else if (argument == "--export-musicxml" || argument == "--export-midi") {
+        } else if (argument == "--export-musicxml" || argument == "--export-midi" ||
+                   argument == "--export-audio") {
             if (i + 2 >= argc) {
                 line.missingArgument = true;
                 if (line.unknownOption.empty()) {
@@ -30,9 +31,24 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 }
                 break;
             }
+            if (argument == "--export-audio") {
+                line.audioOut = argv[++i];
+                line.audioScore = argv[++i];
+                continue;
+            }
             const bool midi = argument == "--export-midi";
             (midi ? line.midiOut : line.exportOut) = argv[++i];
             (midi ? line.midiScore : line.exportScore) = argv[++i];
+        } else if (argument == "--export-niff") {
+            if (i + 2 >= argc) {
+                line.missingArgument = true;
+                if (line.unknownOption.empty()) {
+                    line.unknownOption = argument;
+                }
+                break;
+            }
+            line.niffOut = argv[++i];
+            line.niffScore = argv[++i];
         } else if (argument == "--read") {
             line.read = true;
         } else if (line.unknownOption.empty()) {
@@ -53,6 +69,10 @@ std::string UsageText() {
            "                 export a score document as MusicXML 2.0 and end\n"
            "      --export-midi OUT.mid SCORE.opt\n"
            "                 export a score document as a Standard MIDI File and end\n"
+           "      --export-audio OUT.wav SCORE.opt\n"
+           "                 export a score document's music as a 16-bit stereo WAVE file and end\n"
+           "      --export-niff OUT.nif SCORE.opt\n"
+           "                 export a score document as NIFF and end\n"
            "      --read     also read the pages the files give, one line a page; the exit status is 0\n"
            "                 when every page was read, else 1\n"
            "\n"

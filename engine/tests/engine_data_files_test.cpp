@@ -72,13 +72,13 @@ TEST_F(EngineDataFilesTest, TheGeneratorGivesTheCommittedFiles) {
         if (!entry.is_regular_file())
             continue;
         const fs::path relative = fs::relative(entry.path(), committed_);
-        if (relative == "Learned/nhOLD") {
-            continue;  // the notehead references have their own generator (tools/refgen/)
-        }
+        // The learned references have generators of their own (tools/refgen), tested beside them.
+        if (relative == "Learned/fssOLD" || relative == "Learned/nhOLD")
+            continue;
         EXPECT_EQ(ReadAll(out / relative), ReadAll(entry.path())) << relative;
         ++files;
     }
-    EXPECT_EQ(files, 19);
+    EXPECT_EQ(files, 18);
 }
 
 TEST_F(EngineDataFilesTest, EveryLanguageLoads) {
