@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/data_folder.h"
+#include "engine/description/score_description.h"
 #include "engine/edge_features.h"
 #include "engine/engine_config.h"
 #include "engine/engine_fatal.h"
@@ -187,6 +188,8 @@ EnginePipelineStages BuiltStages() {
     stages.Findtext_Run = Findtext_Run;
     stages.Findbeam_Find = Findbeam_Find;
     stages.Findslur_Find = Findslur_Find;
+    stages.Mscript_SetTitle = Mscript_SetTitle;
+    stages.Mscript_Build = Mscript_Build;
     return stages;
 }
 
@@ -400,6 +403,8 @@ int EngineRelease(int final) {
 
 void EngineFreeAll(bool final) {
     Run(EngineStages.FreeStages, final);
+    // The description's blocks go before the heap they came from is wiped.
+    Mscript_Free();
     Findstav_FreeAll();
     // The finders' tables hold engine heap blocks that the reset below reuses. The bar-line table
     // outlives the page and is reused by the next one.
