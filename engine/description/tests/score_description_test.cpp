@@ -132,6 +132,25 @@ TEST_F(ScoreDescriptionTest, SystemsAndStavesTakeTheirPlacesFromTheStaffTable) {
     EXPECT_NEAR(Mscript_GetSystem(0, 1)->top - s->top, 208, 2);
 }
 
+TEST_F(ScoreDescriptionTest, ATurnedPageKeepsItsTurnAndEveryPointInside) {
+    for (const int32_t slope : {-30, 30}) {
+        LoadStaves({0, 0});
+        Scale_SetSlope(slope);
+        Build();
+        const ScorePage& page = Mscript_Description().pages[0];
+        EXPECT_EQ(page.skewangle, slope);
+        EXPECT_EQ(page.rowoffset, slope > 0 ? slope * page.origwidth : 0);
+        EXPECT_EQ(page.coloffset, slope > 0 ? 0 : -slope * page.origheight);
+        const ScorePoint corner = Mscript_PagePoint(page.origheight, page.origwidth);
+        EXPECT_EQ(page.height, corner.row);
+        EXPECT_EQ(page.width, corner.column);
+        const ScoreSystem* s = Mscript_GetSystem(0, 0);
+        EXPECT_GT(s->width, 0);
+        EXPECT_GT(s->height, 0);
+        EngineFreeAll(true);
+    }
+}
+
 TEST_F(ScoreDescriptionTest, ARunOfJoinedStavesKeepsTheFlagOnItsLastOnly) {
     // A four-stave system alone in its vote, and a five-stave one that does not vote.
     LoadStaves({0, 0, 0, 0, 1, 1, 1, 1, 1});
