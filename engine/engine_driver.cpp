@@ -9,6 +9,7 @@
 
 #include "engine/data_folder.h"
 #include "engine/description/score_description.h"
+#include "engine/description/slur_text_separation.h"
 #include "engine/edge_features.h"
 #include "engine/engine_config.h"
 #include "engine/engine_fatal.h"
@@ -208,6 +209,10 @@ EnginePipelineStages BuiltStages() {
     stages.Fixsyms_Find = Fssrecog_Run;
     stages.Mscript_SetTitle = Mscript_SetTitle;
     stages.Mscript_Build = Mscript_Build;
+    stages.Slurtext_Slurs = Slurtext_AddSlurs;
+    stages.Slurtext_Dynamics = Slurtext_AddDynamics;
+    stages.Slurtext_FlowControls = Slurtext_AddFlowControls;
+    stages.Slurtext_FloatingSymbols = Slurtext_AddFloatingSymbols;
     return stages;
 }
 
@@ -423,6 +428,7 @@ void EngineFreeAll(bool final) {
     Run(EngineStages.FreeStages, final);
     // The description's blocks go before the heap they came from is wiped.
     Mscript_Free();
+    Slurtext_Free();
     Findstav_FreeAll();
     // The finders' tables hold engine heap blocks that the reset below reuses. The bar-line table
     // outlives the page and is reused by the next one.
