@@ -324,14 +324,18 @@ void Mscript_Build(const char* imagePath) {
     ScorePage page{};
     page.origwidth = Onebpp_Page().width;
     page.origheight = Onebpp_Page().height;
-    const ScorePoint extent = Mscript_PagePoint(page.origheight, page.origwidth);
-    page.height = extent.row;
-    page.width = extent.column;
+    page.nsystems = GroupCount();
+    // A page on which no stave was found has no measured spacing either: it is described as an empty
+    // page of no extent rather than stopping the whole read.
+    if (page.nsystems > 0 || Scale_Space() > 0) {
+        const ScorePoint extent = Mscript_PagePoint(page.origheight, page.origwidth);
+        page.height = extent.row;
+        page.width = extent.column;
+        page.spacing = PageSpacing();
+    }
     page.skewangle = g_desc.skew;
     page.rowoffset = g_desc.rowoffset;
     page.coloffset = g_desc.coloffset;
-    page.spacing = PageSpacing();
-    page.nsystems = GroupCount();
     CopyText(page.imagefpath, kScoreImagePathBytes, imagePath);
 
     // Adding the page: its system array must not exist yet.

@@ -36,6 +36,13 @@ TEST_F(ScoreDescriptionTest, APageWithoutStavesHasNoSystems) {
     EXPECT_STREQ(d.pages[0].imagefpath, "unknown");
     EXPECT_ENGINE_STOP(Mscript_Build("unknown"), kEngineTagFatal);
     EXPECT_ENGINE_STOP(Mscript_GetSystem(0, 0), kEngineTagBadIndex);
+
+    // Without staves nothing measured the spacing: still one empty page.
+    Scale_SetSpace(0);
+    Build();
+    EXPECT_EQ(Mscript_Description().npages, 1);
+    EXPECT_EQ(Mscript_NumSystems(0), 0);
+    EXPECT_EQ(Mscript_Description().pages[0].width, 0);
 }
 
 TEST_F(ScoreDescriptionTest, UnitsAreSixteenToTheSpaceRoundedHalfAwayFromZero) {

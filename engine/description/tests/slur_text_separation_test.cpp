@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/description/tests/description_test_support.h"
 #include "engine/heads/head_finder.h"
+#include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/symbols/fixed_symbols.h"
 
@@ -160,6 +163,46 @@ TEST_F(SlurTextTest, TextsAndSlurEndsLookForHeads) {
     EXPECT_EQ(box.right, 210);
     EXPECT_EQ(box.top, 180 - 10);
     EXPECT_EQ(box.bottom, 180 + 10);
+}
+
+// An arc over columns [left, left + 100) whose ends lie 12 rows below its middle, registered as the
+// finder registers its curves.
+void Arc(int left) {
+    SlurColumn* table = Findslur_ColumnTable();
+    for (int i = 0; i < 100; ++i) {
+        const double u = i - 49.5;
+        const int d = static_cast<int>(std::lround(u * u / 200.0));
+        table[left + i] = {100 + d, 103 + d, 0};
+    }
+    ASSERT_TRUE(Findslur_MakeRecord(left, left + 100));
+    const int c = Findslur_Count() - 1;
+    Lnheadpt_Add(10, c, Findslur_Start(c).row, Findslur_Start(c).column);
+}
+
+TEST_F(SlurTextTest, ASlurGoesToTheStaveOfTheHeadsAtItsEnds) {
+    LoadStaves({0, 0});
+    Build();
+    Findslur_Prepare();
+    Findslur_SetChain(100, 300);
+    Arc(100);  // heads of stave 0 under both ends
+    Arc(300);  // a head of stave 0 under its start, of stave 1 under its end: dropped
+    Arc(500);  // a head of stave 1 under its start only
+    ASSERT_EQ(Findslur_Count(), 3);
+    ASSERT_EQ(Findslur_BulgesUp(0), 1);
+    Findhead_AddFromBox(kBreveBox, {95, 120, 115, 140}, 100);
+    Findhead_AddFromBox(kBreveBox, {185, 120, 205, 140}, 100);
+    Findhead_AddFromBox(kBreveBox, {295, 120, 315, 140}, 100);
+    Findhead_AddFromBox(kBreveBox, {385, 190, 405, 210}, 100);
+    Findhead_AddFromBox(kBreveBox, {495, 190, 515, 210}, 100);
+    ASSERT_EQ(Findhead_Count(), 5);
+
+    Slurtext_AddSlurs();
+    ASSERT_EQ(Mscript_NumSlurs(0, 0), 2);
+    const ScoreSlur first = Mscript_GetSlur(0, 0, 0);
+    EXPECT_EQ(first.x0, 100);
+    EXPECT_LT(first.radius, 0) << "a curve over its heads bends to the negative side";
+    EXPECT_EQ(first.pixelradius, -Findslur_Radius(0));
+    EXPECT_EQ(Mscript_GetSlur(0, 0, 1).x0, 500);
 }
 
 }  // namespace
