@@ -12,6 +12,7 @@
 #include "engine/engine_config.h"
 #include "engine/engine_fatal.h"
 #include "engine/heads/head_finder.h"
+#include "engine/graph/graph_building.h"
 #include "engine/graph/object_graph.h"
 #include "engine/heap_arena.h"
 #include "engine/integer_maths.h"
@@ -23,13 +24,19 @@
 #include "engine/objects/connected_components.h"
 #include "engine/objects/hairpin_finder.h"
 #include "engine/objects/ledger_finder.h"
+#include "engine/objects/pixel_erase.h"
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/objects/text_candidates.h"
+#include "engine/objects/tuplet_bracket_finder.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
+#include "engine/symbols/symbol_atoms.h"
+#include "engine/symbols/symbol_classifier.h"
+#include "engine/symbols/symbol_clusters.h"
+#include "engine/symbols/symbol_recognition.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/text_line_finding.h"
 #include "engine/text/text_references.h"
@@ -186,7 +193,18 @@ EnginePipelineStages BuiltStages() {
     stages.Findhead_Find = Findhead_Run;
     stages.Findtext_Run = Findtext_Run;
     stages.Findbeam_Find = Findbeam_Find;
+    stages.Findstem_Find = Findstem_Find;
+    stages.Makemocg_AddTextNodes = Makemocg_AddTextNodes;
+    stages.Makemocg_AddObjects = Makemocg_AddObjects;
+    stages.Makemocg_LinkSymbols = Makemocg_LinkSymbols;
+    stages.Makemocg_KeySignatures = Makemocg_KeySignatures;
     stages.Findslur_Find = Findslur_Find;
+    stages.Onebpp_SaveCopy = Onebpp_SaveCopy;
+    stages.Components_Init = Concomp_Init;
+    stages.Components_Find = Concomp_Label;
+    stages.Onebpp_RestoreCopy = Onebpp_RestoreCopy;
+    stages.Tuplets_Find = Findtupb_Find;
+    stages.Fixsyms_Find = Fssrecog_Run;
     return stages;
 }
 
@@ -411,7 +429,11 @@ void EngineFreeAll(bool final) {
     Findhead_Free();
     Findtext_Reset();
     Findstem_Free();
+    Findtupb_Clear();
     Fixsym_FreeAll();
+    Fssatoms_FreeAll();
+    Fssrecog_FreeAll();
+    Mclassif_FreeAll();
     Concomp_Free();
     Edgefeat_Free();
     Lnheadpt_FreeAll();
@@ -419,8 +441,10 @@ void EngineFreeAll(bool final) {
     Mocg_FreeAll();
     if (final) {
         Muslref_FreeAll();
+        Fssdecom_Free();
     }
     EngineFreePageImage();
+    Pixerase_Free();
     TextRead_Free(final);
     Vertsegs_Free();
     Heap_Reset(final);

@@ -24,6 +24,9 @@ template <typename SpanFn>
 void Pixerase_TriangleSpans(const EraseTriangle& t, int32_t width, int32_t height, SpanFn span) {
     using pixerase_detail::CeilDiv;
     using pixerase_detail::FloorDiv;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
     const int32_t top = std::min({t.row[0], t.row[1], t.row[2]});
     const int32_t bottom = std::max({t.row[0], t.row[1], t.row[2]});
     for (int32_t r = std::max(top, 0); r < bottom && r < height; ++r) {
@@ -72,5 +75,22 @@ void Pixerase_TriangleSpans(const EraseTriangle& t, int32_t width, int32_t heigh
         if (x1 > x0) {
             span(r, static_cast<int32_t>(x0), static_cast<int32_t>(x1));
         }
+    }
+}
+
+// A run's rows are clipped to the image and its column clamped to [0, width - 1] as a triangle's span
+// ends are, so that no walk reads or writes outside the page; a span left empty is skipped.
+template <typename SpanFn>
+void Pixerase_RunSpans(const EraseRun& run, int32_t width, int32_t height, SpanFn span) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const int64_t x0 = std::clamp<int64_t>(run.column, 0, width - 1);
+    const int64_t x1 = std::clamp<int64_t>(int64_t{run.column} + 1, 0, width - 1);
+    if (x1 <= x0) {
+        return;
+    }
+    for (int32_t r = std::max(run.first, 0); r < run.end && r < height; ++r) {
+        span(r, static_cast<int32_t>(x0), static_cast<int32_t>(x1));
     }
 }

@@ -44,5 +44,7 @@ void Findstem_Free();
 // The stem's column at a row, on the straight line between its ends, rounded half away from zero; a
 // stem whose ends share a row answers its top column.
 int32_t Findstem_ColumnAt(int stem, int32_t row);
+// Frees the table alone (Findstem_Free also resets the finder's parameters).
+void Findstem_FreeTable();
 // Appends a stem as the finder does (points included); for tests and for the finder's last step.
 int Findstem_Add(const StemRecord& record);

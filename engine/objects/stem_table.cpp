@@ -146,7 +146,7 @@ void Findstem_Outline(int stem, EraseShape* shape) {
     shape->triangles[1] = EraseTriangle{{lrRow, urRow, llRow}, {lrCol, urCol, llCol}};
 }
 
-void Findstem_Free() {
+void Findstem_FreeTable() {
     Heap_FreeOf(g_stems.stems.records);
     g_stems = StemTableState{};
 }

@@ -9,6 +9,13 @@
 //   beam       left row, right row, thickness (1/1024 px), short (1/0), cost
 //   slur       start row, end row, bulges up (1/0), radius, cost (slurs and ties alike: the engine tells
 //              them apart only later, from the notes they join)
+//   stem       top row, top column, bottom row, bottom column, width (1/1024 px), cost, gap (percent of a
+//              space)
+//   symbol     code, cost, anchor row (fixed-size symbols; the stave is the one nearest to the anchor).
+//              Before labelling, the probe erases the stave lines and the outlines of the noteheads, their
+//              stems, the slurs and the bar lines, so that what is left are the symbols' pieces
+//   link       one line a link of the object graph, its box spanning the two objects' centres: first kind,
+//              index and label, second kind, index and label, cost (-1 for an association)
 // The steps run in the engine's order; --until names the last one printed. TIFF (any kind libtiff reads), PNG
 // (8-bit or one-bit, not interlaced) and PBM or PGM files are read; pictures with grey levels are thresholded
 // at half grey.
@@ -28,21 +35,28 @@
 
 #include "engine/engine_driver.h"
 #include "engine/engine_fatal.h"
+#include "engine/graph/graph_building.h"
+#include "engine/graph/object_graph.h"
 #include "engine/line_end_points.h"
 #include "engine/objects/bar_line_finder.h"
 #include "engine/objects/beam_finder.h"
 #include "engine/objects/connected_components.h"
 #include "engine/objects/hairpin_finder.h"
 #include "engine/objects/ledger_finder.h"
+#include "engine/objects/pixel_erase.h"
 #include "engine/objects/slur_finder.h"
+#include "engine/objects/stem_finder.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
+#include "engine/symbols/fixed_symbols.h"
+#include "engine/symbols/symbol_recognition.h"
 
 namespace {
 
 // The steps the probe can stop after, in the engine's order.
-const char* const kSteps[] = {"staves", "ledgers", "barlines", "components", "hairpins", "beams", "slurs"};
+const char* const kSteps[] = {"staves", "ledgers", "barlines", "components", "hairpins",
+                              "beams",  "stems",   "slurs",    "symbols",    "graph"};
 
 struct Picture {
     int width = 0;
@@ -342,6 +356,73 @@ void PrintSlurs() {
     }
 }
 
+void PrintStems() {
+    for (int i = 0; i < Findstem_Count(); ++i) {
+        const StemRecord& s = Findstem_Record(i);
+        const int h = (s.width / 2 + 512) / 1024;
+        std::printf("stem\t-1\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", std::min(s.topX, s.bottomX) - h,
+                    s.topRow, std::max(s.topX, s.bottomX) + h + 1, s.bottomRow + 1, s.topRow, s.topX,
+                    s.bottomRow, s.bottomX, s.width, s.cost, s.gap);
+    }
+}
+
+void PrintSymbols() {
+    for (int32_t i = 0; i < Fixsym_Count(); ++i) {
+        if (Fixsym_IsDeleted(i)) {
+            continue;
+        }
+        const EngineBox b = Fixsym_Box(i);
+        const int32_t anchor = Fixsym_AnchorY(i);
+        const int stave = Findstav_Count() > 0 ? Findstav_Nearest(anchor, (b.left + b.right) / 2) : -1;
+        std::printf("symbol\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", stave, b.left, b.top, b.right, b.bottom,
+                    Fixsym_Type(i), Fixsym_Cost(i), anchor);
+    }
+}
+
+// Takes the objects that have outlines off the page, so that what is left are the symbols' pieces.
+void EraseObjects() {
+    Mocg_ForEachLive(
+        [](MocgNode* node, void*) {
+            const MocgId id = Mocg_NodeId(node);
+            if (id.kind != kEraseStem && id.kind != kEraseNotehead && id.kind != kEraseSlur &&
+                id.kind != kEraseBarLine) {
+                return;
+            }
+            // A stem without a notehead is most often the upright stroke of a clef or a flat.
+            int32_t heads[10];
+            if (id.kind == kEraseStem && Mocg_HeadsOfStem(id.index, heads) == 0) {
+                return;
+            }
+            EraseShape shape;
+            Pixerase_Outline(id.kind, id.index, &shape);
+            Pixerase_EraseShape(shape.runCount, shape.runs, shape.triangleCount, shape.triangles);
+            Pixerase_FreeShape(&shape);
+        },
+        nullptr);
+}
+
+// Each link once, from the end that comes first in (kind, index) order.
+void PrintLinks() {
+    Mocg_ForEachLive(
+        [](MocgNode* node, void*) {
+            const MocgId a = Mocg_NodeId(node);
+            for (int i = 0; i < Mocg_EdgeCount(node); ++i) {
+                const MocgId b = Mocg_NodeId(Mocg_EdgeTarget(node, i));
+                if (b.kind < a.kind || (b.kind == a.kind && b.index < a.index)) {
+                    continue;
+                }
+                const ObjectPoint p = Mocg_ObjectCentre(a.kind, a.index),
+                                  q = Mocg_ObjectCentre(b.kind, b.index);
+                std::printf("link\t-1\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n",
+                            std::min(p.column, q.column), std::min(p.row, q.row),
+                            std::max(p.column, q.column) + 1, std::max(p.row, q.row) + 1, a.kind, a.index,
+                            Mocg_EdgeLabel(node, i), b.kind, b.index, Mocg_BackLabel(node, i),
+                            Mocg_EdgeCost(node, i));
+            }
+        },
+        nullptr);
+}
+
 // Runs the finders in the engine's order and prints each step's findings up to the named step.
 void RunSteps(const std::string& until) {
     // past(step): the step comes after the last one wanted.
@@ -388,18 +469,41 @@ void RunSteps(const std::string& until) {
     }
     Findbeam_Find();
     PrintBeams();
+    if (past("stems")) {
+        return;
+    }
+    Findstem_Find();
+    PrintStems();
     if (past("slurs")) {
         return;
     }
     Findslur_Find();
     PrintSlurs();
+    if (past("symbols")) {
+        return;
+    }
+    Makemocg_AddObjects();
+    Findstav_EraseLines();
+    EraseObjects();
+    Onebpp_SaveCopy();
+    Concomp_Init();
+    Concomp_Label(1000, 900, 1600);
+    Onebpp_RestoreCopy();
+    Fssrecog_Run();
+    PrintSymbols();
+    if (past("graph")) {
+        return;
+    }
+    Makemocg_LinkSymbols();
+    Makemocg_KeySignatures();
+    PrintLinks();
 }
 
 int Usage() {
     std::fprintf(
         stderr,
         "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines components hairpins "
-        "beams slurs)\n");
+        "beams stems slurs symbols graph)\n");
     return 2;
 }
 

@@ -1,0 +1,187 @@
+// Object-graph building on a drawn stave of space 20 (lines at rows 100 to 182): key signatures from
+// runs of sharps and flats, symbol links, competitions between overlapping objects and the node limit
+// beyond which a page gets no object links.
+#include "engine/graph/graph_building.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/graph/object_graph.h"
+#include "engine/heads/head_finder.h"
+#include "engine/objects/stem_finder.h"
+#include "engine/objects/tests/objects_test_support.h"
+
+namespace {
+
+class GraphBuildingTest : public ObjectsTest {
+protected:
+    void SetUp() override {
+        TestPicture p(1000, 400);
+        DrawStave(p, {20, 980, 100});
+        LoadStavePage(p);
+    }
+    // An accidental of the code whose anchor lies on the stave position (half spaces down from the middle
+    // line), its box 12 columns wide from left; it gets its graph node.
+    int Accidental(int code, int position, int left, int cost) {
+        const int32_t y = Findstav_MidY(0, left + 6) + position * Findstav_Spacing(0) / 2048;
+        const int s = Fixsym_Add(left, y - 20, left + 12, y + 20, code, cost, y);
+        Mocg_AddNode(code, s);
+        return s;
+    }
+    static std::vector<int32_t> Live(FixsymPredicate predicate) {
+        int32_t* list = nullptr;
+        const int32_t n = Fixsym_Select(predicate, &list);
+        std::vector<int32_t> out(list, list + n);
+        Heap_FreeOf(list);
+        return out;
+    }
+};
+
+TEST_F(GraphBuildingTest, ARunOfSharpsBecomesOneKeySignature) {
+    const int clef = Fixsym_Add(60, 80, 100, 200, 80, 200, 150);
+    Mocg_AddNode(80, clef);
+    const int step = Scale_SpacePercent(120);
+    Accidental(90, -4, 110, 300);
+    Accidental(90, -1, 110 + step, 330);
+    Accidental(90, -5, 110 + 2 * step, 360);
+    Makemocg_KeySignatures();
+
+    const std::vector<int32_t> keys = Live(Fixsym_IsKeySig);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(Fixsym_Type(keys[0]), 503);
+    EXPECT_EQ(Fixsym_Cost(keys[0]), static_cast<int32_t>(330 / std::sqrt(3.0)));
+    EXPECT_TRUE(Live(Fixsym_IsAccidental).empty()) << "no note claims them: they were the key";
+    EXPECT_EQ(Mocg_BestNeighbour(503, keys[0], 80, 11), clef) << "the key follows the treble clef";
+    EXPECT_EQ(Mocg_CostTo(Mocg_FindNode(503, keys[0]), Mocg_FindNode(80, clef)), 400);
+}
+
+TEST_F(GraphBuildingTest, OnlyTheOrderOfSharpsOrFlatsJoins) {
+    const int step = Scale_SpacePercent(120);
+    Accidental(90, -4, 110, 300);
+    Accidental(90, -2, 110 + step, 300);  // a third lower
+    Accidental(91, 0, 400, 300);          // flats: B, then E a fourth higher
+    Accidental(91, -3, 400 + step, 300);
+    Makemocg_KeySignatures();
+    std::vector<int32_t> codes;
+    for (int32_t k : Live(Fixsym_IsKeySig)) {
+        codes.push_back(Fixsym_Type(k));
+    }
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<int32_t>{501, 501, 512}));
+}
+
+TEST_F(GraphBuildingTest, AccidentalsOfANoteStayBesideTheirKeyReading) {
+    Mocg_AddNode(kMocgNotehead, 0);
+    Mocg_AddNode(kMocgNotehead, 1);
+    const int flat = Accidental(91, 0, 110, 300);
+    Mocg_Link(91, flat, 11, kMocgNotehead, 0, 11, 300);
+    const int step = Scale_SpacePercent(120);
+    const int first = Accidental(90, -4, 500, 300);
+    const int second = Accidental(90, -1, 500 + step, 300);
+    Mocg_AddNode(200, 0);  // something the first sharp overlaps
+    Mocg_Link(90, first, -1, 200, 0, -1, -1);
+    Mocg_Link(90, second, 11, kMocgNotehead, 1, 11, 250);
+    Makemocg_KeySignatures();
+
+    EXPECT_FALSE(Fixsym_IsDeleted(flat));
+    EXPECT_FALSE(Fixsym_IsDeleted(second));
+    EXPECT_TRUE(Fixsym_IsDeleted(first));
+    const std::vector<int32_t> keys = Live(Fixsym_IsKeySig);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(Fixsym_Type(keys[0]), 511);
+    EXPECT_EQ(Fixsym_Type(keys[1]), 502);
+    EXPECT_EQ(Fixsym_Type(keys[2]), 501);
+    EXPECT_EQ(Mocg_CostTo(Mocg_FindNode(511, keys[0]), Mocg_FindNode(91, flat)), -1) << "associated";
+    EXPECT_EQ(Mocg_CostTo(Mocg_FindNode(502, keys[1]), Mocg_FindNode(501, keys[2])), -1);
+    EXPECT_EQ(Mocg_CostTo(Mocg_FindNode(502, keys[1]), Mocg_FindNode(90, second)), -1);
+    EXPECT_EQ(Mocg_CostTo(Mocg_FindNode(502, keys[1]), Mocg_FindNode(200, 0)), -1) << "copied association";
+    EXPECT_EQ(Mocg_CostTo(Mocg_FindNode(501, keys[2]), Mocg_FindNode(200, 0)), -1) << "copied association";
+    EXPECT_EQ(Mocg_EdgeCount(Mocg_FindNode(200, 0)), 2) << "the deleted sharp left its neighbour";
+}
+
+TEST_F(GraphBuildingTest, KeySignatureCostsWeighTheSpacing) {
+    const int step = Scale_SpacePercent(120);
+    const int a = Fixsym_Add(100, 100, 112, 140, 90, 400, 120);
+    const int b = Fixsym_Add(100 + 2 * step, 100, 112 + 2 * step, 140, 90, 200, 130);
+    const int32_t pair[2] = {a, b};
+    const int32_t key = Makemocg_AddKeySignature(pair, 2);
+    EXPECT_EQ(Fixsym_Type(key), 502);
+    EXPECT_EQ(Fixsym_Cost(key), 300);  // twice the usual gap: 0.7 + 0.3 x (48 - 24) / 24 = 1
+    EXPECT_EQ(Fixsym_AnchorY(key), 120);
+    const EngineBox box = Fixsym_Box(key);
+    EXPECT_EQ(box.left, 100);
+    EXPECT_EQ(box.right, 112 + 2 * step);
+    const int32_t backwards[2] = {b, a};
+    EXPECT_ENGINE_STOP(Makemocg_AddKeySignature(backwards, 2), kEngineTagFatal);
+    EXPECT_ENGINE_STOP(Makemocg_AddKeySignature(pair, 0), kEngineTagFatal);
+}
+
+TEST_F(GraphBuildingTest, ADotJoinsTheNoteAndTheRestOnItsLeft) {
+    Findhead_AddFromBox(51, HeadBox{300, 142, 324, 159}, 0);  // a semibreve on the space below the middle
+    ASSERT_EQ(Findhead_Count(), 1);
+    const int32_t y = Findhead_Row(0);
+    Makemocg_AddObjects();
+    const int rest = Fixsym_Add(290, y - 20, 330, y + 20, 41, 100, y);
+    const int dot = Fixsym_Add(334, y - 3, 340, y + 3, 150, 100, y);
+    Mocg_AddNode(41, rest);
+    Mocg_AddNode(150, dot);
+    Makemocg_LinkSymbols();
+    const MocgNode* node = Mocg_FindNode(150, dot);
+    const int32_t toHead = Mocg_CostTo(node, Mocg_FindNode(kMocgNotehead, 0));
+    const int32_t toRest = Mocg_CostTo(node, Mocg_FindNode(41, rest));
+    EXPECT_GT(toHead, 0);
+    EXPECT_GT(toRest, 0);
+    EXPECT_NE(toHead, toRest) << "each with its own junction cost";
+    EXPECT_EQ(Mocg_RestOrNoteOf(150, dot).kind, toHead < toRest ? kMocgNotehead : 41);
+}
+
+TEST_F(GraphBuildingTest, OverlappingObjectsCompete) {
+    Findhead_AddFromBox(51, HeadBox{300, 142, 324, 159}, 0);
+    Findhead_AddFromBox(51, HeadBox{306, 142, 330, 159}, 0);  // the same place, shifted by 6 columns
+    Findhead_AddFromBox(51, HeadBox{500, 142, 524, 159}, 0);
+    Findstem_Add(StemRecord{100, 700, 180, 700, 2048, 100, 0});
+    Findstem_Add(StemRecord{120, 701, 200, 701, 2048, 100, 0});  // along the same line
+    Findstem_Add(StemRecord{100, 800, 180, 800, 2048, 100, 0});
+    Findstem_Add(StemRecord{120, 510, 170, 510, 2048, 100, 0});  // through the third head
+    Makemocg_AddObjects();
+    EXPECT_EQ(Mocg_LiveCount(), 7);
+    EXPECT_EQ(Mocg_CostTo(Mocg_FindNode(kMocgNotehead, 0), Mocg_FindNode(kMocgNotehead, 1)), -1);
+    EXPECT_EQ(Mocg_EdgeCount(Mocg_FindNode(kMocgNotehead, 2)), 1) << "crossed by the stem";
+    EXPECT_EQ(Mocg_CostTo(Mocg_FindNode(kMocgNotehead, 2), Mocg_FindNode(kMocgStem, 3)), -1);
+    EXPECT_EQ(Mocg_CostTo(Mocg_FindNode(kMocgStem, 0), Mocg_FindNode(kMocgStem, 1)), -1);
+    EXPECT_EQ(Mocg_EdgeCount(Mocg_FindNode(kMocgStem, 2)), 0);
+}
+
+TEST_F(GraphBuildingTest, ACrowdedPageKeepsItsNodesButLinksOnlyItsSymbols) {
+    for (int i = 0; i < 6001; ++i) {
+        Findstem_Add(StemRecord{100 + i % 50, 30 + i / 10, 180, 30 + i / 10, 2048, 100, 0});
+    }
+    Makemocg_AddObjects();
+    EXPECT_EQ(Mocg_LiveCount(), 6001);
+    int linked = 0;
+    Mocg_ForEachLive([](MocgNode* node, void* data) { *static_cast<int*>(data) += Mocg_EdgeCount(node); },
+                     &linked);
+    EXPECT_EQ(linked, 0);
+
+    const int flag = Fixsym_Add(30, 100, 45, 140, 61, 100, 100);
+    Mocg_AddNode(61, flag);
+    const int step = Scale_SpacePercent(120);
+    Accidental(90, -4, 700, 300);
+    Accidental(90, -1, 700 + step, 300);
+    Makemocg_LinkSymbols();
+    Makemocg_KeySignatures();
+    EXPECT_GE(Mocg_EdgeCount(Mocg_FindNode(61, flag)), 1) << "the flag still finds its stem";
+    EXPECT_EQ(Live(Fixsym_IsKeySig).size(), 1u);
+}
+
+TEST(GraphBuildingKinds, PointKindsNameGraphKinds) {
+    const int kExpected[12] = {3, 3, 7, 7, 2, 2, 1, 1, 6, 6, 5, 5};
+    for (int k = 0; k < 12; ++k) {
+        EXPECT_EQ(Makemocg_KindOfPoint(k), kExpected[k]) << "point kind " << k;
+    }
+    EXPECT_ENGINE_STOP(Makemocg_KindOfPoint(12), kEngineTagBadArgument);
+}
+
+}  // namespace

@@ -1,0 +1,559 @@
+// Finding stems. Thin black runs of each row are stacked into pieces of equal columns; the merger joins
+// pieces that continue each other into straight lines, then lines across short gaps into candidates. A
+// candidate is followed row by row along a smoothed path and scored by probes across it; its ends are
+// stretched over black pixels and fitted to a notehead at one end and a beam at the other.
+#include "engine/objects/stem_finder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/engine_fatal.h"
+#include "engine/graph/junctions.h"
+#include "engine/heap_arena.h"
+#include "engine/line_end_points.h"
+#include "engine/merger.h"
+#include "engine/objects/beam_finder.h"
+#include "engine/objects/finder_support.h"
+#include "engine/one_bit_page_image.h"
+#include "engine/smoothing.h"
+#include "engine/staff_space_scale.h"
+#include "engine/staves/staff_finder.h"
+
+namespace {
+
+constexpr int kHeadLeftPoint = 4;
+constexpr int kBeamStartPoint = 0;
+constexpr int32_t kLineThreshold = 3072;
+constexpr int32_t kMinimumWeight = 5;
+constexpr int32_t kConfidentBeam = 255;
+constexpr int32_t kJoinedCost = 1023;
+
+struct Run {
+    int32_t row;
+    int32_t first;
+    int32_t end;
+};
+
+struct StemPiece {
+    int32_t x;      // deskewed centre, 1/1024 pixel
+    int32_t width;  // 1/1024 pixel
+    int32_t firstRow;
+    int32_t endRow;
+    int32_t rows;
+};
+
+struct StemLine {
+    int32_t x;
+    int32_t width;
+    int32_t firstRow;
+    int32_t endRow;
+    int32_t blackRows;
+    int32_t weight;
+};
+
+struct FinderState {
+    int32_t skew = 0;
+    int32_t tolerance = 0;  // x tolerance of the first clustering, pixels
+    int32_t threshold = 0;  // merge threshold of the first clustering
+    int32_t yReach = 0;     // rows below a line's end searched by the second clustering
+    int32_t xReach = 0;     // columns either side searched by the second clustering
+    std::vector<StemLine> lines;
+    std::vector<int32_t> path;  // deskewed x of the stem being tested, one a row
+};
+FinderState g_find;
+
+int32_t Sp(int32_t hundredths) {
+    return Scale_SpacePercent(hundredths);
+}
+
+int32_t Round1024(int64_t v) {
+    return static_cast<int32_t>((v + 512) >> 10);
+}
+
+// Pixel column of a deskewed x at a row.
+int32_t ColumnOf(int64_t x, int32_t row, int32_t skew) {
+    return static_cast<int32_t>((x - int64_t{skew} * row) >> 10);
+}
+
+bool AllWhiteAcross(int32_t row, int32_t column) {
+    return Finder_Ink(row, column - 1) == 0 && Finder_Ink(row, column) == 0 &&
+           Finder_Ink(row, column + 1) == 0;
+}
+
+// The thin runs of every row, sorted by first column, end column and row.
+std::vector<Run> CollectRuns(int32_t widest) {
+    const EnginePageImage& page = Onebpp_Page();
+    std::vector<Run> runs;
+    for (int32_t y = 0; y < page.height; ++y) {
+        const uint32_t* row = page.rows + int64_t{y} * page.wordsPerRow;
+        int32_t x = 0;
+        while (x < page.width) {
+            // Skip white, a word at a time where it can.
+            if ((x & 31) == 0 && row[x >> 5] == 0) {
+                x += 32;
+                continue;
+            }
+            if (((row[x >> 5] >> (x & 31)) & 1u) == 0) {
+                ++x;
+                continue;
+            }
+            int32_t end = x;
+            while (end < page.width && ((row[end >> 5] >> (end & 31)) & 1u) != 0) {
+                ++end;
+            }
+            if (end - x <= widest && end < page.width) {
+                runs.push_back(Run{y, x, end});
+            }
+            x = end;
+        }
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        if (a.first != b.first) {
+            return a.first < b.first;
+        }
+        if (a.end != b.end) {
+            return a.end < b.end;
+        }
+        return a.row < b.row;
+    });
+    return runs;
+}
+
+// First clustering: pieces that continue each other row for row, of like width and column.
+const StemPiece& PieceOf(const MergeNode* node) {
+    return *static_cast<const StemPiece*>(node->item);
+}
+
+int32_t PieceDistance(const MergeNode* a, const MergeNode* b) {
+    const StemPiece& last = PieceOf(a->last != nullptr ? a->last : a);
+    const StemPiece& ha = PieceOf(a);
+    const StemPiece& hb = PieceOf(b);
+    if (hb.firstRow != last.endRow) {
+        return INT32_MAX;
+    }
+    const int64_t d = std::llabs(int64_t{ha.width} - hb.width) + 2 * std::llabs(int64_t{ha.x} - hb.x);
+    return static_cast<int32_t>(std::min<int64_t>(d, INT32_MAX - 1));
+}
+
+void PieceMerge(MergeNode* survivor, MergeNode* absorbed) {
+    StemPiece& s = *static_cast<StemPiece*>(survivor->item);
+    const StemPiece& a = PieceOf(absorbed);
+    const int32_t n = s.rows + a.rows;
+    s.x += static_cast<int32_t>(Finder_DivRound(int64_t{a.x - s.x} * a.rows, n));
+    s.width += static_cast<int32_t>(Finder_DivRound(int64_t{a.width - s.width} * a.rows, n));
+    s.rows = n;
+}
+
+GrangeKey PieceKey(const MergeNode* node) {
+    const StemPiece& p = PieceOf(node);
+    return GrangeKey{std::max(0, Round1024(p.x)), p.firstRow};
+}
+
+MergerBox PieceBox(const MergeNode* node) {
+    const StemPiece& last = PieceOf(node->last != nullptr ? node->last : node);
+    const int32_t m = Round1024(last.x);
+    return MergerBox{m - g_find.tolerance, last.endRow, m + g_find.tolerance, last.endRow + 1};
+}
+
+void MakeLine(MergeNode* head) {
+    const StemPiece& h = PieceOf(head);
+    const StemPiece& last = PieceOf(head->last != nullptr ? head->last : head);
+    g_find.lines.push_back(StemLine{h.x, h.width, h.firstRow, last.endRow, h.rows, h.rows});
+}
+
+// Second clustering: lines that follow each other down a column across short gaps.
+const StemLine& LineOf(const MergeNode* node) {
+    return *static_cast<const StemLine*>(node->item);
+}
+
+// White rows across the column at the line's end, from its end row up to the next line's first row.
+int32_t WhiteRowsBetween(const StemLine& p, int32_t firstOfNext) {
+    const int32_t g = firstOfNext - p.endRow;
+    const int32_t x = ColumnOf(p.x, p.endRow, g_find.skew);
+    if (x < 1 || x + 1 >= Finder_PageWidth()) {
+        return g;
+    }
+    int32_t u = 0;
+    for (int32_t r = p.endRow; r < firstOfNext; ++r) {
+        u += AllWhiteAcross(r, x) ? 1 : 0;
+    }
+    return u;
+}
+
+int32_t LineDistance(const MergeNode* a, const MergeNode* b) {
+    const StemLine& ha = LineOf(a);
+    const StemLine& hb = LineOf(b);
+    if (ha.firstRow > hb.firstRow) {
+        return INT32_MAX;
+    }
+    const double S = Scale_Space();
+    const double v0 = (0.02 * S + 500) * (0.02 * S + 500);
+    const double spread = (0.01 * S + 250) * (0.01 * S + 250);
+    const double vh = v0 + (1.0 / ha.weight + 1.0 / hb.weight) * spread;
+    const double base = (std::abs(ha.width - hb.width) / 2) / std::sqrt(vh) + 0.5 * std::log(vh / v0);
+    const double wa = ha.weight, wb = hb.weight;
+    // The two chains walked together in first-row order; each passage from one chain to the other is a
+    // gap that the joined stem would have to bridge.
+    std::vector<std::pair<const StemLine*, int>> walk;
+    for (const MergeNode* n = a; n != nullptr; n = n->next) {
+        walk.push_back({&LineOf(n), 0});
+    }
+    for (const MergeNode* n = b; n != nullptr; n = n->next) {
+        walk.push_back({&LineOf(n), 1});
+    }
+    std::stable_sort(walk.begin(), walk.end(),
+                     [](const auto& p, const auto& q) { return p.first->firstRow < q.first->firstRow; });
+    double largestGap = 0, largestX = 0;
+    for (size_t i = 1; i < walk.size(); ++i) {
+        if (walk[i].second == walk[i - 1].second) {
+            continue;
+        }
+        const StemLine& p = *walk[i - 1].first;
+        const StemLine& q = *walk[i].first;
+        if (p.endRow > q.firstRow) {
+            return INT32_MAX;
+        }
+        const double dm = 10.0 * ((q.firstRow + q.endRow) / 2 - (p.firstRow + p.endRow) / 2);
+        const double v = v0 + (1.0 / p.blackRows + 1.0 / q.blackRows) * spread + dm * dm;
+        const double xTerm = std::abs(double(p.x) - q.x) / std::sqrt(v) + 0.5 * std::log(v / v0);
+        const double g = q.firstRow - p.endRow;
+        const double u = WhiteRowsBetween(p, q.firstRow);
+        const double gapTerm = 3 * g / std::min(0.004 * S, 2.5 * std::max(wa, wb)) +
+                               3 * u / std::min(0.0005 * S, std::min(wa, wb));
+        largestGap = std::max(largestGap, gapTerm);
+        largestX = std::max(largestX, xTerm);
+    }
+    const double value = std::max(largestGap, base + largestX);
+    if (!(value * 1024 < INT32_MAX - 1)) {
+        return INT32_MAX - 1;
+    }
+    return static_cast<int32_t>(1024 * value);
+}
+
+void LineMerge(MergeNode* survivor, MergeNode* absorbed) {
+    StemLine& s = *static_cast<StemLine*>(survivor->item);
+    const StemLine& a = LineOf(absorbed);
+    const int32_t weight = s.weight + a.weight;
+    s.width = static_cast<int32_t>(
+        Finder_DivRound(int64_t{s.width} * s.weight + int64_t{a.width} * a.weight, weight));
+    s.weight = weight;
+}
+
+GrangeKey LineKey(const MergeNode* node) {
+    const StemLine& l = LineOf(node);
+    return GrangeKey{std::max(0, Round1024(l.x)), l.firstRow};
+}
+
+MergerBox LineBox(const MergeNode* node) {
+    const StemLine& head = LineOf(node);
+    const StemLine& last = LineOf(node->last != nullptr ? node->last : node);
+    const int32_t m = Round1024((int64_t{head.x} + last.x) / 2);
+    return MergerBox{m - g_find.xReach, head.firstRow, m + g_find.xReach, last.endRow + g_find.yReach};
+}
+
+int LineOrder(const void* a, const void* b) {
+    return static_cast<const StemLine*>(a)->firstRow - static_cast<const StemLine*>(b)->firstRow;
+}
+
+// The stem being accepted.
+struct Candidate {
+    int32_t top, bottom;
+    int32_t windowFirst, windowEnd;
+    int32_t width;
+};
+
+int32_t PathColumn(const Candidate& c, int32_t row, int32_t slope) {
+    const int32_t r = std::clamp(row, c.windowFirst, c.windowEnd - 1);
+    return ColumnOf(g_find.path[r], row, slope);
+}
+
+// The probes across the path at one row: a stem of the width expects white outside and black inside.
+double RowScore(const Candidate& c, int32_t row) {
+    const int32_t width = Finder_PageWidth();
+    const int64_t e = int64_t{g_find.path[row]} - int64_t{g_find.skew} * row;
+    const int64_t W = c.width;
+    const int64_t wo = (Scale_Space() / 3 + W) / 2;
+    const int64_t wi = W / 2;
+    struct Probe {
+        int64_t offset;
+        int32_t white;
+        int32_t black;
+    };
+    const Probe probes[5] = {
+        {(5 * wo + wi) / 6, 20, 3912},
+        {3 * (wo + wi) / 6, 20, 3912},
+        {(11 * wi + wo) / 12 + 256, 301, 1347},
+        {7 * wi / 8 - 256, 1347, 301},
+        {wi / 4, 3912, 20},
+    };
+    int64_t stem = -967, solid = 1540;
+    for (const Probe& p : probes) {
+        for (int side = -1; side <= 1; side += 2) {
+            const int64_t z = e + side * p.offset;
+            const int64_t column = z >> 10;
+            const bool black =
+                column >= 0 && column < width && Finder_Ink(row, static_cast<int32_t>(column)) != 0;
+            stem += black ? p.black : p.white;
+            solid += black ? 20 : 3912;
+        }
+    }
+    const double m = static_cast<double>(std::min(stem, solid));
+    return 1.0 / (1.167 * std::exp((m - 2302) / 1000) + 0.833);
+}
+
+double LocalSpacing(int32_t row, int32_t column) {
+    if (Findstav_Count() == 0) {
+        return std::max(1.0, Scale_Space() / 1024.0);
+    }
+    return std::max(1.0, Findstav_Spacing(Findstav_Nearest(row, column)) / 1024.0);
+}
+
+struct Ends {
+    int32_t top, topX, bottom, bottomX;
+};
+
+Ends Stretch(const Candidate& c, int32_t slope) {
+    const int32_t height = Finder_PageHeight(), width = Finder_PageWidth();
+    Ends e{c.top, PathColumn(c, c.top, slope), c.bottom, PathColumn(c, c.bottom, slope)};
+    for (int32_t r = c.top - 1; r > c.windowFirst && e.top > 0; --r) {
+        const int32_t x = PathColumn(c, r, slope);
+        if (x < 1 || x + 1 >= width || AllWhiteAcross(r, x)) {
+            break;
+        }
+        e.top = r;
+        e.topX = x;
+    }
+    for (int32_t r = c.bottom + 1; r <= c.windowEnd - 2; ++r) {
+        const int32_t x = PathColumn(c, r, slope);
+        if (x < 1 || x + 1 >= width || AllWhiteAcross(r, x)) {
+            break;
+        }
+        e.bottom = r;
+        e.bottomX = x;
+    }
+    e.top = std::clamp(e.top, 0, height - 1);
+    e.bottom = std::clamp(e.bottom, 0, height - 1);
+    e.topX = std::clamp(e.topX, 0, width - 1);
+    e.bottomX = std::clamp(e.bottomX, 0, width - 1);
+    return e;
+}
+
+// The page skew, and where the staves drift steadily outward or inward down the page, a slope one step
+// toward the drift on the stem's side of the page; the longer stretch wins.
+Ends ExtendEnds(const Candidate& c) {
+    const int32_t skew = g_find.skew;
+    Ends best = Stretch(c, skew);
+    if (Scale_PerspectiveDirection() != 0) {
+        const int32_t column =
+            Round1024((int64_t{g_find.path[std::clamp(c.top, c.windowFirst, c.windowEnd - 1)]} +
+                       g_find.path[std::clamp(c.bottom, c.windowFirst, c.windowEnd - 1)]) /
+                          2 -
+                      int64_t{skew} * ((c.top + c.bottom) / 2));
+        const int32_t middle = (Scale_PerspectiveLeft() + Scale_PerspectiveRight()) / 2;
+        const Ends other = Stretch(c, column < middle ? skew - 1 : skew + 1);
+        if (other.bottom - other.top > best.bottom - best.top) {
+            best = other;
+        }
+    }
+    return best;
+}
+
+int32_t ColumnOnLine(const Ends& e, int32_t row) {
+    return Joints_StemColumn(JointStem{e.top, e.topX, e.bottom, e.bottomX}, row);
+}
+
+void FitToHeadAndBeam(Ends& e) {
+    const int32_t height = Finder_PageHeight();
+    const JointStem stem{e.top, e.topX, e.bottom, e.bottomX};
+    const int32_t minX = std::min(e.topX, e.bottomX), maxX = std::max(e.topX, e.bottomX);
+    bool headAtTop = false, headAtBottom = false;
+    int* found = nullptr;
+    int n = Lnheadpt_Query(kHeadLeftPoint, minX - Sp(300), e.top - Sp(100), maxX + Sp(100),
+                           e.bottom + Sp(100), &found);
+    for (int i = 0; i < n; ++i) {
+        const JointResult r = Joints_NoteheadStemAt(found[i], stem);
+        if (Joints_FirstLabel(r) != 0 && Joints_Cost(r) <= kJoinedCost) {
+            headAtTop = headAtTop || Joints_SecondLabel(r) == kLabelHeadAtTop;
+            headAtBottom = headAtBottom || Joints_SecondLabel(r) == kLabelHeadAtBottom;
+        }
+    }
+    Heap_FreeOf(found);
+    if (headAtTop == headAtBottom) {
+        return;
+    }
+    n = Lnheadpt_Query(kBeamStartPoint, minX - Sp(2000), e.top - Sp(500), maxX + Sp(100), e.bottom + Sp(500),
+                       &found);
+    const int32_t middle = (e.topX + e.bottomX) / 2;
+    int32_t candidate = headAtTop ? INT32_MIN : INT32_MAX;
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        const int beam = found[i];
+        const JointResult r = Joints_BeamStemAt(beam, stem);
+        const ObjectPoint a = Findbeam_Left(beam), b = Findbeam_Right(beam);
+        if (Joints_FirstLabel(r) == 0 || Joints_Cost(r) > kJoinedCost || b.column - a.column <= Sp(250) ||
+            Findbeam_Cost(beam) > kConfidentBeam) {
+            continue;
+        }
+        const int32_t row =
+            b.column == a.column
+                ? a.row
+                : a.row + static_cast<int32_t>(Finder_DivRound(int64_t{b.row - a.row} * (middle - a.column),
+                                                               b.column - a.column));
+        const int32_t half = (Findbeam_Thickness(beam) / 2 + 512) >> 10;
+        if (headAtTop && row > candidate) {
+            candidate = row + half;
+            any = true;
+        } else if (headAtBottom && row < candidate) {
+            candidate = row - half;
+            any = true;
+        }
+    }
+    Heap_FreeOf(found);
+    if (!any) {
+        return;
+    }
+    const Ends before = e;
+    if (headAtTop) {
+        e.bottom = std::clamp(candidate, 0, height - 1);
+        e.bottomX = ColumnOnLine(before, e.bottom);
+    } else {
+        e.top = std::clamp(candidate, 0, height - 1);
+        e.topX = ColumnOnLine(before, e.top);
+    }
+    e.top = std::clamp(e.top, 0, height - 1);
+    e.bottom = std::clamp(e.bottom, 0, height - 1);
+    const int32_t width = Finder_PageWidth();
+    e.topX = std::clamp(e.topX, 0, width - 1);
+    e.bottomX = std::clamp(e.bottomX, 0, width - 1);
+}
+
+void AcceptStem(MergeNode* head) {
+    const StemLine& h = LineOf(head);
+    const StemLine& last = LineOf(head->last != nullptr ? head->last : head);
+    if (h.weight < kMinimumWeight) {
+        return;
+    }
+    const int32_t height = Finder_PageHeight();
+    Candidate c{h.firstRow, last.endRow, std::max(0, h.firstRow - Sp(500)),
+                std::min(height, last.endRow + Sp(500)), h.width};
+    if (c.windowEnd <= c.windowFirst || c.bottom <= c.top) {
+        return;
+    }
+    // The path: the lines' offsets from their weighted mean, smoothed over the window.
+    int64_t sum = 0;
+    for (const MergeNode* n = head; n != nullptr; n = n->next) {
+        sum += int64_t{LineOf(n).blackRows} * LineOf(n).x;
+    }
+    const int32_t mean = static_cast<int32_t>(Finder_DivRound(sum, h.weight));
+    int32_t* window = g_find.path.data() + c.windowFirst;
+    const int32_t rows = c.windowEnd - c.windowFirst;
+    std::fill(window, window + rows, 0);
+    for (const MergeNode* n = head; n != nullptr; n = n->next) {
+        const StemLine& l = LineOf(n);
+        for (int32_t r = std::max(l.firstRow, c.windowFirst); r < std::min(l.endRow, c.windowEnd); ++r) {
+            g_find.path[r] = l.x - mean;
+        }
+    }
+    Smooth_Gauss(window, rows, static_cast<double>(Sp(50)));
+    for (int32_t r = 0; r < rows; ++r) {
+        window[r] += mean;
+    }
+    // The profile.
+    double score = 0;
+    for (int32_t r = c.top; r < c.bottom; ++r) {
+        score += RowScore(c, r);
+    }
+    const double L = c.bottom - c.top;
+    const double s = LocalSpacing((c.top + c.bottom) / 2, PathColumn(c, c.top, g_find.skew));
+    const double miss = 1 - score / L;
+    const int32_t c1 =
+        static_cast<int32_t>(1024 * miss * miss + 739 * std::log(1 + std::exp(-4 * (score / s - 0.75))));
+    if (c1 > kStemMaxCost) {
+        return;
+    }
+    Ends e = ExtendEnds(c);
+    FitToHeadAndBeam(e);
+    const double length = e.bottom - e.top;
+    const int32_t c2 = static_cast<int32_t>(1477 * std::log(1 + std::exp(-2 * (length / s - 1.5))));
+    const int32_t cost = std::max(c1, c2);
+    if (cost > kStemMaxCost) {
+        return;
+    }
+    // The longest white stretch along the path.
+    const int32_t width = Finder_PageWidth();
+    int32_t longest = 0, current = 0;
+    for (int32_t r = e.top; r < e.bottom; ++r) {
+        const int32_t x = PathColumn(c, r, g_find.skew);
+        const bool white = r < 0 || r >= height || x < 1 || x + 1 >= width || AllWhiteAcross(r, x);
+        current = white ? current + 1 : 0;
+        longest = std::max(longest, current);
+    }
+    const int32_t gap = static_cast<int32_t>(std::lround(100.0 * longest / s));
+    Findstem_Add(StemRecord{e.top, e.topX, e.bottom, e.bottomX, c.width, cost, gap});
+}
+
+}  // namespace
+
+void Findstem_Find() {
+    const EnginePageImage& page = Onebpp_Page();
+    if (page.rows == nullptr || page.width <= 0 || page.height <= 0) {
+        return;
+    }
+    g_find.skew = Scale_Slope();
+    const int32_t widest = Sp(33) + 1;
+    const std::vector<Run> runs = CollectRuns(widest);
+
+    // Pieces: runs of the same columns on consecutive rows.
+    Merger_Begin();
+    for (size_t i = 0; i < runs.size();) {
+        size_t j = i + 1;
+        while (j < runs.size() && runs[j].first == runs[i].first && runs[j].end == runs[i].end &&
+               runs[j].row == runs[j - 1].row + 1) {
+            ++j;
+        }
+        auto* piece = static_cast<StemPiece*>(Merger_NewItem(sizeof(StemPiece)));
+        const Run& a = runs[i];
+        const int32_t endRow = runs[j - 1].row + 1;
+        piece->x = static_cast<int32_t>(
+            (int64_t{g_find.skew} * (a.row + endRow) + 1024 * (int64_t{a.first} + a.end)) / 2);
+        piece->width = 1024 * (a.end - a.first);
+        piece->firstRow = a.row;
+        piece->endRow = endRow;
+        piece->rows = endRow - a.row;
+        i = j;
+    }
+    const int32_t narrow = Sp(33);
+    const int32_t lineWidth = ((3 * Findstav_PageThickness() / 2) + 512) >> 10;
+    g_find.tolerance = lineWidth < narrow ? narrow : lineWidth + 1;
+    g_find.threshold = 1600 + Sp(5000);
+    g_find.lines.clear();
+    if (!runs.empty()) {
+        Merger_Cluster(PieceDistance, PieceMerge, PieceKey, PieceBox, nullptr, 8, 8, g_find.threshold);
+        Merger_ForEach(MakeLine);
+    }
+    Merger_FreeAll();
+
+    // Lines into candidates, then the test of every candidate.
+    g_find.yReach = Sp(400);
+    g_find.xReach = Sp(100);
+    g_find.path.assign(static_cast<size_t>(page.height), 0);
+    if (!g_find.lines.empty()) {
+        Merger_Begin();
+        for (StemLine& l : g_find.lines) {
+            Merger_AddItem(&l);
+        }
+        Merger_Cluster(LineDistance, LineMerge, LineKey, LineBox, LineOrder, 8, 8, kLineThreshold);
+        Merger_ForEach(AcceptStem);
+        Merger_FreeAll();
+    }
+    g_find.lines = std::vector<StemLine>();
+    g_find.path = std::vector<int32_t>();
+}
+
+void Findstem_Free() {
+    Findstem_FreeTable();
+    g_find = FinderState{};
+}
