@@ -1,6 +1,7 @@
-// Two crotchets drawn on a stave of space 20, one with its stem up from the right of its head, one with
-// its stem down from the left: the stem finder stretches each stem through its head, and graph building
-// joins each head to its stem with the labels of its side.
+// Notes drawn on a stave of space 20. Two crotchets, one with its stem up from the right of its head and one
+// with its stem down from the left: the stem finder stretches each stem through its head, and graph
+// building joins each head to its stem with the labels of its side. Ledger lines above and below: they join
+// each other and the notes on or beside them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "engine/heads/head_finder.h"
 #include "engine/heads/head_finder_steps.h"
 #include "engine/line_end_points.h"
+#include "engine/objects/ledger_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/objects/tests/objects_test_support.h"
 
@@ -30,19 +32,19 @@ void DrawHead(TestPicture& p, int left) {
 }
 
 // A solid head in the table with its two points, as the notehead finder leaves it.
-int AddSolidHead(int left) {
+int AddSolidHead(int left, int row = kHeadRow) {
     HeadRecord h{};
     h.left = left;
     h.right = left + 24;
-    h.y = kHeadRow;
+    h.y = row;
     h.stave = 0;
     h.position = 1;
     h.type = kHeadSolid;
     std::vector<HeadRecord>& heads = Findhead_State().heads;
     heads.push_back(h);
     const int index = static_cast<int>(heads.size()) - 1;
-    Lnheadpt_Add(4, index, kHeadRow, h.left);
-    Lnheadpt_Add(5, index, kHeadRow, h.right);
+    Lnheadpt_Add(4, index, row, h.left);
+    Lnheadpt_Add(5, index, row, h.right);
     return index;
 }
 
@@ -99,6 +101,35 @@ TEST_F(DrawnNotesTest, StemsRunThroughTheirHeadsAndJoinThemByTheirSide) {
     head = Mocg_FindNode(kMocgNotehead, down);
     ASSERT_EQ(Mocg_EdgeCount(head), 1);
     EXPECT_EQ(Mocg_BackLabel(head, 0), 9);
+}
+
+TEST_F(DrawnNotesTest, LedgerLinesJoinEachOtherAndTheirNotes) {
+    TestPicture p(1000, 400);
+    DrawStave(p, {20, 980, 100});    // lines at 100, 120, ..., 180
+    DrawBox(p, 80, 300, 83, 340);    // one space above
+    DrawBox(p, 60, 300, 63, 340);    // two spaces above
+    DrawBox(p, 200, 600, 203, 640);  // one space below
+    LoadStavePage(p);
+    Findledg_Find();
+    ASSERT_EQ(Findledg_Count(), 3);
+    const int onSecond = AddSolidHead(308, 61);     // on the second ledger line above
+    const int belowFirst = AddSolidHead(608, 211);  // in the space under the ledger line below
+    const int aside = AddSolidHead(700, 211);       // beside it
+    Makemocg_AddObjects();
+    int inner = -1, outer = -1, under = -1;
+    for (int i = 0; i < 3; ++i) {
+        const int position = Findledg_Info(i).position;
+        (position == -6 ? inner : position == -8 ? outer : under) = i;
+    }
+    const MocgNode* node = Mocg_FindNode(kMocgLedger, inner);
+    ASSERT_EQ(Mocg_EdgeCount(node), 1);
+    EXPECT_EQ(Mocg_EdgeTarget(node, 0), Mocg_FindNode(kMocgLedger, outer));
+    EXPECT_EQ(Mocg_EdgeLabel(node, 0), 7) << "the other lies one step farther out";
+    EXPECT_EQ(Mocg_BackLabel(node, 0), 8);
+    EXPECT_EQ(Mocg_EdgeCost(node, 0), 1024);
+    EXPECT_EQ(Mocg_BestNeighbour(kMocgLedger, outer, kMocgNotehead, 11), onSecond);
+    EXPECT_EQ(Mocg_BestNeighbour(kMocgLedger, under, kMocgNotehead, 11), belowFirst);
+    EXPECT_EQ(Mocg_EdgeCount(Mocg_FindNode(kMocgNotehead, aside)), 0);
 }
 
 }  // namespace
