@@ -12,6 +12,7 @@
 #include "engine/heads/head_finder.h"
 #include "engine/heads/head_finder_steps.h"
 #include "engine/line_end_points.h"
+#include "engine/objects/beam_finder.h"
 #include "engine/objects/ledger_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/objects/tests/objects_test_support.h"
@@ -130,6 +131,28 @@ TEST_F(DrawnNotesTest, LedgerLinesJoinEachOtherAndTheirNotes) {
     EXPECT_EQ(Mocg_BestNeighbour(kMocgLedger, outer, kMocgNotehead, 11), onSecond);
     EXPECT_EQ(Mocg_BestNeighbour(kMocgLedger, under, kMocgNotehead, 11), belowFirst);
     EXPECT_EQ(Mocg_EdgeCount(Mocg_FindNode(kMocgNotehead, aside)), 0);
+}
+
+// The pipeline also reads pages on which no stave was found; such a page is measured by its page space.
+TEST_F(DrawnNotesTest, APageWithoutStavesIsLinkedByItsPageSpace) {
+    TestPicture p(600, 300);
+    DrawVertical(p, 200, 60, 150, 2);
+    DrawVertical(p, 300, 60, 150, 2);
+    DrawBox(p, 60, 200, 70, 302);  // a beam over both stems
+    LoadPlainPage(p);
+    ASSERT_EQ(Findstav_Count(), 0);
+    Findbeam_Find();
+    Findstem_Find();
+    ASSERT_EQ(Findstem_Count(), 2) << Stems();
+    Makemocg_AddObjects();
+    Makemocg_LinkSymbols();
+    Makemocg_KeySignatures();
+    int linked = 0;
+    for (int stem = 0; stem < 2; ++stem) {
+        int32_t beams[10];
+        linked += Mocg_BeamsOfStem(stem, beams) > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(linked, 2);
 }
 
 }  // namespace
