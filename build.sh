@@ -14,7 +14,8 @@ libgtest-dev libgmock-dev libbenchmark-dev
 libicu-dev libtiff-dev libtiff-tools libjpeg-dev zlib1g-dev libpoppler-cpp-dev
 libxml2-utils python3 imagemagick locales lilypond python3-mido timidity
 libfreetype-dev fonts-dejavu-core fonts-urw-base35
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev
+libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont sox libsox-fmt-all"
 
 setup() {
     packages

@@ -22,13 +22,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.help = true;
         } else if (argument == "--version") {
             line.version = true;
-        } else if (argument == "--export-musicxml" || argument == "--export-midi") {
+        } else if (argument == "--export-musicxml" || argument == "--export-midi" ||
+                   argument == "--export-audio") {
             if (i + 2 >= argc) {
                 line.missingArgument = true;
                 if (line.unknownOption.empty()) {
                     line.unknownOption = argument;
                 }
                 break;
+            }
+            if (argument == "--export-audio") {
+                line.audioOut = argv[++i];
+                line.audioScore = argv[++i];
+                continue;
             }
             const bool midi = argument == "--export-midi";
             (midi ? line.midiOut : line.exportOut) = argv[++i];
@@ -53,6 +59,8 @@ std::string UsageText() {
            "                 export a score document as MusicXML 2.0 and end\n"
            "      --export-midi OUT.mid SCORE.opt\n"
            "                 export a score document as a Standard MIDI File and end\n"
+           "      --export-audio OUT.wav SCORE.opt\n"
+           "                 export a score document's music as a 16-bit stereo WAVE file and end\n"
            "      --read     also read the pages the files give, one line a page; the exit status is 0\n"
            "                 when every page was read, else 1\n"
            "\n"

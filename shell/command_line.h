@@ -19,6 +19,9 @@ struct CommandLine {
     // --export-midi OUT SCORE: export a score document as a Standard MIDI File and end.
     std::string midiOut;
     std::string midiScore;
+    // --export-audio OUT SCORE: export a score document's music as a WAVE file and end.
+    std::string audioOut;
+    std::string audioScore;
     std::vector<std::string> files;  // as given, in order
 };
 
