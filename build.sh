@@ -12,7 +12,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 PACKAGES="build-essential g++ cmake ninja-build pkg-config git
 libgtest-dev libgmock-dev libbenchmark-dev
 libicu-dev libtiff-dev libtiff-tools libjpeg-dev zlib1g-dev libpoppler-cpp-dev
-libxml2-utils python3 imagemagick locales lilypond python3-mido timidity
+libxml2-utils python3 imagemagick locales lilypond python3-mido timidity file
 libfreetype-dev fonts-dejavu-core fonts-urw-base35
 clang libclang-rt-14-dev
 libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont sox libsox-fmt-all"

@@ -114,6 +114,11 @@ public:
     int32_t LastVoice() const { return lastVoice_; }
     CBeatCounter PositionInBar() const { return barPosition_; }
     void SetPositionInBar(const CBeatCounter& position) { barPosition_ = position; }
+    // Where a walk that starts inside the score stands: the start of its first bar and its signature.
+    void SetBarStart(const CBeatCounter& start) { barStart_ = start; }
+    void SetTimeSignature(const FileExporting::CTimeSig& signature) {
+        timeSignature_.AssignWithSymbol(signature);
+    }
 
     CBeatCounter VoicePosition(int voice) const;
     CBeatCounter VoiceEnd(int voice) const;

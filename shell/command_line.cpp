@@ -39,6 +39,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             const bool midi = argument == "--export-midi";
             (midi ? line.midiOut : line.exportOut) = argv[++i];
             (midi ? line.midiScore : line.exportScore) = argv[++i];
+        } else if (argument == "--export-niff") {
+            if (i + 2 >= argc) {
+                line.missingArgument = true;
+                if (line.unknownOption.empty()) {
+                    line.unknownOption = argument;
+                }
+                break;
+            }
+            line.niffOut = argv[++i];
+            line.niffScore = argv[++i];
         } else if (argument == "--read") {
             line.read = true;
         } else if (line.unknownOption.empty()) {
@@ -61,6 +71,8 @@ std::string UsageText() {
            "                 export a score document as a Standard MIDI File and end\n"
            "      --export-audio OUT.wav SCORE.opt\n"
            "                 export a score document's music as a 16-bit stereo WAVE file and end\n"
+           "      --export-niff OUT.nif SCORE.opt\n"
+           "                 export a score document as NIFF and end\n"
            "      --read     also read the pages the files give, one line a page; the exit status is 0\n"
            "                 when every page was read, else 1\n"
            "\n"

@@ -22,6 +22,9 @@ struct CommandLine {
     // --export-audio OUT SCORE: export a score document's music as a WAVE file and end.
     std::string audioOut;
     std::string audioScore;
+    // --export-niff OUT SCORE: export a score document as NIFF and end.
+    std::string niffOut;
+    std::string niffScore;
     std::vector<std::string> files;  // as given, in order
 };
 

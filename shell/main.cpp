@@ -14,6 +14,7 @@
 #include "foundation/paths.h"
 #include "output/midi/midi_file_writer.h"
 #include "output/musicxml/musicxml_export.h"
+#include "output/niff/niff_export.h"
 #include "output/playback/audio_export.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/reading/read_command.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
     }
     if (!line.audioOut.empty()) {
         return ExportAudioCommand(line.audioOut, line.audioScore);
+    }
+    if (!line.niffOut.empty()) {
+        return ExportNiffCommand(line.niffOut, line.niffScore);
     }
     if (line.read) {
         return ReadCommandLineFiles(line.files);

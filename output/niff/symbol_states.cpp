@@ -4,6 +4,7 @@
 #include "output/niff/symbol_states.h"
 
 #include "foundation/check_or_throw.h"
+#include "output/niff/niff_writers.h"
 
 namespace {
 
@@ -86,6 +87,14 @@ CNiffSymbolState::~CNiffSymbolState() {
     handler_->Finish();
 }
 
+// Every node carries the symbol's id; the first also says how many nodes the symbol has.
+void CNiffSymbolState::WriteIdTags() const {
+    NIFFIOtag18(id_ & 0xFFFF);
+    if (nodesDone_ == 0) {
+        NIFFIOtag28(nodeCount_);
+    }
+}
+
 bool CNiffSymbolState::Advance() {
     Check(!IsComplete());
     handler_->OnNode();
@@ -112,6 +121,8 @@ void CNiffSymbolStateBeam::OnOutputStem(const CNiffEventOnOutputStem& e) {
         return;
     }
     Check(e.beamed);
+    NIFFIOchunkBeam(nodesDone_, static_cast<uint8_t>(nodeCount_ - nodesDone_ - 1));
+    WriteIdTags();
 }
 
 bool CNiffSymbolStateBeam::Advance() {
@@ -133,6 +144,18 @@ bool CNiffSymbolStateTuplet::Member(const CBeatCounter& length) {
         pending_ = CBeatCounter::Product(Factor(), length);
     }
     return true;
+}
+
+void CNiffSymbolStateTuplet::WriteNode() {
+    if (!pending_.IsNonZero()) {
+        return;
+    }
+    Trace("\t\tWriting tuplet.\n");
+    NIFFIOchunkTuplet();
+    if (nodesDone_ == 0) {
+        NIFFIOtag45(record_.notated.Packed(), record_.span.Packed(), record_.flags);
+    }
+    WriteIdTags();
 }
 
 bool CNiffSymbolStateTuplet::OnPreReadNewBlock(const CNiffEventPreReadNewBlock&) {
@@ -170,6 +193,17 @@ bool CNiffSymbolStateTimed::Measure(const CBeatCounter& length) {
     return true;
 }
 
+void CNiffSymbolStateTimed::WriteNode() {
+    if (!write_) {
+        return;
+    }
+    WriteChunk();
+    if (nodesDone_ == 0) {
+        NIFFIOtag44(1);
+    }
+    WriteIdTags();
+}
+
 bool CNiffSymbolStateTimed::OnPreReadNewBlock(const CNiffEventPreReadNewBlock&) {
     if (!write_) {
         return true;
@@ -182,12 +216,22 @@ bool CNiffSymbolStateTimed::OnPreReadNewBlock(const CNiffEventPreReadNewBlock&) 
 CNiffSymbolStateSlur::CNiffSymbolStateSlur(int32_t id, const SlurRecord& record)
     : CNiffSymbolStateTimed(id, record.endOffset), record_(record) {}
 
+void CNiffSymbolStateSlur::WriteChunk() const {
+    Trace("\t\tWriting slur.\n");
+    NIFFIOchunkSlur();
+}
+
 CNiffSymbolState* CNiffSymbolStateSlur::Clone() const {
     return new CNiffSymbolStateSlur(*this);
 }
 
 CNiffSymbolStateHairpin::CNiffSymbolStateHairpin(int32_t id, const CNiffDescriptionHairpin& description)
     : CNiffSymbolStateTimed(id, description.length), description_(description) {}
+
+void CNiffSymbolStateHairpin::WriteChunk() const {
+    Trace("\t\tWriting hairpin.\n");
+    NIFFIOchunkHairpin(description_.type);
+}
 
 CNiffSymbolState* CNiffSymbolStateHairpin::Clone() const {
     return new CNiffSymbolStateHairpin(*this);
@@ -234,6 +278,11 @@ void CNiffSymbolStateTie::OnOutputNotehead(const CNiffEventOnOutputNotehead& e) 
     }
     Check(tied_);
     Trace("\t\tWriting tie.\n");
+    NIFFIOchunkTie();
+    if (nodesDone_ == 0) {
+        NIFFIOtag44(2);
+    }
+    WriteIdTags();
 }
 
 // ---- Manager ----------------------------------------------------------------------------------------

@@ -181,6 +181,8 @@ public:
     virtual bool Advance();
     virtual bool IsComplete() const { return nodesDone_ >= nodeCount_; }
     virtual int8_t StaffStep() const { return 0; }
+    // The id tag of the node just written, and the node count on the first node.
+    virtual void WriteIdTags() const;
 
     // The given handler, or the state's own when none.
     void SetHandler(CNiffSymbolEventHandler* handler) {
@@ -223,12 +225,15 @@ public:
     bool OnEndOfBar(const CNiffEventOnEndOfBar&) override { return false; }
     bool OnReadStem(const CNiffEventOnReadStem& e) override { return Member(e.length); }
     bool OnReadRest(const CNiffEventOnReadRest& e) override { return Member(e.length); }
+    void OnOutputStem(const CNiffEventOnOutputStem&) override { WriteNode(); }
+    void OnOutputRest(const CNiffEventOnOutputRest&) override { WriteNode(); }
     CBeatCounter Factor() const { return record_.Factor(); }
     const TupletRecord& Record() const { return record_; }
     const CBeatCounter& Pending() const { return pending_; }
 
 private:
     bool Member(const CBeatCounter& length);
+    void WriteNode();
     TupletRecord record_;
     CBeatCounter remaining_;
     CBeatCounter pending_;
@@ -241,9 +246,13 @@ public:
     bool OnPreReadNewBlock(const CNiffEventPreReadNewBlock&) override;
     bool OnReadStem(const CNiffEventOnReadStem& e) override { return Measure(e.length); }
     bool OnReadRest(const CNiffEventOnReadRest& e) override { return Measure(e.length); }
+    void OnOutputStem(const CNiffEventOnOutputStem&) override { WriteNode(); }
+    void OnOutputRest(const CNiffEventOnOutputRest&) override { WriteNode(); }
     bool WriteFlag() const { return write_; }
 
 protected:
+    virtual void WriteChunk() const = 0;
+    void WriteNode();
     bool Measure(const CBeatCounter& length);
     CBeatCounter span_;
     CBeatCounter remaining_;
@@ -258,6 +267,7 @@ public:
     int32_t Kind() const override { return kSymbolSlur; }
 
 private:
+    void WriteChunk() const override;
     SlurRecord record_;
 };
 
@@ -269,6 +279,7 @@ public:
     int32_t Kind() const override { return kSymbolHairpin; }
 
 private:
+    void WriteChunk() const override;
     CNiffDescriptionHairpin description_;
 };
 

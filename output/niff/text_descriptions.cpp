@@ -9,6 +9,7 @@
 #include "output/musicxml/chord_harmony.h"
 #include "output/musicxml/musicxml_writer.h"
 #include "output/musicxml/text_item_fields.h"
+#include "output/niff/niff_writers.h"
 #include "score/chord_symbol_codec.h"
 #include "score/playback_words.h"
 
@@ -159,6 +160,53 @@ bool CNiffDescriptionHairpin::Read(const uint8_t* item, int32_t available) {
     spread = opening;
     length.Set(1, 1);
     return ok;
+}
+
+// ---- NIFF -------------------------------------------------------------------------------------------
+
+void CNiffDescriptionText::WriteNiffChunk() const {
+    NIFFIOchunkText(text.offset);
+}
+
+void CNiffDescriptionTextAbsolute::WriteNiff() const {
+    WriteNiffChunk();
+    NIFFIOtag3(RIFFIOFOURCCOf("pghd"));
+    NIFFIOtag1(x, y);
+}
+
+void CNiffDescriptionTextRelative::WriteNiff() const {
+    WriteNiffChunk();
+    NIFFIOtag3(RIFFIOFOURCCOf("tmsl"));
+    NIFFIOtag1(x, -y);
+}
+
+void CNiffDescriptionTextDynamic::WriteNiffChunk() const {
+    const int code = Code();
+    if (code == 0) {
+        NIFFIOchunkText(text.offset);
+    } else {
+        NIFFIOchunkDynamic(static_cast<uint8_t>(code));
+    }
+}
+
+void CNiffDescriptionTextLyric::WriteNiffChunk() const {
+    NIFFIOchunkLyric(text.offset, static_cast<uint8_t>(line));
+}
+
+void CNiffDescriptionTextGuitarChord::WriteNiff() const {
+    if (hasName) {
+        CNiffDescriptionTextRelative::WriteNiff();
+    }
+}
+
+void CNiffDescriptionTextGuitarChord::WriteNiffChunk() const {
+    if (hasName) {
+        NIFFIOchunkChordSymbol(text.offset);
+    }
+}
+
+void CNiffDescriptionTextGuitarGrid::WriteNiffChunk() const {
+    NIFFIOchunkGuitarGrid(strings, frets, text.offset);
 }
 
 // ---- MusicXML ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // What the texts of a stave stream become during a walk: one description object per text item, which
 // reads its text and position from the item and writes itself as MusicXML (words, dynamics, metronome
-// marks, lyrics, chord symbols). Absolute descriptions stand on the page, relative ones beside their note.
+// marks, lyrics, chord symbols) and as NIFF chunks with their placement tags. Absolute descriptions stand
+// on the page, relative ones beside their note.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,10 @@ public:
     virtual void Read(const ScoreItem* item, int32_t stamp, bool filter);
     virtual void ReadText(const ScoreItem* item, bool filter);
     virtual bool HasString() const { return true; }
+    // The chunk and, by class, its placement tags.
+    virtual void WriteNiff() const { WriteNiffChunk(); }
+    // A 'text' chunk that refers to the description's own string by its stamp.
+    virtual void WriteNiffChunk() const;
     virtual void WriteXml(CMXMLWriter&) const {}
     virtual const CNiffDescriptionTextLyric* AsLyric() const { return nullptr; }
     virtual const CNiffDescriptionTextDynamic* AsDynamic() const { return nullptr; }
@@ -47,6 +52,8 @@ public:
     void Read(const ScoreItem* item, int32_t stamp, bool filter) override;
     int32_t TextStart(const ScoreItem*) const override;
     int32_t TextLength(const ScoreItem* item) const override;
+    // Placed from the page header.
+    void WriteNiff() const override;
     void ReadPlaced(const ScoreItem* item, int32_t stamp);
 };
 class CNiffDescriptionTextGeneral : public CNiffDescriptionTextAbsolute {};
@@ -67,6 +74,8 @@ public:
     void Read(const ScoreItem* item, int32_t stamp, bool filter) override;
     int32_t TextStart(const ScoreItem*) const override;
     int32_t TextLength(const ScoreItem* item) const override;
+    // Placed from the time-slice it belongs to; y points up in the score and down in NIFF.
+    void WriteNiff() const override;
     void WriteXml(CMXMLWriter& writer) const override { WriteXmlDirection(writer); }
     void WriteXmlDirection(CMXMLWriter& writer) const override;
     void WriteXmlDirectionType(CMXMLWriter& writer) const override;
@@ -82,7 +91,9 @@ int DynamicCode(const std::u16string& text);
 
 class CNiffDescriptionTextDynamic : public CNiffDescriptionTextRelative {
 public:
+    // Only texts outside the list of dynamics need a string.
     bool HasString() const override { return Code() == 0; }
+    void WriteNiffChunk() const override;
     const CNiffDescriptionTextDynamic* AsDynamic() const override { return this; }
     void WriteXmlDirection(CMXMLWriter& writer) const override;
     int Code() const { return DynamicCode(Text()); }
@@ -91,6 +102,7 @@ public:
 class CNiffDescriptionTextLyric : public CNiffDescriptionTextRelative {
 public:
     void WriteXml(CMXMLWriter&) const override {}
+    void WriteNiffChunk() const override;
     const CNiffDescriptionTextLyric* AsLyric() const override { return this; }
     // The lyric element, with the line's syllabic state kept in the writer.
     void WriteXmlDirection(CMXMLWriter& writer) const override;
@@ -101,6 +113,9 @@ class CNiffDescriptionTextGuitarChord : public CNiffDescriptionTextRelative {
 public:
     void ReadText(const ScoreItem* item, bool filter) override;
     bool HasString() const override { return hasName; }
+    // A chord symbol without a name writes nothing, and no tags that would land on another chunk.
+    void WriteNiff() const override;
+    void WriteNiffChunk() const override;
     bool hasName = false;
 };
 
@@ -120,6 +135,9 @@ public:
 class CNiffDescriptionTextGuitarGrid : public CNiffDescriptionTextRelative {
 public:
     void ReadText(const ScoreItem* item, bool filter) override;
+    // The grid alone, without placement tags.
+    void WriteNiff() const override { WriteNiffChunk(); }
+    void WriteNiffChunk() const override;
     uint8_t strings = 6;
     uint8_t frets = 6;
 };

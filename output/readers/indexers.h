@@ -44,6 +44,8 @@ public:
     int32_t TotalBars() const { return totalBars_; }
     FileExporting::CTimeSig SystemTimeSignature(int32_t system) const;
     int32_t SystemCount() const { return systemCount_; }
+    // The page breaks met on the last stave walked.
+    int32_t PageBreaks() const { return page_; }
     // The bar time signatures of a stave's whole stream, system after system.
     std::deque<FileExporting::CTimeSig> StaveQueue(int32_t staff) const;
 

@@ -4,7 +4,7 @@
 #   tools/fuzz/run.sh ci                         every target for a short fixed number of runs (CI)
 #   tools/fuzz/run.sh long [target] [seconds]    one target, or all, for a while each (default 600 s)
 #   tools/fuzz/run.sh seeds                      writes the seeds that the program's own writers make
-# Targets: tiff jpeg bmp pdf page_index page_data page_image score_document wave. A finding is written to
+# Targets: tiff jpeg bmp pdf page_index page_data page_image score_document wave niff. A finding is written to
 # build-fuzz/findings/ and makes the run fail; the inputs a long run finds interesting go to
 # build-fuzz/corpus/<target>/, beside the committed seeds.
 set -eu
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.."
 ROOT=$(pwd)
 BUILD="$ROOT/build-fuzz"
 SEEDS="$ROOT/tools/fuzz/corpus"
-TARGETS="tiff jpeg bmp pdf page_index page_data page_image score_document wave"
+TARGETS="tiff jpeg bmp pdf page_index page_data page_image score_document wave niff"
 # Runs of each target in CI: a few seconds each (a PDF input is drawn, page by page: fewer of them).
 CI_RUNS=2000
 CI_RUNS_PDF=500
