@@ -208,11 +208,24 @@ bool Heap_Resize(void** pointer, int elementSize, int oldCount, int newCount) {
     if (newBytes > INT32_MAX) {
         return false;
     }
+    const int64_t kept = int64_t{elementSize} * std::min(oldCount, newCount);
+    if (!InArena(*pointer) && newBytes > kArenaLargestBlock) {
+        // A list that grows step by step: the general heap extends the block where it can instead of
+        // copying it whole at every step.
+        void* grown = std::realloc(*pointer, static_cast<size_t>(std::max<int64_t>(newBytes, 1)));
+        if (grown == nullptr) {
+            return false;
+        }
+        if (newCount > oldCount) {
+            std::memset(static_cast<uint8_t*>(grown) + kept, 0, static_cast<size_t>(newBytes - kept));
+        }
+        *pointer = grown;
+        return true;
+    }
     void* block = nullptr;
     if (!Heap_Alloc(&block, static_cast<int>(newBytes))) {
         return false;
     }
-    const int64_t kept = int64_t{elementSize} * std::min(oldCount, newCount);
     std::memcpy(block, *pointer, static_cast<size_t>(kept));
     if (newCount > oldCount) {
         std::memset(static_cast<uint8_t*>(block) + kept, 0, static_cast<size_t>(newBytes - kept));

@@ -23,6 +23,23 @@ LineFit Fit(Wide n, Wide sx, Wide sy, Wide sxx, Wide sxy, Wide syy, int32_t coun
     return fit;
 }
 
+// Below 2^20 in size and 2^10 in count, a sum of squares stays under 2^50 and a centred sum under 2^61.
+constexpr int64_t kNarrowValue = int64_t{1} << 20;
+constexpr int kNarrowCount = 1 << 10;
+
+LineFit FitNarrow(int64_t n, int64_t sx, int64_t sy, int64_t sxx, int64_t sxy, int64_t syy) {
+    const double dn = static_cast<double>(n);
+    const double Sxx = static_cast<double>(n * sxx - sx * sx);
+    const double Sxy = static_cast<double>(n * sxy - sx * sy);
+    const double Syy = static_cast<double>(n * syy - sy * sy);
+    LineFit fit;
+    fit.slope = Sxy / Sxx;
+    fit.residual = (Syy - Sxy * Sxy / Sxx) / dn;
+    fit.intercept = (static_cast<double>(sy) - fit.slope * static_cast<double>(sx)) / dn;
+    fit.count = static_cast<int32_t>(n);
+    return fit;
+}
+
 }  // namespace
 
 LineFit Lsq_FitLine(const int32_t* xs, const int32_t* ys, int n) {
@@ -33,6 +50,24 @@ LineFit Lsq_FitLine(const int32_t* xs, const int32_t* ys, int n) {
     }
     if (n == 1) {
         return {0.0, 0.0, static_cast<double>(ys[0]), 1};
+    }
+    if (n <= kNarrowCount) {
+        // Few points near the origin, as in a cross-section of a stave: every sum and centred sum fits in
+        // 64 bits, and the doubles made from them are the same.
+        int64_t sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+        bool narrow = true;
+        for (int i = 0; i < n; ++i) {
+            const int64_t x = xs[i], y = ys[i];
+            narrow = narrow && x > -kNarrowValue && x < kNarrowValue && y > -kNarrowValue && y < kNarrowValue;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+            syy += y * y;
+        }
+        if (narrow) {
+            return FitNarrow(n, sx, sy, sxx, sxy, syy);
+        }
     }
     Wide sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
     for (int i = 0; i < n; ++i) {

@@ -5,8 +5,11 @@
 #include "engine/merger.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
@@ -21,6 +24,14 @@ struct Neighbour {
     int32_t distance;
     int32_t* reverse;  // clusters that chose this one, ended by -1; null when empty
     int32_t queuePos;  // 1-based heap slot, -1 when not queued
+};
+
+// Chunks that the reverse lists are cut from.
+constexpr int64_t kListChunk = 1 << 16;
+struct ListPool {
+    std::vector<std::unique_ptr<int32_t[]>> chunks;
+    int64_t used = 0;  // entries of the last chunk handed out
+    int64_t size = 0;  // entries of the last chunk
 };
 
 struct MergerState {
@@ -38,6 +49,8 @@ struct MergerState {
     int32_t entryCount = 0;
     Grange* index = nullptr;
     MergerKeyFn key = nullptr;
+    std::vector<int32_t> chosen;  // the clusters that chose the two of the merge under way
+    ListPool lists;
 };
 MergerState g_merger;
 
@@ -145,13 +158,35 @@ int ListLength(const int32_t* list) {
     return n;
 }
 
+// The entries a reverse list of length n has room for (its end mark included): lists grow one at a time,
+// so their blocks come in powers of two and most appends find the room already there.
+int64_t ReverseRoom(int64_t n) {
+    return int64_t(std::bit_ceil(uint64_t(std::max<int64_t>(n + 1, 4))));
+}
+
+// Room for a reverse list, cut from chunks that the run owns: the lists live as long as the queue, so
+// they are given back all at once with it rather than block by block.
+int32_t* TakeListRoom(int64_t entries) {
+    ListPool& pool = g_merger.lists;
+    if (pool.chunks.empty() || pool.used + entries > pool.size) {
+        pool.size = std::max(kListChunk, entries);
+        pool.chunks.emplace_back(new int32_t[size_t(pool.size)]);
+        pool.used = 0;
+    }
+    int32_t* room = pool.chunks.back().get() + pool.used;
+    pool.used += entries;
+    return room;
+}
+
 void AppendReverse(int32_t target, int32_t cluster) {
     int32_t*& list = g_merger.entries[target].reverse;
     const int n = ListLength(list);
-    const int64_t bytes = int64_t{n + 2} * int64_t{sizeof(int32_t)};
-    const bool ok = list == nullptr ? Heap_AllocOf(list, bytes) : Heap_ReallocOf(list, bytes);
-    if (!ok) {
-        EngineStop(kEngineTagNoMemory);
+    if (list == nullptr || ReverseRoom(n + 1) != ReverseRoom(n)) {
+        int32_t* grown = TakeListRoom(ReverseRoom(n + 1));
+        if (n > 0) {
+            std::memcpy(grown, list, size_t(n) * sizeof(int32_t));
+        }
+        list = grown;
     }
     list[n] = cluster;
     list[n + 1] = -1;
@@ -286,7 +321,7 @@ void Forget(int32_t cluster) {
             Requeue(*k, INT32_MAX);
         }
     }
-    Heap_FreeOf(gone.reverse);
+    gone.reverse = nullptr;
     gone.nearest = -1;
     gone.distance = 0;
 }
@@ -394,15 +429,11 @@ int32_t Merger_Merge(MergerDistanceFn distance, MergerMergeFn merge, MergerBoxFn
         // The clusters that chose s or a, s's first.
         const int ns = ListLength(g_merger.entries[s].reverse);
         const int na = ListLength(g_merger.entries[a].reverse);
-        HeapWorkBlock<int32_t> chosen(ns + na);
-        if (ns > 0) {
-            std::memcpy(chosen.get(), g_merger.entries[s].reverse, static_cast<size_t>(ns) * sizeof(int32_t));
-        }
-        if (na > 0) {
-            std::memcpy(chosen.get() + ns, g_merger.entries[a].reverse,
-                        static_cast<size_t>(na) * sizeof(int32_t));
-        }
-        Heap_FreeOf(g_merger.entries[s].reverse);
+        // One list for every merge of the run: a merge is no place to ask the heap for a block.
+        std::vector<int32_t>& chosen = g_merger.chosen;
+        chosen.assign(g_merger.entries[s].reverse, g_merger.entries[s].reverse + ns);
+        chosen.insert(chosen.end(), g_merger.entries[a].reverse, g_merger.entries[a].reverse + na);
+        g_merger.entries[s].reverse = nullptr;
         g_merger.entries[s].nearest = -1;
         g_merger.entries[s].distance = 0;
 
@@ -499,8 +530,9 @@ int Merger_ChainLength(const MergeNode* node) {
 
 void Merger_FreeQueue() {
     for (int32_t i = 0; i < g_merger.entryCount; ++i) {
-        Heap_FreeOf(g_merger.entries[i].reverse);
+        g_merger.entries[i].reverse = nullptr;
     }
+    g_merger.lists = ListPool{};
     Heap_FreeOf(g_merger.entries);
     Heap_FreeOf(g_merger.heap);
     g_merger.heapSize = 0;

@@ -4,6 +4,7 @@
 #include "recognition/page_orientation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -124,10 +125,143 @@ struct RunTotals {
     uint32_t down = 0;
 };
 
+// --- One-bit rows, one pixel a window: the runs are read 64 pixels at a time. ---
+
+// 64 pixels of a one-bit row from pixel 64 * i on; rows are padded to whole words by the caller.
+inline uint64_t WordAt(const std::vector<uint64_t>& words, int64_t i) {
+    return i >= 0 && i < int64_t(words.size()) ? words[size_t(i)] : 0;
+}
+
+// The row's pixels as words (pixel x in bit x % 64 of word x / 64), the bits at and past width cleared.
+void LoadRowWords(const uint8_t* row, int32_t width, std::vector<uint64_t>* words) {
+    const size_t count = size_t((int64_t(width) + 63) / 64);
+    words->assign(count, 0);
+    const size_t bytes = size_t((int64_t(width) + 7) / 8);
+    std::memcpy(words->data(), row, bytes);
+    static_assert(std::endian::native == std::endian::little, "pixel x must be bit x of the loaded word");
+    if (width % 64 != 0) {
+        (*words)[count - 1] &= (uint64_t{1} << (width % 64)) - 1;
+    }
+}
+
+// The lengths of the runs of set bits in [from, to), each cut at the ends of that range, added to *total
+// when long enough.
+void AddBitRuns(const std::vector<uint64_t>& words, int32_t from, int32_t to, int32_t minimum,
+                uint32_t* total) {
+    int32_t x = from;
+    while (x < to) {
+        // The next set bit at or after x.
+        int64_t i = x / 64;
+        uint64_t w = WordAt(words, i) & (~uint64_t{0} << (x % 64));
+        while (w == 0 && (i + 1) * 64 < to) {
+            w = WordAt(words, ++i);
+        }
+        if (w == 0) {
+            return;
+        }
+        const int32_t start = int32_t(i * 64 + std::countr_zero(w));
+        if (start >= to) {
+            return;
+        }
+        // The next clear bit after it.
+        i = start / 64;
+        w = ~WordAt(words, i) & (~uint64_t{0} << (start % 64));
+        while (w == 0 && (i + 1) * 64 < to) {
+            w = ~WordAt(words, ++i);
+        }
+        const int32_t end = w == 0 ? to : std::min<int32_t>(to, int32_t(i * 64 + std::countr_zero(w)));
+        int32_t run = end - start;
+        EndRun(&run, minimum, total);
+        x = end;
+    }
+}
+
+// The same totals as the pixel by pixel count below for a one-bit plane and windows of one pixel. Across:
+// each sampled row merged with the rows beside it, its runs of ink taken word by word. Down: the sampled
+// columns are followed row by row together, each remembering where its current run began, so that the
+// rows are read in order once.
+RunTotals CountBitRuns(const PixelPlane& p, const Margins& m, int32_t minimum, bool showBar) {
+    RunTotals totals;
+    const int32_t yEnd = std::min(m.bottom, p.height);
+    const int32_t xEnd = std::min(m.right, p.width);
+    const int32_t yStart = std::max(m.top, 0);
+    const int32_t xStart = std::max(m.left, 0);
+    std::vector<uint64_t> row, above, below;
+    int32_t line = 0;
+    for (int32_t y = yStart; y < yEnd; y += kSampleStep, ++line) {
+        if (showBar && line % (kProgressEvery / kSampleStep) == 0) {
+            Prep_Bar(int32_t(int64_t(y) * 50 / p.height));
+        }
+        LoadRowWords(p.Row(y), p.width, &row);
+        LoadRowWords(p.Row(y > 0 ? y - 1 : y), p.width, &above);
+        LoadRowWords(p.Row(y < p.height - 1 ? y + 1 : y), p.width, &below);
+        for (size_t i = 0; i < row.size(); ++i) {
+            row[i] |= above[i] | below[i];
+        }
+        AddBitRuns(row, xStart, xEnd, minimum, &totals.across);
+    }
+
+    if (xStart >= xEnd) {
+        return totals;
+    }
+    // The sampled columns, and for each the row its current run began on.
+    const size_t count = size_t((int64_t(p.width) + 63) / 64);
+    std::vector<uint64_t> sampled(count, 0);
+    for (int32_t x = xStart; x < xEnd; x += kSampleStep) {
+        sampled[size_t(x / 64)] |= uint64_t{1} << (x % 64);
+    }
+    std::vector<int32_t> runStart(size_t(p.width), 0);
+    std::vector<uint64_t> dark(count, 0);
+    const auto endRuns = [&](uint64_t ended, size_t i, int32_t y) {
+        for (; ended != 0; ended &= ended - 1) {
+            const int32_t x = int32_t(i * 64) + std::countr_zero(ended);
+            int32_t run = y - runStart[size_t(x)];
+            EndRun(&run, minimum, &totals.down);
+        }
+    };
+    const int32_t columns = (xEnd - xStart + kSampleStep - 1) / kSampleStep;
+    const int32_t bars = (columns + kProgressEvery / kSampleStep - 1) / (kProgressEvery / kSampleStep);
+    int32_t barsShown = 0;
+    const int32_t rows = std::max(1, yEnd - yStart);
+    for (int32_t y = yStart; y < yEnd; ++y) {
+        // The bar moves as the column by column count would, in step with the rows read.
+        while (showBar && barsShown < bars && int64_t(barsShown) * rows <= int64_t(y - yStart) * bars) {
+            const int32_t x = xStart + barsShown * kProgressEvery;
+            Prep_Bar(int32_t(int64_t(x) * 50 / p.width + 50));
+            ++barsShown;
+        }
+        LoadRowWords(p.Row(y), p.width, &row);
+        for (size_t i = 0; i < count; ++i) {
+            // A column is dark in this row when it or a column beside it holds ink.
+            const uint64_t w = row[i];
+            const uint64_t spread = w | (w << 1) | (w >> 1) | (i > 0 ? row[i - 1] >> 63 : 0) |
+                                    (i + 1 < count ? row[i + 1] << 63 : 0);
+            const uint64_t now = spread & sampled[i];
+            const uint64_t started = now & ~dark[i];
+            for (uint64_t s = started; s != 0; s &= s - 1) {
+                runStart[size_t(i * 64) + size_t(std::countr_zero(s))] = y;
+            }
+            endRuns(dark[i] & ~now, i, y);
+            dark[i] = now;
+        }
+    }
+    while (showBar && barsShown < bars) {
+        Prep_Bar(int32_t(int64_t(xStart + barsShown * kProgressEvery) * 50 / p.width + 50));
+        ++barsShown;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        endRuns(dark[i], i, std::max(yStart, yEnd));
+    }
+    return totals;
+}
+
 // Long dark runs across the rows and down the columns, in windows of f pixels; a window is dark when a
 // pixel of it or of the lines beside it is dark.
 RunTotals CountRuns(const PixelPlane& p, const Margins& m, int32_t f, int32_t minimum, int threshold,
                     bool showBar) {
+    if (p.bits == 1 && f == 1) {
+        return CountBitRuns(p, m, minimum, showBar);
+    }
     RunTotals totals;
     const int32_t yEnd = std::min(m.bottom, p.height);
     const int32_t xEnd = std::min(m.right, p.width);
@@ -291,6 +425,16 @@ void Pixels_Histogram(const PixelPlane& p, Share* table, int levels) {
 }
 template void Pixels_Histogram<double>(const PixelPlane&, double*, int);
 template void Pixels_Histogram<float>(const PixelPlane&, float*, int);
+
+SideRuns Pixels_CountSideRuns(const PixelPlane& p, const LongRect& window, int32_t f, int32_t minimum,
+                              int threshold) {
+    if (p.rows == nullptr || f < 1) {
+        return SideRuns{};
+    }
+    const Margins m{window.left, window.right, window.top, window.bottom};
+    const RunTotals runs = CountRuns(p, m, f, minimum, threshold, false);
+    return SideRuns{runs.across, runs.down};
+}
 
 bool Pixels_IsOnSide(const PixelPlane& p, int levels, int threshold, bool coarse) {
     Prep_ShowStep("MGS_isonside");

@@ -79,6 +79,15 @@ void Prep_Bar(int value);
 template <typename Share>
 void Pixels_Histogram(const PixelPlane& plane, Share* table, int levels);
 bool Pixels_IsOnSide(const PixelPlane& plane, int levels, int threshold, bool coarse);
+// The side test's two totals for the window [left, right) x [top, bottom): the lengths of the dark runs
+// of at least minimum windows of f pixels across every fourth row and down every fourth column, a window
+// being dark when a pixel of it or of the lines beside it is (below threshold when grey).
+struct SideRuns {
+    uint32_t across = 0;
+    uint32_t down = 0;
+};
+SideRuns Pixels_CountSideRuns(const PixelPlane& plane, const LongRect& window, int32_t f, int32_t minimum,
+                              int threshold);
 // The remembered light peak of one threshold calculator, and whether its search follows the view copy's
 // rules (dark end searched up to levels / 4 - 1, light end down to level 1, an early answer when the ends
 // cross).

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "foundation/memory_blocks.h"
 #include "recognition/page_orientation.h"
 #include "recognition/page_pixels.h"
@@ -31,32 +35,253 @@ inline int32_t Trunc(double v) {
     return int32_t(v);
 }
 
-double SampleAt(const PixelPlane& p, int32_t x, int32_t y, int levels) {
-    return levels == 2 ? double(p.Bit(x, y)) : double(p.Level(x, y));
-}
-
 // One half of a line: from t in steps of dt until the line leaves the picture. Answers how it ended.
 enum class HalfEnd { kThroughX, kThroughY };
-HalfEnd WalkHalf(const PixelPlane& p, double c, double s, int32_t u, int32_t t, int32_t dt, int levels,
-                 double* sum) {
+
+// The positions along the lines of one angle, t0 + k * kAlongStep, times the cosine and the sine: every
+// line of the angle samples at the same t, so the products are made once for the angle, exactly as the
+// walk would make them.
+class AlongTable {
+public:
+    AlongTable(double c, double s, int32_t t0, int64_t reach) : c_(c), s_(s), t0_(t0) {
+        const int64_t steps = reach / kAlongStep + 2;
+        first_ = -steps;
+        for (int64_t k = -steps; k <= steps; ++k) {
+            const int64_t t = int64_t(t0) + k * kAlongStep;
+            if (t < INT32_MIN || t > INT32_MAX) {
+                continue;
+            }
+            if (tc_.empty()) {
+                first_ = k;
+            }
+            tc_.push_back(double(int32_t(t)) * c);
+            ts_.push_back(double(int32_t(t)) * s);
+        }
+    }
+    double C() const { return c_; }
+    double S() const { return s_; }
+    int32_t T0() const { return t0_; }
+    // The table rows of steps [from, to] when it holds them all, else null.
+    bool Holds(int64_t from, int64_t to) const {
+        return from >= first_ && to < first_ + int64_t(tc_.size()) && from <= to;
+    }
+    const double* Tc(int64_t k) const { return tc_.data() + (k - first_); }
+    const double* Ts(int64_t k) const { return ts_.data() + (k - first_); }
+
+private:
+    double c_, s_;
+    int32_t t0_;
+    int64_t first_ = 0;
+    std::vector<double> tc_, ts_;
+};
+
+// The pixel a walk samples: a bit of a one-bit plane, a level of a grey one.
+template <int32_t Bits>
+inline int32_t SampleOf(const PixelPlane& p, int32_t x, int32_t y) {
+    const uint8_t* row = p.rows + int64_t(y) * p.stride;
+    if constexpr (Bits == 1) {
+        return (row[x >> 3] >> (x & 7)) & 1;
+    } else if constexpr (Bits == 4) {
+        return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    } else {
+        return row[x];
+    }
+}
+
+// Where the last walk of each half of a line left the picture: the next line of the angle leaves within a
+// step of it, so its search starts there.
+struct WalkHints {
+    int64_t outX[2] = {1, 1};
+    int64_t outY[2] = {1, 1};
+};
+
+// The first step at which in(step) fails, given that the steps inside come first (a coordinate moves one
+// way along a line). The search starts at the hint and widens by doubling, then halves; a coordinate that
+// never moves never fails and answers kNever, the walk being ended by the other one.
+constexpr int64_t kNever = int64_t{1} << 40;
+template <typename In>
+int64_t FirstOut(In in, int64_t hint) {
+    if (!in(0)) {
+        return 0;
+    }
+    int64_t inside = 0;
+    int64_t outside = std::max<int64_t>(1, hint);
+    if (in(outside)) {
+        // Beyond the hint: widen upward.
+        inside = outside;
+        for (int64_t width = 1;; width *= 2) {
+            outside = inside + width;
+            if (outside >= kNever) {
+                return kNever;
+            }
+            if (!in(outside)) {
+                break;
+            }
+            inside = outside;
+        }
+    } else if (outside > 1) {
+        // At or before the hint: widen downward.
+        for (int64_t width = 1;; width *= 2) {
+            const int64_t probe = std::max<int64_t>(0, outside - width);
+            if (probe == 0 || in(probe)) {
+                inside = probe;
+                break;
+            }
+            outside = probe;
+        }
+    }
+    while (outside - inside > 1) {
+        const int64_t middle = inside + (outside - inside) / 2;
+        (in(middle) ? inside : outside) = middle;
+    }
+    return outside;
+}
+
+// Sums the samples of count steps of a line from the angle's table, the steps in any order: a sum of
+// whole numbers is the same in every order.
+template <int32_t Bits>
+int64_t SumFromTable(const PixelPlane& p, const double* tc, const double* ts, double us, double uc,
+                     int64_t count) {
+    int64_t total = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        total += SampleOf<Bits>(p, Trunc(tc[i] - us), Trunc(ts[i] + uc));
+    }
+    return total;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four steps at a time where the processor has the vector gathers: the same truncated coordinates, the
+// bytes fetched together. A fetch reads four bytes from the sample's byte on, so a step whose byte lies
+// in the last three of the picture is read on its own.
+template <int32_t Bits>
+__attribute__((target("avx2"))) int64_t SumFromTableWide(const PixelPlane& p, const double* tc,
+                                                         const double* ts, double us, double uc,
+                                                         int64_t count) {
+    const __m256d minusU = _mm256_set1_pd(us);
+    const __m256d plusU = _mm256_set1_pd(uc);
+    const __m128i stride = _mm_set1_epi32(p.stride);
+    const __m128i lastWhole = _mm_set1_epi32(int32_t(int64_t(p.stride) * p.height - 4));
+    const __m128i seven = _mm_set1_epi32(7);
+    const __m128i low = _mm_set1_epi32(Bits == 1 ? 1 : 0xFF);
+    const int* base = reinterpret_cast<const int*>(p.rows);
+    __m128i lanes = _mm_setzero_si128();
+    int64_t total = 0;
+    int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i x = _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_loadu_pd(tc + i), minusU));
+        const __m128i y = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_loadu_pd(ts + i), plusU));
+        const __m128i offset =
+            _mm_add_epi32(_mm_mullo_epi32(y, stride), Bits == 1 ? _mm_srli_epi32(x, 3) : x);
+        if (_mm_movemask_epi8(_mm_cmpgt_epi32(offset, lastWhole)) != 0) {
+            total += SumFromTable<Bits>(p, tc + i, ts + i, us, uc, 4);
+            continue;
+        }
+        const __m128i bytes = _mm_i32gather_epi32(base, offset, 1);
+        const __m128i value = Bits == 1 ? _mm_srlv_epi32(bytes, _mm_and_si128(x, seven)) : bytes;
+        lanes = _mm_add_epi32(lanes, _mm_and_si128(value, low));
+    }
+    alignas(16) int32_t parts[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(parts), lanes);
+    total += int64_t(parts[0]) + parts[1] + parts[2] + parts[3];
+    return total + SumFromTable<Bits>(p, tc + i, ts + i, us, uc, count - i);
+}
+#endif
+
+// The table sum, four steps at a time when the processor and the picture allow it.
+template <int32_t Bits>
+int64_t SumSteps(const PixelPlane& p, const double* tc, const double* ts, double us, double uc,
+                 int64_t count) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    // Byte offsets of the fetches are 32-bit.
+    if constexpr (Bits != 4) {
+        if (wide && count >= 4 && int64_t(p.stride) * p.height < INT32_MAX &&
+            int64_t(p.stride) * p.height >= 4) {
+            return SumFromTableWide<Bits>(p, tc, ts, us, uc, count);
+        }
+    }
+#endif
+    return SumFromTable<Bits>(p, tc, ts, us, uc, count);
+}
+
+// Walks one half of line u from step k0 on, one step of kAlongStep at a time in direction (+1 or -1),
+// and adds the samples to *sum. Both coordinates move one way along a line, so the steps inside the
+// picture are the first ones up to where x or y first leaves it: those ends are searched for, and the
+// samples between are summed without a test each.
+template <int32_t Bits, int Direction>
+HalfEnd WalkHalf(const PixelPlane& p, const AlongTable& along, int32_t u, int64_t k0, WalkHints* hints,
+                 int64_t* sum) {
+    const double c = along.C();
+    const double s = along.S();
     const double uc = double(u) * c;
     const double us = double(u) * s;
-    int32_t x = Trunc(double(t) * c - us);
-    if (x < 0 || x >= p.width) {
-        return HalfEnd::kThroughX;
+    const auto tOf = [&](int64_t i) {
+        return double(int32_t(int64_t(along.T0()) + (k0 + Direction * i) * kAlongStep));
+    };
+    const auto xIn = [&](int64_t i) {
+        const int32_t x = Trunc(tOf(i) * c - us);
+        return x >= 0 && x < p.width;
+    };
+    const auto yIn = [&](int64_t i) {
+        const int32_t y = Trunc(tOf(i) * s + uc);
+        return y >= 0 && y < p.height;
+    };
+    const int half = Direction < 0 ? 0 : 1;
+    const int64_t outX = FirstOut(xIn, hints->outX[half]);
+    const int64_t outY = outX == 0 ? 0 : FirstOut(yIn, hints->outY[half]);
+    hints->outX[half] = outX;
+    if (outX != 0) {
+        hints->outY[half] = outY;
     }
-    for (;;) {
-        const int32_t y = Trunc(double(t) * s + uc);
-        if (y < 0 || y >= p.height) {
-            return HalfEnd::kThroughY;
-        }
-        *sum += SampleAt(p, x, y, levels);
-        t += dt;
-        x = Trunc(double(t) * c - us);
-        if (x < 0 || x >= p.width) {
-            return HalfEnd::kThroughX;
+    const int64_t steps = std::min(outX, outY);
+    const int64_t last = k0 + Direction * (steps - 1);
+    if (steps > 0 && along.Holds(std::min(k0, last), std::max(k0, last))) {
+        const int64_t first = std::min(k0, last);
+        *sum += SumSteps<Bits>(p, along.Tc(first), along.Ts(first), us, uc, steps);
+    } else {
+        for (int64_t i = 0; i < steps; ++i) {
+            *sum += SampleOf<Bits>(p, Trunc(tOf(i) * c - us), Trunc(tOf(i) * s + uc));
         }
     }
+    return outX <= outY ? HalfEnd::kThroughX : HalfEnd::kThroughY;
+}
+
+template <int32_t Bits>
+void WalkBothHalves(const PixelPlane& p, const AlongTable& along, int32_t u, WalkHints* hints, int64_t* sum,
+                    HalfEnd ends[2]) {
+    ends[0] = WalkHalf<Bits, -1>(p, along, u, -1, hints, sum);
+    ends[1] = WalkHalf<Bits, 1>(p, along, u, 0, hints, sum);
+}
+
+// The sum of one line's samples (both halves from t0), four times over; sets *end when the line is used
+// up: within 45 degrees when a half leaves through the top or bottom, steeper lines through a side.
+double LineSum(const PixelPlane& p, const AlongTable& along, int32_t u, bool* end, bool steep,
+               WalkHints* hints) {
+    int64_t sum = 0;
+    HalfEnd ends[2];
+    switch (p.bits) {
+        case 1:
+            WalkBothHalves<1>(p, along, u, hints, &sum, ends);
+            break;
+        case 4:
+            WalkBothHalves<4>(p, along, u, hints, &sum, ends);
+            break;
+        default:
+            WalkBothHalves<8>(p, along, u, hints, &sum, ends);
+            break;
+    }
+    for (HalfEnd how : ends) {
+        if ((how == HalfEnd::kThroughY && !steep) || (how == HalfEnd::kThroughX && steep)) {
+            *end = true;
+        }
+    }
+    return 4 * double(sum);
+}
+
+// How far from t0 the samples of a line inside the picture can lie, and how far from u0 a line can lie
+// and still cross it.
+int64_t ReachOf(const PixelPlane& p, int32_t t0) {
+    return int64_t(p.width) + p.height + std::abs(int64_t(t0)) + 2 * kAlongStep;
 }
 
 // The source position of new pixel (0, 0) and the steps of the inverse mapping.
@@ -168,21 +393,12 @@ double ScoreOfAngle(const PixelPlane& p, double a, const double* cache, int leve
 
 double Pixels_SkewLineSum(const PixelPlane& p, double c, double s, int32_t u, bool* end, int32_t t0,
                           bool steep, int levels) {
-    double sum = 0;
     if (BitsOfLevels(levels) != p.bits || p.rows == nullptr) {
         *end = true;
         return 0;
     }
-    for (int32_t dt : {-kAlongStep, kAlongStep}) {
-        const int32_t start = dt < 0 ? t0 - kAlongStep : t0;
-        const HalfEnd how = WalkHalf(p, c, s, u, start, dt, levels, &sum);
-        // Within 45 degrees a line is used up when it leaves through the top or bottom; steeper lines
-        // when they leave through a side.
-        if ((how == HalfEnd::kThroughY && !steep) || (how == HalfEnd::kThroughX && steep)) {
-            *end = true;
-        }
-    }
-    return 4 * sum;
+    WalkHints hints;
+    return LineSum(p, AlongTable(c, s, t0, 0), u, end, steep, &hints);
 }
 
 double Pixels_SkewScore(const PixelPlane& p, double c, double s, int32_t t0, int32_t u0, bool steep,
@@ -191,13 +407,19 @@ double Pixels_SkewScore(const PixelPlane& p, double c, double s, int32_t t0, int
     // A line that lies wholly outside the picture adds nothing; past this distance every line does, so
     // the search stops there even at angles whose lines never raise the end.
     const int64_t reach = int64_t(p.width) + p.height + 2 * kAlongStep;
+    const bool readable = BitsOfLevels(levels) == p.bits && p.rows != nullptr;
+    const AlongTable along(c, s, t0, readable ? ReachOf(p, t0) : 0);
     double score = 0;
+    WalkHints hints;
     for (int32_t direction : {-1, 1}) {
         bool end = false;
         for (int32_t u = direction < 0 ? u0 - 4 : u0; std::abs(int64_t(u) - u0) <= reach;
              u += direction * l) {
-            const double a = Pixels_SkewLineSum(p, c, s, u, &end, t0, steep, levels);
-            const double b = Pixels_SkewLineSum(p, c, s, u + 1, &end, t0, steep, levels);
+            if (!readable) {
+                break;
+            }
+            const double a = LineSum(p, along, u, &end, steep, &hints);
+            const double b = LineSum(p, along, u + 1, &end, steep, &hints);
             if (end) {
                 break;
             }

@@ -3,6 +3,7 @@
 // as its open-documents request: picture and PDF files become pages, score documents are opened. With
 // no window, every alert goes to standard error, and the exit status tells whether every file was taken.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/reading/read_command.h"
 #include "recognition/staves/stave_finding.h"
+#include "recognition/templates/recognition_data.h"
 #include "score/stave_services.h"
 #include "shell/command_line.h"
 
@@ -69,6 +71,11 @@ int main(int argc, char** argv) {
 
     File_InitFolders();
     MusicPages_Setup(false);
+    // The templates reading matches against; one that is there but cannot be read stops the start-up.
+    std::atexit(RecognitionData_Free);
+    if (!RecognitionData_Load()) {
+        return kStatusRefused;
+    }
     // Everything from the clean-up of the temporary folders on belongs to one process at a time.
     PageStore_Lock(SayWaiting);
     ClearTempFolders();

@@ -3,6 +3,7 @@
 // helpers, the straightening, scoring and the search for the stave and line that hold a point.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -89,6 +90,17 @@ void Findstav_ColumnRuns(int x, int32_t* begin, int32_t* end);
 void Findstav_MarkVerticalRuns();
 // The brace test of two consecutive staves of one group: 1 when a brace joins them.
 int Findstav_BraceTest(int upper, int lower);
+// std::lround without the library call: half away from zero. Below 2^52 the integer part and the
+// fraction of v are exact, so the answer is the library's; beyond that the library answers.
+inline int64_t Findstav_RoundHalfAway(double v) {
+    if (!(v > -4503599627370496.0 && v < 4503599627370496.0)) {
+        return std::lround(v);
+    }
+    const int64_t whole = static_cast<int64_t>(v);
+    const double fraction = v - static_cast<double>(whole);
+    return fraction >= 0.5 ? whole + 1 : (fraction <= -0.5 ? whole - 1 : whole);
+}
+
 // Rounded to pixels.
 inline int32_t Findstav_Px(int64_t v) {
     return static_cast<int32_t>((v + 512) >> 10);

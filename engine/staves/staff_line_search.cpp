@@ -3,10 +3,12 @@
 // then each column is cut into runs, sets of n equally spaced runs (cross-sections) are chained column to
 // column, chains are joined across gaps (stems, notes, bar lines cut them) and the long ones become staves.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine_fatal.h"
@@ -57,6 +59,8 @@ struct SearchState {
     int32_t spacingCounts[kSpacingBins] = {};
     std::deque<CrossSection> sections;
     double windowSpacings = 8.0;  // the gap joining's window length in spacings
+    // Junction costs measured so far, by the two pieces' places in the chain pair table.
+    std::unordered_map<uint64_t, int64_t> junctions;
 };
 SearchState g_search;
 
@@ -72,7 +76,7 @@ double SpacingOf(const CrossSection& c) {
 }
 
 int32_t RoundToInt(double v) {
-    return static_cast<int32_t>(std::lround(v));
+    return static_cast<int32_t>(Findstav_RoundHalfAway(v));
 }
 
 bool WithinTenPercent(double a, double b) {
@@ -214,7 +218,8 @@ bool OnFoundLine(const ColumnLines& lines, const StaveRun& run) {
 }
 
 // onFoundLine: per run of the column, 1 when it lies on a found line (empty when no test applies).
-bool PassesStraightness(int n, int s, const StaveRun* runs, const int* index,
+// mids: the middles (Mid2) of the column's runs; index: the n runs of the cross-section.
+bool PassesStraightness(int n, int s, const int32_t* mids, const int* index,
                         const std::vector<uint8_t>& onFoundLine) {
     if (!onFoundLine.empty()) {
         for (int i = 0; i < n; ++i) {
@@ -232,12 +237,153 @@ bool PassesStraightness(int n, int s, const StaveRun* runs, const int* index,
     int32_t xs[kStaveMaxLines], ys[kStaveMaxLines];
     for (int i = 0; i < n; ++i) {
         xs[i] = 2 * i - n + 1;
-        ys[i] = Mid2(runs[i]);
+        ys[i] = mids[index[i]];
     }
     const LineFit fit = Lsq_FitLine(xs, ys, n);
     const double limit = 2.0 * s * 0.0707;
     return fit.residual / n < limit * limit;
 }
+
+// The first run from `from` on whose middle lies nearest to target, and that distance; -1 when there is
+// none. The runs are taken in order until one lies more than 10 past the target.
+int NearestInOrder(const int32_t* mids, int from, int r, int32_t target, int32_t* distanceOut) {
+    int best = -1;
+    int32_t bestDistance = 0;
+    for (int j = from; j < r; ++j) {
+        const int32_t d = mids[j] - target;
+        const int32_t distance = d < 0 ? -d : d;
+        if (best < 0 || distance < bestDistance) {
+            best = j;
+            bestDistance = distance;
+        }
+        if (d > 10) {
+            break;
+        }
+    }
+    *distanceOut = bestDistance;
+    return best;
+}
+
+// The same answer for middles that rise: the nearest is the first middle at or past the target or the
+// one before it, the earlier on a tie. *after is where the walk to the first middle at or past the target
+// starts (at least from); it is left there for a search of a greater target.
+int NearestRising(const int32_t* mids, int from, int r, int32_t target, int* after, int32_t* distanceOut) {
+    int j = std::max(*after, from);
+    while (j < r && mids[j] < target) {
+        ++j;
+    }
+    *after = j;
+    if (from >= r) {
+        *distanceOut = 0;
+        return -1;
+    }
+    if (j == from) {
+        *distanceOut = mids[j] - target;
+        return j;
+    }
+    const int32_t below = target - mids[j - 1];
+    if (j == r || below <= mids[j] - target) {
+        *distanceOut = below;
+        return j - 1;
+    }
+    *distanceOut = mids[j] - target;
+    return j;
+}
+
+// The n runs of the cross-section from run r0 at spacing s when the middles rise, each the nearest to the
+// one before it plus 2s (NearestRising); false when one lies beyond the spacing's tolerance. The second
+// run's walk starts at *secondAfter and leaves it there, for a greater spacing of the same top run.
+bool ChainRising(const int32_t* mids, int r, int n, int r0, int s, int* secondAfter, int* index) {
+    const int32_t accept = (2 * s + 12) / 8;
+    index[0] = r0;
+    for (int k = 1; k < n; ++k) {
+        const int from = index[k - 1] + 1;
+        const int32_t target = mids[index[k - 1]] + 2 * s;
+        int j = k == 1 ? std::max(*secondAfter, from) : from;
+        while (j < r && mids[j] < target) {
+            ++j;
+        }
+        if (k == 1) {
+            *secondAfter = j;
+        }
+        if (from >= r) {
+            return false;
+        }
+        int best = j;
+        int32_t distance = j < r ? mids[j] - target : 0;
+        if (j > from) {
+            const int32_t below = target - mids[j - 1];
+            if (j == r || below <= distance) {
+                best = j - 1;
+                distance = below;
+            }
+        }
+        if (distance >= accept) {
+            return false;
+        }
+        index[k] = best;
+    }
+    return true;
+}
+
+// A set of spacings below 128 pixels, as two words of bits.
+class SpacingSet {
+public:
+    // A second run this far (in half pixels) below the top one is out of reach of every spacing.
+    static constexpr int32_t kReach = 2 * 127 + (2 * 127 + 12) / 8;
+
+    SpacingSet() = default;
+    explicit SpacingSet(const std::vector<int>& spacings) {
+        for (int s : spacings) {
+            words_[s / 64] |= uint64_t{1} << (s % 64);
+        }
+    }
+    // True when the spacings rise and lie in 0 .. 127, so that a set tries them in their own order.
+    static bool Holds(const std::vector<int>& spacings) {
+        for (size_t i = 0; i < spacings.size(); ++i) {
+            if (spacings[i] < 0 || spacings[i] > 127 || (i > 0 && spacings[i] <= spacings[i - 1])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The spacings s that accept a second run d half pixels below the top one: |d - 2s| < (2s + 12) / 8.
+    static const SpacingSet& SecondRunAt(int32_t d) {
+        static const std::vector<SpacingSet> table = [] {
+            std::vector<SpacingSet> sets(size_t(kReach) + 1);
+            for (int32_t distance = 0; distance <= kReach; ++distance) {
+                for (int s = 0; s <= 127; ++s) {
+                    if (std::abs(distance - 2 * s) < (2 * s + 12) / 8) {
+                        sets[size_t(distance)].words_[s / 64] |= uint64_t{1} << (s % 64);
+                    }
+                }
+            }
+            return sets;
+        }();
+        static const SpacingSet none;
+        return d >= 0 && d <= kReach ? table[size_t(d)] : none;
+    }
+    void Add(const SpacingSet& other) {
+        words_[0] |= other.words_[0];
+        words_[1] |= other.words_[1];
+    }
+    void Keep(const SpacingSet& other) {
+        words_[0] &= other.words_[0];
+        words_[1] &= other.words_[1];
+    }
+    // Calls f with each spacing of the set, smallest first.
+    template <typename F>
+    void ForEach(F f) const {
+        for (int w = 0; w < 2; ++w) {
+            for (uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
+                f(w * 64 + std::countr_zero(bits));
+            }
+        }
+    }
+
+private:
+    uint64_t words_[2] = {};
+};
 
 // Every cross-section of n runs of one column at the spacings given.
 void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vector<StaveRun>& runs,
@@ -256,53 +402,90 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
         midList[i] = Mid2(runs[i]);
     }
     const int32_t* mids = midList.data();
+    // The runs of a column come in order down it and never overlap, so their middles rise; the nearest
+    // middle is then found by halving.
+    bool rising = true;
+    for (int i = 1; i < r; ++i) {
+        rising = rising && mids[i] > mids[i - 1];
+    }
+    // A spacing whose second run lies nowhere near can be passed over: when the spacings rise, the set of
+    // those within reach of some run below the top one is taken first and only they are tried.
+    const bool bySet = rising && n >= 2 && SpacingSet::Holds(spacings);
+    const SpacingSet searched = bySet ? SpacingSet(spacings) : SpacingSet();
     // Top run outside, spacing inside: the cross-sections come out in the order of their first run, and
     // only those of one top run need sorting among themselves.
     std::vector<CrossSection> group;
     for (int r0 = 0; r0 < r; ++r0) {
         group.clear();
-        for (int s : spacings) {
+        // The second run's search moves down the column as the spacing grows.
+        int secondAfter = r0 + 1;
+        int32_t lastTarget = INT32_MIN;
+        // A cross-section found at spacing s: tested, then counted or kept.
+        const auto take = [&](int s, const int* index) {
+            for (int k = 0; k < n; ++k) {
+                if (index[k] < 0) {
+                    EngineStop(kEngineTagBadIndex);
+                }
+            }
+            // The section is made only once it passes, and not at all when only counted.
+            if (!PassesStraightness(n, s, mids, index, onFoundLine)) {
+                return;
+            }
+            if (sampling) {
+                g_search.spacingCounts[s] += 1;
+                return;
+            }
+            CrossSection c{};
+            c.lines = n;
+            c.column = x;
+            for (int k = 0; k < n; ++k) {
+                c.runs[k] = runs[index[k]];
+            }
+            group.push_back(c);
+        };
+        const auto trySpacing = [&](int s) {
             const int32_t accept = (2 * s + 12) / 8;
             int index[kStaveMaxLines];
             index[0] = r0;
             bool found = true;
             for (int k = 1; k < n && found; ++k) {
                 const int32_t target = mids[index[k - 1]] + 2 * s;
-                int best = -1;
                 int32_t bestDistance = 0;
-                for (int j = index[k - 1] + 1; j < r; ++j) {
-                    const int32_t d = mids[j] - target;
-                    const int32_t distance = d < 0 ? -d : d;
-                    if (best < 0 || distance < bestDistance) {
-                        best = j;
-                        bestDistance = distance;
+                int best = -1;
+                if (!rising) {
+                    best = NearestInOrder(mids, index[k - 1] + 1, r, target, &bestDistance);
+                } else if (k == 1) {
+                    if (target < lastTarget) {
+                        secondAfter = r0 + 1;
                     }
-                    if (d > 10) {
-                        break;
-                    }
+                    lastTarget = target;
+                    best = NearestRising(mids, r0 + 1, r, target, &secondAfter, &bestDistance);
+                } else {
+                    int after = index[k - 1] + 1;
+                    best = NearestRising(mids, index[k - 1] + 1, r, target, &after, &bestDistance);
                 }
                 found = best >= 0 && bestDistance < accept;
                 index[k] = best;
             }
-            if (!found) {
-                continue;
+            if (found) {
+                take(s, index);
             }
-            CrossSection c{};
-            c.lines = n;
-            c.column = x;
-            for (int k = 0; k < n; ++k) {
-                if (index[k] < 0) {
-                    EngineStop(kEngineTagBadIndex);
+        };
+        if (bySet) {
+            SpacingSet near;
+            for (int j = r0 + 1; j < r && mids[j] - mids[r0] <= SpacingSet::kReach; ++j) {
+                near.Add(SpacingSet::SecondRunAt(mids[j] - mids[r0]));
+            }
+            near.Keep(searched);
+            near.ForEach([&](int s) {
+                int index[kStaveMaxLines];
+                if (ChainRising(mids, r, n, r0, s, &secondAfter, index)) {
+                    take(s, index);
                 }
-                c.runs[k] = runs[index[k]];
-            }
-            if (!PassesStraightness(n, s, c.runs, index, onFoundLine)) {
-                continue;
-            }
-            if (sampling) {
-                g_search.spacingCounts[s] += 1;
-            } else {
-                group.push_back(c);
+            });
+        } else {
+            for (int s : spacings) {
+                trySpacing(s);
             }
         }
         std::sort(group.begin(), group.end(), [](const CrossSection& a, const CrossSection& b) {
@@ -408,7 +591,7 @@ double ChainSpacing(const MergeNode* head) {
     return (SpacingOf(PairOf(head).first) + SpacingOf(PairOf(head->last).last)) / 2;
 }
 
-int64_t JunctionCost(const ChainPair& p, const ChainPair& q) {
+int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
     const CrossSection& a = p.last;
     const CrossSection& b = q.first;
     if (a.column >= b.column) {
@@ -427,20 +610,55 @@ int64_t JunctionCost(const ChainPair& p, const ChainPair& q) {
     if (mismatch > kMismatchLimit) {
         return mismatch;
     }
+    // Each line's row moves from r0 to r1 across the gap, (r1 - r0) * t / gap rounded half away from zero
+    // at t columns in: the quotient and its remainder are stepped column by column, not divided anew.
+    struct LineStep {
+        int64_t r0, sign, quotient, remainder, quotientStep, remainderStep;
+    };
+    LineStep steps[kStaveMaxLines];
+    for (int i = 0; i < n; ++i) {
+        const int64_t r0 = (Mid2(a.runs[i]) - 3) / 2;
+        const int64_t r1 = (Mid2(b.runs[i]) - 3) / 2;
+        const int64_t rise = std::llabs(r1 - r0);
+        steps[i] = {r0, r1 < r0 ? -1 : 1, (gap / 2) / gap, (gap / 2) % gap, rise / gap, rise % gap};
+    }
     int64_t g = 0;
     int32_t rows[kStaveMaxLines];
     for (int64_t c = a.column; c < b.column; ++c) {
         for (int i = 0; i < n; ++i) {
-            const int64_t r0 = (Mid2(a.runs[i]) - 3) / 2;
-            const int64_t r1 = (Mid2(b.runs[i]) - 3) / 2;
-            const int64_t num = (r1 - r0) * (c - a.column);
-            rows[i] = static_cast<int32_t>(r0 + (num >= 0 ? (num + gap / 2) / gap : (num - gap / 2) / gap));
+            LineStep& step = steps[i];
+            rows[i] = static_cast<int32_t>(step.r0 + step.sign * step.quotient);
+            step.quotient += step.quotientStep;
+            step.remainder += step.remainderStep;
+            if (step.remainder >= gap) {
+                step.remainder -= gap;
+                step.quotient += 1;
+            }
         }
         g += Findstav_LineCost(static_cast<int>(c), rows, n);
     }
     const int64_t drawn = (g * ((6 * w) / 4)) / 1024;
     return static_cast<int64_t>(
         std::sqrt(double(mismatch) * double(mismatch) + double(drawn) * double(drawn)));
+}
+
+// The cost of one junction depends only on its two pieces (and the page), while the merging asks for it
+// again each time either chain searches for its nearest: each is measured once a family.
+int64_t JunctionCost(const ChainPair& p, const ChainPair& q) {
+    const EngineStaffTable& table = Findstav_Table();
+    const int64_t i = &p - table.chainPairs;
+    const int64_t j = &q - table.chainPairs;
+    if (i < 0 || i >= table.chainPairCount || j < 0 || j >= table.chainPairCount) {
+        return MeasureJunction(p, q);
+    }
+    const uint64_t key = uint64_t(i) << 32 | uint64_t(j);
+    const auto known = g_search.junctions.find(key);
+    if (known != g_search.junctions.end()) {
+        return known->second;
+    }
+    const int64_t cost = MeasureJunction(p, q);
+    g_search.junctions.emplace(key, cost);
+    return cost;
 }
 
 int32_t GapJoinCost(const MergeNode* a, const MergeNode* b) {
@@ -685,12 +903,14 @@ void Findstav_FindFamily(int n) {
     for (int i = 0; i < table.chainPairCount; ++i) {
         Merger_AddItem(&table.chainPairs[i]);
     }
+    g_search.junctions.clear();
     g_search.windowSpacings = 8.0;
     Merger_Cluster(GapJoinCost, NoMerge, PairKey, PairWindow, PairOrder, 32, 8, kGapJoinLimit);
     g_search.windowSpacings = 48.0;
     Merger_RefreshNearest(GapJoinCost, PairWindow);
     Merger_Merge(GapJoinCost, NoMerge, PairWindow, PairOrder, kWideGapJoinLimit);
     Merger_Filter(LongEnough);
+    g_search.junctions = {};
 }
 
 void Findstav_BuildFamily(int n) {

@@ -20,7 +20,7 @@ constexpr const char* kTagNoStaves = "Xnostaves";
 constexpr const char* kTagBigStaves = "Xbigstaves";
 
 int32_t RoundToInt(double v) {
-    return static_cast<int32_t>(std::lround(v));
+    return static_cast<int32_t>(Findstav_RoundHalfAway(v));
 }
 
 int32_t r(int32_t percent) {

@@ -182,9 +182,22 @@ int Findstav_LineCost(int x, const int32_t* windowRows, int n) {
     if (n < 1 || n > kStaveMaxLines) {
         EngineStop(kEngineTagFatal);
     }
+    // The column ink test of each window, with the page and the column's bit looked up once.
+    const EnginePageImage& p = Onebpp_Page();
+    if (p.rows == nullptr || x < 0 || x >= p.width) {
+        return kLineCosts[n - 1][n];
+    }
+    const uint32_t* column = p.rows + x / 32;
+    const uint32_t bit = 1u << (x % 32);
     int missing = 0;
     for (int k = 0; k < n; ++k) {
-        missing += Findstav_ColumnInk(x, windowRows[k], windowRows[k] + 2) ? 0 : 1;
+        const int y0 = std::max(windowRows[k], 0);
+        const int y1 = std::min(windowRows[k] + 2, p.height - 1);
+        bool ink = false;
+        for (int y = y0; y <= y1 && !ink; ++y) {
+            ink = (column[int64_t{y} * p.wordsPerRow] & bit) != 0;
+        }
+        missing += ink ? 0 : 1;
     }
     return kLineCosts[n - 1][missing];
 }

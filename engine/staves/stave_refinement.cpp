@@ -24,7 +24,7 @@ constexpr int kSparseRuns = 10;
 constexpr int kEndCostLimit = 70;
 
 int32_t RoundToInt(double v) {
-    return static_cast<int32_t>(std::lround(v));
+    return static_cast<int32_t>(Findstav_RoundHalfAway(v));
 }
 
 void MatchRuns(EngineStave& s, int tolerancePercent) {

@@ -127,6 +127,27 @@ TEST_F(HeapArenaTest, ResizeKeepsTheFirstElementsAndZeroesTheNewOnes) {
     EXPECT_NE(p, nullptr);
 }
 
+// A list grown a step at a time, as the merger grows its item list: each step keeps what was written and
+// adds zeroed elements, large blocks included (those the general heap extends in place).
+TEST_F(HeapArenaTest, AListGrownStepByStepKeepsItsElements) {
+    int32_t* list = nullptr;
+    int count = 100;
+    ASSERT_TRUE(Heap_AllocZeroOf(list, int64_t{count} * 4));
+    for (int step = 0; step < 40; ++step) {
+        for (int i = 0; i < count; ++i) {
+            list[i] = i * 7 + step;
+        }
+        ASSERT_TRUE(Heap_ResizeOf(list, count, count + 1250));
+        for (int i = 0; i < count + 1250; ++i) {
+            ASSERT_EQ(list[i], i < count ? i * 7 + step : 0) << "step " << step << ", element " << i;
+        }
+        count += 1250;
+    }
+    ASSERT_TRUE(Heap_ResizeOf(list, count, 50));  // and back into a small block
+    EXPECT_EQ(list[49], 49 * 7 + 39);
+    Heap_FreeOf(list);
+}
+
 TEST_F(HeapArenaTest, WithoutAnArenaEverythingComesZeroedFromTheGeneralHeap) {
     Heap_Reset(true);
     EXPECT_FALSE(Heap_HasArena());

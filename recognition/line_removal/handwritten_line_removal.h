@@ -28,3 +28,12 @@ int32_t Stave_EraseLinesMarked(const uint8_t* pagePixels, uint8_t* workingCopy, 
 int32_t Stave_EraseLinesPixelMap(const uint8_t* pagePixels, uint8_t* workingCopy, int32_t rowWords,
                                  void** bandAnchor, const StaveRecord* staves, int32_t count, int32_t stave,
                                  int32_t* rowsOut);
+
+struct StaveStripRequest;
+
+// The recognition run's own stave strip routine in its handwritten-music mode (the stave strip hook):
+// the strip is the band round the stave, cut from a one-bit working copy of the page from which the
+// handwritten methods above removed the stave's lines; the line pixels they removed are cleared in the
+// byte-per-pixel page as well. Answers the band's first page row, or 0x10000 (after "ER_mempi") when no
+// memory could be had, with nothing changed.
+int32_t Stave_CutStripHandwritten(const StaveStripRequest& request);

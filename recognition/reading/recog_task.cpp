@@ -25,6 +25,7 @@
 #include "foundation/messages.h"
 #include "foundation/tasks.h"
 #include "foundation/wide_adapters.h"
+#include "recognition/line_removal/handwritten_line_removal.h"
 #include "recognition/page_cleanup.h"
 #include "recognition/page_image_holder.h"
 #include "recognition/page_pixels.h"
@@ -35,6 +36,7 @@
 #include "score/layout_item_table.h"
 #include "score/page_start_table.h"
 #include "score/stave_sampling.h"
+#include "score/stave_services.h"
 #include "shell/reading_settings.h"
 
 RecogStageHooks RecogStages;
@@ -675,6 +677,9 @@ int Recog_TaskMain() {
     RecogState.pageHasResults = false;
     RecogState.pageIsHandwritten = (record->flags & kPageHandwrittenFlag) != 0;
     RecogState.useParser = ReadingSettings.readHandwrittenMusic != 0 || RecogState.pageIsHandwritten;
+    // Stave strips of a page read as handwritten music lose their lines the handwritten way.
+    StaveServices.alternativeStripMode = RecogState.useParser ? 1 : 0;
+    StaveServices.alternativeStripCut = Stave_CutStripHandwritten;
     RecogState.inkTranscription = false;
     RecogState.buildingFromInk = false;
     RecogState.stopRequested = false;

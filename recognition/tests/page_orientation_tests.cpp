@@ -117,6 +117,54 @@ TEST_F(Orientation, TinyPicturesStayInside) {
     }
 }
 
+// One-bit planes are counted a word at a time; grey planes pixel by pixel, which makes them the measure
+// of the one-bit count: the same picture in both depths must give the same totals for any window. The
+// pictures mix noise with long lines across and down, sized about the 64-pixel words.
+TEST_F(Orientation, OneBitRunCountsMatchThePixelByPixelCount) {
+    std::mt19937 random(7);
+    const int32_t widths[] = {1, 2, 63, 64, 65, 127, 129, 200};
+    for (int32_t width : widths) {
+        for (int32_t height : {1, 3, 40, 97}) {
+            void* bits = nullptr;
+            void* grey = nullptr;
+            PixelPlane b = MakeArea(&bits, width, height, kSpriteMode1Bit);
+            PixelPlane g = MakeArea(&grey, width, height, kSpriteMode8Bit);
+            const int32_t across = int32_t(random() % uint32_t(height));
+            const int32_t down = int32_t(random() % uint32_t(width));
+            const auto ink = [&](int32_t x, int32_t y) {
+                return random() % 5 == 0 || (y == across && x % 50 < 40) || (x == down && y % 30 < 25);
+            };
+            std::vector<std::vector<bool>> picture(size_t(height), std::vector<bool>(size_t(width), false));
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    picture[size_t(y)][size_t(x)] = ink(x, y);
+                }
+            }
+            const auto at = [&](int32_t x, int32_t y) { return bool(picture[size_t(y)][size_t(x)]); };
+            Fill(b, at);
+            Fill(g, at);
+            const LongRect windows[] = {
+                {0, 0, height, width},
+                {-5, -5, height + 9, width + 9},
+                {1, 3, height - 2, width - 1},
+                {int32_t(random() % 8), int32_t(random() % 70), height - int32_t(random() % 8),
+                 width - int32_t(random() % 70)},
+                {height, width, 0, 0},
+            };
+            for (const LongRect& window : windows) {
+                for (int32_t minimum : {0, 1, 3, 20}) {
+                    const SideRuns fast = Pixels_CountSideRuns(b, window, 1, minimum, 1);
+                    const SideRuns slow = Pixels_CountSideRuns(g, window, 1, minimum, 128);
+                    EXPECT_EQ(fast.across, slow.across) << width << " x " << height << ", min " << minimum;
+                    EXPECT_EQ(fast.down, slow.down) << width << " x " << height << ", min " << minimum;
+                }
+            }
+            Mem_Free(&bits);
+            Mem_Free(&grey);
+        }
+    }
+}
+
 // A random picture of that size in the page sprite, with a grey copy whose bytes follow the pixels.
 std::vector<std::string> RandomPage(int32_t w, int32_t h, unsigned seed) {
     PixelPlane p = MakePage(w, h);

@@ -1,6 +1,7 @@
 // Skew measurement and rotation: lines at a known angle measure within one step of the search, a page on
 // its side measures near 90 degrees, and the rotated page has the size and the level lines it should.
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "recognition/page_skew.h"
@@ -40,6 +41,91 @@ int32_t LineDrift(const PixelPlane& p, int32_t y0) {
         }
     }
     return y - start;
+}
+
+// The line walk as its definition gives it: from t0 in steps of 16 both ways, a sample a step until the
+// line leaves the picture. The measured walk finds where the line leaves and sums without a test a step.
+double WalkedLineSum(const PixelPlane& p, double c, double s, int32_t u, bool* end, int32_t t0, bool steep) {
+    double sum = 0;
+    for (int32_t dt : {-16, 16}) {
+        int32_t t = dt < 0 ? t0 - 16 : t0;
+        bool throughX = true;
+        for (;;) {
+            const int32_t x = int32_t(double(t) * c - double(u) * s);
+            if (x < 0 || x >= p.width) {
+                break;
+            }
+            const int32_t y = int32_t(double(t) * s + double(u) * c);
+            if (y < 0 || y >= p.height) {
+                throughX = false;
+                break;
+            }
+            sum += p.Level(x, y);
+            t += dt;
+        }
+        if (throughX == steep) {
+            *end = true;
+        }
+    }
+    return 4 * sum;
+}
+
+double WalkedScore(const PixelPlane& p, double c, double s, int32_t t0, int32_t u0, bool steep) {
+    const int32_t l = std::min(4, std::max(1, p.resolution / 100));
+    double score = 0;
+    for (int32_t direction : {-1, 1}) {
+        bool end = false;
+        for (int32_t u = direction < 0 ? u0 - 4 : u0; std::abs(u - u0) <= p.width + p.height + 32;
+             u += direction * l) {
+            const double a = WalkedLineSum(p, c, s, u, &end, t0, steep);
+            const double b = WalkedLineSum(p, c, s, u + 1, &end, t0, steep);
+            if (end) {
+                break;
+            }
+            score += (a - b) * (a - b);
+        }
+    }
+    return score;
+}
+
+TEST_F(Skew, LineSumsAndScoresAreThoseOfTheStepByStepWalk) {
+    struct Case {
+        int32_t mode;
+        int levels;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {kSpriteMode1Bit, 2, 333, 451},
+        {kSpriteMode1Bit, 2, 64, 700},
+        {kSpriteMode8Bit, 256, 250, 190},
+        {kSpriteMode4Bit, 16, 181, 222},
+    };
+    std::mt19937 random(11);
+    for (const Case& k : cases) {
+        PixelPlane p = LoadPicture(k.width, k.height, k.mode, 300);
+        Fill(p, [&](int32_t x, int32_t y) { return StavePage(x, y, 1.7, 12, 90, 20) || random() % 9 == 0; });
+        const int32_t w2 = k.width / 2;
+        const int32_t h2 = k.height / 2;
+        for (double degrees :
+             {-8.0, -0.35, 0.0, 0.05, 2.4, 7.6, 44.0, 46.0, 82.0, 90.0, 97.95, -60.0, 180.0}) {
+            const double phi = degrees * M_PI / 180.0;
+            const double c = std::cos(phi);
+            const double s = std::sin(phi);
+            const int32_t t0 = int32_t(std::cos(-phi) * w2 - std::sin(-phi) * h2);
+            const int32_t u0 = int32_t(std::cos(-phi) * h2 + std::sin(-phi) * w2);
+            const bool steep = degrees > 45 || degrees < -45;
+            for (int32_t u : {u0 - 900, u0 - 37, u0, u0 + 1, u0 + 150, -3, 0}) {
+                bool end = false;
+                bool walkedEnd = false;
+                EXPECT_EQ(Pixels_SkewLineSum(p, c, s, u, &end, t0, steep, k.levels),
+                          WalkedLineSum(p, c, s, u, &walkedEnd, t0, steep))
+                    << degrees << " degrees, line " << u;
+                EXPECT_EQ(end, walkedEnd) << degrees << " degrees, line " << u;
+            }
+            EXPECT_EQ(Pixels_SkewScore(p, c, s, t0, u0, steep, k.levels), WalkedScore(p, c, s, t0, u0, steep))
+                << degrees << " degrees, " << k.levels << " levels";
+        }
+    }
 }
 
 TEST_F(Skew, LinesAtTwoDegreesMeasureTwoAndRotateLevel) {

@@ -9,6 +9,7 @@
 // committed copy) and read back through the import.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,10 @@ using Bytes = std::vector<uint8_t>;
 
 // Stave gaps in pixels at which the symbols are drawn: small print, 300 dpi and large print.
 constexpr int kGaps[] = {11, 17, 24};
+// Heads are matched by their run profiles, which a pixel's difference changes: they are drawn at more
+// gaps, each at three offsets between pixels across and down (64ths of a pixel).
+constexpr int kHeadGaps[] = {11, 13, 15, 17, 24, 28};
+constexpr int kHeadOffsets[] = {0, 21, 43};
 // Text faces of the digits: DejaVu (fonts-dejavu-core) and the URW faces that LilyPond sets its text
 // in (fonts-urw-base35).
 constexpr const char* kTextFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -42,10 +47,11 @@ constexpr const char* kTextFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSa
                                       "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
                                       "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
                                       "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf",
+                                      "/usr/share/fonts/opentype/urw-base35/C059-Bold.otf",
                                       "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"};
 constexpr const char* kTextCodes = "0123456789x";
-// Candidate stroke zones: squares of kZone sixteenths every kZoneStep sixteenths.
-constexpr int kZone = 4;
+// Candidate stroke zones: squares of 3 and of 4 sixteenths every kZoneStep sixteenths.
+constexpr int kZones[] = {3, 4};
 constexpr int kZoneStep = 2;
 constexpr int kTextSizes[] = {14, 20, 28, 40};
 // The low distance threshold of an entry whose sizes all give the same profile.
@@ -60,11 +66,16 @@ struct Glyph {
     Bytes bits;
 };
 
-Glyph Render(FT_Face face, FT_UInt index, int pixelSize) {
+// The glyph at that pixel size, its outline moved by (dx, dy) 64ths of a pixel first: where a symbol
+// falls between pixels changes which pixels its edges take.
+Glyph Render(FT_Face face, FT_UInt index, int pixelSize, int dx = 0, int dy = 0) {
     Glyph g;
     if (index == 0 || FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) != 0 ||
-        FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0 ||
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+        FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return g;
+    }
+    FT_Outline_Translate(&face->glyph->outline, dx, dy);
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
         return g;
     }
     const FT_Bitmap& b = face->glyph->bitmap;
@@ -247,6 +258,59 @@ constexpr BlockEntry kBlockEntries[] = {
     {"scripts.marcato", 253, 150, 0},
 };
 
+// A head as the notehead stage meets it on a page, cut at the head's own box: with or without its stem
+// (up from the right side, down from the left), and with the ledger lines a head meets: none, one
+// through it, one touching its top or its bottom (a head hanging from or standing on a ledger line), or
+// both (a head in the space between two). The stem is an eighth of a gap wide, a ledger line a sixth of
+// a gap thick.
+std::vector<Glyph> HeadVariants(const Glyph& head, int gap) {
+    if (head.width <= 0) {
+        return {head};
+    }
+    std::vector<Glyph> variants;
+    const int rowBytes = 4 * (head.rowWords + 1);
+    const int stem = std::max(1, int(std::lround(gap / 8.0)));
+    const int ledger = std::max(1, int(std::lround(gap / 6.0)));
+    auto set = [&](Glyph* g, int x, int y) {
+        if (x >= 0 && y >= 0 && x < g->width && y < g->height) {
+            g->bits[size_t(y * rowBytes + x / 8)] |= uint8_t(1 << (x % 8));
+        }
+    };
+    auto rule = [&](Glyph* g, int from) {
+        for (int y = from; y < from + ledger; ++y) {
+            for (int x = 0; x < g->width; ++x) {
+                set(g, x, y);
+            }
+        }
+    };
+    enum { kNone, kThrough, kTop, kBottom, kBoth };
+    for (int ledgers = kNone; ledgers <= kBoth; ++ledgers) {
+        for (int stemSide = 0; stemSide < 3; ++stemSide) {  // none, up on the right, down on the left
+            Glyph g = head;
+            if (ledgers == kThrough) {
+                rule(&g, (head.height - ledger) / 2);
+            }
+            if (ledgers == kTop || ledgers == kBoth) {
+                rule(&g, 0);
+            }
+            if (ledgers == kBottom || ledgers == kBoth) {
+                rule(&g, head.height - ledger);
+            }
+            for (int y = 0; y < head.height; ++y) {
+                for (int k = 0; k < stem; ++k) {
+                    if (stemSide == 1 && y <= head.height / 2) {
+                        set(&g, head.width - 1 - k, y);
+                    } else if (stemSide == 2 && y >= head.height / 2) {
+                        set(&g, k, y);
+                    }
+                }
+            }
+            variants.push_back(std::move(g));
+        }
+    }
+    return variants;
+}
+
 bool WriteNotation(FT_Face music) {
     int32_t blackMean = 0;
     for (int gap : kGaps) {
@@ -255,22 +319,51 @@ bool WriteNotation(FT_Face music) {
     blackMean /= int32_t(std::size(kGaps));
     Bytes database, store;
     RunWorkList a, b;
+    // Every entry's profiles first: the thresholds of a head entry are held below the other head's.
+    std::vector<std::vector<Bytes>> allProfiles;
     for (const BlockEntry& e : kBlockEntries) {
         const int32_t target = e.kind == 255 ? blackMean : -1;
-        std::vector<uint32_t> offsets;
         std::vector<Bytes> profiles;
-        for (int gap : kGaps) {
-            profiles.push_back(
-                Profile(Render(music, Named(music, e.glyph), MusicPixelSize(music, gap)), target));
+        auto add = [&](const Glyph& g) {
+            Bytes profile = Profile(g, target);
+            if (std::find(profiles.begin(), profiles.end(), profile) == profiles.end()) {
+                profiles.push_back(std::move(profile));  // the same profile once is enough
+            }
+        };
+        if (e.kind == 255) {
+            for (int gap : kHeadGaps) {
+                for (int dy : kHeadOffsets) {
+                    for (int dx : kHeadOffsets) {
+                        const Glyph glyph =
+                            Render(music, Named(music, e.glyph), MusicPixelSize(music, gap), dx, dy);
+                        for (const Glyph& g : HeadVariants(glyph, gap)) {
+                            add(g);
+                        }
+                    }
+                }
+            }
+        } else {
+            for (int gap : kGaps) {
+                add(Render(music, Named(music, e.glyph), MusicPixelSize(music, gap)));
+            }
+        }
+        allProfiles.push_back(std::move(profiles));
+    }
+    for (size_t k = 0; k < std::size(kBlockEntries); ++k) {
+        const BlockEntry& e = kBlockEntries[k];
+        const std::vector<Bytes>& profiles = allProfiles[k];
+        std::vector<uint32_t> offsets;
+        for (const Bytes& profile : profiles) {
             offsets.push_back(uint32_t(store.size()));
-            store.insert(store.end(), profiles.back().begin(), profiles.back().end());
+            store.insert(store.end(), profile.begin(), profile.end());
         }
         // The low threshold takes in the farthest of the entry's own sizes from its nearest other size;
-        // the high one twice that.
+        // the high one twice that. A head entry's low threshold stays below the distance at which the
+        // nearest render of the other head lies, so that the other kind of head never grades within it.
         uint32_t low = 1;
         for (size_t i = 0; i < profiles.size(); ++i) {
             uint32_t nearest = kNoDistance;
-            for (size_t j = 0; j < profiles.size(); ++j) {
+            for (size_t j = 0; j < profiles.size() && nearest > 0; ++j) {
                 if (i != j) {
                     nearest = std::min(nearest, RunProfile_Compare(profiles[j].data(), profiles[i].data(),
                                                                    nullptr, nullptr, nullptr, &a, &b));
@@ -279,6 +372,23 @@ bool WriteNotation(FT_Face music) {
             low = std::max(low, std::min<uint32_t>(nearest + 1, 0x7FFF));
         }
         low = std::max<uint32_t>(low, kLeastThreshold);
+        uint32_t other = kNoDistance;
+        for (size_t o = 0; o < std::size(kBlockEntries); ++o) {
+            if (o == k || e.kind != 255 || kBlockEntries[o].kind != 255) {
+                continue;
+            }
+            for (const Bytes& sample : allProfiles[o]) {
+                for (const Bytes& own : profiles) {
+                    other = std::min(other, RunProfile_Compare(own.data(), sample.data(), nullptr, nullptr,
+                                                               nullptr, &a, &b));
+                }
+            }
+        }
+        if (other < kNoDistance) {
+            // Within the high threshold a distance scores 90 less a tenth for each (high - low) / 10
+            // beyond low: with high = 2 low the other head stays below 90 when low x 1.1 <= its distance.
+            low = std::clamp<uint32_t>((other - 1) * 10 / 11, 1, low);
+        }
         const uint32_t high = std::min<uint32_t>(2 * low, 0xFFFF);
         Bytes entry = {0, 0, e.kind, e.code};
         entry.insert(entry.end(), {3, 4, 0, e.data});
@@ -291,7 +401,7 @@ bool WriteNotation(FT_Face music) {
         }
         entry[0] = uint8_t(entry.size());
         entry[1] = uint8_t(entry.size() >> 8);
-        std::printf("notation %s: thresholds %u %u\n", e.glyph, low, high);
+        std::printf("notation %s: %zu profiles, thresholds %u %u\n", e.glyph, profiles.size(), low, high);
         database.insert(database.end(), entry.begin(), entry.end());
     }
     NotationData.entryCount = uint32_t(std::size(kBlockEntries));
@@ -310,9 +420,9 @@ bool WriteNotation(FT_Face music) {
 // inside the zone so that the strokes of a template never meet.
 // mostly: the zone must be mostly paper (the stroke's mean run at least three quarters of the zone
 // across and down), not only hold some.
-CharStroke ZoneStroke(int l, int t, bool ink, bool mostly) {
+CharStroke ZoneStroke(int l, int t, int size, bool ink, bool mostly) {
     CharStroke s;
-    const uint8_t zone[4] = {uint8_t(l), uint8_t(l + kZone), uint8_t(t), uint8_t(t + kZone)};
+    const uint8_t zone[4] = {uint8_t(l), uint8_t(l + size), uint8_t(t), uint8_t(t + size)};
     std::memcpy(s.startZone, zone, 4);
     std::memcpy(s.rowBand, zone, 4);
     std::memcpy(s.columnBand, zone, 4);
@@ -329,8 +439,8 @@ CharStroke ZoneStroke(int l, int t, bool ink, bool mostly) {
     if (mostly) {
         s.horizontalMode = 0;
         s.verticalMode = 0;
-        s.minWidth = kZone * 3 / 4;
-        s.minHeight = kZone * 3 / 4;
+        s.minWidth = uint8_t(size * 3 / 4);
+        s.minHeight = uint8_t(size * 3 / 4);
         s.importance = 0;
     }
     return s;
@@ -395,21 +505,23 @@ bool WriteCharacters(FT_Library library, const std::string& strokeText) {
     probe.strokeCount = 1;
     probe.aspect[0] = 0, probe.aspect[1] = 1, probe.aspect[2] = 255, probe.aspect[3] = 1;
     for (int kind = 0; kind < 3; ++kind) {  // some ink, some paper, mostly paper
-        for (int t = 0; t + kZone <= 16; t += kZoneStep) {
-            for (int l = 0; l + kZone <= 16; l += kZoneStep) {
-                Candidate k{ZoneStroke(l, t, kind == 0, kind == 2), {}};
-                probe.strokes[0] = k.stroke;
-                CharTemplateTable.templates[0] = probe;
-                CharTemplateTable.count = 1;
-                for (const auto& set : renders) {
-                    std::vector<bool> f;
-                    for (const Glyph& g : set) {
-                        f.push_back(Glyph_Score(g.bits.data(), g.rowWords, g.height, 0, 0, g.width, g.height,
-                                                0, 0, true) == 100);
+        for (int size : kZones) {
+            for (int t = 0; t + size <= 16; t += kZoneStep) {
+                for (int l = 0; l + size <= 16; l += kZoneStep) {
+                    Candidate k{ZoneStroke(l, t, size, kind == 0, kind == 2), {}};
+                    probe.strokes[0] = k.stroke;
+                    CharTemplateTable.templates[0] = probe;
+                    CharTemplateTable.count = 1;
+                    for (const auto& set : renders) {
+                        std::vector<bool> f;
+                        for (const Glyph& g : set) {
+                            f.push_back(Glyph_Score(g.bits.data(), g.rowWords, g.height, 0, 0, g.width,
+                                                    g.height, 0, 0, true) == 100);
+                        }
+                        k.found.push_back(std::move(f));
                     }
-                    k.found.push_back(std::move(f));
+                    candidates.push_back(std::move(k));
                 }
-                candidates.push_back(std::move(k));
             }
         }
     }
@@ -470,6 +582,24 @@ bool WriteCharacters(FT_Library library, const std::string& strokeText) {
                 break;
             }
             used[size_t(best)] = true;
+            // Strokes measured together can steer each other: the stroke is taken only when the
+            // template with it still fits every render of its own character.
+            CharTemplate trial = probe;
+            trial.strokeCount = t.strokeCount + 1;
+            for (int32_t i = 0; i < t.strokeCount; ++i) {
+                trial.strokes[i] = t.strokes[i];
+            }
+            trial.strokes[t.strokeCount] = candidates[size_t(best)].stroke;
+            CharTemplateTable.templates[0] = trial;
+            CharTemplateTable.count = 1;
+            bool fits = true;
+            for (const Glyph& g : renders[c]) {
+                fits = fits && Glyph_Score(g.bits.data(), g.rowWords, g.height, 0, 0, g.width, g.height, 0, 0,
+                                           true) == 100;
+            }
+            if (!fits) {
+                continue;
+            }
             t.strokes[t.strokeCount++] = candidates[size_t(best)].stroke;
             for (size_t o = 0; o < codes.size(); ++o) {
                 for (size_t r = 0; r < standing[o].size(); ++r) {

@@ -2,12 +2,43 @@
 // systems; and the page scale's percentages.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "engine/staves/tests/staves_test_support.h"
 
 namespace {
+
+// The finder's rounding answers what std::lround answers: halves away from zero, the largest double below
+// a half staying down, and the library's own answer where the fraction is no longer exact.
+TEST(FinderRounding, RoundsAsTheLibraryDoes) {
+    const double cases[] = {0.0,
+                            -0.0,
+                            0.5,
+                            -0.5,
+                            1.5,
+                            -2.5,
+                            0.49999999999999994,
+                            -0.49999999999999994,
+                            2.4999999999999996,
+                            1024.0 * 37.499999,
+                            -7.0000000000000009,
+                            4503599627370495.5,
+                            -4503599627370495.5,
+                            4503599627370496.0,
+                            9007199254740993.0,
+                            -1e17,
+                            123456.789};
+    for (double v : cases) {
+        EXPECT_EQ(Findstav_RoundHalfAway(v), std::lround(v)) << v;
+    }
+    for (int i = -20000; i <= 20000; ++i) {
+        const double v = i / 16.0 + 1e-9 * (i % 3);
+        ASSERT_EQ(Findstav_RoundHalfAway(v), std::lround(v)) << v;
+    }
+}
 
 class StaffTableTest : public StavesTest {
 protected:
