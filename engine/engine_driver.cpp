@@ -33,6 +33,10 @@
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
+#include "engine/symbols/symbol_atoms.h"
+#include "engine/symbols/symbol_classifier.h"
+#include "engine/symbols/symbol_clusters.h"
+#include "engine/symbols/symbol_recognition.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/text_line_finding.h"
 #include "engine/text/text_references.h"
@@ -200,6 +204,7 @@ EnginePipelineStages BuiltStages() {
     stages.Components_Find = Concomp_Label;
     stages.Onebpp_RestoreCopy = Onebpp_RestoreCopy;
     stages.Tuplets_Find = Findtupb_Find;
+    stages.Fixsyms_Find = Fssrecog_Run;
     return stages;
 }
 
@@ -426,6 +431,9 @@ void EngineFreeAll(bool final) {
     Findstem_Free();
     Findtupb_Clear();
     Fixsym_FreeAll();
+    Fssatoms_FreeAll();
+    Fssrecog_FreeAll();
+    Mclassif_FreeAll();
     Concomp_Free();
     Edgefeat_Free();
     Lnheadpt_FreeAll();
@@ -433,6 +441,7 @@ void EngineFreeAll(bool final) {
     Mocg_FreeAll();
     if (final) {
         Muslref_FreeAll();
+        Fssdecom_Free();
     }
     EngineFreePageImage();
     Pixerase_Free();

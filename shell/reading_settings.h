@@ -11,6 +11,9 @@ struct ReadingSettingsRecord {
     int32_t scanningInterface = 2;     // "Scanning interface"
     uint8_t readText = 1;              // "Read text"
     int32_t instrumentLanguage = 0;    // "Instrument language"
+    // "Read text type %d", 0 to 31: which kinds of text are looked for; all but 4 and 14 on.
+    uint8_t readTextType[32] = {1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1,
+                                1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     uint8_t readSlurs = 1;             // "Read slurs, hairpins and ties"
     uint8_t readArticulation = 1;      // "Read articulation"
     uint8_t advancedCorrection = 0;    // "Advanced Correction"

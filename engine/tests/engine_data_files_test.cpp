@@ -72,10 +72,13 @@ TEST_F(EngineDataFilesTest, TheGeneratorGivesTheCommittedFiles) {
         if (!entry.is_regular_file())
             continue;
         const fs::path relative = fs::relative(entry.path(), committed_);
+        // The music-symbol references have a generator of their own (tools/refgen), tested beside them.
+        if (relative == "Learned/fssOLD")
+            continue;
         EXPECT_EQ(ReadAll(out / relative), ReadAll(entry.path())) << relative;
         ++files;
     }
-    EXPECT_EQ(files, 20);
+    EXPECT_EQ(files, 19);
 }
 
 TEST_F(EngineDataFilesTest, EveryLanguageLoads) {

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(EngineDriverTest, StartsWithTheShippedDataAndReleasesTwiceWithoutHarm) {
     EXPECT_EQ(EngineInit(), 0);
-    EXPECT_EQ(Muslref_Count(), 0);
+    EXPECT_GT(Muslref_Count(), 0);
     EXPECT_EQ(Textlref_MainCount(), 0);
     EXPECT_NE(Spell_Data().loneCosts[static_cast<unsigned char>('a')], 0);
     EXPECT_EQ(EngineRelease(1), 0);
@@ -70,6 +70,17 @@ TEST_F(EngineDriverTest, FailsToStartWithoutTheLanguageFolders) {
     EXPECT_EQ(EngineInit(), 1);
     EngineRelease(1);
     fs::remove_all(temp_ / "Velnor");
+    EXPECT_EQ(EngineInit(), 1);
+    EngineRelease(1);
+}
+
+TEST_F(EngineDriverTest, FailsToStartOnDamagedReferences) {
+    const fs::path music = temp_ / "Velnor" / "Learned" / "fssOLD";
+    const auto size = fs::file_size(music);
+    fs::resize_file(music, size - 1);
+    EXPECT_EQ(EngineInit(), 1);
+    EngineRelease(1);
+    fs::remove(temp_ / "Velnor" / "Learned" / "nhOLD");
     EXPECT_EQ(EngineInit(), 1);
     EngineRelease(1);
 }

@@ -10,6 +10,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "platform/toolbox/event_queue.h"
+#include "recognition/ocr/ocr_languages.h"
 #include "recognition/reading/ink_objects.h"
 #include "recognition/reading/read_queue.h"
 #include "recognition/reading/reading_steps.h"
@@ -49,6 +50,7 @@ bool Reading_Startup() {
     Reading_InstallSteps();
     InitRunScanTable();
     const bool table = OutlineStepTable_Load();
+    ScanOcrLanguages();
     Recog_InstallEventHandler();
     if (RecogEvents.appendRecognisedPage == nullptr) {
         RecogEvents.appendRecognisedPage = AppendRecognisedPageToScore;

@@ -1,8 +1,10 @@
-// The recognition task's hooks for the steps that exist: stave finding and the staff import.
+// The recognition task's hooks for the steps that exist: stave finding, the staff import and the text pass.
 #include "recognition/reading/reading_steps.h"
 
 #include "documents/page_buffer.h"
 #include "engine/staves/staff_finder.h"
+#include "recognition/ocr/ocr_text_pass.h"
+#include "recognition/ocr/text_char_finding.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/reading/user_cancel.h"
 #include "recognition/recog_state.h"
@@ -24,6 +26,18 @@ void ImportStaves(const StaveRecord* staves, int32_t count) {
     EngineImportStaves(staves, &RecogPageBuffer.lineShapes[0][0][0], count, nullptr, PollUserCancel);
 }
 
+// The page copies hold whole 32-bit words a row: one bit a pixel, and one byte a pixel in the grey copy.
+bool FindPageChars(uint8_t* copy, int32_t width, int32_t height, StaveRecord* staves, int32_t* count) {
+    return Findchars(copy, (width + 31) / 32 - 1, height - 1, staves, count);
+}
+
+bool ReadTexts(uint8_t* copy, uint8_t* second, int32_t width, int32_t secondWidth, StaveRecord* staves,
+               int32_t* count, PageArrays* arrays) {
+    return ReadPageTexts(copy, second, (width + 31) / 32 - 1,
+                         second != nullptr ? (secondWidth + 3) / 4 - 1 : 0, staves, count, arrays->texts,
+                         &arrays->textCount, arrays->textLines, &arrays->textLineCount);
+}
+
 }  // namespace
 
 void Reading_InstallSteps() {
@@ -34,4 +48,8 @@ void Reading_InstallSteps() {
         hooks.importStaves = ImportStaves;
     if (hooks.estimateSingleLineGap == nullptr)
         hooks.estimateSingleLineGap = Stave_EstimateSingleLineGap;
+    if (hooks.findChars == nullptr)
+        hooks.findChars = FindPageChars;
+    if (hooks.readPageTexts == nullptr)
+        hooks.readPageTexts = ReadTexts;
 }

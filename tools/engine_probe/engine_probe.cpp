@@ -11,6 +11,9 @@
 //              them apart only later, from the notes they join)
 //   stem       top row, top column, bottom row, bottom column, width (1/1024 px), cost, gap (percent of a
 //              space)
+//   symbol     code, cost, anchor row (fixed-size symbols; the stave is the one nearest to the anchor).
+//              Before labelling, the probe erases the stave lines and the outlines of the noteheads, their
+//              stems, the slurs and the bar lines, so that what is left are the symbols' pieces
 //   link       one line a link of the object graph, its box spanning the two objects' centres: first kind,
 //              index and label, second kind, index and label, cost (-1 for an association)
 // The steps run in the engine's order; --until names the last one printed. TIFF (any kind libtiff reads), PNG
@@ -40,17 +43,20 @@
 #include "engine/objects/connected_components.h"
 #include "engine/objects/hairpin_finder.h"
 #include "engine/objects/ledger_finder.h"
+#include "engine/objects/pixel_erase.h"
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
+#include "engine/symbols/fixed_symbols.h"
+#include "engine/symbols/symbol_recognition.h"
 
 namespace {
 
 // The steps the probe can stop after, in the engine's order.
 const char* const kSteps[] = {"staves", "ledgers", "barlines", "components", "hairpins",
-                              "beams",  "stems",   "slurs",    "graph"};
+                              "beams",  "stems",   "slurs",    "symbols",    "graph"};
 
 struct Picture {
     int width = 0;
@@ -360,6 +366,41 @@ void PrintStems() {
     }
 }
 
+void PrintSymbols() {
+    for (int32_t i = 0; i < Fixsym_Count(); ++i) {
+        if (Fixsym_IsDeleted(i)) {
+            continue;
+        }
+        const EngineBox b = Fixsym_Box(i);
+        const int32_t anchor = Fixsym_AnchorY(i);
+        const int stave = Findstav_Count() > 0 ? Findstav_Nearest(anchor, (b.left + b.right) / 2) : -1;
+        std::printf("symbol\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", stave, b.left, b.top, b.right, b.bottom,
+                    Fixsym_Type(i), Fixsym_Cost(i), anchor);
+    }
+}
+
+// Takes the objects that have outlines off the page, so that what is left are the symbols' pieces.
+void EraseObjects() {
+    Mocg_ForEachLive(
+        [](MocgNode* node, void*) {
+            const MocgId id = Mocg_NodeId(node);
+            if (id.kind != kEraseStem && id.kind != kEraseNotehead && id.kind != kEraseSlur &&
+                id.kind != kEraseBarLine) {
+                return;
+            }
+            // A stem without a notehead is most often the upright stroke of a clef or a flat.
+            int32_t heads[10];
+            if (id.kind == kEraseStem && Mocg_HeadsOfStem(id.index, heads) == 0) {
+                return;
+            }
+            EraseShape shape;
+            Pixerase_Outline(id.kind, id.index, &shape);
+            Pixerase_EraseShape(shape.runCount, shape.runs, shape.triangleCount, shape.triangles);
+            Pixerase_FreeShape(&shape);
+        },
+        nullptr);
+}
+
 // Each link once, from the end that comes first in (kind, index) order.
 void PrintLinks() {
     Mocg_ForEachLive(
@@ -438,10 +479,21 @@ void RunSteps(const std::string& until) {
     }
     Findslur_Find();
     PrintSlurs();
-    if (past("graph")) {
+    if (past("symbols")) {
         return;
     }
     Makemocg_AddObjects();
+    Findstav_EraseLines();
+    EraseObjects();
+    Onebpp_SaveCopy();
+    Concomp_Init();
+    Concomp_Label(1000, 900, 1600);
+    Onebpp_RestoreCopy();
+    Fssrecog_Run();
+    PrintSymbols();
+    if (past("graph")) {
+        return;
+    }
     Makemocg_LinkSymbols();
     Makemocg_KeySignatures();
     PrintLinks();
@@ -451,7 +503,7 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines components hairpins "
-        "beams stems slurs graph)\n");
+        "beams stems slurs symbols graph)\n");
     return 2;
 }
 

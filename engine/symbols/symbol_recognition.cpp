@@ -1,0 +1,452 @@
+// The fixed-size symbol step of the page pipeline. A cluster holds at most 8 atoms within 6 x 10 stave
+// spaces, so its connected subsets (at most 512) and partitions (at most 2,000) stay few; every subset
+// is classified once, and the partition whose parts cost least in all becomes symbols.
+#include "engine/symbols/symbol_recognition.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "engine/engine_fatal.h"
+#include "engine/graph/graph_building.h"
+#include "engine/graph/object_graph.h"
+#include "engine/heap_arena.h"
+#include "engine/line_end_points.h"
+#include "engine/merger.h"
+#include "engine/objects/connected_components.h"
+#include "engine/objects/pixel_erase.h"
+#include "engine/staff_space_scale.h"
+#include "engine/staves/staff_finder.h"
+#include "engine/symbols/fixed_symbols.h"
+#include "engine/symbols/reading_probability.h"
+#include "engine/symbols/symbol_atoms.h"
+#include "engine/symbols/symbol_clusters.h"
+
+namespace {
+
+constexpr int32_t kClusterThreshold = 600;
+constexpr int32_t kAdjacentBelow = 600;
+constexpr int kMostShared = 20;
+constexpr int kLargestSide = 499;
+
+// Point kinds of the line-end index whose objects a symbol may share pixels with.
+constexpr int kPointHead = 4;
+constexpr int kPointStem = 6;
+constexpr int kPointBar = 8;
+constexpr int kPointSlur = 10;
+
+struct RecogState {
+    uint8_t* raster = nullptr;  // maxW x maxH bytes
+    int32_t maxW = 0;
+    int32_t maxH = 0;
+};
+RecogState g_recog;
+
+struct Subset {
+    EngineBox box;
+    double area = 0;
+    double cost = 0;
+    int32_t anchor = 0;
+    MclassifResult readings;
+};
+
+int32_t S(int32_t k) {
+    return Scale_SpacePercent(k);
+}
+
+int32_t AtomOf(const MergeNode* node) {
+    return *static_cast<const int32_t*>(node->item);
+}
+
+EngineBox ChainBox(const MergeNode* head) {
+    EngineBox box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const MergeNode* n = head; n != nullptr; n = n->next)
+        box = Geom_RectUnion(box, Fssatoms_Box(AtomOf(n)));
+    return box;
+}
+
+std::vector<int32_t> ChainAtoms(const MergeNode* head) {
+    std::vector<int32_t> atoms;
+    for (const MergeNode* n = head; n != nullptr; n = n->next)
+        atoms.push_back(AtomOf(n));
+    return atoms;
+}
+
+int32_t ClusterDistance(const MergeNode* a, const MergeNode* b) {
+    if (AtomOf(a) >= AtomOf(b)) {
+        return INT32_MAX;
+    }
+    const EngineBox u = Geom_RectUnion(ChainBox(a), ChainBox(b));
+    const int32_t w = u.right - u.left, h = u.bottom - u.top;
+    const std::vector<int32_t> atomsA = ChainAtoms(a), atomsB = ChainAtoms(b);
+    if (w > g_recog.maxW || h > g_recog.maxH || atomsA.size() + atomsB.size() > kFssMaxAtoms) {
+        return INT32_MAX;
+    }
+    if (atomsA.size() == 1 && atomsB.size() == 1 && Fssatoms_HasPair(atomsA[0], atomsB[0])) {
+        return 0;
+    }
+    const int32_t gap =
+        Fssrecog_GapDistance(atomsA.data(), int(atomsA.size()), atomsB.data(), int(atomsB.size()), u);
+    int32_t penalty = 0;
+    if (w > g_recog.maxW / 2) {
+        penalty = static_cast<int32_t>(std::lround((w - g_recog.maxW / 2) * 600.0 / g_recog.maxW));
+    }
+    return gap + penalty;
+}
+
+void NoMerge(MergeNode*, MergeNode*) {}
+
+GrangeKey ClusterKey(const MergeNode* node) {
+    const EngineBox b = ChainBox(node);
+    const GrangeKey key{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    if (key.x < -1 || key.y < -1) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    return key;
+}
+
+MergerBox ClusterWindow(const MergeNode* node) {
+    const EngineBox b = ChainBox(node);
+    return MergerBox{b.right - g_recog.maxW, b.bottom - g_recog.maxH, b.left + g_recog.maxW,
+                     b.top + g_recog.maxH};
+}
+
+void RecogniseChain(MergeNode* head) {
+    const std::vector<int32_t> atoms = ChainAtoms(head);
+    if (atoms.size() > kFssMaxAtoms) {
+        EngineStop(kEngineTagFatal);
+    }
+    Fssrecog_Cluster(atoms.data(), int(atoms.size()));
+}
+
+// The rows of the stave's lines (its first five) at a column.
+std::vector<int32_t> LineRows(int stave, int32_t column) {
+    std::vector<int32_t> rows;
+    const int lines = std::min<int>(5, Findstav_NumLines(stave));
+    for (int l = 0; l < lines; ++l)
+        rows.push_back(Findstav_LineY(stave, l, column));
+    return rows;
+}
+
+bool OnLongRestLines(int32_t code, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (Findstav_Count() == 0) {
+        return false;
+    }
+    const int stave = Findstav_Nearest((top + bottom) / 2, (left + right) / 2);
+    const std::vector<int32_t> lines = LineRows(stave, (left + right) / 2);
+    const int32_t d = Scale_StavePercent(stave, 15);
+    const int32_t lo = Scale_StavePercent(stave, 30), hi = Scale_StavePercent(stave, 85);
+    const auto nearLine = [&](int32_t row) {
+        return std::any_of(lines.begin(), lines.end(), [&](int32_t l) { return std::abs(row - l) <= d; });
+    };
+    const auto lineAbove = [&](int32_t row) {  // some line lo..hi above the row
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](int32_t l) { return row - l >= lo && row - l <= hi; });
+    };
+    const auto lineBelow = [&](int32_t row) {  // some line lo..hi below the row
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](int32_t l) { return l - row >= lo && l - row <= hi; });
+    };
+    switch (code) {
+        case kFixtypeBreveRest:
+            return nearLine(top) && nearLine(bottom);
+        case kFixtypeSemibreveRest:
+            return nearLine(top) && lineAbove(bottom);
+        default:
+            return nearLine(bottom) && lineBelow(top);
+    }
+}
+
+bool InRepeatDotPlace(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (Findstav_Count() == 0) {
+        return false;
+    }
+    const int32_t cy = (top + bottom) / 2, cx = (left + right) / 2;
+    const int stave = Findstav_Nearest(cy, cx);
+    if (Findstav_NumLines(stave) != 5) {
+        return false;
+    }
+    const int32_t middle = Findstav_MidY(stave, cx);
+    const int32_t half = (Findstav_Spacing(stave) + 1024) / 2048;
+    const int32_t tolerance = Scale_NearestStavePercent(cy, cx, 20);
+    return std::abs(cy - (middle - half)) <= tolerance || std::abs(cy - (middle + half)) <= tolerance;
+}
+
+// ORs the atoms' pixels into the raster at their places in the box (row length = box width).
+void Rasterise(const int32_t* atoms, int n, uint8_t mask, const EngineBox& box) {
+    const int32_t w = box.right - box.left, h = box.bottom - box.top;
+    std::fill_n(g_recog.raster, static_cast<size_t>(w) * h, 0);
+    for (int k = 0; k < n; ++k) {
+        if (!(mask & (1u << k)))
+            continue;
+        const FssAtom& a = Fssatoms_Get(atoms[k]);
+        for (int32_t r = 0; r < a.height; ++r)
+            for (int32_t c = 0; c < a.width; ++c)
+                if (Fssatoms_PixelAt(a, a.top + r, a.left + c))
+                    g_recog.raster[static_cast<size_t>(a.top + r - box.top) * w + (a.left + c - box.left)] =
+                        1;
+    }
+}
+
+struct SharedObject {
+    int kind, index;
+};
+
+std::vector<SharedObject> SharedObjects(const EngineBox& b) {
+    struct Search {
+        int pointKind;
+        EngineBox window;
+    };
+    const Search searches[] = {
+        {kPointHead, {b.left - S(300), b.top - S(100), b.right, b.bottom + S(100)}},
+        {kPointBar, {b.left - S(50), b.top - S(400), b.right + S(50), b.bottom}},
+        {kPointStem, {b.left - S(100), b.top - S(1000), b.right + S(100), b.bottom}},
+        {kPointSlur, {b.left - S(400), b.top - S(1000), b.right + S(400), b.bottom + S(1000)}},
+    };
+    std::vector<SharedObject> shared;
+    for (const Search& s : searches) {
+        int* found = nullptr;
+        const int n =
+            Lnheadpt_Query(s.pointKind, s.window.left, s.window.top, s.window.right, s.window.bottom, &found);
+        const int kind = Makemocg_KindOfPoint(s.pointKind);
+        for (int k = 0; k < n && shared.size() < kMostShared; ++k) {
+            const OverlapCount o =
+                Pixerase_CountOverlap(kind, found[k], g_recog.raster, b.left, b.top, b.right, b.bottom);
+            if (int64_t{o.onMask} * 8 > o.met) {
+                shared.push_back({kind, found[k]});
+            }
+        }
+        Heap_FreeOf(found);
+    }
+    return shared;
+}
+
+bool IsResolved(const int32_t* atoms, int n, uint8_t mask, int32_t* cost) {
+    int members[2], count = 0;
+    for (int k = 0; k < n; ++k) {
+        if (mask & (1u << k)) {
+            if (count == 2)
+                return false;
+            members[count++] = atoms[k];
+        }
+    }
+    if (count == 1 && Fssatoms_IsKnown(members[0])) {
+        *cost = Fssatoms_Get(members[0]).forcedCost;
+        return true;
+    }
+    if (count == 2 && Fssatoms_HasPair(members[0], members[1])) {
+        *cost = Fssatoms_PairValue(members[0], members[1]);
+        return true;
+    }
+    return false;
+}
+
+// The page's cluster limits and the rasterisation buffer they size.
+void PrepareRaster() {
+    const int32_t w = std::min(S(600), kLargestSide), h = std::min(S(1000), kLargestSide);
+    if (g_recog.raster != nullptr && w == g_recog.maxW && h == g_recog.maxH) {
+        return;
+    }
+    Heap_FreeOf(g_recog.raster);
+    g_recog.maxW = w;
+    g_recog.maxH = h;
+    if (!Heap_AllocZeroOf(g_recog.raster, int64_t{w} * h)) {
+        EngineStop(kEngineTagNoMemory);
+    }
+}
+
+}  // namespace
+
+int32_t Fssrecog_MaxWidth() {
+    return std::min(S(600), kLargestSide);
+}
+
+int32_t Fssrecog_MaxHeight() {
+    return std::min(S(1000), kLargestSide);
+}
+
+bool Fssrecog_IsSpeck(const ConcompRecord* c) {
+    const int32_t small = S(8), large = S(100);
+    if (c->height < small || c->width < small) {
+        return true;
+    }
+    if (c->height > large || c->width > large) {
+        return false;
+    }
+    const int32_t s173 = S(173);
+    const int64_t limit = s173 < 1 ? 0 : (int64_t{s173} * s173 + 50) / 100;
+    if (int64_t{c->height} * c->width < limit) {
+        return true;
+    }
+    int64_t black = 0;
+    if (c->bits != nullptr) {
+        const int64_t bits = int64_t{c->height} * c->width;
+        for (int64_t b = 0; b < bits; ++b)
+            black += (c->bits[b >> 5] >> (b & 31)) & 1;
+    }
+    return black < limit;
+}
+
+void Fssrecog_FilterReadings(MclassifResult* r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    MclassifResult kept;
+    for (int k = 0; k < r->count; ++k) {
+        const int32_t code = r->codes[k];
+        bool keep = true;
+        if (code >= kFixtypeBreveRest && code <= kFixtypeMinimRest) {
+            keep = OnLongRestLines(code, left, top, right, bottom);
+        } else if (code == kFixtypeRepeatDot) {
+            keep = InRepeatDotPlace(left, top, right, bottom);
+        } else if ((code >= 402 && code <= 409) || code == 412 || code == 416) {
+            keep = false;  // numerals stand only inside a time signature, read whole
+        }
+        if (keep) {
+            kept.codes[kept.count] = code;
+            kept.costs[kept.count] = r->costs[k];
+            ++kept.count;
+        }
+    }
+    *r = kept;
+}
+
+void Fssrecog_Cluster(const int32_t* atoms, int n) {
+    if (n < 1 || n > kFssMaxAtoms) {
+        EngineStop(kEngineTagFatal);
+    }
+    PrepareRaster();
+    uint8_t adjacency[kFssMaxAtoms * kFssMaxAtoms];
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            if (i == j) {
+                adjacency[i * n + j] = 1;
+            } else if (j > i) {
+                const EngineBox u = Geom_RectUnion(Fssatoms_Box(atoms[i]), Fssatoms_Box(atoms[j]));
+                adjacency[i * n + j] = Fssrecog_GapDistance(&atoms[i], 1, &atoms[j], 1, u) < kAdjacentBelow;
+            } else {
+                adjacency[i * n + j] = adjacency[j * n + i];
+            }
+        }
+    }
+    FssDecomposition d;
+    Fssdecom_Run(adjacency, n, kFssMaxPartitions, &d);
+    const double space = Scale_Space() / 1024.0;
+    std::vector<Subset> subsets(static_cast<size_t>(d.subsetCount));
+    for (int s = 0; s < d.subsetCount; ++s) {
+        Subset& sub = subsets[static_cast<size_t>(s)];
+        sub.box = EngineBox{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int k = 0; k < n; ++k) {
+            if (d.masks[s] & (1u << k)) {
+                const FssAtom& a = Fssatoms_Get(atoms[k]);
+                sub.area += std::sqrt(double(a.width) * a.height) / space;
+                sub.box = Geom_RectUnion(sub.box, Fssatoms_Box(atoms[k]));
+            }
+        }
+        Rasterise(atoms, n, d.masks[s], sub.box);
+        sub.readings = Mclassif_Classify(g_recog.raster, sub.box.left, sub.box.top, sub.box.right,
+                                         sub.box.bottom, &sub.anchor);
+        Fssrecog_FilterReadings(&sub.readings, sub.box.left, sub.box.top, sub.box.right, sub.box.bottom);
+        int32_t resolved = 0;
+        if (IsResolved(atoms, n, d.masks[s], &resolved) &&
+            (sub.readings.count == 0 || resolved < sub.readings.costs[0])) {
+            sub.readings = MclassifResult{};
+            sub.readings.count = 1;
+            sub.readings.codes[0] = -1;
+            sub.readings.costs[0] = resolved;
+        }
+        if (sub.readings.count == 0) {
+            sub.cost = 1.5 * sub.area;
+        } else {
+            const double p = Ambigres_ReadingProb(sub.readings.costs[0], sub.box.left, sub.box.top,
+                                                  sub.box.right, sub.box.bottom);
+            sub.cost = (1 - p) * (1 + 0.75 * sub.area);
+        }
+    }
+    int best = 0;
+    double bestCost = 0;
+    for (int p = 0; p < d.partitionCount; ++p) {
+        double sum = 0;
+        for (int k = 0; k < d.partitions[p].count; ++k)
+            sum += subsets[d.partitions[p].subsets[k]].cost;
+        if (p == 0 || sum < bestCost) {
+            best = p;
+            bestCost = sum;
+        }
+    }
+    const FssPartition chosen = d.partitions[best];
+    std::vector<bool> inChosen(static_cast<size_t>(d.subsetCount), false);
+    for (int k = 0; k < chosen.count; ++k)
+        inChosen[chosen.subsets[k]] = true;
+    for (int k = 0; k < chosen.count; ++k) {
+        const int s = chosen.subsets[k];
+        const Subset& sub = subsets[static_cast<size_t>(s)];
+        if (sub.readings.count == 0 || !Fixtype_IsFixed(sub.readings.codes[0])) {
+            continue;
+        }
+        Rasterise(atoms, n, d.masks[s], sub.box);
+        const std::vector<SharedObject> shared = SharedObjects(sub.box);
+        std::vector<int32_t> made;
+        for (int r = 0; r < sub.readings.count; ++r) {
+            const int32_t code = sub.readings.codes[r];
+            const int32_t symbol = Fixsym_Add(sub.box.left, sub.box.top, sub.box.right, sub.box.bottom, code,
+                                              sub.readings.costs[r], sub.anchor);
+            Mocg_AddNode(code, symbol);
+            for (int32_t earlier : made)
+                Mocg_Link(code, symbol, kMocgAssociation, Fixsym_Type(earlier), earlier, kMocgAssociation,
+                          kMocgAssociation);
+            for (const SharedObject& o : shared)
+                Mocg_Link(code, symbol, kMocgAssociation, o.kind, o.index, kMocgAssociation,
+                          kMocgAssociation);
+            made.push_back(symbol);
+        }
+    }
+    // A settled reading whose pixels went to another division loses its node and object.
+    for (int s = 0; s < d.subsetCount; ++s) {
+        int32_t cost = 0;
+        if (inChosen[static_cast<size_t>(s)] || !IsResolved(atoms, n, d.masks[s], &cost)) {
+            continue;
+        }
+        for (int k = 0; k < n; ++k) {
+            if (d.masks[s] & (1u << k)) {
+                const FssAtom& a = Fssatoms_Get(atoms[k]);
+                Mocg_DeleteNode(a.ownerKind, a.ownerIndex, true);
+            }
+        }
+    }
+}
+
+void Fssrecog_Run() {
+    Concomp_Absorb([](const ConcompRecord* c) { return Fssrecog_IsSpeck(c); });
+    Concomp_SplitHeads();
+    for (int32_t i = 0; i < Concomp_Count(); ++i) {
+        const ConcompRecord c = Concomp_Get(i);
+        uint32_t* pixels = nullptr;
+        const int64_t words = (int64_t{c.height} * c.width + 31) / 32;
+        if (!Heap_AllocZeroOf(pixels, std::max<int64_t>(words, 1) * 4)) {
+            EngineStop(kEngineTagNoMemory);
+        }
+        if (c.bits != nullptr) {
+            std::copy_n(c.bits, words, pixels);
+        }
+        Fssatoms_Add(c.top, c.left, c.height, c.width, pixels, c.state, c.serial, -1, 0);
+    }
+    Concomp_Free();
+    PrepareRaster();
+    EngineTrace();
+    Merger_Begin();
+    for (int32_t i = 0; i < Fssatoms_Count(); ++i) {
+        const FssAtom& a = Fssatoms_Get(i);
+        if (a.width < g_recog.maxW && a.height < g_recog.maxH) {
+            *static_cast<int32_t*>(Merger_NewItem(sizeof(int32_t))) = a.number;
+        }
+        EngineTrace();
+    }
+    Merger_Cluster(ClusterDistance, NoMerge, ClusterKey, ClusterWindow, nullptr, 8, 8, kClusterThreshold);
+    EngineTrace();
+    Merger_ForEach(RecogniseChain);
+    Merger_FreeAll();
+}
+
+void Fssrecog_FreeAll() {
+    Heap_FreeOf(g_recog.raster);
+    g_recog = RecogState{};
+}

@@ -1,0 +1,24 @@
+// Fixed-size symbol recognition: the pixel pieces left on the page once stems, noteheads, beams, slurs
+// and bar lines are erased become atoms; neighbouring atoms are clustered, and each cluster is divided
+// into the symbols whose readings cost least overall. Every reading becomes a fixed-size symbol and a node
+// of the object graph, associated with the other readings of its pixels and with the objects it touches.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/concomp_record.h"
+#include "engine/symbols/symbol_classifier.h"
+
+void Fssrecog_Run();
+void Fssrecog_FreeAll();
+
+// The steps, open to tests.
+bool Fssrecog_IsSpeck(const ConcompRecord* component);
+// Removes the readings a part's place rules out; box exclusive.
+void Fssrecog_FilterReadings(MclassifResult* readings, int32_t left, int32_t top, int32_t right,
+                             int32_t bottom);
+// Recognises one cluster of atoms (numbers in chain order); more than 8 is a fatal stop.
+void Fssrecog_Cluster(const int32_t* atoms, int n);
+// maxW and maxH of the page: 6 and 10 stave spaces, at most 499.
+int32_t Fssrecog_MaxWidth();
+int32_t Fssrecog_MaxHeight();

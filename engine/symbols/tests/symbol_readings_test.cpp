@@ -1,0 +1,210 @@
+// Readings with the shipped references: glyph pictures of the generator (tests/data) classified alone,
+// broken into two atoms, flagged with their hooks, and stacked into a time signature on a stave.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/data_folder.h"
+#include "engine/edge_features.h"
+#include "engine/engine_driver.h"
+#include "engine/graph/object_graph.h"
+#include "engine/heap_arena.h"
+#include "engine/integer_maths.h"
+#include "engine/line_end_points.h"
+#include "engine/music_references.h"
+#include "engine/objects/connected_components.h"
+#include "engine/objects/tests/objects_test_support.h"
+#include "engine/one_bit_page_image.h"
+#include "engine/staff_space_scale.h"
+#include "engine/symbols/fixed_symbols.h"
+#include "engine/symbols/symbol_atoms.h"
+#include "engine/symbols/symbol_classifier.h"
+#include "engine/symbols/symbol_recognition.h"
+
+namespace {
+
+// A P1 picture cut to its ink.
+struct Glyph {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    uint8_t At(int x, int y) const { return pixels[size_t(y * width + x)]; }
+};
+
+Glyph ReadGlyph(const char* name) {
+    std::ifstream in(std::string(TESSARELLE_SOURCE_DIR) + "/engine/symbols/tests/data/" + name);
+    std::string token, text;
+    std::getline(in, token);
+    std::vector<std::string> words;
+    while (std::getline(in, text))
+        if (!text.empty() && text[0] != '#')
+            words.push_back(text);
+    std::istringstream head(words.at(0));
+    int w = 0, h = 0;
+    head >> w >> h;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (words.at(size_t(y + 1))[size_t(x)] == '1')
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    Glyph g;
+    g.width = x1 - x0 + 1;
+    g.height = y1 - y0 + 1;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            g.pixels.push_back(words[size_t(y + 1)][size_t(x)] == '1');
+    return g;
+}
+
+class SymbolReadingsTest : public ObjectsTest {
+protected:
+    void SetUp() override {
+        Data_SetFolder((std::string(TESSARELLE_SOURCE_DIR) + "/resources/Velnor").c_str());
+        Heap_Init();
+        Imath_InitTables();
+        Edgefeat_Init();
+        ASSERT_EQ(Muslref_Load(), nullptr);
+    }
+    void TearDown() override {
+        ObjectsTest::TearDown();
+        Data_SetFolder("");
+    }
+};
+
+// The atom of the glyph's columns [x0, x1) placed with its top-left corner at (top, left).
+int32_t AtomOf(const Glyph& g, int x0, int x1, int32_t top, int32_t left) {
+    const int w = x1 - x0;
+    uint32_t* bits = nullptr;
+    EXPECT_TRUE(Heap_AllocZeroOf(bits, (int64_t(w) * g.height + 31) / 32 * 4));
+    for (int y = 0; y < g.height; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (g.At(x, y)) {
+                const int64_t b = int64_t(y) * w + (x - x0);
+                bits[b >> 5] |= 1u << (b & 31);
+            }
+    return Fssatoms_Add(top, left + x0, g.height, w, bits, -1, -1, -1, 0);
+}
+
+TEST_F(SymbolReadingsTest, GlyphsReadAsTheirCodes) {
+    Scale_SetSpace(20 * 1024);
+    struct Case {
+        const char* file;
+        int32_t code;
+    };
+    for (const Case& c : {Case{"code90.pbm", 90}, Case{"code403.pbm", 403}, Case{"code404.pbm", 404},
+                          Case{"code63.pbm", 63}}) {
+        const Glyph g = ReadGlyph(c.file);
+        const MclassifResult r = Mclassif_Match(g.pixels.data(), g.width, g.height, -1);
+        ASSERT_GE(r.count, 1) << c.file;
+        EXPECT_EQ(r.codes[0], c.code) << c.file;
+        EXPECT_LT(r.costs[0], 1024) << c.file;
+    }
+    // A flag of three hooks counts them, up and down alike.
+    const Glyph flag = ReadGlyph("code63.pbm");
+    EXPECT_EQ(Mclassif_CountHooks(flag.pixels.data(), flag.width, flag.height, true, -1), 3);
+    // An image far too large for every reference reads nothing.
+    const std::vector<uint8_t> block(400 * 400, 1);
+    EXPECT_EQ(Mclassif_Match(block.data(), 400, 400, -1).count, 0);
+}
+
+TEST_F(SymbolReadingsTest, ASharpBrokenInTwoAtomsReadsAsOneSharp) {
+    const Glyph sharp = ReadGlyph("code90.pbm");
+    LoadPlainPage(TestPicture(400, 300), 20 * 1024);
+    const int half = sharp.width / 2;
+    const int32_t atoms[2] = {AtomOf(sharp, 0, half, 100, 200), AtomOf(sharp, half, sharp.width, 100, 200)};
+    Fssrecog_Cluster(atoms, 2);
+    ASSERT_GE(Fixsym_Count(), 1);
+    EXPECT_EQ(Fixsym_Type(0), 90);
+    const EngineBox b = Fixsym_Box(0);
+    EXPECT_EQ(b.left, 200);
+    EXPECT_EQ(b.right, 200 + sharp.width);
+    EXPECT_EQ(b.top, 100);
+    EXPECT_EQ(b.bottom, 100 + sharp.height);
+    EXPECT_NE(Mocg_FindNode(90, 0), nullptr);
+    // Every reading of the part is a symbol, each associated with the others.
+    for (int32_t i = 1; i < Fixsym_Count(); ++i) {
+        const EngineBox o = Fixsym_Box(i);
+        EXPECT_EQ(o.left, b.left);
+        EXPECT_EQ(Mocg_CostTo(Mocg_FindNode(Fixsym_Type(i), i), Mocg_FindNode(90, 0)), -1);
+    }
+}
+
+TEST_F(SymbolReadingsTest, ThreeOverFourOnAStaveReadsAsATimeSignature) {
+    const Glyph three = ReadGlyph("code403.pbm"), four = ReadGlyph("code404.pbm");
+    // Lines at 100, 120, ..., 180; the digits fill the upper and lower halves of the stave.
+    TestPicture p(1400, 300);
+    DrawStave(p, {100, 1300, 100});
+    const int left = 600;
+    const auto draw = [&](const Glyph& g, int top) {
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (g.At(x, y))
+                    p.Set(top + y, left + x);
+    };
+    draw(three, 100 + (40 - three.height) / 2);
+    draw(four, 141 + (40 - four.height) / 2);
+    LoadStavePage(p);
+    Findstav_EraseLines();  // as the classifier's candidates come, without their stave lines
+    const int right = left + std::max(three.width, four.width);
+    ASSERT_TRUE(Mclassif_IsTimeSigShape(0, left, 100, right, 181));
+    std::vector<uint8_t> image;
+    for (int y = 100; y < 181; ++y)
+        for (int x = left; x < right; ++x)
+            image.push_back(uint8_t(Onebpp_GetPixel(Onebpp_Page().block, y, x)));
+    int32_t anchor = 0;
+    const MclassifResult r = Mclassif_Classify(image.data(), left, 100, right, 181, &anchor);
+    ASSERT_EQ(r.count, 1);
+    EXPECT_EQ(r.codes[0], 1032);
+    EXPECT_LT(r.costs[0], 2 * 1024 / 3);  // a third of the two numerals' costs together
+    EXPECT_EQ(anchor, 140);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole step on a page: a sharp and a bar wider than any cluster may be.
+TEST_F(SymbolReadingsTest, TheStepReadsThePagesPiecesAndLeavesOutTheWidest) {
+    const Glyph sharp = ReadGlyph("code90.pbm");
+    TestPicture p(600, 300);
+    for (int y = 0; y < sharp.height; ++y)
+        for (int x = 0; x < sharp.width; ++x)
+            if (sharp.At(x, y))
+                p.Set(100 + y, 100 + x);
+    DrawBox(p, 200, 200, 204, 200 + 130);  // 130 px: wider than six spaces of 20 px
+    LoadPlainPage(p, 20 * 1024);
+    Onebpp_SaveCopy();
+    Concomp_Init();
+    Concomp_Label(1000, 900, 1600);
+    Onebpp_RestoreCopy();
+    Fssrecog_Run();
+    ASSERT_EQ(Fssatoms_Count(), 2);
+    ASSERT_GE(Fixsym_Count(), 1);
+    for (int32_t i = 0; i < Fixsym_Count(); ++i)
+        EXPECT_LT(Fixsym_Box(i).bottom, 200) << "a symbol of the wide bar: " << Fixsym_Type(i);
+    EXPECT_EQ(Fixsym_Type(0), 90);
+    EXPECT_EQ(Fixsym_Box(0).left, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SymbolReadingsTest, TheBraceTestKnowsABraceFromOtherTallShapes) {
+    Scale_SetSpace(20 * 1024);
+    const Glyph brace = ReadGlyph("code800.pbm");
+    EXPECT_TRUE(Mclassif_IsBrace(brace.pixels.data(), brace.width, brace.height));
+    // A plain bar of the same height, and sizes outside the test's range, are no brace.
+    const std::vector<uint8_t> bar(size_t(6 * brace.height), 1);
+    EXPECT_FALSE(Mclassif_IsBrace(bar.data(), 6, brace.height));
+    EXPECT_FALSE(Mclassif_IsBrace(brace.pixels.data(), 1, 7));
+    const std::vector<uint8_t> wide(251 * 20, 1);
+    EXPECT_FALSE(Mclassif_IsBrace(wide.data(), 251, 20));
+    // A sharp is no brace either.
+    const Glyph sharp = ReadGlyph("code90.pbm");
+    EXPECT_FALSE(Mclassif_IsBrace(sharp.pixels.data(), sharp.width, sharp.height));
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Fixed-size symbol recognition: the speck test, the place rules for long rests and repeat dots, and
+// whole clusters on synthetic pages read with the shipped references.
+#include "engine/symbols/symbol_recognition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine_driver.h"
+#include "engine/graph/object_graph.h"
+#include "engine/heap_arena.h"
+#include "engine/objects/tests/objects_test_support.h"
+#include "engine/staff_space_scale.h"
+#include "engine/symbols/fixed_symbols.h"
+#include "engine/symbols/symbol_atoms.h"
+
+namespace {
+
+class SymbolRecognitionTest : public ObjectsTest {};
+
+TEST_F(SymbolRecognitionTest, SpecksBySizeAndInk) {
+    Scale_SetSpace(20 * 1024);  // S(8) = 2, S(100) = 20, S(173) = 35: area limit 12
+    std::vector<uint32_t> full(64, 0xFFFFFFFFu), empty(64, 0);
+    struct Case {
+        int32_t height, width;
+        bool inked;
+        bool speck;
+    };
+    const Case cases[] = {
+        {1, 30, true, true},    // thinner than S(8)
+        {30, 1, true, true},    //
+        {21, 3, true, false},   // taller than S(100): never a speck
+        {3, 3, true, true},     // area 9 below 12
+        {4, 4, true, false},    // area 16, ink 16
+        {4, 4, false, true},    // area 16 but no ink
+        {20, 20, true, false},  //
+    };
+    for (const Case& c : cases) {
+        ConcompRecord r{0, 0, c.height, c.width, c.inked ? full.data() : empty.data(), -1, 0};
+        EXPECT_EQ(Fssrecog_IsSpeck(&r), c.speck) << c.height << " x " << c.width << (c.inked ? "" : " empty");
+    }
+}
+
+TEST_F(SymbolRecognitionTest, LongRestsMustSitOnTheirLinesAndRepeatDotsInTheMiddleSpaces) {
+    // A stave with lines at rows 100, 120, ..., 180 (space 20).
+    TestPicture p(1400, 300);
+    DrawStave(p, {100, 1300, 100});
+    LoadStavePage(p);
+    struct Case {
+        int32_t code, top, bottom;
+        bool kept;
+    };
+    const Case cases[] = {
+        {40, 120, 140, true},    // breve rest: a whole space between two lines
+        {40, 125, 140, false},   //
+        {41, 120, 130, true},    // semibreve rest hangs from a line
+        {41, 110, 118, false},   //
+        {42, 130, 140, true},    // minim rest sits on a line
+        {42, 131, 137, false},   //
+        {140, 125, 135, true},   // repeat dots: centre half a space above or below the middle line
+        {140, 145, 155, true},   //
+        {140, 105, 115, false},  //
+        {403, 100, 140, false},  // numerals never stand alone
+        {90, 105, 150, true},    // other codes are not tested
+    };
+    for (const Case& c : cases) {
+        MclassifResult r;
+        r.count = 1;
+        r.codes[0] = c.code;
+        r.costs[0] = 100;
+        Fssrecog_FilterReadings(&r, 600, c.top, 612, c.bottom);
+        EXPECT_EQ(r.count, c.kept ? 1 : 0) << c.code << " at " << c.top << ".." << c.bottom;
+    }
+    // The others keep their order when one goes.
+    MclassifResult mixed;
+    mixed.count = 3;
+    const int32_t codes[] = {90, 405, 92};
+    for (int k = 0; k < 3; ++k) {
+        mixed.codes[k] = codes[k];
+        mixed.costs[k] = 10 * k;
+    }
+    Fssrecog_FilterReadings(&mixed, 600, 100, 612, 140);
+    ASSERT_EQ(mixed.count, 2);
+    EXPECT_EQ(mixed.codes[1], 92);
+    EXPECT_EQ(mixed.costs[1], 20);
+}
+
+TEST_F(SymbolRecognitionTest, ClusterLimitsAndSizes) {
+    Scale_SetSpace(20 * 1024);
+    EXPECT_EQ(Fssrecog_MaxWidth(), 120);
+    EXPECT_EQ(Fssrecog_MaxHeight(), 200);
+    Scale_SetSpace(100 * 1024);
+    EXPECT_EQ(Fssrecog_MaxWidth(), 499);
+    const int32_t none[9] = {};
+    EXPECT_ENGINE_STOP(Fssrecog_Cluster(none, 9), kEngineTagFatal);
+    EXPECT_ENGINE_STOP(Fssrecog_Cluster(none, 0), kEngineTagFatal);
+}
+
+}  // namespace

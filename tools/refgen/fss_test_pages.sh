@@ -1,0 +1,23 @@
+#!/bin/sh
+# Renders the real pages of the symbol tests from the public MusicXML test suite as the staff finder's test
+# pages are made: musicxml2ly and LilyPond at 300 dots per inch (first page), lines justified, thresholded
+# at half grey and stored as one-bit CCITT group 4 TIFF files in engine/symbols/tests/data/. Run from the
+# repository's root:
+#   tools/refgen/fss_test_pages.sh [path of the test suite]
+# Needs lilypond (with musicxml2ly) and ImageMagick's convert; the tests read only the committed files.
+set -eu
+suite=${1:-tools/musicxml_corpus/testsuite}
+out=engine/symbols/tests/data
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for piece in 11a-TimeSignatures 12a-Clefs; do
+    short=${piece%%-*}
+    musicxml2ly --output="$work/$short.ly" "$suite/$piece.xml" >/dev/null 2>&1
+    printf '\\paper { ragged-right = ##f }\n' >>"$work/$short.ly"
+    (cd "$work" && lilypond --png -dresolution=300 -o "$short" "$short.ly" >/dev/null 2>&1)
+    png="$work/$short.png"
+    [ -f "$png" ] || png="$work/$short-page1.png"
+    convert "$png" -colorspace Gray -threshold 50% -type bilevel -compress Group4 \
+        -units PixelsPerInch -density 300 "$out/$short.tif"
+    echo "$out/$short.tif"
+done
