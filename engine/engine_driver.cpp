@@ -8,12 +8,14 @@
 #include <string>
 
 #include "engine/data_folder.h"
+#include "engine/description/score_description.h"
+#include "engine/description/slur_text_separation.h"
 #include "engine/edge_features.h"
 #include "engine/engine_config.h"
 #include "engine/engine_fatal.h"
-#include "engine/heads/head_finder.h"
 #include "engine/graph/graph_building.h"
 #include "engine/graph/object_graph.h"
+#include "engine/heads/head_finder.h"
 #include "engine/heap_arena.h"
 #include "engine/integer_maths.h"
 #include "engine/line_end_points.h"
@@ -205,6 +207,12 @@ EnginePipelineStages BuiltStages() {
     stages.Onebpp_RestoreCopy = Onebpp_RestoreCopy;
     stages.Tuplets_Find = Findtupb_Find;
     stages.Fixsyms_Find = Fssrecog_Run;
+    stages.Mscript_SetTitle = Mscript_SetTitle;
+    stages.Mscript_Build = Mscript_Build;
+    stages.Slurtext_Slurs = Slurtext_AddSlurs;
+    stages.Slurtext_Dynamics = Slurtext_AddDynamics;
+    stages.Slurtext_FlowControls = Slurtext_AddFlowControls;
+    stages.Slurtext_FloatingSymbols = Slurtext_AddFloatingSymbols;
     return stages;
 }
 
@@ -418,6 +426,9 @@ int EngineRelease(int final) {
 
 void EngineFreeAll(bool final) {
     Run(EngineStages.FreeStages, final);
+    // The description's blocks go before the heap they came from is wiped.
+    Mscript_Free();
+    Slurtext_Free();
     Findstav_FreeAll();
     // The finders' tables hold engine heap blocks that the reset below reuses. The bar-line table
     // outlives the page and is reused by the next one.

@@ -48,8 +48,9 @@ int32_t SPlus(int32_t percent) {
 int32_t T(int stave, int32_t percent) {
     return Scale_StavePercent(stave, percent);
 }
+// A page without staves (the pipeline reads such pages too) measures by its page space.
 int32_t P(int32_t row, int32_t column, int32_t percent) {
-    return Scale_NearestStavePercent(row, column, percent);
+    return Findstav_Count() > 0 ? Scale_NearestStavePercent(row, column, percent) : S(percent);
 }
 
 // The object indices of one point kind in the rectangle (left, top, right, bottom).
@@ -410,7 +411,7 @@ MergerBox KeyBox(const MergeNode* node) {
 }
 
 uint8_t IsKeyCandidate(int32_t symbol) {
-    if (Fixsym_IsDeleted(symbol)) {
+    if (Fixsym_IsDeleted(symbol) || Findstav_Count() == 0) {
         return 0;
     }
     const int32_t code = Fixsym_Type(symbol);

@@ -32,8 +32,12 @@ int32_t Sp(int32_t hundredths) {
 int32_t St(int stave, int32_t hundredths) {
     return Scale_StavePercent(stave, hundredths);
 }
+// A page without staves (the pipeline reads such pages too) measures by its page space.
 int32_t Loc(int32_t row, int32_t column, int32_t hundredths) {
-    return Scale_NearestStavePercent(row, column, hundredths);
+    return Findstav_Count() > 0 ? Scale_NearestStavePercent(row, column, hundredths) : Sp(hundredths);
+}
+int NearestStave(int32_t row, int32_t column) {
+    return Findstav_Count() > 0 ? Findstav_Nearest(row, column) : -1;
 }
 
 double PageSpacePixels() {
@@ -189,7 +193,7 @@ JointPoint Joints_NearestPoint(const JointStem& s, int32_t row, bool pixelTested
 }
 
 int Joints_StemEndLabel(const JointStem& s, int32_t row, int stave) {
-    const int32_t space = St(stave, 100);
+    const int32_t space = stave >= 0 ? St(stave, 100) : Sp(100);
     if (std::abs(row - s.top) <= space) {
         return kLabelStemTop;
     }
@@ -253,7 +257,7 @@ JointResult Joints_NoteheadStem(int head, int stem) {
 }
 
 JointResult Joints_BeamStemGeometry(int32_t ys, int32_t xs, int32_t ye, int32_t xe, const JointStem& s) {
-    const int stave = Findstav_Nearest((s.top + s.bottom) / 2, s.topColumn);
+    const int stave = NearestStave((s.top + s.bottom) / 2, s.topColumn);
     const int32_t behind = Sp(30), ahead = Sp(50), clear = Sp(75);
     const int32_t o = Joints_StemColumn(s, ys) - xs;
     if (o >= -behind && o <= ahead) {
@@ -460,7 +464,7 @@ JointResult Joints_FlagStem(int flag, int stem) {
     if (cost >= kJointRefused) {
         return kJointNone;
     }
-    const int stave = Findstav_Nearest((s.top + s.bottom) / 2, (s.topColumn + s.bottomColumn) / 2);
+    const int stave = NearestStave((s.top + s.bottom) / 2, (s.topColumn + s.bottomColumn) / 2);
     return WithCost(kLabelMiddle, Joints_StemEndLabel(s, r, stave), cost);
 }
 

@@ -83,7 +83,7 @@ struct JointPoint {
     int32_t column;
 };
 JointPoint Joints_NearestPoint(const JointStem& stem, int32_t row, bool pixelTested);
-// 1, 3 or 11 for a row met on the stem, with the spaces of the stave.
+// 1, 3 or 11 for a row met on the stem, with the spaces of the stave (of the page for stave -1).
 int Joints_StemEndLabel(const JointStem& stem, int32_t row, int stave);
 // The stem's column at a row on the line through its ends, rounded half away from zero; a stem whose
 // ends share a row answers its top column.

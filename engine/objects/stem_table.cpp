@@ -102,7 +102,7 @@ int32_t Findstem_ColumnAt(int stem, int32_t row) {
 int32_t Findstem_Split(int stem, int32_t row, int* first, int* second) {
     const StemRecord s = g_stems.stems.At(stem);
     if (row < s.topRow || row >= s.bottomRow) {
-        EngineStop(kEngineTagBadArgument);
+        EngineStop(kEngineTagBadIndex);
     }
     StemRecord upper = s;
     upper.bottomRow = row;

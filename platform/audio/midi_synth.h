@@ -23,6 +23,9 @@ enum class MidiSynthResult {
 // SoundFont installed. Empty when none is found.
 void MidiSynth_SetSoundFont(const std::string& path);
 std::string MidiSynth_SoundFont();
+// The synthesiser library loaded on first use; tests name one that is missing or lacks the calls needed,
+// which answers as no synthesiser. An empty text restores the installed library.
+void MidiSynth_SetLibrary(const std::string& name);
 // The audio outputs tried in order; tests name the "file" output, which writes to fileName instead of a
 // sound card. An empty list restores PulseAudio, then ALSA.
 void MidiSynth_SetOutputs(const std::vector<std::string>& drivers, const std::string& fileName);

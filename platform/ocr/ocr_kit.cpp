@@ -1,15 +1,18 @@
 // The OCR kit's objects over Tesseract: a context is an initialised engine for a language list, a page holds
 // the image pulled through the program's line reader, and recognition reads that image as one line and
 // turns Tesseract's blocks, lines and words into the kit's zones, text elements, spaces and line ends.
+// Tesseract is loaded when the first context is made, not linked: it brings some fifty libraries with it,
+// and a start of the program that reads no text should not pay for them.
 #include "platform/ocr/ocr_kit.h"
 
 #include <dlfcn.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
+// For the entry points' types only: every call goes through a pointer bound from the loaded library.
+#include <tesseract/capi.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -39,11 +42,102 @@ struct ImgProcessorBody : CObj {
     int32_t workSize = 0;
 };
 
+// The library's file name, and the variable through which the tests name a missing or wrong one.
+constexpr const char* kEngineLibrary = "libtesseract.so.5";
+constexpr const char* kEngineLibraryVariable = "TESSARELLE_OCR_LIBRARY";
+
+// The entry points of the loaded library that the kit calls.
+struct EngineLibrary {
+    decltype(&TessBaseAPICreate) create = nullptr;
+    decltype(&TessBaseAPIDelete) destroy = nullptr;
+    decltype(&TessBaseAPIInit2) init = nullptr;
+    decltype(&TessBaseAPIEnd) end = nullptr;
+    decltype(&TessBaseAPISetVariable) setVariable = nullptr;
+    decltype(&TessBaseAPISetPageSegMode) setPageSegMode = nullptr;
+    decltype(&TessBaseAPISetImage) setImage = nullptr;
+    decltype(&TessBaseAPISetSourceResolution) setSourceResolution = nullptr;
+    decltype(&TessBaseAPIRecognize) recognize = nullptr;
+    decltype(&TessBaseAPIClear) clear = nullptr;
+    decltype(&TessBaseAPIGetIterator) getIterator = nullptr;
+    decltype(&TessResultIteratorDelete) deleteIterator = nullptr;
+    decltype(&TessResultIteratorGetPageIterator) pageIterator = nullptr;
+    decltype(&TessResultIteratorNext) next = nullptr;
+    decltype(&TessResultIteratorGetUTF8Text) utf8Text = nullptr;
+    decltype(&TessPageIteratorIsAtBeginningOf) isAtBeginningOf = nullptr;
+    decltype(&TessPageIteratorBoundingBox) boundingBox = nullptr;
+    decltype(&TessDeleteText) deleteText = nullptr;
+    // OpenMP's, which the library brings along; null when it was built without.
+    void (*setMaxActiveLevels)(int) = nullptr;
+};
+
+template <typename Function>
+bool Bind(void* library, const char* name, Function* out) {
+    void* symbol = dlsym(library, name);
+    *out = reinterpret_cast<Function>(symbol);
+    return symbol != nullptr;
+}
+
+// Loads the library and binds its entry points; null when it or any entry point is missing. The library
+// stays loaded for the rest of the run: the kept engine and the library's own caches live in it until exit.
+std::unique_ptr<EngineLibrary> LoadEngineLibrary(const std::string& file) {
+    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return nullptr;
+    }
+    auto e = std::make_unique<EngineLibrary>();
+    const bool bound =
+        Bind(library, "TessBaseAPICreate", &e->create) && Bind(library, "TessBaseAPIDelete", &e->destroy) &&
+        Bind(library, "TessBaseAPIInit2", &e->init) && Bind(library, "TessBaseAPIEnd", &e->end) &&
+        Bind(library, "TessBaseAPISetVariable", &e->setVariable) &&
+        Bind(library, "TessBaseAPISetPageSegMode", &e->setPageSegMode) &&
+        Bind(library, "TessBaseAPISetImage", &e->setImage) &&
+        Bind(library, "TessBaseAPISetSourceResolution", &e->setSourceResolution) &&
+        Bind(library, "TessBaseAPIRecognize", &e->recognize) &&
+        Bind(library, "TessBaseAPIClear", &e->clear) &&
+        Bind(library, "TessBaseAPIGetIterator", &e->getIterator) &&
+        Bind(library, "TessResultIteratorDelete", &e->deleteIterator) &&
+        Bind(library, "TessResultIteratorGetPageIterator", &e->pageIterator) &&
+        Bind(library, "TessResultIteratorNext", &e->next) &&
+        Bind(library, "TessResultIteratorGetUTF8Text", &e->utf8Text) &&
+        Bind(library, "TessPageIteratorIsAtBeginningOf", &e->isAtBeginningOf) &&
+        Bind(library, "TessPageIteratorBoundingBox", &e->boundingBox) &&
+        Bind(library, "TessDeleteText", &e->deleteText);
+    if (!bound) {
+        return nullptr;
+    }
+    // Looked up through the library's handle: it finds the OpenMP runtime among the library's dependencies.
+    Bind(library, "omp_set_max_active_levels", &e->setMaxActiveLevels);
+    return e;
+}
+
+// The bound library, loaded on the first call; null when it cannot be loaded. Each file is tried once.
+const EngineLibrary* Engine() {
+    static std::mutex lock;
+    static std::map<std::string, std::unique_ptr<EngineLibrary>> loaded;
+    const char* named = std::getenv(kEngineLibraryVariable);
+    const std::string file = named != nullptr && named[0] != 0 ? named : kEngineLibrary;
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = loaded.find(file);
+    if (found == loaded.end()) {
+        found = loaded.emplace(file, LoadEngineLibrary(file)).first;
+    }
+    return found->second.get();
+}
+
 struct ContextBody : CObj {
-    tesseract::TessBaseAPI api;
+    const EngineLibrary* engine = nullptr;
+    TessBaseAPI* api = nullptr;
     std::string languages;
     std::string folder;
-    ~ContextBody() override { api.End(); }
+    explicit ContextBody(const EngineLibrary* library) : engine(library), api(library->create()) {}
+    ContextBody(const ContextBody&) = delete;
+    ContextBody& operator=(const ContextBody&) = delete;
+    ~ContextBody() override {
+        if (api != nullptr) {
+            engine->end(api);
+            engine->destroy(api);
+        }
+    }
 };
 
 struct EngineCache {
@@ -193,12 +287,9 @@ std::string DataFolder() {
 // shares the machine with the program's own threads: they run on the calling thread alone. The loops ask
 // for their thread count themselves, so only making every parallel region inactive (no active levels)
 // holds them; nothing else in the program runs parallel regions.
-void LimitEngineThreads() {
-    using SetLevels = void (*)(int);
-    static const SetLevels setLevels =
-        reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
-    if (setLevels != nullptr) {
-        setLevels(0);
+void LimitEngineThreads(const EngineLibrary& engine) {
+    if (engine.setMaxActiveLevels != nullptr) {
+        engine.setMaxActiveLevels(0);
     }
 }
 
@@ -383,23 +474,28 @@ COCRContext COCRContext::Create(const int32_t* languages, int32_t count, int32_t
     for (const std::string& n : names) {
         list += (list.empty() ? "" : "+") + n;
     }
+    const EngineLibrary* engine = Engine();
+    if (engine == nullptr) {
+        KIT_THROW(kErrorLoadFile);
+    }
     const std::string folder = DataFolder();
     // Loading a language's data costs more than reading a page's lines: the engine last loaded stays,
     // for as long as the same languages are read from the same folder.
     std::lock_guard<std::mutex> guard(g_engines.lock);
     std::shared_ptr<ContextBody> body = g_engines.last;
-    if (body == nullptr || body->languages != list || body->folder != folder) {
+    if (body == nullptr || body->engine != engine || body->languages != list || body->folder != folder) {
         g_engines.last.reset();
-        body = std::make_shared<ContextBody>();
+        body = std::make_shared<ContextBody>(engine);
         body->languages = list;
         body->folder = folder;
-        if (body->api.Init(folder.c_str(), list.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+        if (body->api == nullptr ||
+            engine->init(body->api, folder.c_str(), list.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
             KIT_THROW(kErrorLoadFile);
         }
         // The engine's own notes (resolution guesses, empty lines) are of no use to the program's user.
-        body->api.SetVariable("debug_file", "/dev/null");
+        engine->setVariable(body->api, "debug_file", "/dev/null");
         // Lines are cut out one by one: the engine is never to guess a page's layout.
-        body->api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        engine->setPageSegMode(body->api, tesseract::PSM_SINGLE_LINE);
         g_engines.last = body;
         // The engine shares its dictionaries through a cache of the library's own, made by the first
         // load; the kept engine must go before that cache does at exit, so its release is registered
@@ -594,8 +690,10 @@ void CReader::Recognize(CPage& page, int32_t, int32_t) {
     if (reader->context.IsNull() || body->grey.empty()) {
         KIT_THROW(kErrorRecognition);
     }
-    tesseract::TessBaseAPI& api = BodyOf<ContextBody>(reader->context.obj_)->api;
-    LimitEngineThreads();
+    const ContextBody* context = BodyOf<ContextBody>(reader->context.obj_);
+    const EngineLibrary& engine = *context->engine;
+    TessBaseAPI* api = context->api;
+    LimitEngineThreads(engine);
     // The engine reads a line best with some paper around it; the program's cut-outs hold only a few
     // pixels of margin. Positions are given back in the cut-out's own coordinates.
     const int32_t paddedWidth = body->width + 2 * kPaperAround;
@@ -608,33 +706,37 @@ void CReader::Recognize(CPage& page, int32_t, int32_t) {
     if (body->oneBit) {
         Soften(&padded, paddedWidth, paddedHeight);
     }
-    api.SetImage(padded.data(), paddedWidth, paddedHeight, 1, paddedWidth);
-    api.SetSourceResolution(body->resolution);
-    if (api.Recognize(nullptr) != 0) {
-        api.Clear();
+    engine.setImage(api, padded.data(), paddedWidth, paddedHeight, 1, paddedWidth);
+    engine.setSourceResolution(api, body->resolution);
+    if (engine.recognize(api, nullptr) != 0) {
+        engine.clear(api);
         KIT_THROW(kErrorRecognition);
     }
     body->zones.clear();
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    std::unique_ptr<TessResultIterator, decltype(engine.deleteIterator)> it(engine.getIterator(api),
+                                                                            engine.deleteIterator);
+    TessPageIterator* const words = it != nullptr ? engine.pageIterator(it.get()) : nullptr;
     CZoneMeaning meaning;
     bool first = true;
     auto lineEnd = [&meaning]() { meaning.Append(CMeaningEltFmtNfo::Create(kFormatLineEnd)); };
-    if (it != nullptr && !it->Empty(tesseract::RIL_WORD)) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    // The box of a word is there exactly when the iterator stands on one: an empty result has none.
+    if (words != nullptr && engine.boundingBox(words, tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
         do {
-            if (first || it->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
+            if (first || engine.isAtBeginningOf(words, tesseract::RIL_BLOCK)) {
                 if (!first) {
                     lineEnd();
                     body->zones.push_back(CZone::Create(meaning));
                 }
                 meaning = CZoneMeaning::Create();
-            } else if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            } else if (engine.isAtBeginningOf(words, tesseract::RIL_TEXTLINE)) {
                 lineEnd();
             } else {
                 meaning.Append(CMeaningEltFmtNfo::Create(kFormatSpace));
             }
             first = false;
-            int left = 0, top = 0, right = 0, bottom = 0;
-            it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
+            left = top = right = bottom = 0;
+            engine.boundingBox(words, tesseract::RIL_WORD, &left, &top, &right, &bottom);
             left -= kPaperAround;
             right -= kPaperAround;
             top -= kPaperAround;
@@ -644,7 +746,8 @@ void CReader::Recognize(CPage& page, int32_t, int32_t) {
             top = std::clamp(top, 0, body->height);
             bottom = std::clamp(bottom, top, body->height);
             std::u16string text;
-            const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
+            const std::unique_ptr<char, decltype(engine.deleteText)> utf8(
+                engine.utf8Text(it.get(), tesseract::RIL_WORD), engine.deleteText);
             if (utf8 != nullptr) {
                 AppendUtf8(&text, utf8.get());
             }
@@ -660,12 +763,12 @@ void CReader::Recognize(CPage& page, int32_t, int32_t) {
             position.bottom = bottom;
             position.right = right;
             meaning.Append(CMeaningEltTxt::Create(position, text, attributes));
-        } while (it->Next(tesseract::RIL_WORD));
+        } while (engine.next(it.get(), tesseract::RIL_WORD));
         lineEnd();
         body->zones.push_back(CZone::Create(meaning));
     }
     it.reset();
-    api.Clear();
+    engine.clear(api);
 }
 
 // The engine stays loaded for the next page (see COCRContext::Create); its memory goes at exit.

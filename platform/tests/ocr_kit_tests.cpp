@@ -25,6 +25,7 @@ class OcrKitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("TESSDATA_PREFIX");
+        unsetenv("TESSARELLE_OCR_LIBRARY");
         const std::string folder = std::string(TESSARELLE_SOURCE_DIR) + "/platform/tests/data/";
         page_ = ReadOneBitTiff(folder + "slant_words.tif");
         std::ifstream list(folder + "slant_words.txt");
@@ -59,6 +60,7 @@ protected:
         }
         return grey;
     }
+    void TearDown() override { unsetenv("TESSARELLE_OCR_LIBRARY"); }
     OneBitPage page_;
     std::vector<Band> bands_;
 };
@@ -166,6 +168,25 @@ TEST_F(OcrKitTest, HandlesShareAndCheck) {
     EXPECT_EQ(code([&] { reader.Recognize(page, 0, 0); }), IDRS::kErrorRecognition);
     const int32_t none = 52;  // a kit language without the engine's data
     EXPECT_EQ(code([&] { IDRS::COCRContext::Create(&none, 1, 0, 2, 0, 1, ""); }), IDRS::kErrorLoadFile);
+}
+
+// The engine's library is loaded when the first context is made. Without it, or with a library that lacks
+// its entry points, no context can be made, as when a language's data is missing; nothing crashes, and the
+// real library still serves once it can be found.
+TEST_F(OcrKitTest, MissingEngineLibraryMeansNoContext) {
+    const int32_t english = 0;
+    for (const char* library : {"libtessarelle-absent.so.5", "libz.so.1"}) {
+        setenv("TESSARELLE_OCR_LIBRARY", library, 1);
+        int code = 0;
+        try {
+            IDRS::COCRContext::Create(&english, 1, 0, 2, 0, 1, "");
+        } catch (const IDRS::IDRSException& e) {
+            code = e.GetErrorCode();
+        }
+        EXPECT_EQ(code, IDRS::kErrorLoadFile) << library;
+    }
+    unsetenv("TESSARELLE_OCR_LIBRARY");
+    EXPECT_EQ(IDRS::COCRContext::Create(&english, 1, 0, 2, 0, 1, "").GetLanguageList(), "eng");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/graph/object_graph.h"
 #include "engine/heads/head_finder.h"
+#include "engine/objects/bar_line_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/objects/tests/objects_test_support.h"
 
@@ -174,6 +175,49 @@ TEST_F(GraphBuildingTest, ACrowdedPageKeepsItsNodesButLinksOnlyItsSymbols) {
     Makemocg_KeySignatures();
     EXPECT_GE(Mocg_EdgeCount(Mocg_FindNode(61, flag)), 1) << "the flag still finds its stem";
     EXPECT_EQ(Live(Fixsym_IsKeySig).size(), 1u);
+}
+
+class GraphBuildingRepeatsTest : public ObjectsTest {};
+
+TEST_F(GraphBuildingRepeatsTest, RepeatDotsJoinEachOtherAndTheirBarLine) {
+    TestPicture p(1000, 400);
+    DrawStave(p, {20, 980, 100});
+    DrawVertical(p, 600, 100, 183, 3);  // a bar line
+    DrawBox(p, 127, 580, 134, 587);     // two dots in the spaces beside the middle line
+    DrawBox(p, 147, 580, 154, 587);
+    LoadStavePage(p);
+    Findbarl_Find();
+    ASSERT_EQ(Findbarl_Count(), 1);
+    const int upper = Fixsym_Add(580, 127, 587, 134, 140, 100, 131);
+    const int lower = Fixsym_Add(580, 147, 587, 154, 140, 100, 151);
+    const int far = Fixsym_Add(480, 147, 487, 154, 140, 100, 151);
+    Makemocg_AddObjects();
+    for (int dot : {upper, lower, far}) {
+        Mocg_AddNode(140, dot);
+    }
+    Makemocg_LinkSymbols();
+    EXPECT_EQ(Mocg_CostTo(Mocg_FindNode(140, lower), Mocg_FindNode(140, upper)), 1024);
+    EXPECT_EQ(Mocg_BestNeighbour(140, upper, kMocgBarLine, 11), 0);
+    EXPECT_EQ(Mocg_BestNeighbour(140, lower, kMocgBarLine, 11), 0);
+    EXPECT_EQ(Mocg_CostTo(Mocg_FindNode(140, upper), Mocg_FindNode(kMocgBarLine, 0)), 200);
+    EXPECT_EQ(Mocg_EdgeCount(Mocg_FindNode(140, far)), 0) << "five spaces from the bar line, beside no dot";
+}
+
+TEST_F(GraphBuildingTest, ArticulationsJoinTheEndOfAStem) {
+    const int stem = Findstem_Add(StemRecord{100, 500, 170, 500, 2048, 100, 0});
+    const int staccato = Fixsym_Add(497, 175, 504, 182, 101, 100, 178);  // on the stem's line, below it
+    const int beside = Fixsym_Add(560, 175, 567, 182, 101, 100, 178);
+    Makemocg_AddObjects();
+    Mocg_AddNode(101, staccato);
+    Mocg_AddNode(101, beside);
+    Makemocg_LinkSymbols();
+    const MocgNode* node = Mocg_FindNode(101, staccato);
+    ASSERT_EQ(Mocg_EdgeCount(node), 1);
+    EXPECT_EQ(Mocg_EdgeTarget(node, 0), Mocg_FindNode(kMocgStem, stem));
+    EXPECT_EQ(Mocg_EdgeLabel(node, 0), 3);
+    EXPECT_EQ(Mocg_BackLabel(node, 0), 1);
+    EXPECT_LT(Mocg_EdgeCost(node, 0), 1024);
+    EXPECT_EQ(Mocg_EdgeCount(Mocg_FindNode(101, beside)), 0);
 }
 
 TEST(GraphBuildingKinds, PointKindsNameGraphKinds) {

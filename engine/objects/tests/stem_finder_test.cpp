@@ -114,8 +114,8 @@ TEST_F(StemFinderTest, EndsMoveOnlyInsideAndSplitsAppendTwoStems) {
     // A split at the top row leaves a part of one row, whose column is its top column.
     Findstem_Split(stem, 30, &first, &second);
     EXPECT_EQ(Findstem_ColumnAt(first, 30), Findstem_Top(first).column);
-    EXPECT_ENGINE_STOP(Findstem_Split(stem, 110, nullptr, nullptr), kEngineTagBadArgument);
-    EXPECT_ENGINE_STOP(Findstem_Split(stem, 29, nullptr, nullptr), kEngineTagBadArgument);
+    EXPECT_ENGINE_STOP(Findstem_Split(stem, 110, nullptr, nullptr), kEngineTagBadIndex);
+    EXPECT_ENGINE_STOP(Findstem_Split(stem, 29, nullptr, nullptr), kEngineTagBadIndex);
 
     int* found = nullptr;
     EXPECT_EQ(Lnheadpt_Query(6, 0, 0, 200, 200, &found), 5);

@@ -38,6 +38,7 @@ protected:
         File_InitFolders();
         Clock_SetSource(nullptr);
         MidiSynth_SetSoundFont("");
+        MidiSynth_SetLibrary("");
         unsetenv("TESSARELLE_TEST_RENDER");
         MidiTest::TearDown();
     }
@@ -122,6 +123,25 @@ TEST_F(SoundExportTest, AFailedRenderLeavesAnEarlierFileAndMakesNoNewOne) {
 
     EXPECT_FALSE(ExportQuickTimeMovie(wave_test::U16(TempPath("no/folder/x.wav")).c_str()));
     EXPECT_TRUE(Reported(kErrMovieNoDestination));
+}
+
+TEST_F(SoundExportTest, AMissingSynthesiserLibraryFailsTheExportByKey) {
+    MakeBars(2);
+    for (const char* library : {"libno-such-synth.so.3", "libz.so.1"}) {
+        SCOPED_TRACE(library);
+        Headless().ClearLog();
+        MidiSynth_SetLibrary(library);
+        const std::string wave = TempPath("missing.wav");
+        EXPECT_FALSE(ExportQuickTimeMovie(wave_test::U16(wave).c_str()));
+        EXPECT_TRUE(Reported(kErrMovieConversion));
+        EXPECT_FALSE(std::filesystem::exists(wave));
+        EXPECT_FALSE(std::filesystem::exists(wave + ".tmp-audio"));
+    }
+    // The installed library is loaded again once named.
+    MidiSynth_SetLibrary("");
+    const std::string wave = TempPath("found.wav");
+    EXPECT_TRUE(ExportQuickTimeMovie(wave_test::U16(wave).c_str()));
+    EXPECT_TRUE(std::filesystem::exists(wave));
 }
 
 TEST_F(SoundExportTest, AFailedMidiWriteShowsNoMovieMessage) {

@@ -59,6 +59,7 @@ protected:
         Clock_SetSource(nullptr);
         MidiSynth_SetOutputs({}, "");
         MidiSynth_SetSoundFont("");
+        MidiSynth_SetLibrary("");
         Editing = EditingStateRecord();
         LayoutItemTable_Clear();
         ScoreViewServices.fullScreen = false;
@@ -271,10 +272,18 @@ TEST_F(PlaybackTest, EachFailingStepReportsItsKeyAndLeavesNothing) {
         std::string soundFont;
         std::vector<std::string> outputs;
         const char* key;
+        std::string library = "";
     };
     const Case cases[] = {
         {"no SoundFont", "/nowhere/none.sf2", {"file"}, kErrPlayNoSynthesiser},
         {"no audio output", kTestSoundFont, {"no-such-output"}, kErrPlayNoOutput},
+        {"no synthesiser library", kTestSoundFont, {"file"}, kErrPlayNoSynthesiser, "libno-such-synth.so.3"},
+        {"a library without the synthesiser's calls",
+         kTestSoundFont,
+         {"file"},
+         kErrPlayNoSynthesiser,
+         "libz.so.1"},
+        {"the installed library again", kTestSoundFont, {"no-such-output"}, kErrPlayNoOutput},
     };
     MakePlayable({Bars(2)});
     for (const Case& c : cases) {
@@ -282,6 +291,7 @@ TEST_F(PlaybackTest, EachFailingStepReportsItsKeyAndLeavesNothing) {
         Headless().ClearLog();
         MidiSynth_SetSoundFont(c.soundFont);
         MidiSynth_SetOutputs(c.outputs, TempPath("sounded.wav"));
+        MidiSynth_SetLibrary(c.library);
         images_[0] = kPlayImageStopped;
         MidiPlayback_Start();
         EXPECT_TRUE(Reported(c.key));

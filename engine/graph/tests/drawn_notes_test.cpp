@@ -1,0 +1,158 @@
+// Notes drawn on a stave of space 20. Two crotchets, one with its stem up from the right of its head and one
+// with its stem down from the left: the stem finder stretches each stem through its head, and graph
+// building joins each head to its stem with the labels of its side. Ledger lines above and below: they join
+// each other and the notes on or beside them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/graph/graph_building.h"
+#include "engine/graph/object_graph.h"
+#include "engine/heads/head_finder.h"
+#include "engine/heads/head_finder_steps.h"
+#include "engine/line_end_points.h"
+#include "engine/objects/beam_finder.h"
+#include "engine/objects/ledger_finder.h"
+#include "engine/objects/stem_finder.h"
+#include "engine/objects/tests/objects_test_support.h"
+
+namespace {
+
+constexpr int kHeadRow = 151;  // the space below the middle line
+
+void DrawHead(TestPicture& p, int left) {
+    const double cx = left + 12.0;
+    for (int r = kHeadRow - 8; r <= kHeadRow + 8; ++r) {
+        const double dy = (r - kHeadRow) / 8.5;
+        const double half = 12.0 * std::sqrt(std::max(0.0, 1 - dy * dy));
+        for (int x = static_cast<int>(std::ceil(cx - half)); x < static_cast<int>(cx + half); ++x) {
+            p.Set(r, x);
+        }
+    }
+}
+
+// A solid head in the table with its two points, as the notehead finder leaves it.
+int AddSolidHead(int left, int row = kHeadRow) {
+    HeadRecord h{};
+    h.left = left;
+    h.right = left + 24;
+    h.y = row;
+    h.stave = 0;
+    h.position = 1;
+    h.type = kHeadSolid;
+    std::vector<HeadRecord>& heads = Findhead_State().heads;
+    heads.push_back(h);
+    const int index = static_cast<int>(heads.size()) - 1;
+    Lnheadpt_Add(4, index, row, h.left);
+    Lnheadpt_Add(5, index, row, h.right);
+    return index;
+}
+
+std::string Stems() {
+    std::string out;
+    for (int i = 0; i < Findstem_Count(); ++i) {
+        const StemRecord& s = Findstem_Record(i);
+        out += "stem " + std::to_string(i) + ": rows " + std::to_string(s.topRow) + ".." +
+               std::to_string(s.bottomRow) + " column " + std::to_string(s.topX) + " cost " +
+               std::to_string(s.cost) + "\n";
+    }
+    return out;
+}
+
+class DrawnNotesTest : public ObjectsTest {};
+
+TEST_F(DrawnNotesTest, StemsRunThroughTheirHeadsAndJoinThemByTheirSide) {
+    // The staves are found on the page with its lines; the finders then read the page as the page
+    // pipeline hands it to them, with the lines gone.
+    TestPicture lines(1000, 400);
+    DrawStave(lines, {20, 980, 100});
+    LoadStavePage(lines);
+    TestPicture p(1000, 400);
+    DrawHead(p, 278);
+    DrawVertical(p, 300, 80, kHeadRow, 2);  // up from the right of the head
+    DrawHead(p, 400);
+    DrawVertical(p, 400, kHeadRow, 222, 2);  // down from the left
+    EngineFreePageImage();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    Lnheadpt_FreeAll();
+    Lnheadpt_Init();
+    const int up = AddSolidHead(278);
+    const int down = AddSolidHead(400);
+
+    Findstem_Find();
+    ASSERT_EQ(Findstem_Count(), 2) << Stems();
+    const int upStem = Findstem_Top(0).column < 350 ? 0 : 1;
+    const int downStem = 1 - upStem;
+    EXPECT_EQ(Findstem_Top(upStem).row, 80) << Stems();
+    // Stretched past the head's centre, for as long as the head's ink reaches the stem's column.
+    EXPECT_GT(Findstem_Bottom(upStem).row, kHeadRow) << Stems();
+    EXPECT_LT(Findstem_Top(downStem).row, kHeadRow) << Stems();
+    EXPECT_EQ(Findstem_Bottom(downStem).row, 222) << Stems();
+
+    Makemocg_AddObjects();
+    EXPECT_EQ(Mocg_StemOfHead(up, true), upStem) << "the head sits at its stem's bottom";
+    EXPECT_EQ(Mocg_StemOfHead(up, false), -1);
+    EXPECT_EQ(Mocg_StemOfHead(down, false), downStem) << "the head sits at its stem's top";
+    EXPECT_EQ(Mocg_StemOfHead(down, true), -1);
+    const MocgNode* head = Mocg_FindNode(kMocgNotehead, up);
+    ASSERT_EQ(Mocg_EdgeCount(head), 1);
+    EXPECT_EQ(Mocg_BackLabel(head, 0), 10);
+    EXPECT_EQ(Mocg_EdgeCost(head, 0), 100);
+    head = Mocg_FindNode(kMocgNotehead, down);
+    ASSERT_EQ(Mocg_EdgeCount(head), 1);
+    EXPECT_EQ(Mocg_BackLabel(head, 0), 9);
+}
+
+TEST_F(DrawnNotesTest, LedgerLinesJoinEachOtherAndTheirNotes) {
+    TestPicture p(1000, 400);
+    DrawStave(p, {20, 980, 100});    // lines at 100, 120, ..., 180
+    DrawBox(p, 80, 300, 83, 340);    // one space above
+    DrawBox(p, 60, 300, 63, 340);    // two spaces above
+    DrawBox(p, 200, 600, 203, 640);  // one space below
+    LoadStavePage(p);
+    Findledg_Find();
+    ASSERT_EQ(Findledg_Count(), 3);
+    const int onSecond = AddSolidHead(308, 61);     // on the second ledger line above
+    const int belowFirst = AddSolidHead(608, 211);  // in the space under the ledger line below
+    const int aside = AddSolidHead(700, 211);       // beside it
+    Makemocg_AddObjects();
+    int inner = -1, outer = -1, under = -1;
+    for (int i = 0; i < 3; ++i) {
+        const int position = Findledg_Info(i).position;
+        (position == -6 ? inner : position == -8 ? outer : under) = i;
+    }
+    const MocgNode* node = Mocg_FindNode(kMocgLedger, inner);
+    ASSERT_EQ(Mocg_EdgeCount(node), 1);
+    EXPECT_EQ(Mocg_EdgeTarget(node, 0), Mocg_FindNode(kMocgLedger, outer));
+    EXPECT_EQ(Mocg_EdgeLabel(node, 0), 7) << "the other lies one step farther out";
+    EXPECT_EQ(Mocg_BackLabel(node, 0), 8);
+    EXPECT_EQ(Mocg_EdgeCost(node, 0), 1024);
+    EXPECT_EQ(Mocg_BestNeighbour(kMocgLedger, outer, kMocgNotehead, 11), onSecond);
+    EXPECT_EQ(Mocg_BestNeighbour(kMocgLedger, under, kMocgNotehead, 11), belowFirst);
+    EXPECT_EQ(Mocg_EdgeCount(Mocg_FindNode(kMocgNotehead, aside)), 0);
+}
+
+// The pipeline also reads pages on which no stave was found; such a page is measured by its page space.
+TEST_F(DrawnNotesTest, APageWithoutStavesIsLinkedByItsPageSpace) {
+    TestPicture p(600, 300);
+    DrawVertical(p, 200, 60, 150, 2);
+    DrawVertical(p, 300, 60, 150, 2);
+    DrawBox(p, 60, 200, 70, 302);  // a beam over both stems
+    LoadPlainPage(p);
+    ASSERT_EQ(Findstav_Count(), 0);
+    Findbeam_Find();
+    Findstem_Find();
+    ASSERT_EQ(Findstem_Count(), 2) << Stems();
+    Makemocg_AddObjects();
+    Makemocg_LinkSymbols();
+    Makemocg_KeySignatures();
+    int linked = 0;
+    for (int stem = 0; stem < 2; ++stem) {
+        int32_t beams[10];
+        linked += Mocg_BeamsOfStem(stem, beams) > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(linked, 2);
+}
+
+}  // namespace
