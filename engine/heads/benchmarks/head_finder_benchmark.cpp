@@ -3,11 +3,8 @@
 // the same page's 8-connected components, measured in the same run. The ratio printed at the end is the
 // labelling's time over the finder's; the aim is five.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <string>
 
 #include "engine/engine_driver.h"
 #include "engine/heads/head_finder.h"
@@ -17,20 +14,12 @@
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
-#include "tools/benchmark_support/one_bit_page.h"
-#include "tools/benchmark_support/ratio_reporter.h"
+#include "tools/benchmark_support/engraved_page.h"
 
 namespace {
 
-const OneBitPage& RealPage() {
-    static const OneBitPage page = ReadOneBitTiff((std::filesystem::path(__FILE__).parent_path() / ".." /
-                                                   ".." / "staves" / "tests" / "data" / "01a.tif")
-                                                      .string());
-    return page;
-}
-
 void BM_FindHeads(benchmark::State& state) {
-    const OneBitPage& page = RealPage();
+    const OneBitPage& page = EngravedPage();
     if (page.width == 0) {
         state.SkipWithError("the page could not be read");
         return;
@@ -61,20 +50,7 @@ void BM_FindHeads(benchmark::State& state) {
 BENCHMARK(BM_FindHeads)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ConvertConnectedComponents(benchmark::State& state) {
-    const OneBitPage& page = RealPage();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("heads-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string in = (folder / "page.pbm").string();
-    WritePbm(page, in);
-    for (auto _ : state) {
-        if (!RunProgram({"convert", in, "-negate", "-connected-components", "8", "null:"})) {
-            state.SkipWithError("convert did not run");
-            break;
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    RunConnectedComponentsReference(state, "heads-bench", {"-negate"});
 }
 BENCHMARK(BM_ConvertConnectedComponents)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -88,7 +64,7 @@ int main(int argc, char** argv) {
     const double labelling = reporter.Time("BM_ConvertConnectedComponents");
     if (finder > 0 && labelling > 0) {
         std::printf("page %d x %d: connected-component labelling / notehead finder: %.1f (aim: 5)\n",
-                    RealPage().width, RealPage().height, labelling / finder);
+                    EngravedPage().width, EngravedPage().height, labelling / finder);
     }
     benchmark::Shutdown();
     return 0;

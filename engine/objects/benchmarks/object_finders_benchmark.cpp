@@ -4,15 +4,9 @@
 // 8-connected components, measured in the same run. The ratio printed at the end is the labelling's time
 // over the finders'; the aim is ten.
 #include <benchmark/benchmark.h>
-#include <tiffio.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
 
 #include "engine/engine_driver.h"
 #include "engine/line_end_points.h"
@@ -25,20 +19,12 @@
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
-#include "tools/benchmark_support/one_bit_page.h"
-#include "tools/benchmark_support/ratio_reporter.h"
+#include "tools/benchmark_support/engraved_page.h"
 
 namespace {
 
-const OneBitPage& RealPage() {
-    static const OneBitPage page = ReadOneBitTiff((std::filesystem::path(__FILE__).parent_path() / ".." /
-                                                   ".." / "staves" / "tests" / "data" / "01a.tif")
-                                                      .string());
-    return page;
-}
-
 void BM_FindSymbols(benchmark::State& state) {
-    const OneBitPage& page = RealPage();
+    const OneBitPage& page = EngravedPage();
     if (page.width == 0) {
         state.SkipWithError("the page could not be read");
         return;
@@ -80,20 +66,7 @@ void BM_FindSymbols(benchmark::State& state) {
 BENCHMARK(BM_FindSymbols)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertConnectedComponents(benchmark::State& state) {
-    const OneBitPage& page = RealPage();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("objects-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string in = (folder / "page.pbm").string();
-    WritePbm(page, in);
-    for (auto _ : state) {
-        if (!RunProgram({"convert", in, "-negate", "-connected-components", "8", "null:"})) {
-            state.SkipWithError("convert did not run");
-            break;
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    RunConnectedComponentsReference(state, "objects-bench", {"-negate"});
 }
 BENCHMARK(BM_ConvertConnectedComponents)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -107,7 +80,7 @@ int main(int argc, char** argv) {
     const double labelling = reporter.Time("BM_ConvertConnectedComponents");
     if (finders > 0 && labelling > 0) {
         std::printf("page %d x %d: connected-component labelling / symbol finders: %.1f (aim: 10)\n",
-                    RealPage().width, RealPage().height, labelling / finders);
+                    EngravedPage().width, EngravedPage().height, labelling / finders);
     }
     benchmark::Shutdown();
     return 0;

@@ -5,12 +5,9 @@
 // the same page's 8-connected components, measured in the same run. The ratio printed at the end is the
 // labelling's time over the steps'; the aim is ten.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <string>
 
 #include "engine/engine_driver.h"
 #include "engine/graph/graph_building.h"
@@ -28,20 +25,12 @@
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
 #include "engine/symbols/symbol_recognition.h"
-#include "tools/benchmark_support/one_bit_page.h"
-#include "tools/benchmark_support/ratio_reporter.h"
+#include "tools/benchmark_support/engraved_page.h"
 
 namespace {
 
-const OneBitPage& RealPage() {
-    static const OneBitPage page = ReadOneBitTiff((std::filesystem::path(__FILE__).parent_path() / ".." /
-                                                   ".." / "staves" / "tests" / "data" / "01a.tif")
-                                                      .string());
-    return page;
-}
-
 void BM_SymbolSteps(benchmark::State& state) {
-    const OneBitPage& page = RealPage();
+    const OneBitPage& page = EngravedPage();
     if (page.width == 0) {
         state.SkipWithError("the page could not be read");
         return;
@@ -85,21 +74,7 @@ void BM_SymbolSteps(benchmark::State& state) {
 BENCHMARK(BM_SymbolSteps)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertConnectedComponents(benchmark::State& state) {
-    const OneBitPage& page = RealPage();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("symbols-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string in = (folder / "page.pbm").string();
-    WritePbm(page, in);
-    for (auto _ : state) {
-        if (!RunProgram({"convert", in, "-define", "connected-components:verbose=true",
-                         "-connected-components", "8", "null:"})) {
-            state.SkipWithError("convert did not run");
-            break;
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    RunConnectedComponentsReference(state, "symbols-bench", {"-define", "connected-components:verbose=true"});
 }
 BENCHMARK(BM_ConvertConnectedComponents)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -113,7 +88,7 @@ int main(int argc, char** argv) {
     const double labelling = reporter.Time("BM_ConvertConnectedComponents");
     if (steps > 0 && labelling > 0) {
         std::printf("page %d x %d: connected-component labelling / symbol and graph steps: %.1f (aim: 10)\n",
-                    RealPage().width, RealPage().height, labelling / steps);
+                    EngravedPage().width, EngravedPage().height, labelling / steps);
     }
     benchmark::Shutdown();
     return 0;
