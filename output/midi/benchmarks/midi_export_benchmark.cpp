@@ -21,19 +21,9 @@
 #include "score/page_start_table.h"
 #include "score/stream_tables.h"
 #include "tools/benchmark_support/ratio_reporter.h"
+#include "tools/benchmark_support/score_streams.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-void Append(Bytes* out, std::initializer_list<uint8_t> bytes) {
-    out->insert(out->end(), bytes);
-}
-
-void Note(Bytes* out, int position, int value, int flags4 = 0) {
-    Append(out, {0x0C, static_cast<uint8_t>(value << 2), 0, 0, static_cast<uint8_t>(flags4),
-                 static_cast<uint8_t>(position)});
-}
 
 // 40 pages of three systems of 5 bars (or fewer): 150 bars of four quarters, a tempo and a dynamic text now
 // and then, a repeat on every page.
@@ -57,13 +47,6 @@ Bytes Stave(int clef, int base) {
     }
     items.push_back(0x90);
     return items;
-}
-
-void SetStream(int slot, const Bytes& bytes) {
-    ScoreStreamTable.used[slot] = 0;
-    ScoreStream_Reserve(slot, static_cast<int32_t>(bytes.size()) + 8);
-    std::memcpy(ScoreStreamTable.base[slot], bytes.data(), bytes.size());
-    ScoreStreamTable.used[slot] = static_cast<int32_t>(bytes.size());
 }
 
 bool NoLocation(int32_t, int32_t, int32_t, PlaybackItemPlace*) {

@@ -21,17 +21,12 @@
 #include "score/page_start_table.h"
 #include "score/stream_tables.h"
 #include "tools/benchmark_support/ratio_reporter.h"
+#include "tools/benchmark_support/score_streams.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr int kBars = 90;
-
-void Append(Bytes* out, std::initializer_list<uint8_t> bytes) {
-    out->insert(out->end(), bytes);
-}
 
 // 90 bars on six systems of a page each: a time signature of 4/4 and a metronome mark of 120 first, then
 // four quarters a bar, or two halves on the lower staves.
@@ -51,13 +46,6 @@ Bytes Stave(int clef, int base, bool halves) {
     }
     items.push_back(0x90);
     return items;
-}
-
-void SetStream(int slot, const Bytes& bytes) {
-    ScoreStreamTable.used[slot] = 0;
-    ScoreStream_Reserve(slot, static_cast<int32_t>(bytes.size()) + 8);
-    std::memcpy(ScoreStreamTable.base[slot], bytes.data(), bytes.size());
-    ScoreStreamTable.used[slot] = static_cast<int32_t>(bytes.size());
 }
 
 bool NoLocation(int32_t, int32_t, int32_t, PlaybackItemPlace*) {
