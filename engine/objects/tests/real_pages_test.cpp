@@ -10,11 +10,7 @@
 //  - 61h: six ledger lines where none is engraved: flat stretches of the slurs one space above the stave.
 //  - beams: the probe runs the beam finder on the page as it stands, with the noteheads that the engine
 //    erases first, so short records of heads and clefs are among them; the long beams are checked.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,52 +20,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "engine/tests/engine_probe_run.h"
 
 namespace {
 
-using Line = std::vector<std::string>;
+using Line = engine_probe::Line;
 
 std::vector<Line> Probe(const std::string& page, const std::string& until = "") {
-    const std::string output =
-        (std::filesystem::temp_directory_path() / ("object-probe-" + std::to_string(getpid()) + ".txt"))
-            .string();
-    std::vector<std::string> args = {std::string(TESSARELLE_BIN_DIR) + "/engine_probe",
-                                     std::string(TESSARELLE_SOURCE_DIR) + "/" + page};
-    if (!until.empty()) {
-        args.push_back("--until");
-        args.push_back(until);
-    }
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << page;
-    std::vector<Line> lines;
-    std::ifstream in(output);
-    std::string text;
-    while (std::getline(in, text)) {
-        Line fields;
-        std::stringstream s(text);
-        std::string f;
-        while (std::getline(s, f, '\t')) {
-            fields.push_back(f);
-        }
-        lines.push_back(fields);
-    }
-    std::filesystem::remove(output);
-    return lines;
+    return engine_probe::ProbeLines(page, until);
 }
 
 std::vector<Line> OfKind(const std::vector<Line>& lines, const std::string& kind) {

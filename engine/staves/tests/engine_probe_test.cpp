@@ -1,9 +1,5 @@
 // The engine probe as outside checks run it: one tab-separated line per stave, and clear failures.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +8,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "engine/tests/engine_probe_run.h"
 
 namespace {
 

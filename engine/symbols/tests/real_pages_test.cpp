@@ -1,10 +1,6 @@
 // Real engraved pages (tests/data, made by tools/refgen/fss_test_pages.sh) read by the probe's symbol step:
 // the time signatures of 11a and the clefs of 12a, in page order, stave by stave.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-extern char** environ;
+#include "engine/tests/engine_probe_run.h"
 
 namespace {
 
@@ -24,38 +20,13 @@ struct Symbol {
 
 // The probe's symbol lines for the page, in stave then column order.
 std::vector<Symbol> ProbeSymbols(const char* page) {
-    const std::string output =
-        (std::filesystem::temp_directory_path() / ("symbol-probe-" + std::to_string(getpid()) + ".txt"))
-            .string();
-    std::vector<std::string> args = {
-        std::string(TESSARELLE_BIN_DIR) + "/engine_probe",
-        std::string(TESSARELLE_SOURCE_DIR) + "/engine/symbols/tests/data/" + page, "--until", "symbols"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << page;
-    std::ifstream in(output);
     std::vector<Symbol> symbols;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::stringstream fields(line);
-        std::string kind;
-        Symbol s{};
-        int top = 0, right = 0, bottom = 0;
-        if (fields >> kind >> s.stave >> s.left >> top >> right >> bottom >> s.code && kind == "symbol")
-            symbols.push_back(s);
+    for (const engine_probe::Line& l :
+         engine_probe::ProbeLines(std::string("engine/symbols/tests/data/") + page, "symbols")) {
+        if (l.size() >= 7 && l[0] == "symbol") {
+            symbols.push_back({std::stoi(l[1]), std::stoi(l[2]), std::stoi(l[6])});
+        }
     }
-    std::filesystem::remove(output);
     std::sort(symbols.begin(), symbols.end(), [](const Symbol& a, const Symbol& b) {
         return std::tie(a.stave, a.left) < std::tie(b.stave, b.left);
     });
