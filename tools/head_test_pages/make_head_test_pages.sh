@@ -9,19 +9,15 @@
 # Needs lilypond (with musicxml2ly), ImageMagick's convert and python3; the tests read only the
 # committed files.
 set -eu
+# shellcheck source=tools/render_test_page.sh
+. "$(dirname "$0")/../render_test_page.sh"
 suite=${1:-tools/musicxml_corpus/testsuite}
 out=engine/heads/tests/data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for piece in 12a-Clefs; do
     short=${piece%%-*}
-    musicxml2ly --output="$work/$short.ly" "$suite/$piece.xml" >/dev/null 2>&1
-    printf '\\paper { ragged-right = ##f }\n\\header { tagline = ##f }\n' >>"$work/$short.ly"
-    (cd "$work" && lilypond --png -dresolution=300 -o "$short" "$short.ly" >/dev/null 2>&1)
-    png="$work/$short.png"
-    [ -f "$png" ] || png="$work/$short-page1.png"
-    convert "$png" -colorspace Gray -threshold 50% -type bilevel -compress Group4 \
-        -units PixelsPerInch -density 300 "$out/$short.tif"
+    render_test_page "$suite/$piece.xml" "$work" "$short" "$out/$short.tif" notagline
     echo "$out/$short.tif"
 done
 for piece in 01a-Pitches-Pitches 12a-Clefs 13a-KeySignatures; do

@@ -10,6 +10,8 @@
 # Needs lilypond (with musicxml2ly), ImageMagick's convert and python3; the tests read only the committed
 # files.
 set -eu
+# shellcheck source=tools/render_test_page.sh
+. "$(dirname "$0")/../render_test_page.sh"
 build=${1:-build-test}
 suite=${2:-tools/musicxml_corpus/testsuite}
 out=recognition/ocr/tests/pages
@@ -20,13 +22,7 @@ for piece in 61a-Lyrics 61c-Lyrics-Pianostaff 61d-Lyrics-Melisma 61e-Lyrics-Chor
              42a-MultiVoice-TwoVoicesOnStaff-Lyrics 43f-MultiStaff-Lyrics 41a-MultiParts-Partorder \
              51b-Header-Quotes 52a-PageLayout; do
     short=${piece%%-*}
-    musicxml2ly --output="$work/$short.ly" "$suite/$piece.xml" >/dev/null 2>&1
-    printf '\\paper { ragged-right = ##f }\n\\header { tagline = ##f }\n' >>"$work/$short.ly"
-    (cd "$work" && lilypond --png -dresolution=300 -o "$short" "$short.ly" >/dev/null 2>&1)
-    png="$work/$short.png"
-    [ -f "$png" ] || png="$work/$short-page1.png"
-    convert "$png" -colorspace Gray -threshold 50% -type bilevel -compress Group4 \
-        -units PixelsPerInch -density 300 "$out/$short.tif"
+    render_test_page "$suite/$piece.xml" "$work" "$short" "$out/$short.tif" notagline
     "$build/bin/write_stave_records" "$out/$short.tif" "$out/$short.staves"
     # 61f: the converter sets the last two syllables after the last note, where the engraving drops them.
     unset_words=""

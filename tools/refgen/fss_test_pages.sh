@@ -6,18 +6,14 @@
 #   tools/refgen/fss_test_pages.sh [path of the test suite]
 # Needs lilypond (with musicxml2ly) and ImageMagick's convert; the tests read only the committed files.
 set -eu
+# shellcheck source=tools/render_test_page.sh
+. "$(dirname "$0")/../render_test_page.sh"
 suite=${1:-tools/musicxml_corpus/testsuite}
 out=engine/symbols/tests/data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for piece in 11a-TimeSignatures 12a-Clefs; do
     short=${piece%%-*}
-    musicxml2ly --output="$work/$short.ly" "$suite/$piece.xml" >/dev/null 2>&1
-    printf '\\paper { ragged-right = ##f }\n' >>"$work/$short.ly"
-    (cd "$work" && lilypond --png -dresolution=300 -o "$short" "$short.ly" >/dev/null 2>&1)
-    png="$work/$short.png"
-    [ -f "$png" ] || png="$work/$short-page1.png"
-    convert "$png" -colorspace Gray -threshold 50% -type bilevel -compress Group4 \
-        -units PixelsPerInch -density 300 "$out/$short.tif"
+    render_test_page "$suite/$piece.xml" "$work" "$short" "$out/$short.tif"
     echo "$out/$short.tif"
 done
