@@ -87,11 +87,7 @@ bool WritePlanePbm(const PixelPlane& p, const std::string& path) {
     return bool(out);
 }
 
-struct Page {
-    const char* name;
-    const char* image;
-    const char* notes;
-};
+using head_pages::Page;
 
 class DegradedHeadPages : public PrepTest, public ::testing::WithParamInterface<Page> {};
 
@@ -114,12 +110,7 @@ TEST_P(DegradedHeadPages, FindAndTypeMostHeadsAfterPreparation) {
     EXPECT_GE(f.rightType, 0.9) << misses;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, DegradedHeadPages,
-    ::testing::Values(
-        Page{"Pitches", "engine/staves/tests/data/01a.tif", "engine/heads/tests/data/01a.notes"},
-        Page{"KeySignatures", "engine/objects/tests/data/13a.tif", "engine/heads/tests/data/13a.notes"},
-        Page{"Clefs", "engine/heads/tests/data/12a.tif", "engine/heads/tests/data/12a.notes"}),
-    [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, DegradedHeadPages, ::testing::ValuesIn(head_pages::kPages),
+                         head_pages::PageName);
 
 }  // namespace

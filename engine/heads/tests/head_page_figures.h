@@ -180,4 +180,21 @@ inline Figures Measure(const std::string& page, const std::string& notes, std::s
     return f;
 }
 
+// The real pages the notehead tests read, each with the noteheads its music shows.
+struct Page {
+    const char* name;
+    const char* image;
+    const char* notes;
+};
+
+inline constexpr Page kPages[] = {
+    {"Pitches", "engine/staves/tests/data/01a.tif", "engine/heads/tests/data/01a.notes"},
+    {"KeySignatures", "engine/objects/tests/data/13a.tif", "engine/heads/tests/data/13a.notes"},
+    {"Clefs", "engine/heads/tests/data/12a.tif", "engine/heads/tests/data/12a.notes"},
+};
+
+inline std::string PageName(const ::testing::TestParamInfo<Page>& info) {
+    return info.param.name;
+}
+
 }  // namespace head_pages

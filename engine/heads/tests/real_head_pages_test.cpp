@@ -12,11 +12,7 @@ namespace {
 using head_pages::Figures;
 using head_pages::Measure;
 
-struct Page {
-    const char* name;
-    const char* image;
-    const char* notes;
-};
+using head_pages::Page;
 
 class RealHeadPages : public ::testing::TestWithParam<Page> {};
 
@@ -29,12 +25,6 @@ TEST_P(RealHeadPages, FindsAndTypesTheHeadsTheMusicShows) {
     EXPECT_GE(f.blackOverMinim, 0.95);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, RealHeadPages,
-    ::testing::Values(
-        Page{"Pitches", "engine/staves/tests/data/01a.tif", "engine/heads/tests/data/01a.notes"},
-        Page{"KeySignatures", "engine/objects/tests/data/13a.tif", "engine/heads/tests/data/13a.notes"},
-        Page{"Clefs", "engine/heads/tests/data/12a.tif", "engine/heads/tests/data/12a.notes"}),
-    [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, RealHeadPages, ::testing::ValuesIn(head_pages::kPages), head_pages::PageName);
 
 }  // namespace
