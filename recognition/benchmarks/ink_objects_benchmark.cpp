@@ -80,17 +80,8 @@ void BM_TracePage(benchmark::State& state) {
 BENCHMARK(BM_TracePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double ImageMagickSeconds(const fs::path& pbm) {
-    double best = 0;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!RunProgram({"convert", pbm.string(), "-connected-components", "8", "null:"}, g_folder,
-                        /*quiet=*/true))
-            return 0;
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = run == 0 ? seconds : std::min(best, seconds);
-    }
-    return best;
+    return BestOfThreeSeconds({"convert", pbm.string(), "-connected-components", "8", "null:"}, g_folder,
+                              /*quiet=*/true);
 }
 
 }  // namespace

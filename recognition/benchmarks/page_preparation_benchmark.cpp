@@ -163,17 +163,7 @@ double ImageMagickSeconds(const std::string& jpeg, const fs::path& folder) {
     const std::string out = (folder / "out.pbm").string();
     const std::vector<std::string> args = {"convert", jpeg,         "-deskew", "40%",
                                            "+repage", "-threshold", "50%",     out};
-    double best = 0;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!RunProgram(args)) {
-            return 0;
-        }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = run == 0 ? seconds : std::min(best, seconds);
-    }
-    return best;
+    return BestOfThreeSeconds(args);
 }
 
 }  // namespace

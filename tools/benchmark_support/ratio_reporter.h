@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -91,4 +93,21 @@ inline bool RunProgram(const std::vector<std::string>& args, const std::filesyst
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     return started && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The shortest wall time in seconds of three runs of the program, as RunProgram runs it; 0 when a run
+// fails, so that no ratio is printed from it.
+inline double BestOfThreeSeconds(const std::vector<std::string>& args,
+                                 const std::filesystem::path& folder = {}, bool quiet = false) {
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!RunProgram(args, folder, quiet)) {
+            return 0;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = run == 0 ? seconds : std::min(best, seconds);
+    }
+    return best;
 }

@@ -65,17 +65,7 @@ BENCHMARK(BM_TextPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetition
 BENCHMARK(BM_TextPassFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 double EngineProgramSeconds(const fs::path& folder) {
-    double best = 0;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!RunProgram({"tesseract", "page.pbm", "-", "--psm", "3"}, folder, /*quiet=*/true)) {
-            return 0;
-        }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = run == 0 ? seconds : std::min(best, seconds);
-    }
-    return best;
+    return BestOfThreeSeconds({"tesseract", "page.pbm", "-", "--psm", "3"}, folder, /*quiet=*/true);
 }
 
 }  // namespace
