@@ -12,50 +12,9 @@
 
 namespace {
 
-struct ProbeRun {
-    int status = -1;
-    std::string out;
-};
-
-ProbeRun RunProbe(std::vector<std::string> args) {
-    const std::string output =
-        (std::filesystem::temp_directory_path() / ("engine-probe-" + std::to_string(getpid()) + ".txt"))
-            .string();
-    args.insert(args.begin(), std::string(TESSARELLE_BIN_DIR) + "/engine_probe");
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ProbeRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(output);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.out = text.str();
-    std::filesystem::remove(output);
-    return run;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    std::string field;
-    while (std::getline(in, field, '\t')) {
-        fields.push_back(field);
-    }
-    return fields;
-}
+using engine_probe::Fields;
+using engine_probe::ProbeRun;
+using engine_probe::RunProbe;
 
 TEST(EngineProbe, PrintsOneLinePerStave) {
     const ProbeRun run = RunProbe(
