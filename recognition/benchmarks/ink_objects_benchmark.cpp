@@ -88,7 +88,7 @@ double ImageMagickSeconds(const fs::path& pbm) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    const fs::path source = fs::path(__FILE__).parent_path() / ".." / "..";
+    const fs::path source = fs::absolute(fs::path(__FILE__).parent_path() / ".." / "..");
     // The public test suite kept in the tree (TESSARELLE_CORPUS names another copy of it).
     fs::path suite = source / "tools" / "musicxml_corpus" / "testsuite";
     if (const char* named = std::getenv("TESSARELLE_CORPUS")) {

@@ -170,7 +170,7 @@ double ImageMagickSeconds(const std::string& jpeg, const fs::path& folder) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    const fs::path source = fs::path(__FILE__).parent_path();
+    const fs::path source = fs::absolute(fs::path(__FILE__).parent_path());
     const std::string fixture = (source / ".." / "tests" / "data" / "skewed_grey_page.jpg").string();
     Setup& s = TheSetup();
     char pattern[] = "/tmp/tessarelle-prep-bench-XXXXXX";
