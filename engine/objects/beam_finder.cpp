@@ -445,6 +445,11 @@ int Findbeam_PiecesOfRun(int32_t first, int32_t end, bool lineRun, bool startOnL
 void Findbeam_Find() {
     Findbeam_Free();
     const int32_t S = Scale_Space(), T = Findstav_PageThickness();
+    // Without the page's staff space (set once the staves are found) every run length would count as a
+    // beam's and the fit's unit would be zero, giving costs that mean nothing: such a page has no beams.
+    if (S <= 0) {
+        return;
+    }
     g_beam.leastThickness = std::max(T + S / 8, (30 * S + 50) / 100);
     g_beam.reachX = Sp(400);
     g_beam.reachY = Sp(200);

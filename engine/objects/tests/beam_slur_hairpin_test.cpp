@@ -88,6 +88,22 @@ TEST_F(BeamTest, ABeamReachingTheRightEdgeIsDropped) {
     EXPECT_EQ(Findbeam_Count(), 0);
 }
 
+// Before the stave finder has set the page's staff space, every length the finder measures in spaces is
+// 1 pixel and the fit's unit is zero: it must find nothing rather than score lines with a meaningless cost.
+TEST_F(BeamTest, APageWithoutAStaffSpaceHasNoBeams) {
+    TestPicture p(600, 300);
+    for (int row = 100; row <= 180; row += 20) {
+        DrawBox(p, row, 20, row + 3, 580);
+    }
+    DrawBox(p, 50, 300, 60, 420);
+    LoadPlainPage(p, 0);
+    Findbeam_Find();
+    for (int i = 0; i < Findbeam_Count(); ++i) {
+        ADD_FAILURE() << "beam " << i << " cost " << Findbeam_Cost(i);
+    }
+    EXPECT_EQ(Findbeam_Count(), 0);
+}
+
 class SlurTest : public ObjectsTest {};
 
 // An arc of thickness 3 over the columns [left, left + width), sagging by up to width² / 80 rows.
