@@ -456,7 +456,7 @@ void MarkNeighbours(const MocgNode* node) {
 }
 
 // Applies the sorted conflicts down to the threshold; answers whether anything changed.
-bool ApplyConflicts(double threshold, int deleteObjects) {
+bool ApplyDecisions(double threshold, int deleteObjects) {
     Mocg_ClearAllVisited();
     bool changed = false;
     for (int32_t k = 0; k < g_ambig.conflictCount; ++k) {
@@ -576,22 +576,30 @@ void Ambig_Prune(int deleteObjects) {
     }
 }
 
+void Ambig_FindConflicts() {
+    g_ambig.conflictCount = 0;
+    Mocg_ForEachLive(ExclusionConflicts, nullptr);
+    Mocg_ForEachLive(StemAndHeadConflicts, nullptr);
+}
+
+bool Ambig_ApplyConflicts(int deleteObjects) {
+    if (g_ambig.conflictCount == 0) {
+        return false;
+    }
+    std::stable_sort(g_ambig.conflicts, g_ambig.conflicts + g_ambig.conflictCount,
+                     [](const AmbigConflict& a, const AmbigConflict& b) { return a.score > b.score; });
+    const double threshold = 0.9 * std::max(0.0, g_ambig.conflicts[0].score) - 0.1;
+    return ApplyDecisions(threshold, deleteObjects);
+}
+
 void Ambig_ResolveConflicts(int deleteObjects) {
     Ambig_Prune(deleteObjects);
     for (;;) {
-        g_ambig.conflictCount = 0;
-        Mocg_ForEachLive(ExclusionConflicts, nullptr);
-        Mocg_ForEachLive(StemAndHeadConflicts, nullptr);
+        Ambig_FindConflicts();
         EngineTrace();
-        if (g_ambig.conflictCount == 0) {
-            return;
-        }
-        std::stable_sort(g_ambig.conflicts, g_ambig.conflicts + g_ambig.conflictCount,
-                         [](const AmbigConflict& a, const AmbigConflict& b) { return a.score > b.score; });
-        const double threshold = 0.9 * std::max(0.0, g_ambig.conflicts[0].score) - 0.1;
-        // The first record always applies, so every cycle changes the graph; one that did not would
-        // repeat for ever.
-        if (!ApplyConflicts(threshold, deleteObjects)) {
+        // The first record always applies, so every cycle with conflicts changes the graph; one that did
+        // not would repeat for ever.
+        if (!Ambig_ApplyConflicts(deleteObjects)) {
             return;
         }
         Ambig_Prune(deleteObjects);

@@ -28,6 +28,12 @@ struct AmbigState {
 };
 extern AmbigState g_ambig;
 
+// One conflict cycle in two halves: gathering every conflict of the live graph into the list, then
+// sorting it and applying the decisions down to the threshold 0.9 x (largest score) - 0.1. The second
+// answers whether anything changed.
+void Ambig_FindConflicts();
+bool Ambig_ApplyConflicts(int deleteObjects);
+
 // The stem's first linked notehead of the kind the rules look at, by the lowest positive weight of the
 // given class from the notehead (4 stem at its left, 6 at its right); null when none.
 MocgNode* Ambig_BestStemOfHead(const MocgNode* head, int label);
