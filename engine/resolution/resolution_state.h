@@ -34,6 +34,10 @@ extern AmbigState g_ambig;
 void Ambig_FindConflicts();
 bool Ambig_ApplyConflicts(int deleteObjects);
 
+// The middle of setting the unsure objects apart, on the live graph as it stands: marks the unsure
+// objects (mark A) and fills the pair list of unsure stems and their noteheads.
+void Ambig_MarkUnsureObjects();
+
 // The stem's first linked notehead of the kind the rules look at, by the lowest positive weight of the
 // given class from the notehead (4 stem at its left, 6 at its right); null when none.
 MocgNode* Ambig_BestStemOfHead(const MocgNode* head, int label);

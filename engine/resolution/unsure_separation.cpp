@@ -314,15 +314,19 @@ void ClearMarks(MocgNode* node, void*) {
 
 }  // namespace
 
-void Ambig_SeparateUnsure() {
-    Mocg_Save();
-    Ambig_ResolveConflicts(0);
+void Ambig_MarkUnsureObjects() {
     Mocg_ForEachLive(ClearMarks, nullptr);
     Mocg_ForEachLive(MarkUnsure, nullptr);
     EngineTrace();
     StartPairs();
     Mocg_ForEachLive(ExamineStem, nullptr);
     EngineTrace();
+}
+
+void Ambig_SeparateUnsure() {
+    Mocg_Save();
+    Ambig_ResolveConflicts(0);
+    Ambig_MarkUnsureObjects();
     Mocg_ForEachLive(EraseSure, nullptr);
     EngineTrace();
     PairAtoms();
