@@ -212,14 +212,22 @@ void SeparateVoices(MocgNode* node, void*) {
 
 }  // namespace
 
-void Ambig_Final() {
+void Ambig_SplitDoubleStems() {
     std::vector<int> doubles;
     Mocg_ForEachLive(CollectDoubleStem, &doubles);
     for (int stem : doubles) {
         SplitDoubleStem(stem);
     }
-    EngineTrace();
+}
+
+void Ambig_SeparateVoices() {
     Mocg_ForEachLive(SeparateVoices, nullptr);
+}
+
+void Ambig_Final() {
+    Ambig_SplitDoubleStems();
+    EngineTrace();
+    Ambig_SeparateVoices();
     EngineTrace();
     g_ambig.finalMode = true;
     Ambig_ResolveConflicts(1);

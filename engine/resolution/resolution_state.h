@@ -38,6 +38,11 @@ bool Ambig_ApplyConflicts(int deleteObjects);
 // objects (mark A) and fills the pair list of unsure stems and their noteheads.
 void Ambig_MarkUnsureObjects();
 
+// The first two steps of the final stage: cutting every double stem in two, and sharing the noteheads of
+// an up-stem and a down-stem out between them.
+void Ambig_SplitDoubleStems();
+void Ambig_SeparateVoices();
+
 // The stem's first linked notehead of the kind the rules look at, by the lowest positive weight of the
 // given class from the notehead (4 stem at its left, 6 at its right); null when none.
 MocgNode* Ambig_BestStemOfHead(const MocgNode* head, int label);
