@@ -19,6 +19,9 @@
 //              stems, the slurs and the bar lines, so that what is left are the symbols' pieces
 //   link       one line a link of the object graph, its box spanning the two objects' centres: first kind,
 //              index and label, second kind, index and label, cost (-1 for an association)
+//   kept       (settled only) one line an object that ambiguity resolution kept, after the engine's whole
+//              page pipeline: graph kind, index, probability (1/10,000); a notehead adds its type, staff
+//              position and normalised cost, with the box of the head lines
 // The steps run in the engine's order; --until names the last one printed. TIFF (any kind libtiff reads), PNG
 // (8-bit or one-bit, not interlaced) and PBM or PGM files are read; pictures with grey levels are thresholded
 // at half grey.
@@ -52,6 +55,7 @@
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/one_bit_page_image.h"
+#include "engine/resolution/object_probabilities.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
@@ -61,7 +65,7 @@ namespace {
 
 // The steps the probe can stop after, in the engine's order.
 const char* const kSteps[] = {"staves", "ledgers", "barlines", "heads",   "components", "hairpins",
-                              "beams",  "stems",   "slurs",    "symbols", "graph"};
+                              "beams",  "stems",   "slurs",    "symbols", "graph",      "settled"};
 
 struct Picture {
     int width = 0;
@@ -444,8 +448,38 @@ void PrintLinks() {
         nullptr);
 }
 
+// What the ambiguity resolution kept: one line a live node of the graph, its box around the object's
+// centre (a notehead's as in the head lines), its kind, index and probability in 1/10,000, and for a
+// notehead its type, staff position and normalised cost.
+void PrintKept() {
+    Mocg_ForEachLive(
+        [](MocgNode* node, void*) {
+            const MocgId id = Mocg_NodeId(node);
+            const int probability = static_cast<int>(Ambig_Probability(node) * 10000 + 0.5);
+            if (id.kind == kMocgNotehead) {
+                const HeadRecord& r = Findhead_At(id.index);
+                const int half = (Findstav_Spacing(r.stave) / 2 + 512) / 1024;
+                std::printf("kept\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", r.stave, r.left, r.y - half,
+                            r.right, r.y + half + 1, id.kind, id.index, probability, r.type, r.position,
+                            Findhead_NormCost(id.index));
+                return;
+            }
+            const ObjectPoint c = Mocg_ObjectCentre(id.kind, id.index);
+            const int stave = Findstav_Count() > 0 ? Findstav_Nearest(c.row, c.column) : -1;
+            std::printf("kept\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", stave, c.column, c.row, c.column + 1,
+                        c.row + 1, id.kind, id.index, probability);
+        },
+        nullptr);
+}
+
 // Runs the finders in the engine's order and prints each step's findings up to the named step.
 void RunSteps(const std::string& until) {
+    // The settled graph comes from the engine's own page pipeline, every stage in its order.
+    if (until == "settled") {
+        EngineReadPage(1.0f, nullptr, nullptr);
+        PrintKept();
+        return;
+    }
     // past(step): the step comes after the last one wanted.
     const auto past = [&](const char* step) {
         for (const char* s : kSteps) {
@@ -529,7 +563,7 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines heads components hairpins "
-        "beams stems slurs symbols graph)\n");
+        "beams stems slurs symbols graph settled)\n");
     return 2;
 }
 
