@@ -32,6 +32,7 @@
 #include "engine/objects/text_candidates.h"
 #include "engine/objects/tuplet_bracket_finder.h"
 #include "engine/one_bit_page_image.h"
+#include "engine/resolution/bar_calculations.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
@@ -209,6 +210,7 @@ EnginePipelineStages BuiltStages() {
     stages.Fixsyms_Find = Fssrecog_Run;
     stages.Mscript_SetTitle = Mscript_SetTitle;
     stages.Mscript_Build = Mscript_Build;
+    stages.Barcalcs_Run = Barcalcs_Run;
     stages.Slurtext_Slurs = Slurtext_AddSlurs;
     stages.Slurtext_Dynamics = Slurtext_AddDynamics;
     stages.Slurtext_FlowControls = Slurtext_AddFlowControls;
@@ -429,6 +431,7 @@ void EngineFreeAll(bool final) {
     // The description's blocks go before the heap they came from is wiped.
     Mscript_Free();
     Slurtext_Free();
+    Barcalcs_Free();
     Findstav_FreeAll();
     // The finders' tables hold engine heap blocks that the reset below reuses. The bar-line table
     // outlives the page and is reused by the next one.
