@@ -33,6 +33,7 @@
 #include "engine/objects/tuplet_bracket_finder.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/resolution/ambiguity_resolution.h"
+#include "engine/resolution/bar_calculations.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
@@ -216,6 +217,7 @@ EnginePipelineStages BuiltStages() {
     stages.Ambigres_Finish = Ambig_Final;
     stages.Mscript_SetTitle = Mscript_SetTitle;
     stages.Mscript_Build = Mscript_Build;
+    stages.Barcalcs_Run = Barcalcs_Run;
     stages.Slurtext_Slurs = Slurtext_AddSlurs;
     stages.Slurtext_Dynamics = Slurtext_AddDynamics;
     stages.Slurtext_FlowControls = Slurtext_AddFlowControls;
@@ -437,6 +439,7 @@ void EngineFreeAll(bool final) {
     // The description's blocks go before the heap they came from is wiped.
     Mscript_Free();
     Slurtext_Free();
+    Barcalcs_Free();
     Findstav_FreeAll();
     // The finders' tables hold engine heap blocks that the reset below reuses. The bar-line table
     // outlives the page and is reused by the next one.
