@@ -17,7 +17,8 @@ libfreetype-dev fonts-dejavu-core fonts-urw-base35 fonts-freefont-ttf
 clang libclang-rt-14-dev
 libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont sox libsox-fmt-all
 libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita
-tesseract-ocr-dan tesseract-ocr-nld tesseract-ocr-lat"
+tesseract-ocr-dan tesseract-ocr-nld tesseract-ocr-lat
+wamerican wngerman wfrench witalian wspanish wdutch wdanish"
 
 setup() {
     packages

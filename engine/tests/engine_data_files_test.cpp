@@ -72,13 +72,15 @@ TEST_F(EngineDataFilesTest, TheGeneratorGivesTheCommittedFiles) {
         if (!entry.is_regular_file())
             continue;
         const fs::path relative = fs::relative(entry.path(), committed_);
-        // The learned references have generators of their own (tools/refgen), tested beside them.
-        if (relative == "Learned/fssOLD" || relative == "Learned/nhOLD")
+        // The learned references (tools/refgen) and the language data and user dictionary
+        // (tools/langdata) have generators of their own, tested beside them.
+        if (relative == "Learned/fssOLD" || relative == "Learned/nhOLD" || *relative.begin() == "Langs" ||
+            *relative.begin() == "User")
             continue;
         EXPECT_EQ(ReadAll(out / relative), ReadAll(entry.path())) << relative;
         ++files;
     }
-    EXPECT_EQ(files, 18);
+    EXPECT_EQ(files, 1);
 }
 
 TEST_F(EngineDataFilesTest, EveryLanguageLoads) {
@@ -177,9 +179,9 @@ TEST_F(EngineDataFilesTest, LanguageDataCutAnywhereGivesXspllinit) {
     const Case damaged[] = {
         {"missing key", "wordend", "wordand"},
         {"long punctuation", "\nbeforeword (", "\nbeforeword ((((("},
-        {"lone cost missing", "\na 40\n", "\n"},
-        {"long lone token", "\nb 40\n", "\nbb 40\n"},
-        {"cost not a number", "wierdcost 200", "wierdcost x"},
+        {"lone cost missing", "\na 10\n", "\n"},
+        {"long lone token", "\n& 8\n", "\n&& 8\n"},
+        {"cost not a number", "wierdcost 40", "wierdcost x"},
     };
     for (const Case& c : damaged) {
         std::string bad = language;
