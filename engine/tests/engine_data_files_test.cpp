@@ -73,12 +73,12 @@ TEST_F(EngineDataFilesTest, TheGeneratorGivesTheCommittedFiles) {
             continue;
         const fs::path relative = fs::relative(entry.path(), committed_);
         // The learned references have generators of their own (tools/refgen), tested beside them.
-        if (relative == "Learned/fssOLD" || relative == "Learned/nhOLD")
+        if (relative == "Learned/fssOLD" || relative == "Learned/nhOLD" || relative == "Learned/Text")
             continue;
         EXPECT_EQ(ReadAll(out / relative), ReadAll(entry.path())) << relative;
         ++files;
     }
-    EXPECT_EQ(files, 18);
+    EXPECT_EQ(files, 17);
 }
 
 TEST_F(EngineDataFilesTest, EveryLanguageLoads) {

@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """Writes the smallest set of engine data files with which the engine starts, under resources/Velnor/:
 
-  Learned/Text                    text references: the 104-byte header with zero counts
   User/dict.txt                   an empty user dictionary
   Langs/<language>/langdata.txt   language data that parses, each known symbol with a lone cost
   Langs/<language>/sylngram.bin   letter n-gram tables with every cost the same (27 letters, 20,962 bytes)
 
-for each text language of the engine. The learned references (Learned/fssOLD and Learned/nhOLD) come
+for each text language of the engine. The learned references (Learned/fssOLD, Learned/nhOLD and Learned/Text) come
 from tools/refgen and the real language tables from their own generators; these files only let the
 engine start and read nothing in particular. The engine's
 text code is Windows Latin 1: the language's own letters are written as single bytes of that code.
@@ -126,7 +125,6 @@ def write(path, data):
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     root = argv[1] if len(argv) > 1 else os.path.join(here, '..', '..', 'resources', 'Velnor')
-    write(os.path.join(root, 'Learned', 'Text'), struct.pack('<6i', 0, 0, 0, 0, 0, 0) + bytes(80))
     write(os.path.join(root, 'User', 'dict.txt'), b'')
     for language, extra in sorted(LANGUAGES.items()):
         write(os.path.join(root, 'Langs', language, 'langdata.txt'), langdata(extra))
