@@ -30,6 +30,7 @@
 #include "engine/engine_config.h"
 #include "engine/integer_maths.h"
 #include "engine/objects/text_candidates.h"
+#include "engine/text/engine_text_code.h"
 #include "engine/text/text_references.h"
 #include "tools/refgen/feature_models.h"
 #include "tools/refgen/text_samples.h"
@@ -324,7 +325,7 @@ int Generate(const char* outPath, const std::vector<uint8_t>& only) {
             return 2;
         }
         for (size_t c = 0; c < codes.size(); ++c) {
-            const uint32_t unicode = Refgen_TextCodeUnicode(codes[c]);
+            const uint32_t unicode = EngineText_ToUnicode(codes[c]);
             if (!face.raster.HasCode(unicode))
                 continue;
             Pattern p{codes[c], style, {}};

@@ -5,35 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-uint32_t Refgen_TextCodeUnicode(uint8_t code) {
-    switch (code) {
-        case 0x87:
-            return 0x266F;  // sharp
-        case 0x88:
-            return 0x266D;  // flat
-        case 0x90:
-            return 0x2018;
-        case 0x91:
-            return 0x2019;
-        case 0x94:
-            return 0x201C;
-        case 0x95:
-            return 0x201D;
-        case 0x96:
-            return 0x2013;
-        case 0x9E:
-            return 0xFB01;  // fi
-        case 0x9F:
-            return 0xFB02;  // fl
-        default:
-            break;
-    }
-    if ((code >= 32 && code <= 126) || code >= 160) {
-        return code;  // ISO 8859-1
-    }
-    return 0;
-}
-
 bool TextFace::Open(const std::string& path) {
     if (!raster.Open(path)) {
         return false;

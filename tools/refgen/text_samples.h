@@ -10,9 +10,6 @@
 #include "tools/refgen/glyph_raster.h"
 #include "tools/refgen/staff_canvas.h"
 
-// The Unicode character an engine text code stands for (0 for a code that is no character).
-uint32_t Refgen_TextCodeUnicode(uint8_t code);
-
 // One type face with its writing lines in ems.
 struct TextFace {
     GlyphRaster raster;
