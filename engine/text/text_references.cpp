@@ -177,12 +177,14 @@ const char* Textlref_Load() {
     }
     std::vector<TextRefMain> mains(static_cast<size_t>(h.mainCount));
     for (TextRefMain& m : mains) {
-        Skip(f, 8);
+        m.reserved = Int(f);
+        Skip(f, 4);
         m.character = static_cast<uint8_t>(std::fgetc(f));
         Skip(f, 3 + 8);
         m.bias = Int(f);
         m.styles = static_cast<uint32_t>(Int(f));
-        Skip(f, 20);
+        for (uint32_t& word : m.bits)
+            word = static_cast<uint32_t>(Int(f));
         std::fread(m.pairs, 1, sizeof m.pairs, f);
         m.enabled = static_cast<uint8_t>(std::fgetc(f));
         Skip(f, 3);
@@ -416,4 +418,61 @@ void Textlref_DensityCost(int32_t density, int32_t r, int32_t out[2]) {
             std::min<int64_t>(std::llabs(int64_t{density} - groups[s][0]) * 1024 / spread, 1 << 20);
         out[s] = static_cast<int32_t>(std::min<int64_t>(d * d / 1024, INT32_MAX));
     }
+}
+
+int32_t Textlref_MainReserved(int32_t k) {
+    const TextRefMain* m = Textlref_Main(k);
+    return m != nullptr ? m->reserved : 0;
+}
+
+bool Textlref_MainBit(int32_t k, int bit) {
+    const TextRefMain* m = Textlref_Main(k);
+    if (m == nullptr || bit < 0 || bit >= 160)
+        return false;
+    return (m->bits[bit >> 5] >> (bit & 31) & 1) != 0;
+}
+
+const char* Textlref_ReadDescription(char description[80]) {
+    FILE* f = Efile_Open(Datapath_TextRefs(), "rb");
+    if (f == nullptr) {
+        return kTagHeader;
+    }
+    const bool whole = std::fseek(f, 24, SEEK_SET) == 0 && std::fread(description, 1, 80, f) == 80;
+    std::fclose(f);
+    return whole ? nullptr : kTagHeader;
+}
+
+const char* Textlref_Description() {
+    return g_text.header.description;
+}
+
+namespace {
+
+// n x 1024 / d rounded half away from zero; 0 for a zero divisor.
+int32_t RatioRounded(int64_t n, int64_t d) {
+    if (d == 0)
+        return 0;
+    const int64_t scaled = n * 1024;
+    const int64_t half = std::llabs(d) / 2;
+    const int64_t q = ((scaled < 0) != (d < 0)) ? -((std::llabs(scaled) + half) / std::llabs(d))
+                                                : (std::llabs(scaled) + half) / std::llabs(d);
+    return static_cast<int32_t>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+int32_t Textlref_BaselineRatio(int32_t bottom, int32_t baseline, int32_t height) {
+    return RatioRounded(int64_t{bottom} - baseline, height);
+}
+int32_t Textlref_XLineRatio(int32_t top, int32_t xLine, int32_t height) {
+    return RatioRounded(int64_t{top} - xLine, height);
+}
+int32_t Textlref_CapLineRatio(int32_t top, int32_t capLine, int32_t height) {
+    return RatioRounded(int64_t{top} - capLine, height);
+}
+int32_t Textlref_HeightRatio(int32_t height, int32_t xHeight) {
+    return RatioRounded(xHeight, height);
+}
+int32_t Textlref_WidthRatio(int32_t width, int32_t unit) {
+    return RatioRounded(unit, width);
 }

@@ -38,9 +38,11 @@ struct TextRefClass {
 };
 
 struct TextRefMain {
+    int32_t reserved = 0;  // the record's first int, unused by the classifier
     uint8_t character = 0;
     int32_t bias = 0;
     uint32_t styles = 0;
+    uint32_t bits[5] = {};    // a set of 160 bits, bit b in bit b % 32 of word b / 32
     uint8_t pairs[192] = {};  // (value, weight) for the 96 features
     uint8_t enabled = 0;
 };
@@ -97,5 +99,22 @@ void Textlref_Classify(CandRecord* record, const uint8_t* image, int width, int 
 // and width angle: sum of weight x q over the groups, q = (|feature - angle| x 1024 / spread)^2 / 1024,
 // or 35156 beyond 5999 spreads; then / 1024 x 40 / 1024.
 int32_t Textlref_ClassCost(int32_t r, const int32_t features[5], const int32_t weights[5]);
+// A main pattern's first reserved int and a bit of its 160-bit set (false out of range).
+int32_t Textlref_MainReserved(int32_t k);
+bool Textlref_MainBit(int32_t k, int bit);
+// Reads the description (bytes 24 to 103) from the file; null, or "Xreaddat" when it cannot be read.
+const char* Textlref_ReadDescription(char description[80]);
+// The description of the loaded header (not 0-terminated when all 80 bytes are used).
+const char* Textlref_Description();
+
+// The class ratios of a picture, in 1/1024, rounded half away from zero (0 for a zero divisor): the
+// offsets of its bottom from the baseline, its top from the x-line and from the cap line against its
+// height, and the x-height against its height, the width unit against its width.
+int32_t Textlref_BaselineRatio(int32_t bottom, int32_t baseline, int32_t height);
+int32_t Textlref_XLineRatio(int32_t top, int32_t xLine, int32_t height);
+int32_t Textlref_CapLineRatio(int32_t top, int32_t capLine, int32_t height);
+int32_t Textlref_HeightRatio(int32_t height, int32_t xHeight);
+int32_t Textlref_WidthRatio(int32_t width, int32_t unit);
+
 // The squared density differences of a class: [0] for odd (bold) styles, [1] for even ones.
 void Textlref_DensityCost(int32_t density, int32_t r, int32_t out[2]);

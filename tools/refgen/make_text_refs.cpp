@@ -143,12 +143,17 @@ int32_t Density(const TextSample& s) {
 void Positions(const TextSample& s, int32_t ratios[5], int32_t angles[5]) {
     const int32_t x = s.xHeight;
     const int32_t unit = (s.xHeight * 9 + 5) / 11;
-    const int32_t num[5] = {s.bottom, s.top + x, s.top + s.capHeight, x, unit};
-    const int32_t den[5] = {s.height, s.height, s.height, s.height, s.width};
-    for (int k = 0; k < 5; ++k) {
-        ratios[k] = num[k] * 1024 / den[k];
-        angles[k] = Imath_Atan2(num[k], den[k]);
-    }
+    // The lines lie at 0 (baseline), -x (x-line) and -capHeight (cap line).
+    ratios[0] = Textlref_BaselineRatio(s.bottom, 0, s.height);
+    ratios[1] = Textlref_XLineRatio(s.top, -x, s.height);
+    ratios[2] = Textlref_CapLineRatio(s.top, -s.capHeight, s.height);
+    ratios[3] = Textlref_HeightRatio(s.height, x);
+    ratios[4] = Textlref_WidthRatio(s.width, unit);
+    angles[0] = Imath_Atan2(s.bottom, s.height);
+    angles[1] = Imath_Atan2(s.top + x, s.height);
+    angles[2] = Imath_Atan2(s.top + s.capHeight, s.height);
+    angles[3] = Imath_Atan2(x, s.height);
+    angles[4] = Imath_Atan2(unit, s.width);
 }
 
 uint32_t Seed(int style, int code, int size, int variant) {

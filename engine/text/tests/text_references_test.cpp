@@ -68,6 +68,8 @@ struct MainSpec {
     uint32_t styles;
     int32_t bias = 0;
     int spread = 0;  // the spread class of every feature
+    int32_t reserved = 0;
+    uint32_t bits[5] = {};
 };
 
 struct GroupSpec {
@@ -100,9 +102,11 @@ public:
                         Int32(static_cast<int32_t>(fasts.size())) +
                         Int32(static_cast<int32_t>(vfasts.size())) + std::string(80, 'd') + classes;
         for (const MainSpec& m : mains) {
-            s +=
-                std::string(8, '\0') + std::string(1, static_cast<char>(m.character)) + std::string(11, '\0');
-            s += Int32(m.bias) + Int32(static_cast<int32_t>(m.styles)) + std::string(20, '\0');
+            s += Int32(m.reserved) + std::string(4, '\0') + std::string(1, static_cast<char>(m.character)) +
+                 std::string(11, '\0');
+            s += Int32(m.bias) + Int32(static_cast<int32_t>(m.styles));
+            for (uint32_t word : m.bits)
+                s += Int32(static_cast<int32_t>(word));
             s += Pairs(main_, kTextRefMainFeatures, m.shift, m.spread) + std::string(4, '\0');
         }
         for (const GroupSpec& g : fasts)
@@ -345,6 +349,37 @@ TEST_F(TextReferencesTest, ClassAndDensityCosts) {
     EXPECT_EQ(d[1], 46 * 46 * 1024);  // an even spread of 0 counts as 1
     Textlref_DensityCost(112, 0, d);
     EXPECT_EQ(d[0], 256);
+}
+
+TEST_F(TextReferencesTest, UnusedFieldsDescriptionAndRatiosReadAsStored) {
+    MainSpec m{'a', 0, 1};
+    m.reserved = -77;
+    m.bits[0] = 1u << 3;
+    m.bits[4] = 1u << 31;
+    Write(Chain(File(), {m}));
+    char description[80];
+    ASSERT_EQ(Textlref_ReadDescription(description), nullptr);
+    EXPECT_EQ(std::string(description, 80), std::string(80, 'd'));
+    ASSERT_EQ(Textlref_Load(), nullptr);
+    EXPECT_EQ(std::string(Textlref_Description(), 80), std::string(80, 'd'));
+    EXPECT_EQ(Textlref_MainReserved(0), -77);
+    for (int bit : {-1, 0, 2, 3, 4, 158, 159, 160})
+        EXPECT_EQ(Textlref_MainBit(0, bit), bit == 3 || bit == 159) << bit;
+    EXPECT_FALSE(Textlref_MainBit(1, 3));
+    fs::remove(temp_ / "Learned" / "Text");
+    EXPECT_STREQ(Textlref_ReadDescription(description), "Xreaddat");
+
+    // (a - b) x 1024 / w and b x 1024 / a, halves away from zero.
+    EXPECT_EQ(Textlref_BaselineRatio(3, 0, 12), 256);
+    EXPECT_EQ(Textlref_BaselineRatio(1, 0, 2048), 1);      // 0.5 up
+    EXPECT_EQ(Textlref_BaselineRatio(-1, 0, 2048), -1);    // -0.5 down
+    EXPECT_EQ(Textlref_XLineRatio(1, 0, 3), 341);          // 341.33
+    EXPECT_EQ(Textlref_CapLineRatio(-20, -10, 3), -3413);  // -3413.33
+    EXPECT_EQ(Textlref_CapLineRatio(-2, 0, 3), -683);      // -682.67
+    EXPECT_EQ(Textlref_HeightRatio(16, 12), 768);
+    EXPECT_EQ(Textlref_WidthRatio(3, 2), 683);
+    EXPECT_EQ(Textlref_WidthRatio(0, 2), 0);
+    EXPECT_EQ(Textlref_HeightRatio(0, 9), 0);
 }
 
 // The shipped references.
