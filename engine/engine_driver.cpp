@@ -43,6 +43,7 @@
 #include "engine/symbols/symbol_recognition.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/text_line_finding.h"
+#include "engine/text/text_line_reading.h"
 #include "engine/text/text_references.h"
 #include "engine/text/user_dictionary.h"
 #include "engine/vertical_segments.h"
@@ -304,6 +305,7 @@ const char* EngineLoadData() {
 }
 
 const char* TextRead_Init() {
+    Muslref_InitGaussian();
     if (const char* tag = Textlref_ReadHeader()) {
         return tag;
     }
@@ -311,10 +313,14 @@ const char* TextRead_Init() {
         return tag;
     }
     Textlref_Free();  // the patterns of an earlier start are read anew
-    return Textlref_Load();
+    if (const char* tag = Textlref_Load()) {
+        return tag;
+    }
+    return Readline_AllocTables();
 }
 
 void TextRead_Free(bool final) {
+    TextRead_FreeLines();
     if (final) {
         Textlref_Free();
         Userdict_Free();
