@@ -510,7 +510,8 @@ TEST_F(TextReferencesTest, DamagedShippedFilesAreRefusedOrReadSafely) {
     const std::string whole = ReadAll(kCommitted);
     ASSERT_GT(whole.size(), 104u);
     const int32_t classCount = IntAt(whole, 4), mainCount = IntAt(whole, 12), fastCount = IntAt(whole, 16);
-    const size_t fasts = 104 + 112 * size_t(classCount) + 244 * size_t(mainCount);
+    const size_t mains = 104 + 112 * size_t(classCount);
+    const size_t fasts = mains + 244 * size_t(mainCount);
     const size_t vfasts = fasts + 104 * size_t(fastCount);
     std::mt19937 random(19);
     int refused = 0;
@@ -522,7 +523,12 @@ TEST_F(TextReferencesTest, DamagedShippedFilesAreRefusedOrReadSafely) {
                                  : vfasts + 48 * (random() % IntAt(whole, 20)) + 4 * (random() % 2);
         const size_t at = trial % 5 == 0 ? 4 * (1 + random() % 5) : field;
         const int32_t wild[] = {-1, INT32_MAX, INT32_MIN, mainCount + 1, 1 << 20};
-        damaged.replace(at, 4, Int32(wild[random() % 5]));
+        // Every fourth file keeps its counts and ranges and has only the wild biases below.
+        if (trial % 4 != 3)
+            damaged.replace(at, 4, Int32(wild[random() % 5]));
+        // Wild biases, which no length or range check can see.
+        for (int32_t k = 0; k < mainCount; k += 7)
+            damaged.replace(mains + 244 * size_t(k) + 20, 4, Int32(k % 2 ? INT32_MIN : INT32_MAX));
         {
             std::ofstream out(temp_ / "Learned" / "Text", std::ios::binary | std::ios::trunc);
             out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
@@ -533,11 +539,15 @@ TEST_F(TextReferencesTest, DamagedShippedFilesAreRefusedOrReadSafely) {
             EXPECT_EQ(Textlref_MainCount(), 0);
             ++refused;
         } else {
-            Classify(image_, 12, 16);  // whatever survived must be safe to use
+            // Whatever survived must be safe to use, costs included.
+            const CandRecord r = Classify(image_, 12, 16);
+            for (int c = 0; c < r.count; ++c)
+                Cand_Cost(&r, c);
         }
         Textlref_Free();
     }
     EXPECT_GT(refused, 20);
+    EXPECT_LE(refused, 30);
 }
 
 }  // namespace
