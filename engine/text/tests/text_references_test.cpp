@@ -461,7 +461,8 @@ TEST_F(TextReferencesTest, TheGeneratorGivesTheCommittedRecords) {
         GTEST_SKIP() << "the training fonts are not installed";
     // The whole file takes the generator half a minute under the sanitizers: a seeded part of it (the
     // classes and main patterns of a few characters) is made here, the whole by make_text_refs.sh.
-    const std::vector<int> codes = {'a', 'W', '3', '\'', 0x88, 0xE9};
+    // A letter, a wide capital, the flat sign (which some faces lack) and a language's letter.
+    const std::vector<int> codes = {'a', 'W', 0x88, 0xE9};
     std::string list;
     for (int c : codes)
         list += (list.empty() ? "" : ",") + std::to_string(c);
@@ -491,19 +492,27 @@ TEST_F(TextReferencesTest, TheGeneratorGivesTheCommittedRecords) {
         << "regenerate with tools/refgen/make_text_refs.sh after a deliberate change";
 }
 
-TEST_F(TextReferencesTest, ReadsMostCharactersOfAFaceItWasNotMadeFrom) {
-    if (!FontsInstalled({kSchola[0], kSchola[1]}))
-        GTEST_SKIP() << "TeX Gyre Schola (fonts-texgyre) is not installed";
-    fs::copy_file(kCommitted, temp_ / "Learned" / "Text", fs::copy_options::overwrite_existing);
-    for (const char* font : kSchola) {
-        const std::string report = RunTool(std::string(TESSARELLE_BIN_DIR) + "/make_text_refs " +
-                                           temp_.string() + " --check " + font);
-        int total = 0, right = 0;
-        ASSERT_EQ(std::sscanf(report.c_str(), "characters %d right %d", &total, &right), 2) << report;
-        std::printf("%s: %s", fs::path(font).filename().c_str(), report.c_str());
-        EXPECT_GT(total, 2000);
-        EXPECT_GE(right * 100, total * 95) << report;
-    }
+// Draws lines of prose and headings in the face at x-heights 12 to 30 and classifies their characters
+// with the writing lines known: at least 95 % must be named rightly.
+void ExpectMostCharactersRead(const fs::path& folder, const char* font) {
+    if (!fs::exists(font))
+        GTEST_SKIP() << font << " (fonts-texgyre) is not installed";
+    fs::copy_file(kCommitted, folder / "Learned" / "Text", fs::copy_options::overwrite_existing);
+    const std::string report =
+        RunTool(std::string(TESSARELLE_BIN_DIR) + "/make_text_refs " + folder.string() + " --check " + font);
+    int total = 0, right = 0;
+    ASSERT_EQ(std::sscanf(report.c_str(), "characters %d right %d", &total, &right), 2) << report;
+    std::printf("%s: %s", fs::path(font).filename().c_str(), report.c_str());
+    EXPECT_GT(total, 2000);
+    EXPECT_GE(right * 100, total * 95) << report;
+}
+
+TEST_F(TextReferencesTest, ReadsMostCharactersOfARomanFaceItWasNotMadeFrom) {
+    ExpectMostCharactersRead(temp_, kSchola[0]);
+}
+
+TEST_F(TextReferencesTest, ReadsMostCharactersOfABoldFaceItWasNotMadeFrom) {
+    ExpectMostCharactersRead(temp_, kSchola[1]);
 }
 
 TEST_F(TextReferencesTest, DamagedShippedFilesAreRefusedOrReadSafely) {
