@@ -132,4 +132,47 @@ TEST_P(SettledRealPages, KeepsTheNoteheadsTheMusicShowsAndLittleElse) {
 INSTANTIATE_TEST_SUITE_P(Pages, SettledRealPages, ::testing::ValuesIn(head_pages::kPages),
                          head_pages::PageName);
 
+// 42a, two voices on one stave (tools/resolution_test_pages/): six up-stems of the upper voice and six
+// down-stems of the lower one, beside each other where the voices sound together. Both voices keep their
+// stems and their noteheads.
+TEST(SettledTwoVoices, BothVoicesKeepTheirStems) {
+    struct Kept {
+        int column, row;
+    };
+    struct Box {
+        int left, top, right, bottom;
+    };
+    std::vector<Kept> stems;
+    std::vector<Box> heads;
+    for (const engine_probe::Line& l :
+         engine_probe::ProbeLines("engine/resolution/tests/data/42a.tif", "settled")) {
+        if (l.size() >= 9 && l[0] == "kept" && l[6] == "1") {
+            stems.push_back({std::atoi(l[2].c_str()), std::atoi(l[3].c_str())});
+        } else if (l.size() >= 12 && l[0] == "kept" && l[6] == "2") {
+            auto f = [&l](int i) { return std::atoi(l[i].c_str()); };
+            heads.push_back({f(2), f(3), f(4), f(5)});
+        }
+    }
+    int up = 0, down = 0;
+    std::string report;
+    for (const Kept& s : stems) {
+        int top = INT32_MAX, bottom = INT32_MIN;
+        for (const Box& h : heads) {
+            if (h.left - 10 <= s.column && s.column <= h.right + 10) {
+                top = std::min(top, h.top);
+                bottom = std::max(bottom, h.bottom);
+            }
+        }
+        up += s.row < top ? 1 : 0;
+        down += top <= bottom && s.row > bottom ? 1 : 0;
+        report +=
+            "stem at column " + std::to_string(s.column) + ", middle row " + std::to_string(s.row) + "\n";
+    }
+    std::printf("42a after resolution: %zu noteheads, %zu stems (%d up, %d down)\n", heads.size(),
+                stems.size(), up, down);
+    EXPECT_EQ(heads.size(), 12u);
+    EXPECT_EQ(up, 6) << report;
+    EXPECT_EQ(down, 6) << report;
+}
+
 }  // namespace
