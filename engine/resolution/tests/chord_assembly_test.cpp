@@ -128,6 +128,46 @@ TEST_F(ChordAssemblyTest, TupletFactorsFollowTheNumberAndTheWrittenTotal) {
     }
 }
 
+// Chords at the columns given, of one note each; the space is 20 pixels.
+TEST_F(ChordAssemblyTest, ChordsAreApartWhenTheirHeadsCannotTouch) {
+    LoadStaves({0});
+    struct Side {
+        int group, column, position;
+        bool up;
+        NoteShape shape;
+    };
+    struct Case {
+        const char* name;
+        Side first, second;
+        bool apart;
+    };
+    const NoteShape solid = NoteShape::Solid, whole = NoteShape::SBreve;
+    const Case cases[] = {
+        {"one beam group", {0, 300, 1, true, solid}, {0, 300, 1, true, solid}, true},
+        {"crotchets a half space apart", {0, 300, 1, true, solid}, {1, 310, 1, true, solid}, false},
+        {"crotchets two spaces apart", {0, 300, 1, true, solid}, {1, 340, 1, true, solid}, true},
+        {"stems back to back", {0, 300, 1, true, solid}, {1, 290, 1, false, solid}, false},
+        {"semibreves just touching", {0, 300, 1, true, whole}, {1, 325, 1, true, whole}, false},
+        {"semibreves two spaces apart", {0, 300, 1, true, whole}, {1, 340, 1, true, whole}, true},
+        {"stems side by side, heads outward", {0, 300, 1, true, solid}, {1, 305, 1, false, solid}, false},
+        {"the same, far apart in pitch", {0, 300, -6, true, solid}, {1, 305, 4, false, solid}, true},
+    };
+    const auto make = [](const Side& s) {
+        ScoreChord c = Barcalcs_NewChord();
+        c.beam.id = s.group;
+        c.boxLeft = c.boxRight = s.column;
+        c.stemup = s.up ? 1 : 0;
+        c.virtualstem = s.shape == NoteShape::SBreve ? 1 : 0;
+        c.nnotes = 1;
+        c.notes[0].p = s.position;
+        c.notes[0].shape = static_cast<uint8_t>(s.shape);
+        return c;
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Barcalcs_ChordsApart(make(c.first), make(c.second)), c.apart) << c.name;
+    }
+}
+
 TEST_F(ChordAssemblyTest, AnArticulationOfOneKindCountsOnceInItsChord) {
     LoadStaves({0});
     int stem = -1;
