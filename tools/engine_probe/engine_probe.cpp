@@ -19,6 +19,9 @@
 //              stems, the slurs and the bar lines, so that what is left are the symbols' pieces
 //   link       one line a link of the object graph, its box spanning the two objects' centres: first kind,
 //              index and label, second kind, index and label, cost (-1 for an association)
+//   kept       (settled only) one line an object that ambiguity resolution kept, after the engine's whole
+//              page pipeline: graph kind, index, probability (1/10,000); a notehead adds its type, staff
+//              position and normalised cost, with the box of the head lines
 //   bar        one line a bar of the score description, its box from the bar line before it (the stave's
 //              first column for the first bar) to its own, between the stave's top and bottom lines: system,
 //              stave in system, bar, chords, clefs, key (sharps positive, 99 none), time signature
@@ -61,7 +64,7 @@
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/one_bit_page_image.h"
-#include "engine/resolution/bar_calculations.h"
+#include "engine/resolution/object_probabilities.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
@@ -71,7 +74,8 @@ namespace {
 
 // The steps the probe can stop after, in the engine's order.
 const char* const kSteps[] = {"staves", "ledgers", "barlines", "heads",   "components", "hairpins",
-                              "beams",  "stems",   "slurs",    "symbols", "graph",      "bars"};
+                              "beams",  "stems",   "slurs",    "symbols", "graph",      "settled",
+                              "bars"};
 
 struct Picture {
     int width = 0;
@@ -454,6 +458,28 @@ void PrintLinks() {
         nullptr);
 }
 
+// What the ambiguity resolution kept: one line a live node of the graph, its box around the object's
+// centre (a notehead's as in the head lines), its kind, index and probability in 1/10,000, and for a
+// notehead its type, staff position and normalised cost.
+void PrintKept() {
+    Mocg_ForEachLive(
+        [](MocgNode* node, void*) {
+            const MocgId id = Mocg_NodeId(node);
+            const int probability = static_cast<int>(Ambig_Probability(node) * 10000 + 0.5);
+            if (id.kind == kMocgNotehead) {
+                const HeadRecord& r = Findhead_At(id.index);
+                const int half = (Findstav_Spacing(r.stave) / 2 + 512) / 1024;
+                std::printf("kept\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", r.stave, r.left, r.y - half,
+                            r.right, r.y + half + 1, id.kind, id.index, probability, r.type, r.position,
+                            Findhead_NormCost(id.index));
+                return;
+            }
+            const ObjectPoint c = Mocg_ObjectCentre(id.kind, id.index);
+            const int stave = Findstav_Count() > 0 ? Findstav_Nearest(c.row, c.column) : -1;
+            std::printf("kept\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", stave, c.column, c.row, c.column + 1,
+                        c.row + 1, id.kind, id.index, probability);
+        },
+        nullptr);
 void PrintChord(int system, int k, int stave, int bar, const ScoreChord& c) {
     std::string positions;
     for (int i = 0; i < c.nnotes && i < kChordNotes; ++i) {
@@ -506,6 +532,16 @@ void PrintBars() {
 
 // Runs the finders in the engine's order and prints each step's findings up to the named step.
 void RunSteps(const std::string& until) {
+    // The settled graph and the filled bars come from the engine's own page pipeline, every stage in its order.
+    if (until == "settled" || until == "bars") {
+        EngineReadPage(1.0f, nullptr, nullptr);
+        if (until == "settled") {
+            PrintKept();
+        } else {
+            PrintBars();
+        }
+        return;
+    }
     // past(step): the step comes after the last one wanted.
     const auto past = [&](const char* step) {
         for (const char* s : kSteps) {
@@ -583,20 +619,13 @@ void RunSteps(const std::string& until) {
     Makemocg_LinkSymbols();
     Makemocg_KeySignatures();
     PrintLinks();
-    if (past("bars")) {
-        return;
-    }
-    Mscript_SetTitle("probe");
-    Mscript_Build("unknown");
-    Barcalcs_Run();
-    PrintBars();
 }
 
 int Usage() {
     std::fprintf(
         stderr,
         "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines heads components hairpins "
-        "beams stems slurs symbols graph bars)\n");
+        "beams stems slurs symbols graph settled bars)\n");
     return 2;
 }
 
