@@ -1,13 +1,7 @@
-// The bars and chords of real engraved pages, read from the engine probe's output as outside checks read
-// it (21b and 21c rendered by tools/bar_test_pages/make_bar_test_pages.sh, 01a by the staff finder's
-// script). Each test prints its figures beside the engraving's. Where they differ, the finders' rules
-// explain it, and the tests hold what those rules give:
-//  - 01a: 39 bars, not 27 (6, 7, 7, 7 a system): the probe keeps every line the bar-line finder accepts,
-//    and twelve stems that cross the whole stave pass as bar lines on these one-stave systems; until the
-//    stems win that competition each splits a bar. Every engraved line still closes a bar, and the last
-//    system closes thin-thick.
-//  - 21b and 21c: the notehead finder gives some heads twice, and a stem that also passes as a bar line
-//    cuts its chord's bar; a doubled head makes a chord one note larger.
+// The bars and chords of real engraved pages after the engine's whole page pipeline, read from the engine
+// probe's output as outside checks read it (21b and 21c rendered by tools/bar_test_pages/
+// make_bar_test_pages.sh, 01a by the staff finder's script). Each test prints its figures beside the
+// engraving's, and holds the engraving's: on these pages every figure comes out as engraved.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -57,7 +51,7 @@ void CheckBarsHoldTheirChords(const std::string& page, const std::vector<Line>& 
 }
 
 TEST(BarsRealPages, PitchesAreCutIntoBarsAtEveryEngravedLine) {
-    const auto lines = engine_probe::ProbeLines("engine/staves/tests/data/01a.tif");
+    const auto lines = engine_probe::ProbeLines("engine/staves/tests/data/01a.tif", "bars");
     const auto bars = OfKind(lines, "bar");
     const auto chords = OfKind(lines, "chord");
     std::map<int, int> perSystem;
@@ -68,20 +62,12 @@ TEST(BarsRealPages, PitchesAreCutIntoBarsAtEveryEngravedLine) {
     for (const auto& [system, n] : perSystem) {
         figures += " " + std::to_string(n);
     }
-    std::printf("01a: %zu bars (engraved 27: 6 7 7 7), a system:%s; %zu chords (engraved 108)\n", bars.size(),
-                figures.c_str(), chords.size());
-    ASSERT_EQ(perSystem.size(), 4u);
-    // Every engraved line (cost 0, away from the stave's start) ends a bar.
-    for (const Line& l : OfKind(lines, "barline")) {
-        const int centre = (Field(l, 2) + Field(l, 4)) / 2;
-        if (Field(l, 10) != 0 || Field(l, 2) < 300) {
-            continue;
-        }
-        bool ends = false;
-        for (const Line& b : bars) {
-            ends = ends || (Field(b, 1) == Field(l, 1) && std::abs(Field(b, 4) - centre) <= 8);
-        }
-        EXPECT_TRUE(ends) << "01a: the line at " << centre << " on stave " << Field(l, 1);
+    std::printf("01a: %zu bars (engraved 27: 6 7 7 7), a system:%s; %zu chords (engraved 108 of 1)\n",
+                bars.size(), figures.c_str(), chords.size());
+    EXPECT_EQ(perSystem, (std::map<int, int>{{0, 6}, {1, 7}, {2, 7}, {3, 7}}));
+    EXPECT_EQ(chords.size(), 108u);
+    for (const Line& c : chords) {
+        EXPECT_EQ(Field(c, 9), 1) << "01a: a chord in bar " << Field(c, 8) << " of stave " << Field(c, 1);
     }
     for (const auto& [system, n] : perSystem) {
         const Line* last = nullptr;
@@ -92,7 +78,7 @@ TEST(BarsRealPages, PitchesAreCutIntoBarsAtEveryEngravedLine) {
         }
         ASSERT_NE(last, nullptr);
         EXPECT_EQ(Field(*last, 15), 0) << "01a: system " << system << " ends on its own line";
-        EXPECT_EQ(Field(*last, 14), system == 3 ? 5 : 0) << "01a: system " << system;
+        EXPECT_EQ(Field(*last, 14), system == 3 ? 5 : 0) << "01a: system " << system << ", 5 thin-thick";
     }
     CheckBarsHoldTheirChords("01a", bars, chords);
 }
@@ -102,10 +88,11 @@ TEST(BarsRealPages, ChordPagesGiveChordsOfTheirNotes) {
         const char* path;
         int notes;   // a chord's notes as engraved
         int chords;  // chords of that many notes as engraved
+        size_t bars;
     };
-    for (const Page& p : {Page{"engine/resolution/tests/data/21b.tif", 2, 12},
-                          Page{"engine/resolution/tests/data/21c.tif", 3, 7}}) {
-        const auto lines = engine_probe::ProbeLines(p.path);
+    for (const Page& p : {Page{"engine/resolution/tests/data/21b.tif", 2, 12, 3},
+                          Page{"engine/resolution/tests/data/21c.tif", 3, 7, 2}}) {
+        const auto lines = engine_probe::ProbeLines(p.path, "bars");
         const auto bars = OfKind(lines, "bar");
         const auto chords = OfKind(lines, "chord");
         std::map<int, int> bySize;
@@ -116,10 +103,10 @@ TEST(BarsRealPages, ChordPagesGiveChordsOfTheirNotes) {
         for (const auto& [notes, n] : bySize) {
             sizes += " " + std::to_string(n) + " of " + std::to_string(notes);
         }
-        std::printf("%s: %zu bars, %zu chords:%s (engraved %d of %d)\n", p.path, bars.size(), chords.size(),
-                    sizes.c_str(), p.chords, p.notes);
-        ASSERT_FALSE(bars.empty()) << p.path;
-        EXPECT_GE(bySize[p.notes] + bySize[p.notes + 1], p.chords / 2) << p.path;
+        std::printf("%s: %zu bars, %zu chords:%s (engraved %zu bars, %d chords of %d)\n", p.path, bars.size(),
+                    chords.size(), sizes.c_str(), p.bars, p.chords, p.notes);
+        EXPECT_EQ(bars.size(), p.bars) << p.path;
+        EXPECT_EQ(bySize, (std::map<int, int>{{p.notes, p.chords}})) << p.path;
         CheckBarsHoldTheirChords(p.path, bars, chords);
     }
 }
