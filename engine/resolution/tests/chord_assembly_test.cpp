@@ -264,6 +264,20 @@ TEST_F(ChordAssemblyTest, AHeadOfTwoStemsStaysWithOneWhereThePictureTellsWhich) 
     }
 }
 
+// Two up stems claim one head, one from its right (its normal side) and one from its left.
+TEST_F(ChordAssemblyTest, AHeadOnTheWrongSideOfAStemGoesToTheOther) {
+    LoadStaves({0});
+    int right = -1;
+    const int h = UpNote(0, 1, 600, 180, &right);
+    const int left = Stem(576, 180, Row(0, 1));
+    Join(h, left, false);
+    const std::vector<ScoreChord> chords = Assemble();
+    ASSERT_EQ(chords.size(), 1u) << Describe(chords);
+    EXPECT_EQ(Barcalcs_ChordStem(chords[0]), right);
+    EXPECT_EQ(chords[0].notes[0].objindex, h);
+    EXPECT_EQ(chords[0].notes[0].normalside, 1);
+}
+
 TEST_F(ChordAssemblyTest, SemibrevesInOneColumnMakeOneChordWithoutAStem) {
     LoadStaves({0});
     const int a = Head(0, 3, 324, kHeadSemibreve);
