@@ -221,6 +221,7 @@ TEST_F(ChordAssemblyTest, BeamsTakeThePlaceOfFlags) {
     ASSERT_EQ(chords.size(), 3u) << Describe(chords);
     EXPECT_EQ(chords[0].nflags, 0) << Describe(chords);
     EXPECT_EQ(chords[0].beam.nofright, 1) << Describe(chords);
+    EXPECT_EQ(chords[0].boxTop, 215) << "a group of two keeps its stems as found";
     EXPECT_EQ(chords[1].beam.nofleft, 1) << Describe(chords);
     EXPECT_EQ(chords[2].nflags, 1) << Describe(chords);
     EXPECT_EQ(chords[2].beam.nofleft + chords[2].beam.nofright, 0) << Describe(chords);
