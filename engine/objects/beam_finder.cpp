@@ -562,6 +562,7 @@ void Findbeam_Erase(int beam) {
     };
     Pixerase_Triangles(2, t);
 }
+
 void Findbeam_Free() {
     FreeStrips();
     Heap_FreeOf(g_beam.table.records);

@@ -22,19 +22,18 @@
 //   kept       (settled only) one line an object that ambiguity resolution kept, after the engine's whole
 //              page pipeline: graph kind, index, probability (1/10,000); a notehead adds its type, staff
 //              position and normalised cost, with the box of the head lines
-//   bar        (bars only) one line a bar of the score description after the engine's whole page pipeline,
-//              its box from the bar line before it (the stave's first column for the first bar) to its own,
-//              between the stave's top and bottom lines: system, stave in system, bar, chords, clefs, key
-//              (sharps positive, 99 none), time signature numerator and denominator (0 0 none), bar-line
-//              type (0 single .. 5 thin-thick), invented
-//   chord      (bars only) one line a chord or rest of a bar, its box the stem's ends (the rest's box):
-//              system, stave in system, bar, notes, shape of the first note, stem up, virtual stem, flags,
-//              beam group, chords in the group, beams left and right, dots, tuplet factor numerator and
-//              denominator, tuplet id, and the notes' staff positions joined by commas
-// The steps run in the engine's order; --until names the last one printed, graph when none is named (settled
-// and bars run the engine's page pipeline instead and print only their own lines). TIFF (any kind libtiff
-// reads), PNG (8-bit or one-bit, not interlaced) and PBM or PGM files are read; pictures with grey levels are
-// thresholded at half grey.
+//   bar        one line a bar of the score description, its box from the bar line before it (the stave's
+//              first column for the first bar) to its own, between the stave's top and bottom lines: system,
+//              stave in system, bar, chords, clefs, key (sharps positive, 99 none), time signature
+//              numerator and denominator (0 0 none), bar-line type (0 single .. 5 thin-thick), invented
+//   chord      one line a chord or rest of a bar, its box the stem's ends (the rest's box): system, stave
+//              in system, bar, notes, shape of the first note, stem up, virtual stem, flags, beam group,
+//              chords in the group, beams left and right, dots, tuplet factor numerator and denominator,
+//              tuplet id, and the notes' staff positions joined by commas
+// The finders' steps run in the engine's order; --until names the last one printed (graph when none is named).
+// settled and bars each run the engine's whole page pipeline and print only their own lines. TIFF (any kind libtiff reads), PNG
+// (8-bit or one-bit, not interlaced) and PBM or PGM files are read; pictures with grey levels are thresholded
+// at half grey.
 #include <tiffio.h>
 #include <zlib.h>
 
@@ -75,8 +74,9 @@
 namespace {
 
 // The steps the probe can stop after, in the engine's order.
-const char* const kSteps[] = {"staves", "ledgers", "barlines", "heads", "components", "hairpins", "beams",
-                              "stems",  "slurs",   "symbols",  "graph", "settled",    "bars"};
+const char* const kSteps[] = {"staves", "ledgers", "barlines", "heads",   "components", "hairpins",
+                              "beams",  "stems",   "slurs",    "symbols", "graph",      "settled",
+                              "bars"};
 
 struct Picture {
     int width = 0;
@@ -483,6 +483,7 @@ void PrintKept() {
         nullptr);
 }
 
+// One chord or rest of a bar.
 void PrintChord(int system, int k, int stave, int bar, const ScoreChord& c) {
     std::string positions;
     for (int i = 0; i < c.nnotes && i < kChordNotes; ++i) {
@@ -535,8 +536,7 @@ void PrintBars() {
 
 // Runs the finders in the engine's order and prints each step's findings up to the named step.
 void RunSteps(const std::string& until) {
-    // The settled graph and the filled bars come from the engine's own page pipeline, every stage in its
-    // order.
+    // The settled graph and the filled bars come from the engine's own page pipeline, every stage in its order.
     if (until == "settled" || until == "bars") {
         EngineReadPage(1.0f, nullptr, nullptr);
         if (until == "settled") {
