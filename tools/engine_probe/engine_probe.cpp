@@ -56,12 +56,13 @@
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
 #include "engine/symbols/symbol_recognition.h"
+#include "engine/text/text_line_finding.h"
 
 namespace {
 
 // The steps the probe can stop after, in the engine's order.
-const char* const kSteps[] = {"staves", "ledgers", "barlines", "heads",   "components", "hairpins",
-                              "beams",  "stems",   "slurs",    "symbols", "graph"};
+const char* const kSteps[] = {"staves",   "ledgers", "barlines", "heads", "components", "text",
+                              "hairpins", "beams",   "stems",    "slurs", "symbols",    "graph"};
 
 struct Picture {
     int width = 0;
@@ -382,6 +383,31 @@ void PrintStems() {
     }
 }
 
+// Each text line (lyric lines first), then its words: box, weighted cost and text.
+void PrintText() {
+    const auto print = [](bool lyric, int line) {
+        const TextPoint start = lyric ? Findtext_LyricStart(line) : Findtext_TextStart(line);
+        const TextPoint end = lyric ? Findtext_LyricEnd(line) : Findtext_TextEnd(line);
+        const int words = lyric ? Findtext_LyricWordCount(line) : Findtext_TextWordCount(line);
+        std::printf("textline\t-1\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", start.x, start.y, end.x, end.y,
+                    lyric ? 2 : Findtext_TextKind(line),
+                    (lyric ? Findtext_LyricSize(line) : Findtext_TextSize(line)) / 1741, words);
+        for (int w = 0; w < words; ++w) {
+            const int32_t ref = Findtext_WordRef(line, w);
+            const EngineBox b = lyric ? Findtext_LyricWordBox(ref) : Findtext_TextWordBox(ref);
+            std::printf("word\t-1\t%d\t%d\t%d\t%d\t%d\t%s\n", b.left, b.top, b.right, b.bottom,
+                        lyric ? Findtext_LyricWordCost(ref) : Findtext_TextWordCost(ref),
+                        lyric ? Findtext_LyricWordText(ref) : Findtext_TextWordText(ref));
+        }
+    };
+    for (int i = 0; i < Findtext_LyricCount(); ++i) {
+        print(true, i);
+    }
+    for (int i = 0; i < Findtext_TextCount(); ++i) {
+        print(false, i);
+    }
+}
+
 void PrintSymbols() {
     for (int32_t i = 0; i < Fixsym_Count(); ++i) {
         if (Fixsym_IsDeleted(i)) {
@@ -484,6 +510,10 @@ void RunSteps(const std::string& until) {
     Concomp_Label(5000, 500, 500);
     Concomp_Absorb(IsThin);
     PrintComponents();
+    if (!past("text")) {
+        Findtext_Run(true, true);
+        PrintText();
+    }
     if (!past("hairpins")) {
         Findhpin_Find();
         PrintHairpins();
@@ -526,10 +556,10 @@ void RunSteps(const std::string& until) {
 }
 
 int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines heads components hairpins "
-        "beams stems slurs symbols graph)\n");
+    std::fprintf(stderr,
+                 "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines heads components "
+                 "text hairpins "
+                 "beams stems slurs symbols graph)\n");
     return 2;
 }
 
