@@ -657,11 +657,17 @@ uint32_t Findtext_Evidence(int32_t n, int32_t m, int32_t xheight, int32_t length
         return 0;
     }
     const int64_t b = 2 * int64_t{m} - n + 2;
-    double r = static_cast<double>(xheight) / P(125);
-    if (r < 1) {
-        r = r > 0 ? 1 / r : 1e9;
+    // r = x-height / (125 % of S), or its inverse below 1; d = trunc(100 - 300 max(0, r - 1.5)), in
+    // integers so that r = 1.8 gives 10 exactly.
+    int64_t num = xheight, den = P(125);
+    if (num < den) {
+        std::swap(num, den);
     }
-    const double d = std::trunc(100 - 300 * std::max(0.0, r - 1.5));
+    if (den <= 0) {
+        return 0;
+    }
+    const int64_t over = std::max<int64_t>(0, 2 * num - 3 * den);  // (r - 1.5) x 2 den
+    const int64_t d = (100 * den - 150 * over) / den;
     if (b < 1 || d < 1) {
         return 0;
     }
