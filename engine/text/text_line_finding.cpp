@@ -22,9 +22,9 @@
 #include "engine/smoothing.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
-#include "engine/text/reader_links.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/text_line_reading.h"
+#include "engine/text/word_cost.h"
 
 namespace {
 

@@ -14,9 +14,11 @@
 #include "engine/integer_maths.h"
 #include "engine/objects/text_candidates.h"
 #include "engine/one_bit_page_image.h"
+#include "engine/text/bad_words.h"
 #include "engine/text/line_runs.h"
-#include "engine/text/reader_links.h"
 #include "engine/text/spelling_data.h"
+#include "engine/text/text_references.h"
+#include "engine/text/word_spelling.h"
 #include "engine/text_position_scale.h"
 #include "engine/word_segmentation.h"
 
