@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/tests/engine_test_support.h"
+#include "engine/text/spelling_data.h"
 
 namespace {
 
@@ -68,9 +70,33 @@ TEST_F(FindtextTest, ReadWordsAreConvertedAndCut) {
     }
 }
 
-TEST_F(FindtextTest, WordsWithoutLettersCostTwice) {
-    EXPECT_EQ(Findtext_WeightedCost(1500, "--"), 3000);
-    EXPECT_EQ(Findtext_WeightedCost(1500, ""), 3000);
+TEST_F(FindtextTest, WordCostsWeighByLettersAndDigits) {
+    // Letters are "mustbeword", digits "mustbenumber", nothing else is either.
+    SpellingData data;
+    Spell_SetCaseMaps(&data);
+    for (int c = 'a'; c <= 'z'; ++c) {
+        data.classes[c] |= kSpellMustBeWord;
+    }
+    for (int c = '0'; c <= '9'; ++c) {
+        data.classes[c] |= kSpellMustBeNumber;
+    }
+    const SpellingData before = Spell_Data();
+    Spell_SetData(data);
+    struct Case {
+        const char* text;
+        int32_t cost;
+    };
+    const Case cases[] = {
+        {"--", 3000},
+        {"", 3000},
+        {"a-", 1500},
+        {"abc", static_cast<int32_t>(1500 * std::pow(3.0, -0.3))},
+        {"a1b2", static_cast<int32_t>(1500 * std::pow(4.0, -0.3))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Findtext_WeightedCost(1500, c.text), c.cost) << c.text;
+    }
+    Spell_SetData(before);
 }
 
 TEST_F(FindtextTest, EvidenceOfABlock) {
