@@ -172,4 +172,28 @@ TEST_F(LanguageDataTest, TheEngineStartsOnlyOnWholeLanguageData) {
     Roots_SetResources("");
 }
 
+// Bytes of the language data changed at random: the load either succeeds or gives its tag.
+TEST_F(LanguageDataTest, DamagedLanguageDataNeverStopsTheLoad) {
+    fs::copy(committed_, temp_ / "Velnor", fs::copy_options::recursive);
+    Data_SetFolder((temp_ / "Velnor").c_str());
+    EngineSetLanguage("French", "");
+    const fs::path file = temp_ / "Velnor" / "Langs" / "French" / "langdata.txt";
+    const std::string language = ReadAll(file);
+    uint32_t state = 7;
+    auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+    int failed = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string damaged = language;
+        for (int k = 0; k < 3; ++k)
+            damaged[next() % damaged.size()] = static_cast<char>(next());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        const char* tag = Spell_Init();
+        if (tag != nullptr) {
+            EXPECT_STREQ(tag, "Xspllinit");
+            ++failed;
+        }
+    }
+    EXPECT_GT(failed, 0);
+}
+
 }  // namespace
