@@ -389,8 +389,6 @@ def language_tables(language):
     return {
         'langdata': langdata(extra, one_letter),
         'sylngram': sylngram(lmap, sq, pq, tq),
-        'testing': testing,
-        'tables': (lmap, sq, pq, tq),
     }
 
 
