@@ -54,6 +54,7 @@ protected:
         Data_SetFolder(committed_.c_str());
     }
     void TearDown() override {
+        Roots_SetResources("");
         Userdict_Free();
         Data_SetFolder("");
         fs::remove_all(temp_);
@@ -169,7 +170,6 @@ TEST_F(LanguageDataTest, TheEngineStartsOnlyOnWholeLanguageData) {
         EXPECT_STREQ(TextRead_Init(), c.tag) << c.what;
         EngineRelease(1);
     }
-    Roots_SetResources("");
 }
 
 // Bytes of the language data changed at random: the load either succeeds or gives its tag.
