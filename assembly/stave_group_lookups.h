@@ -16,9 +16,6 @@ constexpr int kStaveHeightFloorSlots = 7;
 constexpr int32_t kFallbackPageResolution = 200;
 // The page's layout mark table keeps at most this many entries (the table itself has room for more).
 constexpr int32_t kLayoutMarkLimit = 4096;
-constexpr uint8_t kEndOfStream = 0x90;
-constexpr uint8_t kEndOfBar = 0x80;
-constexpr uint8_t kPageBreak = 0x88;
 // Room the page start makes in every score stream before a page is appended.
 constexpr int32_t kPageStartReserve = 128;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "assembly/stave_group_lookups.h"
 #include "recognition/page_image_holder.h"
 #include "recognition/recog_state.h"
 #include "score/layout_item_table.h"
@@ -56,11 +57,11 @@ bool FindSlurEndNoteHook(const NoteRecord* notes, int32_t count, const LineRecor
            ArcServices.findSlurEndNote(notes, count, line.x0, line.y0, line.x1, line.y1, 2, 1);
 }
 
-double PageScaleValue() {
+double ActiveScaleValue() {
     if (ArcServices.pageScaleValue != nullptr) {
         return ArcServices.pageScaleValue();
     }
-    return PageScale.tenthsPerPixel;
+    return PageScaleValue();
 }
 
 void AppendLine(LineRecord* lines, int32_t* count, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -105,17 +106,6 @@ struct Best {
 };
 
 }  // namespace
-
-int32_t FindStaveInGroup(const StaveRecord* staves, int32_t count, int32_t first, int32_t n) {
-    if (first < 0 || first >= count || n < 0) {
-        return -1;
-    }
-    const int32_t index = first + n;
-    if (index >= count || staves[index].system != staves[first].system) {
-        return -1;
-    }
-    return index;
-}
 
 bool Arcs_CollectFromParser(const StaveRecord* staves, int32_t staveCount, int32_t first, int32_t group,
                             ArcRecord* arcs, int32_t* arcCount) {
@@ -477,7 +467,7 @@ void Lines_MakeHairpins(LineRecord* lines, int32_t firstLine, int32_t firstNewLi
         }
     }
     const int32_t group = first >= 0 && first < staveCount ? staves[first].system : -1;
-    const int32_t spreadFloor = static_cast<int32_t>(PageScaleValue() / 50.0);
+    const int32_t spreadFloor = static_cast<int32_t>(ActiveScaleValue() / 50.0);
     for (int32_t i = firstLine; i < count; ++i) {
         LineRecord& a = lines[i];
         if (a.flags & kLineUsed) {

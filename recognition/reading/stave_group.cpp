@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "assembly/stave_group_lookups.h"
 #include "recognition/reading/arcs_lines.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/recog_state.h"

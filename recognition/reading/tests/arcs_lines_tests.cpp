@@ -51,7 +51,7 @@ protected:
             s.middleY = s.rightY = s.topY;
             s.lines = 5;
             s.system = 0;
-            s.indexInSystem = static_cast<int16_t>(i);
+            s.indexInSystem = static_cast<int16_t>(i + 1);
             s.linkA = s.linkB = -1;
         }
     }

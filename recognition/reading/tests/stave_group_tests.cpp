@@ -25,6 +25,7 @@ protected:
             s.bottomY = static_cast<int16_t>(280 + 300 * i);
             s.middleY = s.rightY = s.topY;
             s.lines = 5;
+            s.indexInSystem = static_cast<int16_t>(i + 1);
             s.linkA = s.linkB = -1;
         }
         arrays_.symbols = symbols_.data();
