@@ -231,6 +231,46 @@ TEST_F(DescriptionWalksTest, ColumnsAreClippedToThePage) {
     }
 }
 
+TEST_F(DescriptionWalksTest, DamagedValuesNeitherOverflowNorReachOutsideTheMask) {
+    MakePage({0});
+    Mscript_NewBar(0, 0);
+    ScoreChord chords[2] = {HeadChord(100, 100, 90, 110), HeadChord(200, 100, 90, 110)};
+    Mscript_AddChords(0, 0, chords, 2);
+    Mscript_AddBarline(0, 0, ScoreBarline{}, 300, 303);
+    Mscript_AddDynamic(0, 5, 400, 130, 420, 150);
+    // Values the adders would refuse, put into the built description.
+    ScoreStave& stave = Mscript_Description().pages[0].systems[0].staves[0];
+    ScoreBar& bar = stave.bars[0];
+    ScoreChord& wide = bar.elements[0].chord;
+    wide.nnotes = 1000;
+    for (ScoreNote& n : wide.notes) {
+        n = wide.notes[0];
+        n.shape = static_cast<uint8_t>(NoteShape::Grace);
+    }
+    wide.boxLeft = INT32_MIN + 1, wide.boxRight = INT32_MAX;
+    wide.boxTop = INT32_MIN + 1, wide.boxBottom = INT32_MAX;
+    wide.beam.nofleft = wide.beam.nofright = 1;
+    wide.staccato = wide.accent = 1;
+    wide.articulations[0] = {INT32_MAX, INT32_MAX};
+    bar.elements[1].chord.nnotes = -3;
+    bar.elements[2].barline.pixelleft = INT32_MIN;
+    bar.elements[2].barline.pixelright = INT32_MAX;
+    stave.dynamics[0].left = INT32_MAX - 1;
+    stave.dynamics[0].right = INT32_MAX;
+    stave.dynamics[0].top = INT32_MIN + 1;
+    stave.dynamics[0].bottom = INT32_MAX;
+    std::vector<uint8_t> mask = Mask(0, kWalkTakeGraceStems, INT32_MAX);
+    EXPECT_EQ(Runs(mask), "0-699") << "clipped to the page";
+    for (size_t x = kPageWidth; x < mask.size(); ++x) {
+        ASSERT_EQ(mask[x], 0) << x;
+    }
+    EXPECT_EQ(Hit(0, 0, 0, 10, 10, kWalkTakeGraceStems, INT32_MAX), INT32_MAX);
+    EXPECT_EQ(Hit(0, 0, 0, 10, 10, kWalkTakeGraceStems | kWalkNoChordExtents | kWalkNoHeads | kWalkNoBarline,
+                  INT32_MAX),
+              -1)
+        << "the stem's upper end and the margin meet at the box's top without reaching into it";
+}
+
 TEST_F(DescriptionWalksTest, GraceStemsAreTakenOnlyWhenAsked) {
     MakePage({0});
     Mscript_NewBar(0, 0);
