@@ -562,24 +562,6 @@ void Findbeam_Erase(int beam) {
     };
     Pixerase_Triangles(2, t);
 }
-int Findbeam_Add(const BeamRecord& record) {
-    EngineArray<BeamRecord>& t = g_beam.table;
-    if (t.records == nullptr || t.count >= t.capacity) {
-        const int32_t grown = t.capacity + 16;
-        const bool ok = t.records == nullptr
-                            ? Heap_AllocZeroOf(t.records, int64_t{grown} * int64_t{sizeof(BeamRecord)})
-                            : Heap_ResizeOf(t.records, t.capacity, grown);
-        if (!ok) {
-            EngineStop(kEngineTagNoMemory);
-        }
-        t.capacity = grown;
-    }
-    const int index = t.count;
-    t.AppendSlot() = record;
-    Lnheadpt_Add(0, index, record.leftRow, record.left);
-    Lnheadpt_Add(1, index, record.rightRow, record.right);
-    return index;
-}
 
 void Findbeam_Free() {
     FreeStrips();

@@ -35,7 +35,5 @@ void Findbeam_Delete(int beam);
 int Findbeam_Add(const BeamRecord& record);
 void Findbeam_Erase(int beam);
 void Findbeam_Free();
-// Appends a beam as the finder does (its two points too); for tests that build a page's beams by hand.
-int Findbeam_Add(const BeamRecord& record);
 // The number of pieces a vertical run of the page gives (0 to 3).
 int Findbeam_PiecesOfRun(int32_t first, int32_t end, bool lineRun, bool startOnLine, bool endOnLine);

@@ -181,7 +181,8 @@ const char* Textlref_Load() {
         Skip(f, 4);
         m.character = static_cast<uint8_t>(std::fgetc(f));
         Skip(f, 3 + 8);
-        m.bias = Int(f);
+        // Distances are 16-bit; a damaged bias far beyond them would overflow the cost sums.
+        m.bias = std::clamp<int32_t>(Int(f), -kTextRefBiasLimit, kTextRefBiasLimit);
         m.styles = static_cast<uint32_t>(Int(f));
         for (uint32_t& word : m.bits)
             word = static_cast<uint32_t>(Int(f));

@@ -19,6 +19,8 @@ constexpr int kTextRefVfastFeatures = 12;
 // Pictures larger than this are not classified (the edge features resample at most 500 x 500).
 constexpr int kTextRefMaxWidth = 100;
 constexpr int kTextRefMaxHeight = 80;
+// A main pattern's bias is read within these bounds.
+constexpr int32_t kTextRefBiasLimit = 1 << 20;
 // Survivors kept at each level of the classifier.
 constexpr int kTextRefMaxSurvivors = 2500;
 

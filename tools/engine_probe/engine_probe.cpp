@@ -30,7 +30,8 @@
 //              in system, bar, notes, shape of the first note, stem up, virtual stem, flags, beam group,
 //              chords in the group, beams left and right, dots, tuplet factor numerator and denominator,
 //              tuplet id, and the notes' staff positions joined by commas
-// The steps run in the engine's order; --until names the last one printed. TIFF (any kind libtiff reads), PNG
+// The finders' steps run in the engine's order; --until names the last one printed (graph when none is named).
+// settled and bars each run the engine's whole page pipeline and print only their own lines. TIFF (any kind libtiff reads), PNG
 // (8-bit or one-bit, not interlaced) and PBM or PGM files are read; pictures with grey levels are thresholded
 // at half grey.
 #include <tiffio.h>
@@ -480,6 +481,9 @@ void PrintKept() {
                         c.row + 1, id.kind, id.index, probability);
         },
         nullptr);
+}
+
+// One chord or rest of a bar.
 void PrintChord(int system, int k, int stave, int bar, const ScoreChord& c) {
     std::string positions;
     for (int i = 0; i < c.nnotes && i < kChordNotes; ++i) {
@@ -633,7 +637,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     const char* path = nullptr;
-    std::string until = kSteps[std::size(kSteps) - 1];
+    std::string until = "graph";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--until") == 0 && i + 1 < argc) {
             until = argv[++i];

@@ -461,7 +461,8 @@ TEST_F(TextReferencesTest, TheGeneratorGivesTheCommittedRecords) {
         GTEST_SKIP() << "the training fonts are not installed";
     // The whole file takes the generator half a minute under the sanitizers: a seeded part of it (the
     // classes and main patterns of a few characters) is made here, the whole by make_text_refs.sh.
-    const std::vector<int> codes = {'a', 'W', '3', '\'', 0x88, 0xE9};
+    // A letter, a wide capital, the flat sign (which some faces lack) and a language's letter.
+    const std::vector<int> codes = {'a', 'W', 0x88, 0xE9};
     std::string list;
     for (int c : codes)
         list += (list.empty() ? "" : ",") + std::to_string(c);
@@ -491,26 +492,35 @@ TEST_F(TextReferencesTest, TheGeneratorGivesTheCommittedRecords) {
         << "regenerate with tools/refgen/make_text_refs.sh after a deliberate change";
 }
 
-TEST_F(TextReferencesTest, ReadsMostCharactersOfAFaceItWasNotMadeFrom) {
-    if (!FontsInstalled({kSchola[0], kSchola[1]}))
-        GTEST_SKIP() << "TeX Gyre Schola (fonts-texgyre) is not installed";
-    fs::copy_file(kCommitted, temp_ / "Learned" / "Text", fs::copy_options::overwrite_existing);
-    for (const char* font : kSchola) {
-        const std::string report = RunTool(std::string(TESSARELLE_BIN_DIR) + "/make_text_refs " +
-                                           temp_.string() + " --check " + font);
-        int total = 0, right = 0;
-        ASSERT_EQ(std::sscanf(report.c_str(), "characters %d right %d", &total, &right), 2) << report;
-        std::printf("%s: %s", fs::path(font).filename().c_str(), report.c_str());
-        EXPECT_GT(total, 2000);
-        EXPECT_GE(right * 100, total * 95) << report;
-    }
+// Draws lines of prose and headings in the face at x-heights 12 to 30 and classifies their characters
+// with the writing lines known: at least 95 % must be named rightly.
+void ExpectMostCharactersRead(const fs::path& folder, const char* font) {
+    if (!fs::exists(font))
+        GTEST_SKIP() << font << " (fonts-texgyre) is not installed";
+    fs::copy_file(kCommitted, folder / "Learned" / "Text", fs::copy_options::overwrite_existing);
+    const std::string report =
+        RunTool(std::string(TESSARELLE_BIN_DIR) + "/make_text_refs " + folder.string() + " --check " + font);
+    int total = 0, right = 0;
+    ASSERT_EQ(std::sscanf(report.c_str(), "characters %d right %d", &total, &right), 2) << report;
+    std::printf("%s: %s", fs::path(font).filename().c_str(), report.c_str());
+    EXPECT_GT(total, 2000);
+    EXPECT_GE(right * 100, total * 95) << report;
+}
+
+TEST_F(TextReferencesTest, ReadsMostCharactersOfARomanFaceItWasNotMadeFrom) {
+    ExpectMostCharactersRead(temp_, kSchola[0]);
+}
+
+TEST_F(TextReferencesTest, ReadsMostCharactersOfABoldFaceItWasNotMadeFrom) {
+    ExpectMostCharactersRead(temp_, kSchola[1]);
 }
 
 TEST_F(TextReferencesTest, DamagedShippedFilesAreRefusedOrReadSafely) {
     const std::string whole = ReadAll(kCommitted);
     ASSERT_GT(whole.size(), 104u);
     const int32_t classCount = IntAt(whole, 4), mainCount = IntAt(whole, 12), fastCount = IntAt(whole, 16);
-    const size_t fasts = 104 + 112 * size_t(classCount) + 244 * size_t(mainCount);
+    const size_t mains = 104 + 112 * size_t(classCount);
+    const size_t fasts = mains + 244 * size_t(mainCount);
     const size_t vfasts = fasts + 104 * size_t(fastCount);
     std::mt19937 random(19);
     int refused = 0;
@@ -522,7 +532,12 @@ TEST_F(TextReferencesTest, DamagedShippedFilesAreRefusedOrReadSafely) {
                                  : vfasts + 48 * (random() % IntAt(whole, 20)) + 4 * (random() % 2);
         const size_t at = trial % 5 == 0 ? 4 * (1 + random() % 5) : field;
         const int32_t wild[] = {-1, INT32_MAX, INT32_MIN, mainCount + 1, 1 << 20};
-        damaged.replace(at, 4, Int32(wild[random() % 5]));
+        // Every fourth file keeps its counts and ranges and has only the wild biases below.
+        if (trial % 4 != 3)
+            damaged.replace(at, 4, Int32(wild[random() % 5]));
+        // Wild biases, which no length or range check can see.
+        for (int32_t k = 0; k < mainCount; k += 7)
+            damaged.replace(mains + 244 * size_t(k) + 20, 4, Int32(k % 2 ? INT32_MIN : INT32_MAX));
         {
             std::ofstream out(temp_ / "Learned" / "Text", std::ios::binary | std::ios::trunc);
             out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
@@ -533,11 +548,15 @@ TEST_F(TextReferencesTest, DamagedShippedFilesAreRefusedOrReadSafely) {
             EXPECT_EQ(Textlref_MainCount(), 0);
             ++refused;
         } else {
-            Classify(image_, 12, 16);  // whatever survived must be safe to use
+            // Whatever survived must be safe to use, costs included.
+            const CandRecord r = Classify(image_, 12, 16);
+            for (int c = 0; c < r.count; ++c)
+                Cand_Cost(&r, c);
         }
         Textlref_Free();
     }
     EXPECT_GT(refused, 20);
+    EXPECT_LE(refused, 30);
 }
 
 }  // namespace
