@@ -18,6 +18,7 @@
 #include "foundation/messages.h"
 #include "foundation/wide_adapters.h"
 #include "platform/toolbox/event_queue.h"
+#include "recognition/reading/read_command.h"
 #include "recognition/reading/recog_events.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/recog_state.h"
@@ -448,6 +449,21 @@ TEST_F(PageAppendTest, RunningOutOfMemoryAtAnyReservationLeavesTheScoreAsItWas) 
     }
     // Each of the 65 recognition and 65 score streams needed a larger block once.
     EXPECT_EQ(failures, 2 * kStreamSlots);
+}
+
+TEST_F(PageAppendTest, TheRecognisedPageEventOfTheEventLoopAppendsThePage) {
+    ASSERT_TRUE(Reading_Startup());
+    BuildScore(1);
+    Fill(RecogStreamTable, 1, {0x05, 0x40});
+    RecogState.insertPosition = 2;
+    RecogState.running = true;
+    Recog_PostEvent(kRecogPageRecognised);
+    Reading_RunUntilIdle();
+    EventQueue_InstallHandler(kRecogEventClass, nullptr, nullptr);
+    EXPECT_EQ(PageStartTable.pageCount, 2);
+    EXPECT_EQ(PageBytes(2, 1), (Bytes{0x05, 0x40, kPageBreak}));
+    EXPECT_EQ(PageTable.records[0].state, kPageRead);
+    EXPECT_FALSE(RecogState.running);
 }
 
 }  // namespace
