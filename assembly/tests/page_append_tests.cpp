@@ -451,6 +451,25 @@ TEST_F(PageAppendTest, RunningOutOfMemoryAtAnyReservationLeavesTheScoreAsItWas) 
     EXPECT_EQ(failures, 2 * kStreamSlots);
 }
 
+TEST_F(PageAppendTest, ADamagedPageStartTableIsNeverFollowedOutsideTheStreams) {
+    BuildScore(2);
+    PageStartTable.rows[1][3] = 0x7FFFFFF0;
+    PageStartTable.rows[1][4] = -9;
+    Fill(RecogStreamTable, 3, {0x05, 0x40});
+    Fill(RecogStreamTable, 4, {0x05, 0x40});
+    RecogState.insertPosition = 2;
+    AppendRecognisedPageToScore();
+    ASSERT_EQ(PageStartTable.pageCount, 3);
+    for (int slot : {3, 4}) {
+        const int32_t used = ScoreStreamTable.used[slot];
+        EXPECT_EQ(ScoreStreamTable.base[slot][used - 1], kEndOfStream) << slot;
+        for (int32_t p = 0; p < 3; ++p) {
+            EXPECT_GE(PageStartTable.rows[p][slot], 0) << slot;
+            EXPECT_LT(PageStartTable.rows[p][slot], used) << slot;
+        }
+    }
+}
+
 TEST_F(PageAppendTest, TheRecognisedPageEventOfTheEventLoopAppendsThePage) {
     ASSERT_TRUE(Reading_Startup());
     BuildScore(1);
