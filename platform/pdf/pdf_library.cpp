@@ -1,24 +1,24 @@
-// The PDF library over Poppler's C++ interface. Poppler answers a locked document's page questions by
-// crashing, so every page call checks the lock first; its own messages on damaged files are silenced, the
-// import reports failures by message key.
+// The PDF library: the checks and sizes of the import's calls here, the work in the PDF module
+// (pdf_module.h), which stands on Poppler and is loaded when a document is first opened. Without the
+// module every document is refused by a message key of its own.
 #include "platform/pdf/pdf_library.h"
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
-#include <string.h>
+#include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <mutex>
+
+#include "platform/pdf/pdf_module.h"
+#include "platform/roots/roots.h"
 
 const PdfLibraryError kPdfErrorDamaged = {"ER_pdfdamaged"};
 const PdfLibraryError kPdfErrorLocked = {"ER_pdfbadpassword"};
 const PdfLibraryError kPdfErrorNotDrawn = {"ER_pdfnotdrawn"};
 const PdfLibraryError kPdfErrorTooLarge = {"ER_bitmapnomem"};
+const PdfLibraryError kPdfErrorNoLibrary = {"ER_pdfnolibrary"};
 
 namespace {
 
@@ -26,55 +26,67 @@ constexpr double kPointsPerInch = 72.0;
 // Sizes computed in floating point land a hair below a whole pixel count they should reach.
 constexpr double kPixelSlack = 1e-7;
 
-// Messages the library has reported since the program started; a drawing compares the count before and
-// after. The library reports only on the main task, where all drawing runs.
-std::atomic<uint64_t> libraryMessages{0};
-
-void CountLibraryMessage(const std::string&, void*) {
-    ++libraryMessages;
-}
-
-void QuietLibrary() {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { poppler::set_debug_error_function(CountLibraryMessage, nullptr); });
-}
-
-bool Turned(const poppler::page& page) {
-    const poppler::page::orientation_enum o = page.orientation();
-    return o == poppler::page::landscape || o == poppler::page::seascape;
-}
-
-// Width and height of a box of the page as it is shown.
-void ShownSize(const poppler::page& page, poppler::page_box_enum box, double* width, double* height) {
-    const poppler::rectf rect = page.page_rect(box);
-    *width = std::fabs(rect.width());
-    *height = std::fabs(rect.height());
-    if (Turned(page)) {
-        std::swap(*width, *height);
-    }
-}
-
 int64_t WholePixels(double value) {
     return static_cast<int64_t>(std::floor(value + kPixelSlack));
+}
+
+// The module's calls, or null when it cannot be loaded, lacks its entry point or is of another version.
+// The module stays loaded for the rest of the run (Poppler keeps global state); each file is tried once.
+const PdfModuleCalls* LoadModule(const std::string& file) {
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        return nullptr;
+    }
+    const auto entry = reinterpret_cast<PdfModuleEntry>(dlsym(module, kPdfModuleEntryName));
+    const PdfModuleCalls* calls = entry != nullptr ? entry() : nullptr;
+    if (calls == nullptr || calls->version != kPdfModuleVersion) {
+        dlclose(module);
+        return nullptr;
+    }
+    return calls;
+}
+
+const PdfModuleCalls* Module() {
+    static std::mutex lock;
+    static std::map<std::string, const PdfModuleCalls*> loaded;
+    const char* named = std::getenv(kPdfModuleVariable);
+    const std::string file =
+        named != nullptr && named[0] != 0 ? named : Roots_ExecutableFolder() + "/" + kPdfModuleFile;
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = loaded.find(file);
+    if (found == loaded.end()) {
+        found = loaded.emplace(file, LoadModule(file)).first;
+    }
+    return found->second;
 }
 
 }  // namespace
 
 struct PdfDocument::Impl {
-    std::unique_ptr<poppler::document> document;
-
-    // The page of a number from 1, or null.
-    std::unique_ptr<poppler::page> Page(int pageNumber) const {
-        if (document->is_locked() || pageNumber < 1 || pageNumber > document->pages()) {
-            return nullptr;
-        }
-        return std::unique_ptr<poppler::page>(document->create_page(pageNumber - 1));
-    }
+    const PdfModuleCalls* calls = nullptr;
+    PdfModuleDocument* document = nullptr;
+    Impl(const PdfModuleCalls* c, PdfModuleDocument* d) : calls(c), document(d) {}
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() { calls->close(document); }
 };
 
 struct PdfGreyPicture::Impl {
-    poppler::image image;
+    const PdfModuleCalls* calls = nullptr;
+    PdfModuleImage* image = nullptr;
+    PdfModuleImageView view;
     bool drawnWithErrors = false;
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() { Release(); }
+    void Release() {
+        if (image != nullptr) {
+            calls->freeImage(image);
+        }
+        image = nullptr;
+        view = PdfModuleImageView();
+    }
 };
 
 PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -82,46 +94,42 @@ PdfDocument::~PdfDocument() = default;
 
 std::unique_ptr<PdfDocument> PdfDocument::CreateFromFilePath(const std::string& path,
                                                              const PdfLibraryError** error) {
-    QuietLibrary();
-    auto impl = std::make_unique<Impl>();
-    impl->document.reset(poppler::document::load_from_file(path));
-    if (!impl->document) {
+    const PdfModuleCalls* calls = Module();
+    PdfModuleDocument* document = calls != nullptr ? calls->open(path.c_str()) : nullptr;
+    if (document == nullptr) {
         if (error != nullptr) {
-            *error = &kPdfErrorDamaged;
+            *error = calls != nullptr ? &kPdfErrorDamaged : &kPdfErrorNoLibrary;
         }
         return nullptr;
     }
-    return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(impl)));
+    return std::unique_ptr<PdfDocument>(new PdfDocument(std::make_unique<Impl>(calls, document)));
 }
 
 bool PdfDocument::IsEncrypted() const {
-    return impl_->document->is_locked();
+    return impl_->calls->isLocked(impl_->document);
 }
 
 bool PdfDocument::InitStdSecurityHandler(const char* password, size_t bytes) {
-    if (!impl_->document->is_locked()) {
+    if (!impl_->calls->isLocked(impl_->document)) {
         return true;
     }
-    std::string given(password != nullptr ? password : "", password != nullptr ? bytes : 0);
-    const bool stillLocked = impl_->document->unlock(given, given);
-    explicit_bzero(given.data(), given.size());
-    return !stillLocked;
+    return !impl_->calls->unlock(impl_->document, password, bytes);
 }
 
 int PdfDocument::GetPageCount() const {
-    return impl_->document->is_locked() ? 0 : std::max(0, impl_->document->pages());
+    return impl_->calls->isLocked(impl_->document) ? 0
+                                                   : std::max(0, impl_->calls->pageCount(impl_->document));
 }
 
 const PdfLibraryError* PdfDocument::GetPageSize(int pageNumber, PdfPageSize* size) const {
-    if (impl_->document->is_locked()) {
+    if (impl_->calls->isLocked(impl_->document)) {
         return &kPdfErrorLocked;
     }
-    std::unique_ptr<poppler::page> page = impl_->Page(pageNumber);
-    if (!page) {
+    PdfPageSize measured;
+    if (!impl_->calls->shownSize(impl_->document, pageNumber, kPdfModuleMediaBox, &measured.width,
+                                 &measured.height)) {
         return &kPdfErrorNotDrawn;
     }
-    PdfPageSize measured;
-    ShownSize(*page, poppler::media_box, &measured.width, &measured.height);
     *size = measured;
     return nullptr;
 }
@@ -132,11 +140,11 @@ PdfGreyPicture::PdfGreyPicture(PdfGreyPicture&&) noexcept = default;
 PdfGreyPicture& PdfGreyPicture::operator=(PdfGreyPicture&&) noexcept = default;
 
 int32_t PdfGreyPicture::Width() const {
-    return impl_ && impl_->image.is_valid() ? impl_->image.width() : 0;
+    return impl_ ? impl_->view.width : 0;
 }
 
 int32_t PdfGreyPicture::Height() const {
-    return impl_ && impl_->image.is_valid() ? impl_->image.height() : 0;
+    return impl_ ? impl_->view.height : 0;
 }
 
 bool PdfGreyPicture::DrawnWithErrors() const {
@@ -147,8 +155,7 @@ const uint8_t* PdfGreyPicture::Row(int32_t y) const {
     if (y < 0 || y >= Height()) {
         return nullptr;
     }
-    return reinterpret_cast<const uint8_t*>(impl_->image.const_data()) +
-           static_cast<size_t>(y) * static_cast<size_t>(impl_->image.bytes_per_row());
+    return impl_->view.data + static_cast<size_t>(y) * static_cast<size_t>(impl_->view.bytesPerRow);
 }
 
 PdfDraw::PdfDraw(double dotsPerInch) : dotsPerInch_(dotsPerInch) {}
@@ -167,15 +174,15 @@ void PdfDraw::SetImageSize(int32_t width, int32_t height, bool keepProportions) 
 
 const PdfLibraryError* PdfDraw::DrawGrey(const PdfDocument& document, int pageNumber,
                                          PdfGreyPicture* picture) const {
-    if (document.impl_->document->is_locked()) {
+    const PdfDocument::Impl& d = *document.impl_;
+    if (d.calls->isLocked(d.document)) {
         return &kPdfErrorLocked;
     }
-    std::unique_ptr<poppler::page> page = document.impl_->Page(pageNumber);
-    if (!page || picture == nullptr) {
+    double width = 0, height = 0;
+    if (picture == nullptr ||
+        !d.calls->shownSize(d.document, pageNumber, kPdfModuleCropBox, &width, &height)) {
         return &kPdfErrorNotDrawn;
     }
-    double width = 0, height = 0;
-    ShownSize(*page, poppler::crop_box, &width, &height);
     if (!(width > 0) || !(height > 0)) {
         return &kPdfErrorNotDrawn;
     }
@@ -205,19 +212,21 @@ const PdfLibraryError* PdfDraw::DrawGrey(const PdfDocument& document, int pageNu
     if (rowBytes > kPdfMaxPictureBytes / down) {
         return &kPdfErrorTooLarge;
     }
-    poppler::page_renderer renderer;
-    renderer.set_image_format(poppler::image::format_gray8);
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    const uint64_t messagesBefore = libraryMessages.load();
-    poppler::image image =
-        renderer.render_page(page.get(), xres, yres, 0, 0, static_cast<int>(across), static_cast<int>(down));
-    const bool drawnWithErrors = libraryMessages.load() != messagesBefore;
-    if (!image.is_valid() || image.format() != poppler::image::format_gray8 || image.width() != across ||
-        image.height() != down || image.bytes_per_row() < across) {
+    bool drawnWithErrors = false;
+    PdfModuleImage* image = d.calls->drawGrey(d.document, pageNumber, xres, yres, static_cast<int>(across),
+                                              static_cast<int>(down), &drawnWithErrors);
+    const PdfModuleImageView view = d.calls->view(image);
+    if (view.data == nullptr || !view.grey8 || view.width != across || view.height != down ||
+        view.bytesPerRow < across) {
+        if (image != nullptr) {
+            d.calls->freeImage(image);
+        }
         return &kPdfErrorNotDrawn;
     }
+    picture->impl_->Release();
+    picture->impl_->calls = d.calls;
     picture->impl_->image = image;
+    picture->impl_->view = view;
     picture->impl_->drawnWithErrors = drawnWithErrors;
     return nullptr;
 }

@@ -1,6 +1,7 @@
 // The PDF library as the PDF import calls it: a document opened from a file, the standard password check,
 // the pages' sizes, and a page drawn in 8-bit grey at a resolution or into a given size. Poppler does the
-// work here, and nothing outside this folder includes it. A call that fails answers the library's error,
+// work, in a module loaded when a document is first opened (pdf_module.h); nothing outside this folder
+// includes it. A call that fails answers the library's error,
 // which names the message key of what went wrong; success answers null. Main task only.
 #pragma once
 
@@ -20,6 +21,8 @@ extern const PdfLibraryError kPdfErrorLocked;
 extern const PdfLibraryError kPdfErrorNotDrawn;
 // The page would be drawn larger than a picture of the program can be.
 extern const PdfLibraryError kPdfErrorTooLarge;
+// The PDF module is missing or cannot be loaded: no document can be opened.
+extern const PdfLibraryError kPdfErrorNoLibrary;
 
 // A picture as large as a sprite area can hold: its rows, each padded to 4 bytes, fit 31 bits with room for
 // the area's headers.

@@ -190,4 +190,26 @@ TEST_F(PdfLibraryTest, DamagedFilesAreRefusedByKeyAndNeverCrash) {
     }
 }
 
+TEST_F(PdfLibraryTest, WithoutItsModuleEveryDocumentIsRefusedByItsOwnKey) {
+    const std::string path = Write("page.pdf", MinimalPdf({{595, 842, 0, Staves(1)}}));
+    const std::string kModules[] = {
+        folder_ + "/missing.so",                  // not there
+        Write("text.so", "not a shared object"),  // not a shared object
+        "/lib/x86_64-linux-gnu/libz.so.1",        // a shared object without the module's entry point
+    };
+    for (const std::string& module : kModules) {
+        SCOPED_TRACE(module);
+        ASSERT_EQ(setenv("TESSARELLE_PDF_LIBRARY", module.c_str(), 1), 0);
+        const PdfLibraryError* error = nullptr;
+        EXPECT_FALSE(PdfDocument::CreateFromFilePath(path, &error));
+        EXPECT_EQ(error, &kPdfErrorNoLibrary);
+        EXPECT_STREQ(error->key, "ER_pdfnolibrary");
+    }
+    // The module beside the program opens it again.
+    ASSERT_EQ(unsetenv("TESSARELLE_PDF_LIBRARY"), 0);
+    std::unique_ptr<PdfDocument> document = Open(path);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->GetPageCount(), 1);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Runs the program on PDF files and score documents named on its command line, with a fresh home of its
 // own, and looks at the page store it leaves: the rendered pages stored, the document's page data and its
 // backup written, and the PDF folder left empty.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,10 +28,13 @@ protected:
     std::string RunHome() const { return Home() + "/run"; }
     std::string RunStore() const { return RunHome() + "/data/Quorvalen/MusicPages_v5/"; }
 
-    int Run(const std::vector<std::string>& args) {
+    // extraEnv joins the run's environment; with errorsTo, standard error goes to that file.
+    int Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+            const std::string& errorsTo = "") {
         std::vector<std::string> env = {"HOME=" + RunHome(), "XDG_DATA_HOME=" + RunHome() + "/data",
                                         "XDG_CONFIG_HOME=" + RunHome() + "/config", "LANG=C.UTF-8",
                                         "PATH=/usr/bin:/bin"};
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv, cenv;
@@ -42,8 +46,16 @@ protected:
             cenv.push_back(e.data());
         }
         cenv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errorsTo.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 2, errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        }
         pid_t pid = 0;
-        if (posix_spawn(&pid, cargv[0], nullptr, nullptr, cargv.data(), cenv.data()) != 0) {
+        const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
             return -1;
         }
         int status = 0;
@@ -96,6 +108,20 @@ TEST_F(ProgramOpenRun, ALonePdfOfSeveralPagesWaitsForItsPageRange) {
     page_store_test::WriteBytes(one, pdf_test::MinimalPdf({{595, 842, 0, pdf_test::Staves(3)}}));
     ASSERT_EQ(Run({one}), 0);
     EXPECT_EQ(IndexedPages(), 1u);
+}
+
+TEST_F(ProgramOpenRun, WithoutThePdfModuleAPdfIsRefusedByKeyAndNothingIsStored) {
+    // The PDF module is loaded only when a PDF is opened: without it the program still starts, says why
+    // the file cannot be read, stores nothing and leaves the PDF folder empty.
+    const std::string one = Home() + "/one page.pdf";
+    page_store_test::WriteBytes(one, pdf_test::MinimalPdf({{595, 842, 0, pdf_test::Staves(3)}}));
+    const std::string errors = Home() + "/errors.txt";
+    ASSERT_EQ(Run({one}, {"TESSARELLE_PDF_LIBRARY=" + Home() + "/no-such-module.so"}, errors), 1);
+    EXPECT_EQ(IndexedPages(), 0u);
+    EXPECT_TRUE(fs::is_empty(RunStore() + "PDF"));
+    EXPECT_NE(
+        page_store_test::ReadBytes(errors).find("the PDF library that comes with Tessarelle is missing"),
+        std::string::npos);
 }
 
 }  // namespace
