@@ -32,6 +32,8 @@
 #include "engine/objects/text_candidates.h"
 #include "engine/objects/tuplet_bracket_finder.h"
 #include "engine/one_bit_page_image.h"
+#include "engine/resolution/ambiguity_resolution.h"
+#include "engine/resolution/bar_calculations.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
@@ -41,6 +43,7 @@
 #include "engine/symbols/symbol_recognition.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/text_line_finding.h"
+#include "engine/text/text_line_reading.h"
 #include "engine/text/text_references.h"
 #include "engine/text/user_dictionary.h"
 #include "engine/vertical_segments.h"
@@ -201,14 +204,21 @@ EnginePipelineStages BuiltStages() {
     stages.Makemocg_LinkSymbols = Makemocg_LinkSymbols;
     stages.Makemocg_KeySignatures = Makemocg_KeySignatures;
     stages.Findslur_Find = Findslur_Find;
+    stages.Ambigres_Settle = Ambig_Prune;
     stages.Onebpp_SaveCopy = Onebpp_SaveCopy;
+    stages.Findstav_Refine = Findstav_EraseLines;
+    stages.Ambigres_Resolve = Ambig_SeparateUnsure;
     stages.Components_Init = Concomp_Init;
     stages.Components_Find = Concomp_Label;
     stages.Onebpp_RestoreCopy = Onebpp_RestoreCopy;
     stages.Tuplets_Find = Findtupb_Find;
     stages.Fixsyms_Find = Fssrecog_Run;
+    stages.Ambigres_Prune = Ambig_Resolve;
+    stages.Ambigres_Recheck = Ambig_DropImprobable;
+    stages.Ambigres_Finish = Ambig_Final;
     stages.Mscript_SetTitle = Mscript_SetTitle;
     stages.Mscript_Build = Mscript_Build;
+    stages.Barcalcs_Run = Barcalcs_Run;
     stages.Slurtext_Slurs = Slurtext_AddSlurs;
     stages.Slurtext_Dynamics = Slurtext_AddDynamics;
     stages.Slurtext_FlowControls = Slurtext_AddFlowControls;
@@ -295,6 +305,7 @@ const char* EngineLoadData() {
 }
 
 const char* TextRead_Init() {
+    Muslref_InitGaussian();
     if (const char* tag = Textlref_ReadHeader()) {
         return tag;
     }
@@ -302,10 +313,14 @@ const char* TextRead_Init() {
         return tag;
     }
     Textlref_Free();  // the patterns of an earlier start are read anew
-    return Textlref_Load();
+    if (const char* tag = Textlref_Load()) {
+        return tag;
+    }
+    return Readline_AllocTables();
 }
 
 void TextRead_Free(bool final) {
+    TextRead_FreeLines();
     if (final) {
         Textlref_Free();
         Userdict_Free();
@@ -425,10 +440,12 @@ int EngineRelease(int final) {
 }
 
 void EngineFreeAll(bool final) {
+    Ambig_Free();
     Run(EngineStages.FreeStages, final);
     // The description's blocks go before the heap they came from is wiped.
     Mscript_Free();
     Slurtext_Free();
+    Barcalcs_Free();
     Findstav_FreeAll();
     // The finders' tables hold engine heap blocks that the reset below reuses. The bar-line table
     // outlives the page and is reused by the next one.

@@ -9,6 +9,7 @@
 
 StreamTable RecogStreamTable = {};
 StreamTable ScoreStreamTable = {};
+void* (*StreamBlockRealloc)(void* block, size_t size) = std::realloc;
 
 namespace {
 
@@ -30,7 +31,7 @@ bool ResizeBlock(StreamTable& table, int slot, int64_t size) {
         return false;
     }
     // realloc of 0 bytes may answer null; a live slot always keeps a block.
-    void* block = std::realloc(table.handle[slot], size > 0 ? static_cast<size_t>(size) : 1);
+    void* block = StreamBlockRealloc(table.handle[slot], size > 0 ? static_cast<size_t>(size) : 1);
     if (block == nullptr) {
         return false;
     }

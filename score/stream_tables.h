@@ -3,6 +3,7 @@
 // the page texts, slots 1 to 64 the staves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "score/score_items.h"
@@ -35,6 +36,10 @@ bool ScoreStream_Reserve(int slot, int32_t delta);
 // Frees the slot's block and clears handle and base; the used length is left for the caller.
 void RecogStream_Free(int slot);
 void ScoreStream_Free(int slot);
+
+// The allocator behind every block (std::realloc); a test puts a failing one in its place to see what a
+// reserve that runs out of memory leaves behind.
+extern void* (*StreamBlockRealloc)(void* block, size_t size);
 
 // Shared by both tables, for callers that hold a table rather than name one.
 bool StreamTable_Reserve(StreamTable& table, int slot, int32_t delta);

@@ -16,6 +16,7 @@ struct ReadingSettingsRecord {
                                 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     uint8_t readSlurs = 1;             // "Read slurs, hairpins and ties"
     uint8_t readArticulation = 1;      // "Read articulation"
+    uint8_t readSmallNotes = 1;        // "Read small notes": grace and cue heads become notes
     uint8_t advancedCorrection = 0;    // "Advanced Correction"
     uint8_t automaticPageMargins = 1;  // "Automatic page margins"
     // "Global settings"

@@ -530,6 +530,24 @@ uint8_t Findbeam_IsShort(int beam) {
 int32_t Findbeam_Cost(int beam) {
     return g_beam.table.At(beam).cost;
 }
+int Findbeam_Add(const BeamRecord& record) {
+    EngineArray<BeamRecord>& t = g_beam.table;
+    if (t.count >= t.capacity) {
+        const int32_t capacity = t.capacity + 16;
+        const bool ok = t.records == nullptr
+                            ? Heap_AllocZeroOf(t.records, int64_t{capacity} * int64_t{sizeof(BeamRecord)})
+                            : Heap_ResizeOf(t.records, t.capacity, capacity);
+        if (!ok) {
+            EngineStop(kEngineTagNoMemory);
+        }
+        t.capacity = capacity;
+    }
+    const int index = t.count;
+    Append(record);
+    Lnheadpt_Add(0, index, record.leftRow, record.left);
+    Lnheadpt_Add(1, index, record.rightRow, record.right);
+    return index;
+}
 void Findbeam_Delete(int beam) {
     g_beam.table.At(beam);
     Lnheadpt_Remove(0, beam);
@@ -544,6 +562,7 @@ void Findbeam_Erase(int beam) {
     };
     Pixerase_Triangles(2, t);
 }
+
 void Findbeam_Free() {
     FreeStrips();
     Heap_FreeOf(g_beam.table.records);

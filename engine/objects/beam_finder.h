@@ -31,6 +31,8 @@ int32_t Findbeam_Thickness(int beam);
 uint8_t Findbeam_IsShort(int beam);
 int32_t Findbeam_Cost(int beam);
 void Findbeam_Delete(int beam);
+// Appends a beam with its two points, as the finder stores one; for tests that build a page by hand.
+int Findbeam_Add(const BeamRecord& record);
 void Findbeam_Erase(int beam);
 void Findbeam_Free();
 // The number of pieces a vertical run of the page gives (0 to 3).

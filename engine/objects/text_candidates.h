@@ -23,7 +23,9 @@ struct CandRecord {
     int32_t b[kCandMaxCandidates];
     int32_t c[kCandMaxCandidates];
     uint8_t characters[kCandMaxCandidates];
-    uint8_t reserved[46];
+    uint8_t padding[2];
+    uint32_t styles[kCandMaxCandidates];  // the type styles of the candidate's patterns, one bit a style
+    int32_t density;                      // isqrt(black pixels x 16384) / height
     int32_t key;
 };
 static_assert(sizeof(CandRecord) == 200);

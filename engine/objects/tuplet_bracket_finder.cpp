@@ -123,6 +123,12 @@ int32_t Findtupb_Count() {
     return g_tupb.count;
 }
 
+void Findtupb_Add(const TupletBracket& bracket) {
+    if (g_tupb.count < kTupletBracketsMax) {
+        g_tupb.brackets[g_tupb.count++] = bracket;
+    }
+}
+
 TupletBracket Findtupb_Get(int index) {
     EngineCheckIndex(index, g_tupb.count);
     return g_tupb.brackets[index];

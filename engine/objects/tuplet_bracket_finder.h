@@ -26,5 +26,7 @@ int32_t Findtupb_Count();
 // A copy of the bracket; an index outside [0, count) stops the page.
 TupletBracket Findtupb_Get(int index);
 void Findtupb_Clear();
+// Appends a bracket while there is room; for tests that build a page by hand.
+void Findtupb_Add(const TupletBracket& bracket);
 // The test of one component: true with the bracket it makes.
 bool Findtupb_Test(const ConcompRecord& component, TupletBracket* bracket);

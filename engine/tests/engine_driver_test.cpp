@@ -58,7 +58,7 @@ protected:
 TEST_F(EngineDriverTest, StartsWithTheShippedDataAndReleasesTwiceWithoutHarm) {
     EXPECT_EQ(EngineInit(), 0);
     EXPECT_GT(Muslref_Count(), 0);
-    EXPECT_EQ(Textlref_MainCount(), 0);
+    EXPECT_GT(Textlref_MainCount(), 0);
     EXPECT_NE(Spell_Data().loneCosts[static_cast<unsigned char>('a')], 0);
     EXPECT_EQ(EngineRelease(1), 0);
     EXPECT_EQ(EngineRelease(1), 0);

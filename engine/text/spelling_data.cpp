@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/data_folder.h"
 #include "engine/engine_config.h"
+#include "engine/sorting.h"
 #include "engine/text/user_dictionary.h"
 
 namespace {
@@ -17,10 +20,7 @@ namespace {
 constexpr const char* kTagSpelling = "Xspllinit";
 constexpr int kKeyBytes = 32;
 constexpr int kClassTokenBytes = 256;
-constexpr size_t kPunctuationEntries = 250;
 constexpr size_t kPunctuationChars = 4;
-constexpr size_t kUnsafeSegments = 64;
-constexpr size_t kUnsafeInGoodWord = 32;
 constexpr size_t kUnsafeChars = 3;
 
 constexpr const char* kClassKeys[] = {"knownsymbols",   "wordstart",      "wordend",        "wordmiddle",
@@ -54,24 +54,11 @@ constexpr const char* kCostKeys[kSpellCosts] = {"tgramtowordfreq_len3",
                                                 "unknownpuncper1cost",
                                                 "badpuncper1cost"};
 
-std::unique_ptr<SpellingData> g_spelling = std::make_unique<SpellingData>();
-
-void SetCaseMaps(SpellingData* d) {
-    for (int i = 0; i < 256; ++i)
-        d->toLower[i] = d->toUpper[i] = static_cast<uint8_t>(i);
-    auto pair = [d](int upper, int lower) {
-        d->toLower[upper] = static_cast<uint8_t>(lower);
-        d->toUpper[lower] = static_cast<uint8_t>(upper);
-    };
-    for (int c = 'A'; c <= 'Z'; ++c)
-        pair(c, c + 32);
-    for (int c = 0xC0; c <= 0xD6; ++c)
-        pair(c, c + 32);
-    for (int c = 0xD8; c <= 0xDE; ++c)
-        pair(c, c + 32);
-    pair(0x81, 0x82);
-    pair(0x85, 0x86);
-}
+std::unique_ptr<SpellingData> g_spelling = [] {
+    auto data = std::make_unique<SpellingData>();
+    Spell_SetCaseMaps(data.get());
+    return data;
+}();
 
 struct Reader {
     FILE* f;
@@ -98,18 +85,26 @@ struct Reader {
 };
 
 // Tokens up to the end key, each at most maxChars long, at most maxCount of them.
-bool ReadList(Reader* r, const char* endKey, size_t maxChars, size_t maxCount,
-              std::vector<std::string>* list) {
+bool ReadList(Reader* r, const char* endKey, size_t maxChars, int maxCount, SpellSegment* list, int* count) {
     for (;;) {
         const std::string token = r->Word();
         if (!r->ok)
             return false;
         if (token == endKey)
             return true;
-        if (token.size() > maxChars || list->size() >= maxCount)
+        if (token.size() > maxChars || *count >= maxCount)
             return false;
-        list->push_back(token);
+        std::memcpy(list[*count], token.c_str(), token.size() + 1);
+        *count += 1;
     }
+}
+
+int CompareThree(const void* a, const void* b) {
+    return std::strncmp(static_cast<const char*>(a), static_cast<const char*>(b), 3);
+}
+
+int CompareWhole(const void* a, const void* b) {
+    return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
 bool ReadLanguageData(FILE* f, SpellingData* d) {
@@ -134,7 +129,8 @@ bool ReadLanguageData(FILE* f, SpellingData* d) {
     r.Expect("beforeword");
     const char* ends[] = {"afterword", "beforenumber", "afternumber", "PuncStringsEnd"};
     for (int list = 0; list < 4 && r.ok; ++list) {
-        if (!ReadList(&r, ends[list], kPunctuationChars, kPunctuationEntries, &d->punctuation[list]))
+        if (!ReadList(&r, ends[list], kPunctuationChars, kSpellPunctuationEntries, d->punctuation[list],
+                      &d->punctuationCount[list]))
             return false;
     }
     r.Expect("DictionaryCostsStart");
@@ -158,20 +154,22 @@ bool ReadLanguageData(FILE* f, SpellingData* d) {
     }
     r.Expect("UnsafeStringSegStart");
     r.Expect("unsafesegs");
-    if (!r.ok || !ReadList(&r, "unsafeingoodword", kUnsafeChars, kUnsafeSegments, &d->unsafeSegments) ||
-        !ReadList(&r, "UnsafeStringSegsEnd", kUnsafeChars, kUnsafeInGoodWord, &d->unsafeInGoodWord)) {
+    if (!r.ok ||
+        !ReadList(&r, "unsafeingoodword", kUnsafeChars, kSpellUnsafeSegments, d->unsafeSegments,
+                  &d->unsafeSegmentCount) ||
+        !ReadList(&r, "UnsafeStringSegsEnd", kUnsafeChars, kSpellUnsafeInGoodWord, d->unsafeInGoodWord,
+                  &d->unsafeInGoodWordCount)) {
         return false;
     }
-    auto byThree = [](const std::string& a, const std::string& b) { return a.compare(0, 3, b, 0, 3) < 0; };
-    for (auto& list : d->punctuation)
-        std::sort(list.begin(), list.end(), byThree);
-    std::sort(d->unsafeSegments.begin(), d->unsafeSegments.end());
-    std::sort(d->unsafeInGoodWord.begin(), d->unsafeInGoodWord.end());
+    for (int list = 0; list < kSpellPunctuationLists; ++list)
+        Smooth_Sort(d->punctuation[list], d->punctuationCount[list], sizeof(SpellSegment), CompareThree);
+    Smooth_Sort(d->unsafeSegments, d->unsafeSegmentCount, sizeof(SpellSegment), CompareWhole);
+    Smooth_Sort(d->unsafeInGoodWord, d->unsafeInGoodWordCount, sizeof(SpellSegment), CompareWhole);
     return r.ok;
 }
 
 bool ReadSyllables(FILE* f, SpellingData* d) {
-    if (Efile_Length(f) != kSyllableFileBytes || Efile_ReadInt32LE(f) != kSpellAlphabet)
+    if (Efile_Length(f) < kSyllableFileBytes || Efile_ReadInt32LE(f) != kSpellAlphabet)
         return false;
     uint8_t skipped[256];
     constexpr int n = kSpellAlphabet;
@@ -180,14 +178,16 @@ bool ReadSyllables(FILE* f, SpellingData* d) {
            std::fread(skipped, 1, n % 4, f) == size_t(n % 4) &&
            std::fread(d->pairs, 1, n * n, f) == size_t(n * n) &&
            std::fread(skipped, 1, (n * n) % 4, f) == size_t((n * n) % 4) &&
-           std::fread(d->triples, 1, n * n * n, f) == size_t(n * n * n);
+           std::fread(d->triples, 1, n * n * n, f) == size_t(n * n * n) &&
+           std::all_of(std::begin(d->letterOf), std::end(d->letterOf),
+                       [](uint8_t letter) { return letter < kSpellAlphabet || letter == kSpellNoLetter; });
 }
 
 }  // namespace
 
 const char* Spell_Init() {
     auto data = std::make_unique<SpellingData>();
-    SetCaseMaps(data.get());
+    Spell_SetCaseMaps(data.get());
     FILE* f = Efile_Open(Datapath_LangData(EngineLanguage()), "r");
     if (f == nullptr)
         return kTagSpelling;
@@ -208,14 +208,90 @@ const char* Spell_Init() {
 
 void Spell_Free() {}
 
+// Upper and lower case pair up in the letters of ASCII, in the two ranges of Latin 1 letters, and in the
+// engine's own two pairs of codes.
+void Spell_SetCaseMaps(SpellingData* d) {
+    for (int i = 0; i < 256; ++i)
+        d->toLower[i] = d->toUpper[i] = static_cast<uint8_t>(i);
+    auto pair = [d](int upper, int lower) {
+        d->toLower[upper] = static_cast<uint8_t>(lower);
+        d->toUpper[lower] = static_cast<uint8_t>(upper);
+    };
+    for (int c = 'A'; c <= 'Z'; ++c)
+        pair(c, c + 32);
+    for (int c = 0xC0; c <= 0xD6; ++c)
+        pair(c, c + 32);
+    for (int c = 0xD8; c <= 0xDE; ++c)
+        pair(c, c + 32);
+    pair(0x81, 0x82);
+    pair(0x85, 0x86);
+}
+
 const SpellingData& Spell_Data() {
     return *g_spelling;
+}
+
+void Spell_SetData(const SpellingData& data) {
+    auto copy = std::make_unique<SpellingData>(data);
+    Spell_SetCaseMaps(copy.get());
+    g_spelling = std::move(copy);
 }
 
 uint8_t Spell_ToLower(uint8_t c) {
     return g_spelling->toLower[c];
 }
 
+uint8_t Spell_ToUpper(uint8_t c) {
+    return g_spelling->toUpper[c];
+}
+
 bool Spell_HasClass(uint8_t c, uint32_t flag) {
     return (g_spelling->classes[c] & flag) != 0;
+}
+
+bool Spell_IsWordMiddle(uint8_t c) {
+    return Spell_HasClass(c, kSpellWordMiddle);
+}
+bool Spell_IsMustBeWord(uint8_t c) {
+    return Spell_HasClass(c, kSpellMustBeWord);
+}
+bool Spell_IsNumberMiddle(uint8_t c) {
+    return Spell_HasClass(c, kSpellNumberMiddle);
+}
+bool Spell_IsMustBeNumber(uint8_t c) {
+    return Spell_HasClass(c, kSpellMustBeNumber);
+}
+bool Spell_IsHyphenator(uint8_t c) {
+    return Spell_HasClass(c, kSpellHyphenator);
+}
+bool Spell_IsStyleIndicator(uint8_t c) {
+    return Spell_HasClass(c, kSpellStyleIndicator);
+}
+bool Spell_IsWidthIndicator(uint8_t c) {
+    return Spell_HasClass(c, kSpellWidthIndicator);
+}
+bool Spell_CouldBeGraphic(uint8_t c) {
+    return Spell_HasClass(c, kSpellCouldBeGraphic);
+}
+bool Spell_IsUpper(uint8_t c) {
+    return Spell_HasClass(c, kSpellUpperCase);
+}
+bool Spell_IsLower(uint8_t c) {
+    return Spell_HasClass(c, kSpellLowerCase);
+}
+
+const SpellSegment* Spell_UnsafeSegments(int* count) {
+    *count = g_spelling->unsafeSegmentCount;
+    return g_spelling->unsafeSegments;
+}
+
+const SpellSegment* Spell_UnsafeInGoodWord(int* count) {
+    *count = g_spelling->unsafeInGoodWordCount;
+    return g_spelling->unsafeInGoodWord;
+}
+
+bool Spell_InPunctuationList(SpellPunctuationList list, const char* text) {
+    const int count = g_spelling->punctuationCount[list];
+    return std::bsearch(text, g_spelling->punctuation[list], static_cast<size_t>(count), sizeof(SpellSegment),
+                        CompareThree) != nullptr;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "assembly/stave_group_lookups.h"
 #include "recognition/page_image_holder.h"
 #include "recognition/recog_state.h"
 #include "score/layout_item_table.h"
@@ -33,22 +34,22 @@ int32_t Middle(const StaveRecord& stave) {
 }
 
 bool HasRoom(const NoteRecord& note) {
-    return note.entryCount <= kNoteEntriesBeforeFull;
+    return note.markCount <= kMarksBeforeFull;
 }
 
 void AddEntry(NoteRecord* note, int16_t code, int32_t link) {
-    NoteEntry& entry = note->entries[note->entryCount++];
-    entry = NoteEntry{};
+    NoteMark& entry = note->marks[note->markCount++];
+    entry = NoteMark{};
     entry.code = code;
-    entry.link = link;
+    entry.reference = link;
 }
 
 int32_t UpLength(const NoteRecord& n) {
-    return n.stemDouble ? n.upSecond : n.upFirst;
+    return n.stemRight ? n.stemLength[kStemUpRight] : n.stemLength[kStemUpLeft];
 }
 
 int32_t DownLength(const NoteRecord& n) {
-    return n.stemDouble ? n.downSecond : n.downFirst;
+    return n.stemRight ? n.stemLength[kStemDownRight] : n.stemLength[kStemDownLeft];
 }
 
 bool FindSlurEndNoteHook(const NoteRecord* notes, int32_t count, const LineRecord& line) {
@@ -56,11 +57,11 @@ bool FindSlurEndNoteHook(const NoteRecord* notes, int32_t count, const LineRecor
            ArcServices.findSlurEndNote(notes, count, line.x0, line.y0, line.x1, line.y1, 2, 1);
 }
 
-double PageScaleValue() {
+double ActiveScaleValue() {
     if (ArcServices.pageScaleValue != nullptr) {
         return ArcServices.pageScaleValue();
     }
-    return PageScale.tenthsPerPixel;
+    return PageScaleValue();
 }
 
 void AppendLine(LineRecord* lines, int32_t* count, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -77,14 +78,14 @@ bool LinkArc(NoteRecord* d, NoteRecord* e, int32_t k) {
     if (!HasRoom(*d) || !HasRoom(*e)) {
         return false;
     }
-    for (int i = 0; i < d->entryCount; ++i) {
-        const NoteEntry& from = d->entries[i];
+    for (int i = 0; i < d->markCount; ++i) {
+        const NoteMark& from = d->marks[i];
         if (from.code != kEntrySlurStart && from.code != kEntrySingleArc) {
             continue;
         }
-        for (int j = 0; j < e->entryCount; ++j) {
-            const NoteEntry& to = e->entries[j];
-            if ((to.code == kEntrySlurEnd || to.code == kEntrySingleArc) && to.link == from.link) {
+        for (int j = 0; j < e->markCount; ++j) {
+            const NoteMark& to = e->marks[j];
+            if ((to.code == kEntrySlurEnd || to.code == kEntrySingleArc) && to.reference == from.reference) {
                 return false;  // these notes are already joined by an arc
             }
         }
@@ -105,17 +106,6 @@ struct Best {
 };
 
 }  // namespace
-
-int32_t FindStaveInGroup(const StaveRecord* staves, int32_t count, int32_t first, int32_t n) {
-    if (first < 0 || first >= count || n < 0) {
-        return -1;
-    }
-    const int32_t index = first + n;
-    if (index >= count || staves[index].system != staves[first].system) {
-        return -1;
-    }
-    return index;
-}
 
 bool Arcs_CollectFromParser(const StaveRecord* staves, int32_t staveCount, int32_t first, int32_t group,
                             ArcRecord* arcs, int32_t* arcCount) {
@@ -302,10 +292,10 @@ void Arcs_MakeSlurs(NoteRecord* notes, int32_t* noteCount, ArcRecord* arcs, int3
         for (int pass = 1; pass <= passes; ++pass) {
             for (int32_t ni = 0; ni < *noteCount; ++ni) {
                 const NoteRecord& n = notes[ni];
-                if (n.valueCode > 5 || n.stave != stave) {
+                if (n.doubt > 5 || n.staveInGroup != stave) {
                     continue;
                 }
-                const int32_t t = FindStaveInGroup(staves, staveCount, first, n.stave);
+                const int32_t t = FindStaveInGroup(staves, staveCount, first, n.staveInGroup);
                 if (t < 0) {
                     continue;
                 }
@@ -322,13 +312,13 @@ void Arcs_MakeSlurs(NoteRecord* notes, int32_t* noteCount, ArcRecord* arcs, int3
                             upper = staves[t - 1].bottomY;
                             for (int32_t mi = 0; mi < *noteCount; ++mi) {
                                 const NoteRecord& m = notes[mi];
-                                if (m.valueCode > 5 ||
-                                    FindStaveInGroup(staves, staveCount, first, m.stave) != t - 1 ||
+                                if (m.doubt > 5 ||
+                                    FindStaveInGroup(staves, staveCount, first, m.staveInGroup) != t - 1 ||
                                     !inWindow(m)) {
                                     continue;
                                 }
                                 int32_t v = m.top + g;
-                                if (m.stemDown && m.form <= 6) {
+                                if (m.stemDown && m.value <= 6) {
                                     v += g * DownLength(m);
                                 }
                                 upper = std::max(upper, v);
@@ -344,13 +334,13 @@ void Arcs_MakeSlurs(NoteRecord* notes, int32_t* noteCount, ArcRecord* arcs, int3
                             lower = staves[t + 1].topY;
                             for (int32_t mi = 0; mi < *noteCount; ++mi) {
                                 const NoteRecord& m = notes[mi];
-                                if (m.valueCode > 5 ||
-                                    FindStaveInGroup(staves, staveCount, first, m.stave) != t + 1 ||
+                                if (m.doubt > 5 ||
+                                    FindStaveInGroup(staves, staveCount, first, m.staveInGroup) != t + 1 ||
                                     !inWindow(m)) {
                                     continue;
                                 }
                                 int32_t v = m.top;
-                                if (!m.stemDown && m.form <= 6) {
+                                if (!m.stemDown && m.value <= 6) {
                                     v -= g * UpLength(m);
                                 }
                                 lower = std::min(lower, v);
@@ -369,7 +359,7 @@ void Arcs_MakeSlurs(NoteRecord* notes, int32_t* noteCount, ArcRecord* arcs, int3
                 }
                 int32_t spanTop = n.top;
                 int32_t spanBottom = n.top + 2 * a;
-                if (n.form <= 6) {
+                if (n.value <= 6) {
                     if (n.stemDown) {
                         spanBottom += 2 * a * DownLength(n);
                     } else {
@@ -419,7 +409,7 @@ void Arcs_MakeSlurs(NoteRecord* notes, int32_t* noteCount, ArcRecord* arcs, int3
             bool later = false;
             for (int32_t mi = 0; mi < *noteCount; ++mi) {
                 const NoteRecord& m = notes[mi];
-                if (mi != start.note && m.stave == s.stave && m.valueCode <= 5 &&
+                if (mi != start.note && m.staveInGroup == s.staveInGroup && m.doubt <= 5 &&
                     m.left > s.right + (s.right - s.left) / 2 && m.stemDown == s.stemDown) {
                     later = true;
                     break;
@@ -477,7 +467,7 @@ void Lines_MakeHairpins(LineRecord* lines, int32_t firstLine, int32_t firstNewLi
         }
     }
     const int32_t group = first >= 0 && first < staveCount ? staves[first].system : -1;
-    const int32_t spreadFloor = static_cast<int32_t>(PageScaleValue() / 50.0);
+    const int32_t spreadFloor = static_cast<int32_t>(ActiveScaleValue() / 50.0);
     for (int32_t i = firstLine; i < count; ++i) {
         LineRecord& a = lines[i];
         if (a.flags & kLineUsed) {
@@ -574,8 +564,8 @@ void Lines_MakeHairpins(LineRecord* lines, int32_t firstLine, int32_t firstNewLi
             int32_t chosen = -1, dx = 0;
             for (int32_t ni = 0; ni < *noteCount; ++ni) {
                 const NoteRecord& n = notes[ni];
-                if (n.valueCode > 5 || (n.stave != best - first && n.stave != second) || !HasRoom(n) ||
-                    2 * (n.right - n.left) > a.x1 - a.x0) {
+                if (n.doubt > 5 || (n.staveInGroup != best - first && n.staveInGroup != second) ||
+                    !HasRoom(n) || 2 * (n.right - n.left) > a.x1 - a.x0) {
                     continue;
                 }
                 const int32_t d = std::abs(n.left - a.x0);
@@ -588,7 +578,7 @@ void Lines_MakeHairpins(LineRecord* lines, int32_t firstLine, int32_t firstNewLi
                 continue;
             }
             NoteRecord& note = notes[chosen];
-            const int32_t noteStave = FindStaveInGroup(staves, staveCount, first, note.stave);
+            const int32_t noteStave = FindStaveInGroup(staves, staveCount, first, note.staveInGroup);
             a.staveMiddle = noteStave >= 0 ? Middle(staves[noteStave]) : mid;
             a.flags |= kLineUsed;
             lines[j].flags |= kLineUsed;

@@ -32,7 +32,7 @@ struct ParserHairpin {
 
 // What the matchers read of the engine's score description, the parser's results and the score
 // assembly. Unset hooks find nothing (no slurs, no dynamics, no parser results, no note regions) and
-// PageScaleValue is the recognition page's 254 / resolution.
+// the scale value is the active page's resolution (PageScaleValue).
 struct ArcServiceHooks {
     int32_t (*numSlurs)(int32_t page, int32_t system) = nullptr;
     ScriptSlur (*getSlur)(int32_t page, int32_t system, int32_t i) = nullptr;
@@ -47,9 +47,6 @@ struct ArcServiceHooks {
     double (*pageScaleValue)() = nullptr;
 };
 extern ArcServiceHooks ArcServices;
-
-// The table index of the stave numbered n + 1 within the group that starts at first; -1 when none.
-int32_t FindStaveInGroup(const StaveRecord* staves, int32_t count, int32_t first, int32_t n);
 
 bool Arcs_CollectFromParser(const StaveRecord* staves, int32_t staveCount, int32_t first, int32_t group,
                             ArcRecord* arcs, int32_t* arcCount);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "assembly/page_append.h"
 #include "documents/page_store.h"
 #include "documents/score_pages.h"
 #include "foundation/messages.h"
@@ -16,7 +17,6 @@
 #include "recognition/reading/reading_steps.h"
 #include "recognition/reading/recog_events.h"
 #include "recognition/reading/recog_task.h"
-#include "recognition/reading/recognised_page.h"
 #include "recognition/recog_state.h"
 #include "shell/open_documents.h"
 

@@ -182,12 +182,16 @@ void UseStoredStaves(PageWork* work) {
     PageBuffer& buffer = RecogPageBuffer;
     const int32_t count = std::min<int32_t>(buffer.staveCount, kPageMaxStaves);
     int16_t group = 0;
+    int16_t number = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0 && buffer.staves[i].system != buffer.staves[i - 1].system) {
             ++group;
+            number = 0;
         }
         work->staves[i] = StaveRecord_FromPageStaff(buffer.staves[i]);
         work->staves[i].system = group;
+        // The stored record does not keep the stave's number within its group (from 1).
+        work->staves[i].indexInSystem = ++number;
     }
     for (int32_t i = 0; i < count; ++i) {
         buffer.staves[i].system = work->staves[i].system;

@@ -6,20 +6,23 @@
 namespace {
 
 template <typename Record>
-void RemoveAt(Record* records, int32_t* count, int32_t i) {
-    if (records == nullptr || count == nullptr || i < 0 || i >= *count) {
-        return;
+int32_t RemoveAt(Record* records, int32_t* count, int32_t i) {
+    if (count == nullptr) {
+        return 0;
+    }
+    if (records == nullptr || i < 0 || i >= *count) {
+        return *count;
     }
     std::move(records + i + 1, records + *count, records + i);
-    --*count;
+    return --*count;
 }
 
 }  // namespace
 
-void Notes_RemoveAt(NoteRecord* notes, int32_t* count, int32_t i) {
-    RemoveAt(notes, count, i);
+int32_t Notes_RemoveAt(NoteRecord* notes, int32_t* count, int32_t i) {
+    return RemoveAt(notes, count, i);
 }
 
-void Symbols_RemoveAt(SymbolRecord* symbols, int32_t* count, int32_t i) {
-    RemoveAt(symbols, count, i);
+int32_t Symbols_RemoveAt(SymbolRecord* symbols, int32_t* count, int32_t i) {
+    return RemoveAt(symbols, count, i);
 }

@@ -1,6 +1,5 @@
 // The per-page records that the recognition task allocates and hands to every stage: symbols, notes,
-// curved and straight segments, texts and chord frames, with the capacities the stages keep to. Only the
-// fields that the reading driver and its clean-up passes use are named; the stages add theirs.
+// curved and straight segments, texts and chord frames, with the capacities the stages keep to.
 #pragma once
 
 #include <cstdint>
@@ -23,54 +22,113 @@ constexpr int kTextItemsAllocated = 1296;
 constexpr int kTextLinesAllocated = 272;
 constexpr int kChordFramesAllocated = 144;
 
-// A note's head entries: noteheads (code, link and x extent) and the links to its slurs and hairpins.
-constexpr int kNoteEntries = 10;
-// An entry is added only while the note holds at most this many.
-constexpr int kNoteEntriesBeforeFull = 9;
+// A note or symbol carries at most this many marks (accidentals, articulations, slurs, texts ...).
+constexpr int kMaxMarks = 10;
+// A mark is added only while the record holds at most this many.
+constexpr int kMarksBeforeFull = 9;
 
-struct NoteEntry {
-    int16_t code = 0;
-    int32_t link = 0;
-    int16_t left = 0;  // noteheads: x extent of the head
-    int16_t right = 0;
-};
-
-struct NoteRecord {
+// One mark of a note: its box, what it is and the record it came from.
+struct NoteMark {
     int16_t left = 0;
     int16_t right = 0;
     int16_t top = 0;
     int16_t bottom = 0;
-    int16_t position = 0;  // staff position of the head
-    int32_t form = 0;      // below 7: a note with a stem
-    int16_t valueCode = 0;
-    int16_t stave = 0;  // stave number within the group
-    int16_t rank = 0;
-    int16_t protect = 0;
-    uint8_t stemDown = 0;
-    uint8_t stemDouble = 0;
-    // Stem lengths in head heights: up first, up second, down first, down second.
-    int16_t upFirst = 0;
-    int16_t upSecond = 0;
-    int16_t downFirst = 0;
-    int16_t downSecond = 0;
-    int16_t size = 0;
-    uint8_t flagged = 0;
-    int16_t entryCount = 0;
-    NoteEntry entries[kNoteEntries];
+    int16_t code = 0;  // 16-31 texts, 128-134 accidentals, 144-159 articulations, 160-167 curves ...
+    int16_t doubt = 0;
+    int16_t staveInGroup = 0;
+    int32_t reference = 0;  // index into the arc, line or text array (text lines with bit 12); -1 none
+    int16_t confidence = 0;
 };
 
-struct SymbolRecord {
-    int16_t kind = 0;
-    int16_t topStep = 0;  // quarter steps of the stave
-    int16_t bottomStep = 0;
+// One recognised notehead (or tablature fret number) with what the stages learn about it. A chord is a
+// set of these on one stave, linked by position and stem. Plain data: made by clearing and filling,
+// removed by moving the later records down.
+struct NoteRecord {
     int16_t left = 0;
     int16_t right = 0;
-    int16_t rank = 0;
-    uint8_t lineFlag = 0;
+    int16_t voice = 0;
+    int16_t top = 0;
+    int16_t bottom = 0;
+    int16_t extentTop = 0;  // rows of the beams or flag on the stem, half a gap beyond them; 0 none
+    int16_t extentBottom = 0;
+    int16_t position = 0;  // half stave spaces upwards: 12 the bottom, 20 the top line of five
+    int32_t value = 0;     // 0-4 flagged or beamed, 5 black, 6 minim, 7 semibreve, 8 breve, 15 fret
+    int16_t dots = 0;
+    NoteMark marks[kMaxMarks];
+    int16_t markCount = 0;
+    int16_t doubt = 0;  // 5 or below: live; 6 or above: discarded or already written
     int16_t staveInGroup = 0;
-    int16_t protect = 0;
-    uint8_t origin = 0;
+    int16_t origin = 0;      // 1: found by the stages' own pixel search
+    int16_t confidence = 0;  // percent
+    int16_t support = 0;     // 100: from the engine's or parser's description, not second-guessed
+    uint8_t clearAbove = 0;  // no overlapping head of the same kind above: top of its column
+    uint8_t clearBelow = 0;
+    uint8_t stemDown = 0;
+    uint8_t stemRight = 0;
+    uint8_t beamFlags[2] = {};
+    // Per possible stem: up-left, up-right, down-left, down-right.
+    int16_t stemLength[4] = {};  // in stave spaces
+    int16_t stemShape[4] = {};   // low byte x offset in the search window, high byte first run + 1
+    int16_t topLineY = 0;
+    int16_t space = 0;  // stave space in pixels, rounded
+    int8_t crossStave = 0;
+    uint8_t fret = 0;
+    uint8_t small = 0;
+    uint8_t unbeamed = 0;
+    uint8_t headStyle = 0;  // 0 normal, 1 cross, 4 placeholder copy on a neighbouring stave
+    int32_t itemTag = 0;
+    int16_t chordGroup = 0;  // notes of one stave with the same non-zero number form one chord
 };
+constexpr int kStemUpLeft = 0;
+constexpr int kStemUpRight = 1;
+constexpr int kStemDownLeft = 2;
+constexpr int kStemDownRight = 3;
+constexpr uint8_t kHeadPlaceholder = 4;
+
+// One mark attached to a symbol.
+struct SymbolMark {
+    int16_t left = 0;
+    int16_t right = 0;
+    int16_t top = 0;
+    int16_t bottom = 0;
+    int16_t kind = 0;  // articulations 144-159, chord frame 176, tuplet 192, metric 208-215, curves 160-168
+    int16_t doubt = 0;
+    int16_t stave = 0;  // stave within the group
+    int32_t link = 0;   // curve or chord-frame record; for tuplets actual << 8 | normal | unit shift << 16
+    int16_t confidence = 0;
+};
+
+// One recognised symbol that is not a note: clef, key, time signature, bar line, rest, multi-bar rest.
+struct SymbolRecord {
+    uint16_t kind = 0;
+    int32_t value = 0;  // clef variant, accidentals, rest dots, bars of a multi-bar rest (1000: not read)
+    // Position codes: half stave spaces from above the stave, even on lines, 0..15; the top line of a
+    // five-line stave is 4, its middle line 8, its bottom line 12.
+    int16_t topCode = 0;
+    int16_t bottomCode = 0;
+    int16_t left = 0;
+    int16_t right = 0;
+    int16_t doubt = 0;  // 0 at the classifier's acceptance, 5 at its rejection; valid up to 5
+    uint8_t classFlag = 0;
+    int16_t classAlt = 0;
+    int16_t voice = 0;
+    uint8_t restFlag = 0;
+    int16_t staveInGroup = 0;
+    int16_t confidence = 0;
+    int16_t classGroup = 0;
+    int16_t contextScore = 0;  // 100 or more: certain
+    int16_t leftRule = 0;
+    int16_t rightRule = 0;
+    int16_t topLineY = 0;
+    int16_t staveSpace = 0;
+    SymbolMark marks[kMaxMarks];
+    int16_t markCount = 0;
+    float hiddenValue = 0;   // -1 for a rest whose value the score builder hides
+    uint8_t originFlag = 0;  // derived from other records, or hidden
+};
+constexpr int16_t kCertain = 100;
+// Doubt above this: the record is dropped by the passes.
+constexpr int16_t kDoubtValid = 5;
 
 constexpr int kTextItemUnits = 16;
 constexpr int kTextLineUnits = 160;
@@ -132,7 +190,7 @@ struct LineRecord {
 };
 constexpr uint8_t kLineUsed = 1;
 
-// Head entry codes of slurs and hairpins.
+// Mark codes of slurs and hairpins.
 constexpr int16_t kEntryCrescendo = 160;
 constexpr int16_t kEntryDiminuendo = 161;
 constexpr int16_t kEntrySlurStart = 162;
@@ -157,6 +215,7 @@ struct PageArrays {
     int32_t frameCount = 0;
 };
 
-// Removes record i, moving the later ones down; the count drops by one.
-void Notes_RemoveAt(NoteRecord* notes, int32_t* count, int32_t i);
-void Symbols_RemoveAt(SymbolRecord* symbols, int32_t* count, int32_t i);
+// Removes record i, moving the later ones down; the count drops by one and is returned. An index outside
+// 0..count - 1 changes nothing.
+int32_t Notes_RemoveAt(NoteRecord* notes, int32_t* count, int32_t i);
+int32_t Symbols_RemoveAt(SymbolRecord* symbols, int32_t* count, int32_t i);

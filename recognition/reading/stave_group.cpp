@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "assembly/stave_group_lookups.h"
 #include "recognition/reading/arcs_lines.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/recog_state.h"
@@ -57,10 +58,10 @@ int32_t ScaleUnit(const StaveRecord& s) {
 }
 
 int32_t UpLength(const NoteRecord& n) {
-    return n.stemDouble ? n.upSecond : n.upFirst;
+    return n.stemRight ? n.stemLength[kStemUpRight] : n.stemLength[kStemUpLeft];
 }
 int32_t DownLength(const NoteRecord& n) {
-    return n.stemDouble ? n.downSecond : n.downFirst;
+    return n.stemRight ? n.stemLength[kStemDownRight] : n.stemLength[kStemDownLeft];
 }
 
 ObjectExtent Extent(const StaveGroupContext* g, int type, int32_t index) {
@@ -76,8 +77,8 @@ ObjectExtent Extent(const StaveGroupContext* g, int type, int32_t index) {
             return e;
         e.x0 = s.left;
         e.x1 = s.right;
-        e.y0 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.topStep);
-        e.y1 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.bottomStep);
+        e.y0 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.topCode);
+        e.y1 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.bottomCode);
         if (e.y1 < e.y0)
             std::swap(e.y0, e.y1);
         return e;
@@ -87,8 +88,8 @@ ObjectExtent Extent(const StaveGroupContext* g, int type, int32_t index) {
     e.x1 = n.right;
     e.y0 = n.top;
     e.y1 = n.bottom;
-    if (type == 3 && n.form < 7) {
-        const int32_t h = std::max<int32_t>(n.size, 1);
+    if (type == 3 && n.value < 7) {
+        const int32_t h = std::max<int32_t>(n.space, 1);
         if (n.stemDown) {
             e.y1 = n.top + h + h * DownLength(n);
         } else {
@@ -106,7 +107,7 @@ struct HeadRef {
 HeadRef HeadAt(const StaveGroupContext* g, int32_t index) {
     const PageArrays& a = Arrays(g);
     for (int32_t n = 0; n < a.noteCount; ++n) {
-        const int32_t heads = std::clamp<int32_t>(a.notes[n].entryCount, 0, kNoteEntries);
+        const int32_t heads = std::clamp<int32_t>(a.notes[n].markCount, 0, kMaxMarks);
         if (index < heads)
             return HeadRef{n, index};
         index -= heads;
@@ -124,8 +125,8 @@ ObjectExtent ObjectExtentOf(const StaveGroupContext* g, int kind, int32_t index)
     if (h.note < 0)
         return e;
     const NoteRecord& n = Arrays(g).notes[h.note];
-    e.x0 = n.entries[h.head].left;
-    e.x1 = n.entries[h.head].right;
+    e.x0 = n.marks[h.head].left;
+    e.x1 = n.marks[h.head].right;
     e.y0 = n.top;
     e.y1 = n.bottom;
     return e;
@@ -153,8 +154,8 @@ void RemoveTracked(StaveGroupContext* g, int kind, int32_t index, std::vector<Re
         if (h.note < 0)
             return;
         NoteRecord& n = a.notes[h.note];
-        std::move(n.entries + h.head + 1, n.entries + n.entryCount, n.entries + h.head);
-        --n.entryCount;
+        std::move(n.marks + h.head + 1, n.marks + n.markCount, n.marks + h.head);
+        --n.markCount;
         removed->push_back({6, index});
         return;
     }
@@ -207,7 +208,7 @@ int32_t StaveGroup_ObjectCount(const StaveGroupContext* g, int kind) {
         return a.noteCount;
     int32_t heads = 0;
     for (int32_t n = 0; n < a.noteCount; ++n)
-        heads += std::clamp<int32_t>(a.notes[n].entryCount, 0, kNoteEntries);
+        heads += std::clamp<int32_t>(a.notes[n].markCount, 0, kMaxMarks);
     return heads;
 }
 
@@ -215,7 +216,7 @@ int32_t StaveGroup_ObjectStave(const StaveGroupContext* g, int kind, int32_t ind
     if (kind == 1)
         return Arrays(g).symbols[index].staveInGroup;
     const NoteRecord* n = NoteOf(g, kind, index);
-    return n != nullptr ? n->stave : -1;
+    return n != nullptr ? n->staveInGroup : -1;
 }
 
 bool StaveGroup_StavesNear(const StaveGroupContext* g, int kindA, int32_t a, int kindB, int32_t b) {
@@ -227,7 +228,7 @@ int32_t StaveGroup_ObjectCost(const StaveGroupContext* g, int kind, int32_t i) {
     switch (kind) {
         case 1: {
             const SymbolRecord& s = a.symbols[i];
-            if (s.rank > 5)
+            if (s.doubt > 5)
                 return kCostHigh;
             if (IsKey(s.kind))
                 return kCostLow;
@@ -242,17 +243,17 @@ int32_t StaveGroup_ObjectCost(const StaveGroupContext* g, int kind, int32_t i) {
             const int32_t context = StaveGroupStages.symbolContextScore != nullptr
                                         ? StaveGroupStages.symbolContextScore(a.symbols, a.symbolCount, i)
                                         : 0;
-            return s.rank - context;
+            return s.doubt - context;
         }
         case 2: {
             const NoteRecord& n = a.notes[i];
-            if (n.valueCode >= 6)
+            if (n.doubt >= 6)
                 return kCostHigh;
-            if (n.valueCode == -4096)
+            if (n.doubt == -4096)
                 return kCostLow;
             const int32_t linked =
                 StaveGroupStages.countLinkedNotes != nullptr ? StaveGroupStages.countLinkedNotes(g, i) : 0;
-            return n.valueCode - linked;
+            return n.doubt - linked;
         }
         case 3:
             return -131072;
@@ -264,7 +265,7 @@ int32_t StaveGroup_ObjectCost(const StaveGroupContext* g, int kind, int32_t i) {
             if (h.note < 0)
                 return 0;
             const NoteRecord& n = a.notes[h.note];
-            const int32_t hl = n.entries[h.head].left, hr = n.entries[h.head].right;
+            const int32_t hl = n.marks[h.head].left, hr = n.marks[h.head].right;
             return hl <= n.left ? n.left - 32768 - hr : hl - 32768 - n.right;
         }
     }
@@ -275,17 +276,18 @@ bool StaveGroup_ObjectsClash(const StaveGroupContext* g, int kindA, int32_t a, i
     auto blocked = [&](int kind, int32_t i) {
         if (kind == 1) {
             const SymbolRecord& s = arr.symbols[i];
-            return s.protect >= kProtected || (IsTimeDigit(s.kind) && s.rank < -63) || IsBarline(s.kind);
+            return s.contextScore >= kProtected || (IsTimeDigit(s.kind) && s.doubt < -63) ||
+                   IsBarline(s.kind);
         }
         const NoteRecord* n = NoteOf(g, kind, i);
-        return n == nullptr || n->protect >= kProtected;
+        return n == nullptr || n->support >= kProtected;
     };
     if (blocked(kindA, a) || blocked(kindB, b))
         return false;
     auto symKind = [&](int kind, int32_t i) { return kind == 1 ? arr.symbols[i].kind : -1; };
     const int sa = symKind(kindA, a), sb = symKind(kindB, b);
     auto restVsStemless = [&](int sk, int nk, int32_t ni) {
-        return sk >= 70 && sk <= 74 && nk == 2 && arr.notes[ni].form < 6;
+        return sk >= 70 && sk <= 74 && nk == 2 && arr.notes[ni].value < 6;
     };
     if (restVsStemless(sb, kindA, a) || restVsStemless(sa, kindB, b))
         return false;
@@ -293,12 +295,12 @@ bool StaveGroup_ObjectsClash(const StaveGroupContext* g, int kindA, int32_t a, i
         return false;
     if (kindA >= 2 && kindA <= 4 && kindB >= 2 && kindB <= 4)
         return false;
-    if (IsTimeDigit(sa) && IsTimeDigit(sb) && arr.symbols[a].topStep != arr.symbols[b].topStep)
+    if (IsTimeDigit(sa) && IsTimeDigit(sb) && arr.symbols[a].topCode != arr.symbols[b].topCode)
         return false;
     if (kindA == 6 && kindB == 6) {
         const NoteRecord* na = NoteOf(g, 6, a);
         const NoteRecord* nb = NoteOf(g, 6, b);
-        if (na->stave == nb->stave && na->left < nb->right && nb->left < na->right)
+        if (na->staveInGroup == nb->staveInGroup && na->left < nb->right && nb->left < na->right)
             return false;
     }
     const ObjectExtent ea = ObjectExtentOf(g, kindA, a), eb = ObjectExtentOf(g, kindB, b);
@@ -396,8 +398,8 @@ void StaveGroup_ResolveOverlaps(StaveGroupContext* g) {
 void StaveGroup_ResolveNeighbourStaveNotes(StaveGroupContext* g, bool stemTest) {
     PageArrays& arr = Arrays(g);
     auto takesPart = [&](const NoteRecord& n) {
-        const int32_t t = StaveIndex(g, n.stave);
-        if (t < 0 || g->staves[t].kind != kStaveOrdinary || n.valueCode >= 6 || n.protect >= kProtected)
+        const int32_t t = StaveIndex(g, n.staveInGroup);
+        if (t < 0 || g->staves[t].kind != kStaveOrdinary || n.doubt >= 6 || n.support >= kProtected)
             return false;
         return !(StaveGroupStages.nearLedgerBelow != nullptr &&
                  StaveGroupStages.nearLedgerBelow(n.position, g->staves[t].lines));
@@ -409,44 +411,46 @@ void StaveGroup_ResolveNeighbourStaveNotes(StaveGroupContext* g, bool stemTest) 
                 continue;
             const NoteRecord& a = arr.notes[ai];
             const NoteRecord& b = arr.notes[bi];
-            if (!takesPart(a) || !takesPart(b) || std::abs(a.stave - b.stave) != 1 ||
-                ((a.form < 7) != (b.form < 7))) {
+            if (!takesPart(a) || !takesPart(b) || std::abs(a.staveInGroup - b.staveInGroup) != 1 ||
+                ((a.value < 7) != (b.value < 7))) {
                 continue;
             }
-            const int32_t h = a.size / 2;
+            const int32_t h = a.space / 2;
             if (std::abs(a.top - b.top) > h || std::abs(a.left - b.left) > h)
                 continue;
-            const bool aLower = a.stave > b.stave;
+            const bool aLower = a.staveInGroup > b.staveInGroup;
             const int32_t li = aLower ? ai : bi, ui = aLower ? bi : ai;
             const NoteRecord& lower = arr.notes[li];
             const NoteRecord& upper = arr.notes[ui];
             bool lowerLoses = false, upperLoses = false;
-            if (stemTest && a.form < 7 && b.form < 7) {
+            if (stemTest && a.value < 7 && b.value < 7) {
                 auto span = [&](const NoteRecord& n, int32_t* top, int32_t* bottom) {
                     *top = n.top;
-                    *bottom = n.top + a.size;
+                    *bottom = n.top + a.space;
                     if (!n.stemDown && UpLength(n) >= 1)
                         *top -= h + 2 * h * UpLength(n);
                     if (n.stemDown && DownLength(n) >= 1)
                         *bottom += h + 2 * h * DownLength(n);
                 };
-                const int32_t sl = StaveIndex(g, lower.stave), su = StaveIndex(g, upper.stave);
+                const int32_t sl = StaveIndex(g, lower.staveInGroup), su = StaveIndex(g, upper.staveInGroup);
                 int32_t lt, lb, ut, ub;
                 span(lower, &lt, &lb);
                 span(upper, &ut, &ub);
                 lowerLoses = lt <= g->staves[su].bottomY && lb < g->staves[sl].topY;
                 upperLoses = ub <= g->staves[sl].topY && ut > g->staves[su].bottomY;
             }
-            if (!lowerLoses && !upperLoses && a.rank != b.rank) {
-                (a.rank > b.rank ? (aLower ? lowerLoses : upperLoses) : (aLower ? upperLoses : lowerLoses)) =
-                    true;
+            if (!lowerLoses && !upperLoses && a.origin != b.origin) {
+                (a.origin > b.origin ? (aLower ? lowerLoses : upperLoses)
+                                     : (aLower ? upperLoses : lowerLoses)) = true;
             }
             if (!lowerLoses && !upperLoses) {
                 auto upOnly = [](const NoteRecord& n) {
-                    return (n.upFirst >= 1 || n.upSecond >= 1) && n.downFirst < 1 && n.downSecond < 1;
+                    return (n.stemLength[kStemUpLeft] >= 1 || n.stemLength[kStemUpRight] >= 1) &&
+                           n.stemLength[kStemDownLeft] < 1 && n.stemLength[kStemDownRight] < 1;
                 };
                 auto downOnly = [](const NoteRecord& n) {
-                    return (n.downFirst >= 1 || n.downSecond >= 1) && n.upFirst < 1 && n.upSecond < 1;
+                    return (n.stemLength[kStemDownLeft] >= 1 || n.stemLength[kStemDownRight] >= 1) &&
+                           n.stemLength[kStemUpLeft] < 1 && n.stemLength[kStemUpRight] < 1;
                 };
                 lowerLoses = upOnly(lower);
                 upperLoses = downOnly(upper);
@@ -474,7 +478,7 @@ void StaveGroup_DropBarlinesOnStems(StaveGroupContext* g) {
     for (int32_t si = 0; si < arr.symbolCount; ++si) {
         const SymbolRecord& s = arr.symbols[si];
         const int32_t t = StaveIndex(g, s.staveInGroup);
-        if (t < 0 || !(s.kind == 48 || (s.lineFlag && g->staves[t].lines == 1)))
+        if (t < 0 || !(s.kind == 48 || (s.classFlag && g->staves[t].lines == 1)))
             continue;
         const int32_t u = ScaleUnit(g->staves[t]);
         const int32_t top = g->staves[t].topY + Stave_LineYRounded(g->staves, t, 0, s.left);
@@ -484,8 +488,8 @@ void StaveGroup_DropBarlinesOnStems(StaveGroupContext* g) {
         bool slots[kBarlineSlots] = {};
         for (int32_t ni = 0; ni < arr.noteCount; ++ni) {
             const NoteRecord& n = arr.notes[ni];
-            if (n.stave != s.staveInGroup || n.valueCode >= 6 || n.protect >= kProtected ||
-                !(n.form < 7 || n.form == 15) || (n.form == 6 && n.valueCode >= -2) || n.flagged) {
+            if (n.staveInGroup != s.staveInGroup || n.doubt >= 6 || n.support >= kProtected ||
+                !(n.value < 7 || n.value == 15) || (n.value == 6 && n.doubt >= -2) || n.small) {
                 continue;
             }
             const ObjectExtent e = Extent(g, 3, ni);
@@ -507,22 +511,22 @@ void StaveGroup_DropRestsOverNotes(StaveGroupContext* g) {
     PageArrays& arr = Arrays(g);
     for (int32_t si = 0; si < arr.symbolCount; ++si) {
         const SymbolRecord s = arr.symbols[si];
-        if (s.rank >= 6 || s.origin != 0 || s.kind < 69 || s.kind > 72)
+        if (s.doubt >= 6 || s.originFlag != 0 || s.kind < 69 || s.kind > 72)
             continue;
         const int32_t t = StaveIndex(g, s.staveInGroup);
         if (t < 0)
             continue;
         const int32_t u = ScaleUnit(g->staves[t]);
         const int32_t gap = Stave_GapRounded(g->staves, *g->staveCount, t);
-        const int32_t y1 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.topStep);
-        const int32_t y2 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.bottomStep);
+        const int32_t y1 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.topCode);
+        const int32_t y2 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.bottomCode);
         int32_t hit = -1;
         for (int32_t ni = 0; ni < arr.noteCount && hit < 0; ++ni) {
             const NoteRecord& n = arr.notes[ni];
-            if (n.stave != s.staveInGroup || n.valueCode >= 6 || n.flagged)
+            if (n.staveInGroup != s.staveInGroup || n.doubt >= 6 || n.small)
                 continue;
             int32_t top = n.top, bottom = n.top + gap;
-            if (n.form < 7) {
+            if (n.value < 7) {
                 if (n.stemDown)
                     bottom += gap * DownLength(n);
                 else
@@ -538,12 +542,13 @@ void StaveGroup_DropRestsOverNotes(StaveGroupContext* g) {
         if (hit < 0)
             continue;
         const NoteRecord n = arr.notes[hit];
-        if (s.kind == 69 && n.form == 5 && n.protect < kProtected) {
+        if (s.kind == 69 && n.value == 5 && n.support < kProtected) {
             int32_t pairNote = -1;
             for (int32_t mi = 0; mi < arr.noteCount; ++mi) {
                 const NoteRecord& m = arr.notes[mi];
-                if (mi == hit || m.stave != s.staveInGroup || m.valueCode >= 6 || m.protect >= kProtected ||
-                    m.form != 5 || m.flagged || !(m.left < n.right && n.left < m.right)) {
+                if (mi == hit || m.staveInGroup != s.staveInGroup || m.doubt >= 6 ||
+                    m.support >= kProtected || m.value != 5 || m.small ||
+                    !(m.left < n.right && n.left < m.right)) {
                     continue;
                 }
                 if ((!n.stemDown && m.stemDown && m.position == n.position + 2) ||
@@ -568,17 +573,17 @@ void StaveGroup_DropNotesUnderSymbols(StaveGroupContext* g) {
     PageArrays& arr = Arrays(g);
     for (int32_t si = 0; si < arr.symbolCount; ++si) {
         const SymbolRecord& s = arr.symbols[si];
-        if (s.rank >= 6 || s.protect >= kProtected || s.kind == 48 || (s.kind >= 70 && s.kind <= 74))
+        if (s.doubt >= 6 || s.contextScore >= kProtected || s.kind == 48 || (s.kind >= 70 && s.kind <= 74))
             continue;
         const int32_t t = StaveIndex(g, s.staveInGroup);
         if (t < 0)
             continue;
         const int32_t gap = Stave_GapRounded(g->staves, *g->staveCount, t);
-        const int32_t y1 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.topStep);
-        const int32_t y2 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.bottomStep);
+        const int32_t y1 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.topCode);
+        const int32_t y2 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.bottomCode);
         for (int32_t ni = 0; ni < arr.noteCount;) {
             const NoteRecord& n = arr.notes[ni];
-            if (n.valueCode <= 5 && n.protect <= 99 && n.flagged && n.top <= y2 + gap / 3 &&
+            if (n.doubt <= 5 && n.support <= 99 && n.small && n.top <= y2 + gap / 3 &&
                 n.bottom >= y1 - gap / 3 && n.left <= s.right && s.left <= n.right) {
                 Notes_RemoveAt(arr.notes, &arr.noteCount, ni);
                 continue;
@@ -652,7 +657,7 @@ void StaveGroup_AddDefaultTempo(StaveGroupContext* g) {
 void StaveGroup_DropFromStave(SymbolRecord* symbols, int32_t* symbolCount, NoteRecord* notes,
                               int32_t* noteCount, int32_t stave) {
     for (int32_t i = 0; i < *noteCount;) {
-        if (notes[i].stave >= stave) {
+        if (notes[i].staveInGroup >= stave) {
             Notes_RemoveAt(notes, noteCount, i);
             continue;
         }

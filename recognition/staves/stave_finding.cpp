@@ -111,7 +111,7 @@ int32_t Convert(StaveRecord* staves, PageBuffer* buffer) {
         if (m > 0 && r.system != staves[m - 1].system) {
             indexInGroup = 0;
         }
-        r.indexInSystem = indexInGroup++;
+        r.indexInSystem = ++indexInGroup;  // counted from 1 within the group
         const bool joined = h + 1 < engineCount && Findstav_LineY(h + 1, 0, Findstav_Left(h + 1)) <=
                                                        Findstav_LineY(h, lines / 2, Findstav_Left(h));
         const int32_t thickness = (Findstav_LineThickness(h) + Findstav_ThicknessSpread(h) + 512) >> 10;

@@ -19,7 +19,19 @@
 //              stems, the slurs and the bar lines, so that what is left are the symbols' pieces
 //   link       one line a link of the object graph, its box spanning the two objects' centres: first kind,
 //              index and label, second kind, index and label, cost (-1 for an association)
-// The steps run in the engine's order; --until names the last one printed. TIFF (any kind libtiff reads), PNG
+//   kept       (settled only) one line an object that ambiguity resolution kept, after the engine's whole
+//              page pipeline: graph kind, index, probability (1/10,000); a notehead adds its type, staff
+//              position and normalised cost, with the box of the head lines
+//   bar        one line a bar of the score description, its box from the bar line before it (the stave's
+//              first column for the first bar) to its own, between the stave's top and bottom lines: system,
+//              stave in system, bar, chords, clefs, key (sharps positive, 99 none), time signature
+//              numerator and denominator (0 0 none), bar-line type (0 single .. 5 thin-thick), invented
+//   chord      one line a chord or rest of a bar, its box the stem's ends (the rest's box): system, stave
+//              in system, bar, notes, shape of the first note, stem up, virtual stem, flags, beam group,
+//              chords in the group, beams left and right, dots, tuplet factor numerator and denominator,
+//              tuplet id, and the notes' staff positions joined by commas
+// The finders' steps run in the engine's order; --until names the last one printed (graph when none is named).
+// settled and bars each run the engine's whole page pipeline and print only their own lines. TIFF (any kind libtiff reads), PNG
 // (8-bit or one-bit, not interlaced) and PBM or PGM files are read; pictures with grey levels are thresholded
 // at half grey.
 #include <tiffio.h>
@@ -36,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/description/score_description.h"
 #include "engine/engine_driver.h"
 #include "engine/engine_fatal.h"
 #include "engine/graph/graph_building.h"
@@ -52,6 +65,7 @@
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/one_bit_page_image.h"
+#include "engine/resolution/object_probabilities.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
@@ -61,7 +75,8 @@ namespace {
 
 // The steps the probe can stop after, in the engine's order.
 const char* const kSteps[] = {"staves", "ledgers", "barlines", "heads",   "components", "hairpins",
-                              "beams",  "stems",   "slurs",    "symbols", "graph"};
+                              "beams",  "stems",   "slurs",    "symbols", "graph",      "settled",
+                              "bars"};
 
 struct Picture {
     int width = 0;
@@ -444,8 +459,93 @@ void PrintLinks() {
         nullptr);
 }
 
+// What the ambiguity resolution kept: one line a live node of the graph, its box around the object's
+// centre (a notehead's as in the head lines), its kind, index and probability in 1/10,000, and for a
+// notehead its type, staff position and normalised cost.
+void PrintKept() {
+    Mocg_ForEachLive(
+        [](MocgNode* node, void*) {
+            const MocgId id = Mocg_NodeId(node);
+            const int probability = static_cast<int>(Ambig_Probability(node) * 10000 + 0.5);
+            if (id.kind == kMocgNotehead) {
+                const HeadRecord& r = Findhead_At(id.index);
+                const int half = (Findstav_Spacing(r.stave) / 2 + 512) / 1024;
+                std::printf("kept\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", r.stave, r.left, r.y - half,
+                            r.right, r.y + half + 1, id.kind, id.index, probability, r.type, r.position,
+                            Findhead_NormCost(id.index));
+                return;
+            }
+            const ObjectPoint c = Mocg_ObjectCentre(id.kind, id.index);
+            const int stave = Findstav_Count() > 0 ? Findstav_Nearest(c.row, c.column) : -1;
+            std::printf("kept\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", stave, c.column, c.row, c.column + 1,
+                        c.row + 1, id.kind, id.index, probability);
+        },
+        nullptr);
+}
+
+// One chord or rest of a bar.
+void PrintChord(int system, int k, int stave, int bar, const ScoreChord& c) {
+    std::string positions;
+    for (int i = 0; i < c.nnotes && i < kChordNotes; ++i) {
+        positions += (i > 0 ? "," : "") + std::to_string(c.notes[i].p);
+    }
+    std::printf(
+        "chord\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n",
+        stave, std::min(c.boxLeft, c.boxRight), c.boxTop, std::max(c.boxLeft, c.boxRight) + 1,
+        c.boxBottom + 1, system, k, bar, c.nnotes, c.notes[0].shape, c.stemup, c.virtualstem, c.nflags,
+        c.beam.id, c.beam.nofnodes, c.beam.nofleft, c.beam.nofright, c.naugdots, c.tupletNum, c.tupletDen,
+        c.tupletID, positions.c_str());
+}
+
+// The bars of the score description with their chords.
+void PrintBars() {
+    for (int system = 0; system < Mscript_NumSystems(0); ++system) {
+        for (int k = 0; k < Mscript_NumStaves(0, system); ++k) {
+            const int stave = Findstav_GroupMember(system, k);
+            int32_t left = Findstav_Left(stave);
+            for (int bar = 0; bar < Mscript_NumBars(0, system, k); ++bar) {
+                const ScoreBar* b = Mscript_GetBar(0, system, k, bar);
+                int32_t right = left, type = -1, invented = 0;
+                if (b->nelements > 0 && b->elements[b->nelements - 1].kind == kElementBarline) {
+                    const ScoreBarline& line = b->elements[b->nelements - 1].barline;
+                    right = line.origcentre.column;
+                    type = line.type;
+                    invented = line.invented;
+                }
+                int32_t chords = 0, clefs = 0, keys = 0, key = 99, found = 0;
+                const ScoreChord* c = Mscript_GetBarChords(0, system, k, bar, &chords);
+                for (int i = 0; i < chords; ++i) {
+                    PrintChord(system, k, stave, bar, c[i]);
+                }
+                Mscript_GetBarClefs(0, system, k, bar, &clefs);
+                const ScoreKeySig* keysigs = Mscript_GetBarKeySigs(0, system, k, bar, &keys);
+                if (keys > 0) {
+                    key = keysigs[0].key;
+                }
+                const ScoreTimeSig time = Mscript_GetBarTimeSig(0, system, k, bar, &found);
+                const int32_t middle = (left + right) / 2;
+                std::printf("bar\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", stave, left,
+                            Findstav_TopLineY(stave, middle), right, Findstav_BottomLineY(stave, middle) + 1,
+                            system, k, bar, chords, clefs, key, found ? time.top : 0, found ? time.bottom : 0,
+                            type, invented);
+                left = right;
+            }
+        }
+    }
+}
+
 // Runs the finders in the engine's order and prints each step's findings up to the named step.
 void RunSteps(const std::string& until) {
+    // The settled graph and the filled bars come from the engine's own page pipeline, every stage in its order.
+    if (until == "settled" || until == "bars") {
+        EngineReadPage(1.0f, nullptr, nullptr);
+        if (until == "settled") {
+            PrintKept();
+        } else {
+            PrintBars();
+        }
+        return;
+    }
     // past(step): the step comes after the last one wanted.
     const auto past = [&](const char* step) {
         for (const char* s : kSteps) {
@@ -529,7 +629,7 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines heads components hairpins "
-        "beams stems slurs symbols graph)\n");
+        "beams stems slurs symbols graph settled bars)\n");
     return 2;
 }
 
@@ -537,7 +637,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     const char* path = nullptr;
-    std::string until = kSteps[std::size(kSteps) - 1];
+    std::string until = "graph";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--until") == 0 && i + 1 < argc) {
             until = argv[++i];

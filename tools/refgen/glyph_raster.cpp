@@ -54,14 +54,43 @@ bool GlyphRaster::Open(const std::string& path) {
 }
 
 GlyphCoverage GlyphRaster::Draw(const char* name, int space64, int scale64, int dx64, int dy64) const {
-    GlyphCoverage g;
     if (face_ == nullptr) {
-        return g;
+        return {};
+    }
+    const FT_UInt index = FT_Get_Name_Index(Face(face_), const_cast<char*>(name));
+    // Points at 72 dots an inch are pixels: the em in 26.6 pixels.
+    return Render(index, static_cast<long>(int64_t{space64} * 4 * scale64 / 64), dx64, dy64);
+}
+
+GlyphCoverage GlyphRaster::DrawCode(uint32_t code, int em64, int dx64, int dy64) const {
+    if (face_ == nullptr) {
+        return {};
+    }
+    return Render(FT_Get_Char_Index(Face(face_), code), em64, dx64, dy64);
+}
+
+bool GlyphRaster::HasCode(uint32_t code) const {
+    return face_ != nullptr && FT_Get_Char_Index(Face(face_), code) != 0;
+}
+
+double GlyphRaster::TopInEms(uint32_t code) const {
+    if (face_ == nullptr) {
+        return 0;
     }
     FT_Face face = Face(face_);
-    const FT_UInt index = FT_Get_Name_Index(face, const_cast<char*>(name));
-    // Points at 72 dots an inch are pixels: the em in 26.6 pixels.
-    const FT_F26Dot6 em = static_cast<FT_F26Dot6>(int64_t{space64} * 4 * scale64 / 64);
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return 0;
+    }
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    return double(box.yMax) / face->units_per_EM;
+}
+
+GlyphCoverage GlyphRaster::Render(unsigned index, long em, int dx64, int dy64) const {
+    GlyphCoverage g;
+    FT_Face face = Face(face_);
     if (index == 0 || em <= 0 || FT_Set_Char_Size(face, 0, em, 72, 72) != 0 ||
         FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {

@@ -33,6 +33,13 @@ public:
     // full-size glyph), its origin moved right and down by dx64 / 64 and dy64 / 64 of a pixel. An
     // unknown name or a FreeType failure gives an empty coverage.
     GlyphCoverage Draw(const char* name, int space64, int scale64, int dx64, int dy64) const;
+    // The glyph of a Unicode character drawn with an em of em64 / 64 pixels, moved as Draw moves it; a
+    // character the font lacks gives an empty coverage.
+    GlyphCoverage DrawCode(uint32_t code, int em64, int dx64, int dy64) const;
+    bool HasCode(uint32_t code) const;
+    // The top of a character's outline above the baseline, in ems (0 when the font lacks it): the x-height
+    // from "x", the cap height from "H".
+    double TopInEms(uint32_t code) const;
 
     // The Emmentaler fonts of every optical size in the LilyPond font folder (the newest LilyPond when
     // several are installed), sorted by size; empty when none is found.
@@ -41,6 +48,8 @@ public:
     std::string FreeTypeVersion() const;
 
 private:
+    GlyphCoverage Render(unsigned index, long em, int dx64, int dy64) const;
+
     void* library_ = nullptr;
     void* face_ = nullptr;
 };

@@ -51,7 +51,7 @@ protected:
             s.middleY = s.rightY = s.topY;
             s.lines = 5;
             s.system = 0;
-            s.indexInSystem = static_cast<int16_t>(i);
+            s.indexInSystem = static_cast<int16_t>(i + 1);
             s.linkA = s.linkB = -1;
         }
     }
@@ -61,8 +61,8 @@ protected:
         n.right = static_cast<int16_t>(left + 24);
         n.top = static_cast<int16_t>(top);
         n.bottom = static_cast<int16_t>(top + 20);
-        n.form = 10;  // no stem
-        n.stave = static_cast<int16_t>(stave);
+        n.value = 10;  // no stem
+        n.staveInGroup = static_cast<int16_t>(stave);
         return n;
     }
     StaveRecord staves_[2];
@@ -139,11 +139,11 @@ TEST_F(ArcsLinesTest, AnArcBetweenTwoNotesLinksThemOnce) {
     arcs_[1] = arcs_[0];
     int32_t arcCount = 2;
     Arcs_MakeSlurs(notes.data(), &noteCount, arcs_.data(), 0, &arcCount, 0, 10, staves_, 2, 0);
-    ASSERT_EQ(notes[0].entryCount, 1);
-    EXPECT_EQ(notes[0].entries[0].code, kEntrySlurStart);
-    EXPECT_EQ(notes[0].entries[0].link, 0);
-    ASSERT_EQ(notes[1].entryCount, 1) << "the second arc between the same notes stays unmatched";
-    EXPECT_EQ(notes[1].entries[0].code, kEntrySlurEnd);
+    ASSERT_EQ(notes[0].markCount, 1);
+    EXPECT_EQ(notes[0].marks[0].code, kEntrySlurStart);
+    EXPECT_EQ(notes[0].marks[0].reference, 0);
+    ASSERT_EQ(notes[1].markCount, 1) << "the second arc between the same notes stays unmatched";
+    EXPECT_EQ(notes[1].marks[0].code, kEntrySlurEnd);
 }
 
 TEST_F(ArcsLinesTest, ASingleNoteArcNeedsNoLaterNoteOfTheSameStem) {
@@ -152,17 +152,17 @@ TEST_F(ArcsLinesTest, ASingleNoteArcNeedsNoLaterNoteOfTheSameStem) {
     arcs_[0] = ArcRecord{310, 262, 335, 262, 63, 20};
     int32_t arcCount = 1;
     Arcs_MakeSlurs(notes.data(), &noteCount, arcs_.data(), 0, &arcCount, 0, 10, staves_, 2, 0);
-    EXPECT_EQ(notes[0].entryCount, 0) << "a later note of the same stem direction lies right of it";
+    EXPECT_EQ(notes[0].markCount, 0) << "a later note of the same stem direction lies right of it";
     noteCount = 1;
     Arcs_MakeSlurs(notes.data(), &noteCount, arcs_.data(), 0, &arcCount, 0, 10, staves_, 2, 0);
-    ASSERT_EQ(notes[0].entryCount, 1);
-    EXPECT_EQ(notes[0].entries[0].code, kEntrySingleArc);
+    ASSERT_EQ(notes[0].markCount, 1);
+    EXPECT_EQ(notes[0].marks[0].code, kEntrySingleArc);
     Arcs_MakeSlurs(notes.data(), &noteCount, arcs_.data(), 0, &arcCount, 0, 10, staves_, 2, 0);
-    EXPECT_EQ(notes[0].entryCount, 1) << "a second single-note arc is left unmatched";
+    EXPECT_EQ(notes[0].markCount, 1) << "a second single-note arc is left unmatched";
     arcs_[0].peakPosition = kArcUnused;
-    notes[0].entryCount = 0;
+    notes[0].markCount = 0;
     Arcs_MakeSlurs(notes.data(), &noteCount, arcs_.data(), 0, &arcCount, 0, 10, staves_, 2, 0);
-    EXPECT_EQ(notes[0].entryCount, 0);
+    EXPECT_EQ(notes[0].markCount, 0);
 }
 
 TEST_F(ArcsLinesTest, AParserHairpinNearAtBothEndsIsADiminuendoAveragedAtBothEnds) {
@@ -173,8 +173,8 @@ TEST_F(ArcsLinesTest, AParserHairpinNearAtBothEndsIsADiminuendoAveragedAtBothEnd
     lines_[1] = LineRecord{302, 306, 498, 314, 0, 0, 0};
     int32_t lineCount = 2;
     Lines_MakeHairpins(lines_.data(), 0, 0, &lineCount, 4, notes.data(), &noteCount, staves_, 2, 0);
-    ASSERT_EQ(notes[0].entryCount, 1);
-    EXPECT_EQ(notes[0].entries[0].code, kEntryDiminuendo);
+    ASSERT_EQ(notes[0].markCount, 1);
+    EXPECT_EQ(notes[0].marks[0].code, kEntryDiminuendo);
     EXPECT_EQ(lines_[0].y0, 303);
     EXPECT_EQ(lines_[0].y1, 312);
     EXPECT_EQ(lines_[0].flags & kLineUsed, kLineUsed);
@@ -203,8 +203,8 @@ TEST_F(ArcsLinesTest, PrintedHairpinsPairAndTheOverlappingSecondIsNotAttached) {
     Lines_MakeHairpins(lines_.data(), 0, lineCount, &lineCount, 4, notes.data(), &noteCount, staves_, 2, 0);
     int attached = 0;
     for (const NoteRecord& n : notes)
-        for (int e = 0; e < n.entryCount; ++e)
-            attached += n.entries[e].code == kEntryCrescendo;
+        for (int e = 0; e < n.markCount; ++e)
+            attached += n.marks[e].code == kEntryCrescendo;
     EXPECT_EQ(attached, 1);
     EXPECT_EQ(lines_[0].spread, 20);
     EXPECT_EQ(lines_[0].staveMiddle, 240);

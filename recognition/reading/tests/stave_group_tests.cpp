@@ -25,6 +25,7 @@ protected:
             s.bottomY = static_cast<int16_t>(280 + 300 * i);
             s.middleY = s.rightY = s.topY;
             s.lines = 5;
+            s.indexInSystem = static_cast<int16_t>(i + 1);
             s.linkA = s.linkB = -1;
         }
         arrays_.symbols = symbols_.data();
@@ -36,15 +37,15 @@ protected:
         arrays_.frames = frames_.data();
         group_ = StaveGroupContext{nullptr, nullptr, 3000, 1000, staves_, &staveCount_, &arrays_, 0};
     }
-    SymbolRecord& AddSymbol(int kind, int left, int right, int topStep = 4, int bottomStep = 20,
+    SymbolRecord& AddSymbol(int kind, int left, int right, int topCode = 4, int bottomCode = 20,
                             int stave = 0) {
         SymbolRecord& s = symbols_[size_t(arrays_.symbolCount++)];
         s = SymbolRecord{};
         s.kind = static_cast<int16_t>(kind);
         s.left = static_cast<int16_t>(left);
         s.right = static_cast<int16_t>(right);
-        s.topStep = static_cast<int16_t>(topStep);
-        s.bottomStep = static_cast<int16_t>(bottomStep);
+        s.topCode = static_cast<int16_t>(topCode);
+        s.bottomCode = static_cast<int16_t>(bottomCode);
         s.staveInGroup = static_cast<int16_t>(stave);
         return s;
     }
@@ -55,8 +56,8 @@ protected:
         n.right = static_cast<int16_t>(left + 24);
         n.top = static_cast<int16_t>(top);
         n.bottom = static_cast<int16_t>(top + 20);
-        n.form = form;
-        n.size = 20;
+        n.value = form;
+        n.space = 20;
         return n;
     }
 
@@ -74,8 +75,8 @@ protected:
 };
 
 TEST_F(StaveGroupTest, AClefAtTheStartOfItsStaveWinsAgainstAnOverlappingClef) {
-    AddSymbol(2, 140, 180).rank = 3;  // mid-way rival
-    AddSymbol(1, 150, 190).rank = 4;  // within a stave height of the stave's start: cost -65,536
+    AddSymbol(2, 140, 180).doubt = 3;  // mid-way rival
+    AddSymbol(1, 150, 190).doubt = 4;  // within a stave height of the stave's start: cost -65,536
     StaveGroup_ResolveOverlaps(&group_);
     ASSERT_EQ(arrays_.symbolCount, 1);
     EXPECT_EQ(symbols_[0].kind, 1);
@@ -141,16 +142,16 @@ TEST_F(StaveGroupTest, ARestOnTwoOppositeStemNotesAStepApartKeepsTheRest) {
 }
 
 TEST_F(StaveGroupTest, ProtectedRecordsComeThroughEveryPassUnchanged) {
-    AddSymbol(48, 500, 503).protect = 100;
-    AddSymbol(69, 300, 330).protect = 100;
-    AddSymbol(20, 600, 640).protect = 100;
-    AddNote(300, 220, 5).protect = 100;
+    AddSymbol(48, 500, 503).contextScore = 100;
+    AddSymbol(69, 300, 330).contextScore = 100;
+    AddSymbol(20, 600, 640).contextScore = 100;
+    AddNote(300, 220, 5).support = 100;
     NoteRecord& flagged = AddNote(610, 220, 3);
-    flagged.protect = 100;
-    flagged.flagged = 1;
+    flagged.support = 100;
+    flagged.small = 1;
     NoteRecord& neighbour = AddNote(612, 520, 3);
-    neighbour.stave = 1;
-    neighbour.protect = 100;
+    neighbour.staveInGroup = 1;
+    neighbour.support = 100;
     StaveGroup_ResolveNeighbourStaveNotes(&group_, true);
     StaveGroup_DropBarlinesOnStems(&group_);
     StaveGroup_DropNotesUnderSymbols(&group_);

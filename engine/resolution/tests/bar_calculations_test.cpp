@@ -1,0 +1,248 @@
+// The bar calculations on staves put in the staff table by hand: bar lines gathered into groups, the
+// reference stave, the types of groups and of system bar lines, system bar lines kept only where most
+// staves show them, the invented closing bar line, and the clefs, keys and times of a bar.
+#include "engine/resolution/bar_calculations.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/resolution/tests/bar_scene.h"
+
+namespace {
+
+using bar_scene::BarScene;
+using bar_scene::kLeft;
+using bar_scene::Row;
+
+class BarCalculationsTest : public BarScene {};
+
+const ScoreBarline& ClosingLine(int system, int stave, int bar) {
+    const ScoreBar* b = Mscript_GetBar(0, system, stave, bar);
+    EXPECT_GT(b->nelements, 0);
+    EXPECT_EQ(b->elements[b->nelements - 1].kind, kElementBarline);
+    return b->elements[b->nelements - 1].barline;
+}
+
+TEST_F(BarCalculationsTest, BarLinesCloseTogetherMakeGroupsOfAtMostFour) {
+    LoadStaves({0, 0});
+    std::vector<int32_t> lines;
+    lines.push_back(BarLine(0, 50));  // at the stave's start: the system's bracket line
+    for (int i = 0; i < 5; ++i) {
+        lines.push_back(BarLine(0, 300 + 8 * i));
+    }
+    lines.push_back(BarLine(0, 600));
+    BarLineGroup groups[8];
+    ASSERT_EQ(Barcalcs_GroupLines(0, lines.data(), static_cast<int32_t>(lines.size()), groups), 2);
+    ASSERT_EQ(groups[0].count, 4) << "the fifth line within reach is dropped";
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(groups[0].column[i], 301 + 8 * i);
+        EXPECT_EQ(groups[0].thickness[i], 3 * 1024);
+        EXPECT_EQ(groups[0].thick[i], 0);
+    }
+    EXPECT_EQ(Barcalcs_GroupCentre(groups[0]), (301 + 325) / 2);
+    EXPECT_EQ(Barcalcs_GroupWidth(groups[0]), 24);
+    EXPECT_EQ(groups[1].count, 1);
+    EXPECT_EQ(groups[1].column[0], 601);
+    // The lines of stave 0 do not cross stave 1's middle row.
+    EXPECT_EQ(Barcalcs_CrossingColumn(lines[1], 1), -1);
+    EXPECT_EQ(Barcalcs_GroupLines(1, lines.data(), static_cast<int32_t>(lines.size()), groups), 0);
+}
+
+TEST_F(BarCalculationsTest, TheReferenceStaveHasTheMostGroupsAndLiesNearestTheMiddle) {
+    struct Case {
+        std::vector<int32_t> counts;
+        int reference;
+    };
+    const Case cases[] = {
+        {{1, 1, 2}, 2},  // the first stave, with fewer, is never the choice
+        {{3, 1, 3}, 0}, {{2, 2, 2, 2}, 2}, {{1, 3, 3, 1}, 2}, {{0, 0}, 1}, {{4}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Barcalcs_ReferenceStave(c.counts.data(), static_cast<int>(c.counts.size())), c.reference)
+            << ::testing::PrintToString(c.counts);
+    }
+}
+
+TEST_F(BarCalculationsTest, TheSystemBarLineTakesTheTypeMostStavesShow) {
+    using T = BarlineType;
+    struct Case {
+        int32_t counts[6];  // Single, Double, Leftrepeat, Rightrepeat, Backtobackrepeat, ThinThick
+        BarlineType type;
+    };
+    const Case cases[] = {
+        {{3, 0, 0, 0, 0, 0}, T::Single},           {{1, 2, 0, 0, 0, 0}, T::Double},
+        {{2, 2, 0, 0, 0, 0}, T::Single},           {{1, 0, 2, 0, 0, 0}, T::Leftrepeat},
+        {{2, 0, 2, 0, 0, 0}, T::Single},           {{0, 0, 1, 2, 0, 0}, T::Rightrepeat},
+        {{1, 0, 0, 0, 0, 2}, T::ThinThick},        {{0, 0, 0, 2, 0, 2}, T::Rightrepeat},
+        {{0, 0, 0, 0, 3, 0}, T::Backtobackrepeat},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Barcalcs_ChooseType(c.counts), c.type) << ::testing::PrintToString(c.counts);
+    }
+}
+
+TEST_F(BarCalculationsTest, AGroupIsTypedByItsLinesAndItsRepeatDots) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> thick;
+        bool dotsLeft, dotsRight;
+        BarlineType type;
+    };
+    const Case cases[] = {
+        {"one line", {0}, false, false, BarlineType::Single},
+        {"thin and thick", {0, 1}, false, false, BarlineType::ThinThick},
+        {"thick and thin", {1, 0}, false, false, BarlineType::Double},
+        {"two thin", {0, 0}, false, false, BarlineType::Double},
+        {"dots before", {0, 1}, true, false, BarlineType::Leftrepeat},
+        {"dots after", {1, 0}, false, true, BarlineType::Rightrepeat},
+        {"dots on both sides", {0, 1, 0}, true, true, BarlineType::Backtobackrepeat},
+    };
+    for (const Case& c : cases) {
+        LoadStaves({0});
+        BarLineGroup g{};
+        g.count = static_cast<int32_t>(c.thick.size());
+        for (int i = 0; i < g.count; ++i) {
+            g.column[i] = 500 + 10 * i;
+            g.thick[i] = c.thick[i];
+            g.thickness[i] = (c.thick[i] ? 8 : 3) * 1024;
+        }
+        const int last = g.column[g.count - 1];
+        for (const int position : {-1, 1}) {
+            if (c.dotsLeft) {
+                Symbol(140, 500 - 12, Row(0, position) - 3, 500 - 6, Row(0, position) + 3);
+            }
+            if (c.dotsRight) {
+                Symbol(140, last + 6, Row(0, position) - 3, last + 12, Row(0, position) + 3);
+            }
+        }
+        // A dot far from the lines and one outside the stave count for nothing.
+        Symbol(140, 300, Row(0, 1) - 3, 306, Row(0, 1) + 3);
+        Symbol(140, last + 6, Row(0, -9) - 3, last + 12, Row(0, -9) + 3);
+        EXPECT_EQ(Barcalcs_GroupType(0, g), c.type) << c.name;
+        EngineFreeAll(true);
+    }
+}
+
+TEST_F(BarCalculationsTest, AGroupWithoutBarLinesGetsOneBarClosedByAnInventedLine) {
+    LoadStaves({0, 0}, {1040, 1000});
+    UpNote(0, 1, 500, 180);
+    DescribePage();
+    const int32_t W = (1000 + 960) / 2;
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(Mscript_NumBars(0, 0, k), 1) << k;
+        const ScoreBarline& line = ClosingLine(0, k, 0);
+        EXPECT_EQ(line.invented, 1);
+        EXPECT_EQ(line.type, static_cast<uint8_t>(BarlineType::Single));
+        EXPECT_EQ(line.pixelleft, kInventedPixel);
+        EXPECT_EQ(line.pixelright, kInventedPixel);
+        EXPECT_EQ(line.leftlinex, Mscript_ToUnits(W));
+        EXPECT_EQ(line.rightlinex, Mscript_ToUnits(W));
+        EXPECT_EQ(line.origcentre.column, kLeft + W);
+        int32_t found = 1;
+        Mscript_GetBarBarline(0, 0, k, 0, &found);
+        EXPECT_EQ(found, 0) << "an invented line is not reported";
+        int32_t chords = 0;
+        Mscript_GetBarChords(0, 0, k, 0, &chords);
+        EXPECT_EQ(chords, k == 0 ? 1 : 0);
+    }
+}
+
+TEST_F(BarCalculationsTest, ABarLineOnNoMoreThanHalfTheStavesIsNoSystemBarLine) {
+    LoadStaves({0, 0, 0, 0});
+    for (const int stave : {0, 1}) {
+        BarLine(stave, 500);
+    }
+    for (const int stave : {0, 1, 2}) {
+        BarLine(stave, 700);
+    }
+    UpNote(0, 1, 300, bar_scene::Top(0) - 40);
+    UpNote(0, 1, 600, bar_scene::Top(0) - 40);
+    UpNote(3, 1, 800, bar_scene::Top(3) - 40);
+    DescribePage();
+    const int chords[4][2] = {{2, 0}, {0, 0}, {0, 0}, {0, 1}};
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(Mscript_NumBars(0, 0, k), 2) << "the line at 700 and the closing one, stave " << k;
+        const ScoreBarline& line = ClosingLine(0, k, 0);
+        EXPECT_EQ(line.invented, 0);
+        EXPECT_EQ(line.origcentre.column, 701);
+        int32_t found = 0;
+        const ScoreBarline kept = Mscript_GetBarBarline(0, 0, k, 0, &found);
+        EXPECT_EQ(found, 1) << "stave " << k << ", the one without the line too";
+        EXPECT_EQ(kept.pixelleft, 699);
+        EXPECT_EQ(kept.pixelright, 703);
+        EXPECT_EQ(ClosingLine(0, k, 1).invented, 1);
+        for (int bar = 0; bar < 2; ++bar) {
+            int32_t n = -1;
+            Mscript_GetBarChords(0, 0, k, bar, &n);
+            EXPECT_EQ(n, chords[k][bar]) << "stave " << k << " bar " << bar;
+        }
+    }
+}
+
+TEST_F(BarCalculationsTest, ALastBarLineNearTheStavesEndClosesTheLastBar) {
+    struct Case {
+        int column;
+        int bars;
+    };
+    for (const Case c : {Case{1028, 1}, Case{900, 2}}) {
+        LoadStaves({0});
+        BarLine(0, c.column);
+        DescribePage();
+        ASSERT_EQ(Mscript_NumBars(0, 0, 0), c.bars) << c.column;
+        EXPECT_EQ(ClosingLine(0, 0, 0).invented, 0) << c.column;
+        EXPECT_EQ(ClosingLine(0, 0, c.bars - 1).invented, c.bars == 2 ? 1 : 0) << c.column;
+        EngineFreeAll(true);
+    }
+}
+
+TEST_F(BarCalculationsTest, KeysAndTimesCountBeforeTheFirstChordAndClefsAnywhere) {
+    LoadStaves({0});
+    const int top = bar_scene::Top(0);
+    Symbol(80, 50, top - 10, 70, top + 90);      // treble clef at the start
+    Symbol(502, 80, top + 10, 100, top + 70);    // two sharps
+    Symbol(511, 105, top + 10, 125, top + 70);   // a second key: passed over
+    Symbol(1042, 130, top + 10, 145, top + 70);  // 4/4
+    Symbol(503, 400, top + 10, 420, top + 70);   // a key after the first chord: passed over
+    Symbol(81, 600, top - 10, 620, top + 90);    // a bass clef in the bar
+    Symbol(80, 700, top + 200, 720, top + 300);  // far below the stave: not this bar's
+    UpNote(0, 1, 300, top - 40);
+    DescribePage();
+    ASSERT_EQ(Mscript_NumBars(0, 0, 0), 1);
+    int32_t n = 0;
+    const ScoreClef* clefs = Mscript_GetBarClefs(0, 0, 0, 0, &n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(clefs[0].shape, static_cast<int8_t>(ClefShape::Treble));
+    EXPECT_EQ(clefs[0].pitchposn, 2);
+    EXPECT_EQ(clefs[1].shape, static_cast<int8_t>(ClefShape::Bass));
+    EXPECT_EQ(clefs[1].x, 610);
+    const ScoreKeySig* keys = Mscript_GetBarKeySigs(0, 0, 0, 0, &n);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(keys[0].key, 2);
+    EXPECT_EQ(keys[0].x, 90);
+    int32_t found = 0;
+    const ScoreTimeSig time = Mscript_GetBarTimeSig(0, 0, 0, 0, &found);
+    ASSERT_EQ(found, 1);
+    EXPECT_EQ(time.top, 4);
+    EXPECT_EQ(time.bottom, 4);
+    EXPECT_EQ(time.showasalpha, 0);
+    Mscript_GetBarChords(0, 0, 0, 0, &n);
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(BarCalculationsTest, APageWithoutStavesOrDescriptionIsLeftAlone) {
+    TestPicture p(200, 100);
+    ASSERT_EQ(EngineInit(), 0);
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    Scale_SetSpace(20480);
+    Lnheadpt_Init();
+    Barcalcs_Run();
+    Mscript_SetTitle("a page");
+    Mscript_Build("unknown");
+    Barcalcs_Run();
+    EXPECT_EQ(Mscript_NumSystems(0), 0);
+    Barcalcs_Free();
+}
+
+}  // namespace

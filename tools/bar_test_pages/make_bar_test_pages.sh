@@ -1,0 +1,20 @@
+#!/bin/sh
+# Renders the real pages of the bar calculations' tests from the public MusicXML test suite, as the other
+# finders' pages are rendered (tools/object_test_pages/make_object_test_pages.sh; the tests also read 01a
+# from engine/staves/tests/data/): musicxml2ly and LilyPond at 300 dots per inch, no tagline, lines
+# justified, first page, thresholded at half grey and stored as one-bit CCITT group 4 TIFF files in
+# engine/resolution/tests/data/. Run from the repository's root:
+#   tools/bar_test_pages/make_bar_test_pages.sh [path of the test suite]
+# Needs lilypond (with musicxml2ly) and ImageMagick's convert; the tests read only the committed files.
+set -eu
+# shellcheck source=tools/render_test_page.sh
+. "$(dirname "$0")/../render_test_page.sh"
+suite=${1:-tools/musicxml_corpus/testsuite}
+out=engine/resolution/tests/data
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for piece in 21b-Chords-TwoNotes 21c-Chords-ThreeNotesDuration; do
+    short=${piece%%-*}
+    render_test_page "$suite/$piece.xml" "$work" "$short" "$out/$short.tif" notagline
+    echo "$out/$short.tif"
+done
