@@ -2,12 +2,14 @@
 // a voice that enters later starts where the voices in use stand rather than at its own stale time.
 #include "assembly/voice_times.h"
 
+#include "shell/reading_settings.h"
+
 namespace {
 
 struct VoiceTimesState {
     bool inUse[kVoiceCount] = {};
 };
-VoiceTimesState g_voices;
+thread_local VoiceTimesState g_voices;
 
 }  // namespace
 
@@ -103,4 +105,312 @@ void VoiceTimes_Flags(bool flags[kVoiceCount]) {
     for (int v = 0; v < kVoiceCount; ++v) {
         flags[v] = g_voices.inUse[v];
     }
+}
+
+int32_t NoteTicks(int valueCode, int dots) {
+    if (valueCode == 15) {
+        return 1;
+    }
+    const int32_t base = 8 << (valueCode & 15);
+    int32_t ticks = base;
+    for (int i = 1; i <= dots && i < 31; ++i) {
+        ticks += base >> i;
+    }
+    return ticks;
+}
+
+namespace {
+
+bool Live(const CandidateRecord& r) {
+    return r.voice < kVoiceCount;
+}
+bool IsChord(const CandidateRecord& r) {
+    return (r.flags & kCandChord) != 0;
+}
+int RowCount(const int32_t counts[], int row) {
+    const int32_t n = counts[row];
+    return n < 0 ? 0 : (n > kCandidatesPerRow ? kCandidatesPerRow : n);
+}
+int ClampRows(int rowCount) {
+    return rowCount < 0 ? 0 : (rowCount > kCandidateRows ? kCandidateRows : rowCount);
+}
+
+struct TupletState {
+    int32_t span = 0;
+    int32_t written = 0;  // 0: no tuplet running
+    int32_t start = 0;
+    int32_t consumed = 0;
+    int32_t remaining = 0;
+};
+
+}  // namespace
+
+bool VoiceTimeRange(const CandidateTable& table, const int32_t counts[], int rowCount,
+                    int32_t times[kVoiceCount], int32_t* mostEvents) {
+    int32_t events[kVoiceCount] = {};
+    TupletState tuplets[kVoiceCount];
+    bool whole = false;
+    for (int v = 0; v < kVoiceCount; ++v) {
+        times[v] = 0;
+    }
+    rowCount = ClampRows(rowCount);
+    for (int row = 0; row < rowCount; ++row) {
+        int32_t noteLen[kVoiceCount] = {};
+        int32_t restLen[kVoiceCount] = {};
+        const int n = RowCount(counts, row);
+        bool allUntimed = true;
+        for (int e = 0; e < n; ++e) {
+            const CandidateRecord& r = table.rows[row][e];
+            const bool untimed = IsChord(r) && (r.flags & kCandUntimed) != 0;
+            allUntimed = allUntimed && untimed;
+            if (!Live(r)) {
+                continue;
+            }
+            const int v = r.voice;
+            if (IsChord(r)) {
+                if (!untimed && r.ticks > noteLen[v]) {
+                    noteLen[v] = r.ticks;
+                }
+            } else if (r.ticks > restLen[v]) {
+                restLen[v] = r.ticks;
+            }
+            ++events[v];
+            if (r.tupletCount != 0) {
+                TupletState& t = tuplets[v];
+                t.span = r.tupletSpan * 8;
+                t.written = r.tupletCount * (r.tupletUnit + 1) * 8;
+                t.start = times[v];
+                t.consumed = 0;
+                t.remaining = t.span;
+            }
+            if (r.ticks >= 1024) {
+                whole = true;
+            }
+        }
+        if (!allUntimed) {
+            // Scaled once per voice: two records of one voice in a slot sound together.
+            for (int v = 0; v < kVoiceCount; ++v) {
+                TupletState& t = tuplets[v];
+                if ((noteLen[v] == 0 && restLen[v] == 0) || t.written <= 0) {
+                    continue;
+                }
+                const bool isNote = noteLen[v] >= restLen[v];
+                int32_t len = isNote ? noteLen[v] : restLen[v];
+                t.consumed += len;
+                if (t.consumed <= t.written) {
+                    const int32_t scaled =
+                        static_cast<int32_t>((static_cast<int64_t>(len) * t.span * 2 / t.written + 1) / 2);
+                    len = t.consumed >= t.written ? t.remaining : scaled;
+                    t.remaining -= scaled;
+                }
+                if (t.consumed >= t.written) {
+                    t.written = 0;
+                }
+                (isNote ? noteLen[v] : restLen[v]) = len;
+            }
+        }
+        AlignVoiceTimes(times, noteLen, restLen, nullptr);
+        for (int v = 0; v < kVoiceCount; ++v) {
+            times[v] += noteLen[v] > restLen[v] ? noteLen[v] : restLen[v];
+        }
+    }
+    if (mostEvents != nullptr) {
+        int32_t most = 0;
+        for (int32_t c : events) {
+            most = c > most ? c : most;
+        }
+        *mostEvents = most;
+    }
+    return whole;
+}
+
+int32_t MergeVoiceCandidates(const int32_t values[kVoiceCount], int32_t v) {
+    bool allZero = true;
+    for (int i = 0; i < kVoiceCount; ++i) {
+        allZero = allZero && values[i] == 0;
+    }
+    if (allZero) {
+        return 0;
+    }
+    int32_t common = v;
+    for (int i = 0; i < kVoiceCount; ++i) {
+        if (values[i] == 0) {
+            continue;
+        }
+        if (common == -1) {
+            common = values[i];
+        } else if (values[i] != common) {
+            return -1;
+        }
+    }
+    return common;
+}
+
+int CountBarVoices(const CandidateTable& table, const int32_t counts[], int rowCount, bool strict,
+                   bool restsCountTwice) {
+    rowCount = ClampRows(rowCount);
+    if (ReadingSettings.readInOneVoiceOnly != 0 || rowCount == 0) {
+        return 1;
+    }
+    int best = 1;
+    bool prevBeamedSet = false;
+    bool prevBeamedClear = false;
+    for (int row = 0; row < rowCount; ++row) {
+        int count = 0;
+        bool heldChord = false;
+        bool beamedSet = false, beamedClear = false, joinedSet = false, joinedClear = false;
+        const int n = RowCount(counts, row);
+        for (int e = 0; e < n; ++e) {
+            const CandidateRecord& r = table.rows[row][e];
+            if (!Live(r)) {
+                continue;
+            }
+            const bool chord = IsChord(r);
+            if (chord && (r.flags & kCandUntimed) != 0) {
+                continue;
+            }
+            if (!strict && (r.flags & kCandLoose) != 0) {
+                continue;
+            }
+            count += (!chord && restsCountTwice) ? 2 : 1;
+            if (!chord) {
+                continue;
+            }
+            heldChord = true;
+            if (r.forcedStem != 0 || r.valueCode > 4) {
+                continue;
+            }
+            const bool side = (r.flags & kCandStemSide) != 0;
+            if ((r.flags & kCandBeamed) != 0) {
+                (side ? beamedSet : beamedClear) = true;
+            }
+            if ((r.flags & kCandJoined) != 0) {
+                (side ? joinedSet : joinedClear) = true;
+            }
+        }
+        count = count > 4 ? 4 : count;
+        if (count == 1 && ((joinedSet && !prevBeamedSet) || (joinedClear && !prevBeamedClear))) {
+            best = best < 2 ? 2 : best;
+        }
+        if (heldChord) {
+            prevBeamedSet = beamedSet;
+            prevBeamedClear = beamedClear;
+        }
+        best = count > best ? count : best;
+    }
+    return best;
+}
+
+namespace {
+
+// Bit 0: the side with the stem flag clear (or forced down); bit 1: the side with it set.
+int StemSides(const CandidateRecord& r, int voices) {
+    if (!IsChord(r) || !Live(r) || r.valueCode > 6) {
+        return 0;
+    }
+    if (r.forcedStem != 0) {
+        if (voices <= 1) {
+            return 3;
+        }
+        return r.forcedStem > 0 ? 2 : 1;
+    }
+    return (r.flags & kCandStemSide) != 0 ? 2 : 1;
+}
+
+}  // namespace
+
+bool SameStemSide(const CandidateRecord& a, const CandidateRecord& b, int voices) {
+    return (StemSides(a, voices) & StemSides(b, voices)) != 0;
+}
+
+int32_t VoiceTimeSpread(const int32_t times[kVoiceCount], int32_t barLength) {
+    if (barLength != -1) {
+        int32_t sum = 0;
+        for (int v = 0; v < kVoiceCount; ++v) {
+            if (times[v] != 0) {
+                sum += times[v] > barLength ? times[v] - barLength : barLength - times[v];
+            }
+        }
+        return sum;
+    }
+    int32_t largest = 0;
+    for (int v = 0; v < kVoiceCount; ++v) {
+        if (times[v] == 0) {
+            continue;
+        }
+        int32_t sum = 0;
+        for (int o = 0; o < kVoiceCount; ++o) {
+            if (o != v && times[o] != 0) {
+                sum += times[v] > times[o] ? times[v] - times[o] : times[o] - times[v];
+            }
+        }
+        largest = sum > largest ? sum : largest;
+    }
+    return largest;
+}
+
+int32_t VoiceTimeDeviation(const int32_t times[kVoiceCount], int32_t barLength) {
+    int32_t largest = 0;
+    for (int v = 0; v < kVoiceCount; ++v) {
+        if (times[v] != 0) {
+            const int32_t d = times[v] > barLength ? times[v] - barLength : barLength - times[v];
+            largest = d > largest ? d : largest;
+        }
+    }
+    return largest;
+}
+
+int32_t SumVoiceTimes(const int32_t times[kVoiceCount]) {
+    return times[0] + times[1] + times[2] + times[3];
+}
+
+bool VoiceStemsConsistent(const CandidateTable& table, const int32_t counts[], int rowCount) {
+    rowCount = ClampRows(rowCount);
+    int direction[kVoiceCount] = {};
+    bool together = false;
+    for (int row = 0; row < rowCount; ++row) {
+        const int n = RowCount(counts, row);
+        for (int e = 0; e < n; ++e) {
+            const CandidateRecord& r = table.rows[row][e];
+            if (!Live(r) || !IsChord(r) || (r.flags & kCandUntimed) != 0 || r.forcedStem != 0 ||
+                r.valueCode > 6) {
+                continue;
+            }
+            const int dir = (r.flags & kCandStemSide) != 0 ? 1 : -1;
+            if (direction[r.voice] == 0) {
+                direction[r.voice] = dir;
+            } else if (together && dir != direction[r.voice]) {
+                return false;
+            }
+        }
+        together = together || n > 1;
+    }
+    if (!together) {
+        return true;
+    }
+    int beam[kVoiceCount] = {};
+    for (int row = rowCount - 1; row >= 0; --row) {
+        const int n = RowCount(counts, row);
+        for (int e = 0; e < n; ++e) {
+            const CandidateRecord& r = table.rows[row][e];
+            if (!Live(r) || !IsChord(r) || (r.flags & kCandUntimed) != 0) {
+                continue;
+            }
+            int mark = 0;
+            if ((r.flags & kCandBeamed) != 0 && r.valueCode <= 4) {
+                mark = (r.flags & kCandJoined) != 0 ? 1 : -1;
+            }
+            int& value = beam[r.voice];
+            if (value == 0 || (mark == -1 && value == 1)) {
+                value = mark;
+            }
+            if (mark != value) {
+                return false;
+            }
+            if (mark == -1) {
+                value = 0;
+            }
+        }
+    }
+    return true;
 }

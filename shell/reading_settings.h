@@ -19,9 +19,11 @@ struct ReadingSettingsRecord {
     uint8_t readSmallNotes = 1;        // "Read small notes": grace and cue heads become notes
     uint8_t advancedCorrection = 0;    // "Advanced Correction"
     uint8_t automaticPageMargins = 1;  // "Automatic page margins"
+    uint8_t readInOneVoiceOnly = 0;    // "Read in one voice only": every bar counts as one voice
     // "Global settings"
     uint8_t showBWWarning = 1;        // "Show BWWarning dialog"
     uint8_t showAccuracyWarning = 1;  // "Show AccuracyWarning dialog"
+    uint8_t bracketTuplets = 1;       // "Bracket tuplets": tuplets the correction adds get brackets
 };
 
 extern ReadingSettingsRecord ReadingSettings;
