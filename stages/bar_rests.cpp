@@ -1,0 +1,368 @@
+// Bar rests. Church rests (one, two and four bars side by side) are one score item; a multi-bar rest must sit
+// between bar structure and the staves of a system must agree on it, or the parts would lose their bars.
+#include "stages/bar_rests.h"
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "assembly/stave_group_lookups.h"
+#include "stages/symbol_arrays.h"
+
+namespace {
+
+constexpr uint16_t kQuarterRest = 69;
+constexpr uint16_t kHalfRest = 70;
+constexpr uint16_t kWholeRest = 71;
+constexpr uint16_t kTwoBarRest = 72;
+constexpr uint16_t kFourBarRest = 73;
+constexpr int kGroupStaves = 67;
+constexpr int kStaveEntries = 128;
+constexpr int kEntryLimit = 127;
+constexpr int kHistogram = 1024;
+
+bool IsClef(uint16_t k) {
+    return k >= 1 && k <= 15;
+}
+bool IsKey(uint16_t k) {
+    return k >= 16 && k <= 18;
+}
+bool IsTime(uint16_t k) {
+    return k >= 32 && k <= 43;
+}
+bool IsBar(uint16_t k) {
+    return k >= 48 && k <= 57;
+}
+bool IsBoundary(uint16_t k) {
+    return IsClef(k) || IsKey(k) || IsTime(k) || IsBar(k);
+}
+bool IsRest(uint16_t k) {
+    return k >= 64 && k <= 74;
+}
+
+// The left bound (right x of the clef, signature or bar line before r) of r's bar; false when a rest or
+// another stave comes first.
+bool BarStart(const SymbolRecord* s, int32_t r, int32_t* e) {
+    bool found = false;
+    *e = 0;
+    for (int32_t j = r - 1; j >= 0; --j) {
+        if (s[j].staveInGroup != s[r].staveInGroup) {
+            return found;
+        }
+        if (IsRest(s[j].kind)) {
+            return false;
+        }
+        if (IsBoundary(s[j].kind) && !found) {
+            *e = s[j].right;
+            found = true;
+        }
+        if (IsBar(s[j].kind)) {
+            return true;
+        }
+    }
+    return true;
+}
+
+bool BarEnd(const SymbolRecord* s, int32_t count, int32_t r, int32_t* g) {
+    bool found = false;
+    *g = INT_MAX;
+    for (int32_t j = r + 1; j < count; ++j) {
+        if (s[j].staveInGroup != s[r].staveInGroup) {
+            return found;
+        }
+        if (IsRest(s[j].kind)) {
+            return false;
+        }
+        if (IsBoundary(s[j].kind) && !found) {
+            *g = s[j].left;
+            found = true;
+        }
+        if (IsBar(s[j].kind)) {
+            return true;
+        }
+    }
+    return true;
+}
+
+void MergeChurchRests(SymbolRecord* s, int32_t* count, const NoteRecord* notes, const int32_t* noteCount) {
+    for (int32_t i = 0; i < *count; ++i) {
+        SymbolRecord& u = s[i];
+        if (u.kind != kTwoBarRest && u.kind != kFourBarRest) {
+            continue;
+        }
+        int32_t bars = u.kind == kTwoBarRest ? 2 : 4;
+        int32_t largest = u.kind == kTwoBarRest ? kWholeRest : kFourBarRest;
+        while (i + 1 < *count) {
+            const SymbolRecord& n = s[i + 1];
+            if (n.kind < kWholeRest || n.kind > largest || n.staveInGroup != u.staveInGroup ||
+                NoteInRange(notes, noteCount, u.staveInGroup, u.right, n.left)) {
+                break;
+            }
+            bars += n.kind == kFourBarRest ? 4 : (n.kind == kTwoBarRest ? 2 : 1);
+            largest = n.kind == kWholeRest ? 0 : kWholeRest;
+            Symbols_RemoveAt(s, count, i + 1);
+        }
+        u.kind = kSymbolMultiRest;
+        u.value = bars;
+    }
+}
+
+void RestsFillingBars(SymbolRecord* s, int32_t count, const NoteRecord* notes, const int32_t* noteCount) {
+    for (int32_t r = 0; r < count; ++r) {
+        if (s[r].kind != kHalfRest && s[r].kind != kWholeRest) {
+            continue;
+        }
+        int32_t e = 0;
+        int32_t g = 0;
+        if (!BarStart(s, r, &e) || !BarEnd(s, count, r, &g)) {
+            continue;
+        }
+        const int32_t stave = s[r].staveInGroup;
+        if (!NoteInRange(notes, noteCount, stave, e, s[r].left) &&
+            !NoteInRange(notes, noteCount, stave, s[r].right, g)) {
+            s[r].kind = kSymbolMultiRest;
+            s[r].value = 1;
+        }
+    }
+}
+
+void DropMisplacedMultiRests(const StaveRecord* staves, int32_t first, int32_t staveCount, SymbolRecord* s,
+                             int32_t* count, const NoteRecord* notes, const int32_t* noteCount) {
+    for (int32_t i = 0; i < *count;) {
+        const SymbolRecord& v = s[i];
+        const bool multi =
+            (v.kind == kSymbolMultiRest && v.value >= 2) || v.kind == kTwoBarRest || v.kind == kFourBarRest;
+        const int32_t stave = FindStaveInGroup(staves, staveCount, first, v.staveInGroup);
+        if (!multi || v.doubt > kDoubtValid || stave < 0 || staves[stave].kind == kStaveTablature) {
+            ++i;
+            continue;
+        }
+        bool remove = false;
+        int32_t pRight = staves[stave].leftX;
+        if (i > 0 && s[i - 1].staveInGroup == v.staveInGroup) {
+            pRight = s[i - 1].right;
+            remove = !IsBoundary(s[i - 1].kind);
+        }
+        if (i + 1 < *count && s[i + 1].staveInGroup == v.staveInGroup && !IsBar(s[i + 1].kind)) {
+            remove = true;
+        }
+        int32_t until = v.right;
+        for (int32_t j = i + 1; j < *count && s[j].staveInGroup == v.staveInGroup; ++j) {
+            if (IsBar(s[j].kind)) {
+                until = s[j].left;
+                break;
+            }
+        }
+        if (!remove && NoteInRange(notes, noteCount, v.staveInGroup, pRight, until)) {
+            remove = true;
+        }
+        if (remove) {
+            Symbols_RemoveAt(s, count, i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+struct RestEntry {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t bars = 0;
+};
+struct StaveRests {
+    RestEntry entries[kStaveEntries];
+    int32_t count = 0;
+};
+
+void AgreeAcrossGroup(const StaveRecord* staves, int32_t first, int32_t staveCount, SymbolRecord* s,
+                      int32_t* count) {
+    const int32_t size = StaveGroupSize(staves, staveCount, first);
+    if (size <= 0) {
+        return;
+    }
+    std::vector<StaveRests> tables(kGroupStaves);
+    for (int32_t i = 0; i < *count;) {
+        const SymbolRecord& r = s[i];
+        if (r.kind != kSymbolMultiRest || r.value < 2 || r.staveInGroup < 0 ||
+            r.staveInGroup >= kGroupStaves) {
+            ++i;
+            continue;
+        }
+        StaveRests& t = tables[r.staveInGroup];
+        if (t.count < kEntryLimit) {
+            t.entries[t.count++] = RestEntry{r.left, r.right, r.value};
+        }
+        Symbols_RemoveAt(s, count, i);
+    }
+    const int32_t groupStaves = size < kGroupStaves ? size : kGroupStaves;
+    int32_t end = staves[first].rightX;
+    for (int32_t st = first; st < first + size; ++st) {
+        end = staves[st].rightX > end ? staves[st].rightX : end;
+    }
+    const double w = 1.5 * Stave_Gap(staves, staveCount, first);
+    double x = staves[first].leftX;
+    std::vector<int32_t> histogram(kHistogram);
+    while (x <= end) {
+        int32_t pick[kGroupStaves];
+        int32_t have = 0;
+        for (int32_t st = 0; st < groupStaves; ++st) {
+            pick[st] = -1;
+            const StaveRests& t = tables[st];
+            for (int32_t k = 0; k < t.count; ++k) {
+                if (t.entries[k].left >= x && t.entries[k].left <= x + w) {
+                    pick[st] = k;
+                    ++have;
+                    break;
+                }
+            }
+        }
+        if (have == 0) {
+            double next = INT_MAX;
+            for (int32_t st = 0; st < groupStaves; ++st) {
+                for (int32_t k = 0; k < tables[st].count; ++k) {
+                    const int32_t l = tables[st].entries[k].left;
+                    if (l >= x + 2 && l < next) {
+                        next = l;
+                    }
+                }
+            }
+            if (next > end) {
+                break;
+            }
+            x = next;
+            continue;
+        }
+        if (have * 100 / size < 60) {
+            x += 1;
+            continue;
+        }
+        std::fill(histogram.begin(), histogram.end(), 0);
+        for (int32_t st = 0; st < groupStaves; ++st) {
+            if (pick[st] >= 0) {
+                const int32_t b = tables[st].entries[pick[st]].bars;
+                ++histogram[b > kHistogram - 1 ? kHistogram - 1 : b];
+            }
+        }
+        int32_t bars = 0;
+        for (int32_t b = 0; b < kHistogram; ++b) {
+            bars = histogram[b] > histogram[bars] ? b : bars;
+        }
+        auto shows = [&](int32_t st) {
+            if (pick[st] < 0) {
+                return false;
+            }
+            const int32_t b = tables[st].entries[pick[st]].bars;
+            return (b > kHistogram - 1 ? kHistogram - 1 : b) == bars;
+        };
+        for (int32_t st = 0; st < groupStaves; ++st) {
+            int32_t from = -1;
+            if (shows(st)) {
+                from = st;
+            } else {
+                int32_t above = -1;
+                int32_t below = -1;
+                for (int32_t o = st - 1; o >= 0 && above < 0; --o) {
+                    above = shows(o) ? o : -1;
+                }
+                for (int32_t o = st + 1; o < groupStaves && below < 0; ++o) {
+                    below = shows(o) ? o : -1;
+                }
+                from = above;
+                if (below >= 0 && (above < 0 || below - st < st - above)) {
+                    from = below;
+                }
+            }
+            const int32_t stave = first + st;
+            if (from < 0 || stave >= staveCount) {
+                continue;
+            }
+            SetStaffScale(staves, stave);
+            const RestEntry& e = tables[from].entries[pick[from]];
+            Symbols_AddMultiRest(s, count, bars, e.left, e.right, st, 100, -10,
+                                 Stave_Gap(staves, staveCount, stave) / 2, staves, stave, 0);
+        }
+        x = std::floor(x + 2 * w) + 1;
+    }
+}
+
+}  // namespace
+
+bool NoteInRange(const NoteRecord* notes, const int32_t* noteCount, int32_t staveInGroup, int32_t xFrom,
+                 int32_t xTo) {
+    for (int32_t i = 0; i < *noteCount; ++i) {
+        const NoteRecord& n = notes[i];
+        if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.left >= xFrom && n.right <= xTo) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RemoveClashesWithRests(NoteRecord* notes, int32_t* noteCount, SymbolRecord* symbols,
+                            int32_t* symbolCount) {
+    for (int32_t a = 0; a < *symbolCount; ++a) {
+        if (symbols[a].kind == kSymbolMultiRest) {
+            const SymbolRecord& A = symbols[a];
+            int32_t noteHits = 0;
+            int32_t restHits = 0;
+            int32_t note = -1;
+            int32_t rest = -1;
+            for (int32_t i = 0; i < *noteCount && noteHits < 2; ++i) {
+                const NoteRecord& n = notes[i];
+                if (n.staveInGroup == A.staveInGroup && n.value >= 5 && n.left >= A.left &&
+                    n.right <= A.right) {
+                    ++noteHits;
+                    note = i;
+                }
+            }
+            for (int32_t i = 0; i < *symbolCount && restHits < 2; ++i) {
+                const SymbolRecord& q = symbols[i];
+                if (q.kind == kQuarterRest && q.staveInGroup == A.staveInGroup && q.left >= A.left &&
+                    q.right <= A.right) {
+                    ++restHits;
+                    rest = i;
+                }
+            }
+            if (noteHits + restHits == 1) {
+                if (restHits == 1) {
+                    Symbols_RemoveAt(symbols, symbolCount, rest);
+                    a -= rest < a ? 1 : 0;
+                } else {
+                    Notes_RemoveAt(notes, noteCount, note);
+                }
+            }
+        }
+        const SymbolRecord& A = symbols[a];
+        if (A.kind != kFourBarRest || a + 1 >= *symbolCount) {
+            continue;
+        }
+        const SymbolRecord& next = symbols[a + 1];
+        if (next.kind != kTwoBarRest && next.kind != kFourBarRest) {
+            continue;
+        }
+        for (int32_t i = 0; i < *noteCount;) {
+            const NoteRecord& n = notes[i];
+            if (n.staveInGroup == A.staveInGroup && n.value == 7 && n.position >= 13 && n.position <= 15 &&
+                n.left < A.right && A.right <= n.right && n.left <= next.left && next.left < n.right) {
+                Notes_RemoveAt(notes, noteCount, i);
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
+void CombineBarRests(const StaveRecord* staves, int32_t first, int32_t staveCount, SymbolRecord* symbols,
+                     int32_t* symbolCount, NoteRecord* notes, int32_t* noteCount) {
+    if (staves == nullptr || symbols == nullptr || first < 0 || first >= staveCount) {
+        return;
+    }
+    Symbols_SortByStaveAndX(symbols, symbolCount);
+    MergeChurchRests(symbols, symbolCount, notes, noteCount);
+    if (!RecogScale.HandwritingPass) {
+        RestsFillingBars(symbols, *symbolCount, notes, noteCount);
+    }
+    DropMisplacedMultiRests(staves, first, staveCount, symbols, symbolCount, notes, noteCount);
+    AgreeAcrossGroup(staves, first, staveCount, symbols, symbolCount);
+    Symbols_SortByStaveAndX(symbols, symbolCount);
+}

@@ -1,0 +1,200 @@
+// Bar rests: church rests merged, lone rests filling a bar, misplaced multi-bar rests, agreement across
+// a group, and readings inside rest symbols removed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "assembly/stave_group_lookups.h"
+#include "stages/bar_rests.h"
+#include "stages/symbol_arrays.h"
+
+namespace {
+
+StaveRecord Stave(int16_t index, int16_t top) {
+    StaveRecord s{};
+    s.leftX = 100;
+    s.rightX = 2000;
+    s.topY = top;
+    s.bottomY = static_cast<int16_t>(top + 40);
+    s.rightY = top;
+    s.lines = 5;
+    s.system = 0;
+    s.indexInSystem = index;
+    s.measuredSpacing = 10;
+    s.linkA = s.linkB = -1;
+    return s;
+}
+
+struct Group {
+    std::vector<StaveRecord> staves;
+    std::unique_ptr<SymbolRecord[]> symbols = std::make_unique<SymbolRecord[]>(kMaxSymbols);
+    int32_t symbolCount = 0;
+    std::unique_ptr<NoteRecord[]> notes = std::make_unique<NoteRecord[]>(kMaxNotes);
+    int32_t noteCount = 0;
+
+    explicit Group(int staveCount) {
+        for (int i = 0; i < staveCount; ++i) {
+            staves.push_back(Stave(static_cast<int16_t>(i + 1), static_cast<int16_t>(100 + 200 * i)));
+        }
+    }
+    SymbolRecord& Sym(uint16_t kind, int16_t left, int16_t right, int16_t stave = 0, int32_t value = 0) {
+        SymbolRecord& s = symbols[symbolCount++];
+        s = SymbolRecord{};
+        s.kind = kind;
+        s.left = left;
+        s.right = right;
+        s.staveInGroup = stave;
+        s.value = value;
+        return s;
+    }
+    NoteRecord& Note(int16_t left, int16_t right, int32_t value, int16_t stave = 0) {
+        NoteRecord& n = notes[noteCount++];
+        n = NoteRecord{};
+        n.left = left;
+        n.right = right;
+        n.value = value;
+        n.staveInGroup = stave;
+        n.position = 16;
+        return n;
+    }
+    void Combine() {
+        CombineBarRests(staves.data(), 0, static_cast<int32_t>(staves.size()), symbols.get(), &symbolCount,
+                        notes.get(), &noteCount);
+    }
+    std::vector<int32_t> MultiRests(int16_t stave) const {
+        std::vector<int32_t> bars;
+        for (int32_t i = 0; i < symbolCount; ++i) {
+            if (symbols[i].kind == kSymbolMultiRest && symbols[i].staveInGroup == stave) {
+                bars.push_back(symbols[i].value);
+            }
+        }
+        return bars;
+    }
+};
+
+TEST(BarRests, ChurchRestsMergeUntilANoteStandsBetween) {
+    struct Case {
+        std::vector<uint16_t> kinds;
+        bool noteAfterSecond;
+        std::vector<int32_t> bars;
+    };
+    const Case cases[] = {{{73, 72, 71}, false, {7}},
+                          {{73, 73, 71}, false, {9}},
+                          {{72, 71}, false, {3}},
+                          {{72, 72}, false, {2}},  // the first is dropped: no bar line follows it
+                          {{73, 72, 71}, true, {6}}};
+    for (const Case& c : cases) {
+        Group g(1);
+        g.Sym(48, 200, 202);
+        int16_t x = 300;
+        for (uint16_t k : c.kinds) {
+            g.Sym(k, x, static_cast<int16_t>(x + 30));
+            x = static_cast<int16_t>(x + 40);
+        }
+        g.Sym(48, 900, 902);
+        if (c.noteAfterSecond) {
+            g.Note(372, 378, 5);  // between the second and the third rest
+        }
+        g.Combine();
+        // The note stops the merge: the whole rest stays apart (the merged rest, not followed by a bar
+        // line, is then dropped).
+        if (c.noteAfterSecond) {
+            bool wholeRestLeft = false;
+            for (int32_t i = 0; i < g.symbolCount; ++i) {
+                wholeRestLeft = wholeRestLeft || g.symbols[i].kind == 71;
+            }
+            EXPECT_TRUE(wholeRestLeft);
+            continue;
+        }
+        EXPECT_EQ(g.MultiRests(0), c.bars);
+    }
+}
+
+TEST(BarRests, WholeRestAloneInItsBarIsOneBar) {
+    Group g(1);
+    g.Sym(48, 200, 202);
+    g.Sym(71, 300, 330);
+    g.Sym(48, 500, 502);
+    g.Sym(71, 600, 630);
+    g.Sym(70, 700, 730);  // two rests in one bar: both stay
+    g.Sym(48, 900, 902);
+    g.Combine();
+    EXPECT_EQ(g.MultiRests(0), std::vector<int32_t>{1});
+    EXPECT_EQ(g.symbols[3].kind, 71);
+    EXPECT_EQ(g.symbols[4].kind, 70);
+}
+
+TEST(BarRests, MultiRestAfterANoteOrBeforeANonBarIsDropped) {
+    Group g(1);
+    g.Sym(48, 200, 202);
+    g.Sym(74, 300, 330, 0, 5);
+    g.Sym(48, 400, 402);
+    g.Sym(64 + 5, 450, 460);
+    g.Sym(74, 500, 530, 0, 3);  // after a rest
+    g.Sym(48, 600, 602);
+    g.Combine();
+    EXPECT_EQ(g.MultiRests(0), std::vector<int32_t>{5});
+}
+
+TEST(BarRests, GroupAgreesOnTheBarCount) {
+    Group g(3);
+    for (int16_t st = 0; st < 3; ++st) {
+        g.Sym(48, 200, 202, st);
+        g.Sym(48, 900, 902, st);
+    }
+    g.Sym(74, 500, 560, 0, 8);
+    g.Sym(74, 503, 563, 1, 8);
+    g.Combine();
+    for (int16_t st = 0; st < 3; ++st) {
+        EXPECT_EQ(g.MultiRests(st), std::vector<int32_t>{8}) << st;
+    }
+    // The third stave takes the place of the stave above it.
+    for (int32_t i = 0; i < g.symbolCount; ++i) {
+        if (g.symbols[i].kind == kSymbolMultiRest && g.symbols[i].staveInGroup == 2) {
+            EXPECT_EQ(g.symbols[i].left, 503);
+        }
+    }
+}
+
+TEST(BarRests, OutsizedBarCountsAreClampedNotOverrun) {
+    Group g(1);
+    g.Sym(48, 200, 202);
+    g.Sym(74, 500, 560, 0, 5000);
+    g.Sym(48, 900, 902);
+    g.Combine();
+    EXPECT_EQ(g.MultiRests(0), std::vector<int32_t>{1023});
+}
+
+TEST(BarRests, ReadingsInsideARestSymbol) {
+    {
+        Group g(1);
+        g.Sym(69, 310, 320);
+        g.Sym(74, 300, 360, 0, 1000);
+        RemoveClashesWithRests(g.notes.get(), &g.noteCount, g.symbols.get(), &g.symbolCount);
+        ASSERT_EQ(g.symbolCount, 1);
+        EXPECT_EQ(g.symbols[0].kind, kSymbolMultiRest);
+    }
+    {
+        Group g(1);
+        g.Sym(69, 310, 320);
+        g.Sym(74, 300, 360, 0, 1000);
+        g.Note(330, 340, 5);
+        RemoveClashesWithRests(g.notes.get(), &g.noteCount, g.symbols.get(), &g.symbolCount);
+        EXPECT_EQ(g.symbolCount, 2);
+        EXPECT_EQ(g.noteCount, 1);
+    }
+    {
+        // A whole-note head read across the join of two church rests.
+        Group g(1);
+        g.Sym(73, 300, 330);
+        g.Sym(72, 332, 360);
+        g.Note(320, 340, 7).position = 14;
+        g.Note(320, 340, 7, 1).position = 14;
+        RemoveClashesWithRests(g.notes.get(), &g.noteCount, g.symbols.get(), &g.symbolCount);
+        ASSERT_EQ(g.noteCount, 1);
+        EXPECT_EQ(g.notes[0].staveInGroup, 1);
+    }
+}
+
+}  // namespace
