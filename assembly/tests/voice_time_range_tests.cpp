@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "assembly/voice_times.h"
 #include "shell/reading_settings.h"
@@ -170,6 +171,36 @@ TEST(VoiceTimeRange, VoiceStemsConsistent) {
     two.table->rows[0][0].flags |= kCandBeamed;
     two.table->rows[0][0].valueCode = 4;
     EXPECT_TRUE(VoiceStemsConsistent(*two.table, two.counts, two.rows));
+}
+
+TEST(VoiceTimeRange, DamagedCountsAndRowNumbersStayInsideTheTable) {
+    Bar bar;
+    bar.Add(0, 0, 5, kCandChord);
+    bar.counts[0] = 9;  // more records than a row holds
+    bar.counts[1] = -3;
+    bar.table->rows[0][1].voice = 7;  // no such voice
+    int32_t times[4] = {};
+    int32_t most = 0;
+    VoiceTimeRange(*bar.table, bar.counts, kCandidateRows + 40, times, &most);
+    EXPECT_EQ(times[0], 256);  // the empty slots 2 and 3 are rests of no length; slot 1 has no voice
+    EXPECT_EQ(CountBarVoices(*bar.table, bar.counts, -5, false, false), 1);
+    EXPECT_TRUE(VoiceStemsConsistent(*bar.table, bar.counts, kCandidateRows + 40));
+}
+
+TEST(VoiceTimeRange, VoiceInUseFlagsBelongToTheirThread) {
+    // Reading and playback may time bars at once: one thread's flags must not steer the other's.
+    int32_t p[4] = {0, 0, 0, 0};
+    const int32_t n[4] = {256, 256, 0, 0};
+    const int32_t none[4] = {};
+    AlignVoiceTimes(p, n, none, nullptr);
+    bool other[4] = {true, true, true, true};
+    std::thread([&] { VoiceTimes_Flags(other); }).join();
+    bool mine[4] = {};
+    VoiceTimes_Flags(mine);
+    EXPECT_TRUE(mine[0] && mine[1]);
+    for (bool f : other) {
+        EXPECT_FALSE(f);
+    }
 }
 
 }  // namespace
