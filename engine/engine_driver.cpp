@@ -197,6 +197,15 @@ EnginePipelineStages BuiltStages() {
     stages.Findledg_Find = Findledg_Find;
     stages.Findbarl_Find = Findbarl_Find;
     stages.Findhead_Find = Findhead_Run;
+    stages.Onebpp_ComponentPass = [] {
+        // The small components that text finding reads; labelling erases them, so the page is restored.
+        Onebpp_SaveCopy();
+        Concomp_Init();
+        Concomp_Label(5000, 500, 500);
+        Concomp_Absorb(Onebpp_IsThinComponent);
+        Onebpp_RestoreCopy();
+    };
+    stages.Onebpp_FreeComponents = Concomp_Free;
     stages.Findtext_Run = Findtext_Run;
     stages.Findbeam_Find = Findbeam_Find;
     stages.Findstem_Find = Findstem_Find;

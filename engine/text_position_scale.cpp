@@ -11,8 +11,8 @@
 #include "engine/engine_fatal.h"
 #include "engine/integer_maths.h"
 #include "engine/music_references.h"
-#include "engine/text/reader_links.h"
 #include "engine/text/spelling_data.h"
+#include "engine/text/text_references.h"
 
 namespace {
 

@@ -14,9 +14,11 @@
 #include "engine/integer_maths.h"
 #include "engine/objects/text_candidates.h"
 #include "engine/one_bit_page_image.h"
+#include "engine/text/bad_words.h"
 #include "engine/text/line_runs.h"
-#include "engine/text/reader_links.h"
 #include "engine/text/spelling_data.h"
+#include "engine/text/text_references.h"
+#include "engine/text/word_spelling.h"
 #include "engine/text_position_scale.h"
 #include "engine/word_segmentation.h"
 
@@ -162,12 +164,7 @@ void EstimateWidth() {
     int64_t w, j;
     SegmentWidths(g_read.widths.paths[0], g_read.size / 4, &w, &j);
     if (j > 0) {
-        const int64_t q = w * 1024 / (j * g_read.size);
-        if (q < 450) {
-            g_read.join = Clamp32(q * 2560 / 450);
-        } else if (q > 450) {
-            g_read.cut = Clamp32(std::max<int64_t>(256, (900 - q) * 1024 / 450));
-        }
+        Readline_WidthFactors(Clamp32(w * 1024 / (j * g_read.size)), &g_read.join, &g_read.cut);
     }
 }
 
@@ -469,6 +466,17 @@ int32_t Readline_WordCutCost(int32_t a) {
 int32_t Readline_WordJoinCost(int32_t a) {
     return Clamp32(int64_t{a} * g_read.wordJoin / std::max(1, g_read.unit) +
                    (a > 0 ? g_read.wordJoin / 10 : 0));
+}
+
+// Narrow characters make joining cells cheaper, wide ones make cutting cheaper.
+void Readline_WidthFactors(int32_t q, int32_t* join, int32_t* cut) {
+    *join = 2560;
+    *cut = 1024;
+    if (q < 450) {
+        *join = Clamp32(int64_t{q} * 2560 / 450);
+    } else if (q > 450) {
+        *cut = Clamp32(std::max<int64_t>(256, (900 - int64_t{q}) * 1024 / 450));
+    }
 }
 
 void Readline_SetFactors(int32_t size, int32_t join, int32_t cut, int32_t wordJoin, int32_t wordCut,

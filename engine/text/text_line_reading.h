@@ -55,6 +55,8 @@ int32_t Readline_WordJoinCost(int32_t a);
 // Sets the factors and word-gap points as a line would (for tests): H, J, K, WJ, WC and the width unit U.
 void Readline_SetFactors(int32_t size, int32_t join, int32_t cut, int32_t wordJoin, int32_t wordCut,
                          int32_t unit);
+// J and K for a character width ratio q (mean width x 1024 / H of the soft path's characters).
+void Readline_WidthFactors(int32_t q, int32_t* join, int32_t* cut);
 // The line's typical character cost T, from the classified segments' (distance - bias).
 int32_t Readline_TypicalCost(const int32_t* distancesOverBias, int count);
 // The character path and word path of the last line.

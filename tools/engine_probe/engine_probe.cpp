@@ -30,10 +30,10 @@
 //              in system, bar, notes, shape of the first note, stem up, virtual stem, flags, beam group,
 //              chords in the group, beams left and right, dots, tuplet factor numerator and denominator,
 //              tuplet id, and the notes' staff positions joined by commas
-// The finders' steps run in the engine's order; --until names the last one printed (graph when none is named).
-// settled and bars each run the engine's whole page pipeline and print only their own lines. TIFF (any kind libtiff reads), PNG
-// (8-bit or one-bit, not interlaced) and PBM or PGM files are read; pictures with grey levels are thresholded
-// at half grey.
+// The finders' steps run in the engine's order; --until names the last one printed (graph when none is
+// named). settled and bars each run the engine's whole page pipeline and print only their own lines. TIFF
+// (any kind libtiff reads), PNG (8-bit or one-bit, not interlaced) and PBM or PGM files are read; pictures
+// with grey levels are thresholded at half grey.
 #include <tiffio.h>
 #include <zlib.h>
 
@@ -70,13 +70,13 @@
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
 #include "engine/symbols/symbol_recognition.h"
+#include "engine/text/text_line_finding.h"
 
 namespace {
 
 // The steps the probe can stop after, in the engine's order.
-const char* const kSteps[] = {"staves", "ledgers", "barlines", "heads",   "components", "hairpins",
-                              "beams",  "stems",   "slurs",    "symbols", "graph",      "settled",
-                              "bars"};
+const char* const kSteps[] = {"staves", "ledgers", "barlines", "heads",   "components", "text",    "hairpins",
+                              "beams",  "stems",   "slurs",    "symbols", "graph",      "settled", "bars"};
 
 struct Picture {
     int width = 0;
@@ -397,6 +397,31 @@ void PrintStems() {
     }
 }
 
+// Each text line (lyric lines first), then its words: box, weighted cost and text.
+void PrintText() {
+    const auto print = [](bool lyric, int line) {
+        const TextPoint start = lyric ? Findtext_LyricStart(line) : Findtext_TextStart(line);
+        const TextPoint end = lyric ? Findtext_LyricEnd(line) : Findtext_TextEnd(line);
+        const int words = lyric ? Findtext_LyricWordCount(line) : Findtext_TextWordCount(line);
+        std::printf("textline\t-1\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", start.x, start.y, end.x, end.y,
+                    lyric ? 2 : Findtext_TextKind(line),
+                    (lyric ? Findtext_LyricSize(line) : Findtext_TextSize(line)) / 1741, words);
+        for (int w = 0; w < words; ++w) {
+            const int32_t ref = Findtext_WordRef(line, w);
+            const EngineBox b = lyric ? Findtext_LyricWordBox(ref) : Findtext_TextWordBox(ref);
+            std::printf("word\t-1\t%d\t%d\t%d\t%d\t%d\t%s\n", b.left, b.top, b.right, b.bottom,
+                        lyric ? Findtext_LyricWordCost(ref) : Findtext_TextWordCost(ref),
+                        lyric ? Findtext_LyricWordText(ref) : Findtext_TextWordText(ref));
+        }
+    };
+    for (int i = 0; i < Findtext_LyricCount(); ++i) {
+        print(true, i);
+    }
+    for (int i = 0; i < Findtext_TextCount(); ++i) {
+        print(false, i);
+    }
+}
+
 void PrintSymbols() {
     for (int32_t i = 0; i < Fixsym_Count(); ++i) {
         if (Fixsym_IsDeleted(i)) {
@@ -536,7 +561,8 @@ void PrintBars() {
 
 // Runs the finders in the engine's order and prints each step's findings up to the named step.
 void RunSteps(const std::string& until) {
-    // The settled graph and the filled bars come from the engine's own page pipeline, every stage in its order.
+    // The settled graph and the filled bars come from the engine's own page pipeline, every stage in its
+    // order.
     if (until == "settled" || until == "bars") {
         EngineReadPage(1.0f, nullptr, nullptr);
         if (until == "settled") {
@@ -584,6 +610,11 @@ void RunSteps(const std::string& until) {
     Concomp_Label(5000, 500, 500);
     Concomp_Absorb(IsThin);
     PrintComponents();
+    if (!past("text")) {
+        Findtext_Run(true, true);
+        PrintText();
+        Makemocg_AddTextNodes();  // the words join the graph, as in the engine's pipeline
+    }
     if (!past("hairpins")) {
         Findhpin_Find();
         PrintHairpins();
@@ -626,10 +657,10 @@ void RunSteps(const std::string& until) {
 }
 
 int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines heads components hairpins "
-        "beams stems slurs symbols graph settled bars)\n");
+    std::fprintf(stderr,
+                 "usage: engine_probe PAGE [--until STEP]   (steps: staves ledgers barlines heads components "
+                 "text hairpins "
+                 "beams stems slurs symbols graph settled bars)\n");
     return 2;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/integer_maths.h"
 #include "engine/music_references.h"
 #include "engine/tests/engine_test_support.h"
+#include "engine/text/text_references.h"
 
 namespace {
 
@@ -19,6 +20,17 @@ void EmptySpans(const CandCutList* cuts, int span, CandRecord* result, int32_t b
     box[2] = 20 * cuts->cuts[span];
     box[3] = 20 * cuts->cuts[span] + 14;
     result->count = 0;
+}
+
+// Span i: an 'x' 20 high and 18 wide on a baseline at row 60, tops at row 40.
+void LetterSpans(const CandCutList* cuts, int span, CandRecord* result, int32_t box[4]) {
+    box[0] = 40;
+    box[1] = 60;
+    box[2] = 24 * cuts->cuts[span];
+    box[3] = 24 * cuts->cuts[span] + 18;
+    result->count = 1;
+    result->characters[0] = 'x';
+    result->a[0] = 100;
 }
 
 class PosnscalTest : public ::testing::Test {
@@ -80,6 +92,38 @@ TEST_F(PosnscalTest, SpansWithoutCandidatesGiveTheDefaultSizesAndLines) {
     EXPECT_FALSE(Posnscal_IsReady());
     CandRecord late = Record({});
     EXPECT_ENGINE_STOP(Posnscal_ScoreSpan(&late), kEngineTagFatal);
+}
+
+TEST_F(PosnscalTest, LettersOfTheirClassVoteForTheirSize) {
+    // With the shipped references, a line of x's gives the x-height of their height with confidence,
+    // and each span keeps its candidate.
+    ASSERT_EQ(EngineInit(), 0);
+    ASSERT_GT(Textlref_ClassCount(), 0);
+    const TextRefClass* x = Textlref_Class(Textlref_ClassOf('x'));
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(x->character, 'x');
+    Cand_SetClassifier(LetterSpans, Posnscal_ScoreSpan);
+    Cand_Reset();
+    Cand_SetCostFactor(9);
+    std::vector<int16_t> cuts = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const CandCutList list{8, cuts.data()};
+    for (int s = 0; s < 8; ++s) {
+        ASSERT_EQ(Cand_Classify(&list, s), 1);
+    }
+    const SegPath path{8, cuts.data(), 0};
+    Posnscal_Run(&path, 40);
+    EXPECT_GT(Posnscal_XHeightConfidence(), 0);
+    EXPECT_NEAR(Posnscal_XHeight(), 20 * 1024 / x->groups[3][0], 1) << "height over the class's height ratio";
+    EXPECT_GT(Posnscal_SpanLines(3).baselineConfidence, 0);
+    EXPECT_NEAR(Posnscal_SpanLines(3).baseline, 60, 2);
+    for (int s = 0; s < 8; ++s) {
+        EXPECT_EQ(Cand_Get(&list, s)->count, 1) << "span " << s;
+    }
+    // A span classified now is scored at once against the line's model.
+    const int16_t late[] = {3, 5};
+    const CandCutList lateList{1, late};
+    ASSERT_EQ(Cand_Classify(&lateList, 0), 1);
+    EXPECT_EQ(Cand_Get(&lateList, 0)->count, 1);
 }
 
 TEST_F(PosnscalTest, SpansReachingFarRightGetWindowsOfTheirOwn) {
