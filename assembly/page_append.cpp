@@ -36,9 +36,11 @@ int32_t StreamSlotsOf(const PageBuffer& page) {
     return std::clamp(page.streamCount, 0, kStreamSlots);
 }
 
-// The length of recognition stream k once its page break is appended.
+// The length of recognition stream k once its page break is appended; a length no block can hold makes
+// the reservation fail.
 int32_t PartLength(int slot) {
-    return std::max(RecogStreamTable.used[slot], 0) + 1;
+    constexpr int32_t kLongest = std::numeric_limits<int32_t>::max() - 2 * kPageStartReserve;
+    return std::clamp(RecogStreamTable.used[slot], 0, kLongest) + 1;
 }
 
 // Room in every recognition stream for its page break and in every score stream for the page start and
@@ -85,13 +87,16 @@ void MoveItems(int32_t n, int32_t p) {
 
         uint8_t* score = ScoreStreamTable.base[slot];
         int32_t& used = ScoreStreamTable.used[slot];
-        // A start outside the stream (a damaged table) puts the part at the nearest end instead.
-        const int32_t at = std::clamp(PageStartTable.rows[p - 1][slot], 0, used);
-        std::memmove(score + at + length, score + at, static_cast<size_t>(used - at));
+        // A start outside the stream (a damaged table) is taken as the nearest end of the stream.
+        const int32_t end = used;
+        const int32_t at = std::clamp(PageStartTable.rows[p - 1][slot], 0, end);
+        std::memmove(score + at + length, score + at, static_cast<size_t>(end - at));
         std::memcpy(score + at, recog, static_cast<size_t>(length));
         used += length;
+        PageStartTable.rows[p - 1][slot] = at;
         for (int32_t page = n; page >= p + 1; --page) {
-            PageStartTable.rows[page - 1][slot] = PageStartTable.rows[page - 2][slot] + length;
+            PageStartTable.rows[page - 1][slot] =
+                std::clamp(PageStartTable.rows[page - 2][slot], 0, end) + length;
         }
         RecogStream_Clear(slot);
         score[used++] = kEndOfStream;

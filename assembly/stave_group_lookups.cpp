@@ -88,7 +88,7 @@ double BorrowedGap(const PageStaffRecord* records, int32_t count) {
             }
         }
     }
-    return EffectiveResolution(ActivePage().resolution) / kResolutionGapDivisor;
+    return ActivePage().resolution / kResolutionGapDivisor;
 }
 
 // StaveHeightFloor[lines]: a third below the smallest stave's height, less twice the minimum spacing,
@@ -221,9 +221,9 @@ void SetStaffScale(const StaveRecord* staves, int32_t i) {
 
 int32_t PageScaleValue() {
     if (RecogScale.HandwritingPass) {
-        return EffectiveResolution(RecogScale.handwriting.resolution);
+        return RecogScale.handwriting.resolution;
     }
-    return EffectiveResolution(ActivePage().resolution);
+    return ActivePage().resolution;
 }
 
 int32_t PageImageWidth() {
@@ -260,7 +260,6 @@ int32_t SetupScaleFromPage(const PageBuffer* page) {
     for (int32_t lines = 0; lines < kStaveHeightFloorSlots; ++lines) {
         RecogScale.StaveHeightFloor[lines] = HeightFloor(records, count, lines, m);
     }
-    StaveServices.smallestFiveLineHeight = RecogScale.StaveHeightFloor[5];
     StaveServices.minimumSpacing = m;
 
     RecogScale.ScoreStaveHeight = 0;

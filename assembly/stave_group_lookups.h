@@ -12,7 +12,7 @@ struct PageStaffRecord;
 
 // Index = line count 0 to 6.
 constexpr int kStaveHeightFloorSlots = 7;
-// A page whose resolution is below 1 (a damaged document) is scaled as if read at this resolution.
+// A page whose resolution is below 1 (a damaged document) gets the page scales of this resolution.
 constexpr int32_t kFallbackPageResolution = 200;
 // The page's layout mark table keeps at most this many entries (the table itself has room for more).
 constexpr int32_t kLayoutMarkLimit = 4096;

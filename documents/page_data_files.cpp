@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "assembly/stave_group_lookups.h"
 #include "documents/bounded_file.h"
 #include "documents/page_store.h"
 #include "documents/page_store_services.h"
@@ -302,12 +303,6 @@ void MarkLayoutForRebuild() {
 void UpdateScoreWindowLayout() {
     if (PageStoreServices.updateScoreWindowLayout != nullptr) {
         PageStoreServices.updateScoreWindowLayout();
-    }
-}
-
-void SetupScaleFromPage(PageBuffer* buffer) {
-    if (PageStoreServices.setupScaleFromPage != nullptr) {
-        PageStoreServices.setupScaleFromPage(buffer);
     }
 }
 

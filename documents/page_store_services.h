@@ -43,9 +43,8 @@ struct PageStoreServiceState {
     // A time value for page identifiers; null takes seconds since 1970 shifted left by 6, with the low
     // 6 bits of the processor clock.
     uint32_t (*timeStampNow)() = nullptr;
-    // The score view: relayout after a page's data is loaded, page scales, layout and caret resets.
+    // The score view: relayout after a page's data is loaded, layout and caret resets.
     void (*updateScoreWindowLayout)() = nullptr;
-    void (*setupScaleFromPage)(PageBuffer* buffer) = nullptr;
     void (*markLayoutForRebuild)() = nullptr;
     // The read queue: start the next selected page (direct) or post its event.
     void (*postQueueEvent)(bool direct) = nullptr;

@@ -29,6 +29,7 @@ inline bool Mixed(uint8_t byte) {
 struct CleanUpPass {
     const PixelPlane& p;
     bool showBar;
+    bool everyByte = false;
 
     bool B(int32_t x, int32_t y) const { return p.Bit(x, y); }
     bool RowAll(int32_t y, int32_t x0, int32_t x1, bool ink) const {
@@ -47,6 +48,25 @@ struct CleanUpPass {
         }
         return true;
     }
+    // The first byte of the row from b on, below end, that is mixed (end when there is none): eight bytes
+    // at a time, since in a byte that is all white or all black each bit equals the next. A pass skips
+    // unmixed bytes without changing anything, so skipping them together is the same as one by one.
+    int32_t NextMixed(const uint8_t* row, int32_t b, int32_t end) const {
+        if (everyByte) {
+            return b;
+        }
+        for (; b + 8 <= end; b += 8) {
+            uint64_t word;
+            std::memcpy(&word, row + b, sizeof word);
+            if (((word ^ (word >> 1)) & 0x7F7F7F7F7F7F7F7Full) != 0) {
+                break;
+            }
+        }
+        return b;
+    }
+    // The bytes whose first pixel x0 = 8b lies below the bound that a pass's loop over x0 keeps to.
+    static int32_t BytesBelow(int32_t bound) { return bound > 0 ? (bound + 7) >> 3 : 0; }
+
     void Bar(int32_t y, int value) const {
         if (showBar && y % kBarEveryRows == 0) {
             Prep_Bar(value);
@@ -89,8 +109,10 @@ struct CleanUpPass {
             bool changed = false;
             for (int32_t y = 1; y <= p.height - 2; ++y) {
                 Bar(y, int32_t(int64_t(y) * 4 / p.height) + 4 * round);
+                const int32_t end = BytesBelow(p.width - 8);
                 for (int32_t x0 = 8; x0 < p.width - 8; x0 += 8) {
-                    if (!Mixed(p.Row(y)[x0 >> 3])) {
+                    x0 = 8 * NextMixed(p.Row(y), x0 >> 3, end);
+                    if (x0 >= p.width - 8 || !Mixed(p.Row(y)[x0 >> 3])) {
                         continue;
                     }
                     for (int32_t x = x0; x < x0 + 8; ++x) {
@@ -119,7 +141,12 @@ struct CleanUpPass {
             bool changed = false;
             for (int32_t y = 1; y < p.height - limit - 1; ++y) {
                 Bar(y, int32_t(int64_t(y) * barScale / p.height) + barBase + barScale * round);
+                const int32_t end = BytesBelow(p.width - 8 - limit);
                 for (int32_t x0 = 8; x0 < p.width - 8 - limit; x0 += 8) {
+                    x0 = 8 * NextMixed(p.Row(y), x0 >> 3, end);
+                    if (x0 >= p.width - 8 - limit) {
+                        continue;
+                    }
                     for (int32_t x = x0; x < x0 + 8;) {
                         if (!Mixed(p.Row(y)[x0 >> 3]) || B(x, y) != target) {
                             ++x;
@@ -158,8 +185,10 @@ struct CleanUpPass {
     void RemoveIsolated() const {
         for (int32_t y = 1; y <= p.height - 2; ++y) {
             Bar(y, int32_t(int64_t(y) * 10 / p.height) + 60);
+            const int32_t end = BytesBelow(p.width - 8);
             for (int32_t x0 = 8; x0 < p.width - 8; x0 += 8) {
-                if (!Mixed(p.Row(y)[x0 >> 3])) {
+                x0 = 8 * NextMixed(p.Row(y), x0 >> 3, end);
+                if (x0 >= p.width - 8 || !Mixed(p.Row(y)[x0 >> 3])) {
                     continue;
                 }
                 for (int32_t x = x0; x < x0 + 8; ++x) {
@@ -173,12 +202,12 @@ struct CleanUpPass {
     }
 };
 
-void CleanPlane(const PixelPlane& p, bool showBar) {
+void CleanPlane(const PixelPlane& p, bool showBar, bool everyByte = false) {
     const int32_t dpi = p.resolution;
     if (dpi < 100 || p.bits != 1) {
         return;
     }
-    CleanUpPass pass{p, showBar};
+    CleanUpPass pass{p, showBar, everyByte};
     const double ratio = pass.PinholeRatio();
     const bool handwritten = ReadingSettings.readHandwrittenMusic != 0;
     if (!handwritten && ratio > kPinholeRatio) {
@@ -256,6 +285,10 @@ bool IsDotted(const PixelPlane& p, int32_t x, int32_t y, int threshold, bool alo
 }
 
 }  // namespace
+
+void Pixels_CleanUp(const PixelPlane& plane, bool everyByte) {
+    CleanPlane(plane, false, everyByte);
+}
 
 bool Pixels_FindBounds(const PixelPlane& p, LongRect* rect) {
     *rect = LongRect{-1, -1, -1, -1};

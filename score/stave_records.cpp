@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "assembly/stave_group_lookups.h"
 #include "foundation/file_stream.h"
 #include "score/stave_sampling.h"
 #include "score/stave_services.h"
@@ -107,8 +108,8 @@ int32_t PageScaleFallback() {
     int32_t scale = 0;
     if (services.handwritingMode) {
         scale = services.handwritingScaleValue;
-    } else if (services.pageScaleValue != nullptr) {
-        scale = services.pageScaleValue();
+    } else {
+        scale = PageScaleValue();
     }
     return scale;
 }
@@ -119,7 +120,7 @@ double BorrowedGap(const StaveRecord* staves, int32_t count) {
     if (staves != nullptr && count > 0) {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t height = staves[i].bottomY - staves[i].topY;
-            if (staves[i].lines == 5 && height >= StaveServices.smallestFiveLineHeight) {
+            if (staves[i].lines == 5 && height >= RecogScale.StaveHeightFloor[5]) {
                 return height * kFiveLineGapFactor;
             }
         }
@@ -147,10 +148,10 @@ double BorrowedGap(const StaveRecord* staves, int32_t count) {
 int32_t ClampToPage(int64_t y) {
     y = std::clamp<int64_t>(y, 0, std::numeric_limits<int32_t>::max());
     const StaveServiceState& services = StaveServices;
-    if (services.recognitionActive || !services.pageShown || services.pageContextWidth == nullptr) {
+    if (services.recognitionActive || !services.pageShown) {
         return static_cast<int32_t>(y);
     }
-    const int32_t extent = services.pageContextWidth();
+    const int32_t extent = PageImageHeight();
     if (extent > 0 && y >= extent) {
         return extent - 1;
     }

@@ -38,15 +38,10 @@ struct StaveServiceState {
     bool handwritingMode = false;
     int32_t handwritingScaleValue = 0;
 
-    // Page scales of the score assembly: the page's smallest 5-line stave height and its minimum line
-    // spacing (resolution / 100, at least 1), both set when a page's scales are set up.
-    int32_t smallestFiveLineHeight = 0;
+    // The page's minimum line spacing (resolution / 100, at least 1), set when a page's scales are set
+    // up. The other page scales, the page context and the stave scale are the score assembly's
+    // (assembly/stave_group_lookups.h).
     int32_t minimumSpacing = 1;
-    // Extent of the active page context, and its scale value; null answers 0.
-    int32_t (*pageContextWidth)() = nullptr;
-    int32_t (*pageScaleValue)() = nullptr;
-    // Sets the recognition scale values from a stave; null does nothing.
-    void (*setStaffScale)(const StaveRecord* staves, int32_t stave) = nullptr;
 
     // Recognition engine: y of its staff line at column x; null when no engine page is loaded.
     int32_t (*findstavLineY)(int32_t stave, int32_t line, int32_t x) = nullptr;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "assembly/stave_group_lookups.h"
 #include "foundation/memory_blocks.h"
 #include "foundation/messages.h"
 #include "score/stave_services.h"
@@ -162,9 +163,7 @@ int32_t StaveStrip_Cut(const uint8_t* pageRows, int32_t rowBytes, int32_t pageHe
                                            count,    stave,    rowCount,   bytePage, bytePageWidth};
         return StaveServices.alternativeStripCut(request);
     }
-    if (StaveServices.setStaffScale != nullptr) {
-        StaveServices.setStaffScale(staves, stave);
-    }
+    SetStaffScale(staves, stave);
     const StaveRecord& record = staves[stave];
     const int32_t height = record.bottomY - record.topY;
     const int32_t first = std::max(0, std::min<int32_t>(record.topY, record.rightY) - height);

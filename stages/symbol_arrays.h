@@ -35,13 +35,13 @@ int32_t SymbolLineCode(int32_t base, int32_t line);
 // y of line i of a stave whose own lines 0..lines - 1 lie at inStave(i); lines above and below the stave
 // lie a space apart from its outer lines.
 template <typename InStaveY>
-int32_t ExtendedLineY(const InStaveY& inStave, int32_t lines, int32_t space, int32_t i) {
+int64_t ExtendedLineY(const InStaveY& inStave, int32_t lines, int32_t space, int32_t i) {
     const int32_t last = lines > 1 ? lines - 1 : 0;
     if (i < 0) {
-        return inStave(0) + i * space;
+        return int64_t{inStave(0)} + int64_t{i} * space;
     }
     if (i > last) {
-        return inStave(last) + (i - last) * space;
+        return int64_t{inStave(last)} + (int64_t{i} - last) * space;
     }
     return inStave(i);
 }
@@ -63,13 +63,13 @@ SymbolCodes SymbolCodesOfBox(const LineY& lineY, int32_t lines, int32_t space, i
     SymbolCodes codes;
     codes.top = static_cast<int16_t>(base);
     for (int32_t i = beyond ? -1 : 0; i <= (beyond ? 6 : std::min(6, last)); ++i) {
-        if (lineY(i) > boxTop + 2) {
+        if (lineY(i) > int64_t{boxTop} + 2) {
             break;
         }
         codes.top = static_cast<int16_t>(SymbolLineCode(base, i));
     }
     for (int32_t i = beyond ? 5 : std::min(5, last); i >= (beyond ? lastUp : std::max(lastUp, 0)); --i) {
-        if (lineY(i) < boxBottom - 2) {
+        if (lineY(i) < int64_t{boxBottom} - 2) {
             break;
         }
         codes.bottom = static_cast<int16_t>(SymbolLineCode(base, i));

@@ -18,6 +18,7 @@
 #include "foundation/messages.h"
 #include "foundation/wide_adapters.h"
 #include "platform/toolbox/event_queue.h"
+#include "recognition/reading/read_command.h"
 #include "recognition/reading/recog_events.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/recog_state.h"
@@ -448,6 +449,40 @@ TEST_F(PageAppendTest, RunningOutOfMemoryAtAnyReservationLeavesTheScoreAsItWas) 
     }
     // Each of the 65 recognition and 65 score streams needed a larger block once.
     EXPECT_EQ(failures, 2 * kStreamSlots);
+}
+
+TEST_F(PageAppendTest, ADamagedPageStartTableIsNeverFollowedOutsideTheStreams) {
+    BuildScore(2);
+    PageStartTable.rows[1][3] = 0x7FFFFFF0;
+    PageStartTable.rows[1][4] = -9;
+    Fill(RecogStreamTable, 3, {0x05, 0x40});
+    Fill(RecogStreamTable, 4, {0x05, 0x40});
+    RecogState.insertPosition = 2;
+    AppendRecognisedPageToScore();
+    ASSERT_EQ(PageStartTable.pageCount, 3);
+    for (int slot : {3, 4}) {
+        const int32_t used = ScoreStreamTable.used[slot];
+        EXPECT_EQ(ScoreStreamTable.base[slot][used - 1], kEndOfStream) << slot;
+        for (int32_t p = 0; p < 3; ++p) {
+            EXPECT_GE(PageStartTable.rows[p][slot], 0) << slot;
+            EXPECT_LT(PageStartTable.rows[p][slot], used) << slot;
+        }
+    }
+}
+
+TEST_F(PageAppendTest, TheRecognisedPageEventOfTheEventLoopAppendsThePage) {
+    ASSERT_TRUE(Reading_Startup());
+    BuildScore(1);
+    Fill(RecogStreamTable, 1, {0x05, 0x40});
+    RecogState.insertPosition = 2;
+    RecogState.running = true;
+    Recog_PostEvent(kRecogPageRecognised);
+    Reading_RunUntilIdle();
+    EventQueue_InstallHandler(kRecogEventClass, nullptr, nullptr);
+    EXPECT_EQ(PageStartTable.pageCount, 2);
+    EXPECT_EQ(PageBytes(2, 1), (Bytes{0x05, 0x40, kPageBreak}));
+    EXPECT_EQ(PageTable.records[0].state, kPageRead);
+    EXPECT_FALSE(RecogState.running);
 }
 
 }  // namespace

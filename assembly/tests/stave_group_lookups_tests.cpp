@@ -159,10 +159,6 @@ TEST_F(StaveGroupLookupsTest, PageContextIsTheHandwritingPageDuringItsPass) {
     const StaveRecord stave = Stave(0, 1, kStaveFewLines, 1);
     SetStaffScale(&stave, 0);
     EXPECT_FLOAT_EQ(ScaleUnitExact(), 0.96f);
-    // A damaged resolution counts as 200 dots per inch.
-    RecogScale.HandwritingPass = false;
-    MainPageBuffer.resolution = 0;
-    EXPECT_EQ(PageScaleValue(), 200);
 }
 
 TEST_F(StaveGroupLookupsTest, PageScaleFindsTheNormalStaveHeight) {

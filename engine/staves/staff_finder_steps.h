@@ -55,6 +55,13 @@ int32_t Findstav_ClampY(int64_t y);
 // slope: left of knownLeft from y(knownLeft), right of knownRight - 1 from y(knownRight - 1).
 void Findstav_ExtendLines(EngineStave& stave, int knownLeft, int knownRight);
 
+// The cross-sections of n runs that one column's runs (in order down the column) hold at the spacings
+// given, each as its n runs, in the order the family search takes them. The search tries only the spacings
+// that some run lies near; everySpacing tries each in turn, which must give the same.
+std::vector<std::vector<StaveRun>> Findstav_ColumnSections(int x, int n, const std::vector<int>& spacings,
+                                                           const std::vector<StaveRun>& runs,
+                                                           bool everySpacing);
+
 // The spacing step of stave building and refinement for the staves of n lines.
 void Findstav_ComputeSpacings(int lines);
 // Straightening with a fitted centre line; flag 0 extends the ends first, flag 1 does not.

@@ -329,8 +329,8 @@ bool ChainRising(const int32_t* mids, int r, int n, int r0, int s, int* secondAf
 // A set of spacings below 128 pixels, as two words of bits.
 class SpacingSet {
 public:
-    // A second run this far (in half pixels) below the top one is out of reach of every spacing.
-    static constexpr int32_t kReach = 2 * 127 + (2 * 127 + 12) / 8;
+    // The most by which a run of a chain at spacing s may miss its place, 2s below the one before it.
+    static constexpr int32_t Tolerance(int s) { return (2 * s + 12) / 8 - 1; }
 
     SpacingSet() = default;
     explicit SpacingSet(const std::vector<int>& spacings) {
@@ -348,21 +348,33 @@ public:
         return true;
     }
     // The spacings s that accept a second run d half pixels below the top one: |d - 2s| < (2s + 12) / 8.
-    static const SpacingSet& SecondRunAt(int32_t d) {
-        static const std::vector<SpacingSet> table = [] {
-            std::vector<SpacingSet> sets(size_t(kReach) + 1);
-            for (int32_t distance = 0; distance <= kReach; ++distance) {
+    static const SpacingSet& SecondRunAt(int32_t d) { return RunAt(1, d); }
+    // How far below the top run the k-th run of a chain can lie at the largest spacing, in half pixels.
+    static constexpr int32_t Reach(int k) { return k * (2 * 127 + Tolerance(127)); }
+    // The spacings s at which a run d half pixels below the top one can be the k-th run of a chain (k from
+    // 1 to kStaveMaxLines - 1). Each step of a chain lies less than (2s + 12) / 8 from 2s, so the k-th run
+    // lies within k times that tolerance of 2ks: a spacing outside this set has no chain through the run.
+    static const SpacingSet& RunAt(int k, int32_t d) {
+        static const std::vector<std::vector<SpacingSet>> tables = [] {
+            std::vector<std::vector<SpacingSet>> byStep(kStaveMaxLines);
+            for (int step = 1; step < kStaveMaxLines; ++step) {
+                std::vector<SpacingSet>& sets = byStep[size_t(step)];
+                sets.resize(size_t(Reach(step)) + 1);
                 for (int s = 0; s <= 127; ++s) {
-                    if (std::abs(distance - 2 * s) < (2 * s + 12) / 8) {
-                        sets[size_t(distance)].words_[s / 64] |= uint64_t{1} << (s % 64);
+                    const int32_t spread = step * Tolerance(s);
+                    for (int32_t d = std::max(2 * step * s - spread, 0); d <= 2 * step * s + spread; ++d) {
+                        sets[size_t(d)].words_[s / 64] |= uint64_t{1} << (s % 64);
                     }
                 }
             }
-            return sets;
+            return byStep;
         }();
         static const SpacingSet none;
-        return d >= 0 && d <= kReach ? table[size_t(d)] : none;
+        return k >= 1 && k < kStaveMaxLines && d >= 0 && d <= Reach(k) ? tables[size_t(k)][size_t(d)] : none;
     }
+    // The nearest and farthest that the k-th run can lie below the top one at spacings from low to high.
+    static int32_t Nearest(int k, int low) { return 2 * k * low - k * Tolerance(low); }
+    static int32_t Farthest(int k, int high) { return 2 * k * high + k * Tolerance(high); }
     void Add(const SpacingSet& other) {
         words_[0] |= other.words_[0];
         words_[1] |= other.words_[1];
@@ -385,9 +397,28 @@ private:
     uint64_t words_[2] = {};
 };
 
+// The spacings of a top run within reach of the runs that could be the k-th run of its chain: runs from
+// *start on, which is left at the first run that is near enough for this top run and so for every later
+// one (the middles rise).
+SpacingSet ReachableAt(int k, const int32_t* mids, int r, int r0, int lowest, int highest, int* start) {
+    const int32_t nearest = SpacingSet::Nearest(k, lowest);
+    const int32_t farthest = SpacingSet::Farthest(k, highest);
+    int j = std::max(*start, r0 + 1);
+    while (j < r && mids[j] - mids[r0] < nearest) {
+        ++j;
+    }
+    *start = j;
+    SpacingSet reachable;
+    for (; j < r && mids[j] - mids[r0] <= farthest; ++j) {
+        reachable.Add(SpacingSet::RunAt(k, mids[j] - mids[r0]));
+    }
+    return reachable;
+}
+
 // Every cross-section of n runs of one column at the spacings given.
+// everySpacing: try each spacing in turn, never only the spacings a run lies near (the tests compare).
 void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vector<StaveRun>& runs,
-                  bool sampling, std::vector<CrossSection>& out) {
+                  bool sampling, std::vector<CrossSection>& out, bool everySpacing = false) {
     const int r = static_cast<int>(runs.size());
     std::vector<uint8_t> onFoundLine;
     if (n < 5 && Findstav_Table().count > 0) {
@@ -410,8 +441,11 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
     }
     // A spacing whose second run lies nowhere near can be passed over: when the spacings rise, the set of
     // those within reach of some run below the top one is taken first and only they are tried.
-    const bool bySet = rising && n >= 2 && SpacingSet::Holds(spacings);
+    const bool bySet = !everySpacing && rising && n >= 2 && SpacingSet::Holds(spacings);
     const SpacingSet searched = bySet ? SpacingSet(spacings) : SpacingSet();
+    const int lowest = bySet ? spacings.front() : 0;
+    const int highest = bySet ? spacings.back() : 0;
+    int secondStart = 0, lastStart = 0;
     // Top run outside, spacing inside: the cross-sections come out in the order of their first run, and
     // only those of one top run need sorting among themselves.
     std::vector<CrossSection> group;
@@ -472,11 +506,13 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
             }
         };
         if (bySet) {
-            SpacingSet near;
-            for (int j = r0 + 1; j < r && mids[j] - mids[r0] <= SpacingSet::kReach; ++j) {
-                near.Add(SpacingSet::SecondRunAt(mids[j] - mids[r0]));
-            }
+            // Only the spacings with a run in reach for the second line and for the last are tried: a
+            // chain is found at no other.
+            SpacingSet near = ReachableAt(1, mids, r, r0, lowest, highest, &secondStart);
             near.Keep(searched);
+            if (n >= 3) {
+                near.Keep(ReachableAt(n - 1, mids, r, r0, lowest, highest, &lastStart));
+            }
             near.ForEach([&](int s) {
                 int index[kStaveMaxLines];
                 if (ChainRising(mids, r, n, r0, s, &secondAfter, index)) {
@@ -828,6 +864,18 @@ int Findstav_EstimateLines(EnginePollFn poll) {
     g_search.chains.clear();
     table.count = 0;
     return stopped() ? 1 : 0;
+}
+
+std::vector<std::vector<StaveRun>> Findstav_ColumnSections(int x, int n, const std::vector<int>& spacings,
+                                                           const std::vector<StaveRun>& runs,
+                                                           bool everySpacing) {
+    std::vector<CrossSection> found;
+    SearchColumn(x, n, spacings, runs, false, found, everySpacing);
+    std::vector<std::vector<StaveRun>> sections;
+    for (const CrossSection& c : found) {
+        sections.emplace_back(c.runs, c.runs + c.lines);
+    }
+    return sections;
 }
 
 void Findstav_FindFamily(int n) {

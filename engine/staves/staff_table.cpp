@@ -189,13 +189,21 @@ int Findstav_LineCost(int x, const int32_t* windowRows, int n) {
     }
     const uint32_t* column = p.rows + x / 32;
     const uint32_t bit = 1u << (x % 32);
+    const int64_t step = p.wordsPerRow;
     int missing = 0;
     for (int k = 0; k < n; ++k) {
-        const int y0 = std::max(windowRows[k], 0);
-        const int y1 = std::min(windowRows[k] + 2, p.height - 1);
+        const int first = windowRows[k];
         bool ink = false;
-        for (int y = y0; y <= y1 && !ink; ++y) {
-            ink = (column[int64_t{y} * p.wordsPerRow] & bit) != 0;
+        if (first >= 0 && first <= p.height - 3) {
+            // A window inside the page: its three rows in one test.
+            const uint32_t* word = column + first * step;
+            ink = ((word[0] | word[step] | word[2 * step]) & bit) != 0;
+        } else {
+            const int y0 = std::max(first, 0);
+            const int y1 = std::min(first + 2, p.height - 1);
+            for (int y = y0; y <= y1 && !ink; ++y) {
+                ink = (column[int64_t{y} * step] & bit) != 0;
+            }
         }
         missing += ink ? 0 : 1;
     }

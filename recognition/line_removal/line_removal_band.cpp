@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "assembly/stave_group_lookups.h"
 #include "documents/page_buffer.h"
 #include "recognition/line_removal/handwritten_line_removal.h"
 #include "score/stave_services.h"
@@ -27,9 +28,7 @@ bool Work_Start(Work* w, const uint8_t* pagePixels, uint8_t* workingCopy, int32_
     w->record = staves[stave];
     w->bandTop = 0;
     w->rows = w->height;
-    if (StaveServices.setStaffScale != nullptr) {
-        StaveServices.setStaffScale(staves, stave);
-    }
+    SetStaffScale(staves, stave);
     w->g = Stave_GapRounded(staves, count, stave);
     w->t = std::max<int32_t>(1, w->record.valueB);
     return w->record.lines > 0 && w->record.lines <= kLineShapeLines && w->record.rightX > w->record.leftX &&

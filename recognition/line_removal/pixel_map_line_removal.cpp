@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "assembly/stave_group_lookups.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/line_removal/handwritten_line_removal.h"
 #include "recognition/line_removal/line_removal_band.h"
@@ -445,9 +446,7 @@ int32_t Stave_EraseLinesHandwritten(const uint8_t* pagePixels, uint8_t* workingC
     if (!lines) {
         return w.bandTop;
     }
-    if (StaveServices.setStaffScale != nullptr) {
-        StaveServices.setStaffScale(staves, stave);
-    }
+    SetStaffScale(staves, stave);
     w.g = Stave_GapRounded(staves, count, stave);
     for (int32_t line = 0; line < w.record.lines; ++line) {
         CleanupWalk(w, line, w.record.leftX, w.record.rightX, 1);

@@ -2,10 +2,15 @@
 // the base characters; the recognition task hands those letters to the engine's own text reader.
 #include "recognition/ocr/ocr_languages.h"
 
+#include <dirent.h>
+
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "foundation/file_stream.h"
 #include "foundation/formatter.h"
+#include "foundation/paths.h"
 #include "foundation/text_conversion.h"
 
 std::atomic<uint8_t> OcrLanguageAvailable[kOcrLanguageCodes];
@@ -162,14 +167,47 @@ bool OcrLanguage_Paths(char* name, char16_t* ytrPath, char16_t* ocrPath, int32_t
     return true;
 }
 
+namespace {
+
+// The names in the languages' data folder, or false when it cannot be listed.
+bool ListDataFolder(std::set<std::string>* names) {
+    char16_t folder[kFrameworksPathUnits];
+    if (!Path_LibraryFrameworks(folder)) {
+        return false;
+    }
+    DIR* listing = opendir(Path_ToFileSystem(folder).c_str());
+    if (listing == nullptr) {
+        return false;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        names->insert(entry->d_name);
+    }
+    closedir(listing);
+    return true;
+}
+
+}  // namespace
+
 void ScanOcrLanguages() {
+    // A language whose file is not in the folder cannot be opened: the folder is listed once, and only
+    // the files it holds are opened, instead of trying every language's path (most are not installed).
+    std::set<std::string> listed;
+    const bool haveListing = ListDataFolder(&listed);
     for (int32_t i = 0; i < kOcrLanguageCodes; ++i) {
         char name[4];
         char16_t ytr[kOcrPathUnits];
         char16_t ocr[kOcrPathUnits];
+        bool present = false;
+        if (haveListing) {
+            const char* kitName = NameOf(i);
+            const char* engineName = kitName != nullptr ? OcrKit_TesseractName(kitName) : nullptr;
+            present = engineName != nullptr && listed.count(std::string(engineName) + ".traineddata") != 0 &&
+                      OcrLanguage_Paths(name, ytr, ocr, i) && FileExists(ytr);
+        } else {
+            present = OcrLanguage_Paths(name, ytr, ocr, i) && FileExists(ytr);
+        }
         // Each entry is settled before it is written: a reader on the recognition task never sees a
         // language that is installed as missing for the time of the scan.
-        const bool present = OcrLanguage_Paths(name, ytr, ocr, i) && FileExists(ytr);
         OcrLanguageAvailable[i].store(present ? 1 : 0);
     }
 }

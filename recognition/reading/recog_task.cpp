@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "assembly/stave_group_lookups.h"
 #include "documents/page_buffer.h"
 #include "documents/page_data_files.h"
 #include "documents/page_image_files.h"
@@ -250,17 +251,17 @@ void FillStaveBoxes(PageWork* work) {
 void SettleResolution() {
     PageBuffer& buffer = RecogPageBuffer;
     if (buffer.resolution > kLowestTrustedResolution) {
-        SetupScaleFromPage(buffer.resolution);
+        SetupScaleFromPage(&buffer);
         return;
     }
     buffer.resolution = kAssumedResolution;
-    SetupScaleFromPage(buffer.resolution);
+    SetupScaleFromPage(&buffer);
     const double v = ScoreSettings.staveSize;
     buffer.resolution = static_cast<int32_t>(v * 25.4 / (6.0 * (254.0 / 300.0)) + 0.5);
     if (buffer.resolution < 1) {
         buffer.resolution = kAssumedResolution;  // a score without a stave size: keep the assumed one
     }
-    SetupScaleFromPage(buffer.resolution);
+    SetupScaleFromPage(&buffer);
     if (PageRecord* record = CurrentRecord()) {
         record->resolution = static_cast<int16_t>(buffer.resolution);
     }
@@ -552,12 +553,6 @@ const char* Recog_OutcomeOf(int32_t pageId) {
     return found != g_outcomes.byPage.end() ? found->second : nullptr;
 }
 
-void SetupScaleFromPage(int32_t resolution) {
-    if (resolution > 0) {
-        PageScale_Set(resolution);
-    }
-}
-
 bool Recog_IsDigit(int code) {
     return code >= 48 && code <= 57;
 }
@@ -686,6 +681,9 @@ int Recog_TaskMain() {
     StaveServices.alternativeStripCut = Stave_CutStripHandwritten;
     RecogState.inkTranscription = false;
     RecogState.buildingFromInk = false;
+    // The stages and assembly passes read the same two facts from the scale settings.
+    RecogScale.HandwrittenPage = RecogState.useParser;
+    RecogScale.ScoreBuilderPass = false;
     RecogState.stopRequested = false;
     RecogState.findingStaves = true;
     if (PageStartTable.pageCount >= kMaxScorePagesForReading) {
@@ -708,7 +706,7 @@ int Recog_TaskMain() {
     } else {
         RecogState.insertPosition = PageStartTable.pageCount + 1;
     }
-    SetupScaleFromPage(RecogPageBuffer.resolution);
+    SetupScaleFromPage(&RecogPageBuffer);
     record->state = kPageReading;
     record->flags &= ~(kPagePendingRedisplay | kPageStaveProblem | kPageUnedited);
     RecogPageBuffer.itemCount = 0;

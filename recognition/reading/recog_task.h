@@ -14,9 +14,6 @@ constexpr int kRecogStackBytes = 0x100000;
 constexpr int kRecogTaskWeight = 80;
 constexpr int32_t kProgressUnits = 16384;
 
-// The page scale values (254 / r, 127 / r, 50.8 / r) of a page read at r dots per inch.
-void SetupScaleFromPage(int32_t resolution);
-
 bool Recog_Start(int32_t pageIndex);
 // Starts the task; false (after the messages) when it could not be started.
 bool BeginMultitasking();

@@ -680,6 +680,7 @@ bool StaveGroup_Run(const uint8_t* pixels, uint8_t* copy, int32_t width, int32_t
     const StaveGroupHooks& s = StaveGroupStages;
     auto stage = [&group](StaveGroupHooks::Stage hook) { return hook == nullptr || hook(&group); };
     RecogState.buildingFromInk = false;
+    RecogScale.ScoreBuilderPass = false;
     stage(s.noteRestToSymbols);
     if (!stage(s.recogniseNoteValues))
         return false;

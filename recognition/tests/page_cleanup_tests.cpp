@@ -1,7 +1,11 @@
 // Bounds, crop, clean-up, the border, the palette-to-grey table and the unused routines of the same
 // family (fixed-threshold conversion, median filter, dotted-line probes).
+#include <random>
+#include <vector>
+
 #include "recognition/colour_normalisation.h"
 #include "recognition/page_cleanup.h"
+#include "recognition/page_pixels.h"
 #include "recognition/tests/prep_test_support.h"
 
 namespace {
@@ -106,6 +110,70 @@ TEST_F(Cleanup, WhatCleanUpRemovesDependsOnTheResolution) {
         EXPECT_EQ(p.Bit(60, 106), c.holesFilled) << c.dpi;
         EXPECT_TRUE(p.Bit(200, 101)) << c.dpi;  // the band itself stays
     }
+}
+
+TEST_F(Cleanup, PassingOverPlainBytesTogetherChangesWhatEachByteInTurnChanges) {
+    // Pages of bands, lines, holes, specks and squares of every size the passes close, at each resolution
+    // that runs a different set of passes, with and without pinholes enough to fill; the passes skip
+    // whole words of white or black bytes, and must leave every pixel as looking at each byte does.
+    std::mt19937 random(321);
+    size_t changed = 0;
+    for (const int32_t dpi : {100, 150, 200, 300, 400, 600}) {
+        for (const bool pinholes : {false, true}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, pinholes " << pinholes);
+            const int32_t width = 700 + int32_t(random() % 64), height = 260, stride = (width + 31) / 32 * 4;
+            std::vector<uint8_t> page(size_t(stride) * height, 0);
+            PixelPlane p = Plane_OfRows(page.data(), stride, 1);
+            p.width = width;
+            p.height = height;
+            p.resolution = dpi;
+            for (int32_t y = 20; y < 60; ++y) {  // a band with holes of one to five pixels
+                for (int32_t x = 40; x < width - 40; ++x) {
+                    p.SetBit(x, y);
+                }
+            }
+            for (int k = 0; k < 60; ++k) {
+                const int32_t side = 1 + int32_t(random() % 5);
+                const int32_t x = 45 + int32_t(random() % uint32_t(width - 100)),
+                              y = 22 + int32_t(random() % 30);
+                for (int32_t yy = y; yy < y + side; ++yy) {
+                    for (int32_t xx = x; xx < x + side; ++xx) {
+                        p.ClearBit(xx, yy);
+                    }
+                }
+            }
+            for (int k = 0; k < 400; ++k) {  // specks and small squares of ink, lines of every slope
+                const int32_t side = 1 + int32_t(random() % 6);
+                const int32_t x = int32_t(random() % uint32_t(width - 8)), y = 64 + int32_t(random() % 190);
+                for (int32_t yy = y; yy < std::min(y + side, height); ++yy) {
+                    for (int32_t xx = x; xx < x + side; ++xx) {
+                        p.SetBit(xx, yy);
+                    }
+                }
+            }
+            if (pinholes) {
+                for (int32_t y = 120; y < 140; ++y) {
+                    for (int32_t x = 16; x < width - 16; ++x) {
+                        if ((x + y) % 3 != 0) {
+                            p.SetBit(x, y);
+                        }
+                    }
+                }
+            }
+            std::vector<uint8_t> byByte = page;
+            PixelPlane q = p;
+            q.rows = byByte.data();
+            Pixels_CleanUp(q, true);
+            const std::vector<uint8_t> before = page;
+            Pixels_CleanUp(p, false);
+            EXPECT_TRUE(page == byByte);
+            for (size_t i = 0; i < page.size(); ++i) {
+                changed += page[i] != before[i];
+            }
+        }
+    }
+    // The pages give the passes something to do.
+    EXPECT_GT(changed, 1000u) << changed;
 }
 
 TEST_F(Cleanup, CleanUpOfGivenRowsUsesTheHoldersSize) {

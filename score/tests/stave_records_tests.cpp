@@ -8,6 +8,8 @@
 #include <limits>
 #include <random>
 
+#include "assembly/stave_group_lookups.h"
+#include "documents/page_buffer.h"
 #include "score/stave_records.h"
 #include "score/stave_services.h"
 
@@ -32,15 +34,6 @@ StaveRecord Stave(int16_t top, int16_t bottom, int16_t lines, uint16_t kind = kS
     return stave;
 }
 
-int32_t g_contextWidth = 0;
-int32_t g_pageScale = 0;
-int32_t ContextWidth() {
-    return g_contextWidth;
-}
-int32_t PageScale() {
-    return g_pageScale;
-}
-
 class StaveRecordsTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
@@ -51,8 +44,9 @@ protected:
         std::memset(MainPageBuffer.sampled, 0, sizeof MainPageBuffer.sampled);
         RecogPageBuffer.picture = PagePicture{};
         MainPageBuffer.picture = PagePicture{};
-        g_contextWidth = 0;
-        g_pageScale = 0;
+        RecogScale = RecognitionScaleSettings{};
+        MainPageBuffer.resolution = 0;
+        MainPageBuffer.pictureInfo = PagePictureInfo{};
     }
 };
 
@@ -141,7 +135,7 @@ TEST_F(StaveRecordsTest, GapOfOrdinaryAndBorrowingStaves) {
     EXPECT_EQ(Stave_GapRounded(staves, 4, 0), 10);
     // Kind 2 borrows from the first 5-line stave that is at least the page's smallest 5-line height.
     EXPECT_DOUBLE_EQ(Stave_Gap(staves, 4, 1), 10.0);
-    StaveServices.smallestFiveLineHeight = 50;
+    RecogScale.StaveHeightFloor[5] = 50;
     // Then from a measured spacing, else from the first stave of 2 lines or more.
     staves[3].measuredSpacing = 12.5;
     EXPECT_DOUBLE_EQ(Stave_Gap(staves, 4, 1), 12.5);
@@ -154,8 +148,7 @@ TEST_F(StaveRecordsTest, GapOfOrdinaryAndBorrowingStaves) {
     EXPECT_DOUBLE_EQ(Stave_Gap(staves, 4, 0), 10.0);
     // With nothing to borrow from, the page scale value / 12; the handwriting mode's own while it is on.
     staves[3].lines = 1;
-    StaveServices.pageScaleValue = PageScale;
-    g_pageScale = 1200;
+    MainPageBuffer.resolution = 1200;
     EXPECT_DOUBLE_EQ(Stave_Gap(staves, 4, 1), 100.0);
     StaveServices.handwritingMode = true;
     StaveServices.handwritingScaleValue = 240;
@@ -181,8 +174,7 @@ TEST_F(StaveRecordsTest, StaffPositionsOfAnOrdinaryStave) {
     }
     // Never above the page; pulled inside the page context only while a page is shown.
     EXPECT_EQ(Stave_YOfStep(staves, 1, 0, 500, -100), 0);
-    StaveServices.pageContextWidth = ContextWidth;
-    g_contextWidth = 150;
+    MainPageBuffer.pictureInfo.height = 150;
     EXPECT_EQ(Stave_YOfStep(staves, 1, 0, 500, 23), 160);
     StaveServices.pageShown = true;
     EXPECT_EQ(Stave_YOfStep(staves, 1, 0, 500, 23), 149);
@@ -190,7 +182,7 @@ TEST_F(StaveRecordsTest, StaffPositionsOfAnOrdinaryStave) {
     StaveServices.recognitionActive = true;
     EXPECT_EQ(Stave_YOfStep(staves, 1, 0, 500, 23), 160);
     StaveServices.recognitionActive = false;
-    g_contextWidth = 0;
+    MainPageBuffer.pictureInfo.height = 0;
     EXPECT_EQ(Stave_YOfStep(staves, 1, 0, 500, 23), 160);
 }
 
@@ -275,9 +267,7 @@ TEST_F(StaveRecordsTest, ShapesAreSampledOnFirstUse) {
 TEST_F(StaveRecordsTest, DamagedRecordsAreHandledSafely) {
     std::mt19937 random(1234);
     std::uniform_int_distribution<int> byte(0, 255);
-    StaveServices.pageScaleValue = PageScale;
-    StaveServices.pageContextWidth = ContextWidth;
-    g_contextWidth = 3000;
+    MainPageBuffer.pictureInfo.height = 3000;
     static uint8_t picture[64 * 256];
     for (uint8_t& b : picture) {
         b = static_cast<uint8_t>(byte(random) & byte(random));

@@ -264,7 +264,7 @@ def calibrate(testing, lmap, logs):
     return round(scale_for(d), 4), d
 
 
-def sylngram(extra, lmap, sq, pq, tq):
+def sylngram(lmap, sq, pq, tq):
     data = struct.pack('<i', ALPHABET) + bytes(256) + bytes(lmap)
     data += bytes(sq) + bytes(ALPHABET % 4)
     data += bytes(pq) + bytes(ALPHABET ** 2 % 4)
@@ -388,10 +388,7 @@ def language_tables(language):
     one_letter = {w for w in words if len(w) == 1}
     return {
         'langdata': langdata(extra, one_letter),
-        'sylngram': sylngram(extra, lmap, sq, pq, tq),
-        'testing': testing,
-        'scale': (c, d),
-        'tables': (lmap, sq, pq, tq),
+        'sylngram': sylngram(lmap, sq, pq, tq),
     }
 
 

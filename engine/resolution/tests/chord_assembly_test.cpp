@@ -128,6 +128,46 @@ TEST_F(ChordAssemblyTest, TupletFactorsFollowTheNumberAndTheWrittenTotal) {
     }
 }
 
+// Chords at the columns given, of one note each; the space is 20 pixels.
+TEST_F(ChordAssemblyTest, ChordsAreApartWhenTheirHeadsCannotTouch) {
+    LoadStaves({0});
+    struct Side {
+        int group, column, position;
+        bool up;
+        NoteShape shape;
+    };
+    struct Case {
+        const char* name;
+        Side first, second;
+        bool apart;
+    };
+    const NoteShape solid = NoteShape::Solid, whole = NoteShape::SBreve;
+    const Case cases[] = {
+        {"one beam group", {0, 300, 1, true, solid}, {0, 300, 1, true, solid}, true},
+        {"crotchets a half space apart", {0, 300, 1, true, solid}, {1, 310, 1, true, solid}, false},
+        {"crotchets two spaces apart", {0, 300, 1, true, solid}, {1, 340, 1, true, solid}, true},
+        {"stems back to back", {0, 300, 1, true, solid}, {1, 290, 1, false, solid}, false},
+        {"semibreves just touching", {0, 300, 1, true, whole}, {1, 325, 1, true, whole}, false},
+        {"semibreves two spaces apart", {0, 300, 1, true, whole}, {1, 340, 1, true, whole}, true},
+        {"stems side by side, heads outward", {0, 300, 1, true, solid}, {1, 305, 1, false, solid}, false},
+        {"the same, far apart in pitch", {0, 300, -6, true, solid}, {1, 305, 4, false, solid}, true},
+    };
+    const auto make = [](const Side& s) {
+        ScoreChord c = Barcalcs_NewChord();
+        c.beam.id = s.group;
+        c.boxLeft = c.boxRight = s.column;
+        c.stemup = s.up ? 1 : 0;
+        c.virtualstem = s.shape == NoteShape::SBreve ? 1 : 0;
+        c.nnotes = 1;
+        c.notes[0].p = s.position;
+        c.notes[0].shape = static_cast<uint8_t>(s.shape);
+        return c;
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Barcalcs_ChordsApart(make(c.first), make(c.second)), c.apart) << c.name;
+    }
+}
+
 TEST_F(ChordAssemblyTest, AnArticulationOfOneKindCountsOnceInItsChord) {
     LoadStaves({0});
     int stem = -1;
@@ -181,6 +221,7 @@ TEST_F(ChordAssemblyTest, BeamsTakeThePlaceOfFlags) {
     ASSERT_EQ(chords.size(), 3u) << Describe(chords);
     EXPECT_EQ(chords[0].nflags, 0) << Describe(chords);
     EXPECT_EQ(chords[0].beam.nofright, 1) << Describe(chords);
+    EXPECT_EQ(chords[0].boxTop, 215) << "a group of two keeps its stems as found";
     EXPECT_EQ(chords[1].beam.nofleft, 1) << Describe(chords);
     EXPECT_EQ(chords[2].nflags, 1) << Describe(chords);
     EXPECT_EQ(chords[2].beam.nofleft + chords[2].beam.nofright, 0) << Describe(chords);
@@ -222,6 +263,20 @@ TEST_F(ChordAssemblyTest, AHeadOfTwoStemsStaysWithOneWhereThePictureTellsWhich) 
         EXPECT_EQ(u.notes[0].objindex, c.upHasSecondNote ? second : h) << c.name;
         EngineFreeAll(true);
     }
+}
+
+// Two up stems claim one head, one from its right (its normal side) and one from its left.
+TEST_F(ChordAssemblyTest, AHeadOnTheWrongSideOfAStemGoesToTheOther) {
+    LoadStaves({0});
+    int right = -1;
+    const int h = UpNote(0, 1, 600, 180, &right);
+    const int left = Stem(576, 180, Row(0, 1));
+    Join(h, left, false);
+    const std::vector<ScoreChord> chords = Assemble();
+    ASSERT_EQ(chords.size(), 1u) << Describe(chords);
+    EXPECT_EQ(Barcalcs_ChordStem(chords[0]), right);
+    EXPECT_EQ(chords[0].notes[0].objindex, h);
+    EXPECT_EQ(chords[0].notes[0].normalside, 1);
 }
 
 TEST_F(ChordAssemblyTest, SemibrevesInOneColumnMakeOneChordWithoutAStem) {

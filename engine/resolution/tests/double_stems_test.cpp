@@ -2,6 +2,8 @@
 // noteheads hanging on an up-stem and a down-stem at once are shared out between the two.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/resolution/resolution_state.h"
 #include "engine/resolution/tests/resolution_test_support.h"
 
@@ -111,6 +113,36 @@ TEST_F(SharedHeadsTest, StemsThatDoNotReachASpaceAndAHalfBeyondTheNoteheadsKeepT
     for (int k = 0; k < 3; ++k) {
         EXPECT_TRUE(Linked(kMocgNotehead, heads[k], kMocgStem, up)) << k;
         EXPECT_TRUE(Linked(kMocgNotehead, heads[k], kMocgStem, down)) << k;
+    }
+}
+
+TEST_F(DoubleStemTest, InFinalModeANoteheadOnTwoProbableStemsLosesItsWeakerLink) {
+    // H hangs on the up-stem A (link weight w, another notehead on it too) and on the down-stem B (300).
+    for (int w : {100, 1}) {
+        Mocg_FreeAll();
+        const int a = Stem(322, 60, 150, 0), b = Stem(300, 150, 240, 0);
+        const int h = Head(300, 150, 0), other = Head(300, 120, 0);
+        HeadStem(h, 6, a, 10, w);
+        HeadStem(other, 6, a, 11, 200);
+        HeadStem(h, 4, b, 9, 300);
+        g_ambig.finalMode = true;
+        Ambig_FindConflicts();
+        bool cut = false;
+        for (int k = 0; k < g_ambig.conflictCount; ++k) {
+            const AmbigConflict& c = g_ambig.conflicts[k];
+            EXPECT_TRUE(std::isfinite(c.score)) << "weight " << w;
+            if (c.kind == 1) {
+                EXPECT_EQ(c.node, Node(kMocgNotehead, h));
+                EXPECT_EQ(c.second, Node(kMocgStem, b)) << "the weaker link goes";
+                cut = true;
+            }
+        }
+        EXPECT_TRUE(cut) << "weight " << w;
+        Ambig_ApplyConflicts(1);
+        EXPECT_TRUE(Linked(kMocgNotehead, h, kMocgStem, a));
+        EXPECT_FALSE(Linked(kMocgNotehead, h, kMocgStem, b));
+        EXPECT_TRUE(Live(kMocgStem, b)) << "no stem is deleted for it";
+        Ambig_Free();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/resolution/tests/resolution_test_support.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
+#include "engine/symbols/reading_probability.h"
 
 namespace {
 
@@ -154,6 +155,18 @@ TEST_F(ObjectProbabilityTest, AWordSharesTheDoubtOfItsLine) {
     EXPECT_NEAR(Ambig_TextAdjust(0.0625, 4), 0.5, 1e-12);
     EXPECT_NEAR(Ambig_TextAdjust(0.3, 1), 0.3, 1e-12);
     EXPECT_NEAR(Ambig_TextAdjust(0.3, 0), 0.3, 1e-12) << "a line without words counts as one";
+}
+
+// Symbol recognition weighs its readings by the same rule as the resolution weighs a symbol's box.
+TEST_F(ObjectProbabilityTest, ARecognisedBoxIsWeighedAsTheResolutionWeighsASymbol) {
+    const int boxes[][4] = {{0, 0, 20, 20}, {0, 0, 80, 80}, {10, 10, 30, 50}, {5, 5, 5, 40}, {0, 0, 1, 1}};
+    for (const auto& b : boxes) {
+        for (int cost : {0, 512, 1024, 2048, 5000}) {
+            EXPECT_NEAR(Ambig_BoxProbability(cost, b[0], b[1], b[2], b[3]),
+                        Ambigres_ReadingProb(cost, b[0], b[1], b[2], b[3]), 1e-12)
+                << "cost " << cost << " box " << b[0] << " " << b[1] << " " << b[2] << " " << b[3];
+        }
+    }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ protected:
         Findhead_Free();
         Findstem_Free();
         Findbeam_Free();
+        Findbarl_Free();  // the bar-line table outlives a page
     }
     void TearDown() override { EngineFreeAll(true); }
 

@@ -171,3 +171,38 @@ TEST_F(StaffTableTest, SlopeAndPerspective) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line cost tests three rows from each window's first row, rows outside the page counting as white:
+// windows at every row of a small page, partly and wholly outside at both edges, against a count of the
+// ink rows each one covers.
+TEST_F(StavesTest, LineCostWindowsCoverThreeRowsClippedToThePage) {
+    EngineInit();
+    TestPicture picture(40, 12);
+    const int kInkRows[] = {0, 5, 11};
+    for (int y : kInkRows) {
+        picture.Set(y, 37);
+    }
+    ASSERT_EQ(EngineLoadPageImage(picture.bytes.data(), picture.width, picture.height, 0), nullptr);
+    const auto covered = [&](int first) {
+        for (int y : kInkRows) {
+            if (y >= first && y <= first + 2) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int first = -5; first <= picture.height + 2; ++first) {
+        SCOPED_TRACE(first);
+        const int32_t one[1] = {first};
+        EXPECT_EQ(Findstav_LineCost(37, one, 1), covered(first) ? 15 : 200);
+        EXPECT_EQ(Findstav_LineCost(36, one, 1), 200);  // a column without ink
+        // Three windows: the first as above, one wholly below the page, one on the middle ink.
+        const int32_t three[3] = {first, picture.height + 1, 4};
+        EXPECT_EQ(Findstav_LineCost(37, three, 3), covered(first) ? 38 : 99);
+    }
+    EXPECT_EQ(Findstav_LineCost(40, std::vector<int32_t>{5}.data(), 1), 200);  // beyond the last column
+}
+
+}  // namespace

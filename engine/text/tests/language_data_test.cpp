@@ -12,9 +12,11 @@
 
 #include "engine/data_folder.h"
 #include "engine/engine_config.h"
+#include "engine/engine_driver.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/user_dictionary.h"
 #include "engine/text/word_cost.h"
+#include "platform/roots/roots.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +54,7 @@ protected:
         Data_SetFolder(committed_.c_str());
     }
     void TearDown() override {
+        Roots_SetResources("");
         Userdict_Free();
         Data_SetFolder("");
         fs::remove_all(temp_);
@@ -117,6 +120,80 @@ TEST_F(LanguageDataTest, HeldOutWordsCostLessThanTheirGarbledForms) {
                     static_cast<double>(wordCost) / wordChars,
                     static_cast<double>(garbledCost) / garbledChars);
     }
+}
+
+// The engine starts on the shipped data of every language and refuses to start, cleanly and with the
+// spelling data's or the dictionary's tag, when one of their files is damaged or gone.
+TEST_F(LanguageDataTest, TheEngineStartsOnlyOnWholeLanguageData) {
+    fs::copy(committed_, temp_ / "Velnor", fs::copy_options::recursive);
+    Roots_SetResources(temp_.string());
+    for (const char* language : kLanguages) {
+        EngineSetLanguage(language, "");
+        EXPECT_EQ(EngineInit(), 0) << language;
+        EngineRelease(1);
+    }
+    EngineSetLanguage("German", "");
+    const fs::path german = temp_ / "Velnor" / "Langs" / "German";
+    const std::string language = ReadAll(german / "langdata.txt");
+    const std::string grams = ReadAll(german / "sylngram.bin");
+    auto write = [](const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string languageData, syllables;
+        bool dictionary;
+        const char* tag;
+    };
+    std::string keyMissing = language;
+    keyMissing.erase(keyMissing.find("nodictwordcost "), std::string("nodictwordcost ").size());
+    std::string letterOutOfRange = grams;
+    letterOutOfRange[4 + 256 + 'e'] = 27;
+    const Case kCases[] = {
+        {"a key missing", keyMissing, grams, true, "Xspllinit"},
+        {"the n-grams one byte short", language, grams.substr(0, grams.size() - 1), true, "Xspllinit"},
+        {"a letter index past the alphabet", language, letterOutOfRange, true, "Xspllinit"},
+        {"no user dictionary", language, grams, false, "Xudicinit"},
+        {"whole again", language, grams, true, nullptr},
+    };
+    for (const Case& c : kCases) {
+        write(german / "langdata.txt", c.languageData);
+        write(german / "sylngram.bin", c.syllables);
+        if (c.dictionary)
+            fs::copy_file(committed_ / "User/dict.txt", temp_ / "Velnor/User/dict.txt",
+                          fs::copy_options::overwrite_existing);
+        else
+            fs::remove(temp_ / "Velnor/User/dict.txt");
+        EXPECT_EQ(EngineInit(), c.tag == nullptr ? 0 : 1) << c.what;
+        EngineRelease(1);
+        Data_SetFolder((temp_ / "Velnor").c_str());
+        EXPECT_STREQ(TextRead_Init(), c.tag) << c.what;
+        EngineRelease(1);
+    }
+}
+
+// Bytes of the language data changed at random: the load either succeeds or gives its tag.
+TEST_F(LanguageDataTest, DamagedLanguageDataNeverStopsTheLoad) {
+    fs::copy(committed_, temp_ / "Velnor", fs::copy_options::recursive);
+    Data_SetFolder((temp_ / "Velnor").c_str());
+    EngineSetLanguage("French", "");
+    const fs::path file = temp_ / "Velnor" / "Langs" / "French" / "langdata.txt";
+    const std::string language = ReadAll(file);
+    uint32_t state = 7;
+    auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+    int failed = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string damaged = language;
+        for (int k = 0; k < 3; ++k)
+            damaged[next() % damaged.size()] = static_cast<char>(next());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        const char* tag = Spell_Init();
+        if (tag != nullptr) {
+            EXPECT_STREQ(tag, "Xspllinit");
+            ++failed;
+        }
+    }
+    EXPECT_GT(failed, 0);
 }
 
 }  // namespace

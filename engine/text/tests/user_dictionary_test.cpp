@@ -49,6 +49,16 @@ protected:
         return words;
     }
 
+    // The dictionary's order: letter case ignored through the to-lower map.
+    static int CompareForTest(const std::string& a, const std::string& b) {
+        for (size_t i = 0;; ++i) {
+            const int x = i < a.size() ? Spell_ToLower(static_cast<uint8_t>(a[i])) : 0;
+            const int y = i < b.size() ? Spell_ToLower(static_cast<uint8_t>(b[i])) : 0;
+            if (x != y || x == 0)
+                return x - y;
+        }
+    }
+
     fs::path temp_;
 };
 
@@ -156,6 +166,36 @@ TEST_F(UserDictionaryTest, SaveReplacesTheFileWholeOrNotAtAll) {
     ASSERT_EQ(Userdict_Add("delta", &added), nullptr);
     EXPECT_STREQ(Userdict_Save(), "Xsavudict");
     EXPECT_EQ(Read(), "Alpha\nbeta\nGamma\nzeta\n");
+}
+
+// The dictionary is the user's own file: whatever bytes it holds load without harm.
+TEST_F(UserDictionaryTest, AnyBytesLoadWithoutHarm) {
+    std::string noise;
+    uint32_t state = 19;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>(state >> 23);
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case kCases[] = {
+        {"NULs", std::string(100, '\0') + "word" + std::string(3, '\0')},
+        {"one long token", std::string(100000, 'q')},
+        {"punctuation only", "(( )) -- ,,, ..."},
+        {"high bytes", std::string(500, '\xff') + " \xe9t\xe9 "},
+        {"noise", noise},
+    };
+    for (const Case& c : kCases) {
+        Write(c.bytes);
+        ASSERT_EQ(Userdict_Init(), nullptr) << c.what;
+        const std::vector<std::string> words = Words();
+        for (size_t i = 1; i < words.size(); ++i)
+            EXPECT_LT(CompareForTest(words[i - 1], words[i]), 0) << c.what;
+        for (const std::string& w : words)
+            EXPECT_TRUE(!w.empty() && w.size() <= 31) << c.what;
+    }
 }
 
 }  // namespace

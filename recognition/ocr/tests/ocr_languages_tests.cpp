@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/file_stream.h"
 #include "recognition/ocr/tests/ocr_test_support.h"
 
 namespace {
@@ -43,6 +44,38 @@ TEST_F(OcrLanguagesTest, CodesWithoutAnEntryStayUnavailableWithEveryDataFilePres
     }
     EXPECT_EQ(OcrLanguageAvailable[1].load(), 1);   // grm: deu
     EXPECT_EQ(OcrLanguageAvailable[52].load(), 0);  // aym: the engine has no data for it
+}
+
+TEST_F(OcrLanguagesTest, TheScanAnswersWhatOpeningEachLanguagesPathAnswers) {
+    // The scan lists the folder and opens only what it holds; each entry must still be what opening the
+    // language's own path answers, for files, a broken link, a folder in a file's place and a missing
+    // folder.
+    DataFolder folder({"deu", "fra"});
+    const fs::path data(folder.path());
+    fs::create_symlink(data / "gone", data / "eng.traineddata");
+    fs::create_directory(data / "spa.traineddata");
+    std::ofstream(data / "ita.traineddata.bak").put('x');
+    std::ofstream(data / "nld.traineddata").put('x');
+    auto expectEachPathOpened = [](const char* where) {
+        for (int32_t code = 0; code < kOcrLanguageCodes; ++code) {
+            char name[4];
+            char16_t ytr[kOcrPathUnits], ocr[kOcrPathUnits];
+            const bool opens = OcrLanguage_Paths(name, ytr, ocr, code) && FileExists(ytr);
+            EXPECT_EQ(OcrLanguageAvailable[code].load(), opens ? 1 : 0) << where << ", code " << code;
+        }
+    };
+    ScanOcrLanguages();
+    expectEachPathOpened("listed folder");
+    EXPECT_EQ(OcrLanguageAvailable[1].load(), 1);  // grm: deu
+    EXPECT_EQ(OcrLanguageAvailable[2].load(), 1);  // frn: fra
+    EXPECT_EQ(OcrLanguageAvailable[9].load(), 1);  // dut: nld
+    EXPECT_EQ(OcrLanguageAvailable[0].load(), 0);  // eng: a broken link
+    EXPECT_EQ(OcrLanguageAvailable[4].load(), 0);  // itl: only a name that begins like its file
+
+    fs::remove_all(data);
+    ScanOcrLanguages();
+    expectEachPathOpened("missing folder");
+    EXPECT_EQ(OcrLanguageAvailable[1].load(), 0);
 }
 
 TEST_F(OcrLanguagesTest, PathsNameTheEngineDataFileOfTheKitName) {

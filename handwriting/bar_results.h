@@ -1,0 +1,78 @@
+// The notation parser's results for the bar being transcribed, as the recognition code reads them: the
+// counts of a stave's symbols and its chords and rests. Until the parser itself is in, the results come
+// from a table that the transcription (or a test) fills per stave.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "view/long_rect.h"
+
+constexpr int kParserChordStems = 8;
+constexpr int kParserChordHeads = 32;
+
+// A head's sub-object (an accidental-like mark drawn at the head): its type 1..7 and its box.
+struct ParserHeadObject {
+    uint8_t type = 0;
+    LongRect box;
+};
+
+struct ParserHead {
+    uint8_t staffStep = 0;  // the staff step + 16
+    ParserHeadObject subObject;
+    int8_t staveOffset = 0;  // +1 / -1: drawn on the next / previous stave
+    LongRect box;
+    uint8_t side = 0;  // 2 left of the stem, 3 right of it
+};
+
+// One stem record; the first also carries the chord's stem direction, beam and flag side and its heads.
+struct ParserStem {
+    uint8_t code = 0;       // 1, 2, 4 ... 64: a mark on the stem
+    uint8_t direction = 0;  // 1 up
+    uint8_t beam = 0;       // 1 beamed
+    uint8_t flagSide = 0;   // 3 right
+    uint8_t headCount = 0;
+};
+
+struct ParserChord {
+    uint8_t kind = 0;  // 16..20 small notes; 3 and 19 take the rest flag
+    int32_t valueCode = 0;
+    int32_t dots = 0;
+    uint8_t articulation = 0;  // 1, 5 or 6
+    int32_t stemCount = 0;
+    ParserStem stems[kParserChordStems];
+    ParserHead heads[kParserChordHeads];
+    LongRect stem;  // upper end y, left x, lower end y, right x
+    int32_t confidence = 0;
+};
+
+struct ParserRest {
+    uint8_t multiBar = 0;
+    int32_t barsOrValue = 0;
+    uint8_t dots = 0;
+    uint8_t attachment = 0;
+    LongRect box;
+    int32_t confidence = 0;
+};
+
+// The numbers of results on a stave, in the parser's order.
+struct ParserSymbolCounts {
+    int32_t keySignatures = 0;
+    int32_t timeSignatures = 0;
+    int32_t clefs = 0;
+    int32_t barlines = 0;
+    int32_t rests = 0;
+    int32_t chords = 0;
+    int32_t arcs = 0;
+    int32_t tuplets = 0;
+    int32_t hairpins = 0;
+};
+
+void BarResults_CountSymbols(void* ignored, int32_t stave, ParserSymbolCounts* counts);
+// Chord or rest n of the stave; false when it cannot be fetched.
+bool BarResults_GetChord(void* ignored, int32_t stave, int32_t n, ParserChord* chord);
+bool BarResults_GetRest(void* ignored, int32_t stave, int32_t n, ParserRest* rest);
+
+// The results of one stave; a stave never given has none.
+void BarResults_SetStave(int32_t stave, std::vector<ParserChord> chords, std::vector<ParserRest> rests);
+void BarResults_Clear();
