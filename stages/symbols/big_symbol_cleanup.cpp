@@ -89,7 +89,7 @@ void FindBarsAlongMiddle(const BitPage& page, const StaveRecord* staves, int32_t
             }
             end = xx;
         }
-        const int32_t width = end - x;
+        const int32_t width = end - x + 1;
         if (width >= minWidth && width <= maxWidth) {
             const int32_t at = *count;
             if (Symbols_AddMultiRest(symbols, count, bars, x, end, staveInGroup, kCertain, -10, h, staves,
