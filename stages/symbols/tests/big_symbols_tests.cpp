@@ -7,7 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "recognition/recog_state.h"
+#include "recognition/templates/grid_sampling.h"
 #include "recognition/templates/template_files.h"
+#include "stages/symbol_arrays.h"
 #include "stages/symbols/big_symbol_cleanup.h"
 #include "stages/symbols/big_symbols.h"
 #include "stages/symbols/tests/symbol_test_page.h"
@@ -144,6 +147,63 @@ TEST_F(BigSymbolsTest, StavesTheStageLeavesAloneGetNothing) {
     page.AddStave(5, 3);
     page.Fill(400, 100, 459, 140);
     EXPECT_TRUE(Run(page).empty());
+}
+
+TEST_F(BigSymbolsTest, AFlatRegionAdmitsOnlyTheFlatRestCodes) {
+    // A thin bar between the second and third lines, wide enough that every window inside it sees the
+    // same; the templates are its own sample at the band's y, so only the flat-region rule decides.
+    SymbolTestPage page(900, 300);
+    page.AddStave(5, kStaveOrdinary, 100, false);
+    page.Fill(400, 126, 459, 131);
+    uint8_t sample[68] = {};
+    Bitmap_SampleGrid(page.bits.data(), 405, 100, 40, 40, page.rowWords, 8, 16, 8, 4, 2, 1, sample);
+    struct Case {
+        int code, cls;
+        bool found;
+    };
+    for (const Case& c : {Case{67, 0, true}, Case{68, 0, false}, Case{69, 0, false}, Case{70, 0, true},
+                          Case{71, 0, true}, Case{2, 0, false}}) {
+        Install({{c.code, 15, c.cls}});
+        for (int r = 8; r < 16; ++r) {
+            std::memcpy(records_.data() + size_t(r) * 72 + 8, sample + 2, 64);
+        }
+        EXPECT_EQ(CountKind(Run(page), c.code) > 0, c.found) << "code " << c.code << " class " << c.cls;
+    }
+}
+
+TEST_F(BigSymbolsTest, ACancelEndsTheSweepButTheCleanUpStillRuns) {
+    Install({{67}});
+    SymbolTestPage page(900, 300);
+    page.AddStave(5, kStaveOrdinary, 100, false);
+    page.Fill(400, 98, 459, 139);
+    page.Fill(600, 135, 659, 145);  // a multi-bar rest's bar
+    RecogState.stopRequested = true;
+    std::vector<SymbolRecord> symbols(kMaxSymbols);
+    int32_t count = 0, noteCount = 0;
+    EXPECT_FALSE(RecogniseBigSymbols(page.Page(), page.staves.data(), 1, 0, symbols.data(), &count, 0,
+                                     nullptr, &noteCount, 0));
+    RecogState.stopRequested = false;
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(symbols[0].kind, kSymbolMultiRest);
+}
+
+TEST_F(BigSymbolsTest, AFullSymbolArrayEndsTheSweepQuietly) {
+    Install({{67}});
+    SymbolTestPage page(900, 300);
+    page.AddStave(5, kStaveOrdinary, 100, false);
+    for (int x = 100; x < 800; x += 100) {
+        page.Fill(x, 98, x + 59, 139);
+    }
+    std::vector<SymbolRecord> symbols(kMaxSymbols);
+    int32_t count = kMaxSymbols - 2, noteCount = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        symbols[size_t(i)].kind = 200;
+        symbols[size_t(i)].staveInGroup = 3;
+    }
+    EXPECT_TRUE(RecogniseBigSymbols(page.Page(), page.staves.data(), 1, 0, symbols.data(), &count, 0, nullptr,
+                                    &noteCount, 0));
+    EXPECT_LE(count, kMaxSymbols);
+    EXPECT_GT(count, kMaxSymbols - 2);
 }
 
 TEST(BigSymbolMatchTableTest, OneMatchPerCodeAndClassWithinOneAndAHalfHalfGaps) {
