@@ -126,6 +126,20 @@ TEST_F(BigSymbolsTest, APositionCodeLimitsATemplateToItsBand) {
     }
 }
 
+TEST_F(BigSymbolsTest, TablatureStavesTakeOnlyTimeSignaturesAndRests) {
+    struct Case {
+        int code;
+        bool found;
+    };
+    for (const Case& c : {Case{36, true}, Case{43, true}, Case{67, true}, Case{2, false}, Case{16, false}}) {
+        Install({{c.code}});
+        SymbolTestPage page(900, 300);
+        page.AddStave(6, kStaveTablature, 100, false);
+        page.Fill(c.code == 2 ? 60 : 400, 98, (c.code == 2 ? 60 : 400) + 59, 139);
+        EXPECT_EQ(CountKind(Run(page), c.code) > 0, c.found) << "code " << c.code;
+    }
+}
+
 TEST_F(BigSymbolsTest, ALastGroupCutShortIsComparedOnlyOverItsRecords) {
     // Under the sanitizers a read past the two loaded records of the last group is caught.
     Install({{67}}, 2);
