@@ -44,6 +44,7 @@ inline StaveRecord TestStave(int16_t top = 100, int16_t lineThickness = 2) {
     s.valueB = lineThickness;
     s.rightY = top;
     s.kind = kStaveOrdinary;
+    s.indexInSystem = 1;
     s.linkA = -1;
     s.linkB = -1;
     return s;
