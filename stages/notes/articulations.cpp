@@ -488,6 +488,156 @@ int32_t NearHeadMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecor
     return added;
 }
 
+bool Aligned(const ArticulationBlob& b, const NoteRecord& note, const NoteFrame& f, bool above) {
+    if (b.left <= note.right && note.left <= b.right - 1) {
+        return true;
+    }
+    const int32_t centre = (b.left + b.right) / 2;
+    if (std::abs(centre - (note.left + note.right) / 2) <= f.g / 2) {
+        return true;
+    }
+    const int32_t corner = (note.stemDown ? kStemDownLeft : kStemUpLeft) + (note.stemRight ? 1 : 0);
+    if (note.value <= 6 && note.stemLength[corner] >= 1 && (note.stemDown != 0) != above) {
+        const int32_t offset = note.stemShape[corner] & 0xff;
+        const int32_t stemX =
+            note.stemRight ? note.right + 4 * f.unit - offset : note.left + offset - 4 * f.unit;
+        return std::abs(centre - stemX) <= f.g / 2;
+    }
+    return false;
+}
+
+// The template search on one side of a note, window after window outwards while marks are found.
+void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* notes, int32_t noteCount,
+                   const SymbolRecord* symbols, int32_t symbolCount, int32_t i, bool above,
+                   int32_t* lastClass) {
+    if (in.confidence == nullptr || in.templateCodes == nullptr || in.templateCount <= 0) {
+        return;
+    }
+    NoteRecord& note = notes[i];
+    const int32_t corner = (note.stemDown ? kStemDownLeft : kStemUpLeft) + (note.stemRight ? 1 : 0);
+    const bool stemmed = note.value <= 6 && note.stemLength[corner] >= 1;
+    const int32_t extension = stemmed ? 2 * note.stemLength[corner] * f.h - f.h : 0;
+    const int32_t top = note.top - (stemmed && !note.stemDown ? extension : 0);
+    const int32_t bottom = note.top + f.g + (stemmed && note.stemDown ? extension : 0);
+    const int32_t topLine = f.lineY(in.staves, 0);
+    const int32_t bottomLine = f.lineY(in.staves, f.lines - 1);
+    const int32_t t = in.staves[f.stave].valueB;
+    const int32_t g = f.g;
+    const int32_t h = f.h;
+    const int32_t step = std::max(1, HalfScaleUnit());
+    int32_t y = above ? std::min(top, topLine) + f.unit : std::max(bottom, bottomLine) - f.unit;
+    const bool fromLine = above ? topLine < top : bottomLine > bottom;
+    bool first = true;
+    bool added = true;
+    while (added && note.markCount < kMaxMarks && (above ? y > g : y < in.page.height - g)) {
+        added = false;
+        ArticulationBlob blobs[kMaxArticulationBlobs];
+        const int32_t n =
+            above ? Articulation_CollectBlobs(in.page, blobs, note.left - 2 * g,
+                                              y - static_cast<int32_t>(8.0 * h), note.right + 2 * g, y)
+                  : Articulation_CollectBlobs(in.page, blobs, note.left - 3 * g / 2, y,
+                                              note.right + 3 * g / 2, y + static_cast<int32_t>(6.0 * h));
+        int32_t nextY = y;
+        for (int32_t b = 0; b < n && note.markCount < kMaxMarks; ++b) {
+            const ArticulationBlob& blob = blobs[b];
+            const bool placed =
+                above ? blob.bottom > y - 2 * g && blob.bottom < y + g / 4 && blob.top > y - 8 * h
+                      : blob.top > y - g / 4 && blob.top < y + 2 * g && blob.bottom < y + 7 * h;
+            if (!placed || !Aligned(blob, note, f, above) || !Articulation_Sampleable(blob)) {
+                continue;
+            }
+            const int32_t bw = blob.right - blob.left;
+            const int32_t bh = blob.bottom - blob.top;
+            const bool nearLine = above ? std::abs(blob.bottom - y) <= g : std::abs(blob.top - y) <= g;
+            const bool clearOfLine = above ? blob.bottom < topLine - t : blob.top > bottomLine + t;
+            int32_t best = -1000000;
+            int32_t bestCode = 0;
+            for (int32_t dx = -bw / 8; dx <= bw / 8 && best <= 93; dx += step) {
+                for (int32_t dy = -bh / 8; dy <= bh / 8 && best <= 93; dy += step) {
+                    const int32_t x0 = blob.left + dx;
+                    const int32_t y0 = blob.top + dy;
+                    const int32_t x1 = blob.right + dx;
+                    const int32_t y1 = blob.bottom + dy;
+                    if (Articulation_Taken(x0, x1, y0, y1, in.staves, in.staveCount, f.stave, notes,
+                                           noteCount, symbols, symbolCount, 0x800)) {
+                        continue;
+                    }
+                    for (int32_t k = 0; k < in.templateCount; ++k) {
+                        const int32_t code = in.templateCodes[k];
+                        if (!above && code >= 156) {
+                            continue;
+                        }
+                        if (!Articulation_FitsSize(bw, bh, code, f.unit, g) ||
+                            !Articulation_Compatible(code, *lastClass)) {
+                            continue;
+                        }
+                        if (code == kTenuto || code == kStaccato) {
+                            if (!clearOfLine || bh >= 4 * f.unit ||
+                                (code == kTenuto ? bw <= g : bw >= 4 * f.unit)) {
+                                continue;
+                            }
+                        }
+                        if (first && fromLine &&
+                            (code == kTenuto || code == kStaccato || code == 150 || code == 151) &&
+                            !nearLine) {
+                            continue;
+                        }
+                        const int32_t confidence =
+                            in.confidence(in.matcherContext, in.page, x0, y0, x1, y1, k);
+                        if (confidence < 0) {
+                            continue;
+                        }
+                        int32_t score = confidence;
+                        if (code == kStaccato || code == kTenuto) {
+                            score += 10;
+                        } else if (code == 144 || code == 145 || code == 153 || code == 154 || code == 156 ||
+                                   code == 157) {
+                            score -= 5;
+                        }
+                        if (score > best) {
+                            best = score;
+                            bestCode = code;
+                        }
+                    }
+                }
+            }
+            if (best > 91) {
+                AddMark(&note, static_cast<int16_t>(bestCode), blob.left, blob.right, blob.top, blob.bottom);
+                note.marks[note.markCount - 1].doubt = (bestCode == 144 || bestCode == 145) ? -1 : 0;
+                *lastClass = Articulation_Class(bestCode);
+                added = true;
+                if (bestCode != kStaccato) {
+                    nextY =
+                        above ? std::min(nextY, blob.top - f.unit) : std::max(nextY, blob.bottom + f.unit);
+                }
+            }
+        }
+        y = nextY;
+        first = false;
+    }
+}
+
+// Whether another top or bottom head of the stave closes this note's side.
+bool SideClosed(const NoteRecord* notes, int32_t count, int32_t i, bool above) {
+    const NoteRecord& note = notes[i];
+    for (int32_t j = 0; j < count; ++j) {
+        const NoteRecord& o = notes[j];
+        if (j == i || o.doubt > kDoubtValid || o.staveInGroup != note.staveInGroup || o.left > note.right ||
+            note.left > o.right || !(o.clearAbove || o.clearBelow)) {
+            continue;
+        }
+        if (above ? o.position <= note.position : o.position >= note.position) {
+            continue;
+        }
+        if (above ? (o.clearAbove && !o.clearBelow && note.clearBelow)
+                  : (o.clearBelow && !o.clearAbove && note.clearAbove)) {
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 bool NonZeroWholeNumber(const char16_t* text, int32_t units) {
     int32_t digits = 0;
     bool nonZero = false;
@@ -546,11 +696,21 @@ bool RecogniseArticulations(const ArticulationInput& in, NoteRecord* notes, int3
         f.lines = in.staves[f.stave].lines;
         f.centre = (note.left + note.right) / 2;
         int32_t above = 0;
+        const int32_t marksBefore = note.markCount;
         if (note.clearAbove) {
             above = NearHeadMarks(in, f, notes, *noteCount, symbols, *symbolCount, i, true, 0);
         }
         if (note.clearBelow) {
             NearHeadMarks(in, f, notes, *noteCount, symbols, *symbolCount, i, false, above);
+        }
+        // The template search goes on from the class of the last mark the near-head tests added.
+        int32_t lastClass =
+            note.markCount > marksBefore ? Articulation_Class(note.marks[note.markCount - 1].code) : 0;
+        if (!SideClosed(notes, *noteCount, i, true)) {
+            TemplateMarks(in, f, notes, *noteCount, symbols, *symbolCount, i, true, &lastClass);
+        }
+        if (!SideClosed(notes, *noteCount, i, false)) {
+            TemplateMarks(in, f, notes, *noteCount, symbols, *symbolCount, i, false, &lastClass);
         }
     }
     Recog_PostProgress(-1);

@@ -45,6 +45,11 @@ bool Articulation_Taken(int32_t x0, int32_t x1, int32_t y0, int32_t y1, const St
                         int32_t staveCount, int32_t stave, const NoteRecord* notes, int32_t noteCount,
                         const SymbolRecord* symbols, int32_t symbolCount, uint32_t kindMask);
 
+// How well the page box x0..x1, y0..y1 (right and bottom exclusive) matches articulation template k, 0 to
+// 100; negative when the sampler refuses the box (too little ink).
+using ArticulationConfidence = int32_t (*)(void* context, const NotePageBits& page, int32_t x0, int32_t y0,
+                                           int32_t x1, int32_t y1, int32_t k);
+
 struct ArticulationInput {
     NotePageBits page;
     const StaveRecord* staves = nullptr;
@@ -54,6 +59,11 @@ struct ArticulationInput {
     int32_t textCount = 0;
     const TextLine* textLines = nullptr;
     int32_t textLineCount = 0;
+    // The articulation templates (their codes) and their matcher; without them no template search runs.
+    const int16_t* templateCodes = nullptr;
+    int32_t templateCount = 0;
+    ArticulationConfidence confidence = nullptr;
+    void* matcherContext = nullptr;
 };
 
 // The stage: false when the user cancelled (marks added so far stay), true otherwise.

@@ -216,3 +216,72 @@ TEST_F(ArticulationPageTest, SymbolOverAMarkWinsByCost) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t AlwaysMatches(void*, const NotePageBits&, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    return 100;
+}
+
+TEST_F(ArticulationPageTest, TemplateSearchStacksMarksOutwards) {
+    // A head on the middle line without a stem; above it, beyond the stave, a 30 x 15 blob near the
+    // stave and a second blob further out.
+    struct Case {
+        const char* what;
+        int secondWidth, secondHeight;
+        std::vector<int16_t> codes;
+        bool below;
+    };
+    const Case cases[] = {
+        {"second accent refused", 30, 15, {152}, false},
+        {"fermata accepted after an accent", 40, 25, {152, 144}, false},
+        {"accent below the stave", 30, 15, {152}, true},
+        {"no bowing mark below", 20, 30, {156}, true},
+    };
+    const int16_t kinds[] = {152, 144};
+    for (const Case& c : cases) {
+        TestPage page(400, 300);
+        for (int line = 0; line < 5; ++line) {
+            page.Fill(0, 100 + 20 * line, 399, 101 + 20 * line);
+        }
+        if (!c.below) {
+            page.Fill(95, 70, 124, 84);
+            page.Fill(95, 55 - c.secondHeight, 95 + c.secondWidth - 1, 54);
+        } else {
+            page.Fill(95, 196, 95 + c.secondWidth - 1, 196 + c.secondHeight - 1);
+        }
+        NoteRecord note = StemmedHead(100, 130, 16, false, 0);
+        note.stemLength[kStemUpRight] = 0;
+        note.clearAbove = 1;
+        note.clearBelow = 1;
+        std::vector<NoteRecord> notes = {note};
+        ArticulationInput in;
+        in.page = page.View();
+        in.staves = staves_;
+        in.staveCount = 1;
+        in.templateCodes = c.codes.data();
+        in.templateCount = int32_t(c.codes.size());
+        in.confidence = AlwaysMatches;
+        int32_t noteCount = 1;
+        int32_t symbolCount = 0;
+        SymbolRecord symbols[1];
+        ASSERT_TRUE(RecogniseArticulations(in, notes.data(), &noteCount, symbols, &symbolCount)) << c.what;
+        const NoteRecord& n = notes[0];
+        if (c.codes.size() == 2) {
+            ASSERT_EQ(n.markCount, 2) << c.what;
+            EXPECT_EQ(n.marks[0].code, kinds[0]);
+            EXPECT_EQ(n.marks[1].code, kinds[1]);
+            EXPECT_EQ(n.marks[1].doubt, -1) << "fermatas are less sure";
+            EXPECT_EQ(n.marks[1].top, 30);
+        } else if (c.codes[0] == 156) {
+            EXPECT_EQ(n.markCount, 0) << c.what;
+        } else {
+            ASSERT_EQ(n.markCount, 1) << c.what;
+            EXPECT_EQ(n.marks[0].code, 152);
+            EXPECT_EQ(n.marks[0].doubt, 0);
+            EXPECT_EQ(n.marks[0].top, c.below ? 196 : 70);
+        }
+    }
+}
+
+}  // namespace
