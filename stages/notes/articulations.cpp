@@ -10,6 +10,7 @@
 #include "recognition/reading/recog_task.h"
 #include "recognition/reading/user_cancel.h"
 #include "shell/reading_settings.h"
+#include "stages/notes/articulation_templates.h"
 
 int32_t Articulation_Class(int32_t code) {
     switch (code) {
@@ -667,11 +668,21 @@ bool TextCovers(const Text& t, int32_t units, const NoteMark& m, const NoteRecor
 
 }  // namespace
 
-bool RecogniseArticulations(const ArticulationInput& in, NoteRecord* notes, int32_t* noteCount,
+bool RecogniseArticulations(const ArticulationInput& input, NoteRecord* notes, int32_t* noteCount,
                             SymbolRecord* symbols, int32_t* symbolCount) {
     if (RecogScale.HandwrittenPage || !ReadingSettings.readArticulation || notes == nullptr ||
-        in.staves == nullptr) {
+        input.staves == nullptr) {
         return true;
+    }
+    // Without a matcher of the caller's the loaded notation data's articulation entries serve.
+    ArticulationTemplateSet stored;
+    ArticulationInput in = input;
+    if (in.confidence == nullptr) {
+        stored = ArticulationTemplates_Load();
+        in.templateCodes = stored.codes.data();
+        in.templateCount = static_cast<int32_t>(stored.codes.size());
+        in.confidence = ArticulationTemplates_Confidence;
+        in.matcherContext = &stored;
     }
     for (int32_t i = 0; i < *noteCount; ++i) {
         NoteRecord& note = notes[i];

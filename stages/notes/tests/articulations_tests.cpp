@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "recognition/templates/template_files.h"
 #include "shell/reading_settings.h"
+#include "stages/notes/articulation_templates.h"
 #include "stages/notes/articulations.h"
 #include "stages/notes/tests/note_geometry_fixture.h"
 
@@ -282,6 +284,36 @@ TEST_F(ArticulationPageTest, TemplateSearchStacksMarksOutwards) {
             EXPECT_EQ(n.marks[0].top, c.below ? 196 : 70);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArticulationTemplateData, DamagedEntriesEndTheWalk) {
+    // An articulation entry (length 8, kind 253, code 149), a notehead entry, then a length that runs
+    // past the database.
+    std::vector<uint8_t> database = {8, 0, 253, 149, 0, 8, 0, 0, 6, 0, 255, 0, 0, 0, 200, 0, 253, 152, 0, 0};
+    const NotationDataRecord saved = NotationData;
+    NotationData = NotationDataRecord{};
+    NotationData.database = database.data();
+    NotationData.databaseSize = uint32_t(database.size());
+    NotationData.entryCount = 3;
+    const ArticulationTemplateSet set = ArticulationTemplates_Load();
+    NotationData = saved;
+    ASSERT_EQ(set.codes.size(), 1u);
+    EXPECT_EQ(set.codes[0], 149);
+    EXPECT_EQ(set.entries[0], 0u);
+
+    // Bad template numbers, boxes off the page and pages without whole-word rows are refused.
+    TestPage page(64, 64);
+    page.Fill(10, 10, 20, 20);
+    ArticulationTemplateSet copy = set;
+    NotePageBits bits = page.View();
+    EXPECT_EQ(ArticulationTemplates_Confidence(&copy, bits, 10, 10, 21, 21, 5), -1);
+    EXPECT_EQ(ArticulationTemplates_Confidence(&copy, bits, 500, 500, 600, 600, 0), -1);
+    bits.rowBytes = 6;
+    EXPECT_EQ(ArticulationTemplates_Confidence(&copy, bits, 10, 10, 21, 21, 0), -1);
 }
 
 }  // namespace
