@@ -177,6 +177,25 @@ TEST_F(StemScanTest, RunListsStopRecordingAt255) {
     EXPECT_EQ(scan.beamRuns[kLevelBeamAngle], kMaxStemRuns);
 }
 
+TEST_F(StemScanTest, ARunOfMoreThan254RowsEndsTheSide) {
+    // Solid ink beside a 700-row stem: the first angle's run grows past 254 rows (step 2) and the scan
+    // of the side stops there, leaving no runs of any kind.
+    TestPage page(200, 800);
+    page.Fill(50, 20, 51, 760);
+    page.Fill(50, 40, 150, 740);
+    std::vector<NoteRecord> notes = {StemmedHead(30, 10, 16, true, 36)};
+    int32_t count = 1;
+    static StemScan scan;
+    NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, 1, 720, 50);
+    for (int a = 0; a < kBeamAngles; ++a) {
+        EXPECT_EQ(scan.beamRuns[a], 0);
+        EXPECT_EQ(scan.solidRuns[a], 0);
+    }
+    for (int a = 0; a < kFlagAngles; ++a) {
+        EXPECT_EQ(scan.flagRuns[a], 0);
+    }
+}
+
 TEST_F(StemScanTest, PointTestsReadPaperOutsideThePage) {
     TestPage page(40, 40);
     page.Fill(0, 0, 39, 39);
