@@ -196,6 +196,23 @@ TEST_F(StemScanTest, ARunOfMoreThan254RowsEndsTheSide) {
     }
 }
 
+TEST_F(StemScanTest, ImpossibleIndicesScanNothing) {
+    TestPage page(200, 200);
+    page.Fill(120, 0, 121, 199);
+    page.Fill(120, 150, 199, 160);
+    std::vector<NoteRecord> notes = {StemmedHead(100, 50, 16, true, 4)};
+    static StemScan scan;
+    struct Case {
+        int32_t count, i, stave;
+    };
+    for (const Case& c : {Case{1, 1, 0}, Case{1, -1, 0}, Case{0, 0, 0}, Case{1, 0, 1}, Case{1, 0, -1}}) {
+        int32_t count = c.count;
+        scan.beamRuns[kLevelBeamAngle] = 9;
+        NoteValues_ScanStemDown(Context(page), notes.data(), &count, c.i, c.stave, &scan, 1, 80, 120);
+        EXPECT_EQ(scan.beamRuns[kLevelBeamAngle], 0) << c.count << " " << c.i << " " << c.stave;
+    }
+}
+
 TEST_F(StemScanTest, PointTestsReadPaperOutsideThePage) {
     TestPage page(40, 40);
     page.Fill(0, 0, 39, 39);
