@@ -16,7 +16,7 @@ libxml2-utils python3 imagemagick locales lilypond python3-mido timidity file
 libfreetype-dev fonts-dejavu-core fonts-urw-base35 fonts-freefont-ttf fonts-liberation2 fonts-texgyre
 clang libclang-rt-14-dev
 libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont sox libsox-fmt-all
-libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita
+libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita
 tesseract-ocr-dan tesseract-ocr-nld tesseract-ocr-lat
 wamerican wngerman wfrench witalian wspanish wdutch wdanish"
 

@@ -41,6 +41,7 @@
 #include "engine/symbols/symbol_classifier.h"
 #include "engine/symbols/symbol_clusters.h"
 #include "engine/symbols/symbol_recognition.h"
+#include "engine/text/bad_words.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/text_line_finding.h"
 #include "engine/text/text_line_reading.h"
@@ -330,6 +331,7 @@ const char* TextRead_Init() {
 
 void TextRead_Free(bool final) {
     TextRead_FreeLines();
+    Badwords_Reset();
     if (final) {
         Textlref_Free();
         Userdict_Free();

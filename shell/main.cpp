@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "assembly/angle_tables.h"
 #include "documents/page_store.h"
 #include "documents/page_store_lock.h"
 #include "documents/page_store_services.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     if (!RecognitionData_Load()) {
         return kStatusRefused;
     }
+    InitAngleTables();
     // Everything from the clean-up of the temporary folders on belongs to one process at a time.
     PageStore_Lock(SayWaiting);
     ClearTempFolders();

@@ -14,8 +14,10 @@
 
 struct MocgNode;
 
-// Node marks: A marks an object unsure while the unsure ones are set apart; B freezes the neighbourhood of
-// a decision for the rest of its cycle.
+// Node marks: A (the graph's mark) sets an object apart as unsure; B (the graph's visited flag) freezes the
+// neighbourhood of a decision for the rest of its cycle.
+
+// The conflict rules look at no more noteheads on one stem, nor stems on one notehead.
 inline constexpr int kAmbigMostStemHeads = 30;
 
 // Pruning passes until one deletes nothing; with deleteObjects the objects go with their nodes.

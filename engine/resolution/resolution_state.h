@@ -43,6 +43,6 @@ void Ambig_MarkUnsureObjects();
 void Ambig_SplitDoubleStems();
 void Ambig_SeparateVoices();
 
-// The stem's first linked notehead of the kind the rules look at, by the lowest positive weight of the
-// given class from the notehead (4 stem at its left, 6 at its right); null when none.
+// The notehead's best stem linked with the given class from the notehead (4 stem at its left, 6 at its
+// right): the first of lowest positive weight; null when none.
 MocgNode* Ambig_BestStemOfHead(const MocgNode* head, int label);

@@ -11,6 +11,7 @@
 #include "engine/smoothing.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder_steps.h"
+#include "engine/symbols/symbol_classifier.h"
 
 namespace {
 
@@ -35,9 +36,16 @@ int32_t LineRow(const EngineStave& s, int k, int x) {
     return s.lineY[k][std::clamp(x, s.left, std::max(s.left, s.right - 1))] >> 10;
 }
 
-// The brace classifier of the symbol recogniser; until it is part of the engine no cut-out is a brace.
-int ClassifyBrace(int /*top*/, int /*left*/, int /*rows*/, int /*columns*/) {
-    return 0;
+// Cuts the rectangle out of the page, one byte a pixel, and asks the symbol classifier whether it is the
+// brace; without loaded references nothing is a brace.
+int ClassifyBrace(int top, int left, int rows, int columns) {
+    std::vector<uint8_t> image(static_cast<size_t>(rows) * columns);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            image[static_cast<size_t>(y) * columns + x] = Findstav_Ink(top + y, left + x) ? 1 : 0;
+        }
+    }
+    return Mclassif_IsBrace(image.data(), columns, rows) ? 1 : 0;
 }
 
 bool IsNoInk(int x, int row, int reach) {

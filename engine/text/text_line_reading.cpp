@@ -401,6 +401,7 @@ LineRead TextRead_Line(const uint8_t* picture, int mode) {
 }
 
 void TextRead_FreeLines() {
+    Badwords_Reset();
     Cand_FreeAll();
     Findcuts_FreeAll();
     Posnscal_FreeAll();

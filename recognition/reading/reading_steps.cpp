@@ -1,4 +1,5 @@
-// The recognition task's hooks for the steps that exist: stave finding, the staff import and the text pass.
+// The recognition task's hooks for the steps that exist: stave finding, the staff import, the text pass
+// and the large-symbol stage.
 #include "recognition/reading/reading_steps.h"
 
 #include "documents/page_buffer.h"
@@ -10,6 +11,7 @@
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
+#include "stages/symbols/big_symbols.h"
 
 namespace {
 
@@ -52,4 +54,6 @@ void Reading_InstallSteps() {
         hooks.findChars = FindPageChars;
     if (hooks.readPageTexts == nullptr)
         hooks.readPageTexts = ReadTexts;
+    if (hooks.recogniseBigSymbols == nullptr)
+        hooks.recogniseBigSymbols = BigSymbols_StaveStage;
 }

@@ -14,7 +14,8 @@
 //              them apart only later, from the notes they join)
 //   stem       top row, top column, bottom row, bottom column, width (1/1024 px), cost, gap (percent of a
 //              space)
-//   symbol     code, cost, anchor row (fixed-size symbols; the stave is the one nearest to the anchor).
+//   symbol     code, cost, anchor row, index in the symbol table (fixed-size symbols; the stave is the one
+//              nearest to the anchor; the index is the one that link and kept lines name).
 //              Before labelling, the probe erases the stave lines and the outlines of the noteheads, their
 //              stems, the slurs and the bar lines, so that what is left are the symbols' pieces
 //   link       one line a link of the object graph, its box spanning the two objects' centres: first kind,
@@ -22,6 +23,10 @@
 //   kept       (settled only) one line an object that ambiguity resolution kept, after the engine's whole
 //              page pipeline: graph kind, index, probability (1/10,000); a notehead adds its type, staff
 //              position and normalised cost, with the box of the head lines
+//              With kept, settled also prints the symbol lines of the symbols left in the table, the
+//              link lines of the settled graph, and one brace line a pair of consecutive staves of a system:
+//   brace      (settled only) upper stave, box from the staves' left ends to their right ends, lower stave,
+//              joined by a brace (1/0, the stave finder's brace test)
 //   bar        one line a bar of the score description, its box from the bar line before it (the stave's
 //              first column for the first bar) to its own, between the stave's top and bottom lines: system,
 //              stave in system, bar, chords, clefs, key (sharps positive, 99 none), time signature
@@ -430,8 +435,8 @@ void PrintSymbols() {
         const EngineBox b = Fixsym_Box(i);
         const int32_t anchor = Fixsym_AnchorY(i);
         const int stave = Findstav_Count() > 0 ? Findstav_Nearest(anchor, (b.left + b.right) / 2) : -1;
-        std::printf("symbol\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", stave, b.left, b.top, b.right, b.bottom,
-                    Fixsym_Type(i), Fixsym_Cost(i), anchor);
+        std::printf("symbol\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", stave, b.left, b.top, b.right, b.bottom,
+                    Fixsym_Type(i), Fixsym_Cost(i), anchor, i);
     }
 }
 
@@ -508,6 +513,19 @@ void PrintKept() {
         nullptr);
 }
 
+// Whether the stave finder joined each stave to the next one of its system by a brace.
+void PrintBraces() {
+    for (int i = 0; i + 1 < Findstav_Count(); ++i) {
+        if (Findstav_Group(i) != Findstav_Group(i + 1)) {
+            continue;
+        }
+        std::printf("brace\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", i,
+                    std::min(Findstav_Left(i), Findstav_Left(i + 1)), Findstav_TopLineY(i, Findstav_Left(i)),
+                    std::max(Findstav_Right(i), Findstav_Right(i + 1)),
+                    Findstav_BottomLineY(i + 1, Findstav_Left(i + 1)) + 1, i + 1, Findstav_JoinedToBelow(i));
+    }
+}
+
 // One chord or rest of a bar.
 void PrintChord(int system, int k, int stave, int bar, const ScoreChord& c) {
     std::string positions;
@@ -567,6 +585,9 @@ void RunSteps(const std::string& until) {
         EngineReadPage(1.0f, nullptr, nullptr);
         if (until == "settled") {
             PrintKept();
+            PrintSymbols();
+            PrintLinks();
+            PrintBraces();
         } else {
             PrintBars();
         }

@@ -12,7 +12,7 @@ suite=${1:-tools/musicxml_corpus/testsuite}
 out=engine/symbols/tests/data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for piece in 11a-TimeSignatures 12a-Clefs; do
+for piece in 02a-Rests-Durations 11a-TimeSignatures 12a-Clefs 43a-PianoStaff; do
     short=${piece%%-*}
     render_test_page "$suite/$piece.xml" "$work" "$short" "$out/$short.tif"
     echo "$out/$short.tif"

@@ -253,9 +253,9 @@ struct BlockEntry {
     uint8_t data;  // the notehead class in bits 4 and 5
 };
 constexpr BlockEntry kBlockEntries[] = {
-    {"noteheads.s2", 255, 0, 0x00},   {"noteheads.s1", 255, 1, 0x10},    {"scripts.staccato", 253, 144, 0},
-    {"scripts.tenuto", 253, 145, 0},  {"scripts.ufermata", 253, 146, 0}, {"scripts.sforzato", 253, 149, 0},
-    {"scripts.marcato", 253, 150, 0},
+    {"noteheads.s2", 255, 0, 0x00},   {"noteheads.s1", 255, 1, 0x10},    {"scripts.staccato", 253, 149, 0},
+    {"scripts.tenuto", 253, 155, 0},  {"scripts.ufermata", 253, 144, 0}, {"scripts.sforzato", 253, 152, 0},
+    {"scripts.marcato", 253, 153, 0},
 };
 
 // A head as the notehead stage meets it on a page, cut at the head's own box: with or without its stem

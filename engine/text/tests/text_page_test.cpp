@@ -2,6 +2,7 @@
 // later stage's clearing of a word leaves.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/staff_space_scale.h"
 #include "engine/tests/engine_test_support.h"
 #include "engine/text/text_line_finding.h"
+#include "engine/text/word_cost.h"
 #include "tools/benchmark_support/one_bit_page.h"
 
 namespace {
@@ -74,6 +76,25 @@ TEST_F(TextPageTest, HeaderCreditsAreFreeTextAndTheFooterIsNoLyricLine) {
     EXPECT_ENGINE_STOP(Findtext_TextWordText(Findtext_WordRef(Findtext_TextCount(), 0)), kEngineTagBadIndex);
     Findtext_Reset();
     EXPECT_EQ(Findtext_TextCount(), 0);
+}
+
+TEST_F(TextPageTest, SingleChordNamesAreChordSymbols) {
+    // 71a: chord names over a stave. Read apart, each one a chord name by the spelling data is a text line
+    // of its own of kind 1, with its one word.
+    Read("71a.tif");
+    int chords = 0;
+    for (int line = 0; line < Findtext_TextCount(); ++line) {
+        const char* text = Findtext_TextWordText(Findtext_WordRef(line, 0));
+        if (Findtext_TextKind(line) == kTextLineChord) {
+            chords += 1;
+            EXPECT_EQ(Findtext_TextWordCount(line), 1);
+            EXPECT_TRUE(Spell_IsChordName(text)) << text;
+        } else {
+            EXPECT_FALSE(Findtext_TextWordCount(line) == 1 && Spell_IsChordName(text)) << text;
+        }
+    }
+    std::printf("71a: %d text lines, %d chord symbols\n", Findtext_TextCount(), chords);
+    EXPECT_GE(chords, 3);
 }
 
 TEST_F(TextPageTest, SwitchedOffFindsNothing) {

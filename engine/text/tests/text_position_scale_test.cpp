@@ -127,14 +127,18 @@ TEST_F(PosnscalTest, LettersOfTheirClassVoteForTheirSize) {
 }
 
 TEST_F(PosnscalTest, SpansReachingFarRightGetWindowsOfTheirOwn) {
-    // Spans 0 and 40: 800 pixels apart, so four windows; the analysis must not index past them.
-    std::vector<int16_t> cuts = {0, 40, 41};
-    const CandCutList list{2, cuts.data()};
-    ASSERT_EQ(Cand_Classify(&list, 0), 1);
-    ASSERT_EQ(Cand_Classify(&list, 1), 1);
-    const SegPath path{2, cuts.data(), 0};
+    // The middle span lies 800 pixels right of the last one: the windows must reach its middle, not just
+    // the last span's right edge.
+    std::vector<int16_t> cuts = {0, 40, 1, 2};
+    const CandCutList list{3, cuts.data()};
+    for (int s = 0; s < 3; ++s) {
+        ASSERT_EQ(Cand_Classify(&list, s), 1);
+    }
+    const SegPath path{3, cuts.data(), 0};
     Posnscal_Run(&path, 40);
     EXPECT_EQ(Posnscal_SpanLines(1).middle, 807);
+    EXPECT_EQ(Posnscal_SpanLines(1).baseline, 26);
+    EXPECT_EQ(Posnscal_BaselineAt(400), 26);
 }
 
 TEST(PosnscalPeak, ConfidenceOfPeaks) {

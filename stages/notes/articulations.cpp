@@ -1,0 +1,809 @@
+#include "stages/notes/articulations.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "assembly/description_walks.h"
+#include "assembly/note_relations.h"
+#include "assembly/stave_group_lookups.h"
+#include "recognition/reading/recog_task.h"
+#include "recognition/reading/user_cancel.h"
+#include "shell/reading_settings.h"
+#include "stages/notes/articulation_templates.h"
+
+int32_t Articulation_Class(int32_t code) {
+    switch (code) {
+        case 144:
+        case 145:
+        case 146:
+        case 147:
+        case 148:
+            return 10;
+        case 149:
+            return 1;
+        case 150:
+        case 151:
+            return 2;
+        case 152:
+            return 4;
+        case 153:
+        case 154:
+            return 5;
+        case 155:
+            return 3;
+        case 156:
+            return 8;
+        case 157:
+            return 9;
+        case 158:
+            return 6;
+        case 159:
+            return 7;
+        default:
+            return 255;
+    }
+}
+
+bool Articulation_Compatible(int32_t code, int32_t existingClass) {
+    if (code < kArticulationFirst || code > kArticulationLast) {
+        return false;
+    }
+    const bool fermata = code <= 148;
+    switch (existingClass) {
+        case 0:
+            return true;
+        case 1:
+            return code != 149;
+        case 2:
+            return code < 149 || code > 151;
+        case 3:
+            return code < 149 || (code > 151 && code != 155);
+        case 4:
+            return code < 149 || (code > 152 && code != 155);
+        case 5:
+            return code < 149 || code > 155;
+        case 6:
+            return fermata || code == 156 || code == 157 || code == 159;
+        case 7:
+            return fermata || code == 156 || code == 157;
+        case 8:
+            return fermata || code == 157;
+        default:
+            return fermata;
+    }
+}
+
+bool Articulation_FitsSize(int32_t bw, int32_t bh, int32_t code, int32_t unit, int32_t gap) {
+    if (bw <= 0 || bh <= 0) {
+        return false;
+    }
+    const double r = static_cast<double>(bw) / bh;
+    const double q = static_cast<double>(bh) / bw;
+    const int32_t g = gap;
+    const int32_t u = unit;
+    const int32_t m = 2 * g / 3;
+    switch (code) {
+        case 149:
+            return q <= 1.75 && r <= 1.75 && bw <= m && bh <= m;
+        case 150:
+        case 151:
+            return q >= 1.5 && q <= 4 && bw < g && 3 * u < bh && 2 * u < bw && bh < 3 * g / 2;
+        case 152:
+            return r >= 1.2 && r <= 3 && bh < 2 * g && bw < 3 * g && bw >= g && bh >= g / 2;
+        case 153:
+        case 154:
+            return r >= 0.8 && r <= 2 && bw < 2 * g && bw > m && bh > m && bh < 3 * g / 2;
+        case 155:
+            return r >= 2 && bw > g && bh < 4 * u;
+        case 156:
+            return q >= 1 && q <= 3 && bw >= g && bh < 3 * g && bw < 2 * g && bh >= 7 * g / 6;
+        case 157:
+            return r >= 0.8 && r <= 2 && bw >= g && bh >= g - u && bw < 2 * g && bh < 2 * g;
+        case 158:
+            return r >= 0.7 && r <= 1.5 && 3 * u < bw && 3 * u < bh && bw < 2 * g && bh < 2 * g;
+        case 159:
+            return r >= 0.7 && r <= 1.5 && 3 * u < bw && 3 * u < bh && bw < 5 * g / 2 && bh < 5 * g / 2;
+        case 144:
+        case 145:
+        case 146:
+        case 147:
+        case 148:
+            return r >= 0.8 && r <= 3 && bh < 3 * g && bw < 4 * g && bh > g && bw > 3 * g / 2;
+        default:
+            return false;
+    }
+}
+
+int32_t Articulation_CollectBlobs(const NotePageBits& page, ArticulationBlob* out, int32_t x0, int32_t y0,
+                                  int32_t x1, int32_t y1) {
+    // The window reaches two gaps past the note: near the page edge it is clamped into the image.
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, page.width - 1);
+    y1 = std::min(y1, page.height - 1);
+    if (x0 > x1 || y0 > y1) {
+        return 0;
+    }
+    const int32_t w = x1 - x0 + 1;
+    const int32_t h = y1 - y0 + 1;
+    std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+    std::vector<int32_t> stack;
+    int32_t count = 0;
+    for (int32_t y = y0; y <= y1 && count < kMaxArticulationBlobs; ++y) {
+        for (int32_t x = x0; x <= x1 && count < kMaxArticulationBlobs; ++x) {
+            const size_t at = static_cast<size_t>(y - y0) * w + (x - x0);
+            if (seen[at] || !NotePage_Ink(page, x, y)) {
+                continue;
+            }
+            ArticulationBlob blob{x, x + 1, y, y + 1};
+            bool touchesEdge = false;
+            seen[at] = 1;
+            stack.assign(1, static_cast<int32_t>(at));
+            while (!stack.empty()) {
+                const int32_t p = stack.back();
+                stack.pop_back();
+                const int32_t px = x0 + p % w;
+                const int32_t py = y0 + p / w;
+                blob.left = std::min(blob.left, px);
+                blob.right = std::max(blob.right, px + 1);
+                blob.top = std::min(blob.top, py);
+                blob.bottom = std::max(blob.bottom, py + 1);
+                for (int32_t dy = -1; dy <= 1; ++dy) {
+                    for (int32_t dx = -1; dx <= 1; ++dx) {
+                        const int32_t nx = px + dx;
+                        const int32_t ny = py + dy;
+                        if (!NotePage_Ink(page, nx, ny)) {
+                            continue;
+                        }
+                        if (nx < x0 || nx > x1 || ny < y0 || ny > y1) {
+                            touchesEdge = true;  // ink goes on outside the window
+                            continue;
+                        }
+                        const size_t n = static_cast<size_t>(ny - y0) * w + (nx - x0);
+                        if (!seen[n]) {
+                            seen[n] = 1;
+                            stack.push_back(static_cast<int32_t>(n));
+                        }
+                    }
+                }
+            }
+            if (!touchesEdge) {
+                out[count++] = blob;
+            }
+        }
+    }
+    return count;
+}
+
+bool Articulation_Sampleable(const ArticulationBlob& blob) {
+    return blob.right - blob.left <= kMaxSampledSpan && blob.bottom - blob.top <= kMaxSampledSpan;
+}
+
+namespace {
+
+struct RowInk {
+    bool ink = false;
+    bool bothEdges = false;
+    bool anyEdge = false;
+    int32_t first = 0;
+    int32_t last = 0;
+    int32_t extent() const { return last - first; }
+};
+
+RowInk ReadRow(const NotePageBits& page, int32_t x0, int32_t x1, int32_t y) {
+    RowInk row;
+    for (int32_t x = x0; x <= x1; ++x) {
+        if (NotePage_Ink(page, x, y)) {
+            if (!row.ink) {
+                row.first = x;
+            }
+            row.ink = true;
+            row.last = x;
+        }
+    }
+    const bool left = NotePage_Ink(page, x0, y);
+    const bool right = NotePage_Ink(page, x1, y);
+    row.bothEdges = left && right;
+    row.anyEdge = left || right;
+    return row;
+}
+
+}  // namespace
+
+bool Articulation_DotTest(const NotePageBits& page, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                          int32_t unit) {
+    bool found = false;
+    bool blankBefore = false;
+    bool blankAfter = false;
+    bool inDot = false;
+    int32_t rows = 0;
+    int32_t left = 0, right = 0, prevFirst = 0, prevLast = 0;
+    for (int32_t y = y0; y <= y1; ++y) {
+        const RowInk row = ReadRow(page, x0, x1, y);
+        const bool dotRow =
+            row.ink && !row.anyEdge && row.extent() <= 4 * unit && (inDot || row.extent() >= unit);
+        if (dotRow) {
+            const bool overlaps = inDot && row.first <= prevLast && prevFirst <= row.last;
+            if (overlaps) {
+                left = std::min(left, row.first);
+                right = std::max(right, row.last);
+                ++rows;
+                if (right - left > 5 * unit) {
+                    left = row.first;
+                    right = row.last;
+                    rows = 1;
+                }
+            } else {
+                left = row.first;
+                right = row.last;
+                rows = 1;
+            }
+            inDot = true;
+            prevFirst = row.first;
+            prevLast = row.last;
+            continue;
+        }
+        bool ending = false;
+        if (inDot) {
+            ending = true;
+            if ((!row.ink || row.bothEdges) && rows >= unit && rows <= 5 * unit) {
+                found = true;
+            }
+            inDot = false;
+        }
+        if (!row.ink && !ending) {
+            if (found) {
+                blankAfter = true;
+            } else {
+                blankBefore = true;
+            }
+        }
+    }
+    return found && blankBefore && blankAfter;
+}
+
+int32_t Articulation_LineTest(const NotePageBits& page, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                              int32_t shortest, int32_t unit) {
+    bool found = false;
+    bool blankBefore = false;
+    bool blankAfter = false;
+    bool inStroke = false;
+    int32_t rows = 0;
+    int32_t insideRows = 0;
+    int32_t widest = 0;
+    int32_t prevFirst = 0, prevLast = 0;
+    const int32_t innerTop = y0 + unit;
+    const int32_t innerBottom = y1 - unit;
+    for (int32_t y = y0; y <= y1; ++y) {
+        const RowInk row = ReadRow(page, x0, x1, y);
+        const bool strokeRow =
+            row.ink && !row.anyEdge && row.extent() <= 2 * shortest && (inStroke || row.extent() >= unit);
+        if (strokeRow) {
+            const bool overlaps = inStroke && row.first <= prevLast && prevFirst <= row.last;
+            if (!overlaps) {
+                rows = 0;
+                insideRows = 0;
+            }
+            ++rows;
+            if (y >= innerTop && y <= innerBottom) {
+                ++insideRows;
+                widest = std::max(widest, row.extent());
+            }
+            inStroke = true;
+            prevFirst = row.first;
+            prevLast = row.last;
+            continue;
+        }
+        bool ending = false;
+        if (inStroke) {
+            ending = true;
+            if ((!row.ink || row.bothEdges) && insideRows >= unit && rows <= shortest / 3) {
+                found = true;
+            }
+            inStroke = false;
+        }
+        if (!row.ink && !ending) {
+            if (found) {
+                blankAfter = true;
+            } else {
+                blankBefore = true;
+            }
+        }
+    }
+    return found && blankBefore && blankAfter && widest >= shortest ? 2 : 0;
+}
+
+namespace {
+
+bool IsArticulation(int32_t code) {
+    return code >= kArticulationFirst && code <= kArticulationLast;
+}
+
+bool BoxesMeet(int32_t ax0, int32_t ax1, int32_t ay0, int32_t ay1, int32_t bx0, int32_t bx1, int32_t by0,
+               int32_t by1) {
+    return ax0 <= bx1 && bx0 <= ax1 && ay0 <= by1 && by0 <= ay1;
+}
+
+void RemoveMark(NoteRecord* note, int32_t k) {
+    std::move(note->marks + k + 1, note->marks + note->markCount, note->marks + k);
+    --note->markCount;
+}
+
+}  // namespace
+
+bool Articulation_Taken(int32_t x0, int32_t x1, int32_t y0, int32_t y1, const StaveRecord* staves,
+                        int32_t staveCount, int32_t stave, const NoteRecord* notes, int32_t noteCount,
+                        const SymbolRecord* symbols, int32_t symbolCount, uint32_t kindMask) {
+    for (int32_t i = 0; i < symbolCount; ++i) {
+        const SymbolRecord& s = symbols[i];
+        if (s.doubt <= kDoubtValid && IsArticulation(s.kind) &&
+            BoxesMeet(x0, x1, y0, y1, s.left, s.right, 0, 0x7fff)) {
+            return true;
+        }
+        for (int32_t k = 0; s.doubt <= kDoubtValid && k < std::min<int32_t>(s.markCount, kMaxMarks); ++k) {
+            const SymbolMark& m = s.marks[k];
+            if (IsArticulation(m.kind) && BoxesMeet(x0, x1, y0, y1, m.left, m.right, m.top, m.bottom)) {
+                return true;
+            }
+        }
+    }
+    for (int32_t i = 0; i < noteCount; ++i) {
+        const NoteRecord& n = notes[i];
+        if (n.doubt > kDoubtValid) {
+            continue;
+        }
+        for (int32_t k = 0; k < std::min<int32_t>(n.markCount, kMaxMarks); ++k) {
+            const NoteMark& m = n.marks[k];
+            if (IsArticulation(m.code) && BoxesMeet(x0, x1, y0, y1, m.left, m.right, m.top, m.bottom)) {
+                return true;
+            }
+        }
+    }
+    return staves != nullptr && MscriptWalkSymbols(staves, staveCount, stave, x0, y0, x1, y1,
+                                                   kindMask | kWalkNoArticulations, 0) > 0;
+}
+
+namespace {
+
+struct NoteFrame {
+    int32_t stave = -1;
+    int32_t h = 0;
+    int32_t g = 0;
+    int32_t unit = 0;
+    int32_t lines = 0;
+    int32_t centre = 0;
+    int32_t lineY(const StaveRecord* staves, int32_t k) const {
+        return staves[stave].topY + Stave_LineYRounded(staves, stave, k, centre);
+    }
+};
+
+void AddMark(NoteRecord* note, int16_t code, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    if (note->markCount >= kMaxMarks) {
+        return;
+    }
+    NoteMark& m = note->marks[note->markCount++];
+    m = NoteMark();
+    m.left = static_cast<int16_t>(x0);
+    m.right = static_cast<int16_t>(x1);
+    m.top = static_cast<int16_t>(y0);
+    m.bottom = static_cast<int16_t>(y1);
+    m.code = code;
+    m.doubt = 0;
+    m.staveInGroup = note->staveInGroup;
+    m.reference = -1;
+    m.confidence = 0;
+}
+
+// Space k counted from the top (0 between the first two lines), clamped into the stave.
+bool SpaceRows(const ArticulationInput& in, const NoteFrame& f, int32_t k, int32_t* y0, int32_t* y1) {
+    if (f.lines < 2) {
+        return false;
+    }
+    k = std::clamp(k, 0, f.lines - 2);
+    *y0 = f.lineY(in.staves, k);
+    *y1 = f.lineY(in.staves, k + 1);
+    return true;
+}
+
+int32_t SpaceByDistance(int32_t d, int32_t h, int32_t first, int32_t second, int32_t third) {
+    if (d <= first * h) {
+        return 0;
+    }
+    if (d <= second * h) {
+        return 1;
+    }
+    return d <= third * h ? 2 : 3;
+}
+
+// The near-head dot and line tests on one side of a note; answers what was added (bit 0 dot, bit 1 line).
+int32_t NearHeadMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* notes, int32_t noteCount,
+                      const SymbolRecord* symbols, int32_t symbolCount, int32_t i, bool above,
+                      int32_t refused) {
+    NoteRecord& note = notes[i];
+    const int32_t corner = (note.stemDown ? kStemDownLeft : kStemUpLeft) + (note.stemRight ? 1 : 0);
+    const bool stemmed = note.value <= 6 && note.stemLength[corner] >= 1;
+    const int32_t extension = stemmed ? 2 * note.stemLength[corner] * f.h - f.h : 0;
+    const int32_t top = note.top - (stemmed && !note.stemDown ? extension : 0);
+    const int32_t bottom = note.top + f.g + (stemmed && note.stemDown ? extension : 0);
+    const int32_t topLine = f.lineY(in.staves, 0);
+    const int32_t bottomLine = f.lineY(in.staves, f.lines - 1);
+    int32_t k;
+    if (above) {
+        if (!(note.top > topLine + f.h && note.top < bottomLine + f.h)) {
+            return 0;
+        }
+        k = stemmed && !note.stemDown ? SpaceByDistance(top - topLine, f.h, 3, 5, 7)
+            : note.position >= 16     ? 0
+            : note.position >= 14     ? 1
+            : note.position >= 12     ? 2
+                                      : 3;
+    } else {
+        const int32_t headBottom = note.top + f.g;
+        if (!(headBottom < bottomLine - f.h && headBottom > topLine - f.h)) {
+            return 0;
+        }
+        const int32_t fromBottom = stemmed && note.stemDown
+                                       ? SpaceByDistance(bottomLine - bottom, f.h, 3, 5, 7)
+                                   : note.position <= 16 ? 0
+                                   : note.position <= 18 ? 1
+                                   : note.position <= 20 ? 2
+                                                         : 3;
+        k = f.lines - 2 - fromBottom;
+    }
+    int32_t y0 = 0, y1 = 0;
+    if (!SpaceRows(in, f, k, &y0, &y1)) {
+        return 0;
+    }
+    const int32_t x0 = note.left - 2 * f.unit;
+    const int32_t x1 = note.right + 2 * f.unit;
+    int32_t added = 0;
+    if (!Articulation_Taken(x0, x1, y0, y1, in.staves, in.staveCount, f.stave, notes, noteCount, symbols,
+                            symbolCount, 0)) {
+        if (Articulation_DotTest(in.page, x0, x1, y0, y1, f.unit)) {
+            if (!(refused & 1)) {
+                AddMark(&note, kStaccato, x0, x1, y0, y1);
+                added |= 1;
+            }
+        } else if (Articulation_LineTest(in.page, x0 - f.g / 2, x1 + f.g / 2, y0, y1, f.g, f.unit) == 2 &&
+                   !(refused & 2)) {
+            AddMark(&note, kTenuto, x0, x1, y0, y1);
+            added |= 2;
+        }
+    }
+    // A dot near the head may carry a tenuto line one space further out.
+    if ((added & 1) && !(refused & 2)) {
+        int32_t k2;
+        if (above) {
+            k2 = note.top > topLine + 3 * f.h ? SpaceByDistance(note.top - topLine, f.h, 5, 7, 1 << 20) : -1;
+        } else {
+            const int32_t d = bottomLine - (note.top + f.g);
+            k2 = d > 3 * f.h ? f.lines - 2 - SpaceByDistance(d, f.h, 5, 7, 1 << 20) : -1;
+        }
+        if (k2 >= 0 && SpaceRows(in, f, k2, &y0, &y1) &&
+            Articulation_LineTest(in.page, x0 - f.g / 2, x1 + f.g / 2, y0, y1, f.g, f.unit) == 2) {
+            AddMark(&note, kTenuto, x0, x1, y0, y1);
+            added |= 2;
+        }
+    }
+    return added;
+}
+
+bool Aligned(const ArticulationBlob& b, const NoteRecord& note, const NoteFrame& f, bool above) {
+    if (b.left <= note.right && note.left <= b.right - 1) {
+        return true;
+    }
+    const int32_t centre = (b.left + b.right) / 2;
+    if (std::abs(centre - (note.left + note.right) / 2) <= f.g / 2) {
+        return true;
+    }
+    const int32_t corner = (note.stemDown ? kStemDownLeft : kStemUpLeft) + (note.stemRight ? 1 : 0);
+    if (note.value <= 6 && note.stemLength[corner] >= 1 && (note.stemDown != 0) != above) {
+        const int32_t offset = note.stemShape[corner] & 0xff;
+        const int32_t stemX =
+            note.stemRight ? note.right + 4 * f.unit - offset : note.left + offset - 4 * f.unit;
+        return std::abs(centre - stemX) <= f.g / 2;
+    }
+    return false;
+}
+
+// The template search on one side of a note, window after window outwards while marks are found.
+void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* notes, int32_t noteCount,
+                   const SymbolRecord* symbols, int32_t symbolCount, int32_t i, bool above,
+                   int32_t* lastClass) {
+    if (in.confidence == nullptr || in.templateCodes == nullptr || in.templateCount <= 0) {
+        return;
+    }
+    NoteRecord& note = notes[i];
+    const int32_t corner = (note.stemDown ? kStemDownLeft : kStemUpLeft) + (note.stemRight ? 1 : 0);
+    const bool stemmed = note.value <= 6 && note.stemLength[corner] >= 1;
+    const int32_t extension = stemmed ? 2 * note.stemLength[corner] * f.h - f.h : 0;
+    const int32_t top = note.top - (stemmed && !note.stemDown ? extension : 0);
+    const int32_t bottom = note.top + f.g + (stemmed && note.stemDown ? extension : 0);
+    const int32_t topLine = f.lineY(in.staves, 0);
+    const int32_t bottomLine = f.lineY(in.staves, f.lines - 1);
+    const int32_t t = in.staves[f.stave].valueB;
+    const int32_t g = f.g;
+    const int32_t h = f.h;
+    const int32_t step = std::max(1, HalfScaleUnit());
+    int32_t y = above ? std::min(top, topLine) + f.unit : std::max(bottom, bottomLine) - f.unit;
+    const bool fromLine = above ? topLine < top : bottomLine > bottom;
+    bool first = true;
+    bool added = true;
+    while (added && note.markCount < kMaxMarks && (above ? y > g : y < in.page.height - g)) {
+        added = false;
+        ArticulationBlob blobs[kMaxArticulationBlobs];
+        const int32_t n =
+            above ? Articulation_CollectBlobs(in.page, blobs, note.left - 2 * g,
+                                              y - static_cast<int32_t>(8.0 * h), note.right + 2 * g, y)
+                  : Articulation_CollectBlobs(in.page, blobs, note.left - 3 * g / 2, y,
+                                              note.right + 3 * g / 2, y + static_cast<int32_t>(6.0 * h));
+        int32_t nextY = y;
+        for (int32_t b = 0; b < n && note.markCount < kMaxMarks; ++b) {
+            const ArticulationBlob& blob = blobs[b];
+            const bool placed =
+                above ? blob.bottom > y - 2 * g && blob.bottom < y + g / 4 && blob.top > y - 8 * h
+                      : blob.top > y - g / 4 && blob.top < y + 2 * g && blob.bottom < y + 7 * h;
+            if (!placed || !Aligned(blob, note, f, above) || !Articulation_Sampleable(blob)) {
+                continue;
+            }
+            const int32_t bw = blob.right - blob.left;
+            const int32_t bh = blob.bottom - blob.top;
+            const bool nearLine = above ? std::abs(blob.bottom - y) <= g : std::abs(blob.top - y) <= g;
+            const bool clearOfLine = above ? blob.bottom < topLine - t : blob.top > bottomLine + t;
+            int32_t best = -1000000;
+            int32_t bestCode = 0;
+            for (int32_t dx = -bw / 8; dx <= bw / 8 && best <= 93; dx += step) {
+                for (int32_t dy = -bh / 8; dy <= bh / 8 && best <= 93; dy += step) {
+                    const int32_t x0 = blob.left + dx;
+                    const int32_t y0 = blob.top + dy;
+                    const int32_t x1 = blob.right + dx;
+                    const int32_t y1 = blob.bottom + dy;
+                    if (Articulation_Taken(x0, x1, y0, y1, in.staves, in.staveCount, f.stave, notes,
+                                           noteCount, symbols, symbolCount, 0x800)) {
+                        continue;
+                    }
+                    for (int32_t k = 0; k < in.templateCount; ++k) {
+                        const int32_t code = in.templateCodes[k];
+                        if (!above && code >= 156) {
+                            continue;
+                        }
+                        if (!Articulation_FitsSize(bw, bh, code, f.unit, g) ||
+                            !Articulation_Compatible(code, *lastClass)) {
+                            continue;
+                        }
+                        if (code == kTenuto || code == kStaccato) {
+                            if (!clearOfLine || bh >= 4 * f.unit ||
+                                (code == kTenuto ? bw <= g : bw >= 4 * f.unit)) {
+                                continue;
+                            }
+                        }
+                        if (first && fromLine &&
+                            (code == kTenuto || code == kStaccato || code == 150 || code == 151) &&
+                            !nearLine) {
+                            continue;
+                        }
+                        const int32_t confidence =
+                            in.confidence(in.matcherContext, in.page, x0, y0, x1, y1, k);
+                        if (confidence < 0) {
+                            continue;
+                        }
+                        int32_t score = confidence;
+                        if (code == kStaccato || code == kTenuto) {
+                            score += 10;
+                        } else if (code == 144 || code == 145 || code == 153 || code == 154 || code == 156 ||
+                                   code == 157) {
+                            score -= 5;
+                        }
+                        if (score > best) {
+                            best = score;
+                            bestCode = code;
+                        }
+                    }
+                }
+            }
+            if (best > 91) {
+                AddMark(&note, static_cast<int16_t>(bestCode), blob.left, blob.right, blob.top, blob.bottom);
+                note.marks[note.markCount - 1].doubt = (bestCode == 144 || bestCode == 145) ? -1 : 0;
+                *lastClass = Articulation_Class(bestCode);
+                added = true;
+                if (bestCode != kStaccato) {
+                    nextY =
+                        above ? std::min(nextY, blob.top - f.unit) : std::max(nextY, blob.bottom + f.unit);
+                }
+            }
+        }
+        y = nextY;
+        first = false;
+    }
+}
+
+// Whether another top or bottom head of the stave closes this note's side.
+bool SideClosed(const NoteRecord* notes, int32_t count, int32_t i, bool above) {
+    const NoteRecord& note = notes[i];
+    for (int32_t j = 0; j < count; ++j) {
+        const NoteRecord& o = notes[j];
+        if (j == i || o.doubt > kDoubtValid || o.staveInGroup != note.staveInGroup || o.left > note.right ||
+            note.left > o.right || !(o.clearAbove || o.clearBelow)) {
+            continue;
+        }
+        if (above ? o.position <= note.position : o.position >= note.position) {
+            continue;
+        }
+        if (above ? (o.clearAbove && !o.clearBelow && note.clearBelow)
+                  : (o.clearBelow && !o.clearAbove && note.clearAbove)) {
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool NonZeroWholeNumber(const char16_t* text, int32_t units) {
+    int32_t digits = 0;
+    bool nonZero = false;
+    for (int32_t k = 0; k < units && text[k] != 0; ++k) {
+        if (text[k] < u'0' || text[k] > u'9') {
+            return false;
+        }
+        nonZero = nonZero || text[k] != u'0';
+        ++digits;
+    }
+    return digits > 0 && nonZero;
+}
+
+template <typename Text>
+bool TextCovers(const Text& t, int32_t units, const NoteMark& m, const NoteRecord& note) {
+    const int32_t height = t.bottom - t.top;
+    const int32_t space = note.space;
+    if (2 * height < 3 * space) {
+        return false;
+    }
+    const int32_t slack = height / 4;
+    if (!(t.left <= m.right && m.left <= t.right && t.top - slack <= m.bottom && m.top <= t.bottom + slack)) {
+        return false;
+    }
+    return NonZeroWholeNumber(t.text, units) || m.code == kStaccato || t.right - t.left >= 3 * space;
+}
+
+}  // namespace
+
+bool RecogniseArticulations(const ArticulationInput& input, NoteRecord* notes, int32_t* noteCount,
+                            SymbolRecord* symbols, int32_t* symbolCount) {
+    if (RecogScale.HandwrittenPage || !ReadingSettings.readArticulation || notes == nullptr ||
+        input.staves == nullptr) {
+        return true;
+    }
+    // Without a matcher of the caller's the loaded notation data's articulation entries serve.
+    ArticulationTemplateSet stored;
+    ArticulationInput in = input;
+    if (in.confidence == nullptr) {
+        stored = ArticulationTemplates_Load();
+        in.templateCodes = stored.codes.data();
+        in.templateCount = static_cast<int32_t>(stored.codes.size());
+        in.confidence = ArticulationTemplates_Confidence;
+        in.matcherContext = &stored;
+    }
+    for (int32_t i = 0; i < *noteCount; ++i) {
+        NoteRecord& note = notes[i];
+        if (note.doubt > kDoubtValid || note.markCount >= kMaxMarks) {
+            continue;
+        }
+        if (PollUserCancel(1) == 0) {
+            return false;
+        }
+        if (!note.clearAbove && !note.clearBelow) {
+            continue;
+        }
+        NoteFrame f;
+        f.stave = FindStaveInGroup(in.staves, in.staveCount, in.group, note.staveInGroup);
+        if (f.stave < 0) {
+            continue;
+        }
+        SetStaffScale(in.staves, f.stave);
+        f.h = static_cast<int32_t>(0.5 * Stave_Gap(in.staves, in.staveCount, f.stave));
+        f.g = 2 * f.h;
+        f.unit = ScaleUnit();
+        f.lines = in.staves[f.stave].lines;
+        f.centre = (note.left + note.right) / 2;
+        int32_t above = 0;
+        const int32_t marksBefore = note.markCount;
+        if (note.clearAbove) {
+            above = NearHeadMarks(in, f, notes, *noteCount, symbols, *symbolCount, i, true, 0);
+        }
+        if (note.clearBelow) {
+            NearHeadMarks(in, f, notes, *noteCount, symbols, *symbolCount, i, false, above);
+        }
+        // The template search goes on from the class of the last mark the near-head tests added.
+        int32_t lastClass =
+            note.markCount > marksBefore ? Articulation_Class(note.marks[note.markCount - 1].code) : 0;
+        if (!SideClosed(notes, *noteCount, i, true)) {
+            TemplateMarks(in, f, notes, *noteCount, symbols, *symbolCount, i, true, &lastClass);
+        }
+        if (!SideClosed(notes, *noteCount, i, false)) {
+            TemplateMarks(in, f, notes, *noteCount, symbols, *symbolCount, i, false, &lastClass);
+        }
+    }
+    Recog_PostProgress(-1);
+    RemoveMarksUnderSymbols(notes, *noteCount, symbols, symbolCount);
+    RemoveMarksUnderText(notes, *noteCount, in.texts, in.textCount, in.textLines, in.textLineCount);
+    RemoveMarksAtSlurEnds(notes, *noteCount);
+    return true;
+}
+
+void RemoveMarksUnderSymbols(NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
+                             int32_t* symbolCount) {
+    for (int32_t s = 0; s < *symbolCount;) {
+        const SymbolRecord& sym = symbols[s];
+        bool symbolRemoved = false;
+        for (int32_t i = 0; i < noteCount && !symbolRemoved; ++i) {
+            NoteRecord& note = notes[i];
+            if (note.doubt > kDoubtValid || note.small) {
+                continue;
+            }
+            for (int32_t k = 0; k < std::min<int32_t>(note.markCount, kMaxMarks);) {
+                const NoteMark& m = note.marks[k];
+                if (!IsArticulation(m.code) || m.staveInGroup != sym.staveInGroup || !(sym.left < m.right) ||
+                    !(m.left < sym.right)) {
+                    ++k;
+                    continue;
+                }
+                if (sym.doubt >= m.doubt) {
+                    symbolRemoved = true;
+                    break;
+                }
+                RemoveMark(&note, k);
+            }
+        }
+        if (symbolRemoved) {
+            Symbols_RemoveAt(symbols, symbolCount, s);
+        } else {
+            ++s;
+        }
+    }
+}
+
+void RemoveMarksUnderText(NoteRecord* notes, int32_t noteCount, const TextItem* texts, int32_t textCount,
+                          const TextLine* lines, int32_t lineCount) {
+    for (int32_t i = 0; i < noteCount; ++i) {
+        NoteRecord& note = notes[i];
+        if (note.doubt > kDoubtValid) {
+            continue;
+        }
+        for (int32_t k = 0; k < std::min<int32_t>(note.markCount, kMaxMarks);) {
+            const NoteMark& m = note.marks[k];
+            bool covered = false;
+            for (int32_t t = 0; IsArticulation(m.code) && texts != nullptr && t < textCount && !covered;
+                 ++t) {
+                covered = TextCovers(texts[t], kTextItemUnits, m, note);
+            }
+            for (int32_t t = 0; IsArticulation(m.code) && lines != nullptr && t < lineCount && !covered;
+                 ++t) {
+                covered = TextCovers(lines[t], kTextLineUnits, m, note);
+            }
+            if (covered) {
+                RemoveMark(&note, k);
+            } else {
+                ++k;
+            }
+        }
+    }
+}
+
+void RemoveMarksAtSlurEnds(NoteRecord* notes, int32_t noteCount) {
+    for (int32_t i = 0; i < noteCount; ++i) {
+        NoteRecord& note = notes[i];
+        if (note.doubt > kDoubtValid) {
+            continue;
+        }
+        for (int32_t k = 0; k < std::min<int32_t>(note.markCount, kMaxMarks);) {
+            const NoteMark& m = note.marks[k];
+            if (IsArticulation(m.code) &&
+                FindSlurEndNote(notes, noteCount, m.left, m.top, m.right, m.bottom, 1, false)) {
+                RemoveMark(&note, k);
+            } else {
+                ++k;
+            }
+        }
+    }
+}

@@ -1,0 +1,510 @@
+#include "stages/notes/stem_scans.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "assembly/stave_group_lookups.h"
+#include "recognition/reading/arcs_lines.h"
+
+bool NotePage_Ink(const NotePageBits& page, int32_t x, int32_t y) {
+    if (page.bits == nullptr || x < 0 || y < 0 || x >= page.width || y >= page.height ||
+        x / 8 >= page.rowBytes) {
+        return false;
+    }
+    return (page.bits[static_cast<size_t>(y) * page.rowBytes + x / 8] >> (x & 7)) & 1;
+}
+
+int32_t RoundHalfAway(double x) {
+    return static_cast<int32_t>(x >= 0 ? x + 0.5 : x - 0.5);
+}
+
+int32_t NoteValues_TypicalLength(const int32_t* values, int32_t n) {
+    return ClosestValueCount(values, n, 2) * ScaleUnit();
+}
+
+namespace {
+
+bool InkOrRight(const NotePageBits& page, int32_t x, int32_t y) {
+    return NotePage_Ink(page, x, y) || NotePage_Ink(page, x + 1, y);
+}
+
+bool Inside(const NotePageBits& page, int32_t x, int32_t y) {
+    return x >= 0 && y >= 0 && x < page.width && y < page.height;
+}
+
+// The first ink column within 1.5 |side| of the stem towards the side; -1 when there is none.
+int32_t FirstInkBeside(const NotePageBits& page, int32_t stemX, int32_t y, int32_t side) {
+    const int32_t reach = static_cast<int32_t>(1.5 * std::abs(side));
+    const int32_t dir = side < 0 ? -1 : 1;
+    for (int32_t d = 0; d <= reach; ++d) {
+        if (NotePage_Ink(page, stemX + dir * d, y)) {
+            return stemX + dir * d;
+        }
+    }
+    return -1;
+}
+
+bool Stemmed(const NoteRecord& note) {
+    return note.value < 6 || note.value == 15;
+}
+
+int32_t StemXOf(const NoteRecord& note, int32_t corner, int32_t unit) {
+    const int32_t offset = note.stemShape[corner] & 0xff;
+    const bool left = corner == kStemUpLeft || corner == kStemDownLeft;
+    return left ? note.left + offset - 4 * unit : note.right + 4 * unit - offset;
+}
+
+struct ScanGeometry {
+    int32_t start = 0;
+    int32_t dir = 1;  // +1 walking down the page, -1 up
+    int32_t endOffset = 0;
+    int32_t step = 1;
+    int32_t row(int32_t offset) const { return start + dir * offset; }
+};
+
+// Long runs of one angle; false when a run grew past kMaxRunRows (the side's scan stops).
+bool BeamRunsAt(const NotePageBits& page, const ScanGeometry& geo, int32_t stemX, int32_t side, int32_t angle,
+                int32_t minimum, StemScan* scan) {
+    int32_t lengths[kMaxRunRows + 1];
+    int32_t rows = 0;
+    bool open = false;
+    int32_t runStart = 0;
+    int16_t& count = scan->beamRuns[angle];
+    auto close = [&](int32_t end) {
+        open = false;
+        const int32_t typical = NoteValues_TypicalLength(lengths, rows);
+        // A long stem over noisy ink can give more runs than the list holds: the rest are not recorded.
+        if (typical > 0 && runStart < end && count < kMaxStemRuns) {
+            scan->beamStart[angle][count] = static_cast<int16_t>(runStart);
+            scan->beamEnd[angle][count] = static_cast<int16_t>(end);
+            scan->beamLength[angle][count] = typical;
+            ++count;
+        }
+    };
+    for (int32_t offset = 0; offset <= geo.endOffset; offset += geo.step) {
+        const int32_t length = NoteValues_SlopedInkLength(page, stemX, geo.row(offset), side, angle);
+        if (length >= minimum) {
+            if (!open) {
+                open = true;
+                runStart = offset;
+                rows = 0;
+            }
+            if (rows >= kMaxRunRows) {
+                return false;
+            }
+            lengths[rows++] = length;
+        } else if (open) {
+            close(offset);
+        }
+    }
+    if (open) {
+        close(geo.endOffset);
+    }
+    return true;
+}
+
+// Solid or flag runs of one angle up to limitOffset; the test answers a percentage.
+template <typename Test>
+void PercentRuns(const ScanGeometry& geo, int32_t limitOffset, Test test, int16_t* starts, int16_t* ends,
+                 int16_t* count) {
+    bool open = false;
+    int32_t runStart = 0;
+    auto close = [&](int32_t end) {
+        open = false;
+        if (*count < kMaxStemRuns) {
+            starts[*count] = static_cast<int16_t>(runStart);
+            ends[*count] = static_cast<int16_t>(end);
+            ++*count;
+        }
+    };
+    for (int32_t offset = 0; offset <= limitOffset; offset += geo.step) {
+        if (test(geo.row(offset)) >= 100) {
+            if (!open) {
+                open = true;
+                runStart = offset;
+            }
+        } else if (open) {
+            close(offset);
+        }
+    }
+    if (open) {
+        close(limitOffset);
+    }
+}
+
+void RemoveRun(int16_t* starts, int16_t* ends, int32_t* lengths, int16_t* runs, int32_t k) {
+    for (int32_t m = k + 1; m < *runs; ++m) {
+        starts[m - 1] = starts[m];
+        ends[m - 1] = ends[m];
+        if (lengths != nullptr) {
+            lengths[m - 1] = lengths[m];
+        }
+    }
+    --*runs;
+}
+
+void ClearScan(StemScan* scan) {
+    std::fill(std::begin(scan->beamRuns), std::end(scan->beamRuns), 0);
+    std::fill(std::begin(scan->solidRuns), std::end(scan->solidRuns), 0);
+    std::fill(std::begin(scan->flagRuns), std::end(scan->flagRuns), 0);
+    std::fill(std::begin(scan->crossMark), std::end(scan->crossMark), 0);
+}
+
+void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCount, int32_t i, int32_t stave,
+              StemScan* scan, int32_t side, int32_t stemLength, int32_t stemX, bool down) {
+    ClearScan(scan);
+    if (notes == nullptr || noteCount == nullptr || i < 0 || i >= *noteCount || context.staves == nullptr ||
+        stave < 0 || stave >= context.staveCount) {
+        return;
+    }
+    SetStaffScale(context.staves, stave);
+    const NotePageBits& page = context.page;
+    const int32_t unit = ScaleUnit();
+    const int32_t halfUnit = std::max(1, HalfScaleUnit());
+    const double h = Stave_Gap(context.staves, context.staveCount, stave) / 2.0;
+    const int32_t t = context.staves[stave].valueB;
+    const NoteRecord& note = notes[i];
+
+    const int32_t stemEnd = NoteValues_StemEnd(page, note.top, h, stemLength, stemX, down);
+    int32_t y = down ? note.top + static_cast<int32_t>(2 * h) : note.top;
+    NoteValues_ChordEnd(note.left, note.right, stave, &y, !down, context, notes, noteCount, i);
+    ScanGeometry geo;
+    geo.dir = down ? 1 : -1;
+    geo.start = down ? y + static_cast<int32_t>(h) : y - static_cast<int32_t>(h);
+    geo.step = halfUnit;
+    if (down ? (geo.start >= stemEnd || geo.start <= 3)
+             : (geo.start <= stemEnd || geo.start >= page.height - 4)) {
+        return;
+    }
+    geo.endOffset = std::abs(stemEnd - geo.start);
+    scan->start = geo.start;
+    scan->down = down;
+
+    const int32_t sideStep = side == 0 ? -unit : unit;
+    const int32_t minimum = std::max(8, (note.right - note.left + unit) / std::max(1, unit));
+    for (int32_t a = 0; a < kBeamAngles; ++a) {
+        if (!BeamRunsAt(page, geo, stemX, sideStep, a, minimum, scan)) {
+            return;
+        }
+    }
+    for (int32_t a = 0; a < kBeamAngles; ++a) {
+        NoteValues_DropThinRuns(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a],
+                                t);
+    }
+    NoteValues_KeepLinkedRuns(context, notes, *noteCount, i, stave, scan, side, stemX);
+    NoteValues_DropRunsUnderSlurs(context, stave, scan, side, stemX);
+
+    for (int32_t a = 0; a < kBeamAngles; ++a) {
+        const int32_t limit = scan->beamRuns[a] > 0 ? scan->beamStart[a][0] - unit : 0;
+        if (limit <= 0) {
+            continue;
+        }
+        PercentRuns(
+            geo, limit,
+            [&](int32_t row) { return NoteValues_SegmentCoverage(page, stemX, row, sideStep, a); },
+            scan->solidStart[a], scan->solidEnd[a], &scan->solidRuns[a]);
+        NoteValues_DropThinRuns(scan->solidStart[a], scan->solidEnd[a], nullptr, &scan->solidRuns[a],
+                                unit + t);
+    }
+
+    if (side == 1) {
+        for (int32_t a = 0; a < kFlagAngles; ++a) {
+            PercentRuns(
+                geo, geo.endOffset,
+                [&](int32_t row) { return NoteValues_SegmentSolid(page, stemX, row, sideStep, a, down); },
+                scan->flagStart[a], scan->flagEnd[a], &scan->flagRuns[a]);
+        }
+        NoteValues_DropFlagRunsOnHeads(context, notes, *noteCount, scan, stemX);
+        NoteValues_DropThinFlagRuns(scan, static_cast<int32_t>(5 * h / 3), static_cast<int32_t>(h));
+    }
+}
+
+}  // namespace
+
+int32_t NoteValues_StemEnd(const NotePageBits& page, int32_t headTop, double h, int32_t stemLength,
+                           int32_t stemX, bool down) {
+    const int32_t unit = ScaleUnit();
+    const int32_t reach = static_cast<int32_t>(2 * h);
+    auto inked = [&](int32_t row) {
+        for (int32_t x = stemX - 2 * unit; x <= stemX + 2 * unit; ++x) {
+            if (NotePage_Ink(page, x, row)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (down) {
+        const int32_t s0 = headTop + static_cast<int32_t>(2 * h) + stemLength - static_cast<int32_t>(h);
+        int32_t last = s0;
+        if (s0 >= 5) {
+            int32_t blank = 0;
+            for (int32_t row = s0; row < s0 + reach && row < page.height - 4; ++row) {
+                if (inked(row)) {
+                    last = row;
+                    blank = 0;
+                } else if (++blank > unit + 1) {
+                    break;
+                }
+            }
+        }
+        return std::max(4, std::min(last + 1, page.height - 4));
+    }
+    const int32_t s0 = headTop + static_cast<int32_t>(h) - stemLength;
+    int32_t last = s0;
+    if (s0 > 4) {
+        int32_t blank = 0;
+        for (int32_t row = s0; row >= 6 && row > s0 - reach; --row) {
+            if (inked(row)) {
+                last = row;
+                blank = 0;
+            } else if (++blank > unit + 1) {
+                break;
+            }
+        }
+    }
+    return std::max(4, std::min(last - 1, page.height - 5));
+}
+
+void NoteValues_ChordEnd(int32_t left, int32_t right, int32_t stave, int32_t* y, bool up,
+                         const StemScanContext& context, const NoteRecord* notes, const int32_t* noteCount,
+                         int32_t i) {
+    const int32_t g = Stave_GapRounded(context.staves, context.staveCount, stave);
+    int32_t current = i;
+    // Each step moves to a head further out, so the walk ends within noteCount steps.
+    for (int32_t guard = 0; guard < *noteCount; ++guard) {
+        int32_t next = -1;
+        for (int32_t j = 0; j < *noteCount && next < 0; ++j) {
+            const NoteRecord& other = notes[j];
+            if (j == current || j == i || other.doubt > kDoubtValid || !Stemmed(other) ||
+                other.staveInGroup != notes[i].staveInGroup || other.left > right || other.right < left) {
+                continue;
+            }
+            const int32_t step =
+                up ? other.position - notes[current].position : notes[current].position - other.position;
+            if (step == 1 || step == 2) {
+                next = j;
+            }
+        }
+        if (next < 0) {
+            return;
+        }
+        current = next;
+        *y = up ? notes[next].top : notes[next].top + g;
+    }
+}
+
+int32_t NoteValues_SlopedInkLength(const NotePageBits& page, int32_t stemX, int32_t y, int32_t side,
+                                   int32_t angle) {
+    const int32_t x0 = FirstInkBeside(page, stemX, y, side);
+    if (x0 < 0) {
+        return 0;
+    }
+    const int32_t dir = side < 0 ? -1 : 1;
+    const int32_t slope = BeamAngleSlope[angle];
+    int32_t distance = 0;
+    for (;;) {
+        const int32_t next = distance + 1;
+        const int32_t x = x0 + dir * next;
+        const int32_t row = y + RoundHalfAway(static_cast<double>(slope) * next / 4096.0);
+        if (!Inside(page, x, row) || !InkOrRight(page, x, row)) {
+            break;
+        }
+        distance = next;
+    }
+    return distance / std::max(1, ScaleUnit());
+}
+
+int32_t NoteValues_SegmentCoverage(const NotePageBits& page, int32_t stemX, int32_t y, int32_t side,
+                                   int32_t angle) {
+    const int32_t x0 = FirstInkBeside(page, stemX, y, side);
+    if (x0 < 0) {
+        return 0;
+    }
+    const int32_t unit = ScaleUnit();
+    int32_t inside = 0;
+    int32_t set = 0;
+    bool counting = true;
+    for (int32_t k = 0; k < 4; ++k) {
+        const int32_t x = x0 + RoundHalfAway(BeamAngleCos[angle][k] * side);
+        const int32_t row = y + RoundHalfAway(BeamAngleSin[angle][k] * unit);
+        if (!Inside(page, x, row)) {
+            continue;
+        }
+        ++inside;
+        if (!counting) {
+            continue;
+        }
+        if (InkOrRight(page, x, row)) {
+            ++set;
+        } else if (k > 0) {
+            counting = false;
+        }
+    }
+    return inside == 0 ? 0 : set * 100 / inside;
+}
+
+int32_t NoteValues_SegmentSolid(const NotePageBits& page, int32_t stemX, int32_t y, int32_t side,
+                                int32_t angle, bool negatedSine) {
+    const int32_t x0 = FirstInkBeside(page, stemX, y, side);
+    if (x0 < 0) {
+        return 0;
+    }
+    const int32_t unit = ScaleUnit();
+    const double(*sine)[kFlagAngleSteps] = negatedSine ? FlagAngleSinNeg : FlagAngleSin;
+    for (int32_t k = 1; k < kFlagAngleSteps; ++k) {
+        const int32_t x = x0 + RoundHalfAway(FlagAngleCos[angle][k] * side);
+        const int32_t row = y + RoundHalfAway(sine[angle][k] * unit);
+        if (Inside(page, x, row) && !InkOrRight(page, x, row)) {
+            return 0;
+        }
+    }
+    return 100;
+}
+
+void NoteValues_DropThinRuns(int16_t* starts, int16_t* ends, int32_t* lengths, int16_t* runs, int32_t limit) {
+    for (int32_t k = 0; k < *runs;) {
+        if (ends[k] - starts[k] <= limit) {
+            RemoveRun(starts, ends, lengths, runs, k);
+        } else {
+            ++k;
+        }
+    }
+}
+
+void NoteValues_DropThinFlagRuns(StemScan* scan, int32_t limit, int32_t earliest) {
+    for (int32_t a = 0; a < kFlagAngles; ++a) {
+        for (int32_t k = 0; k < scan->flagRuns[a];) {
+            const int32_t thickness = scan->flagEnd[a][k] - scan->flagStart[a][k];
+            if (scan->flagStart[a][k] < earliest || thickness > limit) {
+                RemoveRun(scan->flagStart[a], scan->flagEnd[a], nullptr, &scan->flagRuns[a], k);
+            } else {
+                ++k;
+            }
+        }
+    }
+}
+
+void NoteValues_KeepLinkedRuns(const StemScanContext& context, const NoteRecord* notes, int32_t noteCount,
+                               int32_t i, int32_t stave, StemScan* scan, int32_t side, int32_t stemX) {
+    const int32_t unit = ScaleUnit();
+    const double gap = Stave_Gap(context.staves, context.staveCount, stave);
+    const int32_t g = Stave_GapRounded(context.staves, context.staveCount, stave);
+    const int32_t h = static_cast<int32_t>(gap / 2);
+    const int32_t dir = side == 0 ? -1 : 1;
+    const int32_t myStave = notes[i].staveInGroup;
+    for (int32_t a = 0; a < kBeamAngles; ++a) {
+        for (int32_t k = 0; k < scan->beamRuns[a];) {
+            const int32_t length = scan->beamLength[a][k];
+            if (length > (a == kLevelBeamAngle ? 2 * g : 3 * g)) {
+                ++k;
+                continue;
+            }
+            const int32_t far = stemX + dir * static_cast<int32_t>(BeamAngleCos[a][1] * length);
+            const int32_t spanLo = std::min(stemX, far);
+            const int32_t spanHi = std::max(stemX, far);
+            const int32_t tolerance = length <= 8 * g ? length / 4 : 2 * g;
+            const int32_t row0 = scan->start + (scan->down ? 1 : -1) * scan->beamStart[a][k];
+            const int32_t row1 = scan->start + (scan->down ? 1 : -1) * scan->beamEnd[a][k];
+            bool same = false;
+            bool neighbour = false;
+            for (int32_t j = 0; j < noteCount && !same; ++j) {
+                const NoteRecord& other = notes[j];
+                if (j == i || other.doubt > kDoubtValid || !Stemmed(other) ||
+                    std::abs(other.staveInGroup - myStave) >= 2 || other.left > spanHi + tolerance ||
+                    other.right < spanLo - tolerance) {
+                    continue;
+                }
+                for (int32_t corner = 0; corner < 4; ++corner) {
+                    if (other.stemLength[corner] < 1) {
+                        continue;
+                    }
+                    const int32_t x = StemXOf(other, corner, unit);
+                    if (x < spanLo - h || x > spanHi + h || std::abs(x - stemX) < g) {
+                        continue;
+                    }
+                    const bool up = corner == kStemUpLeft || corner == kStemUpRight;
+                    const int32_t stemPixels = static_cast<int32_t>(other.stemLength[corner] * gap);
+                    const int32_t headY = other.top + h;
+                    const int32_t top = up ? headY - stemPixels : headY;
+                    const int32_t bottom = up ? headY : headY + stemPixels;
+                    const int32_t shift =
+                        RoundHalfAway(static_cast<double>(BeamAngleSlope[a]) * std::abs(x - stemX) / 4096.0);
+                    const int32_t lo = std::min(row0, row1) + shift;
+                    const int32_t hi = std::max(row0, row1) + shift;
+                    if (lo <= bottom && top <= hi) {
+                        (other.staveInGroup == myStave ? same : neighbour) = true;
+                        break;
+                    }
+                }
+            }
+            if (same || neighbour) {
+                if (!same) {
+                    scan->crossMark[a] = 1;
+                }
+                ++k;
+            } else {
+                RemoveRun(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a], k);
+            }
+        }
+    }
+}
+
+void NoteValues_DropFlagRunsOnHeads(const StemScanContext& context, const NoteRecord* notes,
+                                    int32_t noteCount, StemScan* scan, int32_t stemX) {
+    (void)context;
+    const int32_t unit = ScaleUnit();
+    for (int32_t a = 0; a < kFlagAngles; ++a) {
+        const int32_t reachX = RoundHalfAway(FlagAngleCos[a][6] * unit);
+        const int32_t reachY = RoundHalfAway((scan->down ? FlagAngleSinNeg : FlagAngleSin)[a][6] * unit);
+        for (int32_t k = 0; k < scan->flagRuns[a];) {
+            const int32_t r0 = scan->start + (scan->down ? 1 : -1) * scan->flagStart[a][k];
+            const int32_t r1 = scan->start + (scan->down ? 1 : -1) * scan->flagEnd[a][k];
+            const int32_t first = std::min(r0, r1);
+            const int32_t last = std::max(r0, r1);
+            bool onHead = false;
+            for (int32_t j = 0; j < noteCount && !onHead; ++j) {
+                const NoteRecord& other = notes[j];
+                const int32_t headGap = other.space > 0 ? other.space : 2 * unit;
+                onHead = other.doubt <= kDoubtValid && Stemmed(other) && other.support >= kCertain &&
+                         !other.small && other.left <= stemX + reachX && other.right >= stemX &&
+                         other.top <= last && other.top + headGap >= first + reachY;
+            }
+            if (onHead) {
+                RemoveRun(scan->flagStart[a], scan->flagEnd[a], nullptr, &scan->flagRuns[a], k);
+            } else {
+                ++k;
+            }
+        }
+    }
+}
+
+void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave, StemScan* scan,
+                                   int32_t side, int32_t stemX) {
+    const int32_t system = context.staves[stave].system;
+    const int32_t dir = side == 0 ? -1 : 1;
+    for (int32_t a = 0; a < kBeamAngles; ++a) {
+        for (int32_t k = 0; k < scan->beamRuns[a];) {
+            const int32_t far =
+                stemX + dir * static_cast<int32_t>(BeamAngleCos[a][1] * scan->beamLength[a][k]);
+            const int32_t r0 = scan->start + (scan->down ? 1 : -1) * scan->beamStart[a][k];
+            const int32_t r1 = scan->start + (scan->down ? 1 : -1) * scan->beamEnd[a][k];
+            if (Arcs_ScriptSlurCrossesBox(system, std::min(stemX, far), std::min(r0, r1),
+                                          std::max(stemX, far), std::max(r0, r1))) {
+                RemoveRun(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a], k);
+            } else {
+                ++k;
+            }
+        }
+    }
+}
+
+void NoteValues_ScanStemDown(const StemScanContext& context, NoteRecord* notes, int32_t* noteCount, int32_t i,
+                             int32_t stave, StemScan* scan, int32_t side, int32_t stemLength, int32_t stemX) {
+    ScanStem(context, notes, noteCount, i, stave, scan, side, stemLength, stemX, true);
+}
+
+void NoteValues_ScanStemUp(const StemScanContext& context, NoteRecord* notes, int32_t* noteCount, int32_t i,
+                           int32_t stave, StemScan* scan, int32_t side, int32_t stemLength, int32_t stemX) {
+    ScanStem(context, notes, noteCount, i, stave, scan, side, stemLength, stemX, false);
+}

@@ -1,0 +1,319 @@
+// Articulations: the size and compatibility rules, the blob collector at the page edge, the dot and line
+// tests on drawn stave spaces, and the passes that drop marks explained by text.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "recognition/templates/template_files.h"
+#include "shell/reading_settings.h"
+#include "stages/notes/articulation_templates.h"
+#include "stages/notes/articulations.h"
+#include "stages/notes/tests/note_geometry_fixture.h"
+
+namespace {
+
+TEST(ArticulationRules, ClassesAndCompatibility) {
+    struct Case {
+        int code;
+        int existing;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {149, 0, true},    {159, 0, true},  {160, 0, false},  {143, 0, false}, {149, 1, false},
+        {150, 1, true},    {151, 2, false}, {152, 2, true},   {155, 3, false}, {152, 3, true},
+        {152, 4, false},   {153, 4, true},  {155, 5, false},  {156, 5, true},  {158, 6, false},
+        {159, 6, true},    {159, 7, false}, {157, 7, true},   {156, 8, false}, {157, 8, true},
+        {157, 9, false},   {148, 9, true},  {156, 10, false}, {144, 10, true}, {144, 255, true},
+        {149, 255, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Articulation_Compatible(c.code, c.existing), c.accepted)
+            << c.code << " after class " << c.existing;
+    }
+    // A second accent is refused: the first one's class does not accept it.
+    EXPECT_FALSE(Articulation_Compatible(152, Articulation_Class(152)));
+    const int classes[][2] = {{144, 10}, {148, 10}, {149, 1}, {151, 2}, {152, 4}, {154, 5},
+                              {155, 3},  {156, 8},  {157, 9}, {158, 6}, {159, 7}, {160, 255}};
+    for (const auto& c : classes) {
+        EXPECT_EQ(Articulation_Class(c[0]), c[1]) << c[0];
+    }
+}
+
+TEST(ArticulationRules, SizeLimitsAtGap20Unit3) {
+    struct Case {
+        int code, bw, bh;
+        bool fits;
+    };
+    const Case cases[] = {
+        {149, 13, 13, true},  {149, 14, 14, false}, {149, 12, 5, false},   // staccato: m = 13, r <= 1.75
+        {150, 8, 16, true},   {150, 8, 9, false},                          // staccatissimo: q >= 1.5, bh > 9
+        {152, 30, 15, true},  {152, 19, 12, false},                        // accent: bw >= g
+        {153, 18, 18, true},  {153, 13, 13, false},                        // marcato: over m
+        {155, 30, 5, true},   {155, 20, 5, false},  {155, 30, 12, false},  // tenuto: bw > g, bh < 4U
+        {156, 20, 30, true},  {156, 20, 22, false},                        // up-bow: bh >= 7g/6 = 23
+        {157, 25, 20, true},  {158, 15, 15, true},  {158, 9, 15, false},  {159, 45, 45, true},
+        {159, 50, 50, false}, {144, 40, 25, true},  {144, 40, 20, false}, {147, 30, 25, false},
+        {160, 10, 10, false}, {149, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Articulation_FitsSize(c.bw, c.bh, c.code, 3, 20), c.fits)
+            << c.code << " " << c.bw << "x" << c.bh;
+    }
+}
+
+TEST(ArticulationBlobs, WindowIsClampedIntoThePage) {
+    TestPage page(60, 50);
+    page.Fill(2, 2, 6, 6);      // whole blob near the corner
+    page.Fill(30, 10, 34, 30);  // crosses the window's bottom edge below
+    page.Fill(50, 44, 59, 49);  // touches the page edge: still wholly inside the clamped window
+    ArticulationBlob blobs[kMaxArticulationBlobs];
+    // A window reaching far outside the page on every side.
+    const int n = Articulation_CollectBlobs(page.View(), blobs, -500, -500, 500, 500);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(blobs[0].left, 2);
+    EXPECT_EQ(blobs[0].right, 7);
+    EXPECT_EQ(blobs[0].bottom, 7);
+    EXPECT_EQ(blobs[2].right, 60);
+    // A window cutting through the tall blob leaves it out.
+    EXPECT_EQ(Articulation_CollectBlobs(page.View(), blobs, 0, 0, 59, 20), 1);
+    EXPECT_EQ(Articulation_CollectBlobs(page.View(), blobs, 100, 100, 200, 200), 0);
+    // Blobs beyond the samplers' span are no candidates.
+    EXPECT_TRUE(Articulation_Sampleable(ArticulationBlob{0, 255, 0, 10}));
+    EXPECT_FALSE(Articulation_Sampleable(ArticulationBlob{0, 256, 0, 10}));
+    EXPECT_FALSE(Articulation_Sampleable(ArticulationBlob{0, 10, 0, 300}));
+}
+
+TEST(ArticulationBlobs, KeepsAtMostSixteen) {
+    TestPage page(200, 20);
+    for (int k = 0; k < 20; ++k) {
+        page.Fill(2 + 9 * k, 5, 5 + 9 * k, 8);
+    }
+    ArticulationBlob blobs[kMaxArticulationBlobs];
+    EXPECT_EQ(Articulation_CollectBlobs(page.View(), blobs, 0, 0, 199, 19), kMaxArticulationBlobs);
+}
+
+class ArticulationPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        staves_[0] = TestStave();
+        SetStaffScale(staves_, 0);
+        for (int line = 0; line < 5; ++line) {
+            page_.Fill(0, 100 + 20 * line, 399, 101 + 20 * line);
+        }
+        ReadingSettings.readArticulation = 1;
+    }
+    void TearDown() override { ReadingSettings.readArticulation = 1; }
+    ArticulationInput Input() {
+        ArticulationInput in;
+        in.page = page_.View();
+        in.staves = staves_;
+        in.staveCount = 1;
+        return in;
+    }
+    // A black head on the fourth line (position 14, rows 150..170) with a down stem at its left.
+    NoteRecord DownStemHead() {
+        NoteRecord n = StemmedHead(100, 150, 14, true, 3);
+        n.stemRight = 0;
+        n.stemLength[kStemDownLeft] = 3;
+        n.stemLength[kStemDownRight] = 0;
+        n.clearAbove = 1;
+        n.clearBelow = 1;
+        page_.Fill(100, 152, 120, 168);
+        return n;
+    }
+    StaveRecord staves_[1];
+    TestPage page_{400, 300};
+};
+
+TEST_F(ArticulationPageTest, DotAndLineTestsInOneSpace) {
+    // The second space (rows 120..140); a dot of 5 x 5.
+    page_.Fill(108, 128, 112, 132);
+    EXPECT_TRUE(Articulation_DotTest(page_.View(), 94, 126, 120, 140, 3));
+    EXPECT_EQ(Articulation_LineTest(page_.View(), 84, 136, 120, 140, 20, 3), 0);
+    // A line of 24 x 3 in the same space.
+    TestPage other(400, 300);
+    other.Fill(0, 120, 399, 121);
+    other.Fill(0, 140, 399, 141);
+    other.Fill(98, 129, 121, 131);
+    EXPECT_FALSE(Articulation_DotTest(other.View(), 94, 126, 120, 140, 3));
+    EXPECT_EQ(Articulation_LineTest(other.View(), 84, 136, 120, 140, 20, 3), 2);
+    // A line shorter than the shortest length is no line; an empty space holds neither.
+    TestPage shortLine(400, 300);
+    shortLine.Fill(105, 129, 115, 131);
+    EXPECT_EQ(Articulation_LineTest(shortLine.View(), 84, 136, 120, 140, 20, 3), 0);
+    TestPage empty(400, 300);
+    EXPECT_FALSE(Articulation_DotTest(empty.View(), 94, 126, 120, 140, 3));
+}
+
+TEST_F(ArticulationPageTest, StaccatoInTheFirstFreeSpaceAboveADownStemHead) {
+    std::vector<NoteRecord> notes = {DownStemHead()};
+    page_.Fill(108, 128, 112, 132);
+    int32_t noteCount = 1;
+    int32_t symbolCount = 0;
+    SymbolRecord symbols[1];
+    ASSERT_TRUE(RecogniseArticulations(Input(), notes.data(), &noteCount, symbols, &symbolCount));
+    ASSERT_EQ(notes[0].markCount, 1);
+    const NoteMark& m = notes[0].marks[0];
+    EXPECT_EQ(m.code, kStaccato);
+    EXPECT_EQ(m.doubt, 0);
+    EXPECT_EQ(m.confidence, 0);
+    EXPECT_EQ(m.top, 120);
+    EXPECT_EQ(m.bottom, 140);
+
+    // With "Read articulation" off the stage adds nothing.
+    notes = {DownStemHead()};
+    ReadingSettings.readArticulation = 0;
+    ASSERT_TRUE(RecogniseArticulations(Input(), notes.data(), &noteCount, symbols, &symbolCount));
+    EXPECT_EQ(notes[0].markCount, 0);
+}
+
+TEST_F(ArticulationPageTest, MarkUnderAFingeringDigitGoes) {
+    std::vector<NoteRecord> notes = {DownStemHead()};
+    NoteMark mark;
+    mark.code = kStaccato;
+    mark.left = 108;
+    mark.right = 112;
+    mark.top = 128;
+    mark.bottom = 132;
+    notes[0].marks[0] = mark;
+    notes[0].markCount = 1;
+    TextItem digit;
+    digit.text[0] = u'3';
+    digit.left = 104;
+    digit.right = 116;
+    digit.top = 100;
+    digit.bottom = 130;
+    // Too low a text (under 1.5 spaces) leaves the mark; the digit takes it.
+    TextItem low = digit;
+    low.top = 110;
+    RemoveMarksUnderText(notes.data(), 1, &low, 1, nullptr, 0);
+    EXPECT_EQ(notes[0].markCount, 1);
+    RemoveMarksUnderText(notes.data(), 1, &digit, 1, nullptr, 0);
+    EXPECT_EQ(notes[0].markCount, 0);
+}
+
+TEST_F(ArticulationPageTest, SymbolOverAMarkWinsByCost) {
+    std::vector<NoteRecord> notes = {DownStemHead()};
+    NoteMark mark;
+    mark.code = 152;
+    mark.left = 100;
+    mark.right = 120;
+    mark.doubt = 0;
+    notes[0].marks[0] = mark;
+    notes[0].markCount = 1;
+    std::vector<SymbolRecord> symbols(2);
+    symbols[0].kind = 64;
+    symbols[0].left = 110;
+    symbols[0].right = 130;
+    symbols[0].doubt = -5;  // a surer symbol: the mark goes
+    int32_t count = 1;
+    RemoveMarksUnderSymbols(notes.data(), 1, symbols.data(), &count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(notes[0].markCount, 0);
+    notes[0].markCount = 1;
+    symbols[0].doubt = 3;
+    RemoveMarksUnderSymbols(notes.data(), 1, symbols.data(), &count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(notes[0].markCount, 1);
+}
+
+}  // namespace
+
+namespace {
+
+int32_t AlwaysMatches(void*, const NotePageBits&, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    return 100;
+}
+
+TEST_F(ArticulationPageTest, TemplateSearchStacksMarksOutwards) {
+    // A head on the middle line without a stem; above it, beyond the stave, a 30 x 15 blob near the
+    // stave and a second blob further out.
+    struct Case {
+        const char* what;
+        int secondWidth, secondHeight;
+        std::vector<int16_t> codes;
+        bool below;
+    };
+    const Case cases[] = {
+        {"second accent refused", 30, 15, {152}, false},
+        {"fermata accepted after an accent", 40, 25, {152, 144}, false},
+        {"accent below the stave", 30, 15, {152}, true},
+        {"no bowing mark below", 20, 30, {156}, true},
+    };
+    const int16_t kinds[] = {152, 144};
+    for (const Case& c : cases) {
+        TestPage page(400, 300);
+        for (int line = 0; line < 5; ++line) {
+            page.Fill(0, 100 + 20 * line, 399, 101 + 20 * line);
+        }
+        if (!c.below) {
+            page.Fill(95, 70, 124, 84);
+            page.Fill(95, 55 - c.secondHeight, 95 + c.secondWidth - 1, 54);
+        } else {
+            page.Fill(95, 196, 95 + c.secondWidth - 1, 196 + c.secondHeight - 1);
+        }
+        NoteRecord note = StemmedHead(100, 130, 16, false, 0);
+        note.stemLength[kStemUpRight] = 0;
+        note.clearAbove = 1;
+        note.clearBelow = 1;
+        std::vector<NoteRecord> notes = {note};
+        ArticulationInput in;
+        in.page = page.View();
+        in.staves = staves_;
+        in.staveCount = 1;
+        in.templateCodes = c.codes.data();
+        in.templateCount = int32_t(c.codes.size());
+        in.confidence = AlwaysMatches;
+        int32_t noteCount = 1;
+        int32_t symbolCount = 0;
+        SymbolRecord symbols[1];
+        ASSERT_TRUE(RecogniseArticulations(in, notes.data(), &noteCount, symbols, &symbolCount)) << c.what;
+        const NoteRecord& n = notes[0];
+        if (c.codes.size() == 2) {
+            ASSERT_EQ(n.markCount, 2) << c.what;
+            EXPECT_EQ(n.marks[0].code, kinds[0]);
+            EXPECT_EQ(n.marks[1].code, kinds[1]);
+            EXPECT_EQ(n.marks[1].doubt, -1) << "fermatas are less sure";
+            EXPECT_EQ(n.marks[1].top, 30);
+        } else if (c.codes[0] == 156) {
+            EXPECT_EQ(n.markCount, 0) << c.what;
+        } else {
+            ASSERT_EQ(n.markCount, 1) << c.what;
+            EXPECT_EQ(n.marks[0].code, 152);
+            EXPECT_EQ(n.marks[0].doubt, 0);
+            EXPECT_EQ(n.marks[0].top, c.below ? 196 : 70);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArticulationTemplateData, DamagedEntriesEndTheWalk) {
+    // An articulation entry (length 8, kind 253, code 149), a notehead entry, then a length that runs
+    // past the database.
+    std::vector<uint8_t> database = {8, 0, 253, 149, 0, 8, 0, 0, 6, 0, 255, 0, 0, 0, 200, 0, 253, 152, 0, 0};
+    const NotationDataRecord saved = NotationData;
+    NotationData = NotationDataRecord{};
+    NotationData.database = database.data();
+    NotationData.databaseSize = uint32_t(database.size());
+    NotationData.entryCount = 3;
+    const ArticulationTemplateSet set = ArticulationTemplates_Load();
+    NotationData = saved;
+    ASSERT_EQ(set.codes.size(), 1u);
+    EXPECT_EQ(set.codes[0], 149);
+    EXPECT_EQ(set.entries[0], 0u);
+
+    // Bad template numbers, boxes off the page and pages without whole-word rows are refused.
+    TestPage page(64, 64);
+    page.Fill(10, 10, 20, 20);
+    ArticulationTemplateSet copy = set;
+    NotePageBits bits = page.View();
+    EXPECT_EQ(ArticulationTemplates_Confidence(&copy, bits, 10, 10, 21, 21, 5), -1);
+    EXPECT_EQ(ArticulationTemplates_Confidence(&copy, bits, 500, 500, 600, 600, 0), -1);
+    bits.rowBytes = 6;
+    EXPECT_EQ(ArticulationTemplates_Confidence(&copy, bits, 10, 10, 21, 21, 0), -1);
+}
+
+}  // namespace

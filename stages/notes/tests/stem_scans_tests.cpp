@@ -1,0 +1,226 @@
+// Stem scans on drawn pages: where a stem ends, which runs of sideways ink are kept, and the limits of
+// the run lists.
+#include <gtest/gtest.h>
+
+#include "stages/notes/stem_scans.h"
+#include "stages/notes/tests/note_geometry_fixture.h"
+
+namespace {
+
+class StemScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitAngleTables();
+        staves_[0] = TestStave();
+        SetStaffScale(staves_, 0);
+        ASSERT_EQ(ScaleUnit(), 3);
+        ASSERT_EQ(HalfScaleUnit(), 2);
+    }
+    StemScanContext Context(const TestPage& page) const {
+        StemScanContext c;
+        c.page = page.View();
+        c.staves = staves_;
+        c.staveCount = 1;
+        c.group = 0;
+        return c;
+    }
+    StaveRecord staves_[1];
+};
+
+TEST_F(StemScanTest, BeamSlopesRunFromMinus44To44Degrees) {
+    EXPECT_EQ(BeamAngleSlope[0], -3955);
+    EXPECT_EQ(BeamAngleSlope[kLevelBeamAngle], 0);
+    EXPECT_EQ(BeamAngleSlope[kBeamAngles - 1], 3955);
+    EXPECT_NEAR(FlagAngleSinNeg[2][6], -FlagAngleSin[2][6], 1e-12);
+}
+
+TEST_F(StemScanTest, StemEndsAtABreakLongerThanUnitPlusOne) {
+    // Head top 100, h 10, stem length 60: the walk starts at row 170 and looks 20 rows on.
+    struct Case {
+        int gap;
+        int end;
+    };
+    const Case cases[] = {{4, 190}, {5, 176}};  // U + 1 = 4 blank rows are bridged, 5 end the stem
+    for (const Case& c : cases) {
+        TestPage page(200, 300);
+        page.Fill(50, 110, 51, 175);
+        page.Fill(50, 176 + c.gap, 51, 189);
+        EXPECT_EQ(NoteValues_StemEnd(page.View(), 100, 10.0, 60, 50, true), c.end) << "gap " << c.gap;
+    }
+    // Up: the walk starts at row 60 and looks at most 2h rows up, so ink above row 41 is not followed;
+    // the end lies one row beyond the last inked row.
+    TestPage page(200, 300);
+    page.Fill(50, 20, 51, 190);
+    EXPECT_EQ(NoteValues_StemEnd(page.View(), 200, 10.0, 150, 50, false), 40);
+    TestPage broken(200, 300);
+    broken.Fill(50, 20, 51, 45);
+    broken.Fill(50, 51, 51, 190);  // 5 blank rows, 46 to 50
+    EXPECT_EQ(NoteValues_StemEnd(broken.View(), 200, 10.0, 150, 50, false), 50);
+    // A stem running off the page stops 4 rows short of the bottom.
+    TestPage edge(100, 100);
+    edge.Fill(50, 0, 51, 99);
+    EXPECT_EQ(NoteValues_StemEnd(edge.View(), 20, 10.0, 70, 50, true), 96);
+}
+
+TEST_F(StemScanTest, ThinRunsGoAndThickerOnesStay) {
+    int16_t starts[3] = {0, 10, 20};
+    int16_t ends[3] = {2, 13, 21};
+    int32_t lengths[3] = {50, 60, 70};
+    int16_t runs = 3;
+    NoteValues_DropThinRuns(starts, ends, lengths, &runs, 2);  // line thickness 2
+    ASSERT_EQ(runs, 1);
+    EXPECT_EQ(starts[0], 10);
+    EXPECT_EQ(lengths[0], 60);
+}
+
+TEST_F(StemScanTest, ShortRunsNeedAnotherStemLongOnesStayAlone) {
+    // g = 20: level runs over 40 pixels and sloped runs over 60 stay without a partner stem.
+    struct Case {
+        int angle;
+        int length;
+        bool partner;
+        bool stays;
+    };
+    const Case cases[] = {
+        {kLevelBeamAngle, 41, false, true},
+        {kLevelBeamAngle, 40, false, false},
+        {12, 61, false, true},
+        {12, 60, false, false},
+        {12, 40, true, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<NoteRecord> notes = {StemmedHead(100, 200, 14, false, 3)};
+        if (c.partner) {
+            notes.push_back(StemmedHead(120, 200, 14, false, 3));  // stem at x 140
+        }
+        TestPage page(400, 400);
+        StemScan scan;
+        scan.start = 190;
+        scan.down = false;
+        scan.beamRuns[c.angle] = 1;
+        scan.beamStart[c.angle][0] = 40;
+        scan.beamEnd[c.angle][0] = 50;
+        scan.beamLength[c.angle][0] = c.length;
+        NoteValues_KeepLinkedRuns(Context(page), notes.data(), int32_t(notes.size()), 0, 0, &scan, 1, 120);
+        EXPECT_EQ(scan.beamRuns[c.angle], c.stays ? 1 : 0) << c.angle << " " << c.length;
+        EXPECT_EQ(scan.crossMark[c.angle], 0);
+    }
+}
+
+TEST_F(StemScanTest, ARunReachingOnlyANeighbourStavesStemIsMarked) {
+    std::vector<NoteRecord> notes = {StemmedHead(100, 200, 14, false, 3),
+                                     StemmedHead(120, 200, 14, false, 3)};
+    notes[1].staveInGroup = 1;
+    TestPage page(400, 400);
+    StemScan scan;
+    scan.start = 190;
+    scan.beamRuns[12] = 1;
+    scan.beamStart[12][0] = 40;
+    scan.beamEnd[12][0] = 50;
+    scan.beamLength[12][0] = 40;
+    NoteValues_KeepLinkedRuns(Context(page), notes.data(), 2, 0, 0, &scan, 1, 120);
+    EXPECT_EQ(scan.beamRuns[12], 1);
+    EXPECT_EQ(scan.crossMark[12], 1);
+}
+
+TEST_F(StemScanTest, DownStemWithTwoBeamsGivesLevelRuns) {
+    // Head at rows 100-120, stem at x 120 down to row 200, two level beams of 8 rows 6 apart to the right.
+    TestPage page(400, 300);
+    page.Fill(120, 110, 121, 199);
+    page.Fill(120, 178, 260, 185);
+    page.Fill(120, 192, 260, 199);
+    std::vector<NoteRecord> notes = {StemmedHead(100, 100, 16, true, 4)};
+    int32_t count = 1;
+    static StemScan scan;
+    NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, 1, 80, 120);
+    EXPECT_TRUE(scan.down);
+    EXPECT_EQ(scan.start, 130);
+    ASSERT_EQ(scan.beamRuns[kLevelBeamAngle], 2);
+    EXPECT_GE(scan.beamLength[kLevelBeamAngle][0], 120);
+    // The beams lie 48 and 62 rows below the start; no flags are taken from beams of a sloped reading.
+    EXPECT_NEAR(scan.beamStart[kLevelBeamAngle][0], 48, 3);
+    EXPECT_NEAR(scan.beamStart[kLevelBeamAngle][1], 62, 3);
+    // The left side sees nothing.
+    NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, 0, 80, 120);
+    for (int a = 0; a < kBeamAngles; ++a) {
+        EXPECT_EQ(scan.beamRuns[a], 0);
+    }
+}
+
+TEST_F(StemScanTest, ScanThatCannotRunLeavesEverythingCleared) {
+    TestPage page(200, 200);
+    std::vector<NoteRecord> notes = {StemmedHead(100, 0, 16, false, 4)};
+    int32_t count = 1;
+    static StemScan scan;
+    scan.beamRuns[3] = 7;
+    scan.crossMark[3] = 1;
+    scan.down = true;
+    // An up stem from a head at the top of the page: the start lies above the image.
+    NoteValues_ScanStemUp(Context(page), notes.data(), &count, 0, 0, &scan, 1, 80, 120);
+    EXPECT_EQ(scan.beamRuns[3], 0);
+    EXPECT_EQ(scan.crossMark[3], 0);
+    EXPECT_TRUE(scan.down);
+}
+
+TEST_F(StemScanTest, RunListsStopRecordingAt255) {
+    // A 1,700-row stem with a short level stroke every 6 rows gives more runs than a list holds.
+    staves_[0].valueB = 0;
+    TestPage page(200, 1800);
+    page.Fill(50, 30, 51, 1760);
+    for (int y = 40; y < 1760; y += 6) {
+        page.Fill(50, y, 130, y + 2);
+    }
+    std::vector<NoteRecord> notes = {StemmedHead(30, 10, 16, true, 80)};
+    int32_t count = 1;
+    static StemScan scan;
+    NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, 1, 1740, 50);
+    EXPECT_EQ(scan.beamRuns[kLevelBeamAngle], kMaxStemRuns);
+}
+
+TEST_F(StemScanTest, ARunOfMoreThan254RowsEndsTheSide) {
+    // Solid ink beside a 700-row stem: the first angle's run grows past 254 rows (step 2) and the scan
+    // of the side stops there, leaving no runs of any kind.
+    TestPage page(200, 800);
+    page.Fill(50, 20, 51, 760);
+    page.Fill(50, 40, 150, 740);
+    std::vector<NoteRecord> notes = {StemmedHead(30, 10, 16, true, 36)};
+    int32_t count = 1;
+    static StemScan scan;
+    NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, 1, 720, 50);
+    for (int a = 0; a < kBeamAngles; ++a) {
+        EXPECT_EQ(scan.beamRuns[a], 0);
+        EXPECT_EQ(scan.solidRuns[a], 0);
+    }
+    for (int a = 0; a < kFlagAngles; ++a) {
+        EXPECT_EQ(scan.flagRuns[a], 0);
+    }
+}
+
+TEST_F(StemScanTest, ImpossibleIndicesScanNothing) {
+    TestPage page(200, 200);
+    page.Fill(120, 0, 121, 199);
+    page.Fill(120, 150, 199, 160);
+    std::vector<NoteRecord> notes = {StemmedHead(100, 50, 16, true, 4)};
+    static StemScan scan;
+    struct Case {
+        int32_t count, i, stave;
+    };
+    for (const Case& c : {Case{1, 1, 0}, Case{1, -1, 0}, Case{0, 0, 0}, Case{1, 0, 1}, Case{1, 0, -1}}) {
+        int32_t count = c.count;
+        scan.beamRuns[kLevelBeamAngle] = 9;
+        NoteValues_ScanStemDown(Context(page), notes.data(), &count, c.i, c.stave, &scan, 1, 80, 120);
+        EXPECT_EQ(scan.beamRuns[kLevelBeamAngle], 0) << c.count << " " << c.i << " " << c.stave;
+    }
+}
+
+TEST_F(StemScanTest, PointTestsReadPaperOutsideThePage) {
+    TestPage page(40, 40);
+    page.Fill(0, 0, 39, 39);
+    // Ink right to the page edge: the level length stops at the border instead of reading past it.
+    EXPECT_EQ(NoteValues_SlopedInkLength(page.View(), 10, 20, 3, kLevelBeamAngle), 29 / 3);
+    EXPECT_EQ(NoteValues_SegmentCoverage(page.View(), 38, 20, 3, kLevelBeamAngle), 100);
+    EXPECT_EQ(NoteValues_SegmentSolid(page.View(), 38, 38, 3, 0, false), 100);
+    EXPECT_EQ(NoteValues_SlopedInkLength(page.View(), -50, -50, -3, 0), 0);
+}
+
+}  // namespace

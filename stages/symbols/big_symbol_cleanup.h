@@ -1,0 +1,24 @@
+// The passes that turn the raw matches of the large-symbol sweep into a stave's symbols: clef changes
+// mapped to clefs, alternatives for ambiguous rests, the matches of one symbol's classes merged into
+// one record, stacked time digits confirmed, and the multi-bar rests found along the middle line.
+#pragma once
+
+#include <cstdint>
+
+#include "recognition/reading/recognised_records.h"
+#include "score/stave_records.h"
+#include "stages/symbols/big_symbol_regions.h"
+
+// The highest class number of a symbol code from the template file's table, at most 3 (the class tables
+// of the passes have four entries).
+int32_t BigSymbols_ClassCount(int32_t code);
+bool BigSymbols_HasClasses(int32_t code);
+
+void BigSymbols_MapClefChanges(SymbolRecord* symbols, int32_t first, int32_t* count);
+void BigSymbols_AddRestAlternatives(SymbolRecord* symbols, int32_t first, int32_t* count);
+void BigSymbols_MergeClassMatches(const StaveRecord* staves, int32_t staveCount, int32_t stave,
+                                  SymbolRecord* symbols, int32_t first, int32_t* count, float h,
+                                  int32_t lowScore, int32_t highScore);
+void BigSymbols_MarkStackedDigits(SymbolRecord* symbols, int32_t first, int32_t* count);
+void FindMultiBarRests(const BitPage& page, const StaveRecord* staves, int32_t staveCount, int32_t stave,
+                       SymbolRecord* symbols, int32_t* count, int32_t staveInGroup);
