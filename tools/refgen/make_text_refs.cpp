@@ -130,6 +130,14 @@ constexpr int32_t kRatioFloor = 64;
 constexpr int32_t kAngleFloor = 64;
 constexpr int32_t kDensityFloor = 6;
 
+// The smallest spread class a main pattern keeps on any feature. A pattern is fitted to one face's
+// samples, which differ only by size, offset and damage, so a feature that one face draws alike (the
+// edges under a T's arms, a C's beak) fits a spread of 0 to 8 and a face the references never saw, whose
+// serifs hang lower, then costs up to 220 a feature on a handful of features: the right character
+// falls behind its own pieces read as quotes and strokes. The floor, a sigma of about 12 feature
+// units, bounds that cost while the feature still weighs.
+constexpr uint8_t kMainSpreadFloor = 24;
+
 int32_t Density(const TextSample& s) {
     int32_t black = 0;
     for (uint8_t p : s.ink)
@@ -360,7 +368,9 @@ int Generate(const char* outPath, const std::vector<uint8_t>& only) {
             std::vector<const uint8_t*> views;
             for (const Measured& m : p.samples)
                 views.push_back(m.main.data());
-            const std::vector<uint8_t> pairs = FitPairs(views, kTextRefMainFeatures);
+            std::vector<uint8_t> pairs = FitPairs(views, kTextRefMainFeatures);
+            for (int f = 0; f < kTextRefMainFeatures; ++f)
+                pairs[2 * f + 1] = std::max(pairs[2 * f + 1], kMainSpreadFloor);
             std::copy(pairs.begin(), pairs.end(), p.pairs.begin());
             const std::vector<uint32_t> words = Words(p.pairs.data(), kTextRefMainFeatures);
             p.bias = static_cast<int32_t>(Edgefeat_BaseCost(words.data(), kTextRefMainFeatures / 2)) - 1;

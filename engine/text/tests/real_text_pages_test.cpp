@@ -113,7 +113,7 @@ TEST(RealTextPages, HeaderCreditsOf51a) {
         all += static_cast<double>(e.size());
     }
     std::printf("51a: %.1f %% of the header characters\n", 100 * right / all);
-    EXPECT_GE(right / all, 0.75);
+    EXPECT_GE(right / all, 0.90);
 }
 
 }  // namespace
