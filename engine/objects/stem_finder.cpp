@@ -17,6 +17,7 @@
 #include "engine/merger.h"
 #include "engine/objects/beam_finder.h"
 #include "engine/objects/finder_support.h"
+#include "engine/objects/white_columns.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/smoothing.h"
 #include "engine/staff_space_scale.h"
@@ -62,6 +63,9 @@ struct FinderState {
     int32_t xReach = 0;     // columns either side searched by the second clustering
     std::vector<StemLine> lines;
     std::vector<int32_t> path;  // deskewed x of the stem being tested, one a row
+    // The second clustering counts white rows down a column for every pair it weighs; on a noisy page
+    // reading them pixel by pixel took minutes.
+    WhiteColumns whiteColumns;
 };
 FinderState g_find;
 
@@ -176,11 +180,7 @@ int32_t WhiteRowsBetween(const StemLine& p, int32_t firstOfNext) {
     if (x < 1 || x + 1 >= Finder_PageWidth()) {
         return g;
     }
-    int32_t u = 0;
-    for (int32_t r = p.endRow; r < firstOfNext; ++r) {
-        u += AllWhiteAcross(r, x) ? 1 : 0;
-    }
-    return u;
+    return g_find.whiteColumns.Count(x, p.endRow, firstOfNext);
 }
 
 int32_t LineDistance(const MergeNode* a, const MergeNode* b) {
@@ -195,24 +195,31 @@ int32_t LineDistance(const MergeNode* a, const MergeNode* b) {
     const double vh = v0 + (1.0 / ha.weight + 1.0 / hb.weight) * spread;
     const double base = (std::abs(ha.width - hb.width) / 2) / std::sqrt(vh) + 0.5 * std::log(vh / v0);
     const double wa = ha.weight, wb = hb.weight;
-    // The two chains walked together in first-row order; each passage from one chain to the other is a
-    // gap that the joined stem would have to bridge.
-    std::vector<std::pair<const StemLine*, int>> walk;
-    for (const MergeNode* n = a; n != nullptr; n = n->next) {
-        walk.push_back({&LineOf(n), 0});
-    }
-    for (const MergeNode* n = b; n != nullptr; n = n->next) {
-        walk.push_back({&LineOf(n), 1});
-    }
-    std::stable_sort(walk.begin(), walk.end(),
-                     [](const auto& p, const auto& q) { return p.first->firstRow < q.first->firstRow; });
+    // The two chains walked together in first-row order, the first chain's line first where two start on
+    // the same row; each passage from one chain to the other is a gap that the joined stem would have to
+    // bridge. The merger keeps every chain in first-row order, so the walk is a zip of the two.
+    const MergeNode* na = a;
+    const MergeNode* nb = b;
+    const StemLine* previous = nullptr;
+    int previousChain = -1;
     double largestGap = 0, largestX = 0;
-    for (size_t i = 1; i < walk.size(); ++i) {
-        if (walk[i].second == walk[i - 1].second) {
+    while (na != nullptr || nb != nullptr) {
+        const bool fromA = nb == nullptr || (na != nullptr && LineOf(nb).firstRow >= LineOf(na).firstRow);
+        const StemLine& q = fromA ? LineOf(na) : LineOf(nb);
+        const int chain = fromA ? 0 : 1;
+        if (fromA) {
+            na = na->next;
+        } else {
+            nb = nb->next;
+        }
+        if (previous == nullptr || chain == previousChain) {
+            previous = &q;
+            previousChain = chain;
             continue;
         }
-        const StemLine& p = *walk[i - 1].first;
-        const StemLine& q = *walk[i].first;
+        const StemLine& p = *previous;
+        previous = &q;
+        previousChain = chain;
         if (p.endRow > q.firstRow) {
             return INT32_MAX;
         }
@@ -541,6 +548,7 @@ void Findstem_Find() {
     g_find.xReach = Sp(100);
     g_find.path.assign(static_cast<size_t>(page.height), 0);
     if (!g_find.lines.empty()) {
+        g_find.whiteColumns.Build(Onebpp_Page());
         Merger_Begin();
         for (StemLine& l : g_find.lines) {
             Merger_AddItem(&l);
@@ -551,6 +559,7 @@ void Findstem_Find() {
     }
     g_find.lines = std::vector<StemLine>();
     g_find.path = std::vector<int32_t>();
+    g_find.whiteColumns = WhiteColumns();
 }
 
 void Findstem_Free() {
