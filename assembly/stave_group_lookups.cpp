@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "documents/page_buffer.h"
@@ -276,7 +277,8 @@ int32_t SetupScaleFromPage(const PageBuffer* page) {
         for (int32_t j = 0; j < count; ++j) {
             total = std::trunc(total + 4.0 * PageStaffGap(records, count, j));
         }
-        sum = static_cast<int64_t>(total);
+        // The gaps of a damaged page can be anything: a sum beyond any page (or not a number) has no height.
+        sum = std::isfinite(total) && total > 0 ? static_cast<int64_t>(std::min(total, 1e12)) : 0;
         number = count;
     }
     const double v = static_cast<double>(sum / number) * RecogScale.PixelToTenthMm;
@@ -287,7 +289,7 @@ int32_t SetupScaleFromPage(const PageBuffer* page) {
     for (int32_t j = 0; j < count; ++j) {
         widest = std::max(widest, Width(records[j]));
     }
-    const int32_t w = static_cast<int32_t>(widest * RecogScale.PixelToTenthMm);
+    const int32_t w = static_cast<int32_t>(std::min<double>(widest * RecogScale.PixelToTenthMm, INT32_MAX));
     if (w > 0) {
         RecogScale.ScoreStaveWidth = w;
     }

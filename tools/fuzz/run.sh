@@ -19,12 +19,13 @@ CI_RUNS_PDF=500
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 build() {
-    # The recognition engine and the stages are left out: nothing a reader calls needs them. Light
-    # optimisation and line tables only: quick to build, quick enough to run, findings still name lines.
+    # The recognition engine and the stages are left out: nothing a reader calls needs them (it does need
+    # the page scale of the assembly folder). Light optimisation and line tables only: quick to build,
+    # quick enough to run, findings still name lines.
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=None \
         "-DCMAKE_C_FLAGS=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS=-O1 -gline-tables-only" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSARELLE_FUZZ=ON \
-        "-DTESSARELLE_ONLY=platform;foundation;score;documents;recognition;shell;view;output;handwriting" \
+        "-DTESSARELLE_ONLY=platform;foundation;score;documents;recognition;assembly;shell;view;output;handwriting" \
         >/dev/null
     cmake --build "$BUILD" -j "$JOBS"
 }
