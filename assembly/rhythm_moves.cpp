@@ -6,19 +6,8 @@
 
 namespace {
 
-bool Live(const CandidateRecord& r) {
-    return r.voice < kVoiceCount;
-}
-bool IsChord(const CandidateRecord& r) {
-    return (r.flags & kCandChord) != 0;
-}
-bool Has(const CandidateRecord& r, uint16_t bit) {
-    return (r.flags & bit) != 0;
-}
-int RowCount(const int32_t counts[], int row) {
-    const int32_t n = counts[row];
-    return n < 0 ? 0 : (n > kCandidatesPerRow ? kCandidatesPerRow : n);
-}
+using namespace candidate_rows;
+
 bool SimpleMetre(const BarMetre& m) {
     return m.numerator >= 2 && m.numerator <= 4 && (m.denominatorCode == 5 || m.denominatorCode == 6);
 }

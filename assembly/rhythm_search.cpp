@@ -9,22 +9,8 @@
 
 namespace {
 
-bool Live(const CandidateRecord& r) {
-    return r.voice < kVoiceCount;
-}
-bool IsChord(const CandidateRecord& r) {
-    return (r.flags & kCandChord) != 0;
-}
-bool Has(const CandidateRecord& r, uint16_t bit) {
-    return (r.flags & bit) != 0;
-}
-int RowCount(const int32_t counts[], int row) {
-    const int32_t n = counts[row];
-    return n < 0 ? 0 : (n > kCandidatesPerRow ? kCandidatesPerRow : n);
-}
-int ClampRows(int rows) {
-    return rows < 0 ? 0 : (rows > kCandidateRows ? kCandidateRows : rows);
-}
+using namespace candidate_rows;
+
 int32_t Abs(int32_t v) {
     return v < 0 ? -v : v;
 }

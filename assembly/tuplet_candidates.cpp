@@ -7,24 +7,13 @@
 
 namespace {
 
-bool Live(const CandidateRecord& r) {
-    return r.voice < kVoiceCount;
-}
-bool IsChord(const CandidateRecord& r) {
-    return (r.flags & kCandChord) != 0;
-}
+using namespace candidate_rows;
+
 bool Beamed(const CandidateRecord& r) {
     return (r.flags & (kCandJoined | kCandBeamed)) != 0;
 }
 bool Joined(const CandidateRecord& r) {
     return (r.flags & kCandJoined) != 0;
-}
-int RowCount(const int32_t counts[], int row) {
-    const int32_t n = counts[row];
-    return n < 0 ? 0 : (n > kCandidatesPerRow ? kCandidatesPerRow : n);
-}
-int ClampRows(int rows) {
-    return rows < 0 ? 0 : (rows > kCandidateRows ? kCandidateRows : rows);
 }
 bool Compound(const BarMetre& m) {
     return m.numerator >= 6 && m.numerator % 3 == 0;

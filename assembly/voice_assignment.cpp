@@ -8,21 +8,10 @@
 
 namespace {
 
-bool Live(const CandidateRecord& r) {
-    return r.voice < kVoiceCount;
-}
-bool IsChord(const CandidateRecord& r) {
-    return (r.flags & kCandChord) != 0;
-}
-bool Has(const CandidateRecord& r, uint16_t bit) {
-    return (r.flags & bit) != 0;
-}
+using namespace candidate_rows;
+
 bool Untimed(const CandidateRecord& r) {
     return IsChord(r) && Has(r, kCandUntimed);
-}
-int RowCount(const int32_t counts[], int row) {
-    const int32_t n = counts[row];
-    return n < 0 ? 0 : (n > kCandidatesPerRow ? kCandidatesPerRow : n);
 }
 int32_t Mean(const CandidateRecord& r) {
     return (r.left + r.right) / 2;

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace candidate_rows;
+
 struct VoiceTimesState {
     bool inUse[kVoiceCount] = {};
 };
@@ -121,19 +123,6 @@ int32_t NoteTicks(int valueCode, int dots) {
 
 namespace {
 
-bool Live(const CandidateRecord& r) {
-    return r.voice < kVoiceCount;
-}
-bool IsChord(const CandidateRecord& r) {
-    return (r.flags & kCandChord) != 0;
-}
-int RowCount(const int32_t counts[], int row) {
-    const int32_t n = counts[row];
-    return n < 0 ? 0 : (n > kCandidatesPerRow ? kCandidatesPerRow : n);
-}
-int ClampRows(int rowCount) {
-    return rowCount < 0 ? 0 : (rowCount > kCandidateRows ? kCandidateRows : rowCount);
-}
 
 struct TupletState {
     int32_t span = 0;

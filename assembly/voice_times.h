@@ -73,6 +73,27 @@ struct CandidateTable {
     CandidateRecord rows[kCandidateRows][kCandidatesPerRow];
 };
 
+// Small readings of candidate records and row counts, shared by the timing, tuplet and rhythm files.
+namespace candidate_rows {
+inline bool Live(const CandidateRecord& r) {
+    return r.voice < kVoiceCount;
+}
+inline bool IsChord(const CandidateRecord& r) {
+    return (r.flags & kCandChord) != 0;
+}
+inline bool Has(const CandidateRecord& r, uint16_t bit) {
+    return (r.flags & bit) != 0;
+}
+// A row's count as far as the row can hold, whatever a damaged count says.
+inline int RowCount(const int32_t counts[], int row) {
+    const int32_t n = counts[row];
+    return n < 0 ? 0 : (n > kCandidatesPerRow ? kCandidatesPerRow : n);
+}
+inline int ClampRows(int rows) {
+    return rows < 0 ? 0 : (rows > kCandidateRows ? kCandidateRows : rows);
+}
+}  // namespace candidate_rows
+
 // Fills times[v] with where voice v stands at the end of the table (tuplets scaled), mostEvents (may be
 // null) with the most events of one voice; true when some event lasts a whole note or more.
 bool VoiceTimeRange(const CandidateTable& table, const int32_t counts[], int rowCount,
