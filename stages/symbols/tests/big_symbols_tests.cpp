@@ -17,7 +17,7 @@
 
 namespace {
 
-struct GroupSpec {
+struct GroupInk {
     int code;
     int position = 15;  // any band
     int cls = 0;
@@ -36,9 +36,9 @@ protected:
         }
     }
     void TearDown() override { TemplateStore = *saved_; }
-    // Group 0 never matched, then one group of solid ink per spec; the last group may be cut to `lastSize`
+    // Group 0 never matched, then one group of solid ink for each one described; the last group may be cut to `lastSize`
     // records as a damaged file would leave it.
-    void Install(const std::vector<GroupSpec>& groups, int lastSize = 8) {
+    void Install(const std::vector<GroupInk>& groups, int lastSize = 8) {
         const int count = 8 * int(groups.size()) + lastSize;
         records_.assign(size_t(count) * 72, 0);
         for (int r = 0; r < 8; ++r) {
