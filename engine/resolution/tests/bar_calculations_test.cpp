@@ -123,6 +123,16 @@ TEST_F(BarCalculationsTest, AGroupIsTypedByItsLinesAndItsRepeatDots) {
         EXPECT_EQ(Barcalcs_GroupType(0, g), c.type) << c.name;
         EngineFreeAll(true);
     }
+    LoadStaves({0});
+    EXPECT_ENGINE_STOP(Barcalcs_GroupType(0, BarLineGroup{}), kEngineTagFatal);
+}
+
+// The staff finder keeps at most 65 staves on a page; a group of more cannot come from it.
+TEST_F(BarCalculationsTest, AGroupOfMoreStavesThanThePageHoldsIsAFatalStop) {
+    LoadStaves(std::vector<int>(66, 0));
+    Mscript_SetTitle("a page");
+    Mscript_Build("unknown");
+    EXPECT_ENGINE_STOP(Barcalcs_Run(), kEngineTagFatal);
 }
 
 TEST_F(BarCalculationsTest, AGroupWithoutBarLinesGetsOneBarClosedByAnInventedLine) {
