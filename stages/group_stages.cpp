@@ -1,12 +1,25 @@
 // The stave-group stages put into the pipeline's hooks.
 #include "stages/group_stages.h"
 
+#include "assembly/note_relations.h"
 #include "assembly/rest_checks.h"
 #include "stages/bar_rests.h"
 #include "stages/notes/articulation_templates.h"
 #include "stages/notes/articulations.h"
 #include "stages/notes/note_symbol_overlaps.h"
 #include "stages/symbols/symbol_context.h"
+
+bool GroupStages_NoteRestToSymbols(StaveGroupContext* g) {
+    PageArrays* a = g->arrays;
+    NoteRest_ToSymbols(g->staves, g->first, *g->staveCount, a->notes, &a->noteCount, a->symbols,
+                       &a->symbolCount);
+    return true;
+}
+
+bool GroupStages_MarkDuplicateHeads(StaveGroupContext* g) {
+    MarkDuplicateHeads(g->arrays->notes, &g->arrays->noteCount, 0);
+    return true;
+}
 
 bool GroupStages_RemoveClashesWithRests(StaveGroupContext* g) {
     PageArrays* a = g->arrays;
@@ -86,6 +99,10 @@ int32_t GroupStages_CountLinkedNotes(const StaveGroupContext* g, int32_t i) {
 }
 
 void GroupStages_Install(StaveGroupHooks* h) {
+    if (h->noteRestToSymbols == nullptr)
+        h->noteRestToSymbols = GroupStages_NoteRestToSymbols;
+    if (h->markDuplicateHeads == nullptr)
+        h->markDuplicateHeads = GroupStages_MarkDuplicateHeads;
     if (h->removeClashesWithRests == nullptr)
         h->removeClashesWithRests = GroupStages_RemoveClashesWithRests;
     if (h->resolveNoteSymbolOverlaps == nullptr)

@@ -4,6 +4,8 @@
 
 #include "recognition/reading/stave_group.h"
 
+bool GroupStages_NoteRestToSymbols(StaveGroupContext* group);
+bool GroupStages_MarkDuplicateHeads(StaveGroupContext* group);
 bool GroupStages_RemoveClashesWithRests(StaveGroupContext* group);
 bool GroupStages_ResolveNoteSymbolOverlaps(StaveGroupContext* group);
 bool GroupStages_RecogniseArticulations(StaveGroupContext* group);
