@@ -11,6 +11,7 @@
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
+#include "stages/group_stages.h"
 #include "stages/symbols/big_symbols.h"
 
 namespace {
@@ -56,4 +57,5 @@ void Reading_InstallSteps() {
         hooks.readPageTexts = ReadTexts;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
+    GroupStages_Install(&StaveGroupStages);
 }
