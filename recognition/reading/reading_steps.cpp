@@ -11,6 +11,7 @@
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
+#include "stages/barlines/column_barlines.h"
 #include "stages/symbols/big_symbols.h"
 
 namespace {
@@ -56,4 +57,6 @@ void Reading_InstallSteps() {
         hooks.readPageTexts = ReadTexts;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
+    if (BigSymbolStages.findStaveBarlines == nullptr)
+        BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
 }
