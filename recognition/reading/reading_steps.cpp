@@ -12,6 +12,7 @@
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
 #include "stages/barlines/column_barlines.h"
+#include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
 
 namespace {
@@ -59,4 +60,6 @@ void Reading_InstallSteps() {
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
     if (BigSymbolStages.findStaveBarlines == nullptr)
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
+    if (BigSymbolStages.match40Templates == nullptr)
+        BigSymbolStages.match40Templates = KeySignatures_StaveStage;
 }
