@@ -12,6 +12,7 @@
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
 #include "stages/barlines/column_barlines.h"
+#include "stages/group_stages.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
 
@@ -62,4 +63,5 @@ void Reading_InstallSteps() {
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
     if (BigSymbolStages.match40Templates == nullptr)
         BigSymbolStages.match40Templates = KeySignatures_StaveStage;
+    GroupStages_Install(&StaveGroupStages);
 }
