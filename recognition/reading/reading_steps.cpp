@@ -11,7 +11,9 @@
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
+#include "stages/barlines/column_barlines.h"
 #include "stages/group_stages.h"
+#include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
 
 namespace {
@@ -57,5 +59,9 @@ void Reading_InstallSteps() {
         hooks.readPageTexts = ReadTexts;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
+    if (BigSymbolStages.findStaveBarlines == nullptr)
+        BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
+    if (BigSymbolStages.match40Templates == nullptr)
+        BigSymbolStages.match40Templates = KeySignatures_StaveStage;
     GroupStages_Install(&StaveGroupStages);
 }
