@@ -18,6 +18,7 @@
 #include "stages/group_stages.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
+#include "stages/values/note_values.h"
 
 namespace {
 
@@ -79,5 +80,7 @@ void Reading_InstallSteps() {
     StaveGroupHooks& group = StaveGroupStages;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
+    if (group.recogniseNoteValues == nullptr)
+        group.recogniseNoteValues = NoteValues_GroupStage;
     GroupStages_Install(&group);
 }

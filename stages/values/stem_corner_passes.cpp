@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "assembly/note_placement.h"
 #include "assembly/note_relations.h"
 #include "stages/symbol_arrays.h"
 
@@ -96,6 +97,48 @@ void ResolveSharedStems(const StaveRecord* staves, int32_t staveCount, int32_t g
         }
         if (!keep3) {
             fn.stemLength[kStemDownRight] = 0;
+        }
+    }
+}
+
+void CutStemsAtNeighbourStaves(const StaveRecord* staves, int32_t staveCount, int32_t group,
+                               NoteRecord* notes, const int32_t* noteCount) {
+    for (int32_t i = 0; i < *noteCount; ++i) {
+        NoteRecord& n = notes[i];
+        const int32_t stave = NoteStave(staves, staveCount, group, n);
+        if (!OpenToChange(n) || !UpToSemibreve(n) || stave < 0) {
+            continue;
+        }
+        const StaveRecord& s = staves[stave];
+        if (s.kind == kStaveTablature || PositionInStaffBand(n.position, s.lines)) {
+            continue;
+        }
+        const int32_t gap = Stave_GapRounded(staves, staveCount, stave);
+        bool cut = false;
+        if (stave > 0 && PositionAboveStaffBand(n.position, s.lines) && n.crossStave >= 0) {
+            const int32_t previous = stave - 1;
+            const int32_t y =
+                staves[previous].topY +
+                Stave_LineYRounded(staves, previous, std::max(staves[previous].lines - 1, 0), n.left);
+            for (int32_t k : {kStemUpLeft, kStemUpRight}) {
+                if (int64_t{y} >= int64_t{n.top} - int64_t{gap} * n.stemLength[k]) {
+                    DropCorner(n, k);
+                    cut = true;
+                }
+            }
+        }
+        if (stave < staveCount - 1 && PositionBelowStaffBand(n.position, s.lines) && n.crossStave <= 0) {
+            const int32_t next = stave + 1;
+            const int32_t y = staves[next].topY + Stave_LineYRounded(staves, next, 0, n.left);
+            for (int32_t k : {kStemDownLeft, kStemDownRight}) {
+                if (int64_t{gap} + n.top + int64_t{gap} * n.stemLength[k] >= y) {
+                    DropCorner(n, k);
+                    cut = true;
+                }
+            }
+        }
+        if (cut && std::all_of(n.stemLength, n.stemLength + 4, [](int16_t l) { return l < 1; })) {
+            n.doubt = kDoubtDropped;
         }
     }
 }

@@ -10,6 +10,8 @@
 
 void ResolveSharedStems(const StaveRecord* staves, int32_t staveCount, int32_t group, NoteRecord* notes,
                         const int32_t* noteCount);
+void CutStemsAtNeighbourStaves(const StaveRecord* staves, int32_t staveCount, int32_t group,
+                               NoteRecord* notes, const int32_t* noteCount);
 void OpenHeadsWithStems(const StaveRecord* staves, int32_t staveCount, int32_t group, NoteRecord* notes,
                         const int32_t* noteCount);
 void LimitWeakCorners(const StaveRecord* staves, int32_t staveCount, int32_t group, NoteRecord* notes,
