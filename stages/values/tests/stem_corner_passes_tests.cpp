@@ -225,3 +225,48 @@ TEST_F(StemCornerPassesTest, ChordMiddleStems) {
 }
 
 }  // namespace
+
+namespace {
+
+// Staves at y 100 and 300: a stem of a head outside its stave's band that runs into the neighbouring
+// stave is that stave's ink; a head left with no stem is dropped.
+TEST_F(StemCornerPassesTest, StemsIntoTheNeighbouringStave) {
+    struct Case {
+        const char* name;
+        int16_t stave;
+        int16_t position;
+        int corner;
+        int16_t length;
+        int8_t crossStave;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"below the first stave, reaching the second", 0, 8, kStemDownLeft, 4, 0, true},
+        {"below the first stave, short of the second", 0, 8, kStemDownLeft, 3, 0, false},
+        {"below the last stave of the table", 1, 8, kStemDownLeft, 6, 0, false},
+        {"above the second stave, reaching the first", 1, 24, kStemUpRight, 4, 0, true},
+        {"above the second stave, short of the first", 1, 24, kStemUpRight, 3, 0, false},
+        {"above the first stave of the table", 0, 24, kStemUpRight, 6, 0, false},
+        {"drawn on the stave above", 1, 24, kStemUpRight, 4, -1, false},
+        {"inside the band", 0, 12, kStemDownLeft, 9, 0, false},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        NoteRecord& n = Add(100, c.position, 5, c.stave);
+        n.crossStave = c.crossStave;
+        Stem(n, c.corner, c.length);
+        CutStemsAtNeighbourStaves(staves_, 2, 0, notes_.get(), &count_);
+        EXPECT_EQ(notes_[0].stemLength[c.corner] == 0, c.cut) << c.name;
+        EXPECT_EQ(notes_[0].doubt, c.cut ? 100 : 0) << c.name;
+    }
+    // A head that keeps another stem stays live.
+    count_ = 0;
+    NoteRecord& n = Add(100, 8);
+    Stem(n, kStemDownLeft, 4);
+    Stem(n, kStemUpRight, 3);
+    CutStemsAtNeighbourStaves(staves_, 2, 0, notes_.get(), &count_);
+    EXPECT_EQ(notes_[0].stemLength[kStemDownLeft], 0);
+    EXPECT_EQ(notes_[0].doubt, 0);
+}
+
+}  // namespace
