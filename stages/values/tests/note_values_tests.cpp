@@ -147,3 +147,48 @@ TEST_F(NoteValuesTest, CancelFreesTheBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records no stage would make (heads off the page, boxes inside out, stems of any length, staves outside
+// the group, marked and rejected doubts) go through every pass without harm.
+TEST_F(NoteValuesTest, OddRecordsPassThrough) {
+    DrawBeamedPair();
+    uint32_t seed = 12345;
+    auto next = [&](int32_t low, int32_t high) {
+        seed = seed * 1103515245u + 12345u;
+        return low + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(high - low + 1));
+    };
+    for (int32_t i = 0; i < 300; ++i) {
+        NoteRecord& n =
+            Add(static_cast<int16_t>(next(-50, kWidth + 50)), static_cast<int16_t>(next(0, 40)), next(0, 16));
+        n.staveInGroup = static_cast<int16_t>(next(-1, 3));
+        n.right = static_cast<int16_t>(n.left + next(-10, 60));
+        n.top = static_cast<int16_t>(next(-40, kHeight + 40));
+        n.bottom = static_cast<int16_t>(n.top + next(-5, 30));
+        n.doubt = static_cast<int16_t>(next(0, 3) == 0 ? next(-5000, 5000) : next(0, 5));
+        n.support = static_cast<int16_t>(next(0, 1) * 100 - next(0, 1));
+        n.small = static_cast<uint8_t>(next(0, 1));
+        n.space = static_cast<int16_t>(next(0, 30));
+        for (int k = 0; k < 4; ++k) {
+            n.stemLength[k] = static_cast<int16_t>(next(-2, 20));
+            n.stemShape[k] = static_cast<int16_t>(next(0, 0x7fff));
+        }
+    }
+    for (int32_t s = 0; s < 40; ++s) {
+        SymbolRecord& symbol = symbols_[symbolCount_++];
+        symbol.kind = static_cast<uint16_t>(next(0, 80));
+        symbol.left = static_cast<int16_t>(next(-50, kWidth + 50));
+        symbol.right = static_cast<int16_t>(symbol.left + next(-5, 40));
+        symbol.topCode = static_cast<int16_t>(next(-4, 20));
+        symbol.bottomCode = static_cast<int16_t>(next(-4, 20));
+        symbol.staveInGroup = static_cast<int16_t>(next(-1, 3));
+    }
+    ASSERT_TRUE(Run());
+    EXPECT_GE(count_, 0);
+    EXPECT_LE(count_, kMaxNotes);
+    EXPECT_GE(symbolCount_, 0);
+    EXPECT_EQ(g_memory.live, 0);
+}
+
+}  // namespace
