@@ -124,6 +124,19 @@ TEST_F(NoteValuesTest, HandwrittenPageAndEmptyGroup) {
     EXPECT_EQ(g_memory.live, 0);
 }
 
+// An engine semibreve carrying a stem close to its edge is a minim; it counts as settled again afterwards.
+TEST_F(NoteValuesTest, OpenHeadWithAStemBecomesASettledMinim) {
+    NoteRecord& n = Add(100, 16, 7);
+    n.support = kCertain;
+    Stem(n, kStemUpRight, 2);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(count_, 1);
+    EXPECT_EQ(notes_[0].value, 6);
+    EXPECT_EQ(notes_[0].support, kCertain);
+    EXPECT_EQ(notes_[0].stemDown, 0);
+    EXPECT_EQ(notes_[0].stemRight, 1);
+}
+
 // Any of the five blocks missing gives the page up (as a cancel does) with the others freed.
 TEST_F(NoteValuesTest, MissingWorkingStorageGivesThePageUp) {
     for (int32_t failAt = 1; failAt <= 5; ++failAt) {
