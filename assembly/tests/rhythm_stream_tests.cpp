@@ -230,6 +230,16 @@ TEST_F(RhythmStreamTest, PageEntryTakesOneDotOffAndClearsProtection) {
     EXPECT_EQ(times[0], 1024);
 }
 
+TEST_F(RhythmStreamTest, PageEntryLeavesAFullBarAsItIs) {
+    // Two voices that each fill 3/4: a dotted minim with its stem up, three crotchets with theirs down.
+    Load({Chord(6, 1, 0x00, 0, 0, 0, {20}), Chord(5, 0, 0x28, 0x01, 0, 0, {12}),
+          Chord(5, 0, 0x28, 0, 0, 0, {12}), Chord(5, 0, 0x28, 0, 0, 0, {12})});
+    const Bytes before = Stream();
+    EXPECT_EQ(BestCombinationForPage(kSlot, 1, end, 1, 3, 5, kSlot), end);
+    EXPECT_EQ(Stream(), before);
+    EXPECT_EQ(RecogPageBuffer.itemCount, 7);
+}
+
 TEST_F(RhythmStreamTest, PageEntryWithoutTimeSignatureOnlyAssignsVoices) {
     Load({Chord(6, 1, 0x18, 0x02), Chord(5, 1, 0x18)});
     const Bytes before = Stream();
@@ -266,6 +276,16 @@ TEST_F(RhythmStreamTest, DroppedEventLeavesWithItsMark) {
     EXPECT_EQ(WriteBackCandidates(kSlot, 1, end, 1, *bar.table, bar.counts, bar.rows, false), end - 2);
     EXPECT_EQ(Stream(), Join({{0x00}, Chord(5), Chord(5), {0x00, kEndOfStream}}));
     EXPECT_EQ(MarkLefts(), (std::vector<int32_t>{0, 10, 30, 40, 50}));
+
+    // A bar without mark entries: positions read 0 and the page's marks are not touched.
+    Load({Chord(5), Rest(5), Chord(5)});
+    Bar unmarked;
+    FillCandidateTable(kSlot, 1, end, -1, *unmarked.table, unmarked.counts, &unmarked.rows);
+    EXPECT_EQ(unmarked.table->rows[0][0].left, 0);
+    unmarked.table->rows[1][0].voice = kDroppedVoice;
+    EXPECT_EQ(WriteBackCandidates(kSlot, 1, end, -1, *unmarked.table, unmarked.counts, unmarked.rows, false),
+              end - 2);
+    EXPECT_EQ(MarkLefts(), (std::vector<int32_t>{0, 10, 20, 30, 40, 50}));
 }
 
 TEST_F(RhythmStreamTest, FailureLeavesTheBarAsItWas) {
