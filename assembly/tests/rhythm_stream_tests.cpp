@@ -189,10 +189,14 @@ TEST_F(RhythmStreamTest, FillRowsFollowTheWithPreviousBit) {
 
 TEST_F(RhythmStreamTest, UnchangedTableWritesTheSameBar) {
     const std::vector<Bytes> items = {
-        {0x86, 0x20, 0x40, 0x03, 0x0F},    Chord(4, 0, 0x40 | 0x80 | 0x08, 0, 0, 0, {14, 18}),
-        Chord(4, 0, 0x40 | 0x08),          Rest(5, 0, 0, 0x40),
-        {0x7F, 5, 0, 9, 8, 7, 6, 5},       {0x0E, 2, 0x80, 1, 2},  // a slur: in the voice of the next event
-        Chord(5, 1, 0x20 | 0x10, 0x02),    Rest(0, 0, 0x08 | 0x20, 0xC0),
+        {0x86, 0x20, 0x40, 0x03, 0x0F},
+        Chord(4, 0, 0x40 | 0x80 | 0x08, 0, 0, 0, {14, 18}),
+        Chord(4, 0, 0x40 | 0x08),
+        Rest(5, 0, 0, 0x40),
+        {0x0E, 2, 0x80, 1, 2},  // a slur: in the voice of the next event
+        {0x7F, 5, 0, 9, 8, 7, 6, 5},
+        Chord(5, 1, 0x20 | 0x10, 0x02),
+        Rest(0, 0, 0x08 | 0x20, 0xC0),
         {0x97, 7, 0, 1, 2, 3, 4, 5, 6, 7},  // a hairpin: too long for a record, it stays as it is
     };
     Load(items);
@@ -200,19 +204,11 @@ TEST_F(RhythmStreamTest, UnchangedTableWritesTheSameBar) {
     const std::vector<int32_t> marks = MarkLefts();
     Bar bar = Fill();
     EXPECT_EQ(WriteBackCandidates(kSlot, 1, end, 1, *bar.table, bar.counts, bar.rows, false), end);
-    // The text item follows the event it went to; everything else stands where it stood.
-    Bytes expected = before;
-    const Bytes text = {0x7F, 5, 0, 9, 8, 7, 6, 5};
-    const size_t textAt = 1 + 5 + 7 + 6 + 2;
-    expected.erase(expected.begin() + static_cast<long>(textAt),
-                   expected.begin() + static_cast<long>(textAt + 8));
-    const size_t chordEnd = textAt + 5 + 6;
-    expected.insert(expected.begin() + static_cast<long>(chordEnd), text.begin(), text.end());
-    EXPECT_EQ(Stream(), expected);
-    std::vector<int32_t> expectedMarks = marks;
-    expectedMarks.erase(expectedMarks.begin() + 5);
-    expectedMarks.insert(expectedMarks.begin() + 7, 50);
-    EXPECT_EQ(MarkLefts(), expectedMarks);
+    // Read and written again, the bar stands as it stood: the text stays in front of its event.
+    EXPECT_EQ(Stream(), before);
+    EXPECT_EQ(MarkLefts(), marks);
+    bar = Fill();
+    EXPECT_EQ(bar.table->rows[3][0].text[0], 9);
 }
 
 TEST_F(RhythmStreamTest, PageEntryTakesOneDotOffAndClearsProtection) {
