@@ -87,9 +87,11 @@ BarItemRole RoleOf(const uint8_t* item, int32_t length) {
             const int kind = Kind7Item_SubKind(item);
             if (kind >= kFirstCarriedTextKind) {
                 // A record carries five bytes; a longer text (a hairpin's geometry, a long word) would lose
-                // its tail, so it stays where it is.
-                return length - TextItemHeaderSize() <= kTextBytes ? BarItemRole::PendingText
-                                                                   : BarItemRole::Other;
+                // its tail, so it stays where it is. So does the stave-group start, whose place is the
+                // group's start and not an event's.
+                return length - TextItemHeaderSize() <= kTextBytes && kind != kTextPositionedMark
+                           ? BarItemRole::PendingText
+                           : BarItemRole::Other;
             }
             return (kind <= kLastMarkingTextKind || kind == kChordSymbolKind) ? BarItemRole::MarkingText
                                                                               : BarItemRole::Other;

@@ -189,6 +189,8 @@ TEST_F(RhythmStreamTest, FillRowsFollowTheWithPreviousBit) {
 
 TEST_F(RhythmStreamTest, UnchangedTableWritesTheSameBar) {
     const std::vector<Bytes> items = {
+        {0x87, 4, 0, 1, 2, 3, 4},  // the stave-group start: stays at the group's start
+        {0x01, 0x00},              // a clef
         {0x86, 0x20, 0x40, 0x03, 0x0F},
         Chord(4, 0, 0x40 | 0x80 | 0x08, 0, 0, 0, {14, 18}),
         Chord(4, 0, 0x40 | 0x08),
@@ -209,6 +211,7 @@ TEST_F(RhythmStreamTest, UnchangedTableWritesTheSameBar) {
     EXPECT_EQ(MarkLefts(), marks);
     bar = Fill();
     EXPECT_EQ(bar.table->rows[3][0].text[0], 9);
+    EXPECT_EQ(bar.table->rows[0][0].textFlags, 0);
 }
 
 TEST_F(RhythmStreamTest, PageEntryTakesOneDotOffAndClearsProtection) {
