@@ -2,6 +2,7 @@
 // and the large-symbol stage.
 #include "recognition/reading/reading_steps.h"
 
+#include "assembly/texts/engine_words.h"
 #include "documents/page_buffer.h"
 #include "engine/staves/staff_finder.h"
 #include "recognition/ocr/ocr_text_pass.h"
@@ -56,4 +57,6 @@ void Reading_InstallSteps() {
         hooks.readPageTexts = ReadTexts;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
+    if (TextPassServices.interpretTextWords == nullptr)
+        TextPassServices.interpretTextWords = InterpretTextWords;
 }
