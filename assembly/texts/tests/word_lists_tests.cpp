@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,30 @@ TEST(CommittedWordLists, AreZeroTerminatedWindowsLatin1WordsEndedByAnEmptyWord) 
     for (int list = 0; list < kTextWordListCount; ++list) {
         EXPECT_GT(TextWordList_Count(list), 2) << kListNames[list];
     }
+    TextWordLists_Free();
+}
+
+// Damaged list files: random bytes, with and without 0 bytes, up to the size limit and past it.
+TEST(WordListBytes, DamagedListsIndexOnlyWholeWords) {
+    std::mt19937 random(1217);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(random() % 200));
+        for (uint8_t& b : bytes) {
+            b = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random());
+        }
+        TextWordList_Set(kWordListTempo, bytes.data(), static_cast<long>(bytes.size()));
+        EXPECT_EQ(TextWordList_Loaded(kWordListTempo), !bytes.empty());
+        for (int32_t n = 0; n < TextWordList_Count(kWordListTempo); ++n) {
+            ASSERT_NE(TextWordList_Entry(kWordListTempo, n), nullptr);
+            ASSERT_NE(TextWordList_Entry16(kWordListTempo, n), nullptr);
+            ASSERT_NE(TextWordList_Entry(kWordListTempo, n)[0], 0);
+        }
+    }
+    std::vector<uint8_t> huge(static_cast<size_t>(kMaxWordListBytes) + 1, 'a');
+    TextWordList_Set(kWordListTempo, huge.data(), static_cast<long>(huge.size()));
+    EXPECT_FALSE(TextWordList_Loaded(kWordListTempo));
+    TextWordList_Set(kWordListTempo, nullptr, 10);
+    EXPECT_FALSE(TextWordList_Loaded(kWordListTempo));
     TextWordLists_Free();
 }
 
