@@ -18,6 +18,7 @@
 #include "stages/barlines/column_barlines.h"
 #include "stages/curves/slurs_ties_hairpins.h"
 #include "stages/group_stages.h"
+#include "stages/handwritten_symbols.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
 #include "stages/values/note_values.h"
@@ -87,6 +88,8 @@ void Reading_InstallSteps() {
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
     if (BigSymbolStages.findStaveBarlines == nullptr)
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
+    if (BigSymbolStages.addHandwrittenSymbols == nullptr)
+        BigSymbolStages.addHandwrittenSymbols = AddHandwrittenSymbols;
     if (BigSymbolStages.match40Templates == nullptr)
         BigSymbolStages.match40Templates = KeySignatures_StaveStage;
     StaveGroupHooks& group = StaveGroupStages;
