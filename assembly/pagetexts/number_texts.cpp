@@ -146,7 +146,7 @@ bool ReadBarNumber(const TextRef& t, const StaveRecord* staves, int32_t staveCou
     }
     const int32_t dpi = PageScaleValue();
     const int32_t yc = TextCentreY(t);
-    const int32_t v = NearestStaveByCentre(staves, staveCount, yc);
+    const int32_t v = NearestStaveByCentreY(staves, staveCount, yc);
     if (v < 0 || !InGroupOf(staves, staveCount, v, first)) {
         return false;
     }
@@ -231,7 +231,7 @@ bool ReadTupletNumber(TextItem* item, const StaveRecord* staves, int32_t staveCo
     const int32_t dpi = PageScaleValue();
     const int32_t near = dpi * 60 / 100;
     const int32_t yc = TextCentreY(t);
-    const int32_t sIndex = NearestStaveByCentre(staves, staveCount, yc);
+    const int32_t sIndex = NearestStaveByCentreY(staves, staveCount, yc);
     if (sIndex < 0 || !InGroupOf(staves, staveCount, sIndex, first)) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include "assembly/pagetexts/page_text_support.h"
 #include "assembly/stave_group_lookups.h"
 #include "assembly/text_control_chars.h"
+#include "assembly/texts/word_lists.h"
 #include "foundation/messages.h"
 #include "foundation/text_conversion.h"
 
@@ -60,6 +61,36 @@ bool AboveFirstStave(int32_t bottom, const StaveRecord* staves, int32_t staveCou
     return staveCount > 0 && bottom < staves[0].topY;
 }
 
+// A credit word counts only as a whole word at its end: the text ends there or goes on with a space, a
+// comma, a hyphen, a full stop or a line feed.
+bool EndsCreditWord(char16_t next) {
+    return next == 0 || next == u' ' || next == u',' || next == u'-' || next == u'.' || next == u'\n';
+}
+
+// Whether a word of the list stands in the text, case significant.
+bool HoldsListWord(const char16_t* text, int32_t length, int list) {
+    if (!TextWordList_Loaded(list)) {
+        return false;
+    }
+    const int32_t words = TextWordList_Count(list);
+    for (int32_t i = 0; i < length;) {
+        int32_t matched = 0;
+        for (int32_t w = 0; w < words && matched == 0; ++w) {
+            const char16_t* word = TextWordList_Entry16(list, w);
+            const int32_t n = word != nullptr ? TextLength(word, length + 1) : 0;
+            if (n > 0 && n <= length - i && Str_CompareCaseN(word, text + i, n) == 0) {
+                matched = n;
+            }
+        }
+        if (matched > 0 && EndsCreditWord(text[i + matched])) {
+            return true;
+        }
+        // The search goes on behind a word that matched without counting.
+        i += matched > 0 ? matched : 1;
+    }
+    return false;
+}
+
 bool TitleText(const TextRef& r, const StaveRecord* staves, int32_t staveCount, bool lastGroup) {
     if (RefusedAsPageText(r)) {
         return false;
@@ -76,6 +107,28 @@ bool TitleText(const TextRef& r, const StaveRecord* staves, int32_t staveCount, 
     }
     r.Kind() =
         ReadTextTypeOn(kSwitchTitles) ? (lastGroup ? kTextKindTitle : kTextKindHeldBack) : kTextKindConsumed;
+    return true;
+}
+
+bool CreditWords(const TextRef& r, const StaveRecord* staves, int32_t staveCount, bool lastGroup) {
+    if (RefusedAsPageText(r)) {
+        return false;
+    }
+    Terminate(r);
+    const int32_t length = r.Length();
+    if (CountLetters(r.Text(), length) <= 2 || !AboveFirstStave(r.Bottom(), staves, staveCount)) {
+        return false;
+    }
+    uint8_t result = 0;
+    if (ReadTextTypeOn(kSwitchLyricists) && HoldsListWord(r.Text(), length, kWordListLyricist)) {
+        result = kTextKindLyricist;
+    } else if (ReadTextTypeOn(kSwitchComposers) && HoldsListWord(r.Text(), length, kWordListComposer)) {
+        result = kTextKindComposer;
+    }
+    if (result == 0) {
+        return false;
+    }
+    r.Kind() = lastGroup ? result : kTextKindHeldBack;
     return true;
 }
 
@@ -213,6 +266,10 @@ bool IsBracketedCLetter(char16_t c) {
 
 bool ReadTitleText(const TextRef& text, const StaveRecord* staves, int32_t staveCount, bool lastGroup) {
     return text.Valid() && TitleText(text, staves, staveCount, lastGroup);
+}
+
+bool ReadCreditWords(const TextRef& text, const StaveRecord* staves, int32_t staveCount, bool lastGroup) {
+    return text.Valid() && CreditWords(text, staves, staveCount, lastGroup);
 }
 
 bool ReadComposerByPosition(const TextRef& text, const StaveRecord* staves, int32_t staveCount,

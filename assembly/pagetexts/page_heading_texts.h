@@ -15,6 +15,8 @@ constexpr char16_t kCopyrightSign = 169;
 // of the engine's own reading are never page texts. Before the last group a page text is held back (kind
 // 100, or its kind unchanged) so that the last group decides it.
 bool ReadTitleText(const TextRef& text, const StaveRecord* staves, int32_t staveCount, bool lastGroup);
+// Credit words ("music", "words", "lyrics", "Text" ... from the word lists) make a composer or lyricist.
+bool ReadCreditWords(const TextRef& text, const StaveRecord* staves, int32_t staveCount, bool lastGroup);
 bool ReadComposerByPosition(const TextRef& text, const StaveRecord* staves, int32_t staveCount,
                             bool lastGroup);
 bool ReadLyricistByPosition(const TextRef& text, const StaveRecord* staves, int32_t staveCount,

@@ -6,15 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "assembly/texts/text_marks.h"
 #include "assembly/texts/text_records.h"
 #include "recognition/reading/recognised_records.h"
 #include "score/stave_records.h"
 
 namespace pagetexts {
-
-inline int32_t CentreOf(int32_t a, int32_t b) {
-    return (a + b) / 2;
-}
 
 inline int32_t StaveCentre(const StaveRecord& s) {
     return CentreOf(s.topY, s.bottomY);
@@ -35,17 +32,9 @@ inline void Terminate(const TextRef& t) {
 }
 
 // The stave whose centre line lies nearest y; on a tie the later stave. -1 without staves.
-inline int32_t NearestStaveByCentre(const StaveRecord* staves, int32_t count, int32_t y) {
-    int32_t best = -1;
-    int64_t bestDistance = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const int64_t d = std::llabs(int64_t{StaveCentre(staves[i])} - y);
-        if (best < 0 || d <= bestDistance) {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    return best;
+inline int32_t NearestStaveByCentreY(const StaveRecord* staves, int32_t count, int32_t y) {
+    int32_t distance = 0;
+    return ::NearestStaveByCentre(staves, count, y, -1, &distance);
 }
 
 // The number, from 0, that the stages give the notes and symbols of a stave in the group starting at

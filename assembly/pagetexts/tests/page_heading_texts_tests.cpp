@@ -2,6 +2,7 @@
 // or foot text takes in what stands below it.
 #include "assembly/pagetexts/page_heading_texts.h"
 #include "assembly/pagetexts/tests/page_texts_test_support.h"
+#include "assembly/texts/word_lists.h"
 
 namespace {
 
@@ -106,6 +107,50 @@ TEST_F(HeadingTextsTest, BracketedCAndAtSignMakeACopyrightUnderTheLastStave) {
     EXPECT_TRUE(ReadCopyrightText(TextOf(&off), staves.data(), StaveCount(), true));
     EXPECT_EQ(off.kind, kTextKindConsumed);
     EXPECT_EQ(std::u16string(off.text), u"(C) 1999");
+}
+
+TEST_F(HeadingTextsTest, CreditWordsMakeALyricistBeforeAComposer) {
+    const char composers[] = "Music\0Komponist\0";
+    const char lyricists[] = "Words\0Text\0";
+    TextWordList_Set(kWordListComposer, reinterpret_cast<const uint8_t*>(composers), sizeof composers);
+    TextWordList_Set(kWordListLyricist, reinterpret_cast<const uint8_t*>(lyricists), sizeof lyricists);
+    const struct {
+        std::u16string text;
+        uint8_t kind;
+    } cases[] = {
+        {u"Music by J. Brahms", kTextKindComposer},
+        {u"Words by Goethe", kTextKindLyricist},
+        {u"Words and Music", kTextKindLyricist},
+        {u"Music: J. Brahms", 0},  // a colon does not end a credit word
+        {u"music by Brahms", 0},   // case counts
+        {u"Texts, Komponist", kTextKindComposer},
+        {u"Musical", 0},
+        {u"Text", kTextKindLyricist},
+    };
+    for (const auto& c : cases) {
+        TextLine line = Text<TextLine>(c.text, 200, 300, 900, 340);
+        EXPECT_EQ(ReadCreditWords(TextOf(&line), staves.data(), StaveCount(), true), c.kind != 0)
+            << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(line.kind, c.kind);
+    }
+    TextItem early = Text<TextItem>(u"Words", 200, 300, 900, 340);
+    EXPECT_TRUE(ReadCreditWords(TextOf(&early), staves.data(), StaveCount(), false));
+    EXPECT_EQ(early.kind, kTextKindHeldBack);
+    ReadingSettings.readTextType[kSwitchLyricists] = 0;
+    TextItem both = Text<TextItem>(u"Words, Music", 200, 300, 900, 340);
+    EXPECT_TRUE(ReadCreditWords(TextOf(&both), staves.data(), StaveCount(), true));
+    EXPECT_EQ(both.kind, kTextKindComposer);
+    TextWordLists_Free();
+    TextItem none = Text<TextItem>(u"Music", 200, 300, 900, 340);
+    EXPECT_FALSE(ReadCreditWords(TextOf(&none), staves.data(), StaveCount(), true));
+}
+
+TEST_F(HeadingTextsTest, CopyrightWordsFromTheMessageTables) {
+    for (const std::u16string text : {u"Copyright 2020 Y", u"all rights reserved", u"\u00A9 2020"}) {
+        TextLine line = Text<TextLine>(text, 200, 1300, 1200, 1340);
+        EXPECT_TRUE(ReadCopyrightText(TextOf(&line), staves.data(), StaveCount(), true))
+            << std::string(text.begin(), text.end());
+    }
 }
 
 TEST_F(HeadingTextsTest, CopyrightTakesEverythingFromItsTopDown) {
