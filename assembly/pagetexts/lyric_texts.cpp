@@ -257,7 +257,7 @@ bool AttachLyricText(const LyricTextContext& page, int32_t textId) {
     if (!handwriting && (t.Left() < staves[v].leftX || staves[v].rightX < t.Right())) {
         return false;
     }
-    const int32_t s = NumberInGroup(v, page.first);
+    const int32_t s = NumberInGroup(page.staves, v);
     int32_t note = NearestByLeft(page.notes, page.noteCount, s, t, !handwriting, false);
     int32_t rest = -1;
     if (note < 0 && page.symbols != nullptr) {
@@ -270,7 +270,7 @@ bool AttachLyricText(const LyricTextContext& page, int32_t textId) {
             staves[next].leftX > t.Left() || t.Right() > staves[next].rightX) {
             return false;
         }
-        note = NearestByLeft(page.notes, page.noteCount, NumberInGroup(next, page.first), t, true, false);
+        note = NearestByLeft(page.notes, page.noteCount, NumberInGroup(page.staves, next), t, true, false);
         if (note < 0) {
             return false;
         }

@@ -154,7 +154,7 @@ bool ReadBarNumber(const TextRef& t, const StaveRecord* staves, int32_t staveCou
     if (stave.topY < t.Bottom() || std::abs(StaveCentre(stave) - yc) > dpi * 60 / 100) {
         return false;
     }
-    const int32_t s = NumberInGroup(v, first);
+    const int32_t s = NumberInGroup(staves, v);
     // Away from the stave's start a bar number stands over a bar line.
     if (t.Left() - stave.leftX > dpi / 2) {
         const int32_t xc = TextCentreX(t);
@@ -260,8 +260,8 @@ bool ReadTupletNumber(TextItem* item, const StaveRecord* staves, int32_t staveCo
         }
     }
     const int32_t gap = Stave_GapRounded(staves, staveCount, sIndex);
-    const int32_t sNumber = NumberInGroup(sIndex, first);
-    const int32_t tNumber = tIndex >= 0 ? NumberInGroup(tIndex, first) : -1;
+    const int32_t sNumber = NumberInGroup(staves, sIndex);
+    const int32_t tNumber = tIndex >= 0 ? NumberInGroup(staves, tIndex) : -1;
     const int32_t xc = TextCentreX(t);
     int32_t chosen = -1;
     int64_t best = 0;

@@ -37,10 +37,10 @@ inline int32_t NearestStaveByCentreY(const StaveRecord* staves, int32_t count, i
     return ::NearestStaveByCentre(staves, count, y, -1, &distance);
 }
 
-// The number, from 0, that the stages give the notes and symbols of a stave in the group starting at
-// first: its place in the group.
-inline int32_t NumberInGroup(int32_t stave, int32_t first) {
-    return stave - first;
+// The stave number that the notes and symbols of a stave carry: its number within its system, less one
+// (once the page's texts are read, the number is the stream slot the stave feeds).
+inline int32_t NumberInGroup(const StaveRecord* staves, int32_t stave) {
+    return staves[stave].indexInSystem - 1;
 }
 
 inline bool InGroupOf(const StaveRecord* staves, int32_t count, int32_t stave, int32_t first) {

@@ -334,7 +334,7 @@ bool AttachRepeatText(const TextRef& t, int32_t textId, const RepeatTextContext&
     if (!InGroupOf(staves, page.staveCount, nearest, page.first)) {
         return true;
     }
-    const int32_t s = NumberInGroup(nearest, page.first);
+    const int32_t s = NumberInGroup(page.staves, nearest);
     const Chosen chosen = NearestByCentre(page, s, TextCentreX(t), false);
     if (chosen.note < 0 && chosen.symbol < 0) {
         return false;
@@ -441,7 +441,7 @@ bool AttachPedalOrnamentText(const TextRef& t, int32_t textId, const RepeatTextC
     if (!InGroupOf(staves, page.staveCount, v, page.first)) {
         return true;
     }
-    const int32_t s = NumberInGroup(v, page.first);
+    const int32_t s = NumberInGroup(page.staves, v);
     const Chosen chosen = NearestByCentre(page, s, TextCentreX(t), mark == kMarkPedalRelease);
     if (chosen.note < 0 && chosen.symbol < 0) {
         return false;

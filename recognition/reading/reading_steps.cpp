@@ -2,6 +2,8 @@
 // and the large-symbol stage.
 #include "recognition/reading/reading_steps.h"
 
+#include "assembly/pagetexts/group_texts.h"
+#include "assembly/pagetexts/stave_name_slots.h"
 #include "documents/page_buffer.h"
 #include "engine/staves/staff_finder.h"
 #include "recognition/ocr/ocr_text_pass.h"
@@ -56,6 +58,12 @@ bool SlursTiesHairpins(StaveGroupContext* g) {
                                       a.textLines, a.textLineCount);
 }
 
+// Stave names and stream slots, read before the stages so that each stave knows the stream it feeds.
+void InterpretNamesAndSlots(PageArrays* arrays, StaveRecord* staves, int32_t* count) {
+    InterpretPageTexts(arrays->texts, &arrays->textCount, arrays->textLines, &arrays->textLineCount, staves,
+                       count);
+}
+
 }  // namespace
 
 void Reading_InstallSteps() {
@@ -70,6 +78,8 @@ void Reading_InstallSteps() {
         hooks.findChars = FindPageChars;
     if (hooks.readPageTexts == nullptr)
         hooks.readPageTexts = ReadTexts;
+    if (hooks.interpretPageTexts == nullptr)
+        hooks.interpretPageTexts = InterpretNamesAndSlots;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
     if (BigSymbolStages.findStaveBarlines == nullptr)
@@ -79,5 +89,7 @@ void Reading_InstallSteps() {
     StaveGroupHooks& group = StaveGroupStages;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
+    if (group.interpretGroupTexts == nullptr)
+        group.interpretGroupTexts = InterpretGroupTexts_Stage;
     GroupStages_Install(&group);
 }

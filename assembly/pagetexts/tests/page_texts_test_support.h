@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "assembly/texts/text_records.h"
 #include "documents/page_buffer.h"
 #include "recognition/reading/recognised_records.h"
+#include "score/page_start_table.h"
 #include "score/stave_records.h"
 #include "shell/reading_settings.h"
 
@@ -61,8 +63,19 @@ protected:
         MainPageBuffer.resolution = 300;
         MainPageBuffer.pictureInfo = PagePictureInfo{2480, 3508, 0};
         RecogScale = RecognitionScaleSettings{};
+        std::memcpy(&savedPages_, &PageStartTable, sizeof savedPages_);
+        saved_ = std::make_unique<SavedSlots>();
+        std::memcpy(saved_->names, MainPageBuffer.staveNames, sizeof saved_->names);
+        std::memcpy(saved_->lines, MainPageBuffer.staveLineCounts, sizeof saved_->lines);
+        std::memcpy(saved_->tabs, MainPageBuffer.tablatureFlags, sizeof saved_->tabs);
+        saved_->count = MainPageBuffer.streamCount;
     }
     void TearDown() override {
+        std::memcpy(MainPageBuffer.staveNames, saved_->names, sizeof saved_->names);
+        std::memcpy(MainPageBuffer.staveLineCounts, saved_->lines, sizeof saved_->lines);
+        std::memcpy(MainPageBuffer.tablatureFlags, saved_->tabs, sizeof saved_->tabs);
+        MainPageBuffer.streamCount = saved_->count;
+        std::memcpy(&PageStartTable, &savedPages_, sizeof savedPages_);
         ReadingSettings = savedSettings_;
         MainPageBuffer.pictureInfo = savedWidth_;
         MainPageBuffer.resolution = savedResolution_;
@@ -100,6 +113,15 @@ protected:
     int32_t symbolCount = 0;
 
 private:
+    // What naming the page's streams changes in the shown page and the score's page table.
+    struct SavedSlots {
+        char16_t names[kStreamTableEntries][kStaveNameUnits];
+        int32_t lines[kStreamTableEntries];
+        int16_t tabs[kStreamTableEntries];
+        int32_t count;
+    };
+    std::unique_ptr<SavedSlots> saved_;
+    PageStartTableRecord savedPages_{};
     ReadingSettingsRecord savedSettings_;
     PagePictureInfo savedWidth_{};
     int32_t savedResolution_ = 0;

@@ -23,12 +23,6 @@ class StaveNamesTest : public pagetexts_test::PageTextsTest {
 protected:
     void SetUp() override {
         PageTextsTest::SetUp();
-        std::memcpy(&savedPages_, &PageStartTable, sizeof savedPages_);
-        saved_ = std::make_unique<SavedSlots>();
-        std::memcpy(saved_->names, MainPageBuffer.staveNames, sizeof saved_->names);
-        std::memcpy(saved_->lines, MainPageBuffer.staveLineCounts, sizeof saved_->lines);
-        std::memcpy(saved_->tabs, MainPageBuffer.tablatureFlags, sizeof saved_->tabs);
-        saved_->count = MainPageBuffer.streamCount;
         std::memset(MainPageBuffer.staveNames, 0, sizeof MainPageBuffer.staveNames);
         MainPageBuffer.streamCount = 0;
         PageStartTable.pageCount = 0;
@@ -39,11 +33,6 @@ protected:
     }
     void TearDown() override {
         InstrumentNameLists_Free();
-        std::memcpy(MainPageBuffer.staveNames, saved_->names, sizeof saved_->names);
-        std::memcpy(MainPageBuffer.staveLineCounts, saved_->lines, sizeof saved_->lines);
-        std::memcpy(MainPageBuffer.tablatureFlags, saved_->tabs, sizeof saved_->tabs);
-        MainPageBuffer.streamCount = saved_->count;
-        std::memcpy(&PageStartTable, &savedPages_, sizeof savedPages_);
         PageTextsTest::TearDown();
     }
 
@@ -74,16 +63,6 @@ protected:
 
     std::vector<TextItem> items;
     std::vector<TextLine> lines;
-
-private:
-    struct SavedSlots {
-        char16_t names[kStreamTableEntries][kStaveNameUnits];
-        int32_t lines[kStreamTableEntries];
-        int16_t tabs[kStreamTableEntries];
-        int32_t count;
-    };
-    std::unique_ptr<SavedSlots> saved_;
-    PageStartTableRecord savedPages_;
 };
 
 TEST_F(StaveNamesTest, FirstPageNamesTheStreamsOfItsFullestSystem) {
