@@ -92,8 +92,8 @@ protected:
 
     // Reads the page's texts and runs the stave names and every group's text pass over them, as the
     // recognition task does (a page without notes).
-    void Read(const std::string& name, ReadPage* r) {
-        const fs::path folder = fs::path(TESSARELLE_SOURCE_DIR) / "recognition/ocr/tests/pages";
+    void Read(const std::string& name, ReadPage* r, const char* pages = "recognition/ocr/tests/pages") {
+        const fs::path folder = fs::path(TESSARELLE_SOURCE_DIR) / pages;
         OneBitPage page = ReadOneBitTiff((folder / (name + ".tif")).string());
         ASSERT_GT(page.width, 0);
         std::ifstream in(folder / (name + ".staves"), std::ios::binary);
@@ -155,6 +155,21 @@ TEST_F(PageTextsRealPagesTest, QuotesInTitleComposerAndStaveName) {
     EXPECT_EQ(r.OfKind(kTextKindTitle, true), std::vector<std::u16string>{u"\"Quotes\"inheaderfields"});
     EXPECT_EQ(r.OfKind(kTextKindComposer, true), std::vector<std::u16string>{u"Some\"Tester\"Name"});
     EXPECT_EQ(std::u16string(MainPageBuffer.staveNames[1]), u"Staff \"test\"") << r.Dump();
+}
+
+// 51c keeps the engraver's tagline under its two lines of rights (tools/page_text_pages/).
+TEST_F(PageTextsRealPagesTest, CopyrightTakesTheLinesUnderItAndTheComposerStandsAtTheRightMargin) {
+    ScanOcrLanguages();
+    ReadPage r;
+    Read("51c", &r, "assembly/pagetexts/tests/pages");
+    std::printf("51c:\n%s", r.Dump().c_str());
+    EXPECT_EQ(r.OfKind(kTextKindComposer), std::vector<std::u16string>{u"Joe User"});
+    const std::vector<std::u16string> rights = r.OfKind(kTextKindCopyright);
+    ASSERT_EQ(rights.size(), 3u);
+    EXPECT_EQ(rights[0], u"Copyright \u00A9 XXXX by Y. ZZZZ.");
+    EXPECT_EQ(rights[1], u"Released to the public domain.");
+    EXPECT_NE(rights[2].find(u"Music engraving"), std::u16string::npos);
+    EXPECT_TRUE(r.OfKind(kTextKindTitle).empty());
 }
 
 }  // namespace
