@@ -20,6 +20,7 @@
 #include "stages/group_stages.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
+#include "stages/values/note_values.h"
 
 namespace {
 
@@ -89,6 +90,8 @@ void Reading_InstallSteps() {
     StaveGroupHooks& group = StaveGroupStages;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
+    if (group.recogniseNoteValues == nullptr)
+        group.recogniseNoteValues = NoteValues_GroupStage;
     if (group.interpretGroupTexts == nullptr)
         group.interpretGroupTexts = InterpretGroupTexts_Stage;
     GroupStages_Install(&group);
