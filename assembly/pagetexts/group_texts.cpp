@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "assembly/chord_symbol_texts.h"
 #include "assembly/pagetexts/lyric_texts.h"
 #include "assembly/pagetexts/number_texts.h"
 #include "assembly/pagetexts/page_heading_texts.h"
