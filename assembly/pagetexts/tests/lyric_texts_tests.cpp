@@ -195,6 +195,28 @@ TEST_F(LyricTextsTest, AtMost128RowsAreHandled) {
     AlignLyricLines(Page());
 }
 
+TEST_F(LyricTextsTest, HandwrittenSyllablesMoveToTheirNoteInTheExportBuild) {
+    RecogScale.HandwritingPass = true;
+    RecogScale.handwriting = HandwritingPageContext{2480, 3508, 300};
+    Note(505, 517, 0);
+    // A written syllable above its stave's centre line and wider than the note's reach still counts.
+    TextItem written = Syllable(u"sing", 520, 60, 425);
+    written.classByte = kTextClassLyric;
+    TextItem read = Syllable(u"sing", 520, 60, 425);
+    items = {written, read};
+    EXPECT_FALSE(AttachLyricText(Page(), 1));  // only written lyrics in the handwriting mode
+    HandwritingExportBuild = true;
+    ASSERT_TRUE(AttachLyricText(Page(), 0));
+    HandwritingExportBuild = false;
+    EXPECT_EQ(items[0].left, 505);
+    EXPECT_EQ(items[0].right, 565);
+    EXPECT_EQ(items[0].kind, kTextKindLyric);
+    // A written number is a syllable only when written as a lyric.
+    items = {Syllable(u"12")};
+    items[0].classByte = kTextClassLyric;
+    EXPECT_TRUE(AttachLyricText(Page(), 0));
+}
+
 TEST(UsedBaselineBands, ABaselineInsideAnyBand) {
     const uint32_t lows[] = {100, 300};
     const uint32_t highs[] = {120, 320};

@@ -188,4 +188,34 @@ TEST_F(RepeatTextsTest, ANoteWithoutRoomPassesTheMarkOn) {
     EXPECT_EQ(full.markCount, kMaxMarks);
 }
 
+TEST_F(RepeatTextsTest, WrittenMarksInTheHandwritingMode) {
+    RecogScale.HandwritingPass = true;
+    RecogScale.handwriting = HandwritingPageContext{2480, 3508, 300};
+    Note(600, 612, 0);
+    Symbol(1, 500, 530, 0);  // a clef nearer the pedal release than the note
+    TextItem release = Text<TextItem>(
+        u"\xFFFE"
+        u"PEDALRELEASE",
+        505, 450, 525, 480);
+    release.classByte = 51;
+    TextItem printed = Text<TextItem>(
+        u"\xFFFE"
+        u"PEDALRELEASE",
+        505, 450, 525, 480);
+    TextItem coda = Text<TextItem>(
+        u"\xFFFF"
+        u"CODA",
+        590, 340, 630, 380);
+    coda.classByte = 19;
+    items = {release, printed, coda, Text<TextItem>(u"D.S.", 590, 340, 630, 380)};
+    EXPECT_FALSE(Pedal(1));  // printed words are not read in the handwriting mode
+    ASSERT_TRUE(Pedal(0));
+    ASSERT_EQ(symbols[0].markCount, 1);
+    EXPECT_EQ(symbols[0].marks[0].kind, kMarkPedalRelease);
+    EXPECT_FALSE(Repeat(3));
+    ASSERT_TRUE(Repeat(2));  // no bar line needed for a written coda
+    EXPECT_EQ(items[2].kind, kTextKindCoda);
+    EXPECT_EQ(notes[0].markCount, 1);
+}
+
 }  // namespace
