@@ -346,7 +346,9 @@ bool InterpretPageTexts(TextItem* texts, int32_t* textCount, TextLine* lines, in
     PageBuffer& page = ActivePageBuffer();
     const Group largest = LargestGroup(staves, count);
     const int32_t needed = std::min(largest.size + 1, kMaxSlots);
-    const int32_t old = SlotCount(page);
+    // A score without pages starts its slots afresh: names and properties left from an earlier score must
+    // not pass to it (an old, longer name would even keep the new one out).
+    const int32_t old = PageStartTable.pageCount == 0 ? 0 : SlotCount(page);
     for (int32_t slot = old; slot < needed; ++slot) {
         page.staveNames[slot][0] = 0;
     }

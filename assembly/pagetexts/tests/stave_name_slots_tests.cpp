@@ -190,6 +190,27 @@ TEST_F(StaveNamesTest, LongNamesAreCutAndMarkersAreNeverOffered) {
     EXPECT_EQ(lines[0].kind, 0);
 }
 
+TEST_F(StaveNamesTest, ANewScoreTakesNothingFromTheLastOne) {
+    StaveRecord tab = Stave(0, 2, 600);
+    tab.kind = kStaveTablature;
+    tab.lines = 6;
+    tab.bottomY = 650;
+    staves = {Stave(0, 1, 400), tab, Stave(0, 3, 800)};
+    items = {NameAt(u"Violoncello", 405)};
+    Interpret();
+    ASSERT_EQ(Name(1), u"Violoncello");
+    ASSERT_EQ(MainPageBuffer.tablatureFlags[2], 1);
+    // The next score's first page: two plain staves, the first named "Flute".
+    staves = {Stave(0, 1, 400), Stave(0, 2, 600)};
+    items = {NameAt(u"Flute", 405)};
+    Interpret();
+    EXPECT_EQ(MainPageBuffer.streamCount, 3);
+    EXPECT_EQ(Name(0), u"Page texts");
+    EXPECT_EQ(Name(1), u"Flute");
+    EXPECT_EQ(MainPageBuffer.tablatureFlags[2], 0);
+    EXPECT_EQ(MainPageBuffer.staveLineCounts[2], 5);
+}
+
 TEST(StaveNameLetters, NextLettersCompareAcrossCaseAndSkipOtherUnits) {
     const char16_t read[] = u"a-B c";
     int32_t position = 1;
