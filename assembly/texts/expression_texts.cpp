@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "assembly/chord_symbol_texts.h"
 #include "assembly/stave_group_lookups.h"
 #include "assembly/texts/chord_symbol_attach.h"
 #include "assembly/texts/shared_text_routines.h"

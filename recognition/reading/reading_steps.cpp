@@ -4,6 +4,8 @@
 
 #include "assembly/pagetexts/group_texts.h"
 #include "assembly/pagetexts/stave_name_slots.h"
+#include "assembly/texts/engine_words.h"
+#include "assembly/texts/expression_texts.h"
 #include "documents/page_buffer.h"
 #include "engine/staves/staff_finder.h"
 #include "recognition/ocr/ocr_text_pass.h"
@@ -67,6 +69,16 @@ void InterpretNamesAndSlots(PageArrays* arrays, StaveRecord* staves, int32_t* co
 
 }  // namespace
 
+void Reading_ReadDefaultTempo(StaveGroupContext* g, TextItem* text) {
+    PageArrays& a = *g->arrays;
+    uint8_t& tempoSwitch = ReadingSettings.readTextType[kSwitchTempo];
+    const uint8_t saved = tempoSwitch;
+    tempoSwitch = 1;
+    AttachTempoText(TextOf(text), g->staves, *g->staveCount, a.notes, a.noteCount, a.symbols, a.symbolCount,
+                    g->first, static_cast<int32_t>(text - a.texts));
+    tempoSwitch = saved;
+}
+
 void Reading_InstallSteps() {
     RecogStageHooks& hooks = RecogStages;
     if (hooks.findStaves == nullptr)
@@ -95,4 +107,8 @@ void Reading_InstallSteps() {
     if (group.interpretGroupTexts == nullptr)
         group.interpretGroupTexts = InterpretGroupTexts_Stage;
     GroupStages_Install(&group);
+    if (TextPassServices.interpretTextWords == nullptr)
+        TextPassServices.interpretTextWords = InterpretTextWords;
+    if (group.readTempoText == nullptr)
+        group.readTempoText = Reading_ReadDefaultTempo;
 }

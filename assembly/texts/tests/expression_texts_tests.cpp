@@ -143,19 +143,17 @@ public:
         std::filesystem::create_directories(folder_ / "en.lproj");
         std::ofstream(folder_ / "en.lproj" / "BrindleafCommon.strings") << "\"MGS_space\" = \"        \";\n";
         std::ofstream(folder_ / "en.lproj" / "Common.strings") << "";
-        saved_ = Roots_Resources();
         Roots_SetResources(folder_.string());
         StringTables_Reset();
     }
     ~WideSpace() {
-        Roots_SetResources(saved_);
+        Roots_SetResources("");
         StringTables_Reset();
         std::filesystem::remove_all(folder_);
     }
 
 private:
     std::filesystem::path folder_;
-    std::string saved_;
 };
 
 // The word scan's output then grows longer than the text it read; it is cut to the reader's buffer.
@@ -393,10 +391,9 @@ TEST(WordLists, LoadFromTheResourcesAndDropADamagedTail) {
         std::ofstream f(folder / "techntext", std::ios::binary);
         f.write("pizz\0arc", 8);
     }
-    const std::string savedResources = Roots_Resources();
     Roots_SetResources(folder.string());
     EXPECT_EQ(TextWordLists_Load(), 2);
-    Roots_SetResources(savedResources);
+    Roots_SetResources("");
     std::filesystem::remove_all(folder);
 
     EXPECT_FALSE(TextWordList_Loaded(kWordListTempo));
