@@ -2,6 +2,8 @@
 // and the large-symbol stage.
 #include "recognition/reading/reading_steps.h"
 
+#include "assembly/pagetexts/group_texts.h"
+#include "assembly/pagetexts/stave_name_slots.h"
 #include "assembly/texts/engine_words.h"
 #include "assembly/texts/expression_texts.h"
 #include "documents/page_buffer.h"
@@ -60,6 +62,12 @@ bool SlursTiesHairpins(StaveGroupContext* g) {
                                       a.textLines, a.textLineCount);
 }
 
+// Stave names and stream slots, read before the stages so that each stave knows the stream it feeds.
+void InterpretNamesAndSlots(PageArrays* arrays, StaveRecord* staves, int32_t* count) {
+    InterpretPageTexts(arrays->texts, &arrays->textCount, arrays->textLines, &arrays->textLineCount, staves,
+                       count);
+}
+
 }  // namespace
 
 void Reading_ReadDefaultTempo(StaveGroupContext* g, TextItem* text) {
@@ -84,6 +92,8 @@ void Reading_InstallSteps() {
         hooks.findChars = FindPageChars;
     if (hooks.readPageTexts == nullptr)
         hooks.readPageTexts = ReadTexts;
+    if (hooks.interpretPageTexts == nullptr)
+        hooks.interpretPageTexts = InterpretNamesAndSlots;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
     if (BigSymbolStages.findStaveBarlines == nullptr)
@@ -97,6 +107,8 @@ void Reading_InstallSteps() {
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
     if (group.recogniseNoteValues == nullptr)
         group.recogniseNoteValues = NoteValues_GroupStage;
+    if (group.interpretGroupTexts == nullptr)
+        group.interpretGroupTexts = InterpretGroupTexts_Stage;
     GroupStages_Install(&group);
     if (TextPassServices.interpretTextWords == nullptr)
         TextPassServices.interpretTextWords = InterpretTextWords;
