@@ -1,5 +1,5 @@
-// The recognition task's hooks for the steps that exist: stave finding, the staff import, the text pass
-// and the large-symbol stage.
+// The recognition task's hooks for the steps that exist: stave finding, the staff import, the text pass,
+// the notehead stage and the large-symbol stage.
 #include "recognition/reading/reading_steps.h"
 
 #include "documents/page_buffer.h"
@@ -11,6 +11,7 @@
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
+#include "stages/heads/notehead_search.h"
 #include "stages/symbols/big_symbols.h"
 
 namespace {
@@ -54,6 +55,8 @@ void Reading_InstallSteps() {
         hooks.findChars = FindPageChars;
     if (hooks.readPageTexts == nullptr)
         hooks.readPageTexts = ReadTexts;
+    if (hooks.recogniseNoteheads == nullptr)
+        hooks.recogniseNoteheads = Noteheads_StaveStage;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
 }
