@@ -12,12 +12,13 @@
 
 #include "assembly/note_makers.h"
 #include "assembly/stave_group_lookups.h"
+#include "assembly/stem_candidates.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/reading/user_cancel.h"
 #include "recognition/recog_state.h"
 #include "shell/reading_settings.h"
 
-NoteheadHooks NoteheadStages;
+NoteheadHooks NoteheadStages{MeasureStemCandidates};
 
 namespace {
 

@@ -11,7 +11,9 @@
 #include "stages/heads/notehead_candidates.h"
 #include "stages/heads/notehead_cleanup.h"
 
-// The services of neighbouring stages that the notehead stage calls; an unset one does nothing.
+// The services of neighbouring stages that the notehead stage calls: the stem measurement of the new
+// heads, which is the score assembly's MeasureStemCandidates unless a test puts another in its place; an
+// unset one does nothing.
 struct NoteheadHooks {
     NoteStemMeasure measureNoteStems = nullptr;
 };

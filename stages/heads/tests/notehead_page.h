@@ -53,11 +53,15 @@ protected:
         for (int k = 0; k < 5; ++k) {
             Rule(stave_.leftX, stave_.rightX, kTop + k * kGap);
         }
+        // The stem measurement reads the page being read, which these tests do not set up.
+        savedHooks_ = NoteheadStages;
+        NoteheadStages.measureNoteStems = nullptr;
         notes_.assign(kNotesAllocated, NoteRecord{});
         count_ = 0;
     }
     void TearDown() override {
         ReadingSettings = saved_;
+        NoteheadStages = savedHooks_;
         RecogState.stopRequested = false;
         EngineTestPage::TearDown();
     }
@@ -132,4 +136,5 @@ protected:
     std::vector<NoteRecord> notes_;
     int32_t count_ = 0;
     ReadingSettingsRecord saved_;
+    NoteheadHooks savedHooks_;
 };
