@@ -161,10 +161,15 @@ TEST_F(NoteheadSearch, StaveAtThePageEdgesReadsOnlyInsideThePage) {
     for (int k = 0; k < 5; ++k) {
         Rule(stave_.leftX, kWidth - 1, kTop + k * kGap);
     }
-    Head(kWidth - 30, 16, false);
+    Head(kWidth - 100, 16, false);
+    // The picture ends 25 rows below the stave, with nothing beyond it that a read could reach.
+    const int height = kTop + 4 * kGap + 25;
+    const std::vector<uint8_t> cut(bits_.begin(), bits_.begin() + static_cast<ptrdiff_t>(rowBytes_) * height);
     const int32_t count = 1;
-    const NoteheadPage page{bits_.data(), rowBytes_, kWidth, kTop + 4 * kGap + 25};
+    const NoteheadPage page{cut.data(), rowBytes_, kWidth, height};
     EXPECT_TRUE(RecogniseNoteheads(page, &stave_, &count, 0, notes_.data(), &count_, 0, 0));
+    ASSERT_EQ(Live().size(), 1u);
+    EXPECT_EQ(Live()[0].position, 16);
 }
 
 }  // namespace
