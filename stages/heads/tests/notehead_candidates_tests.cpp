@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "assembly/stave_group_lookups.h"
 #include "engine/description/score_description.h"
@@ -71,7 +72,8 @@ TEST_F(NoteheadCandidates, LoneOpenHeadIsAMinim) {
     for (int position : {16, 15}) {
         SCOPED_TRACE(position);
         Evaluate(position == 16 ? 396 : 496, position == 16 ? 410 : 510, P(position));
-        EXPECT_GE(slots_[kSlotMinim].confidence, 93);
+        // The engraved open head has every quadrant, rim and wall the deductions ask for.
+        EXPECT_EQ(slots_[kSlotMinim].confidence, 100);
         EXPECT_EQ(slots_[kSlotBlack].confidence, 0);
         for (int s = 2; s < kNoteheadSlots; ++s) {
             EXPECT_EQ(slots_[s].confidence, 0) << "slot " << s;
@@ -198,6 +200,27 @@ TEST(NoteheadPositions, SlotIsBetter) {
     EXPECT_TRUE(SlotIsBetter(21, 95, slot));
     EXPECT_FALSE(SlotIsBetter(20, 95, slot));
     EXPECT_FALSE(SlotIsBetter(40, 94, slot));
+}
+
+TEST(NoteheadEntriesShipped, DamagedEntriesEndTheWalkWithoutReadingPastThem) {
+    const NotationDataRecord saved = NotationData;
+    // A good head entry for lines only, one whose record list runs past its end, one whose type-3 record
+    // is cut short, and one whose length runs past the database.
+    std::vector<uint8_t> db = {14, 0, 255, 1, 10, 6, 1, 0, 2, 0, 3, 4, 0, 0x10};
+    const std::vector<uint8_t> runsOver = {8, 0, 255, 1, 3, 40, 0, 0x20};
+    const std::vector<uint8_t> cutShort = {7, 0, 255, 1, 3, 3, 0};
+    const std::vector<uint8_t> tooLong = {200, 0, 255, 1, 3, 4, 0, 0x00};
+    for (const auto* part : {&runsOver, &cutShort, &tooLong})
+        db.insert(db.end(), part->begin(), part->end());
+    NotationData = NotationDataRecord{};
+    NotationData.database = db.data();
+    NotationData.databaseSize = static_cast<uint32_t>(db.size());
+    NotationData.entryCount = 4;
+    const NoteheadEntry* entries = nullptr;
+    ASSERT_EQ(NoteheadEntries(&entries), 1);
+    EXPECT_EQ(entries[0].entry, 0u);
+    EXPECT_EQ(entries[0].positions, 2);
+    NotationData = saved;
 }
 
 TEST(NoteheadEntriesShipped, HoldFilledHeadsForLinesAndSpaces) {
