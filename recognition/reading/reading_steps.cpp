@@ -2,6 +2,8 @@
 // the notehead stage and the large-symbol stage.
 #include "recognition/reading/reading_steps.h"
 
+#include "assembly/texts/engine_words.h"
+#include "assembly/texts/expression_texts.h"
 #include "documents/page_buffer.h"
 #include "engine/staves/staff_finder.h"
 #include "recognition/ocr/ocr_text_pass.h"
@@ -16,9 +18,11 @@
 #include "stages/barlines/column_barlines.h"
 #include "stages/curves/slurs_ties_hairpins.h"
 #include "stages/group_stages.h"
+#include "stages/handwritten_symbols.h"
 #include "stages/heads/notehead_search.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
+#include "stages/values/note_values.h"
 
 namespace {
 
@@ -59,6 +63,16 @@ bool SlursTiesHairpins(StaveGroupContext* g) {
 
 }  // namespace
 
+void Reading_ReadDefaultTempo(StaveGroupContext* g, TextItem* text) {
+    PageArrays& a = *g->arrays;
+    uint8_t& tempoSwitch = ReadingSettings.readTextType[kSwitchTempo];
+    const uint8_t saved = tempoSwitch;
+    tempoSwitch = 1;
+    AttachTempoText(TextOf(text), g->staves, *g->staveCount, a.notes, a.noteCount, a.symbols, a.symbolCount,
+                    g->first, static_cast<int32_t>(text - a.texts));
+    tempoSwitch = saved;
+}
+
 void Reading_InstallSteps() {
     RecogStageHooks& hooks = RecogStages;
     if (hooks.findStaves == nullptr)
@@ -77,10 +91,18 @@ void Reading_InstallSteps() {
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
     if (BigSymbolStages.findStaveBarlines == nullptr)
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
+    if (BigSymbolStages.addHandwrittenSymbols == nullptr)
+        BigSymbolStages.addHandwrittenSymbols = AddHandwrittenSymbols;
     if (BigSymbolStages.match40Templates == nullptr)
         BigSymbolStages.match40Templates = KeySignatures_StaveStage;
     StaveGroupHooks& group = StaveGroupStages;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
+    if (group.recogniseNoteValues == nullptr)
+        group.recogniseNoteValues = NoteValues_GroupStage;
     GroupStages_Install(&group);
+    if (TextPassServices.interpretTextWords == nullptr)
+        TextPassServices.interpretTextWords = InterpretTextWords;
+    if (group.readTempoText == nullptr)
+        group.readTempoText = Reading_ReadDefaultTempo;
 }
