@@ -1,5 +1,5 @@
-// The recognition task's hooks for the steps that exist: stave finding, the staff import, the text pass
-// and the large-symbol stage.
+// The recognition task's hooks for the steps that exist: stave finding, the staff import, the text pass,
+// the notehead stage and the large-symbol stage.
 #include "recognition/reading/reading_steps.h"
 
 #include "assembly/pagetexts/group_texts.h"
@@ -21,6 +21,7 @@
 #include "stages/curves/slurs_ties_hairpins.h"
 #include "stages/group_stages.h"
 #include "stages/handwritten_symbols.h"
+#include "stages/heads/notehead_search.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
 #include "stages/values/note_values.h"
@@ -94,6 +95,8 @@ void Reading_InstallSteps() {
         hooks.readPageTexts = ReadTexts;
     if (hooks.interpretPageTexts == nullptr)
         hooks.interpretPageTexts = InterpretNamesAndSlots;
+    if (hooks.recogniseNoteheads == nullptr)
+        hooks.recogniseNoteheads = Noteheads_StaveStage;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
     if (BigSymbolStages.findStaveBarlines == nullptr)
