@@ -7,11 +7,13 @@
 #include "recognition/ocr/ocr_text_pass.h"
 #include "recognition/ocr/text_char_finding.h"
 #include "recognition/reading/recog_task.h"
+#include "recognition/reading/stave_group.h"
 #include "recognition/reading/user_cancel.h"
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
 #include "stages/symbols/big_symbols.h"
+#include "stages/writing/stave_group_finishing.h"
 
 namespace {
 
@@ -56,4 +58,6 @@ void Reading_InstallSteps() {
         hooks.readPageTexts = ReadTexts;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
+    if (StaveGroupStages.finishStaveGroup == nullptr)
+        StaveGroupStages.finishStaveGroup = FinishStaveGroup_Stage;
 }
