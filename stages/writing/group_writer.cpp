@@ -6,7 +6,6 @@
 
 #include "assembly/stave_group_lookups.h"
 #include "documents/page_buffer.h"
-#include "foundation/tasks.h"
 #include "score/stream_tables.h"
 
 WritingServiceHooks WritingServices;
@@ -88,7 +87,7 @@ bool Writer_Append(GroupWriter& w, const uint8_t* bytes, int32_t n) {
 // ---- Item rectangles ------------------------------------------------------------------------------------
 
 PageBuffer* WriterPage() {
-    return IsMainTask() ? &MainPageBuffer : &RecogPageBuffer;
+    return &RecogPageBuffer;
 }
 
 int32_t PageItems_Count() {
@@ -173,7 +172,7 @@ void FillRef(Record& r, int32_t capacity, bool line, TextRef* out) {
     out->right = r.right;
     out->bottom = r.bottom;
     out->baseline = r.baseline;
-    out->style = r.textType;
+    out->style = r.style;
     out->line = line;
 }
 

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
+#include "assembly/chord_symbol_texts.h"
+#include "assembly/rhythm_stream.h"
 #include "recognition/reading/recognised_records.h"
 #include "score/stave_records.h"
 
 struct PageBuffer;
-struct CandidateTable;
 
 constexpr int kOpenSpanSlots = 4;
 constexpr int kWriterVoices = 4;
@@ -41,25 +42,24 @@ struct BeamGroupSlot {
     int32_t duration = 0;
 };
 
-// Services that other parts of the program provide; unset ones are skipped (the bar keeps its items, a
-// chord name gives no name bytes).
+// Services of the score assembly that the writers call, as hooks so that a test can stand in for them.
 struct WritingServiceHooks {
-    // The candidate combination over one bar [start, end) of a recognition stream slot; answers the new
-    // end of the bar, or a negative value when it left the bar as it was.
-    int32_t (*combineCandidateRows)(int slot, int32_t start, int32_t end, int32_t firstEntry,
-                                    int32_t numerator, int32_t denominatorCode) = nullptr;
-    // The bar rewrite of page finishing over buffer[start, end) (the buffer has room for twice the bar and
-    // 512 bytes more); answers the new end.
-    int32_t (*bestCombinationForPage)(uint8_t* buffer, int32_t start, int32_t end, int32_t firstEntry,
-                                      int32_t numerator, int32_t denominatorCode, int slot) = nullptr;
-    // Fills the candidate rows of the bar [start, end) of a stream; answers the row count.
-    int (*fillCandidateTable)(const uint8_t* stream, int32_t start, int32_t end, int32_t firstEntry,
-                              CandidateTable* table, int32_t counts[]) = nullptr;
+    // The candidate combination over one bar [start, end) of a recognition stream slot; answers the bar's
+    // new end (the bar keeps its items when the stream cannot grow).
+    int32_t (*combineCandidateRows)(int slot, int32_t start, int32_t end, int32_t firstMark,
+                                    int32_t numerator, int32_t denominatorCode,
+                                    int staveSlot) = CombineCandidateRows;
+    // The bar rewrite of page finishing, in place; answers the bar's new end.
+    int32_t (*bestCombinationForPage)(int slot, int32_t start, int32_t end, int32_t firstMark,
+                                      int32_t numerator, int32_t denominatorCode,
+                                      int staveSlot) = BestCombinationForPage;
+    void (*fillCandidateTable)(int slot, int32_t start, int32_t end, int32_t firstMark, CandidateTable& table,
+                               int32_t counts[kCandidateRows], int* rows) = FillCandidateTable;
     // Chord names: the root's code and length, the suffix kind and length, the bass after a slash.
-    int (*parseChordNoteName)(const char16_t* text, int* length) = nullptr;
-    int (*parseChordSuffix)(const char16_t* text, int* length) = nullptr;
-    int (*parseChordBass)(char16_t* text, int* length) = nullptr;
-    // The time signature the handwriting ink gives at a bar (handwriting transcription only).
+    int (*parseChordNoteName)(const char16_t* text, int* length) = ParseChordNoteName;
+    int (*parseChordSuffix)(const char16_t* text, int* length) = ParseChordSuffix;
+    int (*parseChordBass)(char16_t* text, int* length) = ParseChordBass;
+    // The time signature the handwriting ink gives at a bar (handwriting transcription only; unset: 4/4).
     bool (*inkTimeSignature)(int32_t bar, int32_t* numerator, int32_t* denominator) = nullptr;
 };
 extern WritingServiceHooks WritingServices;
@@ -138,7 +138,7 @@ uint8_t* WriterStream_Bytes(int slot);
 bool Writer_Append(GroupWriter& w, const uint8_t* bytes, int32_t n);
 
 // ---- Item rectangles ------------------------------------------------------------------------------------
-// The page buffer whose item table receives the rectangles (the recognition page on the recognition task).
+// The page buffer whose item table receives the rectangles: the page being read.
 PageBuffer* WriterPage();
 int32_t PageItems_Count();
 // Adds the rectangle of the item just written; the tag is set when setTag holds, else left as it was.

@@ -65,10 +65,17 @@ bool WriteStartItem(GroupWriter& w) {
     b[k++] = static_cast<uint8_t>((w.leftEdge >> 8) & 0xFF);
     b[k++] = static_cast<uint8_t>(top & 0xFF);
     b[k++] = static_cast<uint8_t>((top >> 8) & 0xFF);
+    const int32_t before = WriterStream_Length(w.slot);
     if (!Writer_Append(w, b, k)) {
         return false;
     }
     PageItems_Add(-100, -99, s.topY, s.bottomY, false, 0);
+    // The start item belongs to the group, not to its first bar: the candidate combination, which moves
+    // the texts of a bar behind its events, is not to see it.
+    if (w.barStart == before) {
+        w.barStart = WriterStream_Length(w.slot);
+        w.barStartEntry = PageItems_Count();
+    }
     return true;
 }
 

@@ -303,6 +303,9 @@ void Writer_CombineBar(GroupWriter& w) {
         return;
     }
     const int32_t end = WriterStream_Length(w.slot);
+    if (end <= w.barStart) {
+        return;  // an empty bar has nothing to combine
+    }
     const std::vector<int32_t> before = SpanItems(w.slot, w.barStart, end);
     int ordinal[kOpenSpanSlots];
     for (int k = 0; k < kOpenSpanSlots; ++k) {
@@ -313,7 +316,7 @@ void Writer_CombineBar(GroupWriter& w) {
         }
     }
     const int32_t newEnd = WritingServices.combineCandidateRows(w.slot, w.barStart, end, w.barStartEntry,
-                                                                w.numerator, w.denominatorCode);
+                                                                w.numerator, w.denominatorCode, w.slot);
     if (newEnd < 0) {
         return;
     }

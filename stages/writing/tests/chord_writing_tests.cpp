@@ -105,7 +105,7 @@ TEST_F(ChordWritingTest, BeamGroupWithMatchingTupletTextGetsATupletBeforeIt) {
         ClearStreams();
         arrays_.noteCount = 0;
         arrays_.textCount = 0;
-        MainPageBuffer.itemCount = 0;
+        RecogPageBuffer.itemCount = 0;
         for (int i = 0; i < 3; ++i) {
             NoteRecord& n = AddNote(static_cast<int16_t>(420 + 60 * i), 16, 4);
             n.beamFlags[0] = 1;

@@ -42,7 +42,7 @@ TEST_F(StaveGroupFinishingTest, OneBarBecomesTheItemsOfItsStave) {
     // The start item's rectangle lies off the page, on the stave's height.
     EXPECT_EQ(Rect(0), (PageItemRect{-100, -99, 600, 680}));
     // One rectangle per item: start, clef, time, two placeholders, four chords, bar line, placeholder.
-    EXPECT_EQ(MainPageBuffer.itemCount, 11);
+    EXPECT_EQ(RecogPageBuffer.itemCount, 11);
     EXPECT_EQ(Rect(5), (PageItemRect{420, 440, 610, 670}));
     // Every stream past the page's staves closes the group too.
     for (int slot = 2; slot < kStreamSlots; ++slot) {
@@ -67,7 +67,7 @@ TEST_F(StaveGroupFinishingTest, PlaceholderRectanglesFollowThePreviousEntry) {
     // symbol came first, the second one right of it.
     EXPECT_EQ(Rect(1), (PageItemRect{308, 308, 600, 600}));
     EXPECT_EQ(Rect(2), (PageItemRect{309, 309, 600, 600}));
-    EXPECT_EQ(MainPageBuffer.itemValues[2], 0.0f);
+    EXPECT_EQ(RecogPageBuffer.itemValues[2], 0.0f);
 }
 
 TEST_F(StaveGroupFinishingTest, EmptyStavesAndNoteListMode) {

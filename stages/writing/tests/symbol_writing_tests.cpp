@@ -135,7 +135,7 @@ TEST_F(SymbolWritingTest, RestBytesAndAttachments) {
                                0x4D, (2 << 6) | 1};               // 20 bars
     EXPECT_EQ(WriteAll(w), expected);
     EXPECT_EQ(Rect(1).left, 400);
-    EXPECT_EQ(MainPageBuffer.itemValues[1], 9.0f);
+    EXPECT_EQ(RecogPageBuffer.itemValues[1], 9.0f);
     EXPECT_EQ(Rect(2).left, 600);  // a multi-bar rest starts at its centre
 }
 
@@ -151,7 +151,7 @@ TEST_F(SymbolWritingTest, BarLineAtTheStartAndThePlaceholdersBeforeTheFirstRest)
 // A stand-in for the candidate combination that rewrites a bar by moving its items two bytes on
 // (a two-byte rest first), as a rewrite may.
 int32_t g_combined = 0;
-int32_t MovingCombine(int slot, int32_t start, int32_t end, int32_t, int32_t, int32_t) {
+int32_t MovingCombine(int slot, int32_t start, int32_t end, int32_t, int32_t, int32_t, int) {
     ++g_combined;
     const uint8_t rest[2] = {0x55, 0x00};
     WriterStream_Insert(slot, start, rest, 2);

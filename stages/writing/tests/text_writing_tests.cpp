@@ -37,7 +37,7 @@ TEST_F(TextWritingTest, PageTextsGoToStreamZeroInArrayOrder) {
     EXPECT_EQ(Stream(0), expected);
     EXPECT_EQ(texts_[0].kind, kTextWritten);
     EXPECT_EQ(texts_[1].kind, 5);
-    EXPECT_EQ(MainPageBuffer.itemCount, 3);
+    EXPECT_EQ(RecogPageBuffer.itemCount, 3);
     EXPECT_EQ(Rect(0), (PageItemRect{300, 400, 270, 300}));
     // Written texts are not written again by the next group.
     ASSERT_TRUE(
@@ -70,7 +70,7 @@ TEST_F(TextWritingTest, PageTextsWithoutRoomWriteNothing) {
     StreamBlockRealloc = std::realloc;
     EXPECT_EQ(RecogStreamTable.used[0], 0);
     EXPECT_EQ(texts_[0].kind, 1);
-    EXPECT_EQ(MainPageBuffer.itemCount, 0);
+    EXPECT_EQ(RecogPageBuffer.itemCount, 0);
     EXPECT_EQ(Alerts(), 1u);
 }
 
@@ -100,7 +100,7 @@ TEST_F(TextWritingTest, OffsetsBeyondTheByteAreClamped) {
 
 TEST_F(TextWritingTest, StyledTextCarriesItsStyleByte) {
     const int32_t t = AddText(u"Allegro", 21, 500, 560, 600, 590);
-    texts_[t].textType = 3;
+    texts_[t].style = 3;
     GroupWriter w = Writer();
     ASSERT_TRUE(WriteAttachedText(w, 27, t, 500, false));
     const ByteList stream = Stream(1);
@@ -224,7 +224,7 @@ TEST_F(TextWritingTest, ChordSymbolFromTextAndFromFrames) {
                                0x77, 7, 0, 0x00, 0x14, 0,    0,    0,    0,  0,   //
                                0x77, 7, 0, 0x00, 0x14, 0x4F, 0x34, 0xE2, 0,  0};
     EXPECT_EQ(Stream(1), expected);
-    EXPECT_EQ(MainPageBuffer.itemCount, 3);
+    EXPECT_EQ(RecogPageBuffer.itemCount, 3);
     EXPECT_EQ(Rect(1), (PageItemRect{500, 560, 450, 520}));
 }
 

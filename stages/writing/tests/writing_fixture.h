@@ -48,11 +48,15 @@ protected:
         RecogState.insertPosition = 1;
         WritingServices = WritingServiceHooks{};
         WriterClefState = ClefStateRecord{};
+        // The page scale and stream count are read from the main buffer on this thread; the item
+        // rectangles go to the page being read.
         MainPageBuffer.resolution = 300;
         MainPageBuffer.streamCount = 2;
-        MainPageBuffer.itemCount = 0;
-        std::memset(MainPageBuffer.itemRects, 0, sizeof MainPageBuffer.itemRects);
-        std::memset(MainPageBuffer.itemValues, 0, sizeof MainPageBuffer.itemValues);
+        RecogPageBuffer.resolution = 300;
+        std::memset(RecogPageBuffer.tablatureFlags, 0, sizeof RecogPageBuffer.tablatureFlags);
+        RecogPageBuffer.itemCount = 0;
+        std::memset(RecogPageBuffer.itemRects, 0, sizeof RecogPageBuffer.itemRects);
+        std::memset(RecogPageBuffer.itemValues, 0, sizeof RecogPageBuffer.itemValues);
         symbols_.resize(kSymbolsAllocated);
         notes_.resize(kNotesAllocated);
         arcs_.resize(kArcsAllocated);
@@ -77,7 +81,7 @@ protected:
         SetStreamVersion(savedVersion_);
         WritingServices = WritingServiceHooks{};
         RecogState = RecogStateRecord{};
-        MainPageBuffer.itemCount = 0;
+        RecogPageBuffer.itemCount = 0;
     }
     static void ClearStreams() {
         for (int slot = 0; slot < kStreamSlots; ++slot) {
@@ -210,7 +214,7 @@ protected:
         const uint8_t* base = RecogStreamTable.base[slot];
         return base == nullptr ? ByteList{} : ByteList(base, base + RecogStreamTable.used[slot]);
     }
-    static PageItemRect Rect(int32_t i) { return MainPageBuffer.itemRects[i]; }
+    static PageItemRect Rect(int32_t i) { return RecogPageBuffer.itemRects[i]; }
     size_t Alerts() const { return toolbox_->Log().size(); }
 
     HeadlessToolbox* toolbox_ = nullptr;
