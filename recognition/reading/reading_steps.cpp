@@ -18,6 +18,7 @@
 #include "stages/group_stages.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
+#include "stages/writing/page_finishing.h"
 #include "stages/writing/stave_group_finishing.h"
 
 namespace {
@@ -83,4 +84,6 @@ void Reading_InstallSteps() {
     GroupStages_Install(&group);
     if (group.finishStaveGroup == nullptr)
         group.finishStaveGroup = FinishStaveGroup_Stage;
+    if (hooks.finishPage == nullptr)
+        hooks.finishPage = FinishPage_Stage;
 }

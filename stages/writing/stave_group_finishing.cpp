@@ -10,6 +10,7 @@
 #include "shell/reading_settings.h"
 #include "stages/writing/chord_writing.h"
 #include "stages/writing/group_writer.h"
+#include "stages/writing/page_finishing.h"
 #include "stages/writing/symbol_writing.h"
 #include "stages/writing/text_writing.h"
 
@@ -48,6 +49,22 @@ void ReadTimeSignatures(const StreamTable& table, int slot, int32_t* bars, int32
         }
         pos += length;
     }
+}
+
+// The stave groups of the page already closed: the end-of-bar bytes of stream 1.
+int32_t SystemsWritten() {
+    const uint8_t* bytes = RecogStreamTable.base[1];
+    const int32_t used = RecogStreamTable.used[1];
+    int32_t systems = 0;
+    for (int32_t pos = 0; bytes != nullptr && pos < used;) {
+        const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
+        if (length == 0) {
+            break;
+        }
+        systems += bytes[pos] == kEndOfSystem;
+        pos += length;
+    }
+    return systems;
 }
 
 bool WriteStartItem(GroupWriter& w) {
@@ -225,7 +242,13 @@ bool FinishStaveGroup(PageArrays* arrays, const StaveRecord* staves, int32_t fir
         barStartEntry[slot] = w.barStartEntry;
     }
 
+    const int32_t system = SystemsWritten();
+    if (system == 0) {
+        PageFinishing_Reset();
+    }
+    const int32_t entries = PageItems_Count();
     TextItems_Collect(w.texts, w.textCount, w.textLines, w.textLineCount);
+    PageFinishing_NoteGroupTexts(system, PageItems_Count() - entries);
     if (!w.noteListMode) {
         for (int slot = 1; slot < n; ++slot) {
             GroupWriter_BeginStream(w, slot);
