@@ -18,6 +18,7 @@
 #include "stages/group_stages.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
+#include "stages/values/note_values.h"
 #include "stages/writing/page_finishing.h"
 #include "stages/writing/stave_group_finishing.h"
 
@@ -81,6 +82,8 @@ void Reading_InstallSteps() {
     StaveGroupHooks& group = StaveGroupStages;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
+    if (group.recogniseNoteValues == nullptr)
+        group.recogniseNoteValues = NoteValues_GroupStage;
     GroupStages_Install(&group);
     if (group.finishStaveGroup == nullptr)
         group.finishStaveGroup = FinishStaveGroup_Stage;

@@ -152,7 +152,8 @@ PageLayout ReadLayout(int32_t streams) {
         for (int s = 1; s < streams; ++s) {
             p.systemStart[s].resize(systems, -1);
             if (n < static_cast<int32_t>(p.layout[s].size())) {
-                p.systemStart[s][n] = index;
+                // The item table holds 4,096 entries; an index past it is held at its last entry.
+                p.systemStart[s][n] = std::min(index, kPageItemLimit - 1);
                 index += p.layout[s][n].items;
             }
         }
