@@ -598,9 +598,14 @@ void RewriteBars(int s, PageLayout& p) {
         if ((bytes[pos] & 7) == kItemTimeSig && (bytes[pos + 1] & 0x80) == 0) {
             sig = Signature{bytes[pos] >> 3, bytes[pos + 1] & 7};
         }
-        if (RecogState.inkTranscription && WritingServices.inkTimeSignature != nullptr) {
+        if (RecogState.inkTranscription) {
+            // The ink's time signature at every item; 4/4 where the ink gives none.
             int32_t numerator = 4, denominator = 4;
-            WritingServices.inkTimeSignature(system, &numerator, &denominator);
+            if (WritingServices.inkTimeSignature == nullptr ||
+                !WritingServices.inkTimeSignature(system, &numerator, &denominator)) {
+                numerator = 4;
+                denominator = 4;
+            }
             sig = Signature{numerator, Log2Level(denominator)};
         }
         if ((bytes[pos] & 7) != kItemBar) {

@@ -2,6 +2,8 @@
 // keep theirs, span lengths come from the chords after them and slurs between equal chords become ties.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "stages/writing/page_finishing.h"
 #include "stages/writing/stave_group_finishing.h"
 #include "stages/writing/tests/writing_fixture.h"
@@ -130,6 +132,22 @@ TEST_F(PageFinishingTest, SlursDeletedOnRequest) {
     Slurs_DeleteAll(s.data(), 0, static_cast<int32_t>(s.size()));
     EXPECT_EQ(s[0], 0xFE);
     EXPECT_EQ(s[5], 0x96);
+}
+
+void* FailAlways(void*, size_t) {
+    return nullptr;
+}
+
+TEST_F(PageFinishingTest, StreamsThatCannotGrowStayWhole) {
+    // Whatever the bar correction would write, a stream that cannot grow keeps whole items.
+    TwoStavesTwoBars(5, 4);
+    StreamBlockRealloc = FailAlways;
+    EXPECT_TRUE(FinishPage());
+    StreamBlockRealloc = std::realloc;
+    for (int slot : {1, 2}) {
+        const ByteList s = Stream(slot);
+        EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr) << slot;
+    }
 }
 
 TEST_F(PageFinishingTest, DamagedStreamsEndTheWalks) {
