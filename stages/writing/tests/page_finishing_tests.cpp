@@ -164,3 +164,84 @@ TEST_F(PageFinishingTest, DamagedStreamsEndTheWalks) {
 }
 
 }  // namespace
+
+namespace {
+
+class DamagedRecordsTest : public WritingTest {};
+
+// Records as a damaged or careless stage might leave them: fields anywhere in their range, marks naming
+// records that do not exist. The group and the page are written all the same, into whole items.
+TEST_F(DamagedRecordsTest, RandomRecordsBecomeWholeItems) {
+    staves_.push_back(Stave(300, 900, 0, 2));
+    staves_.push_back(Stave(300, 1200, 0, 3, kStaveTablature));
+    MainPageBuffer.streamCount = 4;
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t lo, int32_t hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    for (int round = 0; round < 6; ++round) {
+        ClearStreams();
+        arrays_.noteCount = arrays_.symbolCount = 0;
+        arrays_.textCount = arrays_.textLineCount = 0;
+        arrays_.arcCount = next(0, 4);
+        arrays_.lineCount = next(0, 4);
+        arrays_.frameCount = next(0, 3);
+        for (int i = 0; i < 8; ++i) {
+            arcs_[i] = ArcRecord{static_cast<int16_t>(next(0, 3000)), static_cast<int16_t>(next(0, 1500)),
+                                 static_cast<int16_t>(next(0, 3000)), static_cast<int16_t>(next(0, 1500)),
+                                 static_cast<uint8_t>(next(0, 255)),  static_cast<uint8_t>(next(0, 255))};
+            lines_[i] = LineRecord{static_cast<int16_t>(next(-100, 3000)),
+                                   static_cast<int16_t>(next(0, 1500)),
+                                   static_cast<int16_t>(next(-100, 3000)),
+                                   static_cast<int16_t>(next(0, 1500)),
+                                   next(0, 1500),
+                                   static_cast<int8_t>(next(-128, 127)),
+                                   static_cast<uint8_t>(next(0, 1))};
+            frames_[i].baseFret = static_cast<uint8_t>(next(0, 255));
+        }
+        for (int i = 0; i < 12; ++i) {
+            AddText(std::u16string(static_cast<size_t>(next(0, 15)), u'a'), static_cast<uint8_t>(next(0, 30)),
+                    static_cast<int16_t>(next(0, 2000)), 500, 600, static_cast<int16_t>(next(0, 1500)));
+            AddTextLine(std::u16string(static_cast<size_t>(next(0, 255)), u'b'),
+                        static_cast<uint8_t>(next(0, 30)), static_cast<int16_t>(next(0, 2000)),
+                        static_cast<int16_t>(next(0, 1500)));
+        }
+        for (int i = 0; i < 150; ++i) {
+            NoteRecord& n = AddNote(static_cast<int16_t>(next(300, 2200)), static_cast<int16_t>(next(-5, 40)),
+                                    next(0, 16), static_cast<int16_t>(next(0, 3)));
+            n.dots = static_cast<int16_t>(next(-1, 3));
+            n.voice = static_cast<int16_t>(next(0, 5));
+            n.stemDown = static_cast<uint8_t>(next(0, 1));
+            n.stemRight = static_cast<uint8_t>(next(0, 1));
+            n.beamFlags[0] = static_cast<uint8_t>(next(0, 1));
+            n.beamFlags[1] = static_cast<uint8_t>(next(0, 1));
+            n.chordGroup = static_cast<int16_t>(next(0, 3));
+            n.crossStave = static_cast<int8_t>(next(-1, 1));
+            n.fret = static_cast<uint8_t>(next(0, 40));
+            for (int m = next(0, 4); m > 0; --m) {
+                Attach(n, static_cast<int16_t>(next(0, 220)), next(-2, 5000));
+            }
+        }
+        for (int i = 0; i < 40; ++i) {
+            SymbolRecord& s =
+                AddSymbol(static_cast<uint16_t>(next(0, 80)), static_cast<int16_t>(next(300, 2200)),
+                          static_cast<int16_t>(next(300, 2300)), static_cast<int16_t>(next(0, 15)),
+                          static_cast<int16_t>(next(0, 15)), static_cast<int16_t>(next(0, 3)));
+            s.value = next(-5, 300);
+            s.voice = static_cast<int16_t>(next(0, 3));
+            for (int m = next(0, 3); m > 0; --m) {
+                Attach(s, static_cast<int16_t>(next(0, 220)), next(-2, 5000));
+            }
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 3, false)) << round;
+        ASSERT_TRUE(FinishPage());
+        for (int slot = 0; slot < kStreamSlots; ++slot) {
+            const ByteList s = Stream(slot);
+            EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr)
+                << round << " slot " << slot;
+        }
+    }
+}
+
+}  // namespace
