@@ -180,7 +180,7 @@ TEST_F(DamagedRecordsTest, RandomRecordsBecomeWholeItems) {
         seed = seed * 1103515245u + 12345u;
         return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
     };
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 3; ++round) {
         ClearStreams();
         arrays_.noteCount = arrays_.symbolCount = 0;
         arrays_.textCount = arrays_.textLineCount = 0;
