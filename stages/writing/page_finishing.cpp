@@ -382,9 +382,10 @@ int32_t BarCount(const BarTables& bars, int32_t n) {
     return b;
 }
 
-// The next bar's table: the following bar of the system, else the first of the next system; null when none.
+// The next bar's table: the following bar of the system when the staves agree on its length (not the
+// stub after a system's last bar line), else the first of the next system; null when none.
 const BarTable* NextBar(const BarTables& bars, int32_t systems, int32_t n, int32_t b) {
-    if (b + 1 < kFinishBars && bars[n][b + 1].exists) {
+    if (b + 1 < kFinishBars && bars[n][b + 1].exists && bars[n][b + 1].agreement >= 0) {
         return &bars[n][b + 1];
     }
     if (n + 1 < systems && bars[n + 1][0].exists) {

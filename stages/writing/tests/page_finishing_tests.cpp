@@ -59,6 +59,36 @@ TEST_F(PageFinishingTest, ThreeFourWhenCrotchetsOutnumberQuavers) {
     EXPECT_EQ(FirstPlaceholder(Stream(2)), (ByteList{0x1B, 0x45}));
 }
 
+TEST_F(PageFinishingTest, ASignatureInForceIsNotRepeatedInTheNextSystem) {
+    staves_.push_back(Stave(300, 1000, 1, 1));
+    for (int32_t group = 0; group < 2; ++group) {
+        arrays_.noteCount = arrays_.symbolCount = 0;
+        int16_t x = 420;
+        for (int bar = 0; bar < 2; ++bar) {
+            for (int i = 0; i < 3; ++i, x += 60) {
+                AddNote(x, 16, 5);
+            }
+            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+            x += 40;
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), group, 2, false));
+    }
+    ASSERT_TRUE(FinishPage());
+    const ByteList s = Stream(1);
+    EXPECT_EQ(FirstPlaceholder(s), (ByteList{0x1B, 0x45}));
+    // The second system's part begins after the first end-of-bar byte with its start item.
+    int32_t pos = 0;
+    while (pos < static_cast<int32_t>(s.size()) && s[static_cast<size_t>(pos)] != 0x80) {
+        const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+        ASSERT_GT(length, 0);
+        pos += length;
+    }
+    const auto second = s.begin() + pos + 1;
+    ASSERT_LT(second + 9, s.end());
+    EXPECT_EQ(*second, 0x87);
+    EXPECT_EQ(ByteList(second + 7, second + 9), (ByteList{0x03, 0x80}));
+}
+
 TEST_F(PageFinishingTest, WithoutAdvancedCorrectionPlaceholdersStay) {
     TwoStavesTwoBars(3, 5);
     ReadingSettings.advancedCorrection = 0;
