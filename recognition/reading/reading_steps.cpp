@@ -2,6 +2,8 @@
 // and the large-symbol stage.
 #include "recognition/reading/reading_steps.h"
 
+#include "assembly/texts/engine_words.h"
+#include "assembly/texts/expression_texts.h"
 #include "documents/page_buffer.h"
 #include "engine/staves/staff_finder.h"
 #include "recognition/ocr/ocr_text_pass.h"
@@ -61,6 +63,16 @@ bool SlursTiesHairpins(StaveGroupContext* g) {
 
 }  // namespace
 
+void Reading_ReadDefaultTempo(StaveGroupContext* g, TextItem* text) {
+    PageArrays& a = *g->arrays;
+    uint8_t& tempoSwitch = ReadingSettings.readTextType[kSwitchTempo];
+    const uint8_t saved = tempoSwitch;
+    tempoSwitch = 1;
+    AttachTempoText(TextOf(text), g->staves, *g->staveCount, a.notes, a.noteCount, a.symbols, a.symbolCount,
+                    g->first, static_cast<int32_t>(text - a.texts));
+    tempoSwitch = saved;
+}
+
 void Reading_InstallSteps() {
     RecogStageHooks& hooks = RecogStages;
     if (hooks.findStaves == nullptr)
@@ -85,6 +97,10 @@ void Reading_InstallSteps() {
     if (group.recogniseNoteValues == nullptr)
         group.recogniseNoteValues = NoteValues_GroupStage;
     GroupStages_Install(&group);
+    if (TextPassServices.interpretTextWords == nullptr)
+        TextPassServices.interpretTextWords = InterpretTextWords;
+    if (group.readTempoText == nullptr)
+        group.readTempoText = Reading_ReadDefaultTempo;
     if (group.finishStaveGroup == nullptr)
         group.finishStaveGroup = FinishStaveGroup_Stage;
     if (hooks.finishPage == nullptr)
