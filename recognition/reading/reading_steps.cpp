@@ -25,6 +25,8 @@
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
 #include "stages/values/note_values.h"
+#include "stages/writing/page_finishing.h"
+#include "stages/writing/stave_group_finishing.h"
 
 namespace {
 
@@ -117,4 +119,8 @@ void Reading_InstallSteps() {
         TextPassServices.interpretTextWords = InterpretTextWords;
     if (group.readTempoText == nullptr)
         group.readTempoText = Reading_ReadDefaultTempo;
+    if (group.finishStaveGroup == nullptr)
+        group.finishStaveGroup = FinishStaveGroup_Stage;
+    if (hooks.finishPage == nullptr)
+        hooks.finishPage = FinishPage_Stage;
 }
