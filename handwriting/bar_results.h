@@ -55,6 +55,17 @@ struct ParserRest {
     int32_t confidence = 0;
 };
 
+// A key signature: its sign (0 none, 1 sharps, 2 flats), the staff position of each accidental (the
+// parser keeps room for seven), their number (a byte the parser fills, not bounded by the room) and box.
+constexpr int kParserKeyPositions = 7;
+struct ParserKeySignature {
+    uint8_t sign = 0;
+    uint8_t positions[kParserKeyPositions] = {};
+    uint8_t count = 0;
+    LongRect box;
+    int32_t confidence = 0;
+};
+
 // The numbers of results on a stave, in the parser's order.
 struct ParserSymbolCounts {
     int32_t keySignatures = 0;
@@ -72,7 +83,10 @@ void BarResults_CountSymbols(void* ignored, int32_t stave, ParserSymbolCounts* c
 // Chord or rest n of the stave; false when it cannot be fetched.
 bool BarResults_GetChord(void* ignored, int32_t stave, int32_t n, ParserChord* chord);
 bool BarResults_GetRest(void* ignored, int32_t stave, int32_t n, ParserRest* rest);
+bool BarResults_GetKeySignature(void* ignored, int32_t stave, int32_t n, ParserKeySignature* key);
 
 // The results of one stave; a stave never given has none.
 void BarResults_SetStave(int32_t stave, std::vector<ParserChord> chords, std::vector<ParserRest> rests);
+// The stave's key signatures, kept beside its chords and rests.
+void BarResults_SetStaveKeys(int32_t stave, std::vector<ParserKeySignature> keys);
 void BarResults_Clear();

@@ -11,6 +11,7 @@
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
+#include "stages/barlines/barline_pass.h"
 #include "stages/barlines/column_barlines.h"
 #include "stages/group_stages.h"
 #include "stages/keys/key_signatures.h"
@@ -63,5 +64,7 @@ void Reading_InstallSteps() {
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
     if (BigSymbolStages.match40Templates == nullptr)
         BigSymbolStages.match40Templates = KeySignatures_StaveStage;
+    if (StaveGroupStages.findBarlines == nullptr)
+        StaveGroupStages.findBarlines = BarlinePass_GroupStage;
     GroupStages_Install(&StaveGroupStages);
 }
