@@ -11,6 +11,7 @@
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
+#include "stages/appendages/appendages.h"
 #include "stages/barlines/barline_pass.h"
 #include "stages/barlines/column_barlines.h"
 #include "stages/group_stages.h"
@@ -66,5 +67,7 @@ void Reading_InstallSteps() {
         BigSymbolStages.match40Templates = KeySignatures_StaveStage;
     if (StaveGroupStages.findBarlines == nullptr)
         StaveGroupStages.findBarlines = BarlinePass_GroupStage;
+    if (StaveGroupStages.recogniseAppenditures == nullptr)
+        StaveGroupStages.recogniseAppenditures = Appendages_GroupStage;
     GroupStages_Install(&StaveGroupStages);
 }
