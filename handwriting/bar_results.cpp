@@ -11,6 +11,7 @@ struct StaveResults {
     std::vector<ParserChord> chords;
     std::vector<ParserRest> rests;
     std::vector<ParserKeySignature> keys;
+    std::vector<ParserTuplet> tuplets;
 };
 
 // The transcription and the recognition task each read results on their own task; one lock keeps the
@@ -43,6 +44,7 @@ void BarResults_CountSymbols(void* ignored, int32_t stave, ParserSymbolCounts* c
         counts->chords = static_cast<int32_t>(found->second.chords.size());
         counts->rests = static_cast<int32_t>(found->second.rests.size());
         counts->keySignatures = static_cast<int32_t>(found->second.keys.size());
+        counts->tuplets = static_cast<int32_t>(found->second.tuplets.size());
     }
 }
 
@@ -64,6 +66,12 @@ bool BarResults_GetKeySignature(void* ignored, int32_t stave, int32_t n, ParserK
     return found != g_results.staves.end() && Fetch(found->second.keys, n, key);
 }
 
+bool BarResults_GetTuplet(void* ignored, int32_t stave, int32_t n, ParserTuplet* tuplet) {
+    std::lock_guard<std::mutex> hold(g_results.lock);
+    const auto found = g_results.staves.find(stave);
+    return found != g_results.staves.end() && Fetch(found->second.tuplets, n, tuplet);
+}
+
 void BarResults_SetStave(int32_t stave, std::vector<ParserChord> chords, std::vector<ParserRest> rests) {
     std::lock_guard<std::mutex> hold(g_results.lock);
     StaveResults& r = g_results.staves[stave];
@@ -74,6 +82,11 @@ void BarResults_SetStave(int32_t stave, std::vector<ParserChord> chords, std::ve
 void BarResults_SetStaveKeys(int32_t stave, std::vector<ParserKeySignature> keys) {
     std::lock_guard<std::mutex> hold(g_results.lock);
     g_results.staves[stave].keys = std::move(keys);
+}
+
+void BarResults_SetTuplets(int32_t stave, std::vector<ParserTuplet> tuplets) {
+    std::lock_guard<std::mutex> hold(g_results.lock);
+    g_results.staves[stave].tuplets = std::move(tuplets);
 }
 
 void BarResults_Clear() {

@@ -15,6 +15,7 @@ struct ReadingSettingsRecord {
     uint8_t readTextType[32] = {1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1,
                                 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     uint8_t readSlurs = 1;             // "Read slurs, hairpins and ties"
+    uint8_t readGuitarFrames = 1;      // "Read guitar frames"
     uint8_t readArticulation = 1;      // "Read articulation"
     uint8_t readSmallNotes = 1;        // "Read small notes": grace and cue heads become notes
     uint8_t advancedCorrection = 0;    // "Advanced Correction"

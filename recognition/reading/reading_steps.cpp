@@ -7,6 +7,8 @@
 #include "recognition/ocr/ocr_text_pass.h"
 #include "recognition/ocr/text_char_finding.h"
 #include "recognition/reading/recog_task.h"
+#include "recognition/reading/stave_bands.h"
+#include "recognition/reading/stave_group.h"
 #include "recognition/reading/user_cancel.h"
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"
@@ -14,6 +16,7 @@
 #include "stages/appendages/appendages.h"
 #include "stages/barlines/barline_pass.h"
 #include "stages/barlines/column_barlines.h"
+#include "stages/curves/slurs_ties_hairpins.h"
 #include "stages/group_stages.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
@@ -45,6 +48,16 @@ bool ReadTexts(uint8_t* copy, uint8_t* second, int32_t width, int32_t secondWidt
                          &arrays->textCount, arrays->textLines, &arrays->textLineCount);
 }
 
+// The page's stave bands come from its stave table, which the earlier steps have settled by now.
+bool SlursTiesHairpins(StaveGroupContext* g) {
+    PageArrays& a = *g->arrays;
+    StaveBands_FromStaves(g->staves, *g->staveCount);
+    return RecogniseSlursTiesHairpins(g->pixels, (g->width + 31) / 32 - 1, g->width, g->height, g->staves,
+                                      g->staveCount, a.notes, &a.noteCount, a.symbols, &a.symbolCount, a.arcs,
+                                      &a.arcCount, a.lines, &a.lineCount, g->first, a.texts, a.textCount,
+                                      a.textLines, a.textLineCount);
+}
+
 }  // namespace
 
 void Reading_InstallSteps() {
@@ -65,9 +78,12 @@ void Reading_InstallSteps() {
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
     if (BigSymbolStages.match40Templates == nullptr)
         BigSymbolStages.match40Templates = KeySignatures_StaveStage;
-    if (StaveGroupStages.findBarlines == nullptr)
-        StaveGroupStages.findBarlines = BarlinePass_GroupStage;
-    if (StaveGroupStages.recogniseAppenditures == nullptr)
-        StaveGroupStages.recogniseAppenditures = Appendages_GroupStage;
-    GroupStages_Install(&StaveGroupStages);
+    StaveGroupHooks& group = StaveGroupStages;
+    if (group.findBarlines == nullptr)
+        group.findBarlines = BarlinePass_GroupStage;
+    if (group.recogniseAppenditures == nullptr)
+        group.recogniseAppenditures = Appendages_GroupStage;
+    if (group.recogniseSlursTiesHairpins == nullptr)
+        group.recogniseSlursTiesHairpins = SlursTiesHairpins;
+    GroupStages_Install(&group);
 }
