@@ -17,6 +17,7 @@
 #include "stages/barlines/barline_pass.h"
 #include "stages/barlines/column_barlines.h"
 #include "stages/curves/slurs_ties_hairpins.h"
+#include "stages/engine_symbols.h"
 #include "stages/group_stages.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
@@ -58,6 +59,13 @@ bool SlursTiesHairpins(StaveGroupContext* g) {
                                       a.textLines, a.textLineCount);
 }
 
+// The engine's clefs, time signatures, rests and bar lines of a printed stave, after the large-symbol
+// stage's own finds.
+void AddEngineSymbols(const StaveRecord* staves, int32_t, int32_t stave, int32_t indexInSystem,
+                      SymbolRecord* symbols, int32_t* count, int32_t staveInGroup) {
+    SymbolsFromEngineStave(staves, indexInSystem, symbols, count, staveInGroup, stave);
+}
+
 }  // namespace
 
 void Reading_InstallSteps() {
@@ -76,6 +84,8 @@ void Reading_InstallSteps() {
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
     if (BigSymbolStages.findStaveBarlines == nullptr)
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
+    if (BigSymbolStages.addEngineSymbols == nullptr)
+        BigSymbolStages.addEngineSymbols = AddEngineSymbols;
     if (BigSymbolStages.match40Templates == nullptr)
         BigSymbolStages.match40Templates = KeySignatures_StaveStage;
     StaveGroupHooks& group = StaveGroupStages;
