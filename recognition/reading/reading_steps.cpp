@@ -2,6 +2,8 @@
 // and the large-symbol stage.
 #include "recognition/reading/reading_steps.h"
 
+#include "assembly/texts/engine_words.h"
+#include "assembly/texts/expression_texts.h"
 #include "documents/page_buffer.h"
 #include "engine/staves/staff_finder.h"
 #include "recognition/ocr/ocr_text_pass.h"
@@ -21,6 +23,7 @@
 #include "stages/group_stages.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
+#include "stages/values/note_values.h"
 
 namespace {
 
@@ -68,6 +71,16 @@ void AddEngineSymbols(const StaveRecord* staves, int32_t, int32_t stave, int32_t
 
 }  // namespace
 
+void Reading_ReadDefaultTempo(StaveGroupContext* g, TextItem* text) {
+    PageArrays& a = *g->arrays;
+    uint8_t& tempoSwitch = ReadingSettings.readTextType[kSwitchTempo];
+    const uint8_t saved = tempoSwitch;
+    tempoSwitch = 1;
+    AttachTempoText(TextOf(text), g->staves, *g->staveCount, a.notes, a.noteCount, a.symbols, a.symbolCount,
+                    g->first, static_cast<int32_t>(text - a.texts));
+    tempoSwitch = saved;
+}
+
 void Reading_InstallSteps() {
     RecogStageHooks& hooks = RecogStages;
     if (hooks.findStaves == nullptr)
@@ -95,5 +108,11 @@ void Reading_InstallSteps() {
         group.recogniseAppenditures = Appendages_GroupStage;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
+    if (group.recogniseNoteValues == nullptr)
+        group.recogniseNoteValues = NoteValues_GroupStage;
     GroupStages_Install(&group);
+    if (TextPassServices.interpretTextWords == nullptr)
+        TextPassServices.interpretTextWords = InterpretTextWords;
+    if (group.readTempoText == nullptr)
+        group.readTempoText = Reading_ReadDefaultTempo;
 }
