@@ -98,10 +98,6 @@ bool BarResults_GetClef(void* ignored, int32_t stave, int32_t n, ParserClef* cle
     return false;
 }
 
-bool BarResults_GetKeySignature(void* ignored, int32_t stave, int32_t n, ParserKeySignature* key) {
-    return false;
-}
-
 bool BarResults_GetBarline(void* ignored, int32_t stave, int32_t n, ParserBarline* barline) {
     return false;
 }

@@ -55,17 +55,6 @@ struct ParserRest {
     int32_t confidence = 0;
 };
 
-// A key signature: its sign (0 none, 1 sharps, 2 flats), the staff position of each accidental (the
-// parser keeps room for seven), their number (a byte the parser fills, not bounded by the room) and box.
-constexpr int kParserKeyPositions = 7;
-struct ParserKeySignature {
-    uint8_t sign = 0;
-    uint8_t positions[kParserKeyPositions] = {};
-    uint8_t count = 0;
-    LongRect box;
-    int32_t confidence = 0;
-};
-
 struct ParserTuplet {
     uint8_t number = 0;
     LongRect rect;
@@ -88,13 +77,10 @@ void BarResults_CountSymbols(void* ignored, int32_t stave, ParserSymbolCounts* c
 // Chord or rest n of the stave; false when it cannot be fetched.
 bool BarResults_GetChord(void* ignored, int32_t stave, int32_t n, ParserChord* chord);
 bool BarResults_GetRest(void* ignored, int32_t stave, int32_t n, ParserRest* rest);
-bool BarResults_GetKeySignature(void* ignored, int32_t stave, int32_t n, ParserKeySignature* key);
 bool BarResults_GetTuplet(void* ignored, int32_t stave, int32_t n, ParserTuplet* tuplet);
 
 // The results of one stave; a stave never given has none.
 void BarResults_SetStave(int32_t stave, std::vector<ParserChord> chords, std::vector<ParserRest> rests);
-// The stave's key signatures, kept beside its chords and rests.
-void BarResults_SetStaveKeys(int32_t stave, std::vector<ParserKeySignature> keys);
 // The tuplets of one stave, beside its chords and rests.
 void BarResults_SetTuplets(int32_t stave, std::vector<ParserTuplet> tuplets);
 void BarResults_Clear();
@@ -136,7 +122,10 @@ struct ParserBarline {
 };
 
 bool BarResults_GetClef(void* ignored, int32_t stave, int32_t n, ParserClef* clef);
+// Key signatures come from the table, which holds none unless a stave's were set (tests stand in for
+// the parser so).
 bool BarResults_GetKeySignature(void* ignored, int32_t stave, int32_t n, ParserKeySignature* key);
+void BarResults_SetStaveKeys(int32_t stave, std::vector<ParserKeySignature> keys);
 bool BarResults_GetBarline(void* ignored, int32_t stave, int32_t n, ParserBarline* barline);
 // The bar-line object of a bar of the part being transcribed: 1 with the object, 0 when the bar has none,
 // -1 past the part's last bar.
