@@ -106,6 +106,8 @@ void Reading_InstallSteps() {
         group.findBarlines = BarlinePass_GroupStage;
     if (group.recogniseAppenditures == nullptr)
         group.recogniseAppenditures = Appendages_GroupStage;
+    if (group.averageNoteFlag == nullptr)
+        group.averageNoteFlag = Appendages_AverageDotsStage;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
     if (group.recogniseNoteValues == nullptr)

@@ -789,3 +789,14 @@ bool Appendages_GroupStage(StaveGroupContext* group) {
     return RecogniseAppenditures(page, group->staves, *group->staveCount, a.notes, &a.noteCount, a.symbols,
                                  &a.symbolCount, group->first);
 }
+
+bool Appendages_AverageDotsStage(StaveGroupContext* group) {
+    if (group == nullptr || group->arrays == nullptr || group->staveCount == nullptr) {
+        return true;
+    }
+    PageArrays& a = *group->arrays;
+    if (a.notes != nullptr) {
+        AverageDotCount(a.notes, &a.noteCount, group->staves, *group->staveCount, group->first);
+    }
+    return true;
+}

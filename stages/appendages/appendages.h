@@ -34,3 +34,5 @@ bool AppendageTaken(int32_t x0, int32_t x1, int32_t y0, int32_t y1, const NoteRe
 
 // The stage in the form the stave-group pipeline calls.
 bool Appendages_GroupStage(StaveGroupContext* group);
+// The dot counts of linked notes made to agree, as the pipeline runs it after the multi-bar rest counts.
+bool Appendages_AverageDotsStage(StaveGroupContext* group);
