@@ -17,8 +17,11 @@
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
+#include "stages/appendages/appendages.h"
+#include "stages/barlines/barline_pass.h"
 #include "stages/barlines/column_barlines.h"
 #include "stages/curves/slurs_ties_hairpins.h"
+#include "stages/engine_symbols.h"
 #include "stages/group_stages.h"
 #include "stages/handwritten_symbols.h"
 #include "stages/heads/notehead_search.h"
@@ -71,6 +74,13 @@ void InterpretNamesAndSlots(PageArrays* arrays, StaveRecord* staves, int32_t* co
                        count);
 }
 
+// The engine's clefs, time signatures, rests and bar lines of a printed stave, after the large-symbol
+// stage's own finds.
+void AddEngineSymbols(const StaveRecord* staves, int32_t, int32_t stave, int32_t indexInSystem,
+                      SymbolRecord* symbols, int32_t* count, int32_t staveInGroup) {
+    SymbolsFromEngineStave(staves, indexInSystem, symbols, count, staveInGroup, stave);
+}
+
 }  // namespace
 
 void Reading_ReadDefaultTempo(StaveGroupContext* g, TextItem* text) {
@@ -105,9 +115,17 @@ void Reading_InstallSteps() {
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
     if (BigSymbolStages.addHandwrittenSymbols == nullptr)
         BigSymbolStages.addHandwrittenSymbols = AddHandwrittenSymbols;
+    if (BigSymbolStages.addEngineSymbols == nullptr)
+        BigSymbolStages.addEngineSymbols = AddEngineSymbols;
     if (BigSymbolStages.match40Templates == nullptr)
         BigSymbolStages.match40Templates = KeySignatures_StaveStage;
     StaveGroupHooks& group = StaveGroupStages;
+    if (group.findBarlines == nullptr)
+        group.findBarlines = BarlinePass_GroupStage;
+    if (group.recogniseAppenditures == nullptr)
+        group.recogniseAppenditures = Appendages_GroupStage;
+    if (group.averageNoteFlag == nullptr)
+        group.averageNoteFlag = Appendages_AverageDotsStage;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
     if (group.recogniseNoteValues == nullptr)
