@@ -15,6 +15,7 @@
 #include "shell/reading_settings.h"
 #include "stages/curves/slurs_ties_hairpins.h"
 #include "stages/symbols/big_symbols.h"
+#include "stages/tablature/tab_numbers.h"
 
 namespace {
 
@@ -53,6 +54,23 @@ bool SlursTiesHairpins(StaveGroupContext* g) {
                                       a.textLines, a.textLineCount);
 }
 
+bool TabNumbers(const uint8_t* pixels, int32_t width, int32_t height, StaveRecord* staves, int32_t count,
+                int32_t stave, PageArrays* arrays, int32_t inGroup, int32_t) {
+    const BitPage page{pixels, (width + 31) / 32 - 1, width, height};
+    return RecogniseGuitarTabNumbers(page, staves, &count, stave, arrays->notes, &arrays->noteCount, inGroup);
+}
+
+bool TabNotes(StaveGroupContext* g) {
+    FixTabStaveNotes(g->staves, *g->staveCount, g->arrays->notes, g->arrays->noteCount, g->first);
+    return true;
+}
+
+bool TabRests(StaveGroupContext* g) {
+    PageArrays& a = *g->arrays;
+    PairTabStaveSymbols(g->staves, *g->staveCount, a.notes, a.noteCount, a.symbols, &a.symbolCount, g->first);
+    return true;
+}
+
 }  // namespace
 
 void Reading_InstallSteps() {
@@ -69,7 +87,13 @@ void Reading_InstallSteps() {
         hooks.readPageTexts = ReadTexts;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
+    if (hooks.recogniseGuitarTabNumbers == nullptr)
+        hooks.recogniseGuitarTabNumbers = TabNumbers;
     StaveGroupHooks& group = StaveGroupStages;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
+    if (group.fixTabStaveNotes == nullptr)
+        group.fixTabStaveNotes = TabNotes;
+    if (group.pairTabStaveSymbols == nullptr)
+        group.pairTabStaveSymbols = TabRests;
 }
