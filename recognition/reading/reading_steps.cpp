@@ -15,6 +15,7 @@
 #include "shell/reading_settings.h"
 #include "stages/curves/slurs_ties_hairpins.h"
 #include "stages/symbols/big_symbols.h"
+#include "stages/tablature/chord_frames.h"
 #include "stages/tablature/tab_numbers.h"
 
 namespace {
@@ -60,6 +61,14 @@ bool TabNumbers(const uint8_t* pixels, int32_t width, int32_t height, StaveRecor
     return RecogniseGuitarTabNumbers(page, staves, &count, stave, arrays->notes, &arrays->noteCount, inGroup);
 }
 
+bool GuitarFrames(StaveGroupContext* g) {
+    PageArrays& a = *g->arrays;
+    const BitPage page{g->pixels, (g->width + 31) / 32 - 1, g->width, g->height};
+    return RecogniseGuitarFrames(page, g->staves, *g->staveCount, a.notes, &a.noteCount, a.symbols,
+                                 &a.symbolCount, a.texts, &a.textCount, a.textLines, &a.textLineCount, a.arcs,
+                                 &a.arcCount, a.lines, &a.lineCount, a.frames, &a.frameCount, g->first);
+}
+
 bool TabNotes(StaveGroupContext* g) {
     FixTabStaveNotes(g->staves, *g->staveCount, g->arrays->notes, g->arrays->noteCount, g->first);
     return true;
@@ -92,6 +101,8 @@ void Reading_InstallSteps() {
     StaveGroupHooks& group = StaveGroupStages;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
+    if (group.recogniseGuitarFrames == nullptr)
+        group.recogniseGuitarFrames = GuitarFrames;
     if (group.fixTabStaveNotes == nullptr)
         group.fixTabStaveNotes = TabNotes;
     if (group.pairTabStaveSymbols == nullptr)

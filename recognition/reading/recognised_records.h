@@ -160,6 +160,9 @@ struct TextLine {
 };
 
 struct ChordFrameRecord {
+    uint8_t baseFret = 0;         // 255: no grid
+    uint8_t strings[6] = {};      // per string: 0 open or none, 1-4 the fret space, 7 not played
+    char16_t name[kTextItemUnits] = {};
     int16_t left = 0;
     int16_t top = 0;
     int16_t right = 0;
