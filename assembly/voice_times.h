@@ -66,6 +66,7 @@ struct CandidateRecord {
     uint8_t text[5] = {};
     int32_t textMark[4] = {};
     uint8_t textFlags = 0;
+    uint8_t textKind = 0x7F;  // first byte of the text item the text came from, kept on write-back
 };
 
 // Up to 256 time slots of up to four records each; the row counts are kept beside it.

@@ -10,6 +10,7 @@ namespace {
 struct StaveResults {
     std::vector<ParserChord> chords;
     std::vector<ParserRest> rests;
+    std::vector<ParserTuplet> tuplets;
 };
 
 // The transcription and the recognition task each read results on their own task; one lock keeps the
@@ -41,6 +42,7 @@ void BarResults_CountSymbols(void* ignored, int32_t stave, ParserSymbolCounts* c
     if (found != g_results.staves.end()) {
         counts->chords = static_cast<int32_t>(found->second.chords.size());
         counts->rests = static_cast<int32_t>(found->second.rests.size());
+        counts->tuplets = static_cast<int32_t>(found->second.tuplets.size());
     }
 }
 
@@ -56,9 +58,22 @@ bool BarResults_GetRest(void* ignored, int32_t stave, int32_t n, ParserRest* res
     return found != g_results.staves.end() && Fetch(found->second.rests, n, rest);
 }
 
+bool BarResults_GetTuplet(void* ignored, int32_t stave, int32_t n, ParserTuplet* tuplet) {
+    std::lock_guard<std::mutex> hold(g_results.lock);
+    const auto found = g_results.staves.find(stave);
+    return found != g_results.staves.end() && Fetch(found->second.tuplets, n, tuplet);
+}
+
 void BarResults_SetStave(int32_t stave, std::vector<ParserChord> chords, std::vector<ParserRest> rests) {
     std::lock_guard<std::mutex> hold(g_results.lock);
-    g_results.staves[stave] = StaveResults{std::move(chords), std::move(rests)};
+    StaveResults& results = g_results.staves[stave];
+    results.chords = std::move(chords);
+    results.rests = std::move(rests);
+}
+
+void BarResults_SetTuplets(int32_t stave, std::vector<ParserTuplet> tuplets) {
+    std::lock_guard<std::mutex> hold(g_results.lock);
+    g_results.staves[stave].tuplets = std::move(tuplets);
 }
 
 void BarResults_Clear() {

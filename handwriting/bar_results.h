@@ -55,6 +55,11 @@ struct ParserRest {
     int32_t confidence = 0;
 };
 
+struct ParserTuplet {
+    uint8_t number = 0;
+    LongRect rect;
+};
+
 // The numbers of results on a stave, in the parser's order.
 struct ParserSymbolCounts {
     int32_t keySignatures = 0;
@@ -72,7 +77,10 @@ void BarResults_CountSymbols(void* ignored, int32_t stave, ParserSymbolCounts* c
 // Chord or rest n of the stave; false when it cannot be fetched.
 bool BarResults_GetChord(void* ignored, int32_t stave, int32_t n, ParserChord* chord);
 bool BarResults_GetRest(void* ignored, int32_t stave, int32_t n, ParserRest* rest);
+bool BarResults_GetTuplet(void* ignored, int32_t stave, int32_t n, ParserTuplet* tuplet);
 
 // The results of one stave; a stave never given has none.
 void BarResults_SetStave(int32_t stave, std::vector<ParserChord> chords, std::vector<ParserRest> rests);
+// The tuplets of one stave, beside its chords and rests.
+void BarResults_SetTuplets(int32_t stave, std::vector<ParserTuplet> tuplets);
 void BarResults_Clear();

@@ -12,6 +12,12 @@
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
     bool optionsEnded = false;
+    // A read exports the score it reads: its --export-musicxml names only the file to write.
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+        if (std::string(argv[i]) == "--read") {
+            line.read = true;
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -22,6 +28,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.help = true;
         } else if (argument == "--version") {
             line.version = true;
+        } else if (argument == "--export-musicxml" && line.read) {
+            // "--read" after it is the option, not the file to write.
+            if (i + 1 >= argc || std::string(argv[i + 1]) == "--read") {
+                line.missingArgument = true;
+                if (line.unknownOption.empty()) {
+                    line.unknownOption = argument;
+                }
+                break;
+            }
+            line.exportOut = argv[++i];
         } else if (argument == "--export-musicxml" || argument == "--export-midi" ||
                    argument == "--export-audio") {
             if (i + 2 >= argc) {
@@ -75,6 +91,9 @@ std::string UsageText() {
            "                 export a score document as NIFF and end\n"
            "      --read     also read the pages the files give, one line a page; the exit status is 0\n"
            "                 when every page was read, else 1\n"
+           "      --read --export-musicxml OUT.xml FILE...\n"
+           "                 read the pages and export the score they make as MusicXML 2.0; the exit\n"
+           "                 status is 0 when every page was read and the file written\n"
            "\n"
            "With no window, every message goes to standard error, one line each, with the answer the\n"
            "run gave. The exit status is 0 when every file named was opened, 1 when a file was refused\n"

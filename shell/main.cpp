@@ -42,10 +42,10 @@ void SayWaiting() {
 int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(argc, argv);
     if (line.missingArgument) {
-        std::fprintf(
-            stderr,
-            "tessarelle: option '%s' needs two files\nTry 'tessarelle --help' for more information.\n",
-            line.unknownOption.c_str());
+        const bool one = line.read && line.unknownOption == "--export-musicxml";
+        std::fprintf(stderr,
+                     "tessarelle: option '%s' needs %s\nTry 'tessarelle --help' for more information.\n",
+                     line.unknownOption.c_str(), one ? "a file" : "two files");
         return kStatusUsage;
     }
     if (!line.unknownOption.empty()) {
@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
     PageStore_Lock(SayWaiting);
     ClearTempFolders();
     ReadPagesIndex();
+    if (line.read) {
+        return ReadCommandLineFiles(line.files, line.exportOut);
+    }
     if (!line.exportOut.empty()) {
         return ExportMusicXmlCommand(line.exportOut, line.exportScore);
     }
@@ -93,9 +96,6 @@ int main(int argc, char** argv) {
     }
     if (!line.niffOut.empty()) {
         return ExportNiffCommand(line.niffOut, line.niffScore);
-    }
-    if (line.read) {
-        return ReadCommandLineFiles(line.files);
     }
     const int refused = OpenCommandLineFiles(line.files);
     return refused > 0 ? kStatusRefused : 0;

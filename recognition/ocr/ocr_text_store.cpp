@@ -67,8 +67,8 @@ void Fill(Record* r, const TextBeingBuilt& t, int32_t unitsMax, const LineTexts&
     r->top = int16_t(std::max(line.textTop, 0));
     r->bottom = int16_t(std::max(line.textBottom, 0));
     r->baseline = int16_t(line.base);
-    r->textType = int16_t(style);
-    r->flags = int16_t(r->flags & ~1);
+    r->style = int16_t(style);
+    r->flags = uint8_t(r->flags & ~1);
 }
 
 void StoreText(const TextBeingBuilt& t, const LineTexts& line, int32_t style) {

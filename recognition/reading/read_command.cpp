@@ -1,6 +1,7 @@
 // The command-line read: open, queue, run the event loop, report each page.
 #include "recognition/reading/read_command.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "documents/score_pages.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "output/musicxml/musicxml_export.h"
 #include "platform/toolbox/event_queue.h"
 #include "recognition/ocr/ocr_languages.h"
 #include "recognition/reading/ink_objects.h"
@@ -24,6 +26,23 @@ namespace {
 
 constexpr int kWaitMs = 50;
 constexpr int kMessageUnits = 512;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+// Ctrl-C in a read without windows is Esc in a window: the page being read is given up. The handler
+// then steps aside, so a second Ctrl-C ends the program at once.
+void OnInterrupt(int) {
+    g_interrupted = 1;
+    RecogState.stopRequested = true;
+}
+
+void CatchInterrupt() {
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 std::string MessageText(const char* key) {
     char16_t text[kMessageUnits];
@@ -61,6 +80,10 @@ bool Reading_Startup() {
 void Reading_RunUntilIdle() {
     ToolboxEvent event;
     for (;;) {
+        if (g_interrupted) {
+            // Every page the queue starts after the interruption is given up as well.
+            RecogState.stopRequested = true;
+        }
         if (EventQueue_Wait(&event, kWaitMs)) {
             EventQueue_Dispatch(event);
             continue;
@@ -72,7 +95,7 @@ void Reading_RunUntilIdle() {
     Recog_JoinTask();
 }
 
-int ReadFilesCommand(const std::vector<std::u16string>& files) {
+int ReadFilesCommand(const std::vector<std::u16string>& files, const std::string& exportOut) {
     if (!Reading_Startup()) {
         std::fprintf(stderr, "The data file \"otable\" is missing or damaged: pages cannot be read.\n");
         return 1;
@@ -92,10 +115,12 @@ int ReadFilesCommand(const std::vector<std::u16string>& files) {
                      (static_cast<uint32_t>(PageStartTable.pageCount + 1) << 16);
     }
     WritePagesIndex();
+    CatchInterrupt();
     ReadQueue_StartNext();
     Reading_RunUntilIdle();
 
-    bool allRead = !ids.empty();
+    bool allRead = !ids.empty() && !g_interrupted;
+    bool anyRead = false;
     for (int32_t id : ids) {
         for (int32_t i = 0; i < PageTable.count; ++i) {
             const PageRecord& page = PageTable.records[i];
@@ -104,6 +129,7 @@ int ReadFilesCommand(const std::vector<std::u16string>& files) {
             }
             const std::string name = Str_ToUTF8Static(page.name);
             if (page.state >= kPageRead) {
+                anyRead = true;
                 std::printf("%s: read\n", name.c_str());
             } else {
                 allRead = false;
@@ -116,10 +142,27 @@ int ReadFilesCommand(const std::vector<std::u16string>& files) {
         std::printf("No page to read.\n");
     }
     WritePagesIndex();
+    if (!exportOut.empty()) {
+        if (!anyRead) {
+            std::fprintf(stderr, "tessarelle: no page was read: %s is not written\n", exportOut.c_str());
+            return 1;
+        }
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(exportOut, ec);
+        std::u16string path;
+        if (!Path_FromFileSystem(ec ? exportOut : absolute.lexically_normal().string(), &path)) {
+            Msgs_Report(0, "ER_namenotutf8", path.c_str());
+            return 1;
+        }
+        // The export writes beside the path under a temporary name and renames only a complete file.
+        if (!ExportMusicXml(path.c_str())) {
+            return 1;
+        }
+    }
     return allRead ? 0 : 1;
 }
 
-int ReadCommandLineFiles(const std::vector<std::string>& files) {
+int ReadCommandLineFiles(const std::vector<std::string>& files, const std::string& exportOut) {
     std::vector<std::u16string> request;
     bool leftOut = false;
     for (const std::string& file : files) {
@@ -133,6 +176,6 @@ int ReadCommandLineFiles(const std::vector<std::string>& files) {
         }
         request.push_back(units);
     }
-    const int status = ReadFilesCommand(request);
+    const int status = ReadFilesCommand(request, exportOut);
     return leftOut ? 1 : status;
 }

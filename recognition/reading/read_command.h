@@ -6,11 +6,13 @@
 #include <vector>
 
 // Prints one line a page (read, or why not) and answers the exit status: 0 when every page was read,
-// else 1 (also when the files gave no page).
-int ReadFilesCommand(const std::vector<std::u16string>& files);
+// else 1 (also when the files gave no page). With an export path, the score the pages made is then
+// exported as MusicXML there when at least one page was read, and the status is 0 only when it was
+// written too. Ctrl-C gives up the page being read and every page after it.
+int ReadFilesCommand(const std::vector<std::u16string>& files, const std::string& exportOut = "");
 // The same for file names as the command line gives them (made absolute against the current folder; a
 // name that is not UTF-8 is reported and counts as a page not read).
-int ReadCommandLineFiles(const std::vector<std::string>& files);
+int ReadCommandLineFiles(const std::vector<std::string>& files, const std::string& exportOut = "");
 // Starts what reading needs once a run: the outline tables and the recognition events' handler. False
 // when a data file that reading needs is missing or damaged.
 bool Reading_Startup();

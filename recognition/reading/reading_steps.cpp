@@ -13,7 +13,10 @@
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
+#include "stages/barlines/column_barlines.h"
 #include "stages/curves/slurs_ties_hairpins.h"
+#include "stages/group_stages.h"
+#include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
 #include "stages/tablature/chord_frames.h"
 #include "stages/tablature/tab_numbers.h"
@@ -98,6 +101,10 @@ void Reading_InstallSteps() {
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
     if (hooks.recogniseGuitarTabNumbers == nullptr)
         hooks.recogniseGuitarTabNumbers = TabNumbers;
+    if (BigSymbolStages.findStaveBarlines == nullptr)
+        BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
+    if (BigSymbolStages.match40Templates == nullptr)
+        BigSymbolStages.match40Templates = KeySignatures_StaveStage;
     StaveGroupHooks& group = StaveGroupStages;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
@@ -107,4 +114,5 @@ void Reading_InstallSteps() {
         group.fixTabStaveNotes = TabNotes;
     if (group.pairTabStaveSymbols == nullptr)
         group.pairTabStaveSymbols = TabRests;
+    GroupStages_Install(&group);
 }

@@ -130,20 +130,23 @@ constexpr int16_t kCertain = 100;
 // Doubt above this: the record is dropped by the passes.
 constexpr int16_t kDoubtValid = 5;
 
+// A short text holds at most 15 units, a long one 255, each 0-terminated.
 constexpr int kTextItemUnits = 16;
-constexpr int kTextLineUnits = 160;
+constexpr int kTextLineUnits = 256;
 
+// One short text of the page (a word read by the OCR kit or the engine, or a handwritten text) until the
+// text passes decide what it is. A TextLine is the same record with room for a long text.
 struct TextItem {
     char16_t text[kTextItemUnits] = {};
-    uint8_t classByte = 0;
-    uint8_t kind = 0;
+    uint8_t classByte = 0;  // where the text came from: 0 read, 6-8 handwritten words, 13 lyric ...
+    uint8_t kind = 0;       // what the passes made of it: 0 not yet, 255 consumed or dropped
     int16_t left = 0;
     int16_t top = 0;
     int16_t right = 0;
-    int16_t bottom = 0;
+    int16_t bottom = 0;  // read words: with their descenders
     int16_t baseline = 0;
-    int16_t textType = 0;
-    int16_t flags = 0;
+    int16_t style = 0;  // style code 16-19, or a number for some classes
+    uint8_t flags = 0;  // bit 0: read by the engine itself
 };
 
 struct TextLine {
@@ -155,8 +158,8 @@ struct TextLine {
     int16_t right = 0;
     int16_t bottom = 0;
     int16_t baseline = 0;
-    int16_t textType = 0;
-    int16_t flags = 0;
+    int16_t style = 0;
+    uint8_t flags = 0;
 };
 
 struct ChordFrameRecord {

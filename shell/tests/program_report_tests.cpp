@@ -213,6 +213,16 @@ TEST_F(ProgramReport, HelpAndVersionAnswerWithoutTouchingTheStore) {
     EXPECT_FALSE(fs::exists(home_ + "/data"));
     // After "--" a name that looks like an option is a file.
     EXPECT_EQ(Run({"--", "--help"}).status, 1);
+    // A read exports what it reads: its --export-musicxml names one file, wherever --read stands.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--read", "--export-musicxml"},
+                                                 std::vector<std::string>{"--export-musicxml"},
+                                                 std::vector<std::string>{"--export-musicxml", "--read"}}) {
+        const RunResult missing = Run(args);
+        EXPECT_EQ(missing.status, 2);
+        const bool read = args.size() > 1;
+        EXPECT_NE(missing.err.find(read ? "needs a file" : "needs two files"), std::string::npos)
+            << missing.err;
+    }
 }
 
 TEST_F(ProgramReport, OddCommandLinesGetALineForEveryFileLeftOut) {

@@ -132,12 +132,17 @@ constexpr Symbol kBigSymbols[] = {
     {"eight", 40},   {"timesig.C44", 42}, {"timesig.C22", 43},
 };
 // The 8 x 8 block: the key-signature accidentals first (class 16 flats, 17 sharps), then the note
-// accidentals, which are looked for from the seventh group on (classes 128 to 131).
+// accidentals, which are looked for from the seventh group on (classes 128 natural, 129 sharp, 130 flat,
+// 131 double sharp, the mark codes the appendage stage gives them), and last the class entry of the
+// implied clef (kind 15), which the bar-line pass gives a stave that shows no clef: a treble clef sampled
+// like the rest, whose class no search asks for.
 constexpr Symbol kKeyAccidentals[] = {{"accidentals.flat", 16}, {"accidentals.sharp", 17}};
-constexpr Symbol kNoteAccidentals[] = {{"accidentals.sharp", 128},
-                                       {"accidentals.flat", 129},
-                                       {"accidentals.natural", 130},
+constexpr Symbol kNoteAccidentals[] = {{"accidentals.natural", 128},
+                                       {"accidentals.sharp", 129},
+                                       {"accidentals.flat", 130},
                                        {"accidentals.doublesharp", 131}};
+constexpr Symbol kImpliedClef = {"clefs.G", 15};
+constexpr int kImpliedClefGap = 17;
 
 struct Block {
     int columns, rows, columnPositions, rowPositions, columnStep, rowStep;
@@ -195,6 +200,8 @@ bool WriteTemplates(FT_Face music) {
             AddGroup(&small, Render(music, Named(music, s.glyph), MusicPixelSize(music, gap)), s.code);
         }
     }
+    AddGroup(&small, Render(music, Named(music, kImpliedClef.glyph), MusicPixelSize(music, kImpliedClefGap)),
+             kImpliedClef.code);
     PrintPerfect("8x16", big);
     PrintPerfect("8x8", small);
 

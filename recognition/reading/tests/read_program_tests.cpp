@@ -121,6 +121,13 @@ TEST_F(ReadProgram, APageOfTextAloneIsNotReadAndSaysWhy) {
     ASSERT_EQ(std::system(("convert " + text + " -compress Group4 " + tif).c_str()), 0);
     EXPECT_EQ(Run({tif}), 1);
     EXPECT_NE(Output().find("problem code 0 (ER_nostaves)"), std::string::npos) << Output();
+
+    // With no page read there is no score to export: nothing is written, not even an empty file.
+    const std::string xml = home_ + "/score.xml";
+    EXPECT_EQ(Run({"--export-musicxml", xml, tif}), 1);
+    EXPECT_FALSE(fs::exists(xml));
+    for (const auto& entry : fs::directory_iterator(home_))
+        EXPECT_EQ(entry.path().filename().string().find("score.xml"), std::string::npos) << entry.path();
 }
 
 TEST_F(ReadProgram, WithoutTheLanguageDataNothingIsReadAndTheRunEnds) {

@@ -1,0 +1,27 @@
+// Which heads of a stave group can stand where they were found: heads far off their stave without a stem
+// that reaches it, and heads that duplicate or overlap better ones (small over normal, open over filled,
+// two reads of one head), are removed. The staff band tests that other stages share live here too.
+#pragma once
+
+#include <cstdint>
+
+#include "recognition/reading/recognised_records.h"
+#include "score/stave_records.h"
+
+// The band of a stave of `lines` lines: positions lines - high + 25 .. lines - low + 25 (11..21 on five
+// lines: the stave and one step beyond each outer line).
+void StaffBandBounds(int32_t lines, int32_t* low, int32_t* high);
+bool PositionInStaffBand(int32_t position, int32_t lines);
+bool PositionBelowStaffBand(int32_t position, int32_t lines);
+bool PositionAboveStaffBand(int32_t position, int32_t lines);
+
+// How a note leaves the array. The note-value stage passes its own removal, which takes the note's stem
+// evidence along; without one the note is simply taken out.
+struct NoteRemoval {
+    void (*remove)(NoteRecord* notes, int32_t* noteCount, int32_t i, void* context) = nullptr;
+    void* context = nullptr;
+};
+
+// Runs the placement rules over the group's notes; group is the index of the group's first stave.
+void PlaceNotesOnStaves(NoteRecord* notes, int32_t* noteCount, const StaveRecord* staves,
+                        const int32_t* staveCount, int32_t group, NoteRemoval removal = {});

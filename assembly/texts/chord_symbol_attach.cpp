@@ -1,0 +1,183 @@
+// The chord-symbol reader. A chord symbol stands above its stave, so the text looks for the nearest top
+// line below it; a text just under a tablature stave that closes its group belongs to that stave, whose
+// chords are often named beneath it.
+#include "assembly/texts/chord_symbol_attach.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "assembly/chord_symbol_texts.h"
+#include "assembly/stave_group_lookups.h"
+#include "assembly/texts/shared_text_routines.h"
+#include "assembly/texts/text_marks.h"
+#include "assembly/texts/text_records.h"
+#include "handwriting/handwritten_objects.h"
+#include "score/stave_records.h"
+
+namespace {
+
+// An engine text that needed more repairs than this is not trusted as a chord symbol.
+constexpr int kEngineRepairsMax = 1;
+// A chord text in the left margin (closer than this many gaps to the stave's start) is a stave name.
+constexpr int32_t kLeftMarginGaps = 2;
+
+bool LastOfGroup(const StaveRecord* staves, int32_t count, int32_t i) {
+    return i + 1 >= count || staves[i + 1].system != staves[i].system;
+}
+
+bool FirstOfGroup(const StaveRecord* staves, int32_t i) {
+    return i == 0 || staves[i - 1].system != staves[i].system;
+}
+
+bool HasLetterO(const char16_t* text, int32_t capacity) {
+    for (int32_t i = 0; i < capacity && text[i] != 0; ++i) {
+        if (text[i] == u'O' || text[i] == u'o') {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct StaveChoice {
+    int32_t nearest = -1;  // N: the nearest top line below the text
+    int32_t chosen = -1;   // P
+    int32_t distance = kFarAway;
+};
+
+StaveChoice ChooseStave(const StaveRecord* staves, int32_t count, const TextRef& t, const char16_t* cleaned,
+                        int32_t dpi) {
+    StaveChoice c;
+    int32_t nearestDistance = kFarAway;
+    const std::u16string_view chord(cleaned);
+    const bool lonelyLetter = chord == u"A" || (chord == u"D" && HasLetterO(t.Text(), t.Capacity()));
+    for (int32_t i = 0; i < count; ++i) {
+        const StaveRecord& s = staves[i];
+        const int32_t below = s.topY - t.Top();
+        if (below > 0 && below < nearestDistance) {
+            c.nearest = i;
+            nearestDistance = below;
+        }
+        bool skipNearest = false;
+        if (!FirstOfGroup(staves, i)) {
+            // A lone "A" (or an "O" read as "D") over an inner stave is more likely a letter of the music.
+            if (lonelyLetter) {
+                continue;
+            }
+            const StaveRecord& above = staves[i - 1];
+            const int32_t underTab = t.Top() - above.bottomY;
+            if (above.kind == kStaveTablature && underTab >= 0 && underTab < dpi / 6) {
+                skipNearest = true;
+            }
+        }
+        if (!skipNearest && below > 0 && below < c.distance) {
+            c.chosen = i;
+            c.distance = below;
+        }
+        if (s.kind == kStaveTablature && LastOfGroup(staves, count, i) && s.bottomY < t.Bottom() &&
+            t.Top() - s.bottomY < dpi / 6 && c.distance >= t.Bottom() - s.bottomY) {
+            c.chosen = i;
+            c.distance = t.Top() - s.bottomY;
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+bool AddHandwrittenChordSymbol(const HandwrittenChordObject& chord, TextItem* items, int32_t* itemCount,
+                               TextLine* lines, int32_t* lineCount) {
+    const char16_t* text = ChordSymbolText(chord.root, chord.kind, chord.bass);
+    TextRecordFields f;
+    f.left = static_cast<int16_t>(std::clamp<int32_t>(chord.rect.left, INT16_MIN, INT16_MAX));
+    f.top = static_cast<int16_t>(std::clamp<int32_t>(chord.rect.top, INT16_MIN, INT16_MAX));
+    f.right = static_cast<int16_t>(std::clamp<int32_t>(chord.rect.right, INT16_MIN, INT16_MAX));
+    f.bottom = static_cast<int16_t>(std::clamp<int32_t>(chord.rect.bottom, INT16_MIN, INT16_MAX));
+    f.baseline = f.bottom;
+    f.style = TextStyleCode(false, false);
+    f.classByte = kTextClassChord;
+    TextRecords_Add(text, TextLength(text, kTextLineUnits), f, items, itemCount, lines, lineCount);
+    return true;
+}
+
+bool AttachChordSymbolText(TextItem* items, int32_t itemCount, TextLine* lines, int32_t lineCount, bool,
+                           const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
+                           int32_t noteCount, SymbolRecord* symbols, int32_t symbolCount, int32_t firstStave,
+                           int32_t textId) {
+    const TextRef t = TextById(textId, items, itemCount, lines, lineCount);
+    if (!t.Valid() || !ReadTextTypeOn(kSwitchChords) || staves == nullptr || firstStave < 0 ||
+        firstStave >= staveCount) {
+        return false;
+    }
+    const bool handwriting = RecogScale.HandwritingPass;
+    if (handwriting && t.ClassByte() != kTextClassChord) {
+        return false;
+    }
+    if (!handwriting && t.Left() < staves[firstStave].leftX +
+                                       kLeftMarginGaps * Stave_GapRounded(staves, staveCount, firstStave)) {
+        return false;
+    }
+    char16_t cleaned[kChordTextUnits] = {};
+    if (handwriting) {
+        std::copy(t.Text(), t.Text() + std::min(t.Length(), kChordTextUnits - 1), cleaned);
+    } else {
+        // A text longer than a chord symbol could be is never one; ParseChordText needs it terminated.
+        if (t.Length() >= kChordTextUnits) {
+            return false;
+        }
+        const int repairs = ParseChordText(t.Text(), cleaned);
+        if (repairs < 0 || (t.FromEngine() && repairs > kEngineRepairsMax)) {
+            return false;
+        }
+    }
+    const int32_t dpi = PageScaleValue();
+    const StaveChoice c = ChooseStave(staves, staveCount, t, cleaned, dpi);
+    // No stave below the text: nothing to stand over.
+    if (c.chosen < 0) {
+        return false;
+    }
+    const StaveRecord& p = staves[c.chosen];
+    if (!handwriting && (c.distance > dpi || t.Right() < p.leftX)) {
+        return false;
+    }
+    if (c.chosen != c.nearest && t.Top() < p.topY) {
+        return false;
+    }
+    if (!SameGroup(staves, staveCount, c.chosen, firstStave)) {
+        return true;
+    }
+    const int32_t s = p.indexInSystem - 1;
+    NoteRecord* note = nullptr;
+    SymbolRecord* rest = nullptr;
+    int32_t best = kFarAway;
+    for (int32_t i = 0; notes != nullptr && i < noteCount; ++i) {
+        const int32_t d = std::abs(notes[i].left - t.Left());
+        if (IsCandidateNote(notes[i], s) && d < best) {
+            note = &notes[i];
+            best = d;
+        }
+    }
+    for (int32_t i = 0; symbols != nullptr && i < symbolCount; ++i) {
+        const int32_t d = std::abs(symbols[i].left - t.Left());
+        if (IsCandidateRest(symbols[i], s) && d < best) {
+            note = nullptr;
+            rest = &symbols[i];
+            best = d;
+        }
+    }
+    if (note == nullptr && rest == nullptr) {
+        return false;
+    }
+    if (t.FromEngine()) {
+        ResolveOverlappingTexts(items, itemCount, lines, lineCount, t.Left(), t.Top(), t.Right(), t.Bottom(),
+                                t.Text(), t.Capacity(), false, false, false);
+    }
+    std::copy(cleaned, cleaned + TextLength(cleaned, kChordTextUnits) + 1, t.Text());
+    if (note != nullptr) {
+        AttachTextMark(note, kMarkChordSymbol, textId);
+    } else {
+        AttachTextMark(rest, kMarkChordSymbol, textId);
+    }
+    t.Kind() = kTextKindChord;
+    return true;
+}

@@ -1,0 +1,273 @@
+// The sweep crosses light stretches in half units and goes column by column only inside a candidate, so
+// a stave costs a few samples a column. Columns the engine's description already occupies are passed
+// over without disturbing the state, so a bar line drawn through a chord's extent is still seen whole.
+#include "stages/barlines/column_barlines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "assembly/description_walks.h"
+#include "assembly/stave_group_lookups.h"
+#include "recognition/reading/user_cancel.h"
+#include "stages/engine_symbols.h"
+#include "stages/symbol_arrays.h"
+
+namespace {
+
+// Mask flags: with the engine trusted its bar lines stay visible, so that a repeat it confirms is read
+// whole; chord extents, heads and dynamics are passed over. Without it only dynamics are.
+constexpr uint32_t kMaskTrusted = kWalkNoHeads | kWalkNoBarline | kWalkNoDynamics | kWalkNoChordExtents;
+constexpr uint32_t kMaskUntrusted = kWalkNoDynamics;
+constexpr int32_t kBarlineConfidence = 100;
+constexpr int32_t kBarlineDoubt = -10;
+
+enum State { kSearching, kLight, kFirstRun, kAfterOne, kSecondRun, kAfterTwo };
+
+struct Sweep {
+    const BitPage& page;
+    int32_t rowBytes;
+    const StaveRecord* staves;
+    int32_t staveCount;
+    int32_t stave;
+    SymbolRecord* symbols;
+    int32_t* count;
+    int32_t staveInGroup;
+    bool checkEngine;
+    int32_t U, H;
+    float X;
+    double gap;
+    int32_t xEnd;
+    int state = kSearching;
+    int32_t x0 = 0, Y = 0, Z = 0, S2 = 0, S2end = 0, counter = 0;
+};
+
+bool Ink(const BitPage& page, int32_t rowBytes, int32_t x, int32_t y) {
+    return ((page.bits[int64_t(y) * rowBytes + x / 8] >> (x % 8)) & 1) != 0;
+}
+
+void Add(Sweep& s, int32_t kind, int32_t left, int32_t right) {
+    Symbols_AddBarline(s.symbols, s.count, kind, left, right, s.staveInGroup, kBarlineConfidence,
+                       kBarlineDoubt, s.gap * 0.5, s.staves, s.stave, 0);
+}
+
+bool OneLine(const StaveRecord& r) {
+    return r.lines == 1;
+}
+
+// Whether the neighbouring stave in the table shares the system and has one line; the page's first and
+// last staves have no neighbour on one side, which counts as another system.
+bool OneLineNeighbour(const Sweep& s, int32_t other) {
+    if (other < 0 || other >= s.staveCount) {
+        return false;
+    }
+    return s.staves[other].system == s.staves[s.stave].system && OneLine(s.staves[other]);
+}
+
+// The band of column E, or false when it is too thin to sample.
+bool Band(const Sweep& s, int32_t E, bool narrow, int32_t* top, int32_t* bottom) {
+    const StaveRecord& r = s.staves[s.stave];
+    double t, b;
+    if (r.lines > 1) {
+        t = r.topY + Stave_LineYRounded(s.staves, s.stave, 0, E);
+        b = r.topY + Stave_LineYRounded(s.staves, s.stave, r.lines - 1, E);
+    } else {
+        const double L = r.topY + Stave_LineYRounded(s.staves, s.stave, 0, E);
+        const bool before = OneLineNeighbour(s, s.stave - 1);
+        const bool after = OneLineNeighbour(s, s.stave + 1);
+        const double g = s.gap;
+        if (narrow) {
+            t = L - 0.75 * g, b = L + 0.75 * g;
+        } else if (before && after) {
+            t = L - 4 * g, b = L + 4 * g;
+        } else if (before) {
+            t = L - 4 * g, b = L;
+        } else if (after) {
+            t = L, b = L + 4 * g;
+        } else {
+            t = L - 1.5 * g, b = L + 1.5 * g;
+        }
+    }
+    *top = std::clamp<int32_t>(static_cast<int32_t>(t), 0, s.page.height - 1);
+    *bottom = std::clamp<int32_t>(static_cast<int32_t>(b), 0, s.page.height - 1);
+    return *top + s.U <= *bottom - s.U;
+}
+
+int32_t Percent(const Sweep& s, int32_t E, int32_t top, int32_t bottom) {
+    int32_t set = 0, samples = 0;
+    for (int32_t y = top + s.U; y <= bottom - s.U; y += s.H) {
+        ++samples;
+        set += Ink(s.page, s.rowBytes, E, y) ? 1 : 0;
+    }
+    return samples > 0 ? set * 100 / samples : 0;
+}
+
+void OneRunEnds(Sweep& s, int32_t* E, bool secondTooWide) {
+    if (!s.checkEngine) {
+        const int32_t w1 = s.Z - s.Y;
+        int32_t kind = 48;
+        if (w1 > 4 * s.X) {
+            kind = secondTooWide
+                       ? BarlineKindBySpacing(*E, s.X, w1, *E - s.S2, s.staves, s.staveCount, s.stave)
+                       : 54;
+        }
+        Add(s, kind, s.Y, s.Z);
+    }
+    *E = s.Z + s.H;
+    s.state = kSearching;
+}
+
+void TwoRunsEnd(Sweep& s, int32_t E) {
+    s.state = kSearching;
+    if (s.checkEngine && !EngineBarlineInRange(s.staves, s.staveCount, s.stave, s.Y, E)) {
+        return;
+    }
+    const int32_t w1 = s.Z - s.Y;
+    const int32_t w2 = s.S2end - s.S2;
+    int32_t kind;
+    if (w2 > 4 * s.X) {
+        kind = w1 > 3 * s.X ? 52 : 51;
+    } else {
+        kind = w1 > 3 * s.X ? 50 : BarlineKindBySpacing(E, s.X, w1, w2, s.staves, s.staveCount, s.stave);
+    }
+    Add(s, kind, s.Y, s.S2end);
+}
+
+// One column through the state table; E may move on when a run ends.
+void Step(Sweep& s, int32_t* E, int32_t p) {
+    const int32_t e = *E;
+    switch (s.state) {
+        case kSearching:
+            if (p < 55) {
+                s.x0 = e, s.counter = 0, s.state = kLight;
+            }
+            break;
+        case kLight:
+            if (p >= 91) {
+                if (e - s.x0 > s.U) {
+                    s.Y = e, s.counter = 0, s.state = kFirstRun;
+                } else {
+                    s.state = kSearching;
+                }
+            } else if (p >= 56 && p <= 79) {
+                if (s.counter++ >= 3) {
+                    s.state = kSearching;
+                }
+            } else if (p < 36) {
+                s.counter = 0;
+            }
+            break;
+        case kFirstRun:
+            if (p < 90) {
+                if (e - s.Y < 10 * s.X) {
+                    s.Z = e, s.counter = 0, s.state = kAfterOne;
+                } else {
+                    s.state = kSearching;  // a beam or a block of text
+                }
+            }
+            break;
+        case kAfterOne:
+            if (p >= 90) {
+                s.S2 = e, s.counter = 0, s.state = kSecondRun;
+            } else if (p < 55) {
+                if (e - s.Z > 4 * s.X || e >= s.xEnd - s.H) {
+                    OneRunEnds(s, E, false);
+                }
+            } else if (s.counter++ >= 9) {
+                OneRunEnds(s, E, false);
+            }
+            break;
+        case kSecondRun:
+            if (p < 90) {
+                if (e - s.S2 < 8 * s.X) {
+                    s.S2end = e, s.counter = 0, s.state = kAfterTwo;
+                } else {
+                    OneRunEnds(s, E, true);
+                }
+            }
+            break;
+        case kAfterTwo:
+            if (p >= 90) {
+                s.state = kSearching;
+                if (!s.checkEngine || EngineBarlineInRange(s.staves, s.staveCount, s.stave, s.Y, e)) {
+                    Add(s, 52, s.Y, e);
+                }
+            } else if (e - s.S2end > 10 * s.X || e >= s.xEnd - s.H) {
+                TwoRunsEnd(s, e);
+            }
+            break;
+    }
+}
+
+}  // namespace
+
+int32_t BarlineKindBySpacing(int32_t x, float X, int32_t w1, int32_t w2, const StaveRecord* staves,
+                             int32_t staveCount, int32_t stave) {
+    const float a = static_cast<float>(w1), b = static_cast<float>(w2);
+    if (b > std::max(X, 1.5f * a)) {
+        const bool pageEnd = stave == staveCount - 1 && x >= staves[stave].rightX - 4 * X;
+        return pageEnd ? 55 : 51;
+    }
+    return a > std::max(X, 1.5f * b) ? 50 : 54;
+}
+
+bool FindBarlinesByColumns(const BitPage& page, int32_t rowBytes, const StaveRecord* staves,
+                           int32_t staveCount, int32_t stave, SymbolRecord* symbols, int32_t* symbolCount,
+                           int32_t staveInGroup, bool checkEngine) {
+    if (page.bits == nullptr || page.width < 3 || page.height < 1 || staves == nullptr ||
+        symbols == nullptr || symbolCount == nullptr || stave < 0 || stave >= staveCount ||
+        rowBytes < (page.width + 7) / 8) {
+        return true;
+    }
+    SetStaffScale(staves, stave);
+    const StaveRecord& r = staves[stave];
+    const double gap = Stave_Gap(staves, staveCount, stave);
+    Sweep s{page,
+            rowBytes,
+            staves,
+            staveCount,
+            stave,
+            symbols,
+            symbolCount,
+            staveInGroup,
+            checkEngine,
+            std::max(ScaleUnit(), 1),
+            std::max(HalfScaleUnit(), 1),
+            ScaleUnitExact(),
+            gap,
+            0};
+    const int32_t xStart = std::max(1, r.leftX - 2 * s.U);
+    int64_t end = int64_t{r.rightX} + static_cast<int64_t>(4 * gap);
+    if (end >= page.width - 1) {
+        end = page.width - 2;
+    }
+    s.xEnd = static_cast<int32_t>(end);
+
+    // The description marks columns of the page being read, which may be wider than this image.
+    std::vector<uint8_t> mask(size_t(std::max(page.width, PageImageWidth())), 0);
+    MscriptWalkStave(mask.data(), staves, staveCount, stave, checkEngine ? kMaskTrusted : kMaskUntrusted, 0);
+    SetStaffScale(staves, stave);
+
+    for (int32_t E = xStart; E < s.xEnd;) {
+        if (PollUserCancel(1) == 0) {
+            return false;
+        }
+        if (mask[size_t(E)] != 0) {
+            while (E + 1 < s.xEnd && mask[size_t(E) + 1] != 0) {
+                ++E;
+            }
+        } else {
+            int32_t top = 0, bottom = 0;
+            if (!Band(s, E, false, &top, &bottom)) {
+                return true;
+            }
+            const int before = s.state;
+            Step(s, &E, Percent(s, E, top, bottom));
+            if (OneLine(r) && before == kLight && s.state == kLight && Band(s, E, true, &top, &bottom)) {
+                Step(s, &E, Percent(s, E, top, bottom));
+            }
+        }
+        E += s.state != kSearching ? 1 : s.H;
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+// Bar lines found by sweeping a stave column by column: the share of the stave's height that is ink in
+// each pixel column, read as runs of dark columns between light ones. One run is a single or double bar
+// line, two runs a repeat, double or final bar line, three an end-and-start repeat.
+#pragma once
+
+#include <cstdint>
+
+#include "recognition/reading/recognised_records.h"
+#include "score/stave_records.h"
+#include "stages/symbols/big_symbol_regions.h"
+
+// Appends the stave's bar lines; with checkEngine only repeats that the engine's description confirms
+// (its plain bar lines come from the description itself). False when the user cancelled.
+bool FindBarlinesByColumns(const BitPage& page, int32_t rowBytes, const StaveRecord* staves,
+                           int32_t staveCount, int32_t stave, SymbolRecord* symbols, int32_t* symbolCount,
+                           int32_t staveInGroup, bool checkEngine);
+
+// The kind of a pair of dark runs of widths w1 and w2 ending near x: 51 (or 55 at the end of the page's
+// last stave) for thin then thick, 50 for thick then thin, 54 for two alike.
+int32_t BarlineKindBySpacing(int32_t x, float X, int32_t w1, int32_t w2, const StaveRecord* staves,
+                             int32_t staveCount, int32_t stave);

@@ -1,0 +1,211 @@
+// The column sweep on drawn bar lines: staves of gap 20 (a stave 80 pixels high, unit 3, exact unit 3.2),
+// the engine's description built by hand where a repeat must be confirmed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "documents/page_buffer.h"
+#include "recognition/reading/user_cancel.h"
+#include "stages/barlines/column_barlines.h"
+#include "stages/symbol_arrays.h"
+#include "stages/tests/engine_test_page.h"
+
+namespace {
+
+struct InkRun {
+    int left, width;
+};
+
+class ColumnBarlinesTest : public EngineTestPage {
+protected:
+    void TearDown() override {
+        MainPageBuffer.pictureInfo.width = 0;
+        MainPageBuffer.pictureInfo.height = 0;
+        MainPageBuffer.resolution = 0;
+        EngineTestPage::TearDown();
+    }
+    // The description's staves and a page of the same size with their lines drawn.
+    void Make(const std::vector<int>& systems, uint16_t kind = kStaveOrdinary) {
+        MakePage(systems);
+        for (StaveRecord& s : staves_) {
+            s.kind = kind;
+            s.valueB = 2;
+            s.linkA = s.linkB = -1;
+        }
+        width_ = 700;
+        height_ = kFirstTop + kStaveStep * static_cast<int>(systems.size()) + 60;
+        rowBytes_ = 4 * ((width_ + 31) / 32);
+        bits_.assign(size_t(rowBytes_ * height_), 0);
+        // The description marks the columns of the page being read.
+        MainPageBuffer.pictureInfo.width = width_;
+        MainPageBuffer.pictureInfo.height = height_;
+        for (const StaveRecord& s : staves_) {
+            for (int k = 0; k < 5; ++k) {
+                Fill(s.leftX, s.topY + 20 * k, s.rightX, s.topY + 20 * k + 1);
+            }
+        }
+        for (int i = 0; i < static_cast<int>(systems.size()); ++i) {
+            Mscript_NewBar(systems[i], 0);
+        }
+    }
+    void Fill(int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                bits_[size_t(y * rowBytes_ + x / 8)] |= uint8_t(1 << (x % 8));
+            }
+        }
+    }
+    // Dark runs across the whole height of stave i.
+    void Draw(int stave, const std::vector<InkRun>& runs) {
+        const StaveRecord& s = staves_[size_t(stave)];
+        for (const InkRun& r : runs) {
+            Fill(r.left, s.topY, r.left + r.width - 1, s.bottomY + 1);
+        }
+    }
+    bool Sweep(int stave, bool checkEngine) {
+        const BitPage page{bits_.data(), rowBytes_ / 4 - 1, width_, height_};
+        return FindBarlinesByColumns(page, rowBytes_, staves_.data(), StaveCount(), stave, symbols_, &count_,
+                                     stave, checkEngine);
+    }
+    std::string Found() const {
+        std::string out;
+        for (int i = 0; i < count_; ++i) {
+            out += std::to_string(symbols_[i].kind) + ":" + std::to_string(symbols_[i].left) + "-" +
+                   std::to_string(symbols_[i].right) + " ";
+        }
+        return out;
+    }
+
+    int width_ = 0, height_ = 0, rowBytes_ = 0;
+    std::vector<uint8_t> bits_;
+    SymbolRecord symbols_[kSymbolsAllocated];
+    int32_t count_ = 0;
+};
+
+TEST_F(ColumnBarlinesTest, ScaleOfTheTestStave) {
+    Make({0});
+    SetStaffScale(staves_.data(), 0);
+    EXPECT_EQ(ScaleUnit(), 3);
+    EXPECT_EQ(HalfScaleUnit(), 2);
+    EXPECT_FLOAT_EQ(ScaleUnitExact(), 3.2f);
+}
+
+// Without the engine (tablature) every kind is added; one run's kind follows its width.
+TEST_F(ColumnBarlinesTest, TablatureRunsByWidth) {
+    struct Case {
+        std::vector<InkRun> runs;
+        std::string found;
+    };
+    const Case cases[] = {
+        {{{300, 12}}, "48:300-312 "},
+        {{{300, 13}}, "54:300-313 "},
+        {{{300, 32}}, ""},  // a beam or a block of text
+        {{{300, 3}, {309, 10}}, "51:300-319 "},
+        {{{300, 10}, {316, 3}}, "50:300-319 "},
+        {{{300, 3}, {309, 3}}, "54:300-312 "},
+        {{{300, 3}, {309, 3}, {318, 3}}, "52:300-318 "},
+    };
+    for (const Case& c : cases) {
+        Make({0}, kStaveTablature);
+        Draw(0, c.runs);
+        count_ = 0;
+        EXPECT_TRUE(Sweep(0, false));
+        EXPECT_EQ(Found(), c.found) << "first run at " << c.runs[0].left << " width " << c.runs[0].width;
+        EngineFreeAll(true);
+    }
+}
+
+// With the engine trusted, only repeats it confirms are added, and a thin-thick pair at the right end of
+// the page's last stave is a final bar line.
+TEST_F(ColumnBarlinesTest, NormalStaveAddsConfirmedRepeatsOnly) {
+    struct Case {
+        std::vector<InkRun> runs;
+        int stave;
+        bool confirmed;
+        std::string found;
+    };
+    const Case cases[] = {
+        {{{300, 3}, {309, 10}}, 0, true, "51:300-319 "},
+        {{{300, 10}, {316, 3}}, 0, true, "50:300-319 "},
+        {{{300, 3}, {309, 3}}, 0, true, "54:300-312 "},
+        {{{300, 3}, {309, 3}, {318, 3}}, 0, true, "52:300-318 "},
+        {{{300, 3}}, 0, true, ""},  // the description's own bar lines come from elsewhere
+        {{{300, 3}, {309, 10}}, 0, false, ""},
+        {{{640, 3}, {649, 10}}, 1, true, "55:640-659 "},
+        {{{640, 3}, {649, 10}}, 0, true, "51:640-659 "},  // not the page's last stave
+    };
+    for (const Case& c : cases) {
+        Make({0, 1});
+        Draw(c.stave, c.runs);
+        if (c.confirmed) {
+            const InkRun& last = c.runs.back();
+            CloseBar(c.stave, 0, c.runs[0].left, last.left + last.width - 1);
+        }
+        count_ = 0;
+        EXPECT_TRUE(Sweep(c.stave, true));
+        EXPECT_EQ(Found(), c.found) << "stave " << c.stave << " first run at " << c.runs[0].left;
+        EngineFreeAll(true);
+    }
+}
+
+// Columns the description occupies are passed over with the state kept: ink under an engine symbol
+// between the two runs of an end repeat would otherwise read as a second run and make three.
+TEST_F(ColumnBarlinesTest, MaskedColumnsKeepTheState) {
+    for (bool masked : {false, true}) {
+        Make({0});
+        Draw(0, {{300, 3}, {304, 2}, {309, 10}});
+        if (masked) {
+            ScoreClef clef{};
+            clef.x = 305, clef.y = 100;
+            const ObjectRef o = Object(304, 70, 306, 130);
+            clef.objtype = o.type, clef.objindex = o.index;
+            Mscript_AddClef(0, 0, clef);
+        }
+        CloseBar(0, 0, 300, 318);
+        count_ = 0;
+        EXPECT_TRUE(Sweep(0, true));
+        EXPECT_EQ(Found(), masked ? "51:300-319 " : "52:300-309 ") << (masked ? "masked" : "open");
+        EngineFreeAll(true);
+    }
+}
+
+// Impossible staves, a stave off the page and a full array add nothing and never read outside the page.
+TEST_F(ColumnBarlinesTest, BadInputAddsNothing) {
+    Make({0}, kStaveTablature);
+    Draw(0, {{300, 12}});
+    EXPECT_TRUE(Sweep(-1, false));
+    EXPECT_TRUE(Sweep(5, false));
+    EXPECT_EQ(count_, 0);
+    count_ = kMaxSymbols;
+    EXPECT_TRUE(Sweep(0, false));
+    EXPECT_EQ(count_, kMaxSymbols);
+    count_ = 0;
+    staves_[0].topY = -200;
+    staves_[0].bottomY = -120;
+    staves_[0].leftX = -50;
+    staves_[0].rightX = 30000;
+    EXPECT_TRUE(Sweep(0, false));
+    staves_[0].topY = static_cast<int16_t>(height_ - 10);
+    staves_[0].bottomY = static_cast<int16_t>(height_ + 70);
+    EXPECT_TRUE(Sweep(0, false));
+}
+
+// A one-line stave looks a second time with a narrow band, so that a short line through it alone counts.
+TEST_F(ColumnBarlinesTest, OneLineStaveNarrowBand) {
+    Make({0}, kStaveFewLines);
+    staves_[0].lines = 1;
+    staves_[0].bottomY = staves_[0].topY;
+    staves_[0].measuredSpacing = 20.0;
+    bits_.assign(bits_.size(), 0);
+    Fill(40, 60, 660, 61);
+    // A stroke 2 gaps high through the line: too short for the wide band of 3 gaps alone.
+    Fill(300, 40, 302, 80);
+    MainPageBuffer.resolution = 300;
+    EXPECT_TRUE(Sweep(0, false));
+    // Only a column that leaves the light state takes the narrow look: the run is read from its first
+    // column to the next, where the wide band alone no longer counts it dark.
+    EXPECT_EQ(Found(), "48:300-301 ");
+}
+
+}  // namespace

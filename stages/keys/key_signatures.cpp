@@ -1,0 +1,337 @@
+// Each accidental is looked for in turn, from its expected staff position, until one is missing; the
+// expected width J follows the best template so far, from accidental to accidental and anchor to anchor,
+// because the print of one page keeps its accidentals alike. Every window sampled is kept inside the
+// page image, whatever the stave's geometry says.
+#include "stages/keys/key_signatures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "assembly/description_walks.h"
+#include "assembly/stave_group_lookups.h"
+#include "recognition/templates/grid_sampling.h"
+#include "recognition/templates/template_files.h"
+#include "recognition/templates/template_matching.h"
+#include "stages/symbol_arrays.h"
+
+namespace {
+
+constexpr int32_t kRecordBytes = 40;
+constexpr int32_t kGroupRecords = 8;
+constexpr int32_t kSampleBytes = 34;
+constexpr int32_t kStopScore = 92;
+constexpr int32_t kAccept = 90;
+constexpr int32_t kAcceptRecord = 92;
+constexpr int32_t kRejectRecord = 90;
+constexpr int kAccidentals = 7;
+
+// Top codes of the search boxes (the accidental's own position - 3), per clef code, in writing order.
+constexpr int8_t kSharpCodes[8][kAccidentals] = {
+    {3, 6, 2, 5, 1, 4, 0}, {1, 4, 0, 3, 6, 2, 5}, {6, 2, 5, 1, 4, 0, 3}, {4, 7, 3, 6, 2, 5, 1},
+    {2, 5, 1, 4, 7, 3, 6}, {7, 3, 6, 2, 5, 1, 4}, {5, 1, 4, 0, 3, 6, 2}, {3, 6, 2, 5, 8, 4, 7}};
+constexpr int8_t kFlatCodes[8][kAccidentals] = {
+    {7, 4, 8, 5, 2, 6, 3}, {5, 2, 6, 3, 7, 4, 8}, {3, 0, 4, 1, 5, 2, 6}, {1, 5, 2, 6, 3, 7, 4},
+    {6, 3, 7, 4, 8, 5, 9}, {4, 1, 5, 2, 6, 3, 7}, {2, 6, 3, 7, 4, 8, 5}, {7, 4, 8, 5, 9, 6, 10}};
+
+bool IsClef(int32_t kind) {
+    return kind >= 1 && kind <= 8;
+}
+
+struct Search {
+    const BitPage& page;
+    const StaveRecord* staves;
+    int32_t staveCount;
+    int32_t stave;
+    double gap, halfGap;
+    int32_t g, U, H, pass;
+    int32_t J;
+    bool nearStart = false;
+    const TemplateBlock* block;
+};
+
+// The best window of one scan.
+struct Best {
+    int32_t score = 0;
+    int32_t x = 0, y = 0, height = 0, width = 0;
+    const uint8_t* entry = nullptr;
+};
+
+// Samples a window moved and cut to lie inside the page.
+void SampleWindow(const BitPage& page, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out) {
+    std::fill(out, out + kSampleBytes, 0);
+    x = std::clamp(x, 0, page.width - 1);
+    y = std::clamp(y, 0, page.height - 1);
+    w = std::min(w, page.width - x);
+    h = std::min(h, page.height - y);
+    if (w > 0 && h > 0) {
+        Bitmap_SampleGrid(page.bits, x, y, w, h, page.rowWords, 8, 8, 8, 8, 2, 2, out);
+    }
+}
+
+int32_t TemplateWidth(const uint8_t* entry, int32_t windowWidth) {
+    const int32_t n = (entry[2] >> 2) & 3;
+    return windowWidth - windowWidth * n / 16;
+}
+
+// Scores every window of one size over the box against every template of the class.
+void Scan(const Search& s, int32_t cls, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t w,
+          int32_t h, Best* best, int32_t* J) {
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    uint8_t sample[kSampleBytes];
+    for (int32_t x = left; x <= right - w / 2; x += s.H) {
+        if (s.nearStart &&
+            MscriptWalkSymbols(s.staves, s.staveCount, s.stave, x, top, x + w, bottom, kWalkNoKeys, 0) > 0) {
+            continue;
+        }
+        for (int32_t y = top; y <= bottom - h; y += s.H) {
+            bool sampled = false;
+            for (int32_t t = 0; t + kGroupRecords <= s.block->count; t += kGroupRecords) {
+                const uint8_t* entry = s.block->records + size_t(t) * kRecordBytes;
+                if (entry[0] != cls) {
+                    continue;
+                }
+                if (!sampled) {
+                    SampleWindow(s.page, x, y, w, h, sample);
+                    sampled = true;
+                }
+                const int32_t score = Template_BestMatch40(sample, entry, s.block->count - t, kStopScore, 0);
+                if (score >= best->score && score > 0) {
+                    *best = Best{score, x, y, h, w, entry};
+                    *J = TemplateWidth(entry, w);
+                }
+            }
+        }
+    }
+}
+
+int32_t MostSet(const BitPage& p, int32_t x, int32_t y, int32_t w, int32_t h, int32_t* offset) {
+    return Bitmap_MostSetColumn(p.bits, p.rowWords, p.width, p.height, x, y, w, h, offset);
+}
+int32_t MostClear(const BitPage& p, int32_t x, int32_t y, int32_t w, int32_t h) {
+    int32_t offset = 0;
+    return Bitmap_MostClearColumn(p.bits, p.rowWords, p.width, p.height, x, y, w, h, &offset);
+}
+
+// 100 adjusted by the ink of the columns above and below the best window.
+int32_t ColumnScore(const Search& s, bool sharps, const Best& b) {
+    const int32_t hw = s.J / 2;
+    const int32_t width = s.U + hw;
+    const int32_t bh = b.height;
+    int32_t oa = 0, ob = 0, oc = 0, od = 0;
+    const int32_t a = MostSet(s.page, b.x - s.U, b.y - bh, width, bh, &oa);
+    const int32_t bb = MostSet(s.page, b.x + hw, b.y - bh, width, bh, &ob);
+    const int32_t c = MostSet(s.page, b.x - s.U, b.y + bh, width, bh, &oc);
+    const int32_t d = MostSet(s.page, b.x + hw, b.y + bh, width, bh, &od);
+    int32_t score = 100;
+    if (!sharps) {
+        score += a > 60 ? 16 : a <= 39 ? -32 : 0;
+        score += bb < 40 ? 6 : bb >= 61 ? -16 : 0;
+        score += c < 40 ? 6 : c >= 61 ? -16 : 0;
+        score += d <= 39 ? 6 : d >= 61 ? -16 : 0;
+        return score;
+    }
+    if (a >= 41 && bb >= 61) {
+        const int32_t from = b.x + oa, to = b.x + hw + ob;
+        const int32_t m = MostClear(s.page, from, b.y - bh, to - from, bh);
+        score += m >= 41 ? 12 : m <= 19 ? -8 : 0;
+    } else {
+        score += a > 40 ? 8 : a <= 29 ? -16 : 0;
+        score += bb >= 61 ? 8 : bb <= 39 ? -16 : 0;
+    }
+    if (c >= 61 && d >= 41) {
+        const int32_t from = b.x + oc, to = b.x + hw + od;
+        const int32_t m = MostClear(s.page, from, b.y + bh, to - from, bh);
+        score += m >= 41 ? 12 : m <= 19 ? -8 : 0;
+    } else {
+        score += c > 60 ? 8 : c <= 39 ? -16 : 0;
+        score += d >= 41 ? 8 : d <= 29 ? -16 : 0;
+    }
+    return score;
+}
+
+struct ClassResult {
+    int32_t count = 0;
+    int32_t firstX = 0, lastX = 0, firstScore = 0;
+    const uint8_t* entry = nullptr;  // the best template of the last scan
+};
+
+int32_t Y(const Search& s, int32_t x, int32_t code) {
+    return Stave_YOfQuarterStep(s.staves, s.staveCount, s.stave, x, code);
+}
+
+ClassResult SearchClass(Search& s, const SymbolRecord& anchor, int32_t clefCode, bool sharps) {
+    ClassResult r;
+    const int32_t cls = sharps ? kSymbolKeySharps : kSymbolKeyFlats;
+    const int32_t maxX = s.page.width - 1, maxY = s.page.height - 1;
+    int32_t x = anchor.right + s.U;
+    for (int32_t k = 0; k < kAccidentals; ++k) {
+        const int32_t code = KeyAccidentalCode(clefCode, sharps, k);
+        const int32_t y0 = Y(s, x, code);
+        const int32_t reach = static_cast<int32_t>((k == 0 ? 8 : 4) * s.halfGap);
+        int32_t left = std::clamp(x, 0, maxX), right = std::clamp(x + s.J + reach, 0, maxX);
+        int32_t top = std::clamp(y0, 0, maxY);
+        int32_t bottom = std::clamp(y0 + static_cast<int32_t>(6 * s.halfGap), 0, maxY);
+        Bitmap_TrimBox(s.page.bits, s.page.rowWords, s.page.width, s.page.height, &left, &top, &right,
+                       &bottom);
+        const int32_t g = s.g;
+        if (bottom - top < (3 * g) / 4 || right - left <= s.J / 2 || top >= y0 + s.gap + g / 3 ||
+            bottom <= y0 + s.gap + g - g / 3) {
+            break;
+        }
+        if (right - left < s.J) {
+            right = left + s.J;
+        }
+        top = std::max(0, Y(s, x, code + 2) - s.U);
+        bottom = std::min(maxY, Y(s, x, code + 4) + s.U);
+        left = std::clamp(left - s.U, 0, maxX);
+        right = std::clamp(right + s.U, 0, maxX);
+
+        Best best;
+        Scan(s, cls, left, top, right, bottom, s.J, g, &best, &s.J);
+        if (best.score < s.pass) {
+            const int32_t wide = s.J + s.U;
+            for (int32_t h = std::max(s.U, g - s.U); h <= g + s.U; h += s.H) {
+                if (h != g) {
+                    Scan(s, cls, left, top, right, bottom, wide, h, &best, &s.J);
+                }
+            }
+        }
+        if (best.entry != nullptr) {
+            r.entry = best.entry;
+        }
+        if (best.score < s.pass) {
+            break;
+        }
+        const int32_t score = ColumnScore(s, sharps, best);
+        if (score < kAccept) {
+            break;
+        }
+        if (r.count == 0) {
+            r.firstX = best.x;
+            r.firstScore = score;
+        }
+        r.lastX = best.x;
+        ++r.count;
+        x = best.x + static_cast<int32_t>(s.halfGap);
+    }
+    return r;
+}
+
+// The clef in force at a bar line: the nearest clef left of it on its stave.
+int32_t ClefCodeAt(const SymbolRecord* symbols, int32_t first, int32_t count, const SymbolRecord& bar) {
+    int32_t found = -1;
+    for (int32_t i = first; i < count; ++i) {
+        const SymbolRecord& r = symbols[i];
+        if (r.doubt <= kDoubtValid && r.staveInGroup == bar.staveInGroup && IsClef(r.kind) &&
+            r.left < bar.left && (found < 0 || r.left >= symbols[found].left)) {
+            found = i;
+        }
+    }
+    return found < 0 ? 1 : symbols[found].kind - 1;
+}
+
+// The clef code an anchor gives, or -1 when the record is none.
+int32_t AnchorClefCode(const Search& s, const SymbolRecord* symbols, int32_t first, int32_t count,
+                       int32_t i) {
+    const SymbolRecord& r = symbols[i];
+    if (r.doubt > kDoubtValid) {
+        return -1;
+    }
+    const StaveRecord& st = s.staves[s.stave];
+    const int32_t reach = static_cast<int32_t>(8 * s.gap);
+    if (IsClef(r.kind)) {
+        const bool atStart = r.left <= st.leftX + reach;
+        const bool afterLine = st.linkB >= 0 && r.left <= st.linkB + reach && r.right > st.linkB;
+        return atStart || afterLine ? r.kind - 1 : -1;
+    }
+    if (r.kind == 49 || r.kind == 54 || r.kind == 56 || r.kind == 57) {
+        return ClefCodeAt(symbols, first, count, r);
+    }
+    return -1;
+}
+
+}  // namespace
+
+int32_t KeyAccidentalCode(int32_t clefCode, bool sharps, int32_t k) {
+    if (clefCode < 0 || clefCode > 7 || k < 0 || k >= kAccidentals) {
+        return 0;
+    }
+    return sharps ? kSharpCodes[clefCode][k] : kFlatCodes[clefCode][k];
+}
+
+void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
+                               int32_t stave, int32_t staveInGroup, SymbolRecord* symbols, int32_t first,
+                               int32_t* symbolCount) {
+    if (page.bits == nullptr || page.width <= 0 || page.height <= 0 || staves == nullptr ||
+        symbols == nullptr || symbolCount == nullptr || stave < 0 || stave >= staveCount || first < 0 ||
+        *symbolCount <= first) {
+        return;
+    }
+    const StaveRecord& st = staves[stave];
+    if (st.kind == kStaveTablature || st.kind == kStaveFewLines) {
+        return;
+    }
+    const TemplateBlock* block = TemplateStore_Block(8, 8);
+    if (block == nullptr || block->records == nullptr) {
+        return;
+    }
+    SetStaffScale(staves, stave);
+    const double gap = Stave_Gap(staves, staveCount, stave);
+    const int32_t g = Stave_GapRounded(staves, staveCount, stave);
+    if (!(gap >= 1.0) || g < 1) {
+        return;
+    }
+    Search s{page,
+             staves,
+             staveCount,
+             stave,
+             gap,
+             gap * 0.5,
+             g,
+             std::max(ScaleUnit(), 1),
+             std::max(HalfScaleUnit(), 1),
+             g < 12 ? 88 : 89,
+             g,
+             false,
+             block};
+    for (int32_t i = first; i < *symbolCount && i < kMaxSymbols; ++i) {
+        const int32_t clefCode = AnchorClefCode(s, symbols, first, *symbolCount, i);
+        if (clefCode < 0) {
+            continue;
+        }
+        const SymbolRecord anchor = symbols[i];
+        s.nearStart = anchor.left <= st.leftX + static_cast<int32_t>(8 * gap);
+        const ClassResult flats = SearchClass(s, anchor, clefCode, false);
+        const ClassResult sharps = SearchClass(s, anchor, clefCode, true);
+        const bool useSharps = sharps.count > flats.count;
+        const ClassResult& r = useSharps ? sharps : flats;
+        if (r.count == 0 || r.entry == nullptr) {
+            continue;
+        }
+        const int32_t before = *symbolCount;
+        if (Symbols_AddClassified(symbols, symbolCount, r.entry, r.firstX, s.J / 2,
+                                  KeyAccidentalCode(clefCode, useSharps, 0), staveInGroup, r.firstScore,
+                                  kAcceptRecord, kRejectRecord, s.halfGap, st.topY + s.U) &&
+            *symbolCount > before) {
+            SymbolRecord& added = symbols[*symbolCount - 1];
+            added.value = r.count;
+            added.left = static_cast<int16_t>(r.firstX);
+            added.right = static_cast<int16_t>(r.lastX + static_cast<int32_t>(s.halfGap));
+        }
+    }
+}
+
+void KeySignatures_StaveStage(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
+                              int32_t stave, SymbolRecord* symbols, int32_t* count, NoteRecord*, int32_t*) {
+    if (staves == nullptr || symbols == nullptr || count == nullptr || stave < 0 || stave >= staveCount) {
+        return;
+    }
+    const int32_t inGroup = Stave_IndexInSystem(staves, staveCount, stave);
+    int32_t first = std::clamp(*count, 0, kMaxSymbols);
+    while (first > 0 && symbols[first - 1].staveInGroup == inGroup) {
+        --first;
+    }
+    FindKeySignatureAfterClef(page, staves, staveCount, stave, inGroup, symbols, first, count);
+}

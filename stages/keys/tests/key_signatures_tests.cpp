@@ -1,0 +1,189 @@
+// Key signatures on a drawn stave (gap 20 from y 100): sharps and flats drawn as strokes, and the 8 x 8
+// templates of the test made from the same drawings by the program's own template maker, so that what
+// the search matches is known exactly and the column tests decide.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "assembly/stave_group_lookups.h"
+#include "recognition/templates/bitmap_transforms.h"
+#include "recognition/templates/template_files.h"
+#include "stages/keys/key_signatures.h"
+#include "stages/symbol_arrays.h"
+#include "stages/symbols/tests/symbol_test_page.h"
+
+namespace {
+
+constexpr int kGap = 20;
+
+class KeySignaturesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = *TemplateStore_Block(8, 8);
+        page_.AddStave(5);
+    }
+    void TearDown() override { *TemplateStore_Block(8, 8) = saved_; }
+
+    // A sharp centred on row y: two stems, the right one higher, and two thick bars.
+    void DrawSharp(SymbolTestPage* p, int x, int y) {
+        p->Fill(x, y - 26, x + 2, y + 30);
+        p->Fill(x + 12, y - 30, x + 14, y + 26);
+        p->Fill(x - 1, y - 10, x + 15, y - 7);
+        p->Fill(x - 1, y + 7, x + 15, y + 10);
+    }
+    // A flat whose bowl sits in the space below row y; the stem rises stemTop rows above y.
+    void DrawFlat(SymbolTestPage* p, int x, int y, int stemTop) {
+        p->Fill(x, y - stemTop, x + 2, y + 10);
+        p->Fill(x + 3, y - 2, x + 11, y);
+        p->Fill(x + 9, y, x + 12, y + 7);
+        p->Fill(x + 3, y + 8, x + 10, y + 10);
+    }
+    // A template group of the class from a gap-square window of a drawing at (x, y).
+    void AddTemplate(uint8_t cls, const SymbolTestPage& drawing, int x, int y) {
+        std::vector<uint8_t> crop(size_t(4 * kGap), 0);
+        for (int r = 0; r < kGap; ++r) {
+            for (int c = 0; c < kGap; ++c) {
+                const int sx = x + c, sy = y + r;
+                if ((drawing.bits[size_t(sy * 4 * (drawing.rowWords + 1) + sx / 8)] >> (sx % 8)) & 1) {
+                    crop[size_t(r * 4 + c / 8)] |= uint8_t(1 << (c % 8));
+                }
+            }
+        }
+        const size_t at = records_.size();
+        records_.resize(at + 8 * 40, 0);
+        records_[at] = cls;
+        records_[at + 1] = 15;
+        TemplateRecord_MakeVariants(crop.data(), kGap, kGap, 0, 8, 8, 8, 8, 2, 2, records_.data() + at);
+        TemplateBlock* block = TemplateStore_Block(8, 8);
+        block->records = records_.data();
+        block->count = static_cast<uint16_t>(records_.size() / 40);
+    }
+    void AddClef(int kind, int left, int right) {
+        SymbolRecord& r = symbols_[count_++];
+        r = SymbolRecord{};
+        r.kind = static_cast<uint16_t>(kind);
+        r.left = static_cast<int16_t>(left);
+        r.right = static_cast<int16_t>(right);
+        r.topCode = 4;
+        r.bottomCode = 12;
+    }
+    void Find(int first = 0) {
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, first, &count_);
+    }
+    const SymbolRecord* Key() const {
+        for (int i = 0; i < count_; ++i) {
+            if (symbols_[i].kind == kSymbolKeyFlats || symbols_[i].kind == kSymbolKeySharps) {
+                return &symbols_[i];
+            }
+        }
+        return nullptr;
+    }
+
+    TemplateBlock saved_;
+    std::vector<uint8_t> records_;
+    SymbolTestPage page_{700, 300};
+    SymbolRecord symbols_[kSymbolsAllocated];
+    int32_t count_ = 0;
+};
+
+TEST_F(KeySignaturesTest, AccidentalPositionsFollowTheClef) {
+    EXPECT_EQ(KeyAccidentalCode(1, true, 0), 1);    // treble F sharp: top line, box from 3 codes above
+    EXPECT_EQ(KeyAccidentalCode(1, true, 1), 4);    // then C
+    EXPECT_EQ(KeyAccidentalCode(7, false, 6), 10);  // bass, seventh flat
+    EXPECT_EQ(KeyAccidentalCode(8, true, 0), 0);    // no such clef
+    EXPECT_EQ(KeyAccidentalCode(1, true, 7), 0);
+}
+
+// Treble clef, sharps on F (top line, y 100) and C (third space, y 130): one record of kind 17 with
+// value 2 from the first sharp's x to the second's x + half a gap.
+TEST_F(KeySignaturesTest, TwoSharpsAfterATrebleClef) {
+    DrawSharp(&page_, 66, 100);
+    DrawSharp(&page_, 86, 130);
+    AddTemplate(kSymbolKeySharps, page_, 65, 90);
+    AddClef(2, 30, 60);
+    Find();
+    const SymbolRecord* key = Key();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->kind, kSymbolKeySharps);
+    EXPECT_EQ(key->value, 2);
+    EXPECT_NEAR(key->left, 65, 3);
+    EXPECT_NEAR(key->right, 85 + kGap / 2, 3);
+    EXPECT_EQ(count_, 2);
+}
+
+// Anchors: a clef more than 8 gaps into the stave is none, nor is a single bar line; a double bar line
+// with no clef before it reads the treble positions.
+TEST_F(KeySignaturesTest, AnchorsAreClefsAtTheStartAndDoubleBarLines) {
+    DrawSharp(&page_, 206, 100);
+    DrawSharp(&page_, 226, 130);
+    AddTemplate(kSymbolKeySharps, page_, 205, 90);
+    struct Case {
+        int kind, left, right;
+        bool found;
+    };
+    const Case cases[] = {
+        {2, 185, 200, false}, {48, 198, 200, false}, {54, 194, 200, true}, {57, 199, 200, true}};
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(c.kind, c.left, c.right);
+        Find();
+        EXPECT_EQ(Key() != nullptr, c.found) << "kind " << c.kind;
+    }
+}
+
+// A flat is accepted with its stem rising above the window, and rejected when the strip above-left of
+// the window is empty, however well the window itself matches.
+TEST_F(KeySignaturesTest, FlatNeedsItsStemAbove) {
+    for (int stemTop : {30, 8}) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        // Treble flats: B on the middle line (y 140), then E in the top space (y 110).
+        DrawFlat(&page, 66, 140, stemTop);
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeyFlats, page_, 65, 130);
+        count_ = 0;
+        AddClef(2, 30, 60);
+        Find();
+        const SymbolRecord* key = Key();
+        if (stemTop == 30) {
+            ASSERT_NE(key, nullptr);
+            EXPECT_EQ(key->kind, kSymbolKeyFlats);
+            EXPECT_EQ(key->value, 1);
+        } else {
+            EXPECT_EQ(key, nullptr);
+        }
+    }
+}
+
+// Records before `first` are no anchors; tablature staves are left alone; staves at the page's edges
+// keep every window inside the page; a full array takes nothing.
+TEST_F(KeySignaturesTest, BadInputAddsNothing) {
+    DrawSharp(&page_, 66, 100);
+    AddTemplate(kSymbolKeySharps, page_, 65, 90);
+    AddClef(2, 30, 60);
+    count_ = 1;
+    Find(1);  // nothing from first on
+    EXPECT_EQ(count_, 1);
+    page_.staves[0].kind = kStaveTablature;
+    Find();
+    EXPECT_EQ(count_, 1);
+    page_.staves[0].kind = kStaveOrdinary;
+    // A stave running off the page: every window stays inside it.
+    page_.staves[0].topY = 5;
+    page_.staves[0].bottomY = 85;
+    page_.staves[0].rightY = 5;
+    symbols_[0].left = 600, symbols_[0].right = 690;
+    symbols_[0].kind = 54;
+    Find();
+    page_.staves[0].topY = 280;
+    page_.staves[0].bottomY = 360;
+    Find();
+    count_ = kMaxSymbols;
+    Find();
+    EXPECT_EQ(count_, kMaxSymbols);
+}
+
+}  // namespace

@@ -1,0 +1,437 @@
+// By the time these passes run each corner's stem has been traced and cut back by the earlier passes;
+// here every head commits to one stem, which settles its voice and, through the beams or flags on that
+// stem, its value. The passes walk the note array in index order and compare each head with the heads
+// of its own stave.
+#include "stages/values/stem_choice.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "assembly/note_relations.h"
+
+using namespace note_values;
+
+namespace {
+
+constexpr int32_t kMaxNotesBeforeSplit = kMaxNotes - 2;
+
+bool Supported(const NoteRecord& n, int32_t k) {
+    return n.stemLength[k] >= 1 && StemLimit(n, k) > 1;
+}
+
+bool HasUpStem(const NoteRecord& n) {
+    return n.stemLength[kStemUpLeft] >= 1 || n.stemLength[kStemUpRight] >= 1;
+}
+bool HasDownStem(const NoteRecord& n) {
+    return n.stemLength[kStemDownLeft] >= 1 || n.stemLength[kStemDownRight] >= 1;
+}
+
+void ClearStemChoice(NoteRecord& n) {
+    n.stemDown = 0;
+    n.stemRight = 0;
+    n.beamFlags[kBeamed] = 0;
+    n.beamFlags[kElementsRight] = 0;
+}
+
+void ChooseDown(NoteRecord& n) {
+    n.voice = 1;
+    n.stemDown = 1;
+    n.stemRight = n.stemLength[kStemDownLeft] < n.stemLength[kStemDownRight] ? 1 : 0;
+}
+void ChooseUp(NoteRecord& n) {
+    n.stemDown = 0;
+    n.stemRight = n.stemLength[kStemUpLeft] <= n.stemLength[kStemUpRight] ? 1 : 0;
+}
+
+// The heads of the same stave that share i's column: whether one lies lower and one higher, and the
+// nearest of them in position.
+struct ColumnNeighbours {
+    bool lower = false;
+    bool higher = false;
+    int32_t nearest = -1;
+};
+ColumnNeighbours NeighboursInColumn(const NoteRecord* notes, int32_t count, int32_t i) {
+    const NoteRecord& n = notes[i];
+    ColumnNeighbours result;
+    int32_t nearestDistance = 0;
+    for (int32_t j = 0; j < count && !(result.lower && result.higher); ++j) {
+        const NoteRecord& o = notes[j];
+        if (j == i || o.staveInGroup != n.staveInGroup || !ChordKind(o) || !Live(o) || !OverlapX(n, o)) {
+            continue;
+        }
+        result.lower = result.lower || o.position < n.position;
+        result.higher = result.higher || o.position > n.position;
+        const int32_t distance = std::abs(o.position - n.position);
+        if (result.nearest < 0 || distance < nearestDistance) {
+            result.nearest = j;
+            nearestDistance = distance;
+        }
+    }
+    return result;
+}
+
+// Step 4 of the choice: the value from the beams or flags on the chosen stem.
+void ReadValue(NoteRecord& n, const StemEvidence& e) {
+    if (n.value >= 6) {
+        n.beamFlags[kBeamed] = 0;
+        n.beamFlags[kElementsRight] = 0;
+        return;
+    }
+    const bool leftDoubtful = (e.flags & kCornerCross0) != 0;
+    const bool rightDoubtful = (e.flags & kCornerCross1) != 0;
+    int32_t left = e.side[0].count;
+    int32_t right = e.side[1].count;
+    if (leftDoubtful != rightDoubtful) {
+        if (leftDoubtful && right > 0) {
+            left = 0;
+        }
+        if (rightDoubtful && left > 0) {
+            right = 0;
+        }
+    }
+    bool doubtful = false;
+    int32_t elements = 0;
+    if (left >= right) {
+        if (n.value == 5) {
+            n.beamFlags[kBeamed] = (e.flags & kCornerBeams0) != 0 ? 1 : 0;
+        }
+        n.beamFlags[kElementsRight] = 0;
+        elements = left;
+        doubtful = leftDoubtful;
+    } else {
+        if (n.value == 5) {
+            n.beamFlags[kBeamed] = (e.flags & kCornerBeams1) != 0 ? 1 : 0;
+            n.beamFlags[kElementsRight] = left == 0 ? 1 : 0;
+        } else if (n.beamFlags[kElementsRight] != 0) {
+            n.beamFlags[kElementsRight] = left == 0 ? 1 : 0;
+        }
+        elements = right;
+        doubtful = rightDoubtful;
+    }
+    n.value = std::max(0, std::min(n.value, 5 - elements));
+    if (n.beamFlags[kBeamed] != 0 && n.value <= 4 && !doubtful) {
+        n.doubt = kDoubtBeamSettled;
+    }
+}
+
+bool StemmedPair(const NoteRecord& a, const NoteRecord& b) {
+    return (a.value <= 5 && b.value < 6) || (a.value == 15 && b.value == 15);
+}
+
+}  // namespace
+
+bool Notes_InsertCopyWithEvidence(NoteRecord* notes, int32_t* noteCount, const EvidenceArrays& evidence,
+                                  int32_t i) {
+    const int32_t count = *noteCount;
+    if (i < 0 || i >= count || count >= kMaxNotes) {
+        return false;
+    }
+    for (StemEvidence* array : evidence.corner) {
+        std::move_backward(array + i, array + count, array + count + 1);
+    }
+    std::move_backward(notes + i, notes + count, notes + count + 1);
+    ++*noteCount;
+    return true;
+}
+
+void SettleStemAndValue(const StaveRecord* staves, int32_t staveCount, int32_t group, NoteRecord* notes,
+                        int32_t* noteCount, const EvidenceArrays& evidence) {
+    int32_t inserted = -1;
+    for (int32_t i = 0; i < *noteCount; ++i) {
+        NoteRecord& n = notes[i];
+        const int32_t stave = NoteStave(staves, staveCount, group, n);
+        if (stave < 0) {
+            continue;
+        }
+        if (i != inserted) {
+            if (n.value >= 7) {
+                ClearStemChoice(n);
+                continue;
+            }
+            if (Settled(n)) {
+                if (n.small != 0 && n.value <= 4 && n.beamFlags[kBeamed] != 0) {
+                    continue;
+                }
+                if (Stave_GapRounded(staves, staveCount, stave) <= 11 && n.value < 5) {
+                    continue;
+                }
+                if (n.value <= 4) {
+                    n.value = 5;
+                }
+            }
+            const bool opposed = (Supported(n, kStemUpLeft) && Supported(n, kStemDownRight)) ||
+                                 (Supported(n, kStemUpRight) && Supported(n, kStemDownLeft));
+            bool split = false;
+            if (opposed && *noteCount <= kMaxNotesBeforeSplit) {
+                const ColumnNeighbours column = NeighboursInColumn(notes, *noteCount, i);
+                if (!column.lower && !column.higher) {
+                    // Two voices share the head: the record takes the down stem, its copy the up stem.
+                    if (Notes_InsertCopyWithEvidence(notes, noteCount, evidence, i)) {
+                        ChooseUp(notes[i + 1]);
+                        ChooseDown(n);
+                        inserted = i + 1;
+                        split = true;
+                    }
+                } else {
+                    const NoteRecord* nearest = column.nearest >= 0 ? &notes[column.nearest] : nullptr;
+                    const bool nearestUp = nearest != nullptr && (HasStem(*nearest, kStemUpLeft) ||
+                                                                  HasStem(*nearest, kStemUpRight));
+                    if (!column.higher || (column.lower && nearestUp)) {
+                        n.stemLength[kStemDownLeft] = 0;
+                        n.stemLength[kStemDownRight] = 0;
+                    } else {
+                        n.stemLength[kStemUpLeft] = 0;
+                        n.stemLength[kStemUpRight] = 0;
+                    }
+                }
+            }
+            if (!split) {
+                if (!HasUpStem(n) && !HasDownStem(n)) {
+                    n.doubt = kDoubtDropped;
+                    ClearStemChoice(n);
+                    continue;
+                }
+                if (!HasUpStem(n)) {
+                    ChooseDown(n);
+                } else {
+                    ChooseUp(n);
+                }
+            }
+        }
+        const int32_t corner = ChosenCorner(notes[i]);
+        ReadValue(notes[i], evidence.corner[corner][i]);
+    }
+}
+
+void UnifyChordValues(const StaveRecord* staves, int32_t staveCount, int32_t group, NoteRecord* notes,
+                      const int32_t* noteCount) {
+    const int32_t count = *noteCount;
+    for (int32_t i = 0; i < count; ++i) {
+        NoteRecord& n = notes[i];
+        if (!Live(n) || !ChordKind(n)) {
+            continue;
+        }
+        const int32_t stave = NoteStave(staves, staveCount, group, n);
+        if (stave < 0) {
+            continue;
+        }
+        SetStaffScale(staves, stave);
+        auto adjacent = [&](int32_t j) {
+            const NoteRecord& o = notes[j];
+            return j != i && Live(o) && ChordKind(o) && o.staveInGroup == n.staveInGroup &&
+                   NotesAdjacent(notes, staves, staveCount, group, i, j);
+        };
+        int32_t votes[32] = {};
+        int32_t weight[2] = {};  // normal, small
+        auto vote = [&](const NoteRecord& o) {
+            ++votes[(o.value & 15) + (o.beamFlags[kBeamed] != 0 ? 16 : 0)];
+            weight[o.small != 0 ? 1 : 0] += Settled(o) ? 4 : 1;
+        };
+        vote(n);
+        for (int32_t j = 0; j < count; ++j) {
+            if (adjacent(j) && StemmedPair(notes[j], n) && notes[j].stemDown == n.stemDown) {
+                vote(notes[j]);
+            }
+        }
+        // Ties keep the smaller value, and between the two counters of one value the beamed one.
+        int32_t winner = -1;
+        int32_t best = 0;
+        bool beamed = false;
+        for (int32_t v = 0; v < 16; ++v) {
+            if (votes[v] > best && votes[v] > votes[v + 16]) {
+                winner = v;
+                best = votes[v];
+                beamed = false;
+            } else if (votes[v + 16] > best) {
+                winner = v;
+                best = votes[v + 16];
+                beamed = true;
+            }
+        }
+        const uint8_t small = weight[0] < weight[1] ? 1 : 0;
+        auto take = [&](NoteRecord& o) {
+            o.beamFlags[kBeamed] = beamed ? 1 : 0;
+            if (!Settled(o)) {
+                o.value = winner;
+                o.small = small;
+            }
+        };
+        take(n);
+        int16_t least = n.doubt;
+        for (int32_t j = 0; j < count; ++j) {
+            if (!adjacent(j)) {
+                continue;
+            }
+            NoteRecord& o = notes[j];
+            if (StemmedPair(o, n) && o.stemDown == n.stemDown) {
+                take(o);
+            }
+            if (o.doubt < least) {
+                least = o.doubt;
+                if (!Settled(n)) {
+                    n.doubt = least;
+                }
+            } else if (o.doubt > least && !Settled(o)) {
+                o.doubt = least;
+            }
+        }
+    }
+}
+
+void RemoveOpenHeadsOnStems(const StaveRecord* staves, int32_t staveCount, int32_t group, NoteRecord* notes,
+                            int32_t* noteCount, const EvidenceArrays& evidence, bool protectSmall) {
+    for (int32_t i = 0; i < *noteCount;) {
+        const NoteRecord& n = notes[i];
+        const int32_t stave = NoteStave(staves, staveCount, group, n);
+        if (n.value <= 5 || n.value > 8 || !Live(n) || Settled(n) || stave < 0) {
+            ++i;
+            continue;
+        }
+        SetStaffScale(staves, stave);
+        const int32_t unit = ScaleUnit();
+        const int32_t gap = Stave_GapRounded(staves, staveCount, stave);
+        const float halfSpace = static_cast<float>(Stave_Gap(staves, staveCount, stave) * 0.5);
+        auto reach = [&](const NoteRecord& o, int32_t k) {
+            return static_cast<int32_t>(o.stemLength[k] * 2 * halfSpace + halfSpace);
+        };
+        const int32_t own = ChosenCorner(n);
+        const bool up = n.stemDown == 0;
+        const int32_t top = up ? n.top - reach(n, own) : n.top;
+        const int32_t bottom = up ? n.top + gap : n.top + gap + reach(n, own);
+        const int32_t stemX = HasStem(n, own) ? StemX(n, own, unit) : -100;
+        bool removed = false;
+        for (int32_t j = 0; j < *noteCount && !removed; ++j) {
+            const NoteRecord& q = notes[j];
+            const int32_t k = ChosenCorner(q);
+            if (q.staveInGroup != n.staveInGroup || !Live(q) || q.value > 5 || !HasStem(q, k)) {
+                continue;
+            }
+            if (q.small != 0 && n.small == 0 && n.value == 6 && (protectSmall || q.beamFlags[kBeamed] == 0)) {
+                continue;
+            }
+            const bool qUp = q.stemDown == 0;
+            const int32_t qTop = qUp ? q.top - reach(q, k) : q.top;
+            const int32_t qBottom = qUp ? q.top + gap : q.top + gap + reach(q, k);
+            const int32_t e = StemX(q, k, unit);
+            const bool opposite =
+                (up && !qUp && q.position >= n.position) || (!up && qUp && n.position >= q.position);
+            const bool overlap = top < qBottom && qTop < bottom;
+            const bool onStem = n.left < e + gap && (e <= n.right || q.left <= n.right)
+                                    ? overlap
+                                    : overlap && std::abs(stemX - e) < halfSpace;
+            if (onStem && (up == qUp || opposite)) {
+                RemoveNote(notes, noteCount, evidence, i);
+                removed = true;
+            }
+        }
+        if (!removed) {
+            ++i;
+        }
+    }
+}
+
+void FlipStemsByNeighbours(const StaveRecord* staves, int32_t staveCount, int32_t group, NoteRecord* notes,
+                           const int32_t* noteCount) {
+    const int32_t count = *noteCount;
+    for (int32_t i = 0; i < count; ++i) {
+        NoteRecord& n = notes[i];
+        if (!Live(n) || !ChordKind(n) || NoteStave(staves, staveCount, group, n) < 0) {
+            continue;
+        }
+        const int32_t len = n.stemLength[ChosenCorner(n)];
+        const int32_t low = n.stemDown != 0 ? n.position - len - 1 : n.position + 2;
+        const int32_t high = n.stemDown != 0 ? n.position - 2 : n.position + 1 + len;
+        int32_t found = 0;
+        uint8_t elementsRight = 0;
+        for (int32_t j = 0; j < count; ++j) {
+            const NoteRecord& o = notes[j];
+            if (j == i || !Live(o) || !ChordKind(o) || o.staveInGroup != n.staveInGroup) {
+                continue;
+            }
+            if (o.position >= low - 1 && o.position <= high + 1 && o.stemDown != n.stemDown &&
+                o.stemRight != n.stemRight && n.right >= o.left && o.right >= n.left) {
+                ++found;
+                elementsRight = o.beamFlags[kElementsRight];
+            }
+        }
+        // More than one head sits on the stem's own line: the stem belongs on the other side.
+        if (found > 1) {
+            n.stemDown = n.stemDown != 0 ? 0 : 1;
+            n.stemRight = n.stemRight != 0 ? 0 : 1;
+            n.beamFlags[kElementsRight] = elementsRight;
+        }
+    }
+}
+
+namespace {
+
+bool InCrossingPass(const NoteRecord& n) {
+    return n.doubt < 6 || n.doubt == kDoubtCrossingStems;
+}
+
+struct Span {
+    int32_t low = 0;
+    int32_t high = 0;
+};
+Span StemSpan(const NoteRecord& n) {
+    const int32_t len = n.stemLength[ChosenCorner(n)];
+    return n.stemDown != 0 ? Span{n.position - 1 - len, n.position} : Span{n.position, n.position + 1 + len};
+}
+
+}  // namespace
+
+void RejectCrossingStems(const StaveRecord* staves, int32_t staveCount, int32_t group, NoteRecord* notes,
+                         const int32_t* noteCount) {
+    const int32_t count = *noteCount;
+    for (int32_t i = 0; i < count; ++i) {
+        NoteRecord& n = notes[i];
+        if (!ChordKind(n) || !InCrossingPass(n) || NoteStave(staves, staveCount, group, n) < 0) {
+            continue;
+        }
+        const Span span = StemSpan(n);
+        for (int32_t j = 0; j < count; ++j) {
+            const NoteRecord& o = notes[j];
+            if (j == i || o.staveInGroup != n.staveInGroup || !(o.value <= 6 || o.value == 15) ||
+                !(o.value == 6 || o.support <= 99) || !InCrossingPass(o) || o.left > n.right ||
+                o.right < n.left) {
+                continue;
+            }
+            const int32_t d = std::abs(o.left - n.left);
+            const int32_t s = n.space;
+            if (2 * d <= s && (o.stemDown == n.stemDown || o.stemRight == n.stemRight)) {
+                continue;
+            }
+            const bool facing = (o.left < n.left && o.stemRight != 0 && n.stemRight == 0) ||
+                                (n.left < o.left && n.stemRight != 0 && o.stemRight == 0);
+            if (d >= s && facing) {
+                continue;
+            }
+            const Span other = StemSpan(o);
+            if (!(other.low < span.high && other.high > span.low)) {
+                continue;
+            }
+            n.doubt = kDoubtCrossingStems;
+            for (int32_t k = 0; k < count; ++k) {
+                NoteRecord& m = notes[k];
+                if (k == i || m.doubt >= 6 || m.staveInGroup != n.staveInGroup ||
+                    m.left > n.right + m.space / 4 || n.left - m.space / 4 > m.right) {
+                    continue;
+                }
+                int32_t low = m.position - 1;
+                int32_t high = m.position + 1;
+                if (m.value < 6) {
+                    const int32_t len = m.stemLength[ChosenCorner(m)];
+                    if (m.stemDown != 0) {
+                        low -= len;
+                    } else {
+                        high += len;
+                    }
+                }
+                if (low <= span.high && span.low <= high) {
+                    m.doubt = kDoubtCrossingStems;
+                }
+            }
+            break;
+        }
+    }
+}

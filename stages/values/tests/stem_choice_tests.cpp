@@ -1,0 +1,290 @@
+// The stem choice and value passes on hand-made groups: values from beams and flags, the split of a head
+// that carries two voices, chord values made one, open heads on stems, stems turned by their neighbours
+// and crossing stems.
+#include "stages/values/stem_choice.h"
+#include "stages/values/tests/values_fixture.h"
+
+namespace {
+
+class StemChoiceTest : public NoteValuesFixture {
+protected:
+    void Settle() { SettleStemAndValue(staves_, 2, 0, notes_.get(), &count_, arrays_); }
+};
+
+TEST_F(StemChoiceTest, ValueFromTheChosenStem) {
+    struct Element {
+        int side;
+        int count;
+        bool beams;
+        bool doubtful;
+    };
+    struct Case {
+        const char* name;
+        int32_t value;
+        int corner;  // the one stem of the head
+        std::vector<Element> elements;
+        int32_t wantValue;
+        uint8_t beamed, elementsRight, stemDown, stemRight;
+        int16_t doubt;
+    };
+    const Case cases[] = {
+        {"two beams right of an up-right stem", 5, kStemUpRight, {{1, 2, true, false}}, 3, 1, 1, 0, 1, -4096},
+        {"one flag right", 5, kStemUpRight, {{1, 1, false, false}}, 4, 0, 1, 0, 1, 0},
+        {"five beams", 5, kStemUpRight, {{1, 5, true, false}}, 0, 1, 1, 0, 1, -4096},
+        {"one beam left of a down-left stem", 5, kStemDownLeft, {{0, 1, true, false}}, 4, 1, 0, 1, 0, -4096},
+        {"doubtful beam is not settled", 5, kStemUpRight, {{1, 2, true, true}}, 3, 1, 1, 0, 1, 0},
+        {"doubtful left half gives way to the right",
+         5,
+         kStemDownRight,
+         {{0, 3, true, true}, {1, 1, false, false}},
+         4,
+         0,
+         1,
+         1,
+         1,
+         0},
+        // Below a crotchet the maker's beam flags stand: the head is settled by them.
+        {"a quaver goes down to 0", 4, kStemUpRight, {{1, 5, true, false}}, 0, 1, 1, 0, 1, -4096},
+        {"a minim reads no beams", 6, kStemUpRight, {{1, 2, true, false}}, 6, 0, 0, 0, 1, 0},
+        {"no stem drops the head", 5, -1, {}, 5, 0, 0, 0, 0, 100},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        NoteRecord& n = Add(100, 16, c.value);
+        n.beamFlags[kBeamed] = 1;  // stale flags from the maker are read again
+        n.beamFlags[kElementsRight] = 1;
+        if (c.corner >= 0) {
+            Stem(n, c.corner, 3);
+            arrays_.corner[c.corner][0] = StemEvidence{};
+            for (const Element& e : c.elements) {
+                Elements(0, c.corner, e.side, e.count, e.beams, e.doubtful);
+            }
+        }
+        Settle();
+        ASSERT_EQ(count_, 1) << c.name;
+        const NoteRecord& r = notes_[0];
+        EXPECT_EQ(r.value, c.wantValue) << c.name;
+        EXPECT_EQ(r.beamFlags[kBeamed], c.beamed) << c.name;
+        EXPECT_EQ(r.beamFlags[kElementsRight], c.elementsRight) << c.name;
+        EXPECT_EQ(r.stemDown, c.stemDown) << c.name;
+        EXPECT_EQ(r.stemRight, c.stemRight) << c.name;
+        EXPECT_EQ(r.voice, c.stemDown) << c.name;
+        EXPECT_EQ(r.doubt, c.doubt) << c.name;
+    }
+}
+
+TEST_F(StemChoiceTest, SettledNotesAndLongValues) {
+    // An engine quaver is read again from its stem; a small beamed one and a semibreve are not.
+    NoteRecord& engine = Add(100, 16, 4);
+    engine.support = kCertain;
+    Stem(engine, kStemUpRight, 3);
+    Elements(0, kStemUpRight, 1, 2, true);
+    NoteRecord& grace = Add(200, 16, 3);
+    grace.support = kCertain;
+    grace.small = 1;
+    grace.beamFlags[kBeamed] = 1;
+    NoteRecord& whole = Add(300, 16, 7);
+    whole.stemDown = whole.stemRight = 1;
+    whole.beamFlags[kElementsRight] = 1;
+    Stem(whole, kStemUpRight, 3);
+    Settle();
+    EXPECT_EQ(notes_[0].value, 3);
+    EXPECT_EQ(notes_[1].value, 3);
+    EXPECT_EQ(notes_[1].doubt, 0);
+    EXPECT_EQ(notes_[2].stemDown + notes_[2].stemRight + notes_[2].beamFlags[kElementsRight], 0);
+    EXPECT_EQ(notes_[2].doubt, 0);
+
+    // On a stave of gap 11 or less an engine value below a crotchet stands as it was read.
+    staves_[0].bottomY = static_cast<int16_t>(staves_[0].topY + 44);
+    count_ = 0;
+    NoteRecord& tight = Add(100, 16, 4);
+    tight.support = kCertain;
+    Stem(tight, kStemUpRight, 3);
+    Settle();
+    EXPECT_EQ(notes_[0].value, 4);
+    EXPECT_EQ(notes_[0].stemRight, 0);
+}
+
+// A lone head with a supported up stem on the right and a down stem on the left carries two voices.
+TEST_F(StemChoiceTest, LoneHeadWithTwoStemsIsSplit) {
+    NoteRecord& n = Add(100, 16);
+    Stem(n, kStemUpRight, 3);
+    Stem(n, kStemDownLeft, 3);
+    Elements(0, kStemUpRight, 1, 1, false);  // a flag on the up stem
+    Elements(0, kStemDownLeft, 0, 2, true);  // two beams on the down stem
+    NoteRecord& after = Add(300, 16);
+    Stem(after, kStemUpLeft, 3);
+    Elements(1, kStemUpLeft, 1, 3, true);
+    Settle();
+    ASSERT_EQ(count_, 3);
+    const NoteRecord& down = notes_[0];
+    const NoteRecord& up = notes_[1];
+    EXPECT_EQ(down.stemDown, 1);
+    EXPECT_EQ(down.voice, 1);
+    EXPECT_EQ(down.stemRight, 0);
+    EXPECT_EQ(down.value, 3);
+    EXPECT_EQ(up.stemDown, 0);
+    EXPECT_EQ(up.voice, 0);
+    EXPECT_EQ(up.stemRight, 1);
+    EXPECT_EQ(up.value, 4);
+    EXPECT_EQ(up.left, down.left);
+    EXPECT_EQ(up.top, down.top);
+    // The next note's evidence moved up with it.
+    EXPECT_EQ(notes_[2].value, 2);
+    EXPECT_EQ(arrays_.corner[kStemUpLeft][2].side[1].count, 3);
+}
+
+TEST_F(StemChoiceTest, NoSplitWhenTheArrayIsNearlyFull) {
+    for (int32_t i = 0; i < kMaxNotes - 2; ++i) {
+        Add(static_cast<int16_t>(500 + i % 100), 16).doubt = 100;
+    }
+    NoteRecord& n = Add(100, 16);
+    Stem(n, kStemUpRight, 3);
+    Stem(n, kStemDownLeft, 3);
+    ASSERT_EQ(count_, kMaxNotes - 1);
+    Settle();
+    EXPECT_EQ(count_, kMaxNotes - 1);
+    EXPECT_EQ(notes_[kMaxNotes - 2].stemDown, 0);
+
+    // With 4,094 the split still fits.
+    count_ = kMaxNotes - 3;
+    NoteRecord& m = Add(100, 16);
+    Stem(m, kStemUpRight, 3);
+    Stem(m, kStemDownLeft, 3);
+    Settle();
+    EXPECT_EQ(count_, kMaxNotes - 1);
+    EXPECT_EQ(notes_[kMaxNotes - 3].stemDown, 1);
+    EXPECT_EQ(notes_[kMaxNotes - 2].stemDown, 0);
+}
+
+// In a chord the top head keeps the up stem and the bottom head the down stem.
+TEST_F(StemChoiceTest, ChordHeadsKeepTheirOuterStem) {
+    NoteRecord& low = Add(100, 14);
+    Stem(low, kStemUpRight, 3);
+    Stem(low, kStemDownLeft, 3);
+    NoteRecord& high = Add(100, 18);
+    Stem(high, kStemUpRight, 3);
+    Stem(high, kStemDownLeft, 3);
+    Settle();
+    ASSERT_EQ(count_, 2);
+    EXPECT_EQ(notes_[0].stemDown, 1);
+    EXPECT_EQ(notes_[0].stemLength[kStemUpRight], 0);
+    EXPECT_EQ(notes_[1].stemDown, 0);
+    EXPECT_EQ(notes_[1].stemLength[kStemDownLeft], 0);
+}
+
+TEST_F(StemChoiceTest, ChordTakesOneValue) {
+    struct Case {
+        std::vector<int32_t> values;
+        std::vector<uint8_t> beamed;
+        int32_t want;
+        uint8_t wantBeamed;
+    };
+    const Case cases[] = {
+        {{4, 4, 3}, {0, 0, 0}, 4, 0},
+        {{3, 4}, {0, 0}, 3, 0},  // a tie keeps the smaller value
+        {{4, 4}, {0, 1}, 4, 1},  // and the beamed counter
+        {{4, 3, 3}, {1, 0, 0}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        for (size_t k = 0; k < c.values.size(); ++k) {
+            NoteRecord& n = Add(100, static_cast<int16_t>(12 + 2 * k), c.values[k]);
+            n.beamFlags[kBeamed] = c.beamed[k];
+            n.doubt = static_cast<int16_t>(3 - k);
+        }
+        UnifyChordValues(staves_, 2, 0, notes_.get(), &count_);
+        for (int32_t k = 0; k < count_; ++k) {
+            EXPECT_EQ(notes_[k].value, c.want) << c.values.size() << " heads, head " << k;
+            EXPECT_EQ(notes_[k].beamFlags[kBeamed], c.wantBeamed) << k;
+            EXPECT_EQ(notes_[k].doubt, 4 - count_) << k;  // levelled to the surest
+        }
+    }
+    // An engine head keeps its value but takes the beam; a head in the other direction does not vote.
+    count_ = 0;
+    Add(100, 12, 3).support = kCertain;
+    Add(100, 14, 4).beamFlags[kBeamed] = 1;
+    Add(100, 16, 4).beamFlags[kBeamed] = 1;
+    NoteRecord& other = Add(100, 18, 2);
+    other.stemDown = 1;
+    UnifyChordValues(staves_, 2, 0, notes_.get(), &count_);
+    EXPECT_EQ(notes_[0].value, 3);
+    EXPECT_EQ(notes_[0].beamFlags[kBeamed], 1);
+    EXPECT_EQ(notes_[1].value, 4);
+    EXPECT_EQ(notes_[3].value, 2);
+}
+
+// An open head on a crotchet's stem is a misread; a small beamed note removes a normal minim only
+// without protection.
+TEST_F(StemChoiceTest, OpenHeadsOnStemsAreRemoved) {
+    struct Case {
+        int32_t value;
+        uint8_t smallStemmed;
+        bool protectSmall;
+        bool removed;
+    };
+    const Case cases[] = {
+        {6, 0, true, true}, {7, 0, true, true}, {6, 1, true, false}, {6, 1, false, true}, {5, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        NoteRecord& q = Add(100, 12);
+        Stem(q, kStemUpRight, 3);
+        q.stemRight = 1;
+        q.small = c.smallStemmed;
+        q.beamFlags[kBeamed] = 1;
+        Add(112, 17, c.value);  // on the stem, two spaces above the head
+        NoteRecord& tail = Add(400, 16);
+        Elements(2, kStemUpLeft, 1, 4, true);
+        tail.value = 1;
+        RemoveOpenHeadsOnStems(staves_, 2, 0, notes_.get(), &count_, arrays_, c.protectSmall);
+        EXPECT_EQ(count_, c.removed ? 2 : 3) << c.value << " " << int(c.smallStemmed) << c.protectSmall;
+        // The evidence of the notes after a removed head moves with them.
+        EXPECT_EQ(arrays_.corner[kStemUpLeft][count_ - 1].side[1].count, 4);
+        arrays_.corner[kStemUpLeft][1] = arrays_.corner[kStemUpLeft][2] = StemEvidence{};
+    }
+}
+
+TEST_F(StemChoiceTest, StemsTurnedByHeadsOnTheirLine) {
+    for (int others : {1, 2}) {
+        count_ = 0;
+        NoteRecord& n = Add(100, 12);
+        Stem(n, kStemUpRight, 3);
+        n.stemRight = 1;  // up stem spans positions 14..16
+        for (int k = 0; k < others; ++k) {
+            NoteRecord& o = Add(105, static_cast<int16_t>(14 + k));
+            o.stemDown = 1;
+            o.beamFlags[kElementsRight] = 1;
+        }
+        FlipStemsByNeighbours(staves_, 2, 0, notes_.get(), &count_);
+        EXPECT_EQ(notes_[0].stemDown, others > 1 ? 1 : 0) << others;
+        EXPECT_EQ(notes_[0].stemRight, others > 1 ? 0 : 1) << others;
+        EXPECT_EQ(notes_[0].beamFlags[kElementsRight], others > 1 ? 1 : 0) << others;
+    }
+}
+
+TEST_F(StemChoiceTest, CrossingStemsAreRejected) {
+    struct Case {
+        int16_t dx;  // how far right the down-stem head lies
+        bool rejected;
+    };
+    // An up stem on the right and a down stem on the left of the head beside it: they cross unless the
+    // heads stand a space or more apart, when the stems face each other.
+    const Case cases[] = {{15, true}, {20, false}, {25, false}};
+    for (const Case& c : cases) {
+        count_ = 0;
+        NoteRecord& up = Add(100, 14);
+        Stem(up, kStemUpRight, 3);
+        up.stemRight = 1;
+        NoteRecord& down = Add(static_cast<int16_t>(100 + c.dx), 17);
+        Stem(down, kStemDownLeft, 3);
+        down.stemDown = 1;
+        NoteRecord& far = Add(400, 14);
+        RejectCrossingStems(staves_, 2, 0, notes_.get(), &count_);
+        EXPECT_EQ(notes_[0].doubt == kDoubtCrossingStems, c.rejected) << c.dx;
+        EXPECT_EQ(notes_[1].doubt == kDoubtCrossingStems, c.rejected) << c.dx;
+        EXPECT_EQ(far.doubt, 0);
+    }
+}
+
+}  // namespace
