@@ -1,7 +1,8 @@
 // A white page with a six-line tablature stave (lines 100 to 200, gap 20, two pixels thick) on which
 // tests stamp printed characters, and the committed character templates loaded for reading them. The
-// characters are the committed renders in tests/data (C059 Roman, 32 px at 72 dpi, made with
-// `convert -density 72 -font C059-Roman.otf -pointsize 32 label:C -threshold 50% -trim +repage`).
+// characters are the committed renders in tests/data of the bold serif digits, cross and I of tablature
+// (DejaVu Serif Bold, 30 px at 72 dpi, about 22 pixels high; made with `convert -density 72 -font
+// DejaVuSerif-Bold.ttf -pointsize 30 label:C -threshold 50% -trim +repage serif_bold_C.pbm`).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ struct Glyph {
 // Reads a binary PBM (P4) fixture; an empty glyph when it cannot be read.
 inline Glyph LoadGlyph(char c) {
     const std::string path =
-        std::string(TESSARELLE_SOURCE_DIR) + "/stages/tablature/tests/data/c059_" + c + ".pbm";
+        std::string(TESSARELLE_SOURCE_DIR) + "/stages/tablature/tests/data/serif_bold_" + c + ".pbm";
     Glyph g;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
