@@ -2,6 +2,8 @@
 // and the large-symbol stage.
 #include "recognition/reading/reading_steps.h"
 
+#include "assembly/texts/engine_words.h"
+#include "assembly/texts/expression_texts.h"
 #include "documents/page_buffer.h"
 #include "engine/staves/staff_finder.h"
 #include "recognition/ocr/ocr_text_pass.h"
@@ -16,10 +18,12 @@
 #include "stages/barlines/column_barlines.h"
 #include "stages/curves/slurs_ties_hairpins.h"
 #include "stages/group_stages.h"
+#include "stages/handwritten_symbols.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
 #include "stages/tablature/chord_frames.h"
 #include "stages/tablature/tab_numbers.h"
+#include "stages/values/note_values.h"
 
 namespace {
 
@@ -85,6 +89,16 @@ bool TabRests(StaveGroupContext* g) {
 
 }  // namespace
 
+void Reading_ReadDefaultTempo(StaveGroupContext* g, TextItem* text) {
+    PageArrays& a = *g->arrays;
+    uint8_t& tempoSwitch = ReadingSettings.readTextType[kSwitchTempo];
+    const uint8_t saved = tempoSwitch;
+    tempoSwitch = 1;
+    AttachTempoText(TextOf(text), g->staves, *g->staveCount, a.notes, a.noteCount, a.symbols, a.symbolCount,
+                    g->first, static_cast<int32_t>(text - a.texts));
+    tempoSwitch = saved;
+}
+
 void Reading_InstallSteps() {
     RecogStageHooks& hooks = RecogStages;
     if (hooks.findStaves == nullptr)
@@ -103,6 +117,8 @@ void Reading_InstallSteps() {
         hooks.recogniseGuitarTabNumbers = TabNumbers;
     if (BigSymbolStages.findStaveBarlines == nullptr)
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
+    if (BigSymbolStages.addHandwrittenSymbols == nullptr)
+        BigSymbolStages.addHandwrittenSymbols = AddHandwrittenSymbols;
     if (BigSymbolStages.match40Templates == nullptr)
         BigSymbolStages.match40Templates = KeySignatures_StaveStage;
     StaveGroupHooks& group = StaveGroupStages;
@@ -114,5 +130,11 @@ void Reading_InstallSteps() {
         group.fixTabStaveNotes = TabNotes;
     if (group.pairTabStaveSymbols == nullptr)
         group.pairTabStaveSymbols = TabRests;
+    if (group.recogniseNoteValues == nullptr)
+        group.recogniseNoteValues = NoteValues_GroupStage;
     GroupStages_Install(&group);
+    if (TextPassServices.interpretTextWords == nullptr)
+        TextPassServices.interpretTextWords = InterpretTextWords;
+    if (group.readTempoText == nullptr)
+        group.readTempoText = Reading_ReadDefaultTempo;
 }

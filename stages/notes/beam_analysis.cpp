@@ -433,7 +433,7 @@ void NoteValues_RemoveNote(NoteRecord* notes, int32_t* noteCount, StemCorner* up
 bool NoteValues_BeamOverHead(const StaveRecord* staves, int32_t staveCount, const NoteRecord* notes,
                              const StemCorner* upLeft, const StemCorner* upRight, const StemCorner* downLeft,
                              const StemCorner* downRight, int32_t stave, int32_t* side, int32_t* thickness,
-                             int32_t owner, int32_t target, int32_t parity) {
+                             int32_t owner, int32_t target, int32_t parity, int32_t* carrier) {
     const StemCorner* arrays[4] = {upLeft, upRight, downLeft, downRight};
     const int32_t g = Stave_GapRounded(staves, staveCount, stave);
     const int32_t unit = ScaleUnit();
@@ -468,6 +468,9 @@ bool NoteValues_BeamOverHead(const StaveRecord* staves, int32_t staveCount, cons
         if (first + shift <= head.top + g && last + shift >= head.top) {
             *side = s;
             *thickness = last - first;
+            if (carrier != nullptr) {
+                *carrier = c;
+            }
             return true;
         }
     }

@@ -53,8 +53,9 @@ void NoteValues_CrossCheckBeams(const StaveRecord* staves, int32_t staveCount, i
 void NoteValues_RemoveNote(NoteRecord* notes, int32_t* noteCount, StemCorner* upLeft, StemCorner* upRight,
                            StemCorner* downLeft, StemCorner* downRight, int32_t i);
 
-// Whether a beam of owner passes over target's head; side and thickness of that beam when it does.
+// Whether a beam of owner passes over target's head; side and thickness of that beam (and, when asked,
+// the corner that carries it) when it does.
 bool NoteValues_BeamOverHead(const StaveRecord* staves, int32_t staveCount, const NoteRecord* notes,
                              const StemCorner* upLeft, const StemCorner* upRight, const StemCorner* downLeft,
                              const StemCorner* downRight, int32_t stave, int32_t* side, int32_t* thickness,
-                             int32_t owner, int32_t target, int32_t parity);
+                             int32_t owner, int32_t target, int32_t parity, int32_t* carrier = nullptr);

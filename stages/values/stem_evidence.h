@@ -3,6 +3,7 @@
 // of a note's stem that every pass makes the same way.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "assembly/stave_group_lookups.h"
@@ -82,6 +83,25 @@ inline int32_t NoteStave(const StaveRecord* staves, int32_t staveCount, int32_t 
     return FindStaveInGroup(staves, staveCount, group, n.staveInGroup);
 }
 
+// The engine's notes keep their stems, except its semibreves, whose stems the engine does not read.
+inline bool Changeable(const NoteRecord& n) {
+    return !Settled(n) || n.value == 7;
+}
+inline bool OpenToChange(const NoteRecord& n) {
+    return Live(n) && Changeable(n);
+}
+// Breves excepted: value at most 7, or a fret number.
+inline bool UpToSemibreve(const NoteRecord& n) {
+    return n.value <= 7 || n.value == 15;
+}
+inline void DropCorner(NoteRecord& n, int32_t k) {
+    n.stemLength[k] = 0;
+    SetStemLimit(n, k, 0);
+}
+// Cuts corner k back to the length its measurement vouches for; a limit of 1 or less leaves no stem.
+inline void CutToLimit(NoteRecord& n, int32_t k) {
+    n.stemLength[k] = static_cast<int16_t>(std::max(0, EffectiveLength(n, k)));
+}
 // Removes note i and its four evidence records.
 inline void RemoveNote(NoteRecord* notes, int32_t* noteCount, const EvidenceArrays& e, int32_t i) {
     NoteValues_RemoveNote(notes, noteCount, e.corner[0], e.corner[1], e.corner[2], e.corner[3], i);

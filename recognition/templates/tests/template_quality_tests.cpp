@@ -97,9 +97,9 @@ const std::map<std::string, std::set<int>> kBigClasses = {
     {"six", {38}},     {"eight", {40}},         {"timesig.C44", {42}}, {"timesig.C22", {43}},
 };
 const std::map<std::string, std::set<int>> kSmallClasses = {
-    {"accidentals.flat", {16, 129}},
-    {"accidentals.sharp", {17, 128}},
-    {"accidentals.natural", {130}},
+    {"accidentals.flat", {16, 130}},
+    {"accidentals.sharp", {17, 129}},
+    {"accidentals.natural", {128}},
     {"accidentals.doublesharp", {131}},
 };
 

@@ -79,6 +79,7 @@ TEST_F(TabNumbersTest, TwoDigitFretsAndWhatEndsThem) {
         {"3 and 5 read as 35 are no fret", "35", 3, ""},
         {"an x after a first digit is ignored", "1x", 3, "3:1"},
         {"an x alone is a dead note", "x", 0, "3:d"},
+        {"a serif I standing alone is a 1", "I", 0, "3:1"},
         {"a 4 is never the first of two digits", "45", 14, "3:4 3:5"},
     };
     for (const Case& c : cases) {
