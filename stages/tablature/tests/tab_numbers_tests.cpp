@@ -148,6 +148,26 @@ TEST_F(TabNumbersTest, ACancelledReadKeepsWhatItHas) {
     EXPECT_EQ(n, 0);
 }
 
+TEST_F(TabNumbersTest, TheSecondModeOnlyConfirmsACross) {
+    // Line 2 is staff position 15: the band runs from position 14 to 16. The pass that takes only crosses
+    // is made when the walk from the character's left edge meets more ink, here a stem one column to its
+    // right, within a gap, the line running on between them.
+    Lines();
+    for (const auto& [c, x] : {std::pair{'x', 200}, std::pair{'7', 300}}) {
+        const int32_t right = Stamp(c, x, 2);
+        Fill(right + 1, LineY(2) - 60, right + 2, LineY(2) + 4);
+    }
+    int32_t top, bottom, left, right, confidence;
+    EXPECT_EQ(ReadTabNumber(Page(), 200, 0, 0, kGap / 2.0f, &stave_, 1, 0, 14, 1, &top, &bottom, &left,
+                            &right, &confidence, ScaleUnit(), 1),
+              kTabDeadNote);
+    EXPECT_EQ(confidence, 100);
+    EXPECT_EQ(ReadTabNumber(Page(), 300, 0, 0, kGap / 2.0f, &stave_, 1, 0, 14, 1, &top, &bottom, &left,
+                            &right, &confidence, ScaleUnit(), 1),
+              0);
+    EXPECT_EQ(confidence, 0);
+}
+
 TEST_F(TabNumbersTest, ReadsNearAndPastThePageEdges) {
     // A stave running off the page on every side, ink on the edges, reads started outside the page.
     stave_.leftX = -40;
