@@ -27,6 +27,8 @@
 #include "stages/heads/notehead_search.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
+#include "stages/tablature/chord_frames.h"
+#include "stages/tablature/tab_numbers.h"
 #include "stages/values/note_values.h"
 #include "stages/writing/page_finishing.h"
 #include "stages/writing/stave_group_finishing.h"
@@ -81,6 +83,31 @@ void AddEngineSymbols(const StaveRecord* staves, int32_t, int32_t stave, int32_t
     SymbolsFromEngineStave(staves, indexInSystem, symbols, count, staveInGroup, stave);
 }
 
+bool TabNumbers(const uint8_t* pixels, int32_t width, int32_t height, StaveRecord* staves, int32_t count,
+                int32_t stave, PageArrays* arrays, int32_t inGroup, int32_t) {
+    const BitPage page{pixels, (width + 31) / 32 - 1, width, height};
+    return RecogniseGuitarTabNumbers(page, staves, &count, stave, arrays->notes, &arrays->noteCount, inGroup);
+}
+
+bool GuitarFrames(StaveGroupContext* g) {
+    PageArrays& a = *g->arrays;
+    const BitPage page{g->pixels, (g->width + 31) / 32 - 1, g->width, g->height};
+    return RecogniseGuitarFrames(page, g->staves, *g->staveCount, a.notes, &a.noteCount, a.symbols,
+                                 &a.symbolCount, a.texts, &a.textCount, a.textLines, &a.textLineCount, a.arcs,
+                                 &a.arcCount, a.lines, &a.lineCount, a.frames, &a.frameCount, g->first);
+}
+
+bool TabNotes(StaveGroupContext* g) {
+    FixTabStaveNotes(g->staves, *g->staveCount, g->arrays->notes, g->arrays->noteCount, g->first);
+    return true;
+}
+
+bool TabRests(StaveGroupContext* g) {
+    PageArrays& a = *g->arrays;
+    PairTabStaveSymbols(g->staves, *g->staveCount, a.notes, a.noteCount, a.symbols, &a.symbolCount, g->first);
+    return true;
+}
+
 }  // namespace
 
 void Reading_ReadDefaultTempo(StaveGroupContext* g, TextItem* text) {
@@ -111,6 +138,8 @@ void Reading_InstallSteps() {
         hooks.recogniseNoteheads = Noteheads_StaveStage;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
+    if (hooks.recogniseGuitarTabNumbers == nullptr)
+        hooks.recogniseGuitarTabNumbers = TabNumbers;
     if (BigSymbolStages.findStaveBarlines == nullptr)
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
     if (BigSymbolStages.addHandwrittenSymbols == nullptr)
@@ -128,6 +157,12 @@ void Reading_InstallSteps() {
         group.averageNoteFlag = Appendages_AverageDotsStage;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
+    if (group.recogniseGuitarFrames == nullptr)
+        group.recogniseGuitarFrames = GuitarFrames;
+    if (group.fixTabStaveNotes == nullptr)
+        group.fixTabStaveNotes = TabNotes;
+    if (group.pairTabStaveSymbols == nullptr)
+        group.pairTabStaveSymbols = TabRests;
     if (group.recogniseNoteValues == nullptr)
         group.recogniseNoteValues = NoteValues_GroupStage;
     if (group.interpretGroupTexts == nullptr)
