@@ -238,14 +238,12 @@ bool PassesStraightness(int n, int s, const int32_t* mids, const int* index,
     if (n == 1) {
         return true;
     }
-    int32_t xs[kStaveMaxLines], ys[kStaveMaxLines];
+    int32_t ys[kStaveMaxLines];
     for (int i = 0; i < n; ++i) {
-        xs[i] = 2 * i - n + 1;
         ys[i] = mids[index[i]];
     }
-    const LineFit fit = Lsq_FitLine(xs, ys, n);
     const double limit = 2.0 * s * 0.0707;
-    return fit.residual / n < limit * limit;
+    return Lsq_EvenResidual(ys, n) / n < limit * limit;
 }
 
 // The first run from `from` on whose middle lies nearest to target, and that distance; -1 when there is
