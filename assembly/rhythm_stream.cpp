@@ -87,9 +87,11 @@ BarItemRole RoleOf(const uint8_t* item, int32_t length) {
             const int kind = Kind7Item_SubKind(item);
             if (kind >= kFirstCarriedTextKind) {
                 // A record carries five bytes; a longer text (a hairpin's geometry, a long word) would lose
-                // its tail, so it stays where it is.
-                return length - TextItemHeaderSize() <= kTextBytes ? BarItemRole::PendingText
-                                                                   : BarItemRole::Other;
+                // its tail, so it stays where it is. So does the stave-group start, whose place is the
+                // group's start and not an event's.
+                return length - TextItemHeaderSize() <= kTextBytes && kind != kTextPositionedMark
+                           ? BarItemRole::PendingText
+                           : BarItemRole::Other;
             }
             return (kind <= kLastMarkingTextKind || kind == kChordSymbolKind) ? BarItemRole::MarkingText
                                                                               : BarItemRole::Other;
@@ -520,18 +522,27 @@ int32_t WriteBackCandidates(int slot, int32_t start, int32_t end, int32_t firstM
                 const size_t k = static_cast<size_t>(b.event);
                 const RecordRef& ref = records[k];
                 const CandidateRecord& r = *ref.record;
+                if (Live(r) && r.tupletCount != 0) {
+                    const int32_t span = r.tupletSpan & 0x3FFF;
+                    const uint8_t tuplet[kSpanItemLength] = {
+                        kTupletItemByte, static_cast<uint8_t>(span & 0xFF),
+                        static_cast<uint8_t>(((r.voice & 3) << 6) | (span >> 8)),
+                        static_cast<uint8_t>((r.tupletCount & 0x7F) | ((r.tupletFlags & 1) << 7)),
+                        r.tupletUnit};
+                    const PageItemRect tm =
+                        bar.withMarks ? TupletMark(r, records, eventMarks, k, above) : PageItemRect{};
+                    bar.Add(tuplet, kSpanItemLength, tm, 0.0f);
+                }
+                // The text goes in front of its event, where the fill takes it from, so that a bar read and
+                // written twice keeps it on the same event. A dropped event's text is written all the same.
+                if ((r.textFlags & (kCandTextAttached | kCandTextPending)) ==
+                    (kCandTextAttached | kCandTextPending)) {
+                    uint8_t text[3 + kTextBytes] = {r.textKind, kTextBytes, 0};
+                    const int header = TextItemHeaderSize();
+                    std::memcpy(text + header, r.text, kTextBytes);
+                    bar.Add(text, header + kTextBytes, MarkOf(r.textMark), 0.0f);
+                }
                 if (Live(r)) {
-                    if (r.tupletCount != 0) {
-                        const int32_t span = r.tupletSpan & 0x3FFF;
-                        const uint8_t tuplet[kSpanItemLength] = {
-                            kTupletItemByte, static_cast<uint8_t>(span & 0xFF),
-                            static_cast<uint8_t>(((r.voice & 3) << 6) | (span >> 8)),
-                            static_cast<uint8_t>((r.tupletCount & 0x7F) | ((r.tupletFlags & 1) << 7)),
-                            r.tupletUnit};
-                        const PageItemRect tm =
-                            bar.withMarks ? TupletMark(r, records, eventMarks, k, above) : PageItemRect{};
-                        bar.Add(tuplet, kSpanItemLength, tm, 0.0f);
-                    }
                     std::vector<uint8_t> copy(item, item + b.length);
                     if ((item[0] & 7) == kItemChord) {
                         RewriteChord(copy.data(), table, counts, ref, clearProtection);
@@ -539,14 +550,6 @@ int32_t WriteBackCandidates(int slot, int32_t start, int32_t end, int32_t firstM
                         RewriteRest(copy.data(), table, ref, clearProtection);
                     }
                     bar.Add(copy.data(), b.length, mark, value);
-                }
-                // A dropped event's text is not the event's to lose: it is written all the same.
-                if ((r.textFlags & (kCandTextAttached | kCandTextPending)) ==
-                    (kCandTextAttached | kCandTextPending)) {
-                    uint8_t text[3 + kTextBytes] = {r.textKind, kTextBytes, 0};
-                    const int header = TextItemHeaderSize();
-                    std::memcpy(text + header, r.text, kTextBytes);
-                    bar.Add(text, header + kTextBytes, MarkOf(r.textMark), 0.0f);
                 }
                 break;
             }

@@ -80,3 +80,19 @@ void BarResults_Clear() {
     std::lock_guard<std::mutex> hold(g_results.lock);
     g_results.staves.clear();
 }
+
+bool BarResults_GetClef(void* ignored, int32_t stave, int32_t n, ParserClef* clef) {
+    return false;
+}
+
+bool BarResults_GetKeySignature(void* ignored, int32_t stave, int32_t n, ParserKeySignature* key) {
+    return false;
+}
+
+bool BarResults_GetBarline(void* ignored, int32_t stave, int32_t n, ParserBarline* barline) {
+    return false;
+}
+
+int BarLineOfBar(int32_t bar, ParserBarline* barline) {
+    return -1;
+}

@@ -84,3 +84,46 @@ void BarResults_SetStave(int32_t stave, std::vector<ParserChord> chords, std::ve
 // The tuplets of one stave, beside its chords and rests.
 void BarResults_SetTuplets(int32_t stave, std::vector<ParserTuplet> tuplets);
 void BarResults_Clear();
+
+// ---- Clefs, key signatures, time signatures and bar lines -------------------------------------------
+// The parser does not give these yet: the accessors below answer "none" (false; no bar line in any bar).
+
+struct ParserClef {
+    uint8_t type = 0;  // 0..9
+    uint8_t variant = 0;
+    LongRect box;
+    int32_t confidence = 0;
+};
+
+constexpr int kParserKeyAccidentals = 7;
+
+struct ParserKeySignature {
+    uint8_t sign = 0;                               // 0 none, 1 sharps, 2 flats
+    uint8_t positions[kParserKeyAccidentals] = {};  // staff position of each accidental
+    uint8_t count = 0;
+    LongRect box;
+    int32_t confidence = 0;
+};
+
+struct ParserTimeSignature {
+    uint8_t type = 0;  // 1 common time, 2 cut time, otherwise numeric
+    uint16_t numerator = 0;
+    uint16_t denominator = 0;
+    LongRect box;
+    int32_t confidence = 0;
+};
+
+struct ParserBarline {
+    uint8_t subType = 0;
+    uint8_t type = 0;
+    uint8_t repeat = 0;  // 1 and 2 mark the two sides of a repeat
+    LongRect box;
+    int32_t confidence = 0;
+};
+
+bool BarResults_GetClef(void* ignored, int32_t stave, int32_t n, ParserClef* clef);
+bool BarResults_GetKeySignature(void* ignored, int32_t stave, int32_t n, ParserKeySignature* key);
+bool BarResults_GetBarline(void* ignored, int32_t stave, int32_t n, ParserBarline* barline);
+// The bar-line object of a bar of the part being transcribed: 1 with the object, 0 when the bar has none,
+// -1 past the part's last bar.
+int BarLineOfBar(int32_t bar, ParserBarline* barline);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assembly/angle_tables.h"
+#include "assembly/texts/word_lists.h"
 #include "documents/page_store.h"
 #include "documents/page_store_lock.h"
 #include "documents/page_store_services.h"
@@ -22,6 +23,7 @@
 #include "recognition/reading/read_command.h"
 #include "recognition/staves/stave_finding.h"
 #include "recognition/templates/recognition_data.h"
+#include "score/instrument_name_lists.h"
 #include "score/stave_services.h"
 #include "shell/command_line.h"
 
@@ -78,6 +80,9 @@ int main(int argc, char** argv) {
         return kStatusRefused;
     }
     InitAngleTables();
+    // The word lists the text passes look words up in; a list that fails to load is absent.
+    InstrumentNameLists_Load();
+    TextWordLists_Load();
     // Everything from the clean-up of the temporary folders on belongs to one process at a time.
     PageStore_Lock(SayWaiting);
     ClearTempFolders();

@@ -18,7 +18,7 @@ struct ReadingSettingsRecord {
     uint8_t readGuitarFrames = 1;      // "Read guitar frames"
     uint8_t readArticulation = 1;      // "Read articulation"
     uint8_t readSmallNotes = 1;        // "Read small notes": grace and cue heads become notes
-    uint8_t advancedCorrection = 0;    // "Advanced Correction"
+    uint8_t advancedCorrection = 1;    // "Advanced Correction"
     uint8_t automaticPageMargins = 1;  // "Automatic page margins"
     uint8_t readInOneVoiceOnly = 0;    // "Read in one voice only": every bar counts as one voice
     // "Global settings"

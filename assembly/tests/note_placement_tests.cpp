@@ -130,6 +130,13 @@ TEST(NotePlacement, DuplicateReadsOfOneHead) {
     smallElsewhere.staveInGroup = 1;
     NoteRecord differentStem = Head(16, 5, 502);
     differentStem.stemShape[kStemUpLeft] = 3;
+    NoteRecord ledger = Stem(Head(23, 4), false, 3);
+    NoteRecord ledgerLessSure = Stem(Head(23, 4, 501), false, 3);
+    ledgerLessSure.confidence = 60;
+    NoteRecord ledgerNarrower = Stem(Head(23, 4, 501), false, 3);
+    ledgerNarrower.right = static_cast<int16_t>(ledgerNarrower.right - 2);
+    NoteRecord bandLessSure = Head(16, 4, 501);
+    bandLessSure.confidence = 60;
     struct Case {
         const char* name;
         std::vector<NoteRecord> notes;
@@ -143,6 +150,9 @@ TEST(NotePlacement, DuplicateReadsOfOneHead) {
         {"even on another stave", {Head(16, 5), smallElsewhere}, {500}},
         {"a semibreve where a crotchet is goes", {Head(16, 7, 505), Head(16, 5)}, {500}},
         {"a minim nested in a crotchet goes", {Head(17, 6, 498), Head(16, 5)}, {500}},
+        {"ledger eighths: the less confident goes", {ledger, ledgerLessSure}, {500}},
+        {"ledger eighths: the narrower goes", {ledger, ledgerNarrower}, {500}},
+        {"eighths inside the five-line band both stay", {Head(16, 4), bandLessSure}, {500, 501}},
         {"of nested heads the one whose stem stands further out goes", {Head(16, 5), differentStem}, {500}},
         {"an engine crotchet and its duplicate both stay", {Engine(Head(16, 5)), lessSure}, {500, 501}},
     };

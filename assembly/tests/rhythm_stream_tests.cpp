@@ -189,10 +189,16 @@ TEST_F(RhythmStreamTest, FillRowsFollowTheWithPreviousBit) {
 
 TEST_F(RhythmStreamTest, UnchangedTableWritesTheSameBar) {
     const std::vector<Bytes> items = {
-        {0x86, 0x20, 0x40, 0x03, 0x0F},    Chord(4, 0, 0x40 | 0x80 | 0x08, 0, 0, 0, {14, 18}),
-        Chord(4, 0, 0x40 | 0x08),          Rest(5, 0, 0, 0x40),
-        {0x7F, 5, 0, 9, 8, 7, 6, 5},       {0x0E, 2, 0x80, 1, 2},  // a slur: in the voice of the next event
-        Chord(5, 1, 0x20 | 0x10, 0x02),    Rest(0, 0, 0x08 | 0x20, 0xC0),
+        {0x87, 4, 0, 1, 2, 3, 4},  // the stave-group start: stays at the group's start
+        {0x01, 0x00},              // a clef
+        {0x86, 0x20, 0x40, 0x03, 0x0F},
+        Chord(4, 0, 0x40 | 0x80 | 0x08, 0, 0, 0, {14, 18}),
+        Chord(4, 0, 0x40 | 0x08),
+        Rest(5, 0, 0, 0x40),
+        {0x0E, 2, 0x80, 1, 2},  // a slur: in the voice of the next event
+        {0x7F, 5, 0, 9, 8, 7, 6, 5},
+        Chord(5, 1, 0x20 | 0x10, 0x02),
+        Rest(0, 0, 0x08 | 0x20, 0xC0),
         {0x97, 7, 0, 1, 2, 3, 4, 5, 6, 7},  // a hairpin: too long for a record, it stays as it is
     };
     Load(items);
@@ -200,19 +206,12 @@ TEST_F(RhythmStreamTest, UnchangedTableWritesTheSameBar) {
     const std::vector<int32_t> marks = MarkLefts();
     Bar bar = Fill();
     EXPECT_EQ(WriteBackCandidates(kSlot, 1, end, 1, *bar.table, bar.counts, bar.rows, false), end);
-    // The text item follows the event it went to; everything else stands where it stood.
-    Bytes expected = before;
-    const Bytes text = {0x7F, 5, 0, 9, 8, 7, 6, 5};
-    const size_t textAt = 1 + 5 + 7 + 6 + 2;
-    expected.erase(expected.begin() + static_cast<long>(textAt),
-                   expected.begin() + static_cast<long>(textAt + 8));
-    const size_t chordEnd = textAt + 5 + 6;
-    expected.insert(expected.begin() + static_cast<long>(chordEnd), text.begin(), text.end());
-    EXPECT_EQ(Stream(), expected);
-    std::vector<int32_t> expectedMarks = marks;
-    expectedMarks.erase(expectedMarks.begin() + 5);
-    expectedMarks.insert(expectedMarks.begin() + 7, 50);
-    EXPECT_EQ(MarkLefts(), expectedMarks);
+    // Read and written again, the bar stands as it stood: the text stays in front of its event.
+    EXPECT_EQ(Stream(), before);
+    EXPECT_EQ(MarkLefts(), marks);
+    bar = Fill();
+    EXPECT_EQ(bar.table->rows[3][0].text[0], 9);
+    EXPECT_EQ(bar.table->rows[0][0].textFlags, 0);
 }
 
 TEST_F(RhythmStreamTest, PageEntryTakesOneDotOffAndClearsProtection) {
@@ -228,6 +227,16 @@ TEST_F(RhythmStreamTest, PageEntryTakesOneDotOffAndClearsProtection) {
     int32_t times[kVoiceCount];
     VoiceTimeRange(*bar.table, bar.counts, bar.rows, times, nullptr);
     EXPECT_EQ(times[0], 1024);
+}
+
+TEST_F(RhythmStreamTest, PageEntryLeavesAFullBarAsItIs) {
+    // Two voices that each fill 3/4: a dotted minim with its stem up, three crotchets with theirs down.
+    Load({Chord(6, 1, 0x00, 0, 0, 0, {20}), Chord(5, 0, 0x28, 0x01, 0, 0, {12}),
+          Chord(5, 0, 0x28, 0, 0, 0, {12}), Chord(5, 0, 0x28, 0, 0, 0, {12})});
+    const Bytes before = Stream();
+    EXPECT_EQ(BestCombinationForPage(kSlot, 1, end, 1, 3, 5, kSlot), end);
+    EXPECT_EQ(Stream(), before);
+    EXPECT_EQ(RecogPageBuffer.itemCount, 7);
 }
 
 TEST_F(RhythmStreamTest, PageEntryWithoutTimeSignatureOnlyAssignsVoices) {
@@ -266,6 +275,16 @@ TEST_F(RhythmStreamTest, DroppedEventLeavesWithItsMark) {
     EXPECT_EQ(WriteBackCandidates(kSlot, 1, end, 1, *bar.table, bar.counts, bar.rows, false), end - 2);
     EXPECT_EQ(Stream(), Join({{0x00}, Chord(5), Chord(5), {0x00, kEndOfStream}}));
     EXPECT_EQ(MarkLefts(), (std::vector<int32_t>{0, 10, 30, 40, 50}));
+
+    // A bar without mark entries: positions read 0 and the page's marks are not touched.
+    Load({Chord(5), Rest(5), Chord(5)});
+    Bar unmarked;
+    FillCandidateTable(kSlot, 1, end, -1, *unmarked.table, unmarked.counts, &unmarked.rows);
+    EXPECT_EQ(unmarked.table->rows[0][0].left, 0);
+    unmarked.table->rows[1][0].voice = kDroppedVoice;
+    EXPECT_EQ(WriteBackCandidates(kSlot, 1, end, -1, *unmarked.table, unmarked.counts, unmarked.rows, false),
+              end - 2);
+    EXPECT_EQ(MarkLefts(), (std::vector<int32_t>{0, 10, 20, 30, 40, 50}));
 }
 
 TEST_F(RhythmStreamTest, FailureLeavesTheBarAsItWas) {

@@ -124,6 +124,30 @@ TEST(ChordParsers, CleaningAndJudgingTextsReadFromThePage) {
     }
 }
 
+// The chord names of the chord-names test page as the page prints them: four of them chord symbols with
+// their roots and suffix kinds, three of them (a mode name, a triangle, a degree sign) none.
+TEST(ChordParsers, TheChordNamesPage) {
+    const struct {
+        std::u16string text;
+        int root, kind;
+    } cases[] = {
+        {u"C5", 0, 4},     {u"B7#5#9", 16, 12},   {u"Ebsus2", 5, 5},     {u"G5", 10, 4},
+        {u"Clyd", -1, -1}, {u"D#\u25B3", -1, -1}, {u"A\u00B07", -1, -1},
+    };
+    for (const auto& c : cases) {
+        char16_t out[kChordTextUnits];
+        const int answer = ParseChordText(c.text.c_str(), out);
+        ASSERT_EQ(answer >= 0, c.root >= 0) << Narrow(c.text);
+        if (answer < 0) {
+            continue;
+        }
+        int a = 0;
+        int b = 0;
+        EXPECT_EQ(ParseChordNoteName(out, &a), c.root) << Narrow(c.text);
+        EXPECT_EQ(ParseChordSuffix(out + a, &b), c.kind) << Narrow(c.text);
+    }
+}
+
 StaveRecord Stave(int16_t system, int16_t number, int16_t top, int16_t bottom,
                   uint16_t kind = kStaveOrdinary) {
     StaveRecord s = {};
