@@ -1,7 +1,9 @@
-// The recognition task's hooks for the steps that exist: stave finding, the staff import, the text pass
-// and the large-symbol stage.
+// The recognition task's hooks for the steps that exist: stave finding, the staff import, the text pass,
+// the notehead stage and the large-symbol stage.
 #include "recognition/reading/reading_steps.h"
 
+#include "assembly/pagetexts/group_texts.h"
+#include "assembly/pagetexts/stave_name_slots.h"
 #include "assembly/texts/engine_words.h"
 #include "assembly/texts/expression_texts.h"
 #include "documents/page_buffer.h"
@@ -21,9 +23,13 @@
 #include "stages/curves/slurs_ties_hairpins.h"
 #include "stages/engine_symbols.h"
 #include "stages/group_stages.h"
+#include "stages/handwritten_symbols.h"
+#include "stages/heads/notehead_search.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
 #include "stages/values/note_values.h"
+#include "stages/writing/page_finishing.h"
+#include "stages/writing/stave_group_finishing.h"
 
 namespace {
 
@@ -69,6 +75,12 @@ void AddEngineSymbols(const StaveRecord* staves, int32_t, int32_t stave, int32_t
     SymbolsFromEngineStave(staves, indexInSystem, symbols, count, staveInGroup, stave);
 }
 
+// Stave names and stream slots, read before the stages so that each stave knows the stream it feeds.
+void InterpretNamesAndSlots(PageArrays* arrays, StaveRecord* staves, int32_t* count) {
+    InterpretPageTexts(arrays->texts, &arrays->textCount, arrays->textLines, &arrays->textLineCount, staves,
+                       count);
+}
+
 }  // namespace
 
 void Reading_ReadDefaultTempo(StaveGroupContext* g, TextItem* text) {
@@ -93,12 +105,18 @@ void Reading_InstallSteps() {
         hooks.findChars = FindPageChars;
     if (hooks.readPageTexts == nullptr)
         hooks.readPageTexts = ReadTexts;
+    if (hooks.interpretPageTexts == nullptr)
+        hooks.interpretPageTexts = InterpretNamesAndSlots;
+    if (hooks.recogniseNoteheads == nullptr)
+        hooks.recogniseNoteheads = Noteheads_StaveStage;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
     if (BigSymbolStages.findStaveBarlines == nullptr)
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
     if (BigSymbolStages.addEngineSymbols == nullptr)
         BigSymbolStages.addEngineSymbols = AddEngineSymbols;
+    if (BigSymbolStages.addHandwrittenSymbols == nullptr)
+        BigSymbolStages.addHandwrittenSymbols = AddHandwrittenSymbols;
     if (BigSymbolStages.match40Templates == nullptr)
         BigSymbolStages.match40Templates = KeySignatures_StaveStage;
     StaveGroupHooks& group = StaveGroupStages;
@@ -112,9 +130,15 @@ void Reading_InstallSteps() {
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
     if (group.recogniseNoteValues == nullptr)
         group.recogniseNoteValues = NoteValues_GroupStage;
+    if (group.interpretGroupTexts == nullptr)
+        group.interpretGroupTexts = InterpretGroupTexts_Stage;
     GroupStages_Install(&group);
     if (TextPassServices.interpretTextWords == nullptr)
         TextPassServices.interpretTextWords = InterpretTextWords;
     if (group.readTempoText == nullptr)
         group.readTempoText = Reading_ReadDefaultTempo;
+    if (group.finishStaveGroup == nullptr)
+        group.finishStaveGroup = FinishStaveGroup_Stage;
+    if (hooks.finishPage == nullptr)
+        hooks.finishPage = FinishPage_Stage;
 }

@@ -287,12 +287,13 @@ void Put32(Bytes* b, uint32_t v) {
 
 struct BlockEntry {
     const char* glyph;
-    uint8_t kind;  // 255: tried by the notehead stage; 253: an articulation
-    uint8_t code;
-    uint8_t data;  // the notehead class in bits 4 and 5
+    uint8_t kind;  // 255: a head entry; 253: an articulation
+    uint8_t code;  // head entries: 1 the filled heads the notehead stage confirms against; 2 open heads
+    uint8_t data;  // head entries: bits 4 and 5 plus one, the positions: 1 spaces, 2 lines, 3 both
 };
+// The filled head's renders hold heads in spaces and on lines (a ledger line through them) alike.
 constexpr BlockEntry kBlockEntries[] = {
-    {"noteheads.s2", 255, 0, 0x00},   {"noteheads.s1", 255, 1, 0x10},    {"scripts.staccato", 253, 149, 0},
+    {"noteheads.s2", 255, 1, 0x20},   {"noteheads.s1", 255, 2, 0x20},    {"scripts.staccato", 253, 149, 0},
     {"scripts.tenuto", 253, 155, 0},  {"scripts.ufermata", 253, 144, 0}, {"scripts.sforzato", 253, 152, 0},
     {"scripts.marcato", 253, 153, 0},
 };
