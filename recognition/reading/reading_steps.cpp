@@ -27,6 +27,8 @@
 #include "stages/heads/notehead_search.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
+#include "stages/tablature/chord_frames.h"
+#include "stages/tablature/tab_numbers.h"
 #include "stages/values/note_values.h"
 #include "stages/writing/page_finishing.h"
 #include "stages/writing/stave_group_finishing.h"
@@ -68,6 +70,12 @@ bool SlursTiesHairpins(StaveGroupContext* g) {
                                       a.textLines, a.textLineCount);
 }
 
+// Stave names and stream slots, read before the stages so that each stave knows the stream it feeds.
+void InterpretNamesAndSlots(PageArrays* arrays, StaveRecord* staves, int32_t* count) {
+    InterpretPageTexts(arrays->texts, &arrays->textCount, arrays->textLines, &arrays->textLineCount, staves,
+                       count);
+}
+
 // The engine's clefs, time signatures, rests and bar lines of a printed stave, after the large-symbol
 // stage's own finds.
 void AddEngineSymbols(const StaveRecord* staves, int32_t, int32_t stave, int32_t indexInSystem,
@@ -75,10 +83,29 @@ void AddEngineSymbols(const StaveRecord* staves, int32_t, int32_t stave, int32_t
     SymbolsFromEngineStave(staves, indexInSystem, symbols, count, staveInGroup, stave);
 }
 
-// Stave names and stream slots, read before the stages so that each stave knows the stream it feeds.
-void InterpretNamesAndSlots(PageArrays* arrays, StaveRecord* staves, int32_t* count) {
-    InterpretPageTexts(arrays->texts, &arrays->textCount, arrays->textLines, &arrays->textLineCount, staves,
-                       count);
+bool TabNumbers(const uint8_t* pixels, int32_t width, int32_t height, StaveRecord* staves, int32_t count,
+                int32_t stave, PageArrays* arrays, int32_t inGroup, int32_t) {
+    const BitPage page{pixels, (width + 31) / 32 - 1, width, height};
+    return RecogniseGuitarTabNumbers(page, staves, &count, stave, arrays->notes, &arrays->noteCount, inGroup);
+}
+
+bool GuitarFrames(StaveGroupContext* g) {
+    PageArrays& a = *g->arrays;
+    const BitPage page{g->pixels, (g->width + 31) / 32 - 1, g->width, g->height};
+    return RecogniseGuitarFrames(page, g->staves, *g->staveCount, a.notes, &a.noteCount, a.symbols,
+                                 &a.symbolCount, a.texts, &a.textCount, a.textLines, &a.textLineCount, a.arcs,
+                                 &a.arcCount, a.lines, &a.lineCount, a.frames, &a.frameCount, g->first);
+}
+
+bool TabNotes(StaveGroupContext* g) {
+    FixTabStaveNotes(g->staves, *g->staveCount, g->arrays->notes, g->arrays->noteCount, g->first);
+    return true;
+}
+
+bool TabRests(StaveGroupContext* g) {
+    PageArrays& a = *g->arrays;
+    PairTabStaveSymbols(g->staves, *g->staveCount, a.notes, a.noteCount, a.symbols, &a.symbolCount, g->first);
+    return true;
 }
 
 }  // namespace
@@ -111,12 +138,14 @@ void Reading_InstallSteps() {
         hooks.recogniseNoteheads = Noteheads_StaveStage;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
+    if (hooks.recogniseGuitarTabNumbers == nullptr)
+        hooks.recogniseGuitarTabNumbers = TabNumbers;
     if (BigSymbolStages.findStaveBarlines == nullptr)
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
-    if (BigSymbolStages.addEngineSymbols == nullptr)
-        BigSymbolStages.addEngineSymbols = AddEngineSymbols;
     if (BigSymbolStages.addHandwrittenSymbols == nullptr)
         BigSymbolStages.addHandwrittenSymbols = AddHandwrittenSymbols;
+    if (BigSymbolStages.addEngineSymbols == nullptr)
+        BigSymbolStages.addEngineSymbols = AddEngineSymbols;
     if (BigSymbolStages.match40Templates == nullptr)
         BigSymbolStages.match40Templates = KeySignatures_StaveStage;
     StaveGroupHooks& group = StaveGroupStages;
@@ -128,6 +157,12 @@ void Reading_InstallSteps() {
         group.averageNoteFlag = Appendages_AverageDotsStage;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
+    if (group.recogniseGuitarFrames == nullptr)
+        group.recogniseGuitarFrames = GuitarFrames;
+    if (group.fixTabStaveNotes == nullptr)
+        group.fixTabStaveNotes = TabNotes;
+    if (group.pairTabStaveSymbols == nullptr)
+        group.pairTabStaveSymbols = TabRests;
     if (group.recogniseNoteValues == nullptr)
         group.recogniseNoteValues = NoteValues_GroupStage;
     if (group.interpretGroupTexts == nullptr)

@@ -126,7 +126,8 @@ struct SymbolRecord {
     float hiddenValue = 0;   // -1 for a rest whose value the score builder hides
     uint8_t originFlag = 0;  // derived from other records, or hidden
     int32_t itemTag = 0;     // carried into the page's item rectangles
-    int16_t tupletY[2] = {};  // the rest's tuplet rectangle reaches from one to the other
+    // A rest's tuplet rectangle reaches from one of these to the other.
+    int16_t tupletY[2] = {};
 };
 constexpr int16_t kCertain = 100;
 // Doubt above this: the record is dropped by the passes.
@@ -165,8 +166,8 @@ struct TextLine {
 };
 
 struct ChordFrameRecord {
-    uint8_t baseFret = 0;         // 255: no grid
-    uint8_t strings[6] = {};      // per string: 0 open or none, 1-4 the fret space, 7 not played
+    uint8_t baseFret = 0;     // 255: no grid
+    uint8_t strings[6] = {};  // per string: 0 open or none, 1-4 the fret space, 7 not played
     char16_t name[kTextItemUnits] = {};
     int16_t left = 0;
     int16_t top = 0;

@@ -357,7 +357,7 @@ TEST_F(HandwrittenSymbolsTest, AHandwrittenPageTakesItsStaveSymbolsFromTheParser
     BigSymbolStages.addHandwrittenSymbols = AddHandwrittenSymbols;
     RecogScale.HandwrittenPage = true;
     const std::vector<uint8_t> paper(size_t(1600 / 8) * 1000);
-    const BitPage page{paper.data(), 1600 / 32, 1600, 1000};
+    const BitPage page{paper.data(), 1600 / 32 - 1, 1600, 1000};
     int32_t noteCount = 0;
     const bool read = RecogniseBigSymbols(page, staves.data(), StaveCount(), 1, symbols.data(), &count, 1,
                                           nullptr, &noteCount, 0);

@@ -135,6 +135,27 @@ TEST_F(ChordWritingTest, BeamGroupWithMatchingTupletTextGetsATupletBeforeIt) {
     }
 }
 
+TEST_F(ChordWritingTest, ALongNoteClosesTheGroupAnUnbeamedQuaverDoesNot) {
+    for (int i = 0; i < 3; ++i) {
+        NoteRecord& n = AddNote(static_cast<int16_t>(420 + 60 * i), 16, 4);
+        n.beamFlags[0] = 1;
+        n.beamFlags[1] = i == 0 ? 1 : 0;
+    }
+    Attach(notes_[2], 17, AddText(u"3", 11, 540, 540, 550, 560));
+    AddNote(600, 16, 4);  // unbeamed quaver: leaves the group open
+    AddNote(660, 16, 5);  // crotchet: closes it
+    GroupWriter w = Ready();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(WriteChordRun(w, i));
+    }
+    EXPECT_EQ(w.groups[0].count, 3);
+    EXPECT_EQ(Stream(1).front(), 0x0C);
+    ASSERT_TRUE(WriteChordRun(w, 4));
+    EXPECT_EQ(w.groups[0].start, -1);
+    const ByteList stream = Stream(1);
+    EXPECT_EQ(ByteList(stream.begin(), stream.begin() + 5), (ByteList{0x86, 0x30, 0x00, 0x03, 0x02}));
+}
+
 TEST_F(ChordWritingTest, TupletInsertionMovesStoredPositions) {
     for (int i = 0; i < 2; ++i) {
         NoteRecord& n = AddNote(static_cast<int16_t>(420 + 60 * i), 16, 4);

@@ -89,6 +89,27 @@ TEST_F(PageFinishingTest, ASignatureInForceIsNotRepeatedInTheNextSystem) {
     EXPECT_EQ(ByteList(second + 7, second + 9), (ByteList{0x03, 0x80}));
 }
 
+TEST_F(PageFinishingTest, ABeamedPairOfQuaversCountsAsACrotchet) {
+    // Six quavers a bar in beamed pairs: three crotchet-long runs a bar, so 3/4 rather than 6/8.
+    staves_.push_back(Stave(300, 900, 0, 2));
+    MainPageBuffer.streamCount = 3;
+    for (int16_t stave = 0; stave < 2; ++stave) {
+        int16_t x = 420;
+        for (int bar = 0; bar < 2; ++bar) {
+            for (int i = 0; i < 6; ++i, x += 60) {
+                NoteRecord& n = AddNote(x, 16, 4, stave);
+                n.beamFlags[0] = 1;
+                n.beamFlags[1] = i % 2 == 0 ? 1 : 0;
+            }
+            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12, stave);
+            x += 40;
+        }
+    }
+    ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 2, false));
+    ASSERT_TRUE(FinishPage());
+    EXPECT_EQ(FirstPlaceholder(Stream(1)), (ByteList{0x1B, 0x45}));
+}
+
 TEST_F(PageFinishingTest, WithoutAdvancedCorrectionPlaceholdersStay) {
     TwoStavesTwoBars(3, 5);
     ReadingSettings.advancedCorrection = 0;
