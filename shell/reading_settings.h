@@ -21,6 +21,7 @@ struct ReadingSettingsRecord {
     uint8_t advancedCorrection = 1;    // "Advanced Correction"
     uint8_t automaticPageMargins = 1;  // "Automatic page margins"
     uint8_t readInOneVoiceOnly = 0;    // "Read in one voice only": every bar counts as one voice
+    uint8_t transposingStaves = 0;     // "Transposing staves": staves of a system keep their own keys
     // "Global settings"
     uint8_t showBWWarning = 1;        // "Show BWWarning dialog"
     uint8_t showAccuracyWarning = 1;  // "Show AccuracyWarning dialog"
