@@ -591,7 +591,9 @@ int32_t WriteBackCandidates(int slot, int32_t start, int32_t end, int32_t firstM
     uint8_t* stream = RecogStreamTable.base[slot];
     int32_t& used = RecogStreamTable.used[slot];
     std::memmove(stream + start + newLength, stream + plan.walkEnd, static_cast<size_t>(used - plan.walkEnd));
-    std::memcpy(stream + start, bar.bytes.data(), bar.bytes.size());
+    if (!bar.bytes.empty()) {
+        std::memcpy(stream + start, bar.bytes.data(), bar.bytes.size());
+    }
     used += delta;
     if (bar.withMarks) {
         PageItemRect* rects = RecogPageBuffer.itemRects;

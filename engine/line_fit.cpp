@@ -2,6 +2,8 @@
 // only the centred sums and the divisions go to doubles.
 #include "engine/line_fit.h"
 
+#include <vector>
+
 #include "engine/engine_fatal.h"
 
 namespace {
@@ -79,6 +81,33 @@ LineFit Lsq_FitLine(const int32_t* xs, const int32_t* ys, int n) {
         syy += y * y;
     }
     return Fit(n, sx, sy, sxx, sxy, syy, n);
+}
+
+double Lsq_EvenResidual(const int32_t* ys, int n) {
+    EngineCheckPointer(ys);
+    if (n < 1) {
+        Lsq_FitLine(ys, ys, n);  // stops
+    }
+    int64_t sy = 0, sxy = 0, syy = 0;
+    bool narrow = n >= 2 && n <= kNarrowCount;
+    for (int i = 0; i < n && narrow; ++i) {
+        const int64_t x = 2 * i - n + 1, y = ys[i];
+        narrow = y > -kNarrowValue && y < kNarrowValue;
+        sy += y;
+        sxy += x * y;
+        syy += y * y;
+    }
+    if (!narrow) {
+        // One point, very many or far from the origin: the general fit.
+        std::vector<int32_t> xs(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            xs[static_cast<size_t>(i)] = 2 * i - n + 1;
+        }
+        return Lsq_FitLine(xs.data(), ys, n).residual;
+    }
+    // Sum x = 0 and Sum x^2 = n (n^2 - 1) / 3: the narrow fit's figures with those put in.
+    const int64_t count = n;
+    return FitNarrow(count, 0, sy, count * (count * count - 1) / 3, sxy, syy).residual;
 }
 
 LineFit Lsq_FitLineWeighted(const int32_t* xs, const int32_t* ys, const int32_t* weights, int n) {

@@ -12,5 +12,8 @@ struct LineFit {
 
 LineFit Lsq_FitLine(const int32_t* xs, const int32_t* ys, int n);
 LineFit Lsq_FitLineWeighted(const int32_t* xs, const int32_t* ys, const int32_t* weights, int n);
+// The residual of Lsq_FitLine over the points (2i - n + 1, ys[i]), i from 0 to n - 1, the very same
+// double: these x sum to zero and their squares to a known figure, so only the y sums are made.
+double Lsq_EvenResidual(const int32_t* ys, int n);
 // Residual (n Sum x^2 - (Sum x)^2) / n, slope 0, intercept the mean, count n.
 LineFit Lsq_Spread(const int32_t* xs, int n);

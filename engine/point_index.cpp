@@ -7,9 +7,12 @@
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
 
+// The key is kept beside the item: an item's key does not change while it is in the index (removal finds
+// its cell by it), and a search then tests each entry without calling back.
 struct GrangeEntry {
     int32_t item;
     int32_t next;  // the next entry of the cell's chain, or -1
+    GrangeKey key;
 };
 
 struct Grange {
@@ -111,7 +114,7 @@ void Grange_Add(Grange** index, int item) {
         EngineStop(kEngineTagBadIndex);
     }
     const int64_t cell = CellOf(g, k);
-    g->entries[g->count] = {item, g->heads[cell]};
+    g->entries[g->count] = {item, g->heads[cell], k};
     g->heads[cell] = g->count;
     g->count += 1;
 }
@@ -157,13 +160,13 @@ int Grange_Query(Grange** index, int x0, int y0, int x1, int y1, int* out, int m
     for (int cx = x0 >> g->xShift; cx <= (x1 - 1) >> g->xShift; ++cx) {
         for (int cy = y0 >> g->yShift; cy <= (y1 - 1) >> g->yShift; ++cy) {
             for (int32_t e = g->heads[int64_t{cy} * g->cellsAcross + cx]; e >= 0; e = g->entries[e].next) {
-                const int item = g->entries[e].item;
-                const GrangeKey k = g->key(item);
+                const GrangeEntry& entry = g->entries[e];
+                const GrangeKey k = entry.key;
                 if (k.x >= x0 && k.x < x1 && k.y >= y0 && k.y < y1) {
                     if (written == max) {
                         return max;
                     }
-                    out[written++] = item;
+                    out[written++] = entry.item;
                 }
             }
         }

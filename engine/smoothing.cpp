@@ -111,12 +111,27 @@ void Convolve(const int32_t* source, int32_t* destination, int count, const int3
     EngineCheckPointer(kernel);
     CheckPass(source, destination, count, step);
     const int length = KernelLength(kernel);
-    for (int i = 0; i < count; ++i) {
+    // Where the whole kernel lies inside the array the samples are read straight; only the ends need the
+    // outside rule. The sums are whole numbers, the same in either way.
+    const int64_t reach = int64_t{length - 1} * step;
+    const auto edge = [&](int i) {
         int64_t sum = int64_t{kernel[0]} * source[i];
         for (int j = 1; j < length; ++j) {
             const int64_t offset = int64_t{j} * step;
             sum += kernel[j] *
                    (Sample(source, count, i - offset, mirror) + Sample(source, count, i + offset, mirror));
+        }
+        return sum;
+    };
+    for (int i = 0; i < count; ++i) {
+        int64_t sum = 0;
+        if (i - reach >= 0 && i + reach < count) {
+            sum = int64_t{kernel[0]} * source[i];
+            for (int j = 1, offset = step; j < length; ++j, offset += step) {
+                sum += kernel[j] * (int64_t{source[i - offset]} + source[i + offset]);
+            }
+        } else {
+            sum = edge(i);
         }
         destination[i] = Saturate((sum >= 0 ? sum + 1024 : sum - 1024) / 2048);
     }

@@ -10,6 +10,7 @@ namespace {
 struct StaveResults {
     std::vector<ParserChord> chords;
     std::vector<ParserRest> rests;
+    std::vector<ParserKeySignature> keys;
     std::vector<ParserTuplet> tuplets;
 };
 
@@ -42,6 +43,7 @@ void BarResults_CountSymbols(void* ignored, int32_t stave, ParserSymbolCounts* c
     if (found != g_results.staves.end()) {
         counts->chords = static_cast<int32_t>(found->second.chords.size());
         counts->rests = static_cast<int32_t>(found->second.rests.size());
+        counts->keySignatures = static_cast<int32_t>(found->second.keys.size());
         counts->tuplets = static_cast<int32_t>(found->second.tuplets.size());
     }
 }
@@ -58,6 +60,12 @@ bool BarResults_GetRest(void* ignored, int32_t stave, int32_t n, ParserRest* res
     return found != g_results.staves.end() && Fetch(found->second.rests, n, rest);
 }
 
+bool BarResults_GetKeySignature(void* ignored, int32_t stave, int32_t n, ParserKeySignature* key) {
+    std::lock_guard<std::mutex> hold(g_results.lock);
+    const auto found = g_results.staves.find(stave);
+    return found != g_results.staves.end() && Fetch(found->second.keys, n, key);
+}
+
 bool BarResults_GetTuplet(void* ignored, int32_t stave, int32_t n, ParserTuplet* tuplet) {
     std::lock_guard<std::mutex> hold(g_results.lock);
     const auto found = g_results.staves.find(stave);
@@ -66,9 +74,14 @@ bool BarResults_GetTuplet(void* ignored, int32_t stave, int32_t n, ParserTuplet*
 
 void BarResults_SetStave(int32_t stave, std::vector<ParserChord> chords, std::vector<ParserRest> rests) {
     std::lock_guard<std::mutex> hold(g_results.lock);
-    StaveResults& results = g_results.staves[stave];
-    results.chords = std::move(chords);
-    results.rests = std::move(rests);
+    StaveResults& r = g_results.staves[stave];
+    r.chords = std::move(chords);
+    r.rests = std::move(rests);
+}
+
+void BarResults_SetStaveKeys(int32_t stave, std::vector<ParserKeySignature> keys) {
+    std::lock_guard<std::mutex> hold(g_results.lock);
+    g_results.staves[stave].keys = std::move(keys);
 }
 
 void BarResults_SetTuplets(int32_t stave, std::vector<ParserTuplet> tuplets) {
@@ -82,10 +95,6 @@ void BarResults_Clear() {
 }
 
 bool BarResults_GetClef(void* ignored, int32_t stave, int32_t n, ParserClef* clef) {
-    return false;
-}
-
-bool BarResults_GetKeySignature(void* ignored, int32_t stave, int32_t n, ParserKeySignature* key) {
     return false;
 }
 

@@ -122,7 +122,10 @@ struct ParserBarline {
 };
 
 bool BarResults_GetClef(void* ignored, int32_t stave, int32_t n, ParserClef* clef);
+// Key signatures come from the table, which holds none unless a stave's were set (tests stand in for
+// the parser so).
 bool BarResults_GetKeySignature(void* ignored, int32_t stave, int32_t n, ParserKeySignature* key);
+void BarResults_SetStaveKeys(int32_t stave, std::vector<ParserKeySignature> keys);
 bool BarResults_GetBarline(void* ignored, int32_t stave, int32_t n, ParserBarline* barline);
 // The bar-line object of a bar of the part being transcribed: 1 with the object, 0 when the bar has none,
 // -1 past the part's last bar.

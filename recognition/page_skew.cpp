@@ -204,6 +204,12 @@ int64_t SumSteps(const PixelPlane& p, const double* tc, const double* ts, double
     return SumFromTable<Bits>(p, tc, ts, us, uc, count);
 }
 
+// How far from t0 the samples of a line inside the picture can lie, and how far from u0 a line can lie
+// and still cross it.
+int64_t ReachOf(const PixelPlane& p, int32_t t0) {
+    return int64_t(p.width) + p.height + std::abs(int64_t(t0)) + 2 * kAlongStep;
+}
+
 // Walks one half of line u from step k0 on, one step of kAlongStep at a time in direction (+1 or -1),
 // and adds the samples to *sum. Both coordinates move one way along a line, so the steps inside the
 // picture are the first ones up to where x or y first leaves it: those ends are searched for, and the
@@ -218,13 +224,17 @@ HalfEnd WalkHalf(const PixelPlane& p, const AlongTable& along, int32_t u, int64_
     const auto tOf = [&](int64_t i) {
         return double(int32_t(int64_t(along.T0()) + (k0 + Direction * i) * kAlongStep));
     };
+    // Past the reach every line has left the picture through the coordinate that moves; there t would
+    // also wrap round the 32 bits and a coordinate that hardly moves could seem inside again, which would
+    // send the search for its end (started from a far hint) past the true one.
+    const int64_t reachSteps = ReachOf(p, along.T0()) / kAlongStep + 2;
     const auto xIn = [&](int64_t i) {
         const int32_t x = Trunc(tOf(i) * c - us);
-        return x >= 0 && x < p.width;
+        return i < reachSteps && x >= 0 && x < p.width;
     };
     const auto yIn = [&](int64_t i) {
         const int32_t y = Trunc(tOf(i) * s + uc);
-        return y >= 0 && y < p.height;
+        return i < reachSteps && y >= 0 && y < p.height;
     };
     const int half = Direction < 0 ? 0 : 1;
     const int64_t outX = FirstOut(xIn, hints->outX[half]);
@@ -276,12 +286,6 @@ double LineSum(const PixelPlane& p, const AlongTable& along, int32_t u, bool* en
         }
     }
     return 4 * double(sum);
-}
-
-// How far from t0 the samples of a line inside the picture can lie, and how far from u0 a line can lie
-// and still cross it.
-int64_t ReachOf(const PixelPlane& p, int32_t t0) {
-    return int64_t(p.width) + p.height + std::abs(int64_t(t0)) + 2 * kAlongStep;
 }
 
 // The source position of new pixel (0, 0) and the steps of the inverse mapping.

@@ -239,6 +239,16 @@ TEST_F(RhythmStreamTest, PageEntryLeavesAFullBarAsItIs) {
     EXPECT_EQ(RecogPageBuffer.itemCount, 7);
 }
 
+TEST_F(RhythmStreamTest, AnEmptyBarIsWrittenBackEmpty) {
+    Load({});
+    const Bytes before = Stream();
+    EXPECT_EQ(BestCombinationForPage(kSlot, 1, end, 1, 4, 4, kSlot), end);
+    EXPECT_EQ(CombineCandidateRows(kSlot, 1, end, 1, 4, 4, kSlot), end);
+    Bar bar = Fill();
+    EXPECT_EQ(WriteBackCandidates(kSlot, 1, end, 1, *bar.table, bar.counts, bar.rows, false), end);
+    EXPECT_EQ(Stream(), before);
+}
+
 TEST_F(RhythmStreamTest, PageEntryWithoutTimeSignatureOnlyAssignsVoices) {
     Load({Chord(6, 1, 0x18, 0x02), Chord(5, 1, 0x18)});
     const Bytes before = Stream();

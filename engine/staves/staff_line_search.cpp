@@ -61,6 +61,10 @@ struct SearchState {
     double windowSpacings = 8.0;  // the gap joining's window length in spacings
     // Junction costs measured so far, by the two pieces' places in the chain pair table.
     std::unordered_map<uint64_t, int64_t> junctions;
+    // The column search's working lists, kept from column to column so that each column takes no memory.
+    std::vector<uint8_t> onFoundLine;
+    std::vector<int32_t> mids;
+    std::vector<CrossSection> group;
 };
 SearchState g_search;
 
@@ -234,14 +238,12 @@ bool PassesStraightness(int n, int s, const int32_t* mids, const int* index,
     if (n == 1) {
         return true;
     }
-    int32_t xs[kStaveMaxLines], ys[kStaveMaxLines];
+    int32_t ys[kStaveMaxLines];
     for (int i = 0; i < n; ++i) {
-        xs[i] = 2 * i - n + 1;
         ys[i] = mids[index[i]];
     }
-    const LineFit fit = Lsq_FitLine(xs, ys, n);
     const double limit = 2.0 * s * 0.0707;
-    return fit.residual / n < limit * limit;
+    return Lsq_EvenResidual(ys, n) / n < limit * limit;
 }
 
 // The first run from `from` on whose middle lies nearest to target, and that distance; -1 when there is
@@ -420,7 +422,8 @@ SpacingSet ReachableAt(int k, const int32_t* mids, int r, int r0, int lowest, in
 void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vector<StaveRun>& runs,
                   bool sampling, std::vector<CrossSection>& out, bool everySpacing = false) {
     const int r = static_cast<int>(runs.size());
-    std::vector<uint8_t> onFoundLine;
+    std::vector<uint8_t>& onFoundLine = g_search.onFoundLine;
+    onFoundLine.clear();
     if (n < 5 && Findstav_Table().count > 0) {
         ColumnLines lines;
         lines.At(x);
@@ -428,7 +431,8 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
             onFoundLine.push_back(OnFoundLine(lines, run) ? 1 : 0);
         }
     }
-    std::vector<int32_t> midList(r);
+    std::vector<int32_t>& midList = g_search.mids;
+    midList.resize(size_t(r));
     for (int i = 0; i < r; ++i) {
         midList[i] = Mid2(runs[i]);
     }
@@ -448,7 +452,7 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
     int secondStart = 0, lastStart = 0;
     // Top run outside, spacing inside: the cross-sections come out in the order of their first run, and
     // only those of one top run need sorting among themselves.
-    std::vector<CrossSection> group;
+    std::vector<CrossSection>& group = g_search.group;
     for (int r0 = 0; r0 < r; ++r0) {
         group.clear();
         // The second run's search moves down the column as the spacing grows.

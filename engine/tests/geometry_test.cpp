@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "engine/heap_arena.h"
@@ -137,6 +139,27 @@ TEST(LineFit, ExactFits) {
     EXPECT_DOUBLE_EQ(spread.intercept, 1.0);
     EXPECT_DOUBLE_EQ(spread.residual, 2.0);
     EXPECT_ENGINE_STOP(Lsq_FitLine(xs, ys, 0), kEngineTagBadArgument);
+}
+
+// The residual of evenly spaced x (2i - n + 1) is the general fit's, to the last bit: straight and
+// crooked sets, a point, large values that leave the narrow sums, and n past the narrow count.
+TEST(LineFit, EvenResidualIsTheFitsResidual) {
+    std::mt19937 random(5);
+    for (int n : {1, 2, 3, 5, 6, 40, 1025}) {
+        for (int round = 0; round < 50; ++round) {
+            std::vector<int32_t> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+            const int32_t scale = round % 5 == 4 ? 1 << 26 : 4000;
+            for (int i = 0; i < n; ++i) {
+                xs[size_t(i)] = 2 * i - n + 1;
+                ys[size_t(i)] = round % 3 == 0 ? 37 * i + 11 : int32_t(random() % uint32_t(scale));
+            }
+            const double general = Lsq_FitLine(xs.data(), ys.data(), n).residual;
+            const double even = Lsq_EvenResidual(ys.data(), n);
+            EXPECT_EQ(std::memcmp(&general, &even, sizeof(double)), 0) << n << " " << round;
+        }
+    }
+    int32_t none[1] = {0};
+    EXPECT_ENGINE_STOP(Lsq_EvenResidual(none, 0), kEngineTagBadArgument);
 }
 
 class LineEndPointsTest : public ::testing::Test {

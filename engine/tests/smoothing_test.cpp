@@ -68,6 +68,52 @@ TEST(Smoothing, DirectPath) {
     EXPECT_ENGINE_STOP(Smooth_GaussMirror(tiny.data(), 3, 2.0), kEngineTagBadArgument);
 }
 
+// The convolution reads the middle of the array without the end rule: every position, near the ends and
+// inside, must be what the plain sum with the rule gives, for zero and mirrored ends and kernels of every
+// length (the shortest arrays leave no middle at all).
+TEST(Smoothing, DirectPathEqualsThePlainSumEverywhere) {
+    std::srand(7);
+    for (double sigma : {0.5, 1.0, 2.0, 4.5, 7.9}) {
+        const int32_t* kernel = Smooth_Kernel(Smooth_KernelIndex(sigma));
+        int length = 0;
+        while (length < 27 && kernel[length] > 0) {
+            ++length;
+        }
+        for (int count : {length + 1, 2 * length, 3 * length + 5, 200}) {
+            std::vector<int32_t> values(static_cast<size_t>(count));
+            for (int32_t& v : values) {
+                v = std::rand() % 200001 - 100000;
+            }
+            for (bool mirror : {false, true}) {
+                std::vector<int32_t> expected(values.size());
+                for (int i = 0; i < count; ++i) {
+                    const auto at = [&](int64_t k) -> int64_t {
+                        if (k >= 0 && k < count) {
+                            return values[size_t(k)];
+                        }
+                        if (!mirror) {
+                            return 0;
+                        }
+                        return values[size_t(k < 0 ? -k + 1 : 2 * int64_t{count} - 1 - k)];
+                    };
+                    int64_t sum = int64_t{kernel[0]} * values[size_t(i)];
+                    for (int j = 1; j < length; ++j) {
+                        sum += kernel[j] * (at(i - j) + at(i + j));
+                    }
+                    expected[size_t(i)] = static_cast<int32_t>((sum >= 0 ? sum + 1024 : sum - 1024) / 2048);
+                }
+                std::vector<int32_t> smoothed = values;
+                if (mirror) {
+                    Smooth_GaussMirror(smoothed.data(), count, sigma);
+                } else {
+                    Smooth_Gauss(smoothed.data(), count, sigma);
+                }
+                EXPECT_EQ(smoothed, expected) << sigma << " " << count << " " << mirror;
+            }
+        }
+    }
+}
+
 TEST(Smoothing, LargeSigmaKeepsTheLevelAndTheMass) {
     for (double sigma : {8.0001, 20.0, 40.0, 100.0, 200.0}) {
         std::vector<int32_t> flat(3000, 5000);

@@ -1,7 +1,9 @@
-// The recognition task's hooks for the steps that exist: stave finding, the staff import, the text pass
-// and the large-symbol stage.
+// The recognition task's hooks for the steps that exist: stave finding, the staff import, the text pass,
+// the notehead stage and the large-symbol stage.
 #include "recognition/reading/reading_steps.h"
 
+#include "assembly/pagetexts/group_texts.h"
+#include "assembly/pagetexts/stave_name_slots.h"
 #include "assembly/texts/engine_words.h"
 #include "assembly/texts/expression_texts.h"
 #include "documents/page_buffer.h"
@@ -15,12 +17,21 @@
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"
 #include "shell/reading_settings.h"
+#include "stages/appendages/appendages.h"
+#include "stages/barlines/barline_pass.h"
 #include "stages/barlines/column_barlines.h"
 #include "stages/curves/slurs_ties_hairpins.h"
+#include "stages/engine_symbols.h"
 #include "stages/group_stages.h"
+#include "stages/handwritten_symbols.h"
+#include "stages/heads/notehead_search.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
+#include "stages/tablature/chord_frames.h"
+#include "stages/tablature/tab_numbers.h"
 #include "stages/values/note_values.h"
+#include "stages/writing/page_finishing.h"
+#include "stages/writing/stave_group_finishing.h"
 
 namespace {
 
@@ -59,6 +70,44 @@ bool SlursTiesHairpins(StaveGroupContext* g) {
                                       a.textLines, a.textLineCount);
 }
 
+// Stave names and stream slots, read before the stages so that each stave knows the stream it feeds.
+void InterpretNamesAndSlots(PageArrays* arrays, StaveRecord* staves, int32_t* count) {
+    InterpretPageTexts(arrays->texts, &arrays->textCount, arrays->textLines, &arrays->textLineCount, staves,
+                       count);
+}
+
+// The engine's clefs, time signatures, rests and bar lines of a printed stave, after the large-symbol
+// stage's own finds.
+void AddEngineSymbols(const StaveRecord* staves, int32_t, int32_t stave, int32_t indexInSystem,
+                      SymbolRecord* symbols, int32_t* count, int32_t staveInGroup) {
+    SymbolsFromEngineStave(staves, indexInSystem, symbols, count, staveInGroup, stave);
+}
+
+bool TabNumbers(const uint8_t* pixels, int32_t width, int32_t height, StaveRecord* staves, int32_t count,
+                int32_t stave, PageArrays* arrays, int32_t inGroup, int32_t) {
+    const BitPage page{pixels, (width + 31) / 32 - 1, width, height};
+    return RecogniseGuitarTabNumbers(page, staves, &count, stave, arrays->notes, &arrays->noteCount, inGroup);
+}
+
+bool GuitarFrames(StaveGroupContext* g) {
+    PageArrays& a = *g->arrays;
+    const BitPage page{g->pixels, (g->width + 31) / 32 - 1, g->width, g->height};
+    return RecogniseGuitarFrames(page, g->staves, *g->staveCount, a.notes, &a.noteCount, a.symbols,
+                                 &a.symbolCount, a.texts, &a.textCount, a.textLines, &a.textLineCount, a.arcs,
+                                 &a.arcCount, a.lines, &a.lineCount, a.frames, &a.frameCount, g->first);
+}
+
+bool TabNotes(StaveGroupContext* g) {
+    FixTabStaveNotes(g->staves, *g->staveCount, g->arrays->notes, g->arrays->noteCount, g->first);
+    return true;
+}
+
+bool TabRests(StaveGroupContext* g) {
+    PageArrays& a = *g->arrays;
+    PairTabStaveSymbols(g->staves, *g->staveCount, a.notes, a.noteCount, a.symbols, &a.symbolCount, g->first);
+    return true;
+}
+
 }  // namespace
 
 void Reading_ReadDefaultTempo(StaveGroupContext* g, TextItem* text) {
@@ -83,20 +132,48 @@ void Reading_InstallSteps() {
         hooks.findChars = FindPageChars;
     if (hooks.readPageTexts == nullptr)
         hooks.readPageTexts = ReadTexts;
+    if (hooks.interpretPageTexts == nullptr)
+        hooks.interpretPageTexts = InterpretNamesAndSlots;
+    if (hooks.recogniseNoteheads == nullptr)
+        hooks.recogniseNoteheads = Noteheads_StaveStage;
     if (hooks.recogniseBigSymbols == nullptr)
         hooks.recogniseBigSymbols = BigSymbols_StaveStage;
+    if (hooks.recogniseGuitarTabNumbers == nullptr)
+        hooks.recogniseGuitarTabNumbers = TabNumbers;
     if (BigSymbolStages.findStaveBarlines == nullptr)
         BigSymbolStages.findStaveBarlines = FindBarlinesByColumns;
+    if (BigSymbolStages.addHandwrittenSymbols == nullptr)
+        BigSymbolStages.addHandwrittenSymbols = AddHandwrittenSymbols;
+    if (BigSymbolStages.addEngineSymbols == nullptr)
+        BigSymbolStages.addEngineSymbols = AddEngineSymbols;
     if (BigSymbolStages.match40Templates == nullptr)
         BigSymbolStages.match40Templates = KeySignatures_StaveStage;
     StaveGroupHooks& group = StaveGroupStages;
+    if (group.findBarlines == nullptr)
+        group.findBarlines = BarlinePass_GroupStage;
+    if (group.recogniseAppenditures == nullptr)
+        group.recogniseAppenditures = Appendages_GroupStage;
+    if (group.averageNoteFlag == nullptr)
+        group.averageNoteFlag = Appendages_AverageDotsStage;
     if (group.recogniseSlursTiesHairpins == nullptr)
         group.recogniseSlursTiesHairpins = SlursTiesHairpins;
+    if (group.recogniseGuitarFrames == nullptr)
+        group.recogniseGuitarFrames = GuitarFrames;
+    if (group.fixTabStaveNotes == nullptr)
+        group.fixTabStaveNotes = TabNotes;
+    if (group.pairTabStaveSymbols == nullptr)
+        group.pairTabStaveSymbols = TabRests;
     if (group.recogniseNoteValues == nullptr)
         group.recogniseNoteValues = NoteValues_GroupStage;
+    if (group.interpretGroupTexts == nullptr)
+        group.interpretGroupTexts = InterpretGroupTexts_Stage;
     GroupStages_Install(&group);
     if (TextPassServices.interpretTextWords == nullptr)
         TextPassServices.interpretTextWords = InterpretTextWords;
     if (group.readTempoText == nullptr)
         group.readTempoText = Reading_ReadDefaultTempo;
+    if (group.finishStaveGroup == nullptr)
+        group.finishStaveGroup = FinishStaveGroup_Stage;
+    if (hooks.finishPage == nullptr)
+        hooks.finishPage = FinishPage_Stage;
 }

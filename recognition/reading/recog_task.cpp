@@ -374,7 +374,9 @@ bool RunStages(PageWork* work, const PixelPlane& page) {
     int32_t first = 0;
     for (int32_t l = 0; l < count; ++l) {
         const StaveRecord& stave = work->staves[l];
-        const int32_t inGroup = l - first;
+        // The stave's number within its group, less one: the page's texts may have given a stave the stream
+        // slot of its part, which is not always its place in the system.
+        const int32_t inGroup = stave.indexInSystem - 1;
         auto run = [&](auto hook, const uint8_t* pixels) {
             return hook == nullptr || hook(pixels, page.width, page.height, work->staves, count, l,
                                            &work->arrays, inGroup, first);

@@ -125,6 +125,9 @@ struct SymbolRecord {
     int16_t markCount = 0;
     float hiddenValue = 0;   // -1 for a rest whose value the score builder hides
     uint8_t originFlag = 0;  // derived from other records, or hidden
+    int32_t itemTag = 0;     // carried into the page's item rectangles
+    // A rest's tuplet rectangle reaches from one of these to the other.
+    int16_t tupletY[2] = {};
 };
 constexpr int16_t kCertain = 100;
 // Doubt above this: the record is dropped by the passes.
@@ -163,6 +166,9 @@ struct TextLine {
 };
 
 struct ChordFrameRecord {
+    uint8_t baseFret = 0;     // 255: no grid
+    uint8_t strings[6] = {};  // per string: 0 open or none, 1-4 the fret space, 7 not played
+    char16_t name[kTextItemUnits] = {};
     int16_t left = 0;
     int16_t top = 0;
     int16_t right = 0;

@@ -128,6 +128,37 @@ TEST_F(Skew, LineSumsAndScoresAreThoseOfTheStepByStepWalk) {
     }
 }
 
+// An angle that the search reaches as zero plus a rounding error: a line just above the picture has
+// its row at -1 + t * s, which is exactly -1 near t = 0 and 0 farther along, so the walk must end where
+// the row leaves the picture even when the line before hardly moved in y and left its end search a far
+// hint (a page of lyrics once read the row above its first one and crashed). The plane here has a row of
+// ink above its first one, which no sum may see.
+TEST_F(Skew, NearlyLevelLinesEndWhereTheirRowLeavesThePicture) {
+    constexpr int32_t kWidth = 1890, kHeight = 1063, kStride = 240;
+    std::vector<uint8_t> bytes(size_t(kStride) * (kHeight + 1), 0);
+    std::fill(bytes.begin(), bytes.begin() + kStride, uint8_t(0xFF));
+    PixelPlane p;
+    p.rows = bytes.data() + kStride;
+    p.stride = kStride;
+    p.width = kWidth;
+    p.height = kHeight;
+    p.bits = 1;
+    p.resolution = 300;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            if (StavePage(x, y, 0.0, 12, 90, 20) || (x * 7 + y * 3) % 11 == 0) {
+                p.SetBit(x, y);
+            }
+        }
+    }
+    for (double s : {4.4567208585665846e-17, -4.4567208585665846e-17, 3e-15}) {
+        for (int32_t u0 : {531, 532, 533, 534}) {
+            EXPECT_EQ(Pixels_SkewScore(p, 1.0, s, 945, u0, false, 2), WalkedScore(p, 1.0, s, 945, u0, false))
+                << s << " " << u0;
+        }
+    }
+}
+
 TEST_F(Skew, LinesAtTwoDegreesMeasureTwoAndRotateLevel) {
     PixelPlane p = LoadPicture(1200, 1600, kSpriteMode1Bit, 200);
     Fill(p, [](int32_t x, int32_t y) { return StavePage(x, y, 2.0); });

@@ -246,8 +246,8 @@ bool RecogniseBigSymbols(const BitPage& page, const StaveRecord* staves, int32_t
     if (RecogScale.HandwrittenPage) {
         SetStaffScale(staves, stave);
         const bool ok = BigSymbolStages.addHandwrittenSymbols == nullptr ||
-                        BigSymbolStages.addHandwrittenSymbols(symbols, symbolCount, st.system,
-                                                              Stave_IndexInSystem(staves, staveCount, stave));
+                        BigSymbolStages.addHandwrittenSymbols(staves, staveCount, symbols, symbolCount,
+                                                              staveInGroup, stave);
         Symbols_SortByStaveAndX(symbols, symbolCount);
         return ok;
     }

@@ -23,9 +23,10 @@ void BigSymbols_ResetMatchTable(BigSymbolMatchTable* table);
 
 // The services of neighbouring stages that the large-symbol stage calls; unset ones add nothing.
 struct BigSymbolHooks {
-    // The handwriting objects of the stave (system number, index within it) as symbols; false ends the page.
-    bool (*addHandwrittenSymbols)(SymbolRecord* symbols, int32_t* count, int32_t system,
-                                  int32_t index) = nullptr;
+    // The handwriting objects of the stave as symbols (the stave's system and its index within it find the
+    // parser's results); false ends the page.
+    bool (*addHandwrittenSymbols)(const StaveRecord* staves, int32_t staveCount, SymbolRecord* symbols,
+                                  int32_t* count, int32_t staveInGroup, int32_t stave) = nullptr;
     // The stave's bar lines; false when the user cancelled.
     bool (*findStaveBarlines)(const BitPage& page, int32_t rowBytes, const StaveRecord* staves,
                               int32_t staveCount, int32_t stave, SymbolRecord* symbols, int32_t* count,

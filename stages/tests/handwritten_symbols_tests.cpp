@@ -9,6 +9,7 @@
 
 #include "assembly/stave_group_lookups.h"
 #include "stages/handwritten_symbols.h"
+#include "stages/symbols/big_symbols.h"
 
 namespace {
 
@@ -345,6 +346,26 @@ SymbolRecord Record(uint16_t kind, int16_t stave, int16_t left, int16_t right) {
     r.left = left;
     r.right = right;
     return r;
+}
+
+TEST_F(HandwrittenSymbolsTest, AHandwrittenPageTakesItsStaveSymbolsFromTheParser) {
+    ParserClef clef;
+    clef.type = 7;
+    clef.box = Box(60, 300, 80, 380);
+    g_fake[1].clefs = {clef};
+    const BigSymbolHooks saved = BigSymbolStages;
+    BigSymbolStages.addHandwrittenSymbols = AddHandwrittenSymbols;
+    RecogScale.HandwrittenPage = true;
+    const std::vector<uint8_t> paper(size_t(1600 / 8) * 1000);
+    const BitPage page{paper.data(), 1600 / 32 - 1, 1600, 1000};
+    int32_t noteCount = 0;
+    const bool read = RecogniseBigSymbols(page, staves.data(), StaveCount(), 1, symbols.data(), &count, 1,
+                                          nullptr, &noteCount, 0);
+    RecogScale = RecognitionScaleSettings{};
+    BigSymbolStages = saved;
+    EXPECT_TRUE(read);
+    EXPECT_EQ(Kinds(), (std::vector<uint16_t>{8}));
+    EXPECT_EQ(symbols[0].staveInGroup, 1);
 }
 
 TEST_F(HandwrittenSymbolsTest, BarCompletion) {

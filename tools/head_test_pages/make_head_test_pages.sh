@@ -4,7 +4,8 @@
 # the other finders' pages are made (tools/object_test_pages/make_object_test_pages.sh): musicxml2ly and
 # LilyPond at 300 dots per inch, no tagline, lines justified, first page, thresholded at half grey and
 # stored as a one-bit CCITT group 4 TIFF file in engine/heads/tests/data/. The tests also read 01a
-# (engine/staves/tests/data/) and 13a (engine/objects/tests/data/). Run from the repository's root:
+# (engine/staves/tests/data/) and 13a (engine/objects/tests/data/). The notehead stage's pages 21b and 21c go
+# to stages/heads/tests/data/ with their noteheads. Run from the repository's root:
 #   tools/head_test_pages/make_head_test_pages.sh [path of the test suite]
 # Needs lilypond (with musicxml2ly), ImageMagick's convert and python3; the tests read only the
 # committed files.
@@ -19,6 +20,13 @@ for piece in 12a-Clefs; do
     short=${piece%%-*}
     render_test_page "$suite/$piece.xml" "$work" "$short" "$out/$short.tif" notagline
     echo "$out/$short.tif"
+done
+# The notehead stage's pages: chords of two and of three heads with their durations.
+for piece in 21b-Chords-TwoNotes 21c-Chords-ThreeNotesDuration; do
+    short=${piece%%-*}
+    render_test_page "$suite/$piece.xml" "$work" "$short" "stages/heads/tests/data/$short.tif" notagline
+    python3 tools/head_test_pages/make_head_notes.py "$suite/$piece.xml" >"stages/heads/tests/data/$short.notes"
+    echo "stages/heads/tests/data/$short.tif"
 done
 for piece in 01a-Pitches-Pitches 12a-Clefs 13a-KeySignatures; do
     short=${piece%%-*}

@@ -64,6 +64,7 @@ struct Glyph {
     int height = 0;
     int rowWords = 0;
     Bytes bits;
+    int originRow = 0;  // the row of the glyph's origin (its staff position), from the top of its ink
 };
 
 // The glyph at that pixel size, its outline moved by (dx, dy) 64ths of a pixel first: where a symbol
@@ -96,6 +97,7 @@ Glyph Render(FT_Face face, FT_UInt index, int pixelSize, int dx = 0, int dy = 0)
     }
     g.width = right - left + 1;
     g.height = bottom - top + 1;
+    g.originRow = face->glyph->bitmap_top - top;
     g.rowWords = (g.width + 31) / 32 - 1;
     const int rowBytes = 4 * (g.rowWords + 1);
     g.bits.assign(size_t(rowBytes * g.height), 0);
@@ -143,6 +145,32 @@ constexpr Symbol kNoteAccidentals[] = {{"accidentals.natural", 128},
                                        {"accidentals.doublesharp", 131}};
 constexpr Symbol kImpliedClef = {"clefs.G", 15};
 constexpr int kImpliedClefGap = 17;
+
+// What the stages sample of an accidental: a window one gap square from its left edge, centred on its
+// staff position (the glyph's origin), as the key-signature and appendage searches place theirs.
+Glyph PositionWindow(const Glyph& g, int gap) {
+    Glyph w;
+    if (g.width <= 0) {
+        return w;
+    }
+    w.width = gap;
+    w.height = gap;
+    w.rowWords = (gap + 31) / 32 - 1;
+    const int rowBytes = 4 * (w.rowWords + 1);
+    const int sourceBytes = 4 * (g.rowWords + 1);
+    w.bits.assign(size_t(rowBytes * gap), 0);
+    const int top = g.originRow - gap / 2;
+    for (int y = 0; y < gap; ++y) {
+        for (int x = 0; x < gap; ++x) {
+            const int sy = top + y;
+            if (sy >= 0 && sy < g.height && x < g.width &&
+                ((g.bits[size_t(sy * sourceBytes + x / 8)] >> (x % 8)) & 1)) {
+                w.bits[size_t(y * rowBytes + x / 8)] |= uint8_t(1 << (x % 8));
+            }
+        }
+    }
+    return w;
+}
 
 struct Block {
     int columns, rows, columnPositions, rowPositions, columnStep, rowStep;
@@ -192,12 +220,16 @@ bool WriteTemplates(FT_Face music) {
     }
     for (const Symbol& s : kKeyAccidentals) {
         for (int gap : kGaps) {
-            AddGroup(&small, Render(music, Named(music, s.glyph), MusicPixelSize(music, gap)), s.code);
+            AddGroup(&small,
+                     PositionWindow(Render(music, Named(music, s.glyph), MusicPixelSize(music, gap)), gap),
+                     s.code);
         }
     }
     for (int gap : kGaps) {
         for (const Symbol& s : kNoteAccidentals) {
-            AddGroup(&small, Render(music, Named(music, s.glyph), MusicPixelSize(music, gap)), s.code);
+            AddGroup(&small,
+                     PositionWindow(Render(music, Named(music, s.glyph), MusicPixelSize(music, gap)), gap),
+                     s.code);
         }
     }
     AddGroup(&small, Render(music, Named(music, kImpliedClef.glyph), MusicPixelSize(music, kImpliedClefGap)),
@@ -255,12 +287,13 @@ void Put32(Bytes* b, uint32_t v) {
 
 struct BlockEntry {
     const char* glyph;
-    uint8_t kind;  // 255: tried by the notehead stage; 253: an articulation
-    uint8_t code;
-    uint8_t data;  // the notehead class in bits 4 and 5
+    uint8_t kind;  // 255: a head entry; 253: an articulation
+    uint8_t code;  // head entries: 1 the filled heads the notehead stage confirms against; 2 open heads
+    uint8_t data;  // head entries: bits 4 and 5 plus one, the positions: 1 spaces, 2 lines, 3 both
 };
+// The filled head's renders hold heads in spaces and on lines (a ledger line through them) alike.
 constexpr BlockEntry kBlockEntries[] = {
-    {"noteheads.s2", 255, 0, 0x00},   {"noteheads.s1", 255, 1, 0x10},    {"scripts.staccato", 253, 149, 0},
+    {"noteheads.s2", 255, 1, 0x20},   {"noteheads.s1", 255, 2, 0x20},    {"scripts.staccato", 253, 149, 0},
     {"scripts.tenuto", 253, 155, 0},  {"scripts.ufermata", 253, 144, 0}, {"scripts.sforzato", 253, 152, 0},
     {"scripts.marcato", 253, 153, 0},
 };

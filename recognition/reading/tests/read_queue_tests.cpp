@@ -94,11 +94,12 @@ TEST_F(ReadQueueTest, APageWithThreeWrongBarsInTenGetsTheReadingTips) {
         int32_t bars, wrong;
         bool flag, warning;
         bool answer, marked;
+        uint8_t advanced = 0;  // "Advanced Correction"
     };
     const Case cases[] = {
         {10, 3, true, true, true, true},   {10, 2, true, true, false, false},
         {0, 0, true, true, false, false},  {10, 9, false, true, false, false},
-        {10, 9, true, false, true, false},
+        {10, 9, true, false, true, false}, {10, 9, false, true, true, true, 1},
     };
     for (const Case& c : cases) {
         PageTable.records[0].flags = 0;
@@ -106,6 +107,7 @@ TEST_F(ReadQueueTest, APageWithThreeWrongBarsInTenGetsTheReadingTips) {
         g_wrong = c.wrong;
         g_flag = c.flag;
         ReadingSettings.showAccuracyWarning = c.warning;
+        ReadingSettings.advancedCorrection = c.advanced;
         EXPECT_EQ(Recog_CheckPageTimings(), c.answer) << c.wrong << " of " << c.bars;
         EXPECT_EQ((PageTable.records[0].flags & kPagePendingRedisplay) != 0, c.marked)
             << c.wrong << " of " << c.bars;

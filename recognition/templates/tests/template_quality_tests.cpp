@@ -86,6 +86,9 @@ bool Trimmed(const Page& p, Cut* c) {
     return true;
 }
 
+// The stave gap of the pages in pixels.
+constexpr int32_t kQualityGap = 20;
+
 constexpr const char* kPages[] = {"12a-1", "02a-1", "13a-1", "11a-1", "71e-1", "01a-1"};
 
 // The classes of the stave symbols' glyphs: their template codes (the 8 x 8 block holds the flat and the
@@ -137,24 +140,34 @@ protected:
                 if (found == classes.end() || !Trimmed(p, &c)) {
                     continue;
                 }
-                uint8_t sample[2 + 64] = {};
-                Bitmap_SampleGrid(p.bits.data(), c.left, c.top, c.right - c.left + 1, c.bottom - c.top + 1,
-                                  p.rowWords, columns, rows, 8, rows == 16 ? 4 : 8, 2, rows == 16 ? 1 : 2,
-                                  sample);
+                // The accidental searches sample gap-square windows down the accidental, from its left
+                // edge: the best of them is what they find. The large symbols are sampled whole.
                 int32_t bestOwn = 0, bestOther = 0, bestCode = -1, best = -1;
-                for (int32_t g = firstGroup; g < block->count; g += 8) {
-                    const uint8_t* r = block->records + size_t(g) * size_t(size);
-                    const int32_t score = rows == 16
-                                              ? Template_BestMatch72(sample, r, block->count - g, 101, 0)
-                                              : Template_BestMatch40(sample, r, block->count - g, 105, 0);
-                    if (found->second.count(r[0]) != 0) {
-                        bestOwn = std::max(bestOwn, score);
-                    } else {
-                        bestOther = std::max(bestOther, score);
-                    }
-                    if (score > best) {
-                        best = score;
-                        bestCode = r[0];
+                const bool windows = rows == 8;
+                const int32_t lastTop = windows ? std::max(c.top, c.bottom + 1 - kQualityGap) : c.top;
+                for (int32_t top = c.top; top <= lastTop; ++top) {
+                    uint8_t sample[2 + 64] = {};
+                    const int32_t w = windows ? kQualityGap : c.right - c.left + 1;
+                    const int32_t h = windows ? kQualityGap : c.bottom - c.top + 1;
+                    Bitmap_SampleGrid(p.bits.data(), c.left, top, w, h, p.rowWords, columns, rows, 8,
+                                      rows == 16 ? 4 : 8, 2, rows == 16 ? 1 : 2, sample);
+                    for (int32_t g = firstGroup; g < block->count; g += 8) {
+                        const uint8_t* r = block->records + size_t(g) * size_t(size);
+                        if (windows && r[0] == 15) {
+                            continue;  // the implied clef's class entry, never matched
+                        }
+                        const int32_t score = rows == 16
+                                                  ? Template_BestMatch72(sample, r, block->count - g, 101, 0)
+                                                  : Template_BestMatch40(sample, r, block->count - g, 105, 0);
+                        if (found->second.count(r[0]) != 0) {
+                            bestOwn = std::max(bestOwn, score);
+                        } else {
+                            bestOther = std::max(bestOther, score);
+                        }
+                        if (score > best) {
+                            best = score;
+                            bestCode = r[0];
+                        }
                     }
                 }
                 ++total;

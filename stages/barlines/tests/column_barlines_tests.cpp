@@ -209,3 +209,37 @@ TEST_F(ColumnBarlinesTest, OneLineStaveNarrowBand) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random ink and staves reaching past the page's edges, under the sanitizers.
+TEST_F(ColumnBarlinesTest, RandomInkStaysInsideThePage) {
+    uint32_t seed = 3;
+    auto next = [&](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % range);
+    };
+    for (uint16_t kind : {kStaveOrdinary, kStaveTablature, kStaveFewLines}) {
+        Make({0, 0, 1}, kind);
+        for (int i = 0; i < 200; ++i) {
+            const int x = next(690), y = next(height_ - 10);
+            Fill(x, y, x + next(10), y + next(10));
+        }
+        for (StaveRecord& s : staves_) {
+            s.lines = static_cast<int16_t>(kind == kStaveFewLines ? 1 + next(2) : 5);
+            s.leftX = static_cast<int16_t>(next(100) - 50);
+            s.rightX = static_cast<int16_t>(600 + next(400));
+            s.topY = static_cast<int16_t>(next(height_ + 100) - 50);
+            s.bottomY = static_cast<int16_t>(s.topY + (s.lines - 1) * 20);
+            s.measuredSpacing = 20.0;
+        }
+        for (int stave = 0; stave < StaveCount(); ++stave) {
+            count_ = 0;
+            EXPECT_TRUE(Sweep(stave, kind == kStaveOrdinary));
+            EXPECT_LE(count_, kMaxSymbols);
+        }
+        EngineFreeAll(true);
+    }
+}
+
+}  // namespace

@@ -187,3 +187,42 @@ TEST_F(KeySignaturesTest, BadInputAddsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random anchors and ink under the sanitizers: clefs and bar lines anywhere, staves at the page's edges;
+// every window stays inside the page and the array.
+TEST_F(KeySignaturesTest, RandomAnchorsStayInsideThePage) {
+    DrawSharp(&page_, 66, 100);
+    AddTemplate(kSymbolKeySharps, page_, 65, 90);
+    DrawFlat(&page_, 120, 140, 30);
+    AddTemplate(kSymbolKeyFlats, page_, 119, 130);
+    uint32_t seed = 7;
+    auto next = [&](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % range);
+    };
+    for (int i = 0; i < 40; ++i) {
+        const int x = next(700), y = next(300);
+        page_.Fill(x, y, x + next(20), y + next(60));
+    }
+    for (int round = 0; round < 6; ++round) {
+        page_.staves[0].topY = static_cast<int16_t>(next(400) - 60);
+        page_.staves[0].bottomY = static_cast<int16_t>(page_.staves[0].topY + 80);
+        page_.staves[0].rightY = page_.staves[0].topY;
+        page_.staves[0].linkA = static_cast<int16_t>(next(3) == 0 ? 10 : -1);
+        page_.staves[0].linkB = static_cast<int16_t>(page_.staves[0].linkA >= 0 ? 20 : -1);
+        count_ = 0;
+        for (int i = 0; i < 16; ++i) {
+            const int kinds[] = {1, 2, 5, 8, 48, 49, 54, 56, 57, 17};
+            const int left = next(760) - 30;
+            AddClef(kinds[next(10)], left, left + next(40));
+            symbols_[count_ - 1].staveInGroup = static_cast<int16_t>(next(2));
+            symbols_[count_ - 1].doubt = static_cast<int16_t>(next(10) - 3);
+        }
+        Find();
+        EXPECT_LE(count_, kMaxSymbols);
+    }
+}
+
+}  // namespace

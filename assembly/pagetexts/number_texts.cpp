@@ -1,0 +1,302 @@
+// Page, bar and tuplet numbers. A number is read after the look-alike letters the OCR kit gives for
+// digits are turned back into digits; its place decides what it counts: a page number outside the band
+// of the staves, a bar number over its stave at a bar line, a tuplet number near the notes it spans.
+#include "assembly/pagetexts/number_texts.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "assembly/pagetexts/page_text_support.h"
+#include "assembly/stave_group_lookups.h"
+#include "assembly/text_control_chars.h"
+#include "foundation/text_conversion.h"
+
+using namespace pagetexts;
+
+namespace {
+
+// A number text longer than this is no number.
+constexpr int32_t kNumberUnits = 15;
+// A page number may carry at most this many other units ("- 12 -", "Page 3").
+constexpr int32_t kPageNumberOtherUnits = 6;
+// Tuplet numbers that the page prints and the handwriting mode writes.
+constexpr int32_t kLargestTuplet = 9;
+constexpr int32_t kLeastWrittenTuplet = 2;
+constexpr int32_t kLargestWrittenTuplet = 10;
+// A tuplet number is no taller than this many stave gaps.
+constexpr int32_t kTupletHeightGaps = 4;
+
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool AllDigits(const char16_t* text) {
+    if (text[0] == 0) {
+        return false;
+    }
+    for (; *text != 0; ++text) {
+        if (!IsDigit(*text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text without its control characters, look-alike letters made digits; false when it is too long to
+// be a number.
+bool CleanNumber(const TextRef& t, char16_t out[kTextItemUnits]) {
+    if (t.Length() > kNumberUnits) {
+        return false;
+    }
+    for (int32_t i = 0; i < kTextItemUnits; ++i) {
+        out[i] = t.Text()[i];
+    }
+    out[kNumberUnits] = 0;
+    Text_StripControlChars(out, out);
+    return true;
+}
+
+int32_t WholeNumber(const char16_t* text) {
+    return AllDigits(text)
+               ? SmallNumberOf(text, static_cast<int32_t>(std::char_traits<char16_t>::length(text)))
+               : -1;
+}
+
+bool InNumberRange(int32_t n, int32_t low, int32_t high) {
+    return n >= low && n <= high;
+}
+
+void SetText(const TextRef& t, const char16_t* text) {
+    const int32_t n =
+        std::min<int32_t>(static_cast<int32_t>(std::char_traits<char16_t>::length(text)), t.Capacity() - 1);
+    std::copy(text, text + n, t.Text());
+    t.Text()[n] = 0;
+}
+
+int32_t TupletDistance(const NoteRecord& n, int32_t x) {
+    return std::abs(CentreOf(n.left, n.right) - x);
+}
+
+}  // namespace
+
+int32_t SmallNumberOf(const char16_t* digits, int32_t count) {
+    int32_t value = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        value = value * 10 + (digits[i] - u'0');
+        if (value > kLargestPrintedNumber) {
+            return -1;
+        }
+    }
+    return value;
+}
+
+bool ReadPageNumber(const TextRef& t, const StaveRecord* staves, int32_t staveCount, bool lastGroup) {
+    if (!t.Valid() || RecogScale.HandwritingPass || t.FromEngine() || staveCount < 1) {
+        return false;
+    }
+    if (t.Bottom() >= staves[0].topY && t.Top() <= staves[staveCount - 1].bottomY) {
+        return false;
+    }
+    const int32_t dpi = PageScaleValue();
+    if (t.Bottom() - t.Top() < dpi / 20) {
+        return false;
+    }
+    char16_t clean[kTextItemUnits];
+    if (!CleanNumber(t, clean)) {
+        return false;
+    }
+    Str_LettersToDigits(clean);
+    const int32_t length = static_cast<int32_t>(std::char_traits<char16_t>::length(clean));
+    int32_t start = 0;
+    while (start < length && !IsDigit(clean[start])) {
+        ++start;
+    }
+    int32_t end = start;
+    while (end < length && IsDigit(clean[end])) {
+        ++end;
+    }
+    if (end == start || length - (end - start) >= kPageNumberOtherUnits) {
+        return false;
+    }
+    if (!InNumberRange(SmallNumberOf(clean + start, end - start), 1, kLargestPrintedNumber)) {
+        return false;
+    }
+    const int32_t width = PageImageWidth();
+    const int32_t edge = t.Left() > width / 2 ? width - t.Right() : t.Left();
+    t.Style() = static_cast<int16_t>(std::clamp<int32_t>(edge, INT16_MIN, INT16_MAX));
+    if (lastGroup) {
+        t.Kind() = kTextKindPageNumber;
+    }
+    return true;
+}
+
+bool ReadBarNumber(const TextRef& t, const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
+                   int32_t noteCount, int32_t first, int32_t textId, const SymbolRecord* symbols,
+                   int32_t symbolCount) {
+    if (!t.Valid() || RecogScale.HandwritingPass || t.FromEngine()) {
+        return false;
+    }
+    char16_t clean[kTextItemUnits];
+    if (!CleanNumber(t, clean)) {
+        return false;
+    }
+    Str_LettersToDigits(clean);
+    if (!InNumberRange(WholeNumber(clean), 1, kLargestPrintedNumber)) {
+        return false;
+    }
+    const int32_t dpi = PageScaleValue();
+    const int32_t yc = TextCentreY(t);
+    const int32_t v = NearestStaveByCentreY(staves, staveCount, yc);
+    if (v < 0 || !InGroupOf(staves, staveCount, v, first)) {
+        return false;
+    }
+    const StaveRecord& stave = staves[v];
+    if (stave.topY < t.Bottom() || std::abs(StaveCentre(stave) - yc) > dpi * 60 / 100) {
+        return false;
+    }
+    const int32_t s = NumberInGroup(staves, v);
+    // Away from the stave's start a bar number stands over a bar line.
+    if (t.Left() - stave.leftX > dpi / 2) {
+        const int32_t xc = TextCentreX(t);
+        bool atBarline = false;
+        for (int32_t i = 0; i < symbolCount && !atBarline; ++i) {
+            const SymbolRecord& b = symbols[i];
+            atBarline = IsBarlineKind(b.kind) && b.staveInGroup == s &&
+                        std::abs(CentreOf(b.left, b.right) - xc) <= dpi / 2;
+        }
+        if (!atBarline) {
+            return false;
+        }
+    }
+    int32_t before = -1;
+    int32_t leftmost = -1;
+    for (int32_t i = 0; i < noteCount; ++i) {
+        const NoteRecord& n = notes[i];
+        if (!Candidate(n, s)) {
+            continue;
+        }
+        if (n.left < t.Left() && (before < 0 || n.left > notes[before].left)) {
+            before = i;
+        }
+        if (leftmost < 0 || n.left < notes[leftmost].left) {
+            leftmost = i;
+        }
+    }
+    const int32_t chosen = before >= 0 ? before : leftmost;
+    if (chosen < 0) {
+        return false;
+    }
+    AddTextMark(&notes[chosen], kMarkBarNumber, textId);
+    SetText(t, clean);
+    t.Kind() = kTextKindConsumed;
+    return true;
+}
+
+bool ReadTupletNumber(TextItem* item, const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
+                      int32_t noteCount, int32_t first, int32_t textId) {
+    if (item == nullptr) {
+        return false;
+    }
+    const TextRef t = TextOf(item);
+    const bool handwriting = RecogScale.HandwritingPass;
+    const bool handwrittenPage = RecogScale.HandwrittenPage;
+    const uint8_t textClass = t.ClassByte();
+    if (t.FromEngine() || !ReadTextTypeOn(kSwitchTuplets) ||
+        (handwriting && textClass != kTextClassTuplet && textClass != kTextClassLyric)) {
+        return false;
+    }
+    char16_t clean[kTextItemUnits];
+    if (!CleanNumber(t, clean)) {
+        return false;
+    }
+    const bool writtenLyric = handwriting && textClass == kTextClassLyric;
+    if (writtenLyric) {
+        if (!InNumberRange(WholeNumber(clean), kLeastWrittenTuplet, kLargestWrittenTuplet)) {
+            return false;
+        }
+    } else {
+        // Flats and sharps that stick to a tuplet digit are read as part of it.
+        char16_t* out = clean;
+        for (const char16_t* in = clean; *in != 0; ++in) {
+            if (*in != u'b' && *in != u'#') {
+                *out++ = *in;
+            }
+        }
+        *out = 0;
+        Str_LettersToDigits(clean);
+        if (!InNumberRange(WholeNumber(clean), 1, kLargestTuplet)) {
+            return false;
+        }
+    }
+    const int32_t dpi = PageScaleValue();
+    const int32_t near = dpi * 60 / 100;
+    const int32_t yc = TextCentreY(t);
+    const int32_t sIndex = NearestStaveByCentreY(staves, staveCount, yc);
+    if (sIndex < 0 || !InGroupOf(staves, staveCount, sIndex, first)) {
+        return false;
+    }
+    const StaveRecord& S = staves[sIndex];
+    if ((!handwrittenPage && std::abs(StaveCentre(S) - yc) > near) || t.Right() < S.leftX) {
+        return false;
+    }
+    // A number between the staves of a grand staff may belong to the notes of the other stave.
+    int32_t tIndex = -1;
+    {
+        int64_t best = 0;
+        for (int32_t i = 0; i < staveCount; ++i) {
+            const int64_t d = std::llabs(int64_t{StaveCentre(staves[i])} - yc);
+            if (i != sIndex && (tIndex < 0 || d <= best)) {
+                tIndex = i;
+                best = d;
+            }
+        }
+        if (tIndex >= 0) {
+            const StaveRecord& T = staves[tIndex];
+            const bool between = std::abs(CentreOf(S.topY, T.bottomY) - yc) < std::abs(StaveCentre(S) - yc);
+            if (!InGroupOf(staves, staveCount, tIndex, first) || !between ||
+                std::abs(StaveCentre(T) - yc) > near || t.Right() < T.leftX) {
+                tIndex = -1;
+            }
+        }
+    }
+    const int32_t gap = Stave_GapRounded(staves, staveCount, sIndex);
+    const int32_t sNumber = NumberInGroup(staves, sIndex);
+    const int32_t tNumber = tIndex >= 0 ? NumberInGroup(staves, tIndex) : -1;
+    const int32_t xc = TextCentreX(t);
+    int32_t chosen = -1;
+    int64_t best = 0;
+    int32_t leftmost = -1;
+    for (int32_t i = 0; i < noteCount; ++i) {
+        const NoteRecord& n = notes[i];
+        const bool onS = Candidate(n, sNumber);
+        const bool onT = tNumber >= 0 && Candidate(n, tNumber);
+        if (!onS && !onT) {
+            continue;
+        }
+        if (!handwrittenPage && !(t.Left() < n.right && n.left < t.Right())) {
+            continue;
+        }
+        if (leftmost < 0 || n.left < notes[leftmost].left) {
+            leftmost = i;
+        }
+        const int64_t d = int64_t{TupletDistance(n, xc)} + (onS ? 0 : gap);
+        if (chosen < 0 || d < best) {
+            chosen = i;
+            best = d;
+        }
+    }
+    if (chosen < 0) {
+        return false;
+    }
+    if (writtenLyric) {
+        if (chosen == leftmost && t.Left() < notes[leftmost].left) {
+            return false;
+        }
+    } else if (!handwriting && t.Bottom() - t.Top() > kTupletHeightGaps * gap) {
+        return false;
+    }
+    AddTextMark(&notes[chosen], kMarkTupletNumber, textId);
+    SetText(t, clean);
+    t.Kind() = kTextKindTuplet;
+    return true;
+}

@@ -1,0 +1,29 @@
+// Numbers printed on a page: the page number (a page text kept at the page's edge), bar numbers over the
+// first note of a bar and tuplet numbers over the notes they count. Bar and tuplet numbers become marks
+// of the note they belong to.
+#pragma once
+
+#include <cstdint>
+
+#include "assembly/texts/text_records.h"
+#include "recognition/reading/recognised_records.h"
+#include "score/stave_records.h"
+
+// Mark kinds of the numbers.
+constexpr int16_t kMarkBarNumber = 23;
+constexpr int16_t kMarkTupletNumber = 31;
+// Bar and page numbers beyond this are misreadings.
+constexpr int32_t kLargestPrintedNumber = 9999;
+
+// The first run of digits of a page number candidate is its number; its style becomes its distance from
+// the nearer side edge of the page, by which the group's text pass keeps one page number a page.
+bool ReadPageNumber(const TextRef& text, const StaveRecord* staves, int32_t staveCount, bool lastGroup);
+bool ReadBarNumber(const TextRef& text, const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
+                   int32_t noteCount, int32_t first, int32_t textId, const SymbolRecord* symbols,
+                   int32_t symbolCount);
+bool ReadTupletNumber(TextItem* text, const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
+                      int32_t noteCount, int32_t first, int32_t textId);
+
+// The number that digits spell, or -1 when they spell more than kLargestPrintedNumber: a read number of
+// many digits must never overflow.
+int32_t SmallNumberOf(const char16_t* digits, int32_t count);

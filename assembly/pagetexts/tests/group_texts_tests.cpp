@@ -1,0 +1,268 @@
+// The group's text pass: the order texts meet the readers, joining the words of one page text, subtitles,
+// texts of implausible size, clashes between texts and the music, and one page number a page.
+#include <random>
+
+#include "assembly/pagetexts/group_texts.h"
+#include "assembly/pagetexts/stave_name_slots.h"
+#include "assembly/pagetexts/tests/page_texts_test_support.h"
+
+namespace {
+
+using pagetexts_test::PageTextsTest;
+using pagetexts_test::Text;
+
+class GroupTextsTest : public PageTextsTest {
+protected:
+    // Interprets the group of the first system (the page's last group unless `later` systems follow).
+    void Interpret(int32_t first = 0) {
+        int32_t itemCount = static_cast<int32_t>(items.size());
+        int32_t lineCount = static_cast<int32_t>(lines.size());
+        int32_t arcs = 0;
+        int32_t lineRecords = 0;
+        ASSERT_TRUE(InterpretGroupTexts(items.data(), &itemCount, lines.data(), &lineCount, staves.data(),
+                                        StaveCount(), notes.get(), &noteCount, first, symbols.get(),
+                                        &symbolCount, nullptr, &arcs, nullptr, &lineRecords));
+        ASSERT_EQ(itemCount, static_cast<int32_t>(items.size()));
+        ASSERT_EQ(lineCount, static_cast<int32_t>(lines.size()));
+    }
+    void OneSystem() { staves.resize(2); }
+    std::u16string TextAt(size_t i) const { return items[i].text; }
+
+    std::vector<TextItem> items;
+    std::vector<TextLine> lines;
+};
+
+TEST_F(GroupTextsTest, FlowMarkerMeetsOnlyTheRepeatReader) {
+    OneSystem();
+    // Far above the music, where any other text would be a title.
+    items = {Text<TextItem>(u"\xFFFF"
+                            u"CODA",
+                            100, 20, 400, 150, 0, kTextFromEngine),
+             Text<TextItem>(u"Sonata", 1000, 20, 1400, 150)};
+    Interpret();
+    EXPECT_EQ(items[0].kind, 0);
+    EXPECT_EQ(items[1].kind, kTextKindTitle);
+}
+
+TEST_F(GroupTextsTest, PageTextsOfTheLastGroup) {
+    OneSystem();
+    lines = {Text<TextLine>(u"(C) 2001 Someone", 300, 800, 1200, 840),
+             Text<TextLine>(u"Printed in nowhere", 300, 900, 1200, 940)};
+    // A short title such as "Sonata" would read as the page number 50 ("S0nata").
+    items = {Text<TextItem>(u"Sonata in D", 800, 100, 1600, 200),
+             Text<TextItem>(u"12", 2400, 3300, 2440, 3340),
+             Text<TextItem>(u"J. Brahms", 1900, 300, 2400, 340)};
+    Interpret();
+    EXPECT_EQ(items[0].kind, kTextKindTitle);
+    EXPECT_EQ(lines[0].kind, kTextKindCopyright);
+    EXPECT_EQ(std::u16string(lines[0].text), u"\u00A9 2001 Someone");
+    // Everything under the copyright belongs to it, the page number too.
+    EXPECT_EQ(lines[1].kind, kTextKindCopyright);
+    EXPECT_EQ(items[1].kind, kTextKindCopyright);
+    EXPECT_EQ(items[2].kind, kTextKindComposer);
+}
+
+TEST_F(GroupTextsTest, PageTextsWaitForTheLastGroup) {
+    items = {Text<TextItem>(u"Sonata in D", 800, 100, 1600, 200),
+             Text<TextItem>(u"J. Brahms", 1900, 300, 2400, 340)};
+    Interpret(0);
+    EXPECT_EQ(items[0].kind, kTextKindHeldBack);
+    EXPECT_EQ(items[1].kind, 0);
+    Interpret(2);
+    EXPECT_EQ(items[0].kind, kTextKindTitle);
+    EXPECT_EQ(items[1].kind, kTextKindComposer);
+}
+
+TEST_F(GroupTextsTest, WordsOfOnePageTextAreJoined) {
+    OneSystem();
+    items = {
+        Text<TextItem>(u"Words", 200, 300, 300, 340, kTextKindLyricist),
+        Text<TextItem>(u"Goethe", 320, 302, 420, 338, kTextKindLyricist),  // gap 20 < height 40
+        Text<TextItem>(u"\x0F"
+                       u"Hans",
+                       1500, 300, 1600, 340, kTextKindComposer),
+        Text<TextItem>(u"Sachs", 1620, 300, 1720, 340, kTextKindComposer),  // slant differs: still joined
+        Text<TextItem>(u"\x0F"
+                       u"Op.",
+                       1800, 400 - 100, 1850, 340, kTextKindComposer),
+        Text<TextItem>(u"seven.", 2000, 300, 2100, 340, kTextKindLyricist),
+        Text<TextItem>(u"nine..", 2120, 300, 2200, 340, kTextKindLyricist),  // 6 + 6 + 1 fits 14
+        Text<TextItem>(u"seven77", 200, 200, 300, 240, kTextKindLyricist),
+        Text<TextItem>(u"seven88", 320, 200, 420, 240, kTextKindLyricist),  // 7 + 7 + 1 does not
+    };
+    Interpret();
+    EXPECT_EQ(TextAt(0), u"Words Goethe");
+    EXPECT_EQ(items[0].right, 420);
+    EXPECT_EQ(items[0].top, 300);
+    EXPECT_EQ(items[1].kind, kTextKindConsumed);
+    EXPECT_EQ(TextAt(2), u"\x0FHans Sachs");
+    EXPECT_EQ(items[3].kind, kTextKindConsumed);
+    EXPECT_EQ(TextAt(5), u"seven. nine..");
+    EXPECT_EQ(items[7].kind, kTextKindLyricist);
+    EXPECT_EQ(items[8].kind, kTextKindLyricist);
+}
+
+TEST_F(GroupTextsTest, NoteTextsJoinOnlyTextsOfTheSameSlant) {
+    OneSystem();
+    items = {
+        Text<TextItem>(u"\x0D"
+                       u"Hans",
+                       1500, 300, 1600, 340, kTextKindComposer),
+        Text<TextItem>(u"Sachs", 1620, 300, 1720, 340, kTextKindNote),  // bold alone is no slant
+        Text<TextItem>(u"\x0F"
+                       u"Jo",
+                       200, 300, 260, 340, kTextKindComposer),
+        Text<TextItem>(u"Po", 270, 300, 330, 340, kTextKindNote),
+    };
+    Interpret();
+    EXPECT_EQ(TextAt(0), u"\x0DHans Sachs");
+    EXPECT_EQ(items[2].kind, kTextKindComposer);
+    EXPECT_EQ(TextAt(2), u"\x0FJo");
+}
+
+TEST_F(GroupTextsTest, SubtitlesAndSizes) {
+    OneSystem();
+    const struct {
+        int otherHeight;
+        uint8_t kind;
+    } cases[] = {{79, kTextKindSubtitle}, {80, kTextKindTitle}};
+    for (const auto& c : cases) {
+        items = {Text<TextItem>(u"Sonata", 800, 0, 1600, 100, kTextKindTitle),
+                 Text<TextItem>(u"in D", 800, 150, 1600, 150 + c.otherHeight, kTextKindTitle)};
+        Interpret();
+        EXPECT_EQ(items[0].kind, kTextKindTitle);
+        EXPECT_EQ(items[1].kind, c.kind) << c.otherHeight;
+    }
+    items = {Text<TextItem>(u"Brahms", 1800, 0, 2300, 101, kTextKindComposer),
+             Text<TextItem>(u"Brahms", 1800, 150, 2300, 250, kTextKindComposer),
+             Text<TextItem>(u"ab", 1000, 300, 1007, 307, kTextKindNote),
+             Text<TextItem>(u"ab", 1100, 300, 1108, 307, kTextKindNote),
+             Text<TextItem>(u"ab", 1200, 300, 1200, 200, kTextKindNote)};
+    Interpret();
+    EXPECT_EQ(items[0].kind, kTextKindConsumed);
+    EXPECT_EQ(items[1].kind, kTextKindComposer);
+    EXPECT_EQ(items[2].kind, kTextKindConsumed);
+    EXPECT_EQ(items[3].kind, kTextKindNote);
+    EXPECT_EQ(items[4].kind, kTextKindConsumed);  // its top is not above its bottom
+    // Before the last group the tall composer stays.
+    staves.push_back(pagetexts_test::Stave(1, 1, 1000));
+    items = {Text<TextItem>(u"Brahms", 1800, 0, 2300, 101, kTextKindComposer)};
+    Interpret();
+    EXPECT_EQ(items[0].kind, kTextKindComposer);
+}
+
+TEST_F(GroupTextsTest, WordsOverNotesDropTheTextOrTheNote) {
+    OneSystem();
+    const struct {
+        std::u16string text;
+        int value, confidence;
+        uint8_t small;
+        bool textDropped, noteRemoved;
+    } cases[] = {
+        {u"abc", 5, 100, 0, true, false},  // a certain crotchet
+        {u"abc", 5, 50, 0, true, false},   // a normal-size crotchet
+        {u"abc", 6, 50, 0, false, true},   // a minim was letters
+        {u"st", 5, 50, 1, false, true},    // two consonants over a grace note
+        {u"st", 5, 50, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        noteCount = 0;
+        NoteRecord& n = Note(505, 517, 0);
+        n.top = 410;
+        n.value = c.value;
+        n.confidence = static_cast<int16_t>(c.confidence);
+        n.small = c.small;
+        items = {Text<TextItem>(c.text, 500, 405, 530, 425, kTextKindNote)};
+        Interpret();
+        EXPECT_EQ(items[0].kind == kTextKindConsumed, c.textDropped)
+            << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(noteCount == 0, c.noteRemoved) << std::string(c.text.begin(), c.text.end()) << c.value;
+    }
+}
+
+TEST_F(GroupTextsTest, OneLetterOnAStemIsPartOfTheNote) {
+    OneSystem();
+    NoteRecord& n = Note(505, 517, 0);
+    n.top = 430;
+    n.stemRight = 1;
+    n.stemShape[kStemUpRight] = 4 * ScaleUnit();  // the stem stands at the head's right edge
+    n.stemLength[kStemUpRight] = 3;
+    items = {Text<TextItem>(u"x", 512, 405, 522, 415, kTextKindNote)};
+    Interpret();
+    EXPECT_EQ(items[0].kind, kTextKindConsumed);
+    items = {Text<TextItem>(u"xy", 512, 405, 530, 415, kTextKindNote)};
+    Interpret();
+    EXPECT_EQ(items[0].kind, kTextKindNote);
+    EXPECT_EQ(noteCount, 1);
+}
+
+TEST_F(GroupTextsTest, OnePageNumberStaysAtTheLastGroup) {
+    OneSystem();
+    items = {Text<TextItem>(u"3", 40, 3300, 60, 3340, kTextKindPageNumber),
+             Text<TextItem>(u"3", 2400, 3300, 2455, 3340, kTextKindPageNumber),
+             Text<TextItem>(u"3", 25, 100, 45, 140, kTextKindPageNumber)};
+    items[0].style = 40;
+    items[1].style = 25;
+    items[2].style = 25;
+    Interpret();
+    EXPECT_EQ(items[0].kind, kTextKindConsumed);
+    EXPECT_EQ(items[1].kind, kTextKindPageNumber);
+    EXPECT_EQ(items[2].kind, kTextKindConsumed);
+}
+
+// Damaged and random texts: control units, markers, texts that fill their records without a terminator,
+// boxes anywhere. Nothing may be written past a record, and the counts stay.
+TEST_F(GroupTextsTest, RandomTextsStayWithinTheirRecords) {
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<int> unit(0, 9);
+    const char16_t kUnits[] = {0x0F, 0x11, 0xFFFF, 0xFFFE, u'a', u'-', u'0', u' ', u'C', 0x85};
+    std::uniform_int_distribution<int> coordinate(-200, 3600);
+    for (int round = 0; round < 40; ++round) {
+        items.assign(40, TextItem{});
+        lines.assign(12, TextLine{});
+        auto fill = [&](auto& r, int capacity) {
+            const int length = std::uniform_int_distribution<int>(0, capacity)(random);
+            for (int i = 0; i < length; ++i) {
+                r.text[i] = kUnits[unit(random)];
+            }
+            r.left = static_cast<int16_t>(coordinate(random));
+            r.right = static_cast<int16_t>(r.left + coordinate(random) / 8);
+            r.top = static_cast<int16_t>(coordinate(random));
+            r.bottom = static_cast<int16_t>(r.top + coordinate(random) / 20);
+            r.baseline = r.bottom;
+            r.kind = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 3)(random) == 0 ? 100 : 0);
+            r.flags = static_cast<uint8_t>(unit(random) < 2 ? 1 : 0);
+            r.classByte = static_cast<uint8_t>(unit(random) < 2 ? 13 : 0);
+        };
+        for (TextItem& t : items) {
+            fill(t, kTextItemUnits);
+        }
+        for (TextLine& t : lines) {
+            fill(t, kTextLineUnits);
+        }
+        noteCount = symbolCount = 0;
+        for (int i = 0; i < 30; ++i) {
+            NoteRecord& n = Note(coordinate(random) % 2400, 0, static_cast<int16_t>(unit(random) % 3));
+            n.right = static_cast<int16_t>(n.left + 12);
+            n.top = static_cast<int16_t>(coordinate(random));
+            n.markCount = static_cast<int16_t>(unit(random));
+            Symbol(static_cast<uint16_t>(48 + unit(random) * 3), n.left, n.right, n.staveInGroup);
+        }
+        int32_t itemCount = static_cast<int32_t>(items.size());
+        int32_t lineCount = static_cast<int32_t>(lines.size());
+        int32_t staveCount = StaveCount();
+        InterpretPageTexts(items.data(), &itemCount, lines.data(), &lineCount, staves.data(), &staveCount);
+        Interpret(round % 2 == 0 ? 0 : 2);
+        for (const TextItem& t : items) {
+            EXPECT_LT(std::char_traits<char16_t>::length(t.text), size_t{kTextItemUnits});
+        }
+        for (const TextLine& t : lines) {
+            EXPECT_LT(std::char_traits<char16_t>::length(t.text), size_t{kTextLineUnits});
+        }
+        for (int32_t i = 0; i < noteCount; ++i) {
+            EXPECT_LE(notes[i].markCount, kMaxMarks);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// Lyric syllables on their notes, the OCR faults mended in them, and rows of syllables that share a
+// baseline.
+#include "assembly/pagetexts/lyric_texts.h"
+#include "assembly/pagetexts/tests/page_texts_test_support.h"
+
+namespace {
+
+using pagetexts_test::PageTextsTest;
+using pagetexts_test::Text;
+
+constexpr int16_t kNoteTextMark = 24;
+
+class LyricTextsTest : public PageTextsTest {
+protected:
+    LyricTextContext Page() {
+        LyricTextContext page;
+        page.items = items.data();
+        page.itemCount = static_cast<int32_t>(items.size());
+        page.lines = lines.data();
+        page.lineCount = static_cast<int32_t>(lines.size());
+        page.staves = staves.data();
+        page.staveCount = StaveCount();
+        page.notes = notes.get();
+        page.noteCount = noteCount;
+        page.symbols = symbols.get();
+        page.symbolCount = symbolCount;
+        return page;
+    }
+    // A syllable under the first stave, on the note at 505.
+    TextItem Syllable(const std::u16string& text, int left = 500, int width = 30, int baseline = 485) {
+        TextItem t = Text<TextItem>(text, left, baseline - 25, left + width, baseline + 5);
+        t.baseline = static_cast<int16_t>(baseline);
+        return t;
+    }
+
+    std::vector<TextItem> items;
+    std::vector<TextLine> lines;
+};
+
+TEST_F(LyricTextsTest, SyllablesAreMendedAndAttached) {
+    Note(505, 517, 0);
+    const struct {
+        std::u16string text, after;
+    } cases[] = {
+        {u"\x11la-", u"la-_"},
+        {u"0h", u"Oh"},
+        {u"\x0F\x11"
+         u"a",
+         u"\x0F"
+         u"a_"},
+        {u"la", u"la"},
+    };
+    for (const auto& c : cases) {
+        items = {Syllable(c.text)};
+        notes[0].markCount = 0;
+        ASSERT_TRUE(AttachLyricText(Page(), 0)) << std::string(c.after.begin(), c.after.end());
+        EXPECT_EQ(std::u16string(items[0].text), c.after);
+        EXPECT_EQ(items[0].kind, kTextKindLyric);
+        ASSERT_EQ(notes[0].markCount, 1);
+        EXPECT_EQ(notes[0].marks[0].code, kMarkLyric);
+    }
+}
+
+TEST_F(LyricTextsTest, WhatIsNoSyllable) {
+    Note(505, 517, 0);
+    const struct {
+        std::u16string text;
+        int width;
+        bool read;
+    } cases[] = {
+        {u"I", 8, true},                                            // a narrow capital I is still a word
+        {u"a", 8, false},                                           // narrower than a 25th of an inch
+        {u"12", 30, false},                                         // digits
+        {u"", 30, false},   {u"st", 30, false},                     // no vowel
+        {u"-", 30, true},   {u"by", 30, true},  {u"0h", 30, true},  // the zero is read as O
+        {u"00", 30, false},
+    };
+    for (const auto& c : cases) {
+        items = {Syllable(c.text, 500, c.width)};
+        EXPECT_EQ(AttachLyricText(Page(), 0), c.read) << std::string(c.text.begin(), c.text.end());
+    }
+}
+
+TEST_F(LyricTextsTest, ToBeforeCodaIsNoSyllable) {
+    Note(505, 517, 0);
+    items = {Syllable(u"to"), Syllable(u"Coda", 540, 40)};
+    EXPECT_FALSE(AttachLyricText(Page(), 0));
+    items = {Syllable(u"to")};
+    EXPECT_TRUE(AttachLyricText(Page(), 0));
+}
+
+TEST_F(LyricTextsTest, SyllableGoesToARestOrTheNextStaveWhenNoNoteIsOverIt) {
+    Symbol(69, 505, 517, 0);
+    items = {Syllable(u"la")};
+    ASSERT_TRUE(AttachLyricText(Page(), 0));
+    EXPECT_EQ(symbols[0].markCount, 1);
+    symbolCount = 0;
+    Note(505, 517, 1);
+    items = {Syllable(u"la")};
+    ASSERT_TRUE(AttachLyricText(Page(), 0));
+    EXPECT_EQ(notes[0].markCount, 1);
+    // Over a stave of another group: nothing.
+    items = {Syllable(u"la", 500, 30, 1285)};
+    EXPECT_FALSE(AttachLyricText(Page(), 0));
+}
+
+TEST_F(LyricTextsTest, LyricsSwitchedOffAreDropped) {
+    Note(505, 517, 0);
+    ReadingSettings.readTextType[kSwitchLyrics] = 0;
+    items = {Syllable(u"la")};
+    EXPECT_TRUE(AttachLyricText(Page(), 0));
+    EXPECT_EQ(items[0].kind, kTextKindConsumed);
+    EXPECT_EQ(notes[0].markCount, 0);
+}
+
+TEST_F(LyricTextsTest, EngineSyllableClaimsItsBoxAndTakesTheHyphen) {
+    Note(505, 517, 0);
+    items = {Syllable(u"la"), Syllable(u"la-")};
+    items[0].flags = kTextFromEngine;
+    items[0].classByte = kTextClassLyric;
+    ASSERT_TRUE(AttachLyricText(Page(), 0));
+    EXPECT_EQ(std::u16string(items[0].text), u"la-");
+    EXPECT_EQ(items[0].kind, kTextKindLyric);
+    EXPECT_EQ(items[1].kind, kTextKindConsumed);
+}
+
+TEST_F(LyricTextsTest, RowsShareOneBaselineAndTheirNoteTextsBecomeSyllables) {
+    Note(505, 517, 0);
+    Note(605, 617, 0);
+    Note(705, 717, 0);
+    NoteRecord& n = Note(805, 817, 0);
+    n.marks[0].code = kNoteTextMark;
+    n.marks[0].reference = kTextLineIdBase;
+    n.marks[1].code = kNoteTextMark;
+    n.marks[1].reference = 9;
+    n.markCount = 2;
+    items = {Syllable(u"\x0Fla", 500, 30, 490), Syllable(u"\x0Fli", 600, 30, 492),
+             Syllable(u"rne", 700, 30, 488),
+             // A second verse.
+             Syllable(u"do", 500, 30, 540), Syllable(u"re", 600, 30, 542)};
+    for (TextItem& t : items) {
+        t.kind = kTextKindLyric;
+    }
+    TextLine noteText = Text<TextLine>(u"uo", 800, 466, 830, 496, kTextKindNote);
+    noteText.baseline = 491;
+    lines = {noteText};
+    AlignLyricLines(Page());
+    for (int i : {0, 1, 2}) {
+        EXPECT_EQ(items[i].baseline, 490) << i;
+    }
+    EXPECT_EQ(items[3].baseline, 541);
+    EXPECT_EQ(items[4].baseline, 541);
+    EXPECT_EQ(lines[0].baseline, 490);
+    EXPECT_EQ(lines[0].kind, kTextKindLyric);
+    // Italic on two of the row's four: not more than half, so the marks go.
+    EXPECT_EQ(std::u16string(items[0].text), u"la");
+    EXPECT_EQ(std::u16string(items[2].text), u"me");
+    EXPECT_EQ(std::u16string(lines[0].text), u"no");
+    // The line's note-text mark is gone, the other text's stays, and the syllable mark is added.
+    ASSERT_EQ(n.markCount, 2);
+    EXPECT_EQ(n.marks[0].reference, 9);
+    EXPECT_EQ(n.marks[1].code, kMarkLyric);
+}
+
+TEST_F(LyricTextsTest, RowMostlyItalicMakesEveryMemberItalic) {
+    Note(505, 517, 0);
+    items = {Syllable(u"\x0Fla", 500, 30, 490), Syllable(u"\x0F\x0Dli", 600, 30, 490),
+             Syllable(u"lo", 700, 30, 490), Syllable(u"fifteen units..", 800, 30, 490),
+             Syllable(u"\x0F"
+                      u"da",
+                      900, 30, 490)};
+    for (TextItem& t : items) {
+        t.kind = kTextKindLyric;
+    }
+    ReadingSettings.instrumentLanguage = 1;
+    AlignLyricLines(Page());
+    EXPECT_EQ(std::u16string(items[0].text), u"\x0Fla");
+    EXPECT_EQ(std::u16string(items[1].text), u"\x0Fli");  // three of five are italic, one bold
+    EXPECT_EQ(std::u16string(items[2].text), u"\x0Flo");
+    EXPECT_EQ(std::u16string(items[3].text), u"fifteen units..");
+}
+
+TEST_F(LyricTextsTest, AtMost128RowsAreHandled) {
+    for (int row = 0; row < 130; ++row) {
+        TextItem t = Syllable(u"\x11la", 500, 30, 100 + row * 30);
+        t.kind = kTextKindLyric;
+        items.push_back(t);
+    }
+    AlignLyricLines(Page());
+    EXPECT_EQ(std::u16string(items[127].text), u"la");
+    EXPECT_EQ(std::u16string(items[128].text), u"\x11la");
+    EXPECT_EQ(std::u16string(items[129].text), u"\x11la");
+    // No lyric at all: nothing to do.
+    items.clear();
+    AlignLyricLines(Page());
+}
+
+TEST_F(LyricTextsTest, HandwrittenSyllablesMoveToTheirNoteInTheExportBuild) {
+    RecogScale.HandwritingPass = true;
+    RecogScale.handwriting = HandwritingPageContext{2480, 3508, 300};
+    Note(505, 517, 0);
+    // A written syllable above its stave's centre line and wider than the note's reach still counts.
+    TextItem written = Syllable(u"sing", 520, 60, 425);
+    written.classByte = kTextClassLyric;
+    TextItem read = Syllable(u"sing", 520, 60, 425);
+    items = {written, read};
+    EXPECT_FALSE(AttachLyricText(Page(), 1));  // only written lyrics in the handwriting mode
+    HandwritingExportBuild = true;
+    ASSERT_TRUE(AttachLyricText(Page(), 0));
+    HandwritingExportBuild = false;
+    EXPECT_EQ(items[0].left, 505);
+    EXPECT_EQ(items[0].right, 565);
+    EXPECT_EQ(items[0].kind, kTextKindLyric);
+    // A written number is a syllable only when written as a lyric.
+    items = {Syllable(u"12")};
+    items[0].classByte = kTextClassLyric;
+    EXPECT_TRUE(AttachLyricText(Page(), 0));
+}
+
+TEST(UsedBaselineBands, ABaselineInsideAnyBand) {
+    const uint32_t lows[] = {100, 300};
+    const uint32_t highs[] = {120, 320};
+    EXPECT_TRUE(InUsedBaselineBand(100, lows, highs, 2));
+    EXPECT_TRUE(InUsedBaselineBand(320, lows, highs, 2));
+    EXPECT_FALSE(InUsedBaselineBand(200, lows, highs, 2));
+    EXPECT_FALSE(InUsedBaselineBand(310, lows, highs, 1));
+}
+
+}  // namespace

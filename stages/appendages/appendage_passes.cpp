@@ -1,0 +1,390 @@
+// The passes judge the accidentals and dots this stage attaches (marks 31 to 34 and 128 to 134); the
+// other marks a note carries (articulations, curves, texts) come from stages of their own and are left
+// to them. A note or record found wrong is marked first and removed when the pass ends, so that every
+// comparison of a pass sees the arrays as they were when it started.
+#include "stages/appendages/appendage_passes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "assembly/note_relations.h"
+#include "assembly/stave_group_lookups.h"
+#include "stages/symbol_arrays.h"
+
+namespace {
+
+constexpr int16_t kGone = 0x7FFF;
+
+bool Live(const NoteRecord& n) {
+    return n.doubt <= kDoubtValid;
+}
+bool Uncertain(const NoteRecord& n) {
+    return n.confidence < kCertain;
+}
+bool UncertainSmall(const NoteRecord& n) {
+    return n.small != 0 && Uncertain(n);
+}
+bool Accidental(int16_t code) {
+    return code >= kMarkNatural && code <= kMarkNaturalFlat;
+}
+bool Compound(int16_t code) {
+    return code >= kMarkFlatFlat && code <= kMarkNaturalFlat;
+}
+bool OwnMark(int16_t code) {
+    return Accidental(code) || (code >= kMarkDots && code <= kMarkDots + 3);
+}
+bool OverlapX(const NoteMark& a, const NoteMark& b) {
+    return a.left < b.right && b.left < a.right;
+}
+bool OverlapY(const NoteMark& a, const NoteMark& b) {
+    return a.top < b.bottom && b.top < a.bottom;
+}
+int32_t Count(const int32_t* count) {
+    return std::clamp(*count, 0, kMaxNotes);
+}
+
+// Drops the notes marked gone.
+void Compact(NoteRecord* notes, int32_t* count) {
+    for (int32_t i = Count(count) - 1; i >= 0; --i) {
+        if (notes[i].doubt == kGone) {
+            Notes_RemoveAt(notes, count, i);
+        }
+    }
+}
+
+// Drops the marks whose code was set to 0 by a pass.
+void CompactMarks(NoteRecord& n) {
+    for (int32_t k = std::clamp<int32_t>(n.markCount, 0, kMaxMarks) - 1; k >= 0; --k) {
+        if (n.marks[k].code == 0) {
+            for (int32_t m = k + 1; m < n.markCount && m < kMaxMarks; ++m) {
+                n.marks[m - 1] = n.marks[m];
+            }
+            --n.markCount;
+        }
+    }
+}
+
+int32_t MarkCount(const NoteRecord& n) {
+    return std::clamp<int32_t>(n.markCount, 0, kMaxMarks);
+}
+
+int16_t LeftComponent(int16_t code) {
+    return code == kMarkFlatFlat ? kMarkFlat : kMarkNatural;
+}
+int16_t RightComponent(int16_t code) {
+    return code == kMarkNaturalSharp ? kMarkSharp : kMarkFlat;
+}
+
+}  // namespace
+
+void NoteRecord_RemoveHead(NoteRecord* notes, int32_t i, int32_t k) {
+    NoteRecord& n = notes[i];
+    const int32_t marks = MarkCount(n);
+    if (k < 0 || k >= marks) {
+        return;
+    }
+    for (int32_t m = k + 1; m < marks; ++m) {
+        n.marks[m - 1] = n.marks[m];
+    }
+    n.markCount = static_cast<int16_t>(marks - 1);
+}
+
+void DropFarAccidentals(NoteRecord* notes, int32_t* count) {
+    const int32_t total = Count(count);
+    for (int32_t i = 0; i < total; ++i) {
+        NoteRecord& n = notes[i];
+        if (!Live(n) || !Uncertain(n) || n.markCount <= 0) {
+            continue;
+        }
+        const int32_t w = n.right - n.left;
+        const int32_t limit = n.left - w / 4;
+        for (int32_t k = 0; k < MarkCount(n); ++k) {
+            NoteMark& mark = n.marks[k];
+            if (!OwnMark(mark.code) || mark.right > n.left - n.space) {
+                continue;
+            }
+            bool stays = false, removed = false, any = false;
+            for (int32_t j = 0; j < total && !stays; ++j) {
+                const NoteRecord& o = notes[j];
+                if (j == i || !Live(o) || UncertainSmall(o) || o.staveInGroup != n.staveInGroup ||
+                    std::abs(o.position - n.position) > 4 || o.right <= mark.left + n.space / 4) {
+                    continue;
+                }
+                any = true;
+                if (n.stemRight == 0 && o.stemRight != 0 && o.right >= limit &&
+                    o.right < (n.left + n.right) / 2) {
+                    stays = true;
+                } else if (n.stemRight == 0 ? (o.stemRight == 0 || o.right < limit) : o.left < limit) {
+                    removed = true;
+                }
+            }
+            if (stays || (any && removed)) {
+                if (!stays) {
+                    mark.code = 0;
+                }
+                continue;
+            }
+            bool shared = false;
+            for (int32_t j = 0; j < total && !shared; ++j) {
+                const NoteRecord& o = notes[j];
+                if (j == i || !Live(o) || !Uncertain(o) || o.staveInGroup != n.staveInGroup ||
+                    std::abs(o.position - n.position) > 4) {
+                    continue;
+                }
+                for (int32_t m = 0; m < MarkCount(o); ++m) {
+                    const NoteMark& om = o.marks[m];
+                    shared = shared || (OverlapX(om, mark) && OverlapY(om, mark) && om.left < limit);
+                }
+            }
+            if (!shared) {
+                mark.code = 0;
+            }
+        }
+        CompactMarks(n);
+    }
+}
+
+void SplitCompoundAccidentals(NoteRecord* notes, int32_t* count) {
+    const int32_t total = Count(count);
+    for (int32_t i = 0; i < total; ++i) {
+        NoteRecord& n = notes[i];
+        if (!Live(n) || !Uncertain(n)) {
+            continue;
+        }
+        for (int32_t k = 0; k < MarkCount(n); ++k) {
+            NoteMark& mine = n.marks[k];
+            for (int32_t j = i + 1; j < total && Compound(mine.code); ++j) {
+                NoteRecord& o = notes[j];
+                if (!Live(o) || !Uncertain(o)) {
+                    continue;
+                }
+                for (int32_t m = 0; m < MarkCount(o) && Compound(mine.code); ++m) {
+                    NoteMark& other = o.marks[m];
+                    if (!Accidental(other.code) || other.staveInGroup != mine.staveInGroup ||
+                        !OverlapY(mine, other)) {
+                        continue;
+                    }
+                    const int32_t overlap =
+                        std::min(mine.right, other.right) - std::max(mine.left, other.left);
+                    const int32_t width = other.right - other.left;
+                    if (Compound(other.code) && overlap >= width / 4) {
+                        const int16_t code = mine.code;
+                        mine.code = LeftComponent(code);
+                        other.code = RightComponent(other.code);
+                    } else if (overlap >= width / 2) {
+                        const bool leftOfOther = mine.left + mine.right < other.left + other.right;
+                        mine.code = leftOfOther ? LeftComponent(mine.code) : RightComponent(mine.code);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void MergeSharedAppendages(NoteRecord* notes, int32_t* count) {
+    const int32_t total = Count(count);
+    for (int32_t i = 0; i < total; ++i) {
+        NoteRecord& a = notes[i];
+        if (!Live(a) || !Uncertain(a)) {
+            continue;
+        }
+        const int32_t near = a.space / 4;
+        for (int32_t j = i + 1; j < total; ++j) {
+            NoteRecord& b = notes[j];
+            const int32_t d = std::abs(a.position - b.position);
+            if (!Live(b) || !Uncertain(b) || d < 1 || d > 3) {
+                continue;
+            }
+            for (int32_t k = 0; k < MarkCount(a); ++k) {
+                for (int32_t m = 0; m < MarkCount(b); ++m) {
+                    NoteMark& x = a.marks[k];
+                    NoteMark& y = b.marks[m];
+                    if (!Accidental(x.code) || !Accidental(y.code) || x.staveInGroup != y.staveInGroup ||
+                        !OverlapY(x, y) ||
+                        (std::abs(x.left - y.left) > near && std::abs(x.right - y.right) > near)) {
+                        continue;
+                    }
+                    if (x.doubt - x.confidence > y.doubt - y.confidence) {
+                        x.code = 0;
+                    } else {
+                        y.code = 0;
+                    }
+                }
+            }
+            CompactMarks(b);
+        }
+        CompactMarks(a);
+    }
+}
+
+void RemoveRestsOnAppendages(SymbolRecord* symbols, int32_t* symbolCount, NoteRecord* notes, int32_t* count) {
+    const int32_t total = Count(count);
+    for (int32_t s = std::clamp(*symbolCount, 0, kMaxSymbols) - 1; s >= 0; --s) {
+        const SymbolRecord& r = symbols[s];
+        if ((r.kind != 68 && r.kind != 69) || r.contextScore >= kCertain) {
+            continue;
+        }
+        bool hit = false;
+        for (int32_t i = 0; i < total && !hit; ++i) {
+            const NoteRecord& n = notes[i];
+            if (!Live(n) || UncertainSmall(n) || n.staveInGroup != r.staveInGroup) {
+                continue;
+            }
+            for (int32_t k = 0; k < MarkCount(n) && !hit; ++k) {
+                const NoteMark& m = n.marks[k];
+                hit = OwnMark(m.code) && m.left < r.right && r.left < m.right;
+            }
+        }
+        if (hit) {
+            Symbols_RemoveAt(symbols, symbolCount, s);
+        }
+    }
+}
+
+void RemoveStemsInMarks(NoteRecord* notes, int32_t* count, const StaveRecord* staves, int32_t staveCount,
+                        int32_t first) {
+    const int32_t total = Count(count);
+    for (int32_t i = 0; i < total; ++i) {
+        const NoteRecord& n = notes[i];
+        const int32_t stave = first + n.staveInGroup;
+        if (!Live(n) || staves == nullptr || stave < 0 || stave >= staveCount) {
+            continue;
+        }
+        SetStaffScale(staves, stave);
+        const double h = Stave_Gap(staves, staveCount, stave) * 0.5;
+        const int32_t gr = Stave_GapRounded(staves, staveCount, stave);
+        const int32_t U = ScaleUnit();
+        for (int32_t k = 0; k < MarkCount(n); ++k) {
+            const NoteMark& m = n.marks[k];
+            if (!Accidental(m.code) || m.code == kMarkDoubleSharp) {
+                continue;
+            }
+            for (int32_t j = 0; j < total; ++j) {
+                NoteRecord& o = notes[j];
+                if (j == i || !Live(o) || !Uncertain(o) || o.staveInGroup != n.staveInGroup || o.value > 6) {
+                    continue;
+                }
+                bool inMark = false;
+                if (o.value == 6) {
+                    inMark = o.left < m.right && m.left < o.right && o.top < m.bottom && m.top < o.bottom;
+                }
+                const int corner = (o.stemDown != 0 ? 2 : 0) + (o.stemRight != 0 ? 1 : 0);
+                const int32_t length = o.stemLength[corner];
+                if (!inMark && (length == 1 || length == 2)) {
+                    const int32_t offset = o.stemShape[corner] & 0xFF;
+                    const int32_t x = o.stemRight != 0 ? o.right + 4 * U - offset : o.left - 4 * U + offset;
+                    const int32_t L = static_cast<int32_t>(2 * length * h + h);
+                    const int32_t y0 = o.stemDown != 0 ? o.top : o.top - L;
+                    const int32_t y1 = o.stemDown != 0 ? o.top + gr + L : o.top + gr;
+                    inMark = x >= m.left && x <= m.right && y0 < m.bottom && m.top < y1;
+                }
+                if (inMark) {
+                    o.doubt = kGone;
+                }
+            }
+        }
+    }
+    Compact(notes, count);
+}
+
+void RemoveAppendagesUnderSymbols(SymbolRecord* symbols, int32_t* symbolCount, NoteRecord* notes,
+                                  int32_t* count) {
+    const int32_t total = Count(count);
+    const int32_t symbolTotal = std::clamp(*symbolCount, 0, kMaxSymbols);
+    for (int32_t i = 0; i < total; ++i) {
+        NoteRecord& n = notes[i];
+        for (int32_t k = 0; k < MarkCount(n); ++k) {
+            NoteMark& m = n.marks[k];
+            for (int32_t s = 0; s < symbolTotal && m.code != 0; ++s) {
+                const SymbolRecord& r = symbols[s];
+                if (OwnMark(m.code) && r.staveInGroup == n.staveInGroup && m.left < r.right &&
+                    r.left < m.right) {
+                    m.code = 0;
+                }
+            }
+        }
+        CompactMarks(n);
+    }
+}
+
+void RemoveNotesOnAppendages(NoteRecord* notes, int32_t* count) {
+    const int32_t total = Count(count);
+    for (int32_t i = 0; i < total; ++i) {
+        NoteRecord& n = notes[i];
+        if (!Live(n) || !Uncertain(n)) {
+            continue;
+        }
+        for (int32_t j = 0; j < total && n.doubt != kGone; ++j) {
+            const NoteRecord& o = notes[j];
+            if (j == i || !Live(o) || o.staveInGroup != n.staveInGroup) {
+                continue;
+            }
+            for (int32_t k = 0; k < MarkCount(o); ++k) {
+                const NoteMark& m = o.marks[k];
+                if (Accidental(m.code) && n.left < m.right && m.left < n.right && n.top < m.bottom &&
+                    m.top < n.bottom) {
+                    n.doubt = kGone;
+                    break;
+                }
+            }
+        }
+    }
+    for (int32_t i = 0; i < total; ++i) {
+        const NoteRecord& dotted = notes[i];
+        if (!Live(dotted) || dotted.dots <= 0) {
+            continue;
+        }
+        const int32_t d = dotted.space / 2;
+        for (int32_t j = 0; j < total; ++j) {
+            NoteRecord& o = notes[j];
+            if (j == i || !Live(o) || !Uncertain(o) || o.staveInGroup != dotted.staveInGroup ||
+                (o.value <= 5 && o.small == 0)) {
+                continue;
+            }
+            if (!(o.right > dotted.right + d && o.left < dotted.right + 2 * d &&
+                  o.bottom > dotted.top - dotted.space && o.top < dotted.bottom)) {
+                continue;
+            }
+            bool beside = o.value != 6;
+            for (int32_t k = 0; k < total && !beside; ++k) {
+                const NoteRecord& p = notes[k];
+                beside = k != j && Live(p) && p.staveInGroup == o.staveInGroup && p.position == o.position &&
+                         p.left < o.left && p.right >= o.left - o.space / 2;
+            }
+            if (beside) {
+                o.doubt = kGone;
+            }
+        }
+    }
+    Compact(notes, count);
+}
+
+void AverageDotCount(NoteRecord* notes, int32_t* count, const StaveRecord* staves, int32_t staveCount,
+                     int32_t first) {
+    const int32_t total = Count(count);
+    std::vector<int32_t> linked;
+    for (int32_t i = 0; i < total; ++i) {
+        NoteRecord& n = notes[i];
+        if (!Live(n)) {
+            continue;
+        }
+        linked.clear();
+        int32_t sum = n.dots;
+        for (int32_t j = 0; j < total; ++j) {
+            const NoteRecord& o = notes[j];
+            if (j != i && Live(o) && o.staveInGroup == n.staveInGroup && o.value == n.value &&
+                o.stemDown == n.stemDown && NotesLinked(notes, staves, staveCount, first, i, j) != 0) {
+                linked.push_back(j);
+                sum += o.dots;
+            }
+        }
+        const double mean = static_cast<double>(sum) / static_cast<double>(linked.size() + 1);
+        const int16_t dots = mean > 2.5 ? 3 : mean > 1.5 ? 2 : mean > 0.4 ? 1 : 0;
+        n.dots = dots;
+        for (int32_t j : linked) {
+            notes[j].dots = dots;
+        }
+    }
+}

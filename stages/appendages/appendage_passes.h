@@ -1,0 +1,36 @@
+// The record passes of the appendage stage: they settle what the accidental and dot search attached to
+// the notes (accidentals claimed twice, compound accidentals seen from two notes, marks under symbols)
+// and remove what the marks show to be no note or rest at all. They read and change the arrays only;
+// the bar-line pass and the pipeline call some of them on their own.
+#pragma once
+
+#include <cstdint>
+
+#include "recognition/reading/recognised_records.h"
+#include "score/stave_records.h"
+
+// Mark codes of accidentals and dots.
+constexpr int16_t kMarkNatural = 128;
+constexpr int16_t kMarkSharp = 129;
+constexpr int16_t kMarkFlat = 130;
+constexpr int16_t kMarkDoubleSharp = 131;
+constexpr int16_t kMarkFlatFlat = 132;
+constexpr int16_t kMarkNaturalSharp = 133;
+constexpr int16_t kMarkNaturalFlat = 134;
+constexpr int16_t kMarkDots = 31;  // + the note's dots
+
+// Removes mark k of note i, moving the later marks down; an impossible k changes nothing.
+void NoteRecord_RemoveHead(NoteRecord* notes, int32_t i, int32_t k);
+
+void DropFarAccidentals(NoteRecord* notes, int32_t* count);
+void SplitCompoundAccidentals(NoteRecord* notes, int32_t* count);
+void MergeSharedAppendages(NoteRecord* notes, int32_t* count);
+void RemoveRestsOnAppendages(SymbolRecord* symbols, int32_t* symbolCount, NoteRecord* notes, int32_t* count);
+void RemoveStemsInMarks(NoteRecord* notes, int32_t* count, const StaveRecord* staves, int32_t staveCount,
+                        int32_t first);
+void RemoveAppendagesUnderSymbols(SymbolRecord* symbols, int32_t* symbolCount, NoteRecord* notes,
+                                  int32_t* count);
+void RemoveNotesOnAppendages(NoteRecord* notes, int32_t* count);
+// Makes the dot counts of notes that share a chord or a stem agree.
+void AverageDotCount(NoteRecord* notes, int32_t* count, const StaveRecord* staves, int32_t staveCount,
+                     int32_t first);

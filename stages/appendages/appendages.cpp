@@ -1,0 +1,802 @@
+// Accidentals first, for every note, and then the record passes that settle them, before any dot is
+// looked for: a dot search must not take an accidental of the next note for a dot. Every window the
+// stage samples or measures is kept inside the page image, whatever the stave's geometry says; where
+// the engine's description already holds something, the search stops rather than claim it twice.
+#include "stages/appendages/appendages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "assembly/description_walks.h"
+#include "assembly/stave_group_lookups.h"
+#include "recognition/reading/recog_task.h"
+#include "recognition/reading/user_cancel.h"
+#include "recognition/templates/grid_sampling.h"
+#include "recognition/templates/template_files.h"
+#include "recognition/templates/template_matching.h"
+#include "stages/appendages/appendage_passes.h"
+
+namespace {
+
+constexpr int32_t kRecordBytes = 40;
+constexpr int32_t kGroupRecords = 8;
+constexpr int32_t kFirstAccidentalGroup = 6;
+constexpr int32_t kSampleBytes = 34;
+constexpr int32_t kStopScore = 94;
+constexpr int32_t kPass = 90;
+constexpr int32_t kEarlyEnd = 91;
+constexpr int32_t kPairTaken = 92;
+
+bool Live(const NoteRecord& n) {
+    return n.doubt <= kDoubtValid;
+}
+bool UncertainSmall(const NoteRecord& n) {
+    return n.small != 0 && n.confidence < kCertain;
+}
+int32_t Count(const int32_t* count) {
+    return std::clamp(*count, 0, kMaxNotes);
+}
+
+void SampleWindow(const BitPage& page, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out) {
+    std::fill(out, out + kSampleBytes, 0);
+    x = std::clamp(x, 0, page.width - 1);
+    y = std::clamp(y, 0, page.height - 1);
+    w = std::min(w, page.width - x);
+    h = std::min(h, page.height - y);
+    if (w > 0 && h > 0) {
+        Bitmap_SampleGrid(page.bits, x, y, w, h, page.rowWords, 8, 8, 8, 8, 2, 2, out);
+    }
+}
+
+int32_t MostSet(const BitPage& p, int32_t x, int32_t y, int32_t w, int32_t h, int32_t* offset) {
+    return Bitmap_MostSetColumn(p.bits, p.rowWords, p.width, p.height, x, y, w, h, offset);
+}
+int32_t MostClear(const BitPage& p, int32_t x, int32_t y, int32_t w, int32_t h) {
+    int32_t offset = 0;
+    return Bitmap_MostClearColumn(p.bits, p.rowWords, p.width, p.height, x, y, w, h, &offset);
+}
+
+// The smallest value of the live normal-size notes (other than exclude) whose head meets the box, -1
+// for none; with the longest stem among them and the most notes of one value overlapping one of them.
+int32_t ValueInBox(const NoteRecord* notes, int32_t count, const StaveRecord* staves, int32_t staveCount,
+                   int32_t first, int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t exclude,
+                   int32_t* longestStem, int32_t* overlaps) {
+    int32_t smallest = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        const NoteRecord& n = notes[i];
+        const int32_t stave = first + n.staveInGroup;
+        if (i == exclude || !Live(n) || n.small != 0 || stave < 0 || stave >= staveCount) {
+            continue;
+        }
+        const double gap = Stave_Gap(staves, staveCount, stave);
+        if (!(x0 < n.right && n.left < x1 && n.top < y1 && y0 < n.top + gap)) {
+            continue;
+        }
+        smallest = smallest < 0 ? n.value : std::min(smallest, n.value);
+        for (int16_t s : n.stemLength) {
+            *longestStem = std::max<int32_t>(*longestStem, s);
+        }
+        int32_t alike = 0;
+        for (int32_t j = 0; j < count; ++j) {
+            const NoteRecord& o = notes[j];
+            alike += Live(o) && o.small == 0 && o.value == n.value && o.staveInGroup == n.staveInGroup &&
+                             o.left <= n.right && n.left <= o.right
+                         ? 1
+                         : 0;
+        }
+        *overlaps = std::max(*overlaps, std::max(alike, 1));
+    }
+    return smallest;
+}
+
+// Per class of the accidental search (128 to 131, or the pair codes 132 to 134): the best score and
+// where it was found.
+struct ClassBest {
+    int32_t score = 0;
+    int32_t x = 0, y = 0;
+    const uint8_t* entry = nullptr;
+};
+
+struct NoteSearch {
+    const BitPage& page;
+    const StaveRecord* staves;
+    int32_t staveCount;
+    int32_t stave;
+    NoteRecord* notes;
+    int32_t* count;
+    SymbolRecord* symbols;
+    int32_t* symbolCount;
+    int32_t first;
+    int32_t i;
+    int32_t U, V, gr, t;
+    double g, h;
+    const TemplateBlock* block;
+};
+
+// Which pair code an entry's class scores for in the search: the class itself, or after a first
+// accidental the pair it would make.
+int32_t SearchCode(int32_t cls, int32_t firstCode) {
+    if (firstCode == 0) {
+        return cls >= kMarkNatural && cls <= kMarkDoubleSharp ? cls : 0;
+    }
+    if (firstCode == kMarkFlat) {
+        return cls == kMarkFlat ? kMarkFlatFlat : 0;
+    }
+    return cls == kMarkSharp ? kMarkNaturalSharp : cls == kMarkFlat ? kMarkNaturalFlat : 0;
+}
+
+// Scans columns from right to left over rows yFrom..yTo; best is indexed by code - 128. The scan stops
+// at something already placed there, and after a column where some class scored high enough.
+void ScanColumns(const NoteSearch& s, int32_t cxFrom, int32_t cxTo, int32_t yFrom, int32_t yTo, int32_t w,
+                 int32_t firstCode, ClassBest* best) {
+    const NoteRecord& n = s.notes[s.i];
+    uint8_t sample[kSampleBytes];
+    for (int32_t cx = cxFrom; cx >= cxTo; --cx) {
+        if (AppendageTaken(cx, cx + w - s.U, yFrom, yTo + s.t, s.notes, s.count, s.symbols, s.symbolCount,
+                           n.staveInGroup, s.staves, s.staveCount, s.stave, n.position) ||
+            MscriptWalkSymbols(s.staves, s.staveCount, s.stave, cx, yFrom, cx + w - s.U, yTo + s.t, 0, 0) !=
+                -1) {
+            return;
+        }
+        bool early = false;
+        for (int32_t y = yFrom; y <= yTo; ++y) {
+            SampleWindow(s.page, cx, y, w, s.t, sample);
+            for (int32_t grp = kFirstAccidentalGroup; (grp + 1) * kGroupRecords <= s.block->count; ++grp) {
+                const uint8_t* entry = s.block->records + size_t(grp) * kGroupRecords * kRecordBytes;
+                const int32_t code = SearchCode(entry[0], firstCode);
+                if (code == 0) {
+                    continue;
+                }
+                const int32_t score =
+                    Template_BestMatch40(sample, entry, s.block->count - grp * kGroupRecords, kStopScore, 0);
+                ClassBest& b = best[code - kMarkNatural];
+                if (score >= b.score && score > 0) {
+                    b = ClassBest{score, cx, y, entry};
+                }
+                early = early || b.score > kEarlyEnd;
+            }
+        }
+        if (early) {
+            return;
+        }
+    }
+}
+
+// The four strips' fill and the two clear tests at a column and row.
+struct Profile {
+    int32_t UL = 0, UR = 0, LL = 0, LR = 0, CU = 0, CD = 0;
+};
+
+Profile TakeProfile(const NoteSearch& s, int32_t cx, int32_t y, int32_t w, int32_t X0, int32_t X1) {
+    const NoteRecord& n = s.notes[s.i];
+    int32_t px0 = std::max(X0, cx - s.U);
+    int32_t px1 = std::min({X1, cx + w + s.U, n.left - s.U});
+    AccidentalWindowLimits(&px0, &px1, s.i, s.notes, s.count, s.h);
+    const int32_t a = w / 2;
+    const int32_t width = s.U + a;
+    Profile p;
+    int32_t oL = 0, oR = 0, unused = 0;
+    p.UL = MostSet(s.page, px0, y - s.t, width, s.t, &oL);
+    p.UR = MostSet(s.page, px1 - a - s.U, y - s.t, width, s.t, &oR);
+    p.LL = MostSet(s.page, px0, y + s.t, width, s.t, &unused);
+    p.LR = MostSet(s.page, px1 - a - s.U, y + s.t, width, s.t, &unused);
+    const int32_t from = cx + oL, to = cx + a + oR;
+    if (p.UL >= 41 && p.UR >= 61) {
+        p.CU = MostClear(s.page, from, y - s.t, to - from, s.t);
+    }
+    if (p.LL >= 61 && p.LR >= 41) {
+        p.CD = MostClear(s.page, from, y + s.t, to - from, s.t);
+    }
+    return p;
+}
+
+int32_t Step(bool cond, int32_t v) {
+    return cond ? v : 0;
+}
+
+// The adjustment of one code's score by the profile.
+int32_t Adjusted(int32_t code, int32_t score, const Profile& p) {
+    switch (code) {
+        case kMarkSharp:
+        case kMarkNaturalSharp: {
+            const int32_t urLow = code == kMarkSharp ? 50 : 40;
+            const int32_t llLow = code == kMarkSharp ? 50 : 40;
+            const int32_t penalty = code == kMarkSharp ? 32 : 16;
+            if (p.UL >= 41 && p.UR >= 61) {
+                score += Step(p.CU >= 41, 12) - Step(p.CU < 20, 8);
+            } else {
+                score += Step(p.UL >= 41, 4) - Step(p.UL < 30, 16) + Step(p.UR >= 61, 4) -
+                         Step(p.UR < urLow, penalty);
+            }
+            if (p.LL >= 61 && p.LR >= 41) {
+                score += Step(p.CD >= 41, 12) - Step(p.CD < 20, 8);
+            } else {
+                score += Step(p.LL >= 61, 4) - Step(p.LL < llLow, penalty) + Step(p.LR >= 41, 4) -
+                         Step(p.LR < 30, 16);
+            }
+            if (code == kMarkSharp && !(p.UL >= 50 && p.UR >= 30 && p.LL >= 50 && p.LR >= 30)) {
+                score = 0;
+            }
+            return score;
+        }
+        case kMarkFlat:
+            score += Step(p.UL > 60, 16) - Step(p.UL < 40, 48) + Step(p.UR < 40, 8) - Step(p.UR > 60, 16);
+            score += Step(p.LL < 40, 8) - Step(p.LL > 60, 16) + Step(p.LR < 40, 8) - Step(p.LR > 60, 16);
+            return p.UL < 40 ? 0 : score;
+        case kMarkNatural:
+            score += Step(p.UL > 60, 8) - Step(p.UL < 40, 16) + Step(p.UR < 40, 8) - Step(p.UR > 60, 16);
+            score += Step(p.LL < 40, 8) - Step(p.LL > 60, 16) + Step(p.LR > 60, 8) - Step(p.LR < 40, 16);
+            return p.UL < 40 || p.LR < 40 ? 0 : score;
+        case kMarkDoubleSharp:
+            for (int32_t v : {p.UL, p.UR, p.LL, p.LR}) {
+                score += Step(v < 40, 8) - Step(v > 60, 16);
+            }
+            return score;
+        case kMarkFlatFlat:
+        case kMarkNaturalFlat:
+            score += Step(p.UL > 60, 16) - Step(p.UL < 40, 32) + Step(p.UR < 40, 8) - Step(p.UR > 60, 16);
+            for (int32_t v : {p.LL, p.LR}) {
+                score += Step(v < 40, 8) - Step(v > 60, 16);
+            }
+            return score;
+        default:
+            return score;
+    }
+}
+
+struct Accidental {
+    int32_t code = 0, score = 0, x = 0, y = 0, right = 0;
+    const uint8_t* entry = nullptr;
+};
+
+// Phase A for one note: the accidental it shows, or code 0.
+Accidental FindAccidental(NoteSearch& s) {
+    NoteRecord& n = s.notes[s.i];
+    const int32_t t = s.t;
+    const int32_t third = n.small != 0 ? 0 : t / 3;
+    int32_t x0 = std::max(1, n.left - 5 * t);
+    int32_t x1 = std::max(1, n.left - s.V);
+    int32_t y0 = Stave_YOfStep(s.staves, s.staveCount, s.stave, x0, 30 - n.position) - third;
+    int32_t y1 = Stave_YOfStep(s.staves, s.staveCount, s.stave, x0, 32 - n.position) + third;
+    AccidentalWindowLimits(&x0, &x1, s.i, s.notes, s.count, s.h);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, s.page.width - 1);
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, s.page.height - 1);
+    const int32_t X0 = x0, X1 = x1;
+    if (x1 < x0 || y1 < y0) {
+        return {};
+    }
+    Bitmap_TrimBox(s.page.bits, s.page.rowWords, s.page.width, s.page.height, &x0, &y0, &x1, &y1);
+    if (!(y1 - y0 >= (2 * t) / 3 && x1 - x0 > t / 2 && y1 > n.bottom - t / 3 && y0 < n.top + t / 3)) {
+        return {};
+    }
+    const int32_t w = std::min(t, x1 - x0);
+    ClassBest best[7];
+    ScanColumns(s, std::min(X1, x1 + s.U) + 1 - w, std::max(X0, x0 - s.U), n.top - s.U, n.bottom + s.U - t, w,
+                0, best);
+    int32_t top = 0;
+    for (int32_t c = 1; c < 4; ++c) {
+        const bool wins = c == 3 ? best[c].score > std::max({best[0].score, best[1].score, best[2].score})
+                                 : best[c].score > best[top].score;
+        if (wins) {
+            top = c;
+        }
+    }
+    if (best[top].score < kPass) {
+        return {};
+    }
+    if (best[0].score >= kPass || best[1].score >= kPass || best[2].score >= kPass) {
+        for (int32_t c = 0; c < 3; ++c) {
+            if (best[c].score < kPass) {
+                best[c].x = best[top].x;
+                best[c].y = best[top].y;
+                if (best[c].entry == nullptr) {
+                    best[c].entry = best[top].entry;
+                }
+            }
+            best[c].score = 100;
+        }
+        best[3].score = best[3].score > kEarlyEnd ? 95 : 0;
+    }
+    const Profile p = TakeProfile(s, best[top].x, best[top].y, w, X0, X1);
+    int32_t chosen = 0, chosenScore = -1000;
+    for (int32_t c = 0; c < 4; ++c) {
+        const int32_t a = Adjusted(kMarkNatural + c, best[c].score, p);
+        if (a > chosenScore) {
+            chosen = c, chosenScore = a;
+        }
+    }
+    Accidental acc{kMarkNatural + chosen, chosenScore,        best[chosen].x,
+                   best[chosen].y,        best[chosen].x + w, best[chosen].entry};
+
+    // A second accidental right of a natural or a flat makes a compound one.
+    const int32_t end = std::min(X1, x1 + s.U);
+    const int32_t start = acc.x + std::min(w, t) - s.U;
+    if ((acc.code == kMarkNatural || acc.code == kMarkFlat) && end - start > t / 2) {
+        ClassBest pair[7];
+        ScanColumns(s, end, start, acc.y - s.V, acc.y + s.V, w, acc.code, pair);
+        int32_t bp = 4;
+        for (int32_t c = 5; c <= 6; ++c) {
+            if (pair[c].score > pair[bp].score) {
+                bp = c;
+            }
+        }
+        if (pair[bp].score >= kPass) {
+            for (int32_t c = 4; c <= 6; ++c) {
+                if (pair[c].score < kPass) {
+                    pair[c].x = pair[bp].x;
+                    pair[c].y = pair[bp].y;
+                }
+                pair[c].score = 100;
+            }
+            const Profile q = TakeProfile(s, pair[bp].x, pair[bp].y, w, X0, X1);
+            int32_t pc = 4, ps = -1000;
+            for (int32_t c = 4; c <= 6; ++c) {
+                const int32_t code = kMarkNatural + c;
+                const bool searched = acc.code == kMarkFlat ? code == kMarkFlatFlat : code != kMarkFlatFlat;
+                const int32_t a = searched ? Adjusted(code, pair[c].score, q) : pair[c].score;
+                if (a > ps) {
+                    pc = c, ps = a;
+                }
+            }
+            const int32_t code = kMarkNatural + pc;
+            const bool fits = acc.code == kMarkFlat ? code == kMarkFlatFlat : code != kMarkFlatFlat;
+            if (ps >= kPairTaken && fits) {
+                acc.code = code;
+                acc.right = pair[pc].x + w;
+                acc.score = std::max(acc.score, ps);
+            }
+        }
+    }
+
+    int32_t longest = 0, overlaps = 0;
+    const int32_t v = ValueInBox(s.notes, Count(s.count), s.staves, s.staveCount, s.first, acc.x, acc.right,
+                                 acc.y - t, acc.y + 2 * t, s.i, &longest, &overlaps);
+    const bool accepted =
+        v == -1 ? acc.score >= 92 : acc.score >= 94 && v >= 4 && longest <= 3 && overlaps <= 2;
+    if (!accepted) {
+        return {};
+    }
+    return acc;
+}
+
+// Phase B for one band of one try: counts the dots found along it.
+void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t slot, int32_t* counted) {
+    NoteRecord& n = s.notes[s.i];
+    const StaveRecord& st = s.staves[s.stave];
+    const int32_t thick = st.valueB;
+    const int32_t maxWidth = (3 * s.gr) / 4;
+    const int32_t maxHeight = thick + maxWidth;
+    auto bandAt = [&](int32_t x, bool widen, int32_t* y0, int32_t* y1) {
+        *y0 = std::max(1, Stave_YOfStep(s.staves, s.staveCount, s.stave, x, band) - thick);
+        *y1 =
+            std::min(s.page.height - 2, Stave_YOfStep(s.staves, s.staveCount, s.stave, x, band + 2) + thick);
+        if (widen && band < 12) {
+            *y0 -= static_cast<int32_t>(s.h);
+            *y1 += band != 11 ? static_cast<int32_t>(s.h) : 0;
+        }
+        if (widen && band > 20) {
+            *y1 += static_cast<int32_t>(s.h);
+            *y0 -= band != 21 ? static_cast<int32_t>(s.h) : 0;
+        }
+    };
+    int32_t y0 = 0, y1 = 0;
+    bandAt(sx - s.U, true, &y0, &y1);
+    int32_t end = sx + 3 * s.gr;
+    DotWindowLimit(&end, s.i, s.notes, s.count, s.h);
+    int32_t counter = 1;
+    for (int32_t x = sx - s.U; x <= end - s.gr;) {
+        int32_t left = 0, right = 0;
+        const int32_t xr = x + s.gr - s.U;
+        if (!DotFinder(s.page, x, y0, xr, y1, maxWidth, maxHeight, &left, &right) ||
+            AppendageTaken(left, right, y0, y1, s.notes, s.count, s.symbols, s.symbolCount, n.staveInGroup,
+                           s.staves, s.staveCount, s.stave, n.position)) {
+            x += s.V;
+            continue;
+        }
+        if (MscriptWalkSymbols(s.staves, s.staveCount, s.stave, left, y0, right, y1, 0, 0) != -1) {
+            return;
+        }
+        const int32_t k = counter == 1 ? 1 : d0;
+        n.dots = static_cast<int16_t>(k);
+        NoteMark& m = n.marks[slot];
+        m.code = static_cast<int16_t>(kMarkDots + k);
+        if (k == 1) {
+            m.left = static_cast<int16_t>(x);
+            m.right = static_cast<int16_t>(xr);
+            m.top = static_cast<int16_t>(y0);
+            m.bottom = static_cast<int16_t>(y1);
+            m.doubt = -5;
+            m.staveInGroup = n.staveInGroup;
+            m.reference = 0;
+            m.confidence = 0;
+            n.markCount = static_cast<int16_t>(slot + 1);
+            counter = 1;
+        } else {
+            m.left = std::min<int16_t>(m.left, static_cast<int16_t>(x));
+            m.right = std::max<int16_t>(m.right, static_cast<int16_t>(xr));
+            m.top = std::min<int16_t>(m.top, static_cast<int16_t>(y0));
+            m.bottom = std::max<int16_t>(m.bottom, static_cast<int16_t>(y1));
+        }
+        ++*counted;
+        end = x + 3 * s.gr - s.U + 1;
+        x = xr + 1;
+        bandAt(x, false, &y0, &y1);
+        DotWindowLimit(&end, s.i, s.notes, s.count, s.h);
+        if (++counter > 3) {
+            return;
+        }
+    }
+}
+
+void FindDots(NoteSearch& s) {
+    NoteRecord& n = s.notes[s.i];
+    const int32_t d0 = n.dots;
+    n.dots = 0;
+    const int32_t slot = std::min<int32_t>(std::max<int32_t>(n.markCount, 0), kMaxMarks - 1);
+    const int32_t p = n.position;
+    const int32_t firstStart = p % 2 == 0 ? 29 - p : 30 - p;
+    const int32_t lastStart = p % 2 == 0 ? 31 - p : 30 - p;
+    for (int32_t attempt = 0; attempt < 2; ++attempt) {
+        int32_t sx = n.right;
+        if (attempt == 1) {
+            sx = ChordNeighbourRight(s.notes, s.count, s.i);
+            if (sx <= n.right + s.U) {
+                return;
+            }
+        }
+        for (int32_t band = std::max(0, firstStart); band <= std::min(30, lastStart) && n.dots == 0;
+             band += 2) {
+            const NoteMark saved = n.marks[slot];
+            const int16_t savedCount = n.markCount;
+            int32_t counted = 0;
+            ScanDotBand(s, sx, band, d0, slot, &counted);
+            // Dots that bring the count back to none leave no dots mark behind.
+            if (counted > 0 && n.dots == 0) {
+                n.marks[slot] = saved;
+                n.markCount = savedCount;
+            }
+        }
+    }
+}
+
+bool StaveOf(const NoteRecord& n, const StaveRecord* staves, int32_t staveCount, int32_t first,
+             int32_t* stave) {
+    *stave = first + n.staveInGroup;
+    return n.staveInGroup >= 0 && *stave < staveCount && staves[*stave].kind == kStaveOrdinary;
+}
+
+void SetNoteScale(NoteSearch& s, const NoteRecord& n) {
+    SetStaffScale(s.staves, s.stave);
+    s.U = std::max(ScaleUnit(), 1);
+    s.V = std::max(HalfScaleUnit(), 1);
+    s.g = Stave_Gap(s.staves, s.staveCount, s.stave);
+    s.gr = Stave_GapRounded(s.staves, s.staveCount, s.stave);
+    s.h = s.g * 0.5;
+    s.t = static_cast<int32_t>(n.small != 0 ? s.gr * 0.6 : s.gr * 1.0);
+}
+
+}  // namespace
+
+void AccidentalWindowLimits(int32_t* x0, int32_t* x1, int32_t i, const NoteRecord* notes,
+                            const int32_t* count, double h) {
+    const int32_t total = Count(count);
+    const NoteRecord& n = notes[i];
+    auto takesPart = [&](int32_t k) {
+        const NoteRecord& o = notes[k];
+        if (k == i || o.staveInGroup != n.staveInGroup || std::abs(o.position - n.position) > 1 ||
+            UncertainSmall(o) || !(o.value < 6 || o.doubt < 0)) {
+            return false;
+        }
+        int32_t longest = 0;
+        for (int16_t len : o.stemLength) {
+            longest = std::max<int32_t>(longest, len);
+        }
+        if (o.value < 4 || longest >= 4) {
+            return true;
+        }
+        int32_t alike = 0;
+        for (int32_t j = 0; j < total; ++j) {
+            const NoteRecord& p = notes[j];
+            alike += Live(p) && !UncertainSmall(p) && p.value == o.value &&
+                             p.staveInGroup == o.staveInGroup && p.left <= o.right && o.left <= p.right
+                         ? 1
+                         : 0;
+        }
+        return alike >= 3;
+    };
+    const double reach = n.left - h;
+    for (int32_t k = 0; k < total; ++k) {
+        const NoteRecord& o = notes[k];
+        const bool beamed = o.beamFlags[0] != 0 || o.beamFlags[1] != 0;
+        if (takesPart(k) && o.value < 5 && o.stemRight != 0 && !beamed && o.right < reach &&
+            *x0 < o.right + 2 * h) {
+            *x0 = o.right + static_cast<int32_t>(2 * h);
+        }
+    }
+    for (int32_t k = 0; k < total; ++k) {
+        const NoteRecord& o = notes[k];
+        if (!takesPart(k)) {
+            continue;
+        }
+        if (*x0 <= o.right && o.right < reach) {
+            *x0 = o.right + 1;
+        }
+        if (o.left + h / 2 < *x1 && o.right > reach) {
+            *x1 = o.left + static_cast<int32_t>(h / 2);
+        }
+    }
+}
+
+void DotWindowLimit(int32_t* x1, int32_t i, const NoteRecord* notes, const int32_t* count, double h) {
+    const int32_t total = Count(count);
+    const NoteRecord& n = notes[i];
+    for (int32_t k = 0; k < total; ++k) {
+        const NoteRecord& o = notes[k];
+        if (k == i || !Live(o) || o.staveInGroup != n.staveInGroup || std::abs(o.position - n.position) > 2 ||
+            UncertainSmall(o) || !(o.doubt <= 0 || o.value <= 5) || o.left <= n.right || o.left >= *x1) {
+            continue;
+        }
+        const bool stops = n.value <= 6 ? (n.stemRight == 0 || o.stemRight != 0 || o.left > n.right + h)
+                                        : o.left > n.right + h / 2;
+        if (stops) {
+            *x1 = o.left;
+        }
+    }
+}
+
+int32_t ChordNeighbourRight(const NoteRecord* notes, const int32_t* count, int32_t i) {
+    const int32_t total = Count(count);
+    const NoteRecord& n = notes[i];
+    int32_t right = -1;
+    for (int32_t k = 0; k < total; ++k) {
+        const NoteRecord& o = notes[k];
+        if (k != i && Live(o) && o.staveInGroup == n.staveInGroup && o.value == n.value &&
+            o.small == n.small && o.left <= n.right && n.left <= o.right) {
+            right = std::max<int32_t>(right, o.right);
+        }
+    }
+    return right;
+}
+
+bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxWidth,
+               int32_t maxHeight, int32_t* left, int32_t* right) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, page.width - 1);
+    y1 = std::min(y1, page.height - 1);
+    *left = x1;
+    *right = x0;
+    if (y0 > y1 || x0 > x1 || page.bits == nullptr) {
+        return false;
+    }
+    const int64_t rowBytes = 4 * int64_t(page.rowWords + 1);
+    const int32_t U = std::max(ScaleUnit(), 1);
+    int phase = 1;
+    int32_t n = 0, r = 0, extentL = 65536, extentR = 0, prevL = 0, prevR = -1, blobs = 0;
+    bool spaceAbove = false, spaceBelow = false, contact = true;
+    auto resetBlob = [&]() { n = 0, r = 0, extentL = 65536, extentR = 0; };
+    auto found = [&]() {
+        *left = std::min(*left, extentL);
+        *right = std::max(*right, extentR);
+        ++blobs;
+    };
+    for (int32_t y = y0; y <= y1; ++y) {
+        int32_t firstInk = -1, lastInk = -1;
+        bool rightClear = false;
+        const int32_t clearFrom = std::min(x1, x0 + maxWidth);
+        for (int32_t x = x0; x <= x1; ++x) {
+            const bool ink = ((page.bits[y * rowBytes + x / 8] >> (x % 8)) & 1) != 0;
+            if (ink) {
+                firstInk = firstInk < 0 ? x : firstInk;
+                lastInk = x;
+            } else if (x >= clearFrom) {
+                rightClear = true;
+            }
+        }
+        const bool leftClear = ((page.bits[y * rowBytes + x0 / 8] >> (x0 % 8)) & 1) == 0;
+        if (firstInk < 0) {
+            if (phase == 2) {
+                contact = false;
+            }
+            if (blobs == 0 && n == 0) {
+                spaceAbove = true;
+            }
+            if (n >= U) {
+                found();
+            }
+            if (blobs > 0) {
+                spaceBelow = true;
+            }
+            resetBlob();
+            phase = 0;
+            continue;
+        }
+        const int32_t span = lastInk - firstInk;
+        if (phase != 3 && leftClear && rightClear && span <= maxWidth && (n > 0 || span >= U)) {
+            if (n > 0 && !(firstInk <= prevR && prevL <= lastInk)) {
+                resetBlob();
+            }
+            extentL = std::min(extentL, firstInk);
+            extentR = std::max(extentR, lastInk);
+            if (extentR - extentL > maxWidth) {
+                n = 0;
+                extentL = firstInk, extentR = lastInk;
+            }
+            n = r >= maxHeight ? 0 : n + 1;
+            if (phase == 0) {
+                contact = false;
+            }
+            ++r;
+            phase = 2;
+            prevL = firstInk, prevR = lastInk;
+            continue;
+        }
+        if (y < (y0 + y1) / 2) {
+            *left = x1, *right = x0;
+            blobs = 0;
+            contact = true;
+            spaceBelow = false;
+            phase = 1;
+        }
+        if (!(leftClear && rightClear && span <= maxWidth)) {
+            if (phase == 2) {
+                resetBlob();
+            }
+            phase = 3;
+        }
+        if (!leftClear && !rightClear && n >= U) {
+            found();
+        }
+        resetBlob();
+    }
+    return blobs > 0 && spaceAbove && spaceBelow && !contact;
+}
+
+bool AppendageTaken(int32_t x0, int32_t x1, int32_t y0, int32_t y1, const NoteRecord* notes,
+                    const int32_t* count, const SymbolRecord* symbols, const int32_t* symbolCount,
+                    int32_t staveInGroup, const StaveRecord* staves, int32_t staveCount, int32_t stave,
+                    int32_t position) {
+    auto meets = [&](int32_t l, int32_t r, int32_t t, int32_t b) {
+        return l <= x1 && x0 <= r && t <= y1 && y0 <= b;
+    };
+    for (int32_t i = 0; i < std::clamp(*symbolCount, 0, kMaxSymbols); ++i) {
+        const SymbolRecord& s = symbols[i];
+        if (s.staveInGroup != staveInGroup || s.doubt > 0 || (s.kind == 69 && s.contextScore < kCertain)) {
+            continue;
+        }
+        const int32_t t = Stave_YOfQuarterStep(staves, staveCount, stave, s.left, s.topCode);
+        const int32_t b = Stave_YOfQuarterStep(staves, staveCount, stave, s.left, s.bottomCode);
+        if (meets(s.left, s.right, t, b)) {
+            return true;
+        }
+    }
+    const int32_t gr = Stave_GapRounded(staves, staveCount, stave);
+    for (int32_t i = 0; i < Count(count); ++i) {
+        const NoteRecord& n = notes[i];
+        if (!Live(n) || n.staveInGroup != staveInGroup || UncertainSmall(n) ||
+            !(n.value <= 5 || (n.value == 6 && n.position != position))) {
+            continue;
+        }
+        if (meets(n.left, n.right, n.top, n.top + gr)) {
+            return true;
+        }
+        for (int32_t k = 0; k < std::clamp<int32_t>(n.markCount, 0, kMaxMarks); ++k) {
+            const NoteMark& m = n.marks[k];
+            const bool kind = (m.code >= 128 && m.code <= 134) || (m.code >= 144 && m.code <= 159);
+            if (kind && meets(m.left, m.right, m.top, m.bottom)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool RecogniseAppenditures(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
+                           NoteRecord* notes, int32_t* noteCount, SymbolRecord* symbols, int32_t* symbolCount,
+                           int32_t first) {
+    if (RecogScale.HandwrittenPage || page.bits == nullptr || page.width <= 0 || page.height <= 0 ||
+        staves == nullptr || notes == nullptr || noteCount == nullptr || symbols == nullptr ||
+        symbolCount == nullptr || first < 0) {
+        return true;
+    }
+    const TemplateBlock* block = TemplateStore_Block(8, 8);
+    static const TemplateBlock empty{};
+    NoteSearch s{page,
+                 staves,
+                 staveCount,
+                 0,
+                 notes,
+                 noteCount,
+                 symbols,
+                 symbolCount,
+                 first,
+                 0,
+                 1,
+                 1,
+                 1,
+                 1,
+                 1.0,
+                 0.5,
+                 block != nullptr && block->records != nullptr ? block : &empty};
+    for (int32_t i = 0; i < Count(noteCount); ++i) {
+        if (PollUserCancel(1) == 0) {
+            return false;
+        }
+        NoteRecord& n = notes[i];
+        if (!Live(n) || !StaveOf(n, staves, staveCount, first, &s.stave)) {
+            continue;
+        }
+        s.i = i;
+        SetNoteScale(s, n);
+        if (s.t < 1 || n.markCount > kMarksBeforeFull) {
+            continue;
+        }
+        const Accidental a = FindAccidental(s);
+        if (a.code == 0 || n.markCount > kMarksBeforeFull) {
+            continue;
+        }
+        NoteMark& m = n.marks[std::max<int16_t>(n.markCount, 0)];
+        m = NoteMark{};
+        m.left = static_cast<int16_t>(a.x);
+        m.right = static_cast<int16_t>(a.right);
+        m.top = static_cast<int16_t>(a.y - s.t);
+        m.bottom = static_cast<int16_t>(a.y + 2 * s.t);
+        m.code = static_cast<int16_t>(a.code);
+        m.doubt = static_cast<int16_t>(94 - a.score);
+        m.staveInGroup = n.staveInGroup;
+        m.reference = 0;
+        m.confidence = static_cast<int16_t>(a.entry != nullptr ? a.entry[5] & 0x0E : 0);
+        n.markCount = static_cast<int16_t>(std::max<int16_t>(n.markCount, 0) + 1);
+    }
+    DropFarAccidentals(notes, noteCount);
+    SplitCompoundAccidentals(notes, noteCount);
+    MergeSharedAppendages(notes, noteCount);
+    RemoveRestsOnAppendages(symbols, symbolCount, notes, noteCount);
+    RemoveStemsInMarks(notes, noteCount, staves, staveCount, first);
+    RemoveAppendagesUnderSymbols(symbols, symbolCount, notes, noteCount);
+
+    for (int32_t i = 0; i < Count(noteCount); ++i) {
+        if (PollUserCancel(1) == 0) {
+            return false;
+        }
+        NoteRecord& n = notes[i];
+        if (!Live(n) || !StaveOf(n, staves, staveCount, first, &s.stave)) {
+            continue;
+        }
+        s.i = i;
+        SetNoteScale(s, n);
+        if (s.gr < 1) {
+            continue;
+        }
+        FindDots(s);
+    }
+    RemoveRestsOnAppendages(symbols, symbolCount, notes, noteCount);
+    RemoveNotesOnAppendages(notes, noteCount);
+    AverageDotCount(notes, noteCount, staves, staveCount, first);
+    Recog_PostProgress(-1);
+    return true;
+}
+
+bool Appendages_GroupStage(StaveGroupContext* group) {
+    if (group == nullptr || group->arrays == nullptr || group->staveCount == nullptr) {
+        return true;
+    }
+    const BitPage page{group->copy, (group->width + 31) / 32 - 1, group->width, group->height};
+    PageArrays& a = *group->arrays;
+    return RecogniseAppenditures(page, group->staves, *group->staveCount, a.notes, &a.noteCount, a.symbols,
+                                 &a.symbolCount, group->first);
+}
+
+bool Appendages_AverageDotsStage(StaveGroupContext* group) {
+    if (group == nullptr || group->arrays == nullptr || group->staveCount == nullptr) {
+        return true;
+    }
+    PageArrays& a = *group->arrays;
+    if (a.notes != nullptr) {
+        AverageDotCount(a.notes, &a.noteCount, group->staves, *group->staveCount, group->first);
+    }
+    return true;
+}

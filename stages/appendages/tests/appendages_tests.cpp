@@ -1,0 +1,332 @@
+// The appendage stage on drawn notes: a five-line stave of gap 20 (lines at 60 to 140, x 40 to 660) that
+// the engine's description holds, heads given as records, dots and accidentals drawn on the page, and
+// the accidental templates of the test made from the same drawings by the program's own template maker.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "assembly/stave_group_lookups.h"
+#include "recognition/templates/bitmap_transforms.h"
+#include "recognition/templates/template_files.h"
+#include "stages/appendages/appendage_passes.h"
+#include "stages/appendages/appendages.h"
+#include "stages/symbol_arrays.h"
+#include "stages/tests/engine_test_page.h"
+
+namespace {
+
+class AppendagesTest : public EngineTestPage {
+protected:
+    void SetUp() override {
+        saved_ = *TemplateStore_Block(8, 8);
+        *TemplateStore_Block(8, 8) = TemplateBlock{};
+        records_.clear();
+        noteCount_ = 0;
+        symbolCount_ = 0;
+        MakePage({0});
+        for (StaveRecord& s : staves_) {
+            s.valueB = 2;
+            s.linkA = s.linkB = -1;
+        }
+        Mscript_NewBar(0, 0);
+        CloseBar(0, 0, 640, 643);
+        width_ = 700;
+        height_ = 260;
+        rowBytes_ = 4 * ((width_ + 31) / 32);
+        bits_.assign(size_t(rowBytes_ * height_), 0);
+        for (int k = 0; k < 5; ++k) {
+            Fill(40, 60 + 20 * k, 660, 61 + 20 * k);
+        }
+    }
+    void TearDown() override {
+        *TemplateStore_Block(8, 8) = saved_;
+        RecogScale.HandwrittenPage = false;
+        EngineTestPage::TearDown();
+    }
+    void Fill(int x0, int y0, int x1, int y1) {
+        for (int y = std::max(y0, 0); y <= std::min(y1, height_ - 1); ++y) {
+            for (int x = std::max(x0, 0); x <= std::min(x1, width_ - 1); ++x) {
+                bits_[size_t(y * rowBytes_ + x / 8)] |= uint8_t(1 << (x % 8));
+            }
+        }
+    }
+    // A head at x on staff position p (16 the middle line at y 100), drawn as a filled box.
+    NoteRecord& Head(int x, int position, int value = 5) {
+        NoteRecord& n = notes_[noteCount_++];
+        n = NoteRecord{};
+        const int y = 100 - (position - 16) * 10;
+        n.left = static_cast<int16_t>(x);
+        n.right = static_cast<int16_t>(x + 24);
+        n.top = static_cast<int16_t>(y - 10);
+        n.bottom = static_cast<int16_t>(y + 10);
+        n.position = static_cast<int16_t>(position);
+        n.value = value;
+        n.confidence = 90;
+        n.space = 20;
+        Fill(x, y - 8, x + 23, y + 8);
+        return n;
+    }
+    void Dot(int x, int y) { Fill(x, y - 3, x + 5, y + 2); }
+    BitPage Page() const { return BitPage{bits_.data(), rowBytes_ / 4 - 1, width_, height_}; }
+    bool Run() {
+        return RecogniseAppenditures(Page(), staves_.data(), StaveCount(), notes_, &noteCount_, symbols_,
+                                     &symbolCount_, 0);
+    }
+    // Six groups the note search passes over, then the accidental of that class from a drawing's window.
+    void AddTemplate(uint8_t cls, int x, int y, int w, int h) {
+        if (records_.empty()) {
+            records_.assign(6 * 8 * 40, 0);
+            for (int g = 0; g < 6; ++g) {
+                records_[size_t(g * 320)] = 16;
+            }
+        }
+        std::vector<uint8_t> crop(size_t(4 * h), 0);
+        for (int r = 0; r < h; ++r) {
+            for (int c = 0; c < w; ++c) {
+                const int sx = x + c, sy = y + r;
+                if ((bits_[size_t(sy * rowBytes_ + sx / 8)] >> (sx % 8)) & 1) {
+                    crop[size_t(r * 4 + c / 8)] |= uint8_t(1 << (c % 8));
+                }
+            }
+        }
+        const size_t at = records_.size();
+        records_.resize(at + 320, 0);
+        records_[at] = cls;
+        records_[at + 1] = 15;
+        TemplateRecord_MakeVariants(crop.data(), w, h, 0, 8, 8, 8, 8, 2, 2, records_.data() + at);
+        *TemplateStore_Block(8, 8) = TemplateBlock{records_.data(), uint16_t(records_.size() / 40)};
+    }
+    // A sharp centred on row y from column x: two stems, the right one higher, and two thick bars.
+    void Sharp(int x, int y) {
+        Fill(x, y - 24, x + 2, y + 28);
+        Fill(x + 10, y - 28, x + 12, y + 24);
+        Fill(x - 1, y - 9, x + 13, y - 6);
+        Fill(x - 1, y + 6, x + 13, y + 9);
+    }
+
+    TemplateBlock saved_;
+    std::vector<uint8_t> records_;
+    int width_ = 0, height_ = 0, rowBytes_ = 0;
+    std::vector<uint8_t> bits_;
+    NoteRecord notes_[kNotesAllocated];
+    int32_t noteCount_ = 0;
+    SymbolRecord symbols_[kSymbolsAllocated];
+    int32_t symbolCount_ = 0;
+};
+
+// A note on the middle line looks for its dots in the space above: one dot gives one, and further dots
+// give the count the note had before the stage.
+TEST_F(AppendagesTest, DotsCountedInTheBand) {
+    struct Case {
+        int dotsBefore;
+        std::vector<int> dots;
+        int dots_, mark;  // mark 0: none
+    };
+    const Case cases[] = {
+        {0, {230}, 1, 32},      {2, {230, 246}, 2, 33},
+        {1, {230, 246}, 1, 32}, {0, {230, 246}, 0, 0},  // back to none: no dots mark stays behind
+        {0, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        NoteRecord& n = Head(200, 16);
+        n.dots = static_cast<int16_t>(c.dotsBefore);
+        for (int x : c.dots) {
+            Dot(x, 90);
+        }
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(noteCount_, 1);
+        EXPECT_EQ(notes_[0].dots, c.dots_) << "had " << c.dotsBefore << ", " << c.dots.size() << " dots";
+        if (c.mark == 0) {
+            EXPECT_EQ(notes_[0].markCount, 0) << "had " << c.dotsBefore << ", " << c.dots.size() << " dots";
+        } else {
+            ASSERT_EQ(notes_[0].markCount, 1);
+            EXPECT_EQ(notes_[0].marks[0].code, c.mark);
+            EXPECT_EQ(notes_[0].marks[0].doubt, -5);
+            EXPECT_LE(notes_[0].marks[0].left, c.dots.back());
+            EXPECT_GE(notes_[0].marks[0].right, c.dots.back() + 5);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// Handwritten pages, tablature and special staves, and staves the description does not hold are left
+// alone.
+TEST_F(AppendagesTest, StavesAndPagesLeftAlone) {
+    for (int what = 0; what < 4; ++what) {
+        Head(200, 16);
+        Dot(230, 90);
+        if (what == 0) {
+            RecogScale.HandwrittenPage = true;
+        } else if (what == 1) {
+            staves_[0].kind = kStaveTablature;
+        } else if (what == 2) {
+            staves_[0].kind = kStaveFewLines;
+        } else {
+            Mscript_Free();
+        }
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(notes_[0].dots, 0) << "case " << what;
+        EXPECT_EQ(notes_[0].markCount, 0) << "case " << what;
+        TearDown();
+        SetUp();
+    }
+}
+
+// A sharp drawn left of a head becomes its mark; a small head looks only 5 x trunc(0.6 gap) = 60 pixels
+// to its left, a normal one 100.
+TEST_F(AppendagesTest, AccidentalLeftOfTheHeadAndTheSmallNotesReach) {
+    struct Case {
+        int sharpX;
+        bool small;
+        bool found;
+    };
+    const Case cases[] = {{370, false, true}, {318, false, true}, {318, true, false}};
+    for (const Case& c : cases) {
+        Sharp(c.sharpX, 100);
+        // A small note's windows are 0.6 gap square: its template is cut to that size.
+        const int size = c.small ? 12 : 20;
+        AddTemplate(kMarkSharp, c.sharpX - 1, 100 - size / 2, size, size);
+        NoteRecord& n = Head(400, 16);
+        n.small = c.small ? 1 : 0;
+        n.confidence = 100;  // an uncertain note's far accidental is weighed against its neighbours
+        ASSERT_TRUE(Run());
+        const bool found = notes_[0].markCount > 0 && notes_[0].marks[0].code == kMarkSharp;
+        EXPECT_EQ(found, c.found) << "sharp at " << c.sharpX << (c.small ? " small" : "");
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(AppendagesTest, DotFinderNeedsSpaceAboveAndBelow) {
+    struct Case {
+        int y0, y1;
+        bool found;
+    };
+    Dot(230, 90);
+    // The dot alone; the box starting on the dot (no space above); the box cut through the dot.
+    const Case cases[] = {{82, 98, true}, {87, 98, false}, {82, 90, false}, {200, 100, false}};
+    for (const Case& c : cases) {
+        int32_t left = 0, right = 0;
+        SetStaffScale(staves_.data(), 0);
+        EXPECT_EQ(DotFinder(Page(), 225, c.y0, 242, c.y1, 15, 17, &left, &right), c.found)
+            << c.y0 << ".." << c.y1;
+        if (c.found) {
+            EXPECT_EQ(left, 230);
+            EXPECT_EQ(right, 235);
+        }
+    }
+    int32_t left = 0, right = 0;
+    EXPECT_FALSE(DotFinder(Page(), -50, -20, -10, -5, 15, 17, &left, &right));
+    EXPECT_FALSE(DotFinder(Page(), 690, 250, 900, 400, 15, 17, &left, &right));
+}
+
+// The record passes: compound accidentals seen from two notes of a chord, shared marks, dot counts of a
+// chord, notes under another note's accidental.
+TEST_F(AppendagesTest, RecordPasses) {
+    auto mark = [](NoteRecord& n, int16_t code, int left, int right, int top, int bottom, int16_t doubt = 0) {
+        NoteMark& m = n.marks[n.markCount++];
+        m = NoteMark{};
+        m.code = code;
+        m.left = static_cast<int16_t>(left), m.right = static_cast<int16_t>(right);
+        m.top = static_cast<int16_t>(top), m.bottom = static_cast<int16_t>(bottom);
+        m.doubt = doubt;
+    };
+    // Two notes of a chord that both found the same natural-sharp pair: a natural and a sharp.
+    Head(300, 16);
+    Head(300, 18);
+    mark(notes_[0], kMarkNaturalSharp, 260, 296, 70, 130);
+    mark(notes_[1], kMarkNaturalSharp, 260, 296, 60, 120);
+    SplitCompoundAccidentals(notes_, &noteCount_);
+    EXPECT_EQ(notes_[0].marks[0].code, kMarkNatural);
+    EXPECT_EQ(notes_[1].marks[0].code, kMarkSharp);
+
+    // One accidental claimed by two notes a third apart: the more doubtful mark goes.
+    noteCount_ = 0;
+    Head(300, 16);
+    Head(300, 18);
+    mark(notes_[0], kMarkFlat, 270, 290, 70, 130, 8);
+    mark(notes_[1], kMarkFlat, 271, 291, 60, 120, 2);
+    MergeSharedAppendages(notes_, &noteCount_);
+    EXPECT_EQ(notes_[0].markCount, 0);
+    EXPECT_EQ(notes_[1].markCount, 1);
+
+    // A dotted minim and its undotted chord partner: the mean 0.5 gives both one dot.
+    noteCount_ = 0;
+    Head(300, 16, 6).dots = 1;
+    Head(300, 18, 6);
+    for (int i = 0; i < 2; ++i) {
+        notes_[i].stemLength[kStemUpRight] = 3;
+    }
+    AverageDotCount(notes_, &noteCount_, staves_.data(), StaveCount(), 0);
+    EXPECT_EQ(notes_[0].dots, 1);
+    EXPECT_EQ(notes_[1].dots, 1);
+
+    // An uncertain note whose head lies under another note's accidental is no note.
+    noteCount_ = 0;
+    Head(300, 16);
+    Head(270, 16).confidence = 60;
+    mark(notes_[0], kMarkSharp, 268, 290, 70, 130);
+    RemoveNotesOnAppendages(notes_, &noteCount_);
+    EXPECT_EQ(noteCount_, 1);
+    EXPECT_EQ(notes_[0].left, 300);
+
+    // Removing a mark moves the later ones down; an impossible index changes nothing.
+    mark(notes_[0], kMarkFlat, 0, 1, 0, 1);
+    mark(notes_[0], 149, 0, 1, 0, 1);
+    NoteRecord_RemoveHead(notes_, 0, 0);
+    ASSERT_EQ(notes_[0].markCount, 2);
+    EXPECT_EQ(notes_[0].marks[0].code, kMarkFlat);
+    NoteRecord_RemoveHead(notes_, 0, 7);
+    NoteRecord_RemoveHead(notes_, 0, -1);
+    EXPECT_EQ(notes_[0].markCount, 2);
+}
+
+// Random notes and marks under the sanitizers: heads at and beyond the page's edges, ten marks, any
+// values; the stage never reads or writes outside its arrays or the page.
+TEST_F(AppendagesTest, RandomRecordsStayInside) {
+    AddTemplate(kMarkSharp, 300, 80, 20, 20);
+    AddTemplate(kMarkFlat, 300, 80, 20, 20);
+    AddTemplate(kMarkNatural, 300, 80, 20, 20);
+    uint32_t seed = 99;
+    auto next = [&](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % range);
+    };
+    for (int i = 0; i < 300; ++i) {
+        Fill(next(700), next(260), next(700), next(260));
+        i += 10;
+    }
+    for (int i = 0; i < 40; ++i) {
+        NoteRecord& n = Head(next(760) - 30, next(40) - 5, next(9));
+        n.left = static_cast<int16_t>(next(780) - 40);
+        n.right = static_cast<int16_t>(n.left + next(40));
+        n.top = static_cast<int16_t>(next(300) - 20);
+        n.bottom = static_cast<int16_t>(n.top + next(30));
+        n.dots = static_cast<int16_t>(next(4));
+        n.small = static_cast<uint8_t>(next(2));
+        n.doubt = static_cast<int16_t>(next(10) - 3);
+        n.markCount = static_cast<int16_t>(next(11));
+        for (int k = 0; k < n.markCount; ++k) {
+            n.marks[k].code = static_cast<int16_t>(next(200));
+            n.marks[k].left = static_cast<int16_t>(next(700));
+            n.marks[k].right = static_cast<int16_t>(n.marks[k].left + next(30));
+        }
+        n.stemLength[next(4)] = static_cast<int16_t>(next(5));
+    }
+    for (int i = 0; i < 30; ++i) {
+        SymbolRecord& r = symbols_[symbolCount_++];
+        r = SymbolRecord{};
+        r.kind = static_cast<uint16_t>(next(80));
+        r.left = static_cast<int16_t>(next(760) - 30);
+        r.right = static_cast<int16_t>(r.left + next(40));
+        r.topCode = static_cast<int16_t>(next(16));
+        r.bottomCode = static_cast<int16_t>(next(16));
+        r.doubt = static_cast<int16_t>(next(10) - 5);
+    }
+    EXPECT_TRUE(Run());
+    EXPECT_LE(noteCount_, 40);
+}
+
+}  // namespace

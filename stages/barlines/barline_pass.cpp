@@ -1,0 +1,1032 @@
+// The steps run in a fixed order because each relies on what the earlier ones settled: clefs before the
+// keys that follow them, keys and times before the bar lines are lined up, and the bar lines before the
+// notes and rests that collide with them are judged. Handwritten pages skip the steps that second-guess
+// notes against printed symbols: the parser has already placed them.
+#include "stages/barlines/barline_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "assembly/stave_group_lookups.h"
+#include "handwriting/bar_results.h"
+#include "recognition/templates/template_files.h"
+#include "shell/reading_settings.h"
+#include "stages/appendages/appendage_passes.h"
+#include "stages/barlines/barline_pass_context.h"
+#include "stages/keys/key_signatures.h"
+#include "stages/symbol_arrays.h"
+
+namespace barline_pass {
+
+double Group::Gap(int32_t inGroup) const {
+    const int32_t s = PageStave(inGroup);
+    return s < 0 ? 0.0 : Stave_Gap(staves, staveCount, s);
+}
+
+int32_t Group::GapRounded(int32_t inGroup) const {
+    const int32_t s = PageStave(inGroup);
+    return s < 0 ? 0 : Stave_GapRounded(staves, staveCount, s);
+}
+
+bool Group::Append(const SymbolRecord& r) {
+    if (*count < 0 || Full()) {
+        return false;
+    }
+    symbols[*count] = r;
+    ++*count;
+    return true;
+}
+
+int32_t Group::Compact(int32_t keep) {
+    int32_t kept = 0, out = 0;
+    const int32_t n = Count();
+    for (int32_t i = 0; i < n; ++i) {
+        if (symbols[i].kind == kGoneKind) {
+            continue;
+        }
+        if (i < keep) {
+            ++kept;
+        }
+        if (out != i) {
+            symbols[out] = symbols[i];
+        }
+        ++out;
+    }
+    *count = out;
+    for (int32_t i = Notes() - 1; i >= 0; --i) {
+        if (notes[i].doubt == kGoneNote) {
+            Notes_RemoveAt(notes, noteCount, i);
+        }
+    }
+    return kept;
+}
+
+void Group::Sort() {
+    Compact();
+    Symbols_SortByStaveAndX(symbols, count);
+}
+
+int32_t Group::NoteX(int32_t i, int32_t unit) const {
+    if (StaveGroupStages.noteX != nullptr) {
+        return StaveGroupStages.noteX(notes, i, unit);
+    }
+    const NoteRecord& n = notes[i];
+    if (handwritten || n.value > 6) {
+        return n.left;
+    }
+    const int corner = (n.stemDown != 0 ? 2 : 0) + (n.stemRight != 0 ? 1 : 0);
+    if (n.stemLength[corner] < 1) {
+        return n.left;
+    }
+    const int32_t offset = n.stemShape[corner] & 0xFF;
+    return n.stemRight != 0 ? n.right + 4 * unit - offset : n.left + offset - 4 * unit;
+}
+
+SymbolRecord MakeBar(const Group& g, int32_t inGroup, int32_t kind, int32_t left, int32_t right) {
+    SymbolRecord r{};
+    const StaveRecord* s = g.Stave(inGroup);
+    r.kind = static_cast<uint16_t>(kind);
+    r.left = static_cast<int16_t>(left);
+    r.right = static_cast<int16_t>(right);
+    r.topCode = 4;
+    r.bottomCode = static_cast<int16_t>(s != nullptr ? 2 * s->lines + 2 : 12);
+    r.staveInGroup = static_cast<int16_t>(inGroup);
+    r.topLineY = static_cast<int16_t>(s != nullptr ? s->topY : 0);
+    r.staveSpace = static_cast<int16_t>(g.Gap(inGroup));
+    return r;
+}
+
+}  // namespace barline_pass
+
+namespace {
+
+using namespace barline_pass;
+
+bool StartLine(const StaveRecord& s) {
+    return s.linkA >= 0 && s.linkB >= 0;
+}
+
+bool Tab(const StaveRecord* s) {
+    return s != nullptr && s->kind == kStaveTablature;
+}
+bool Special(const StaveRecord* s) {
+    return s != nullptr && s->kind == kStaveFewLines;
+}
+
+bool Overlap(int32_t l1, int32_t r1, int32_t l2, int32_t r2) {
+    return l1 < r2 && l2 < r1;
+}
+
+void RemoveNotesOverlapping(Group& g, int32_t inGroup, int32_t left, int32_t right) {
+    for (int32_t i = 0; i < g.Notes(); ++i) {
+        const NoteRecord& n = g.notes[i];
+        if (Valid(n) && n.staveInGroup == inGroup && Overlap(n.left, n.right, left, right)) {
+            g.RemoveNote(i);
+        }
+    }
+}
+
+// 1, 2: the line joining the staves at the start of the system, and bar lines found on it.
+void StartLines(Group& g) {
+    for (int32_t n = 0; n < g.size; ++n) {
+        const StaveRecord& s = *g.Stave(n);
+        if (StartLine(s)) {
+            SymbolRecord r = MakeBar(g, n, 57, s.linkB, s.linkB);
+            r.doubt = 0;
+            g.Append(r);
+        }
+    }
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        const StaveRecord* s = g.Stave(r.staveInGroup);
+        if (s != nullptr && r.kind >= 48 && r.kind <= 56 && StartLine(*s) &&
+            r.left <= s->linkB + g.Gap(r.staveInGroup) && r.right > (s->linkA + s->linkB) / 2) {
+            g.RemoveSymbol(i);
+        }
+    }
+    g.Compact();
+}
+
+// The first clef of a stave within 4 gaps of its start, or -1.
+int32_t StartClef(const Group& g, int32_t n) {
+    const StaveRecord* s = g.Stave(n);
+    const double reach = s->leftX + 4 * g.Gap(n);
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        if (r.staveInGroup == n && IsClef(r.kind) && r.left <= reach) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// 3: the mean distance of the printed clefs from their staves' left edges.
+int32_t ClefOffset(const Group& g) {
+    int64_t sum = 0, n = 0;
+    for (int32_t s = 0; s < g.size; ++s) {
+        if (Special(g.Stave(s))) {
+            continue;
+        }
+        const int32_t i = StartClef(g, s);
+        if (i >= 0) {
+            sum += g.symbols[i].left - g.Stave(s)->leftX;
+            ++n;
+        }
+    }
+    int32_t offset = n > 0 ? static_cast<int32_t>(sum / n) : 0;
+    const int32_t gap = static_cast<int32_t>(g.Gap(0));
+    const int32_t least = g.handwritten ? gap / 2 : gap;
+    return std::max(offset, least);
+}
+
+const uint8_t* ImpliedClefEntry() {
+    static const uint8_t fallback[8] = {kSymbolImpliedClef, 0, 0, 0, 0, 0, 0, 0};
+    const TemplateBlock* block = TemplateStore_Block(8, 8);
+    if (block != nullptr && block->records != nullptr) {
+        for (int32_t t = 0; t + 8 <= block->count; t += 8) {
+            const uint8_t* entry = block->records + size_t(t) * 40;
+            if (entry[0] == kSymbolImpliedClef) {
+                return entry;
+            }
+        }
+    }
+    return fallback;
+}
+
+// 4: an implied clef on every stave that shows none.
+void ImpliedClefs(Group& g) {
+    const StaveRecord& s0 = *g.Stave(0);
+    if (g.size == 1 && !g.handwritten && s0.kind != kStaveTablature && s0.lines == 5) {
+        return;
+    }
+    const int32_t offset = ClefOffset(g);
+    for (int32_t n = 0; n < g.size; ++n) {
+        bool has = false;
+        const StaveRecord& s = *g.Stave(n);
+        const double gap = g.Gap(n);
+        for (int32_t i = 0; i < g.Count() && !has; ++i) {
+            const SymbolRecord& r = g.symbols[i];
+            has = r.staveInGroup == n && IsClef(r.kind) && r.left <= s.leftX + 4 * gap;
+        }
+        if (has) {
+            continue;
+        }
+        const int32_t W = static_cast<int32_t>(4 * gap);
+        SetStaffScale(g.staves, g.PageStave(n));
+        if (!Symbols_AddClassified(g.symbols, g.count, ImpliedClefEntry(), s.leftX + offset, W, 4, n, 90, 95,
+                                   90, gap / 2, s.topY + ScaleUnit())) {
+            return;
+        }
+        const int32_t at = *g.count - 1;
+        SymbolRecord& c = g.symbols[at];
+        c.left = static_cast<int16_t>(s.leftX + offset);
+        c.right = static_cast<int16_t>(c.left + 2 * W / 3);
+        c.topCode = 4;
+        c.bottomCode = static_cast<int16_t>(2 * s.lines + 2);
+        if (s.kind == kStaveFewLines) {
+            c.kind = 11;
+        } else if (s.kind == kStaveTablature) {
+            c.kind = s.lines == 4 ? 9 : 10;
+        } else {
+            c.kind = kSymbolImpliedClef;
+        }
+        if (s.kind != kStaveOrdinary) {
+            c.right = static_cast<int16_t>(c.left + W / 2);
+        }
+        if (g.handwritten) {
+            int32_t kind = c.kind;
+            ClefFromParserKeys(g.PageStave(n), &kind);
+            c.kind = static_cast<uint16_t>(kind);
+            continue;
+        }
+        const SymbolRecord clef = c;
+        for (int32_t i = 0; i < g.Count(); ++i) {
+            const SymbolRecord& r = g.symbols[i];
+            if (i != at && r.staveInGroup == n && !Certain(r) &&
+                Overlap(r.left, r.right, clef.left, clef.right)) {
+                g.RemoveSymbol(i);
+            }
+        }
+        RemoveNotesOverlapping(g, n, clef.left, clef.right);
+        g.Compact();
+        FindKeySignatureAfterClef(g.page, g.staves, g.staveCount, g.PageStave(n), n, g.symbols, 0, g.count);
+    }
+}
+
+// 5 to 8: notes under clefs, strokes inside symbols, bar lines at the stave start.
+void ClefsAndStrokes(Group& g) {
+    if (!g.handwritten) {
+        for (int32_t i = 0; i < g.Count(); ++i) {
+            const SymbolRecord& r = g.symbols[i];
+            if (IsAnyClef(r.kind)) {
+                RemoveNotesOverlapping(g, r.staveInGroup, r.left, r.right);
+            }
+        }
+    }
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        SymbolRecord& r = g.symbols[i];
+        const int k = r.kind;
+        if (k != 4 && k != 5 && k != 6 && k != 11 && k != 42 && k != 43) {
+            continue;
+        }
+        for (int32_t j = 0; j < g.Count(); ++j) {
+            const SymbolRecord& b = g.symbols[j];
+            if (b.kind == 48 && b.staveInGroup == r.staveInGroup && b.right >= r.left && b.left < r.right) {
+                g.RemoveSymbol(j);
+                if (r.kind == 42) {
+                    r.kind = 43;  // a common-time sign crossed by a stroke is cut time
+                }
+            }
+        }
+    }
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        const StaveRecord* s = g.Stave(r.staveInGroup);
+        if (s != nullptr && IsBar(r.kind) && r.kind != 50 &&
+            r.left < s->leftX + 2 * g.GapRounded(r.staveInGroup)) {
+            g.RemoveSymbol(i);
+        }
+    }
+    if (!g.handwritten) {
+        for (int32_t i = 0; i < g.Count(); ++i) {
+            const SymbolRecord& r = g.symbols[i];
+            if (!IsClef(r.kind)) {
+                continue;
+            }
+            for (int32_t j = 0; j < g.Notes(); ++j) {
+                const NoteRecord& n = g.notes[j];
+                if (n.doubt != kGoneNote && n.staveInGroup == r.staveInGroup && n.confidence <= 99 &&
+                    n.right >= r.left && n.left < r.right) {
+                    g.RemoveNote(j);
+                }
+            }
+        }
+    }
+    g.Sort();
+}
+
+// 10: uncertain rests at the right end of their stave.
+void RestsAtStaveEnd(Group& g) {
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        const StaveRecord* s = g.Stave(r.staveInGroup);
+        if (s != nullptr && IsRest(r.kind) && !Certain(r) &&
+            r.right >= s->rightX - g.GapRounded(r.staveInGroup)) {
+            g.RemoveSymbol(i);
+        }
+    }
+    g.Compact();
+}
+
+// Removes what a key signature at [x0, key.right] leaves no room for on its stave.
+void ClearAroundKey(Group& g, int32_t keyIndex, int32_t x0) {
+    const SymbolRecord key = g.symbols[keyIndex];
+    const int32_t n = key.staveInGroup;
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        if (i == keyIndex || r.staveInGroup != n || r.kind == kGoneKind || r.left > key.right ||
+            r.right < x0) {
+            continue;
+        }
+        const bool guarded = IsAnyClef(r.kind) || IsKey(r.kind) || r.kind == 48 || r.kind == 56;
+        if (guarded && (g.handwritten && IsAnyClef(r.kind))) {
+            continue;
+        }
+        if (guarded && !(Mid(r) >= key.left && Mid(r) <= key.right)) {
+            continue;
+        }
+        g.RemoveSymbol(i);
+    }
+    for (int32_t j = 0; j < g.Notes(); ++j) {
+        NoteRecord& note = g.notes[j];
+        if (!Valid(note) || note.staveInGroup != n) {
+            continue;
+        }
+        for (int32_t k = std::min<int32_t>(note.markCount, kMaxMarks) - 1; k >= 0; --k) {
+            const NoteMark& m = note.marks[k];
+            if (m.code >= 128 && m.code <= 134 && m.left <= key.right && m.right >= x0) {
+                NoteRecord_RemoveHead(g.notes, j, k);
+            }
+        }
+        if (note.left <= key.right && note.right >= x0) {
+            g.RemoveNote(j);
+        }
+    }
+}
+
+// The first key signature of a stave within reach of x, or -1.
+int32_t KeyNear(const Group& g, int32_t n, int32_t x, int32_t reach) {
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        if (r.staveInGroup == n && IsKey(r.kind) && std::abs(r.left - x) <= reach) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// 11: the staves of a system vote on each key signature.
+void KeyAgreement(Group& g) {
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        if (!IsKey(g.symbols[i].kind)) {
+            continue;
+        }
+        const SymbolRecord K = g.symbols[i];
+        const StaveRecord* ks = g.Stave(K.staveInGroup);
+        if (ks == nullptr) {
+            continue;
+        }
+        const int32_t four = static_cast<int32_t>(4 * g.Gap(K.staveInGroup));
+        int32_t votes[8] = {}, rep[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+        int32_t found[kGroupStaves];
+        std::fill(found, found + kGroupStaves, -1);
+        found[K.staveInGroup] = i;
+        // A count outside 0..7 cannot be a key signature: it takes no part in the vote.
+        if (K.value >= 0 && K.value <= 7) {
+            votes[K.value] = 1;
+            rep[K.value] = i;
+        }
+        for (int32_t n = 0; n < g.size; ++n) {
+            const StaveRecord* s = g.Stave(n);
+            if (n == K.staveInGroup || Tab(s) || Special(s)) {
+                continue;
+            }
+            const int32_t j = KeyNear(g, n, K.left, four / 2);
+            found[n] = j;
+            if (j >= 0) {
+                const int32_t v = g.symbols[j].value;
+                if (v >= 0 && v <= 7) {
+                    ++votes[v];
+                    rep[v] = j;
+                }
+            } else if (!g.handwritten || K.left > ks->leftX + 2 * four) {
+                ++votes[0];
+            }
+        }
+        int32_t T = 0;
+        bool twoOrMore = false;
+        for (int32_t v = 1; v <= 7; ++v) {
+            T += votes[v];
+            twoOrMore = twoOrMore || (v >= 2 && votes[v] > 0);
+        }
+        const int32_t Z = votes[0];
+        int32_t winner = 0;
+        if (T > Z || (T == Z && (T > 1 || twoOrMore))) {
+            for (int32_t v = 1; v <= 7; ++v) {
+                if (votes[v] > 0 && votes[v] >= votes[winner == 0 ? v : winner]) {
+                    winner = v;
+                }
+            }
+        }
+        if (winner == 0) {
+            for (int32_t n = 0; n < g.size; ++n) {
+                if (found[n] >= 0) {
+                    g.RemoveSymbol(found[n]);
+                }
+            }
+            i = g.Compact(i + 1) - 1;
+            continue;
+        }
+        const SymbolRecord R = g.symbols[rep[winner]];
+        for (int32_t n = 0; n < g.size; ++n) {
+            const StaveRecord* s = g.Stave(n);
+            if (Tab(s) || Special(s)) {
+                continue;
+            }
+            int32_t at = found[n];
+            if (at >= 0) {
+                SymbolRecord& r = g.symbols[at];
+                r.kind = R.kind;
+                r.value = winner;
+                r.left = R.left;
+                r.right = R.right;
+            } else {
+                SymbolRecord copy = R;
+                copy.staveInGroup = static_cast<int16_t>(n);
+                copy.value = winner;
+                copy.topCode = 0;
+                copy.bottomCode = 15;
+                if (!g.Append(copy)) {
+                    continue;
+                }
+                at = *g.count - 1;
+            }
+            const SymbolRecord key = g.symbols[at];
+            const int32_t reach = static_cast<int32_t>(key.left - 4 * g.Gap(n));
+            int32_t x0 = key.left;
+            for (int32_t j = 0; j < g.Count(); ++j) {
+                const SymbolRecord& r = g.symbols[j];
+                if (r.staveInGroup == n && (IsAnyClef(r.kind) || r.kind == 48 || r.kind == 56) &&
+                    r.left < key.left && r.right >= reach) {
+                    x0 = r.left;
+                    break;
+                }
+            }
+            ClearAroundKey(g, at, x0);
+        }
+        i = g.Compact(i + 1) - 1;
+    }
+}
+
+// 12: what overlaps a key signature on its stave.
+void KeyOverlaps(Group& g) {
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& K = g.symbols[i];
+        if (!IsKey(K.kind)) {
+            continue;
+        }
+        for (int32_t j = 0; j < g.Count(); ++j) {
+            const SymbolRecord& r = g.symbols[j];
+            if (j == i || r.kind == kGoneKind || r.staveInGroup != K.staveInGroup || r.left > K.right ||
+                r.right < K.left || (g.handwritten && IsAnyClef(r.kind))) {
+                continue;
+            }
+            const bool guarded = IsAnyClef(r.kind) || IsKey(r.kind) || r.kind == 48 || r.kind == 56;
+            if (!guarded || (Mid(r) >= K.left && Mid(r) <= K.right)) {
+                g.RemoveSymbol(j);
+            }
+        }
+    }
+    g.Compact();
+}
+
+// 13: a hidden key signature after every clef and double bar line that has none.
+void ImpliedKeys(Group& g) {
+    const int32_t n0 = g.Count();
+    for (int32_t i = 0; i < n0; ++i) {
+        const SymbolRecord a = g.symbols[i];
+        const StaveRecord* s = g.Stave(a.staveInGroup);
+        if (s == nullptr || Tab(s) || Special(s)) {
+            continue;
+        }
+        const bool clef = IsAnyClef(a.kind) && a.left <= s->leftX + 4 * g.GapRounded(a.staveInGroup);
+        if (!clef && a.kind != 49 && a.kind != 54 && a.kind != 56) {
+            continue;
+        }
+        int32_t next = -1;
+        for (int32_t j = 0; j < n0; ++j) {
+            const SymbolRecord& r = g.symbols[j];
+            if (r.staveInGroup == a.staveInGroup && r.originFlag == 0 && r.doubt <= kDoubtValid &&
+                r.left > a.left && (next < 0 || r.left < g.symbols[next].left)) {
+                next = j;
+            }
+        }
+        if (next >= 0 && IsKey(g.symbols[next].kind)) {
+            continue;
+        }
+        SymbolRecord k = MakeBar(g, a.staveInGroup, kSymbolKeyFlats, a.right + 1, a.right + 2);
+        k.value = 8;  // written as a hidden key signature without accidentals
+        k.topCode = 4;
+        k.bottomCode = 12;
+        k.doubt = 0;
+        g.Append(k);
+    }
+}
+
+// 14: nothing stands before the first clef of a stave.
+void NothingBeforeClef(Group& g) {
+    for (int32_t n = 0; n < g.size; ++n) {
+        const StaveRecord* s = g.Stave(n);
+        if (Special(s)) {
+            continue;
+        }
+        int32_t clef = -1;
+        for (int32_t i = 0; i < g.Count(); ++i) {
+            const SymbolRecord& r = g.symbols[i];
+            if (r.staveInGroup == n && IsAnyClef(r.kind) && (clef < 0 || r.left < g.symbols[clef].left)) {
+                clef = i;
+            }
+        }
+        if (clef < 0 || g.symbols[clef].left > s->leftX + 8 * g.Gap(n)) {
+            continue;
+        }
+        const int32_t x = g.symbols[clef].left;
+        for (int32_t i = 0; i < g.Count(); ++i) {
+            if (g.symbols[i].staveInGroup == n && g.symbols[i].left < x) {
+                g.RemoveSymbol(i);
+            }
+        }
+        for (int32_t j = 0; j < g.Notes(); ++j) {
+            if (Valid(g.notes[j]) && g.notes[j].staveInGroup == n && g.notes[j].left < x) {
+                g.RemoveNote(j);
+            }
+        }
+    }
+    g.Compact();
+}
+
+// 15, 16: a bar line before a time change, and cut time that is really a bar line.
+void TimeChanges(Group& g) {
+    const int32_t n0 = g.Count();
+    for (int32_t i = 0; i < n0; ++i) {
+        const SymbolRecord T = g.symbols[i];
+        if (!IsTime(T.kind) || T.topCode == 8 || !(T.kind == 42 || T.kind == 43 || T.doubt < -63)) {
+            continue;
+        }
+        bool before = false;
+        for (int32_t j = 0; j < g.Count() && !before; ++j) {
+            const SymbolRecord& r = g.symbols[j];
+            before = r.staveInGroup == T.staveInGroup &&
+                     (IsAnyClef(r.kind) || IsKey(r.kind) || IsBar(r.kind)) && r.left < T.left &&
+                     r.right >= T.left - 12 * T.staveSpace;
+        }
+        if (!before) {
+            SymbolRecord b = MakeBar(g, T.staveInGroup, 48, T.left - 2, T.left + 2);
+            b.doubt = 0;
+            g.Append(b);
+        }
+    }
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        if (r.kind != 43 || Certain(r)) {
+            continue;
+        }
+        for (int32_t j = 0; j < g.Count(); ++j) {
+            const SymbolRecord& b = g.symbols[j];
+            if (b.kind >= 49 && b.kind <= 57 && b.staveInGroup == r.staveInGroup && b.right > r.left &&
+                b.left < r.right) {
+                g.RemoveSymbol(i);
+                break;
+            }
+        }
+    }
+    g.Compact();
+}
+
+// 17: the staves of a system vote on each time signature.
+void TimeAgreement(Group& g) {
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        if (!IsTime(g.symbols[i].kind)) {
+            continue;
+        }
+        const SymbolRecord T = g.symbols[i];
+        const StaveRecord* ts = g.Stave(T.staveInGroup);
+        if (ts == nullptr) {
+            continue;
+        }
+        auto notNormal = [](const StaveRecord* s) {
+            return s->kind != kStaveOrdinary && s->kind != kStaveFewLines;
+        };
+        int32_t matched = 1, extra = notNormal(ts) ? 1 : 0;
+        bool conflict = false;
+        const int32_t reach = static_cast<int32_t>(2 * g.Gap(T.staveInGroup));
+        int32_t match[kGroupStaves];
+        bool otherKind[kGroupStaves] = {};
+        std::fill(match, match + kGroupStaves, -1);
+        match[T.staveInGroup] = i;
+        for (int32_t n = 0; n < g.size; ++n) {
+            if (n == T.staveInGroup) {
+                continue;
+            }
+            for (int32_t j = 0; j < g.Count(); ++j) {
+                const SymbolRecord& r = g.symbols[j];
+                if (r.staveInGroup != n || !IsTime(r.kind) || r.topCode != T.topCode ||
+                    std::abs(r.left - T.left) > reach) {
+                    continue;
+                }
+                if (r.kind == T.kind) {
+                    match[n] = j;
+                    otherKind[n] = false;
+                    ++matched;
+                    extra += notNormal(g.Stave(n)) ? 1 : 0;
+                    break;
+                }
+                conflict = true;
+                if (match[n] < 0) {
+                    match[n] = j;
+                    otherKind[n] = true;
+                }
+            }
+        }
+        const int32_t share =
+            matched * 100 / std::max(1, CountNoteStaves(g.staves, g.staveCount, g.first) + extra);
+        if (share > (conflict ? 50 : 30)) {
+            for (int32_t n = 0; n < g.size; ++n) {
+                int32_t at = match[n];
+                if (at < 0) {
+                    SymbolRecord copy = T;
+                    copy.staveInGroup = static_cast<int16_t>(n);
+                    if (!g.Append(copy)) {
+                        continue;
+                    }
+                    at = *g.count - 1;
+                } else if (otherKind[n]) {
+                    g.symbols[at].kind = T.kind;
+                }
+                const SymbolRecord R = g.symbols[at];
+                if (!(R.kind == 42 || R.kind == 43 || (IsDigit(R.kind) && R.doubt < -63) || Certain(R))) {
+                    continue;
+                }
+                SetStaffScale(g.staves, g.PageStave(n));
+                for (int32_t j = 0; j < g.Count(); ++j) {
+                    const SymbolRecord& r = g.symbols[j];
+                    if (j == at || r.staveInGroup != n || Certain(r) || IsAnyClef(r.kind) || IsKey(r.kind) ||
+                        IsTime(r.kind) || !Overlap(r.left, r.right, R.left, R.right)) {
+                        continue;
+                    }
+                    if (!IsBar(r.kind) || r.right > R.left + ScaleUnit()) {
+                        g.RemoveSymbol(j);
+                    }
+                }
+                for (int32_t j = 0; j < g.Notes(); ++j) {
+                    const NoteRecord& note = g.notes[j];
+                    if (Valid(note) && note.staveInGroup == n && note.left <= R.right &&
+                        note.right >= R.left) {
+                        g.RemoveNote(j);
+                    }
+                }
+            }
+        } else {
+            for (int32_t n = 0; n < g.size; ++n) {
+                if (match[n] >= 0 && !otherKind[n]) {
+                    g.RemoveSymbol(match[n]);
+                }
+            }
+        }
+        i = g.Compact(i + 1) - 1;
+    }
+}
+
+// 21 to 23: marks under symbols, long rests on notes, short rests at bar lines.
+void MarksAndRests(Group& g) {
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        const bool k = (r.kind >= 1 && r.kind <= 17) || IsTime(r.kind) || IsBar(r.kind);
+        if (!k || Certain(r)) {
+            continue;
+        }
+        for (int32_t j = 0; j < g.Notes(); ++j) {
+            if (!Valid(g.notes[j]) || g.notes[j].staveInGroup != r.staveInGroup) {
+                continue;
+            }
+            for (int32_t m = std::min<int32_t>(g.notes[j].markCount, kMaxMarks) - 1; m >= 0; --m) {
+                const NoteMark& mark = g.notes[j].marks[m];
+                if (Overlap(mark.left, mark.right, r.left, r.right)) {
+                    NoteRecord_RemoveHead(g.notes, j, m);
+                }
+            }
+        }
+    }
+    RemoveNotesOnAppendages(g.notes, g.noteCount);
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        const int32_t stave = g.PageStave(r.staveInGroup);
+        if (r.kind < 70 || r.kind > 74 || Certain(r) || stave < 0) {
+            continue;
+        }
+        const int32_t yBottom = Stave_YOfQuarterStep(g.staves, g.staveCount, stave, r.left, r.bottomCode);
+        const int32_t yTop = Stave_YOfQuarterStep(g.staves, g.staveCount, stave, r.left, r.topCode);
+        const double gap = g.Gap(r.staveInGroup);
+        for (int32_t j = 0; j < g.Notes(); ++j) {
+            const NoteRecord& n = g.notes[j];
+            if (Valid(n) && n.staveInGroup == r.staveInGroup && n.value <= 5 &&
+                Overlap(n.left, n.right, r.left, r.right) && n.top < yBottom && n.top + gap > yTop) {
+                g.RemoveSymbol(i);
+                break;
+            }
+        }
+    }
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        if ((r.kind != 68 && r.kind != 69) || Certain(r) || g.PageStave(r.staveInGroup) < 0) {
+            continue;
+        }
+        SetStaffScale(g.staves, g.PageStave(r.staveInGroup));
+        const int32_t U = ScaleUnit();
+        for (int32_t j = 0; j < g.Count(); ++j) {
+            const SymbolRecord& b = g.symbols[j];
+            if (IsBar(b.kind) && b.staveInGroup == r.staveInGroup && b.right >= r.left - U &&
+                b.left <= r.right + U) {
+                g.RemoveSymbol(i);
+                break;
+            }
+        }
+    }
+    g.Compact();
+}
+
+// 24, 27: notes standing on bar lines; a double bar line beside a note is one line cut back from it.
+void NotesOnBarlines(Group& g) {
+    for (int32_t i = 0; i < g.Notes(); ++i) {
+        const NoteRecord& n = g.notes[i];
+        const int32_t stave = g.PageStave(n.staveInGroup);
+        if (!Valid(n) || n.confidence > 99 || !(n.doubt > 0 || n.value >= 6) || stave < 0) {
+            continue;
+        }
+        SetStaffScale(g.staves, stave);
+        const int32_t H = HalfScaleUnit();
+        const int32_t x = g.NoteX(i, ScaleUnit());
+        for (int32_t j = 0; j < g.Count(); ++j) {
+            SymbolRecord& b = g.symbols[j];
+            if (!IsBar(b.kind) || b.staveInGroup != n.staveInGroup) {
+                continue;
+            }
+            const int32_t lo = b.left - H, hi = b.right + H;
+            if (!((x >= lo && x <= hi) || Overlap(n.left, n.right, lo, hi))) {
+                continue;
+            }
+            if ((b.kind == 54 || b.kind == 56) && x != Mid(b)) {
+                b.kind = 48;
+                if (x > Mid(b)) {
+                    b.right = static_cast<int16_t>(n.left - 1);
+                } else {
+                    b.left = static_cast<int16_t>(n.right + 1);
+                }
+                // A note wider than the bar line's side leaves nothing of it.
+                if (b.right < b.left) {
+                    g.RemoveSymbol(j);
+                }
+                continue;
+            }
+            g.RemoveNote(i);
+            break;
+        }
+    }
+    g.Compact();
+}
+
+// 25: nothing uncertain after a stave's closing double bar line.
+void AfterClosingBar(Group& g) {
+    g.Sort();
+    for (int32_t n = 0; n < g.size; ++n) {
+        int32_t last = -1;
+        for (int32_t i = 0; i < g.Count(); ++i) {
+            const SymbolRecord& r = g.symbols[i];
+            if (r.staveInGroup == n && IsBar(r.kind) && (last < 0 || r.right > g.symbols[last].right)) {
+                last = i;
+            }
+        }
+        if (last < 0) {
+            continue;
+        }
+        const SymbolRecord b = g.symbols[last];
+        if (b.kind != 49 && b.kind != 54 && b.kind != 56) {
+            continue;
+        }
+        for (int32_t j = 0; j < g.Notes(); ++j) {
+            const NoteRecord& note = g.notes[j];
+            if (Valid(note) && note.staveInGroup == n && note.confidence <= 99 && note.right > b.right) {
+                g.RemoveNote(j);
+            }
+        }
+        for (int32_t i = 0; i < g.Count(); ++i) {
+            const SymbolRecord& r = g.symbols[i];
+            if (r.staveInGroup == n && IsRest(r.kind) && r.doubt <= kDoubtValid && !Certain(r) &&
+                r.right > b.right) {
+                g.RemoveSymbol(i);
+            }
+        }
+    }
+    g.Compact();
+}
+
+// 26: uncertain symbols at bar lines.
+void SymbolsAtBarlines(Group& g) {
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        if (Certain(r) || IsAnyClef(r.kind) || IsKey(r.kind) || IsTime(r.kind) || IsBar(r.kind) ||
+            g.PageStave(r.staveInGroup) < 0) {
+            continue;
+        }
+        SetStaffScale(g.staves, g.PageStave(r.staveInGroup));
+        const int32_t U = ScaleUnit();
+        for (int32_t j = 0; j < g.Count(); ++j) {
+            const SymbolRecord& b = g.symbols[j];
+            if (IsBar(b.kind) && b.staveInGroup == r.staveInGroup && b.right >= r.left - U &&
+                b.left <= r.right + U) {
+                g.RemoveSymbol(i);
+                break;
+            }
+        }
+    }
+    g.Compact();
+}
+
+// 28: room after clefs for the key and time signatures.
+void RoomAfterClefs(Group& g) {
+    const double gap0 = g.Gap(0);
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord c = g.symbols[i];
+        if (!IsClef(c.kind) || c.doubt > kDoubtValid) {
+            continue;
+        }
+        int32_t end = c.right + c.staveSpace / 2;
+        for (int32_t j = 0; j < g.Count(); ++j) {
+            const SymbolRecord& r = g.symbols[j];
+            if (r.staveInGroup == c.staveInGroup && (IsKey(r.kind) || IsTime(r.kind)) && r.left >= c.right &&
+                r.left <= c.right + 8 * gap0) {
+                end = std::max<int32_t>(end, r.right);
+            }
+        }
+        for (int32_t j = 0; j < g.Count(); ++j) {
+            const SymbolRecord& r = g.symbols[j];
+            if (r.staveInGroup == c.staveInGroup && !IsClef(r.kind) && !IsKey(r.kind) && !IsTime(r.kind) &&
+                !IsBar(r.kind) && r.right > c.right && r.left < end) {
+                g.RemoveSymbol(j);
+            }
+        }
+        for (int32_t j = 0; j < g.Notes(); ++j) {
+            const NoteRecord& n = g.notes[j];
+            if (Valid(n) && n.staveInGroup == c.staveInGroup && n.right > c.right && n.left < end) {
+                g.RemoveNote(j);
+            }
+        }
+    }
+    g.Compact();
+}
+
+// 30: the start line's zone holds bar lines only.
+void StartLineZone(Group& g) {
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        const StaveRecord* s = g.Stave(r.staveInGroup);
+        if (s != nullptr && StartLine(*s) && !IsBar(r.kind) && r.left < s->linkB && r.right > s->linkA) {
+            g.RemoveSymbol(i);
+        }
+    }
+    for (int32_t j = 0; j < g.Notes(); ++j) {
+        const NoteRecord& n = g.notes[j];
+        const StaveRecord* s = g.Stave(n.staveInGroup);
+        if (s != nullptr && Valid(n) && StartLine(*s) && n.left < s->linkB && n.right > s->linkA) {
+            g.RemoveNote(j);
+        }
+    }
+    g.Sort();
+}
+
+}  // namespace
+
+void ClefFromParserKeys(int32_t stave, int32_t* kind) {
+    if (kind == nullptr) {
+        return;
+    }
+    ParserSymbolCounts counts;
+    BarResults_CountSymbols(nullptr, stave, &counts);
+    ParserKeySignature key;
+    if (counts.keySignatures <= 0 || !BarResults_GetKeySignature(nullptr, stave, 0, &key)) {
+        return;
+    }
+    const int32_t p = key.positions[0];
+    const int32_t q = key.positions[1];
+    const int32_t n = key.count;
+    int32_t result = 0;
+    if (key.sign == 2) {
+        if (p == 30) {
+            result = 8;
+        } else if (p == 31) {
+            result = n < 2 || q == 34 ? 5 : 8;
+        } else if (p == 32) {
+            result = 2;
+        } else if (p == 33) {
+            result = n < 2 ? 6 : q == 29 ? 8 : q == 36 ? 6 : 2;
+        }
+    } else if (key.sign == 1) {
+        result = p == 30 ? 6 : p == 34 ? 8 : p == 35 ? 5 : p == 36 ? 2 : 0;
+    }
+    if (result != 0) {
+        *kind = result;
+    }
+}
+
+void AddRestsToEmptyBars(SymbolRecord* symbols, int32_t* count, const StaveRecord* staves, int32_t first,
+                         int32_t staveCount, NoteRecord* notes, int32_t* noteCount) {
+    if (symbols == nullptr || count == nullptr || staves == nullptr || notes == nullptr ||
+        noteCount == nullptr) {
+        return;
+    }
+    const int32_t size = std::min(StaveGroupSize(staves, staveCount, first), kGroupStaves);
+    const int32_t n0 = std::clamp(*count, 0, kMaxSymbols);
+    const int32_t noteTotal = std::clamp(*noteCount, 0, kMaxNotes);
+    for (int32_t i = 0; i < n0; ++i) {
+        const SymbolRecord b = symbols[i];
+        if (!IsBar(b.kind) || b.doubt > kDoubtValid || b.staveInGroup < 0 || b.staveInGroup >= size ||
+            staves[first + b.staveInGroup].kind == kStaveTablature) {
+            continue;
+        }
+        int32_t pRight = staves[first + b.staveInGroup].leftX;
+        int32_t pKind = 48;
+        if (i > 0 && symbols[i - 1].staveInGroup == b.staveInGroup) {
+            pRight = symbols[i - 1].right;
+            pKind = symbols[i - 1].kind;
+        }
+        if (b.left - pRight < 3 * b.staveSpace ||
+            !(IsAnyClef(pKind) || IsKey(pKind) || IsTime(pKind) || IsBar(pKind))) {
+            continue;
+        }
+        bool note = false;
+        for (int32_t j = 0; j < noteTotal && !note; ++j) {
+            const NoteRecord& n = notes[j];
+            note = n.doubt <= kDoubtValid && n.staveInGroup == b.staveInGroup && n.left >= pRight &&
+                   n.right <= b.right;
+        }
+        if (note || *count >= kMaxSymbols) {
+            continue;
+        }
+        const int32_t mid = (b.left + pRight) / 2;
+        SymbolRecord& r = symbols[*count];
+        r = SymbolRecord{};
+        r.kind = kSymbolMultiRest;
+        r.value = 1;
+        r.left = static_cast<int16_t>(mid - 5);
+        r.right = static_cast<int16_t>(mid + 5);
+        r.topCode = 6;
+        r.bottomCode = 10;
+        r.doubt = -5;
+        r.staveInGroup = b.staveInGroup;
+        r.topLineY = b.topLineY;
+        r.staveSpace = b.staveSpace;
+        ++*count;
+    }
+}
+
+void FindBarlines(const BitPage& page, SymbolRecord* symbols, int32_t* symbolCount, const StaveRecord* staves,
+                  int32_t first, int32_t staveCount, NoteRecord* notes, int32_t* noteCount) {
+    if (symbols == nullptr || symbolCount == nullptr || staves == nullptr || notes == nullptr ||
+        noteCount == nullptr || first < 0 || first >= staveCount) {
+        return;
+    }
+    const int32_t size = std::min(StaveGroupSize(staves, staveCount, first), kGroupStaves);
+    Group g{page,       symbols, symbolCount, staves, first,
+            staveCount, notes,   noteCount,   size,   RecogScale.HandwrittenPage};
+    StartLines(g);
+    ImpliedClefs(g);
+    ClefsAndStrokes(g);
+    RestsAtStaveEnd(g);
+    if (ReadingSettings.transposingStaves == 0) {
+        KeyAgreement(g);
+    }
+    KeyOverlaps(g);
+    ImpliedKeys(g);
+    NothingBeforeClef(g);
+    TimeChanges(g);
+    TimeAgreement(g);
+    AlignBarlines(g);
+    g.Sort();
+    KeepTimeDigitsTogether(g);
+    if (!g.handwritten) {
+        MarksAndRests(g);
+        NotesOnBarlines(g);
+    }
+    AfterClosingBar(g);
+    if (!g.handwritten) {
+        SymbolsAtBarlines(g);
+        NotesOnBarlines(g);
+        RoomAfterClefs(g);
+    }
+    g.Sort();
+    AddRestsToEmptyBars(symbols, symbolCount, staves, first, staveCount, notes, noteCount);
+    StartLineZone(g);
+}
+
+bool BarlinePass_GroupStage(StaveGroupContext* group) {
+    if (group == nullptr || group->arrays == nullptr || group->staveCount == nullptr) {
+        return true;
+    }
+    const BitPage page{group->copy, (group->width + 31) / 32 - 1, group->width, group->height};
+    PageArrays& a = *group->arrays;
+    FindBarlines(page, a.symbols, &a.symbolCount, group->staves, group->first, *group->staveCount, a.notes,
+                 &a.noteCount);
+    return true;
+}

@@ -1,0 +1,375 @@
+// The bar-line pass on records made by hand: one system of one or two five-line staves (gap 20, from
+// x 20 to 680, top lines at 100 and 300) on a blank page, each stave opening with a treble clef unless
+// a case says otherwise.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "assembly/stave_group_lookups.h"
+#include "handwriting/bar_results.h"
+#include "shell/reading_settings.h"
+#include "stages/barlines/barline_pass.h"
+#include "stages/symbol_arrays.h"
+
+namespace {
+
+class BarlinePassTest : public ::testing::Test {
+public:
+    void SetUp() override { bits_.assign(size_t(4 * 22 * 500), 0); }
+    void TearDown() override {
+        ReadingSettings.transposingStaves = 0;
+        RecogScale.HandwrittenPage = false;
+        BarResults_Clear();
+    }
+
+    // A system of `n` staves, the page's last; with clefs on the staves listed.
+    void System(int n, std::vector<int> clefs = {0, 1}) {
+        staves_.clear();
+        for (int i = 0; i < n; ++i) {
+            StaveRecord s{};
+            s.leftX = 20;
+            s.rightX = 680;
+            s.topY = static_cast<int16_t>(100 + 200 * i);
+            s.bottomY = static_cast<int16_t>(s.topY + 80);
+            s.rightY = s.topY;
+            s.lines = 5;
+            s.valueB = 2;
+            s.system = 0;
+            s.indexInSystem = static_cast<int16_t>(i + 1);
+            s.kind = kStaveOrdinary;
+            s.linkA = s.linkB = -1;
+            staves_.push_back(s);
+        }
+        for (int c : clefs) {
+            if (c < n) {
+                Add(2, c, 25, 45);
+            }
+        }
+    }
+    SymbolRecord& Add(int kind, int stave, int left, int right, int value = 0) {
+        SymbolRecord& r = symbols_[count_++];
+        r = SymbolRecord{};
+        r.kind = static_cast<uint16_t>(kind);
+        r.value = value;
+        r.staveInGroup = static_cast<int16_t>(stave);
+        r.left = static_cast<int16_t>(left);
+        r.right = static_cast<int16_t>(right);
+        r.topCode = 4;
+        r.bottomCode = 12;
+        r.staveSpace = 20;
+        r.topLineY = stave < int(staves_.size()) ? staves_[size_t(stave)].topY : 0;
+        return r;
+    }
+    NoteRecord& Note(int stave, int left, int value = 5) {
+        NoteRecord& n = notes_[noteCount_++];
+        n = NoteRecord{};
+        n.staveInGroup = static_cast<int16_t>(stave);
+        n.left = static_cast<int16_t>(left);
+        n.right = static_cast<int16_t>(left + 24);
+        n.top = static_cast<int16_t>(staves_[size_t(stave)].topY + 30);
+        n.bottom = static_cast<int16_t>(n.top + 20);
+        n.position = 16;
+        n.value = value;
+        n.confidence = 100;
+        n.space = 20;
+        return n;
+    }
+    void Run() {
+        const BitPage page{bits_.data(), 21, 700, 500};
+        FindBarlines(page, symbols_, &count_, staves_.data(), 0, int32_t(staves_.size()), notes_,
+                     &noteCount_);
+    }
+    // The records of a kind range as "kind:value:left-right@stave", in array order.
+    std::string Of(int from, int to) const {
+        std::string out;
+        for (int i = 0; i < count_; ++i) {
+            const SymbolRecord& r = symbols_[i];
+            if (r.kind >= from && r.kind <= to) {
+                out += std::to_string(r.kind) + ":" + std::to_string(r.value) + ":" + std::to_string(r.left) +
+                       "-" + std::to_string(r.right) + "@" + std::to_string(r.staveInGroup) + " ";
+            }
+        }
+        return out;
+    }
+
+    std::vector<uint8_t> bits_;
+    std::vector<StaveRecord> staves_;
+    SymbolRecord symbols_[kSymbolsAllocated];
+    int32_t count_ = 0;
+    NoteRecord notes_[kNotesAllocated];
+    int32_t noteCount_ = 0;
+};
+
+// The cases of the pass, each a small system and the records that must come out of it.
+TEST_F(BarlinePassTest, CasesOfThePass) {
+    struct Case {
+        const char* what;
+        void (*make)(BarlinePassTest&);
+        int from, to;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a single printed stave gets no implied clef", [](BarlinePassTest& t) { t.System(1, {}); }, 1, 15,
+         ""},
+        {"the second stave of a system without a clef gets an implied one",
+         [](BarlinePassTest& t) { t.System(2, {0}); }, 15, 15, "15:0:40-93@1 "},
+        {"one sharp against none: the key goes",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Add(17, 0, 50, 70, 1);
+         },
+         17, 17, ""},
+        {"two sharps against none: both staves get two",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Add(17, 0, 50, 80, 2);
+         },
+         17, 17, "17:2:50-80@0 17:2:50-80@1 "},
+        {"common time crossed by a single bar line is cut time",
+         [](BarlinePassTest& t) {
+             t.System(1);
+             t.Add(42, 0, 60, 80).topCode = 6;
+             t.Add(48, 0, 69, 71);
+             t.Note(0, 120);
+         },
+         42, 48, "43:0:60-80@0 "},
+        {"a double bar line before any note is a start repeat",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Add(54, 0, 100, 106);
+             t.Add(54, 1, 100, 106);
+             t.Note(0, 200);
+         },
+         48, 56, "50:0:100-106@0 50:0:100-106@1 "},
+        {"a double bar line over a single one before any note: the start repeat reaches both staves",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Add(54, 0, 100, 106);
+             t.Add(48, 1, 101, 103);
+             t.Note(0, 200);
+         },
+         48, 56, "50:0:100-106@0 50:0:101-103@1 "},
+        {"after a note it stays a double bar line",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Note(0, 70);
+             t.Add(54, 0, 100, 106);
+             t.Add(54, 1, 100, 106);
+         },
+         48, 56, "54:0:100-106@0 54:0:100-106@1 "},
+        {"an end repeat at the right end of the page's last system is final",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Note(0, 300);
+             t.Add(51, 0, 660, 680);
+             t.Add(51, 1, 660, 680);
+         },
+         48, 56, "55:0:660-680@0 55:0:660-680@1 "},
+        {"an end repeat inside the stave stays one",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Note(0, 300);
+             t.Add(51, 0, 400, 410);
+             t.Add(51, 1, 400, 410);
+         },
+         48, 56, "51:0:400-410@0 51:0:400-410@1 "},
+        {"a bar line on one stave of two is not a common place",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Add(48, 0, 300, 302);
+         },
+         48, 56, ""},
+        {"a bar line on the first stave only reaches the second when most staves have one",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Add(48, 0, 300, 302);
+             t.Add(48, 1, 303, 305);
+         },
+         48, 56, "48:0:300-302@0 48:0:303-305@1 "},
+        {"two bar lines 61 px apart with no note between: a one-bar rest in the middle",
+         [](BarlinePassTest& t) {
+             t.System(1);
+             t.Note(0, 100);
+             t.Add(48, 0, 198, 200);
+             t.Add(48, 0, 261, 263);
+         },
+         74, 74, "74:1:225-235@0 "},
+        {"59 px apart: too narrow a bar for a rest",
+         [](BarlinePassTest& t) {
+             t.System(1);
+             t.Note(0, 100);
+             t.Add(48, 0, 198, 200);
+             t.Add(48, 0, 259, 261);
+         },
+         74, 74, ""},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        noteCount_ = 0;
+        c.make(*this);
+        Run();
+        EXPECT_EQ(Of(c.from, c.to), c.expected) << c.what;
+    }
+}
+
+TEST_F(BarlinePassTest, TransposingStavesKeepTheirKeys) {
+    for (uint8_t transposing : {0, 1}) {
+        ReadingSettings.transposingStaves = transposing;
+        count_ = 0;
+        System(2);
+        Add(17, 0, 50, 80, 2);
+        Add(16, 1, 50, 70, 1);
+        Run();
+        EXPECT_EQ(Of(16, 17), transposing ? "17:2:50-80@0 16:1:50-70@1 " : "17:2:50-80@0 17:2:50-80@1 ")
+            << "transposing " << int(transposing);
+    }
+}
+
+// Key counts the parser could give beyond 7 take no part in the vote; hidden keys follow clefs with none.
+TEST_F(BarlinePassTest, ImpossibleKeyCountsDoNotVote) {
+    System(2);
+    Add(17, 0, 50, 80, 200);
+    Add(17, 1, 50, 80, 2);
+    Run();
+    EXPECT_EQ(Of(17, 17), "17:2:50-80@0 17:2:50-80@1 ");
+    count_ = 0;
+    System(1);
+    Run();
+    EXPECT_EQ(Of(16, 16), "16:8:46-47@0 ");
+}
+
+// A stave keeps 127 bar lines for the alignment; the array never takes a 1,025th record.
+TEST_F(BarlinePassTest, LimitsOfTheTables) {
+    System(1);
+    staves_[0].rightX = 32000;
+    // 70 pixels apart: each place of the sweep, which moves on by three gaps, holds one.
+    for (int k = 0; k < 128; ++k) {
+        Add(48, 0, 100 + 70 * k, 102 + 70 * k);
+    }
+    for (int k = 0; k < 128; ++k) {
+        Note(0, 110 + 70 * k);
+    }
+    Run();
+    int bars = 0;
+    for (int i = 0; i < count_; ++i) {
+        bars += symbols_[i].kind == 48 ? 1 : 0;
+    }
+    EXPECT_EQ(bars, 127);
+
+    count_ = 0;
+    noteCount_ = 0;
+    System(2);
+    while (count_ < kMaxSymbols) {
+        Add(48, count_ % 2, 100 + 20 * (count_ / 2), 101 + 20 * (count_ / 2));
+    }
+    Run();
+    EXPECT_LE(count_, kMaxSymbols);
+}
+
+TEST_F(BarlinePassTest, DoubleBarLineBesideANoteIsCutBackToOneSide) {
+    // A doubtful note touching the double bar line on its right: the line becomes one single line on
+    // the side away from the note.
+    System(1);
+    Note(0, 200);
+    NoteRecord& n = Note(0, 307);
+    n.confidence = 50;
+    n.doubt = 2;
+    Add(54, 0, 296, 306);
+    Run();
+    EXPECT_EQ(Of(48, 56), "48:0:296-306@0 ");
+    // Once single, the line is judged again and the doubtful note on it goes.
+    EXPECT_EQ(noteCount_, 1);
+    // The same note read by a stem on its left, left of the line's middle: cut back to the right of
+    // the note, nothing of the line would be left, and the line goes.
+    count_ = 0;
+    noteCount_ = 0;
+    System(1);
+    Note(0, 200);
+    NoteRecord& stemmed = Note(0, 307);
+    stemmed.confidence = 50;
+    stemmed.doubt = 2;
+    stemmed.stemDown = 1;
+    stemmed.stemLength[kStemDownLeft] = 3;
+    stemmed.stemShape[kStemDownLeft] = 2;
+    Add(54, 0, 296, 306);
+    Run();
+    EXPECT_EQ(Of(48, 56), "");
+}
+
+// On a handwritten page an implied clef takes its kind from the parser's key signature.
+TEST_F(BarlinePassTest, ClefFromTheParsersKeys) {
+    struct Case {
+        uint8_t sign, p, q, n;
+        int kind;
+    };
+    const Case cases[] = {{2, 30, 0, 1, 8},  {2, 31, 0, 1, 5},  {2, 31, 34, 2, 5}, {2, 31, 30, 2, 8},
+                          {2, 32, 0, 1, 2},  {2, 33, 0, 1, 6},  {2, 33, 29, 2, 8}, {2, 33, 36, 2, 6},
+                          {2, 33, 30, 2, 2}, {1, 30, 0, 1, 6},  {1, 34, 0, 1, 8},  {1, 35, 0, 1, 5},
+                          {1, 36, 0, 1, 2},  {1, 31, 0, 1, 15}, {0, 30, 0, 1, 15}};
+    for (const Case& c : cases) {
+        ParserKeySignature key;
+        key.sign = c.sign;
+        key.positions[0] = c.p;
+        key.positions[1] = c.q;
+        key.count = c.n;
+        BarResults_SetStaveKeys(3, {key});
+        int32_t kind = 15;
+        ClefFromParserKeys(3, &kind);
+        EXPECT_EQ(kind, c.kind) << "sign " << int(c.sign) << " p " << int(c.p) << " q " << int(c.q);
+    }
+    BarResults_Clear();
+    int32_t kind = 15;
+    ClefFromParserKeys(3, &kind);
+    EXPECT_EQ(kind, 15) << "no results: the stand-in parser's answer";
+}
+
+// Random records under the sanitizers: every kind, value and box, notes with marks, staves at the edges.
+TEST_F(BarlinePassTest, RandomRecordsStayInsideTheArrays) {
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % range);
+    };
+    for (int round = 0; round < 20; ++round) {
+        count_ = 0;
+        noteCount_ = 0;
+        System(2, {});
+        staves_[1].kind = static_cast<uint16_t>(next(3));
+        if (round % 3 == 0) {
+            staves_[0].linkA = 0;
+            staves_[0].linkB = 30;
+        }
+        RecogScale.HandwrittenPage = round % 4 == 1;
+        const int symbols = round == 0 ? kMaxSymbols : next(200);
+        for (int i = 0; i < symbols; ++i) {
+            const int left = next(760) - 30;
+            SymbolRecord& r =
+                Add(next(80), next(3) == 0 ? next(4) : next(2), left, left + next(60), next(256));
+            r.doubt = static_cast<int16_t>(next(140) - 128);
+            r.contextScore = static_cast<int16_t>(next(2) * 100);
+            r.topCode = static_cast<int16_t>(next(16));
+            r.bottomCode = static_cast<int16_t>(next(16));
+            if (r.staveInGroup > 1) {
+                r.staveInGroup = 1;
+            }
+        }
+        for (int i = 0; i < 100; ++i) {
+            NoteRecord& n = Note(next(2), next(740) - 20, next(9));
+            n.doubt = static_cast<int16_t>(next(12) - 3);
+            n.confidence = static_cast<int16_t>(next(2) * 100);
+            n.markCount = static_cast<int16_t>(next(11));
+            for (int k = 0; k < n.markCount; ++k) {
+                n.marks[k].code = static_cast<int16_t>(120 + next(20));
+                n.marks[k].left = static_cast<int16_t>(next(700));
+                n.marks[k].right = static_cast<int16_t>(n.marks[k].left + next(30));
+            }
+            n.stemLength[next(4)] = static_cast<int16_t>(next(4));
+        }
+        Run();
+        EXPECT_LE(count_, kMaxSymbols);
+        EXPECT_LE(noteCount_, kMaxNotes);
+    }
+}
+
+}  // namespace

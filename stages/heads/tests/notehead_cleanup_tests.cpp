@@ -1,0 +1,210 @@
+// The clean-up passes over a stave's new heads: the confidence filter, the duplicate compaction, the
+// post-pass cases, and the unit's routines that no pass calls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "stages/heads/notehead_cleanup.h"
+
+namespace {
+
+NoteRecord Head(int position, int value, int left, int confidence, int width = 24, int small = 0) {
+    NoteRecord n{};
+    n.position = static_cast<int16_t>(position);
+    n.value = value;
+    n.left = static_cast<int16_t>(left);
+    n.right = static_cast<int16_t>(left + width);
+    // Half a gap (10) per position, the bottom line (12) at y 380.
+    n.top = static_cast<int16_t>(380 - (position - 12) * 10 - 10);
+    n.bottom = static_cast<int16_t>(n.top + 20);
+    n.confidence = static_cast<int16_t>(confidence);
+    n.small = static_cast<uint8_t>(small);
+    return n;
+}
+
+TEST(NoteheadFilter, ConfidenceBecomesDoubt) {
+    struct Case {
+        int value, confidence, doubt;  // doubt -100: removed
+    };
+    const Case cases[] = {
+        {5, 100, -5},  {5, 96, 0},    {5, 92, 5},  {5, 91, -100},
+        {5, 90, -100}, {6, 100, -5},  {7, 100, 5}, {7, 91, -100},  // a semibreve is always doubtful
+        {8, 88, 2},    {8, 100, -12}, {8, 86, 5},  {8, 85, -100},  // the caller's 86 and 90
+    };
+    for (const Case& c : cases) {
+        std::vector<NoteRecord> notes = {Head(14, c.value, 100, c.confidence)};
+        int32_t count = 1;
+        FilterNoteheadConfidence(notes.data(), 0, &count, 86, 90);
+        const std::string label = "value " + std::to_string(c.value) + " at " + std::to_string(c.confidence);
+        if (c.doubt == -100) {
+            EXPECT_EQ(count, 0) << label;
+        } else {
+            ASSERT_EQ(count, 1) << label;
+            EXPECT_EQ(notes[0].doubt, c.doubt) << label;
+        }
+    }
+}
+
+TEST(NoteheadFilter, StartsAtFirstAndRemovesInPlace) {
+    std::vector<NoteRecord> notes = {Head(14, 5, 100, 50), Head(14, 5, 200, 80), Head(16, 5, 300, 100),
+                                     Head(18, 5, 400, 91)};
+    int32_t count = 4;
+    FilterNoteheadConfidence(notes.data(), 1, &count, 86, 90);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(notes[0].confidence, 50);  // before first: untouched
+    EXPECT_EQ(notes[1].left, 300);
+    notes[1].voice = 2;
+    ClearNoteVoices(notes.data(), 0, &count);
+    EXPECT_EQ(notes[1].voice, 0);
+}
+
+TEST(NoteheadCompaction, KeepsTheBetterOfEachDuplicate) {
+    struct Case {
+        const char* name;
+        std::vector<NoteRecord> notes;
+        std::vector<int> kept;  // lefts of the survivors, in order
+    };
+    const Case cases[] = {
+        {"the more confident", {Head(14, 5, 100, 95), Head(14, 5, 104, 99)}, {104}},
+        {"equal: the wider", {Head(14, 5, 100, 99, 24), Head(14, 5, 102, 99, 20)}, {100}},
+        {"equal and as wide: the later", {Head(14, 5, 100, 99), Head(14, 5, 100, 99)}, {100}},
+        {"little overlap: both", {Head(14, 5, 100, 99), Head(14, 5, 119, 99)}, {100, 119}},
+        {"other position: both", {Head(14, 5, 100, 99), Head(15, 5, 100, 99)}, {100, 100}},
+        {"semibreve before a black head", {Head(14, 7, 100, 100), Head(14, 5, 100, 95)}, {100}},
+        {"black head before a breve", {Head(14, 5, 100, 92), Head(14, 8, 101, 100)}, {100}},
+    };
+    for (const Case& c : cases) {
+        std::vector<NoteRecord> notes = c.notes;
+        int32_t count = static_cast<int32_t>(notes.size());
+        EXPECT_TRUE(NotesCompactDuplicates(nullptr, notes.data(), &count, 0)) << c.name;
+        std::vector<int> kept;
+        for (int32_t i = 0; i < count; ++i) {
+            kept.push_back(notes[i].left);
+        }
+        EXPECT_EQ(kept, c.kept) << c.name;
+        if (std::string(c.name) == "semibreve before a black head") {
+            EXPECT_EQ(notes[0].value, 5);
+        }
+    }
+}
+
+// The post-pass cases: what each record list leaves, as (position, value, left) of the survivors.
+TEST(NoteheadCleanUp, Cases) {
+    struct Survivor {
+        int position, value, left;
+        bool operator==(const Survivor&) const = default;
+    };
+    auto stemmed = [](NoteRecord n, int spaces) {
+        n.stemLength[kStemUpRight] = static_cast<int16_t>(spaces);
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::vector<NoteRecord> notes;
+        std::vector<Survivor> kept;
+    };
+    const Case cases[] = {
+        {"one black head twice at one position: the more confident",
+         {Head(14, 5, 100, 95), Head(14, 5, 104, 99)},
+         {{14, 5, 104}}},
+        {"a semibreve and a black head at one place both stay",
+         {Head(14, 7, 100, 100), Head(14, 5, 100, 95)},
+         {{14, 7, 100}, {14, 5, 100}}},
+        {"a stack at 14, 15, 16 with the best at 16 keeps the even positions",
+         {Head(14, 5, 100, 96), Head(15, 5, 100, 97), Head(16, 5, 100, 100)},
+         {{14, 5, 100}, {16, 5, 100}}},
+        {"a small head over a black head goes",
+         {Head(14, 5, 100, 100), Head(14, 5, 104, 100, 14, 1)},
+         {{14, 5, 100}}},
+        {"a small head over a lone minim stays",
+         {Head(14, 6, 100, 100), Head(14, 5, 104, 100, 14, 1)},
+         {{14, 6, 100}, {14, 5, 104}}},
+        {"a stemless head left of a stemmed one goes",
+         {Head(14, 5, 100, 100), stemmed(Head(14, 5, 140, 100), 3)},
+         {{14, 5, 140}}},
+        {"with a stem of two spaces of its own it stays",
+         {stemmed(Head(14, 5, 100, 100), 2), stemmed(Head(14, 5, 140, 100), 3)},
+         {{14, 5, 100}, {14, 5, 140}}},
+        {"a head between two real ones goes",
+         {Head(14, 5, 100, 100), Head(14, 5, 112, 100), Head(14, 5, 124, 100)},
+         {{14, 5, 100}, {14, 5, 124}}},
+        {"a head with open heads a step above and below goes",
+         {Head(15, 5, 100, 100), Head(16, 6, 110, 100), Head(14, 6, 90, 100)},
+         {{16, 6, 110}, {14, 6, 90}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<NoteRecord> notes = c.notes;
+        int32_t count = static_cast<int32_t>(notes.size());
+        const int32_t staves = 1;
+        CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 0, nullptr);
+        std::vector<Survivor> kept;
+        for (int32_t i = 0; i < count; ++i) {
+            kept.push_back({notes[i].position, notes[i].value, notes[i].left});
+        }
+        EXPECT_EQ(kept, c.kept) << c.name;
+    }
+}
+
+TEST(NoteheadCleanUp, MeasuresTheStemsOfTheStavesRecords) {
+    static int32_t measuredFrom = -1;
+    std::vector<NoteRecord> notes = {Head(14, 5, 100, 100), Head(18, 5, 200, 100)};
+    int32_t count = 2;
+    const int32_t staves = 1;
+    CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 1,
+                        [](const uint8_t*, int32_t, NoteRecord* n, int32_t*, int32_t, const StaveRecord*,
+                           int32_t, int32_t, int32_t first, float halfSpace) {
+                            measuredFrom = first;
+                            EXPECT_FLOAT_EQ(halfSpace, 10.0f);
+                            n[first].stemLength[kStemDownLeft] = 3;
+                        });
+    EXPECT_EQ(measuredFrom, 1);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(notes[1].stemLength[kStemDownLeft], 3);
+}
+
+TEST(NoteheadCleanUp, UncalledRoutines) {
+    // The limit predicate.
+    EXPECT_TRUE(Notehead_ReachesLimit(10, 0, 0, 0, 0, 10, 5));
+    EXPECT_FALSE(Notehead_ReachesLimit(5, 1, 1, 1, 1, 10, 5));
+    EXPECT_TRUE(Notehead_ReachesLimit(5, 0, 0, 5, 0, 10, 5));
+    EXPECT_FALSE(Notehead_ReachesLimit(5, 4, 0, 0, 4, 10, 5));  // a1 and b2 count only below 3
+    EXPECT_TRUE(Notehead_ReachesLimit(5, 4, 0, 1, 4, 10, 2));
+
+    // The x after a sure symbol of the stave.
+    SymbolRecord symbols[3] = {};
+    symbols[0] = {}, symbols[0].left = 100, symbols[0].right = 140, symbols[0].staveInGroup = 1;
+    symbols[1] = {}, symbols[1].left = 100, symbols[1].right = 140, symbols[1].doubt = 3;
+    symbols[2] = {}, symbols[2].left = 100, symbols[2].right = 140;
+    EXPECT_EQ(Notehead_XAfterSymbol(symbols, 3, 0, 120, 160), 130);  // overlap 20 > 10: 140 - 10
+    EXPECT_EQ(Notehead_XAfterSymbol(symbols, 3, 0, 138, 178), 138);  // overlap 2: none
+    EXPECT_EQ(Notehead_XAfterSymbol(symbols, 0, 0, 120, 160), 120);
+
+    // The largest jump removes the listed notes from there on.
+    std::vector<NoteRecord> notes = {Head(10, 5, 0, 100), Head(11, 5, 30, 100), Head(12, 5, 60, 100),
+                                     Head(13, 5, 90, 100)};
+    int32_t count = 4;
+    const int32_t values[] = {10, 12, 40, 41};
+    int32_t indices[] = {0, 1, 2, 3};
+    EXPECT_EQ(Notehead_RemoveAfterLargestJump(notes.data(), &count, values, indices, 4), 2);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(notes[1].left, 30);
+
+    // Ink in the top eighth of a box; the box may reach past the image.
+    const int32_t rowBytes = 4;
+    std::vector<uint8_t> image(rowBytes * 16, 0);
+    image[0] = 0x0F;  // four pixels of row 0
+    EXPECT_TRUE(Notehead_InkInTopEighth(image.data(), rowBytes, 32, 16, 0, 0, 15, 15));
+    EXPECT_FALSE(Notehead_InkInTopEighth(image.data(), rowBytes, 32, 16, 0, 0, 31, 15));
+    EXPECT_FALSE(Notehead_InkInTopEighth(image.data(), rowBytes, 32, 16, -40, -40, 60, 60));
+
+    // Rating levels.
+    EXPECT_EQ(Notehead_RateStroke(10, 45), 0);
+    EXPECT_EQ(Notehead_RateStroke(30, 45), 1);
+    EXPECT_EQ(Notehead_RateStroke(70, 45), 3);
+    EXPECT_EQ(Notehead_RateStroke(70, 5), 2);
+    EXPECT_EQ(Notehead_RateAngle(5, 30, 30), 0);
+    EXPECT_EQ(Notehead_RateAngle(45, 30, 10), 2);
+}
+
+}  // namespace

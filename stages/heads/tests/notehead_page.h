@@ -1,0 +1,140 @@
+// A drawn 300-dpi page for the notehead tests: one level five-line stave (gap 20, lines 2 pixels thick)
+// with filled and open heads drawn as tilted ellipses, ledger lines where a head needs them, and an engine
+// score description that holds the stave (empty), so that the evaluator may rate places on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/roots/roots.h"
+#include "recognition/recog_state.h"
+#include "recognition/templates/template_files.h"
+#include "shell/reading_settings.h"
+#include "stages/heads/notehead_search.h"
+#include "stages/tests/engine_test_page.h"
+
+class NoteheadPageTest : public EngineTestPage {
+protected:
+    static constexpr int kWidth = 1200;
+    static constexpr int kHeight = 700;
+    static constexpr int kTop = 300;
+    static constexpr int kGap = 20;
+
+    static void SetUpTestSuite() {
+        Roots_SetResources(std::string(TESSARELLE_SOURCE_DIR) + "/resources");
+        NotationData_Load();
+    }
+    static void TearDownTestSuite() {
+        TemplateFiles_Free();
+        Roots_SetResources("");
+    }
+
+    void SetUp() override {
+        MakePage({0});
+        saved_ = ReadingSettings;
+        RecogState.suppressProgress = true;
+        RecogState.useParser = false;
+        RecogState.stopRequested = false;
+        rowBytes_ = 4 * ((kWidth + 31) / 32);
+        bits_.assign(static_cast<size_t>(rowBytes_) * kHeight, 0);
+        stave_ = {};
+        stave_.leftX = 100;
+        stave_.rightX = 1100;
+        stave_.topY = kTop;
+        stave_.bottomY = kTop + 4 * kGap;
+        stave_.rightY = kTop;
+        stave_.middleY = kTop;
+        stave_.lines = 5;
+        stave_.valueB = 2;
+        stave_.system = 0;
+        stave_.kind = kStaveOrdinary;
+        for (int k = 0; k < 5; ++k) {
+            Rule(stave_.leftX, stave_.rightX, kTop + k * kGap);
+        }
+        // The stem measurement reads the page being read, which these tests do not set up.
+        savedHooks_ = NoteheadStages;
+        NoteheadStages.measureNoteStems = nullptr;
+        notes_.assign(kNotesAllocated, NoteRecord{});
+        count_ = 0;
+    }
+    void TearDown() override {
+        ReadingSettings = saved_;
+        NoteheadStages = savedHooks_;
+        RecogState.stopRequested = false;
+        EngineTestPage::TearDown();
+    }
+
+    void Set(int x, int y) {
+        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
+            bits_[static_cast<size_t>(y) * rowBytes_ + x / 8] |= static_cast<uint8_t>(1 << (x % 8));
+    }
+    // A line 2 pixels thick whose upper row is y - 1.
+    void Rule(int x0, int x1, int y) {
+        for (int x = x0; x <= x1; ++x) {
+            Set(x, y - 1);
+            Set(x, y);
+        }
+    }
+    static int YOf(int position) { return kTop + (20 - position) * kGap / 2; }
+
+    // The filled and the open head as the music font draws them at a gap of 20 pixels (copied from its
+    // FreeType render at the size the template generator uses), 24 and 25 pixels wide, 20 high.
+    static constexpr const char* kFilled[20] = {
+        "............#######.....", "..........###########...", "........##############..",
+        "......#################.", ".....##################.", "....####################",
+        "...#####################", "..######################", ".######################.",
+        ".######################.", ".######################.", "######################..",
+        "######################..", "#####################...", "####################....",
+        "###################.....", ".################.......", "..##############........",
+        "...###########..........", ".....######.............."};
+    static constexpr const char* kOpen[20] = {
+        "..............########...", "..........##############.", ".......############..###.",
+        "......##########......###", "....##########.........##", "...##########..........##",
+        "...########............##", "..########............###", "..######.............####",
+        ".######.............####.", ".#####............######.", ".###.............######..",
+        "###............########..", "###...........########...", "##..........##########...",
+        "##.........##########....", "###......##########......", ".###...###########.......",
+        ".##############..........", "...#########............."};
+
+    // A head whose left edge is x, centred on the position's row; ledger lines are drawn out to it.
+    void Head(int x, int position, bool open) {
+        const int top = YOf(position) - 10;
+        for (int r = 0; r < 20; ++r) {
+            const char* row = open ? kOpen[r] : kFilled[r];
+            for (int c = 0; row[c] != 0; ++c) {
+                if (row[c] == '#')
+                    Set(x + c, top + r);
+            }
+        }
+        for (int p = 22; p <= position; p += 2)
+            Rule(x - 5, x + 29, YOf(p));
+        for (int p = 10; p >= position; p -= 2)
+            Rule(x - 5, x + 29, YOf(p));
+    }
+
+    NoteheadPage Page() const { return {bits_.data(), rowBytes_, kWidth, kHeight}; }
+
+    bool Run() {
+        const int32_t count = 1;
+        return RecogniseNoteheads(Page(), &stave_, &count, 0, notes_.data(), &count_, 0, 0);
+    }
+
+    std::vector<NoteRecord> Live() const {
+        std::vector<NoteRecord> live;
+        for (int32_t i = 0; i < count_; ++i) {
+            if (notes_[i].doubt <= kDoubtValid)
+                live.push_back(notes_[i]);
+        }
+        return live;
+    }
+
+    std::vector<uint8_t> bits_;
+    int32_t rowBytes_ = 0;
+    StaveRecord stave_{};
+    std::vector<NoteRecord> notes_;
+    int32_t count_ = 0;
+    ReadingSettingsRecord saved_;
+    NoteheadHooks savedHooks_;
+};

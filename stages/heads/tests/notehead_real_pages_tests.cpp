@@ -1,0 +1,165 @@
+// The notehead stage on real engraved pages (LilyPond renders of the public MusicXML test suite at 300 dpi,
+// see tools/head_test_pages/): the page's staves found and the engine's description read as the
+// recognition task has them, then every stave searched. Every head the MusicXML places within five ledger
+// lines has a live record at its position, in reading order, and no record lies off a head. (The full page
+// 01a is read by the benchmark: the engine's pass over it takes too long under the sanitizers.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "documents/page_buffer.h"
+#include "engine/engine_driver.h"
+#include "engine/one_bit_page_image.h"
+#include "engine/staves/staff_finder.h"
+#include "platform/roots/roots.h"
+#include "recognition/recog_state.h"
+#include "recognition/staves/stave_finding.h"
+#include "recognition/templates/template_files.h"
+#include "stages/heads/notehead_search.h"
+#include "tools/benchmark_support/one_bit_page.h"
+
+namespace {
+
+struct Expected {
+    int position;  // ours: 16 the middle line, larger is higher
+    int type;      // 0 black, 1 minim, 2 semibreve, 3 breve, 4 grace
+};
+
+// The .notes file: a staff position in half spaces (0 the middle line, larger is lower) and a head type.
+std::vector<Expected> ReadNotes(const std::string& path) {
+    std::vector<Expected> notes;
+    std::ifstream in(path);
+    std::string position;
+    int type = 0;
+    while (in >> position >> type) {
+        if (position != "x")
+            notes.push_back({16 - std::stoi(position), type});
+    }
+    return notes;
+}
+
+class NoteheadRealPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Roots_SetResources(std::string(TESSARELLE_SOURCE_DIR) + "/resources");
+        Templates_LoadIfPresent();
+        RecogState.suppressProgress = true;
+        RecogState.useParser = false;
+    }
+    void TearDown() override {
+        EngineFreeAll(true);
+        TemplateFiles_Free();
+        Roots_SetResources("");
+        RecogPageBuffer.picture = PagePicture{};
+    }
+
+    // The live records of every stave, each stave's in reading order: by column, chords from the lowest
+    // head up. Empty when the page could not be read.
+    std::vector<NoteRecord> Read(const std::string& tiff) {
+        page_ = ReadOneBitTiff(tiff);
+        if (page_.width == 0)
+            return {};
+        RecogPageBuffer.picture = {page_.rows.data(), page_.rowBytes, page_.width, page_.height};
+        RecogPageBuffer.pictureInfo = {page_.width, page_.height, 0};
+        RecogPageBuffer.resolution = 300;
+        StaveRecord staves[kMaxPageStaves + 1] = {};
+        int32_t count = 0;
+        if (!FindStaves(page_.rows.data(), page_.rowBytes / 4 - 1, page_.height - 1, staves, &count,
+                        &RecogPageBuffer) ||
+            count == 0 || EngineInit() != 0 ||
+            EngineLoadPageImage(page_.rows.data(), page_.width, page_.height, 0) != nullptr) {
+            return {};
+        }
+        EngineImportStaves(staves, &RecogPageBuffer.lineShapes[0][0][0], count, nullptr, nullptr);
+        if (EngineReadPage(1.0f, nullptr, nullptr) != 0)
+            return {};
+        std::vector<NoteRecord> notes(kNotesAllocated);
+        std::vector<NoteRecord> live;
+        int32_t noteCount = 0;
+        int32_t first = 0;
+        for (int32_t l = 0; l < count; ++l) {
+            if (l > 0 && staves[l].system != staves[l - 1].system)
+                first = l;
+            const int32_t from = noteCount;
+            const NoteheadPage bits{page_.rows.data(), page_.rowBytes, page_.width, page_.height};
+            EXPECT_TRUE(
+                RecogniseNoteheads(bits, staves, &count, l, notes.data(), &noteCount, l - first, first));
+            std::vector<NoteRecord> stave;
+            for (int32_t i = from; i < noteCount; ++i) {
+                if (notes[size_t(i)].doubt <= kDoubtValid)
+                    stave.push_back(notes[size_t(i)]);
+            }
+            // Heads whose boxes overlap in x stand in one chord.
+            std::sort(stave.begin(), stave.end(),
+                      [](const NoteRecord& a, const NoteRecord& b) { return a.left < b.left; });
+            for (size_t i = 0; i < stave.size();) {
+                size_t j = i + 1;
+                int32_t right = stave[i].right;
+                while (j < stave.size() && stave[j].left < right) {
+                    right = std::max<int32_t>(right, stave[j].right);
+                    ++j;
+                }
+                std::sort(stave.begin() + ptrdiff_t(i), stave.begin() + ptrdiff_t(j),
+                          [](const NoteRecord& a, const NoteRecord& b) { return a.position < b.position; });
+                i = j;
+            }
+            live.insert(live.end(), stave.begin(), stave.end());
+        }
+        return live;
+    }
+
+    // Compares the records with the MusicXML's heads within five ledger lines (positions 2 to 30).
+    void Check(const std::string& name, const std::string& tiff, const std::string& notesFile) {
+        const std::vector<NoteRecord> live = Read(tiff);
+        ASSERT_FALSE(live.empty()) << name << ": the page was not read";
+        std::vector<Expected> expected;
+        for (const Expected& e : ReadNotes(notesFile)) {
+            if (e.position >= 2 && e.position <= 30)
+                expected.push_back(e);
+        }
+        ASSERT_FALSE(expected.empty());
+        size_t k = 0;
+        int matched = 0;
+        for (const Expected& e : expected) {
+            // The next record at the head's position; records between are off any printed head.
+            size_t at = k;
+            while (at < live.size() && live[at].position != e.position)
+                ++at;
+            if (at == live.size()) {
+                ADD_FAILURE() << name << ": no record at position " << e.position << " after record " << k;
+                continue;
+            }
+            const int value = live[at].value;
+            EXPECT_TRUE(e.type == 0   ? value <= 5
+                        : e.type == 1 ? value == 6
+                                      : value >= 7)
+                << name << ": head at position " << e.position << " read as value " << value;
+            k = at + 1;
+            ++matched;
+        }
+        // No record lies off a printed head.
+        EXPECT_EQ(live.size(), expected.size()) << name;
+        std::printf("%s: %d of %zu heads found, %zu live records\n", name.c_str(), matched, expected.size(),
+                    live.size());
+    }
+
+    OneBitPage page_;
+};
+
+// Twelve chords of two filled heads.
+TEST_F(NoteheadRealPages, ChordsOfTwoHeads) {
+    const std::string data = std::string(TESSARELLE_SOURCE_DIR) + "/stages/heads/tests/data/21b";
+    Check("21b", data + ".tif", data + ".notes");
+}
+
+// Eighteen filled heads and three open ones, single and in chords.
+TEST_F(NoteheadRealPages, ChordsOfThreeHeadsWithTheirDurations) {
+    const std::string data = std::string(TESSARELLE_SOURCE_DIR) + "/stages/heads/tests/data/21c";
+    Check("21c", data + ".tif", data + ".notes");
+}
+
+}  // namespace

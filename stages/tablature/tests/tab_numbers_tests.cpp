@@ -1,0 +1,297 @@
+// Fret numbers read from printed characters on a six-line tablature stave, the rhythm the tablature notes
+// take from the stave above and the rests they share with it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "recognition/recog_state.h"
+#include "stages/tablature/tab_numbers.h"
+#include "stages/tablature/tests/tab_test_page.h"
+
+namespace {
+
+class TabNumbersTest : public TabTestPage {
+protected:
+    void TearDown() override {
+        RecogState = RecogStateRecord{};
+        TabTestPage::TearDown();
+    }
+    std::vector<NoteRecord> Read(int32_t start = 0) {
+        int32_t count = 1;
+        int32_t n = start;
+        EXPECT_TRUE(RecogniseGuitarTabNumbers(Page(), &stave_, &count, 0, notes_.get(), &n, 1));
+        return std::vector<NoteRecord>(notes_.get() + start, notes_.get() + n);
+    }
+    // The frets read, "position:fret" each, x marked as a dead note "d".
+    std::string Frets() {
+        std::string out;
+        for (const NoteRecord& n : Read()) {
+            out += (out.empty() ? "" : " ") + std::to_string(n.position) + ":" +
+                   (n.headStyle == 1 ? std::string("d") : std::to_string(n.fret));
+        }
+        return out;
+    }
+    std::unique_ptr<NoteRecord[]> notes_{new NoteRecord[kNotesAllocated]};
+};
+
+TEST_F(TabNumbersTest, EachCharacterOnEachLine) {
+    Lines();
+    const std::string chars = "0123456789x";
+    for (size_t i = 0; i < chars.size(); ++i) {
+        Stamp(chars[i], 60 + 48 * int32_t(i), int32_t(i % 6), true);
+    }
+    // Read line by line from the top: the top line is string 5.
+    EXPECT_EQ(Frets(), "5:0 5:6 4:1 4:7 3:2 3:8 2:3 2:9 1:4 1:d 0:5");
+}
+
+TEST_F(TabNumbersTest, TheNoteRecordOfAFret) {
+    Lines();
+    const int32_t right = Stamp('7', 200, 2, true);
+    const std::vector<NoteRecord> notes = Read();
+    ASSERT_EQ(notes.size(), 1u);
+    const NoteRecord& n = notes[0];
+    EXPECT_EQ(n.fret, 7);
+    EXPECT_EQ(n.position, 3);
+    EXPECT_EQ(n.value, kTabNoteValue);
+    EXPECT_EQ(n.voice, 2);
+    EXPECT_EQ(n.left, 200);
+    EXPECT_EQ(n.right, right);
+    EXPECT_EQ(n.top, LineY(2) + 1 - LoadGlyph('7').height / 2);
+    EXPECT_EQ(n.staveInGroup, 1);
+    EXPECT_EQ(n.space, kGap);
+    EXPECT_EQ(n.topLineY, kTop);
+    EXPECT_EQ(n.doubt, 0);
+    EXPECT_EQ(n.headStyle, 0);
+}
+
+TEST_F(TabNumbersTest, TwoDigitFretsAndWhatEndsThem) {
+    struct Case {
+        const char* what;
+        const char* chars;
+        int32_t space;  // columns between the characters
+        const char* frets;
+    };
+    const Case cases[] = {
+        {"1 and 2 with a clear column between", "12", 3, "3:12"},
+        {"a lone 7", "7", 0, "3:7"},
+        {"a 1 touching more ink", "12", -1, "3:1"},
+        {"3 and 5 read as 35 are no fret", "35", 3, ""},
+        {"an x after a first digit is ignored", "1x", 3, "3:1"},
+        {"an x alone is a dead note", "x", 0, "3:d"},
+        {"a serif I standing alone is a 1", "I", 0, "3:1"},
+        {"a 4 is never the first of two digits", "45", 14, "3:4 3:5"},
+    };
+    for (const Case& c : cases) {
+        bits_.assign(bits_.size(), 0);
+        Lines();
+        int32_t x = 200;
+        for (const char* p = c.chars; *p != 0; ++p) {
+            x = Stamp(*p, x, 2, true) + c.space;
+        }
+        EXPECT_EQ(Frets(), c.frets) << c.what;
+    }
+}
+
+TEST_F(TabNumbersTest, TheUnionBoxOfTwoDigits) {
+    Lines();
+    const int32_t right = Stamp('2', Stamp('1', 200, 2, true) + 3, 2, true);
+    const std::vector<NoteRecord> notes = Read();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].left, 200);
+    EXPECT_EQ(notes[0].right, right);
+}
+
+TEST_F(TabNumbersTest, MarksThatAreNoCharacters) {
+    struct Case {
+        const char* what;
+        int32_t top, bottom;  // rows relative to the line
+    };
+    const Case cases[] = {
+        {"no taller than 0.625 gap", -6, 6},
+        {"not reaching a quarter gap above the line", -3, 12},
+        {"not reaching a quarter gap below it", -12, 3},
+    };
+    for (const Case& c : cases) {
+        bits_.assign(bits_.size(), 0);
+        Lines();
+        Fill(200, LineY(2) + c.top, 213, LineY(2) + c.bottom);
+        EXPECT_EQ(Frets(), "") << c.what;
+    }
+}
+
+TEST_F(TabNumbersTest, AStrokeRunningOnIsNoFret) {
+    // A bar line through the whole stave, and a stem rising from a character.
+    Lines();
+    Fill(200, kTop - 30, 202, kTop + 5 * kGap + 30);
+    Stamp('7', 300, 2, true);
+    Fill(310, kTop - 30, 312, LineY(2) - 8);
+    EXPECT_EQ(Frets(), "");
+}
+
+TEST_F(TabNumbersTest, OnlyTheFirst4096NotesAreKept) {
+    Lines();
+    Stamp('7', 200, 2, true);
+    Stamp('5', 300, 2, true);
+    const std::vector<NoteRecord> notes = Read(kMaxNotes - 1);
+    EXPECT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes_[kMaxNotes - 1].fret, 7);
+    EXPECT_EQ(notes_[kMaxNotes].fret, 5) << "written into the spare slot, not kept";
+}
+
+TEST_F(TabNumbersTest, ACancelledReadKeepsWhatItHas) {
+    Lines();
+    Stamp('7', 200, 2, true);
+    RecogState.stopRequested = true;
+    int32_t count = 1, n = 0;
+    EXPECT_FALSE(RecogniseGuitarTabNumbers(Page(), &stave_, &count, 0, notes_.get(), &n, 1));
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(TabNumbersTest, TheSecondModeOnlyConfirmsACross) {
+    // Line 2 is staff position 15: the band runs from position 14 to 16. The pass that takes only crosses
+    // is made when the walk from the character's left edge meets more ink, here a stem one column to its
+    // right, within a gap, the line running on between them.
+    Lines();
+    for (const auto& [c, x] : {std::pair{'x', 200}, std::pair{'7', 300}}) {
+        const int32_t right = Stamp(c, x, 2);
+        Fill(right + 1, LineY(2) - 60, right + 2, LineY(2) + 4);
+    }
+    int32_t top, bottom, left, right, confidence;
+    EXPECT_EQ(ReadTabNumber(Page(), 200, 0, 0, kGap / 2.0f, &stave_, 1, 0, 14, 1, &top, &bottom, &left,
+                            &right, &confidence, ScaleUnit(), 1),
+              kTabDeadNote);
+    EXPECT_EQ(confidence, 100);
+    EXPECT_EQ(ReadTabNumber(Page(), 300, 0, 0, kGap / 2.0f, &stave_, 1, 0, 14, 1, &top, &bottom, &left,
+                            &right, &confidence, ScaleUnit(), 1),
+              0);
+    EXPECT_EQ(confidence, 0);
+}
+
+TEST_F(TabNumbersTest, ReadsNearAndPastThePageEdges) {
+    // A stave running off the page on every side, ink on the edges, reads started outside the page.
+    stave_.leftX = -40;
+    stave_.rightX = kWidth + 50;
+    stave_.topY = -30;
+    stave_.bottomY = kHeight + 20;
+    stave_.rightY = stave_.topY;
+    Fill(0, 0, kWidth - 1, 2);
+    Fill(0, 0, 2, kHeight - 1);
+    Fill(kWidth - 3, 0, kWidth - 1, kHeight - 1);
+    Fill(0, kHeight - 3, kWidth - 1, kHeight - 1);
+    Read();
+    int32_t top, bottom, left, right, confidence;
+    for (const int32_t x : {-100, -1, 0, kWidth - 1, kWidth + 10}) {
+        for (const int32_t mode : {0, 1}) {
+            ReadTabNumber(Page(), x, -50, kHeight + 50, 10.0f, &stave_, 1, 0, 2, 1, &top, &bottom, &left,
+                          &right, &confidence, 3, mode);
+            EXPECT_EQ(confidence, 0) << x;
+        }
+    }
+}
+
+// Records of a system of a normal stave (0) above a tablature stave (1).
+class TabStaveGroupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RecogScale = RecognitionScaleSettings{};
+        for (int i = 0; i < 2; ++i) {
+            StaveRecord& s = staves_[i];
+            s = StaveRecord{};
+            s.leftX = 40, s.rightX = 600;
+            s.topY = static_cast<int16_t>(100 + 150 * i);
+            s.bottomY = static_cast<int16_t>(s.topY + (i == 0 ? 80 : 100));
+            s.rightY = s.topY;
+            s.lines = i == 0 ? 5 : 6;
+            s.kind = i == 0 ? kStaveOrdinary : kStaveTablature;
+            s.indexInSystem = static_cast<int16_t>(i + 1);
+            s.linkA = s.linkB = -1;
+        }
+        staves_[2] = staves_[0];
+        staves_[2].kind = kStaveOrdinary;
+        staves_[2].topY = 400, staves_[2].bottomY = 480;
+    }
+    NoteRecord& Note(int16_t stave, int16_t left, int32_t value) {
+        NoteRecord& n = notes_[count_++];
+        n = NoteRecord{};
+        n.staveInGroup = stave;
+        n.left = left;
+        n.right = static_cast<int16_t>(left + 20);
+        n.value = value;
+        return n;
+    }
+    StaveRecord staves_[3];
+    NoteRecord notes_[16];
+    int32_t count_ = 0;
+    SymbolRecord symbols_[kSymbolsAllocated];
+    int32_t symbolCount_ = 0;
+};
+
+TEST_F(TabStaveGroupTest, TablatureNotesTakeTheRhythmAbove) {
+    NoteRecord& tab = Note(1, 100, kTabNoteValue);
+    NoteRecord& lone = Note(1, 300, kTabNoteValue);
+    NoteRecord& above = Note(0, 105, 3);
+    above.dots = 1;
+    above.beamFlags[0] = 1;
+    above.stemRight = 1;
+    Note(0, 300, 15);  // another tablature value never partners
+    FixTabStaveNotes(staves_, 2, notes_, count_, 0);
+    EXPECT_EQ(tab.value, 3);
+    EXPECT_EQ(tab.dots, 1);
+    EXPECT_EQ(tab.beamFlags[0], 1);
+    EXPECT_EQ(tab.stemRight, 1);
+    EXPECT_EQ(lone.value, 4) << "no partner: a quaver with its flag to the right";
+    EXPECT_EQ(lone.beamFlags[1], 1);
+    EXPECT_EQ(lone.stemDown, 0);
+}
+
+TEST_F(TabStaveGroupTest, AtEqualDistanceTheNoteAboveWinsOnlyWhenCloser) {
+    // Tablature stave in the middle of three staves: a partner above and one below at equal distance.
+    staves_[1].topY = 250, staves_[1].bottomY = 350;
+    staves_[2].system = 0;
+    staves_[2].indexInSystem = 3;
+    struct Case {
+        int16_t aboveLeft, belowLeft;
+        int32_t value;
+    };
+    for (const Case c : {Case{112, 101, 2}, Case{101, 112, 3}}) {
+        count_ = 0;
+        NoteRecord& tab = Note(1, 100, kTabNoteValue);
+        Note(2, c.belowLeft, 2);  // found first
+        Note(0, c.aboveLeft, 3);
+        FixTabStaveNotes(staves_, 3, notes_, count_, 0);
+        EXPECT_EQ(tab.value, c.value) << c.aboveLeft;
+    }
+}
+
+TEST_F(TabStaveGroupTest, RestsComeFromAboveUnlessTheStaveHasItsOwn) {
+    SymbolRecord& rest = symbols_[symbolCount_++];
+    rest.kind = 68;
+    rest.staveInGroup = 0;
+    rest.left = 200, rest.right = 215;
+    NoteRecord& quaver = Note(0, 300, 4);
+    quaver.dots = 1;
+    NoteRecord& next = Note(1, 400, 4);
+    Note(0, 500, 5);
+    Note(1, 505, 5);  // has its tablature note
+    PairTabStaveSymbols(staves_, 2, notes_, count_, symbols_, &symbolCount_, 0);
+    ASSERT_EQ(symbolCount_, 3);
+    EXPECT_EQ(symbols_[1].staveInGroup, 1);
+    EXPECT_EQ(symbols_[1].kind, 68);
+    EXPECT_EQ(symbols_[1].topLineY, 250 + ScaleUnit());
+    EXPECT_EQ(symbols_[2].kind, 64 + 4);
+    EXPECT_EQ(symbols_[2].value, 1) << "the note's dots";
+    EXPECT_EQ(symbols_[2].left, 300);
+    EXPECT_EQ(symbols_[2].doubt, -5);
+    EXPECT_EQ(next.beamFlags[1], 1);
+
+    // With a rest of its own, the tablature stave takes nothing.
+    symbolCount_ = 1;
+    symbols_[1] = rest;
+    symbols_[1].staveInGroup = 1;
+    symbolCount_ = 2;
+    PairTabStaveSymbols(staves_, 2, notes_, count_, symbols_, &symbolCount_, 0);
+    EXPECT_EQ(symbolCount_, 2);
+}
+
+}  // namespace

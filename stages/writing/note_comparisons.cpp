@@ -1,0 +1,249 @@
+// Whether two notes of a stave sound together: the x they are compared by, the horizontal overlap test
+// with its tolerances, and the stem and edge tests of the chord merge.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "assembly/stave_group_lookups.h"
+#include "recognition/recog_state.h"
+#include "score/stave_records.h"
+#include "stages/writing/chord_writing.h"
+
+namespace {
+
+bool Stemmed(const NoteRecord& n) {
+    return n.value <= 6;
+}
+
+bool Pending(const NoteRecord& n) {
+    return n.doubt <= kDoubtValid && n.topLineY != kHeldBackMark;
+}
+
+// The position range of a note grown by the pending notes of its stave that overlap it and share its
+// value, stem side and beam flags.
+void PositionRange(const GroupWriter& w, const NoteRecord& x, int32_t* low, int32_t* high) {
+    *low = *high = x.position;
+    for (int32_t i = 0; i < w.noteCount; ++i) {
+        const NoteRecord& n = w.notes[i];
+        if (&n == &x || !Pending(n) || n.staveInGroup != x.staveInGroup || n.right < x.left ||
+            n.left > x.right || n.value != x.value || n.stemDown != x.stemDown ||
+            n.beamFlags[0] != x.beamFlags[0] || n.beamFlags[1] != x.beamFlags[1]) {
+            continue;
+        }
+        *low = std::min<int32_t>(*low, n.position);
+        *high = std::max<int32_t>(*high, n.position);
+    }
+}
+
+}  // namespace
+
+int32_t NoteX(const NoteRecord* notes, int32_t index, int32_t unit) {
+    const NoteRecord& n = notes[index];
+    if (RecogScale.HandwrittenPage || RecogScale.ScoreBuilderPass || n.value > 6) {
+        return n.left;
+    }
+    const int stem = (n.stemDown ? 2 : 0) + (n.stemRight ? 1 : 0);
+    if (n.stemLength[stem] < 1) {
+        return n.left;
+    }
+    const int32_t offset = n.stemShape[stem] & 0xFF;
+    return n.stemRight ? n.right + 4 * unit - offset : n.left + offset - 4 * unit;
+}
+
+int Note_AccidentalCode(const NoteRecord* notes, int32_t index) {
+    const NoteRecord& n = notes[index];
+    for (int32_t i = 0; i < std::clamp<int32_t>(n.markCount, 0, kMaxMarks); ++i) {
+        if (n.marks[i].code >= 128 && n.marks[i].code <= 134) {
+            return n.marks[i].code - 127;
+        }
+    }
+    return 0;
+}
+
+int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, int mode, int staveKind) {
+    const NoteRecord& A = w.notes[a];
+    const NoteRecord& B = w.notes[b];
+    const bool hand = RecogScale.HandwrittenPage;
+    int32_t aL = A.left, aR = A.right, bL = B.left, bR = B.right;
+    // 1. Ranges.
+    if (hand) {
+        const int32_t I = static_cast<int32_t>(std::lround(1.5 * A.space));
+        if (aR - aL < I) {
+            const int32_t grow = (I - (aR - aL)) / 2;
+            aL -= grow;
+            aR += grow;
+        }
+        if (bR - bL < I) {
+            const int32_t grow = (I - (bR - bL)) / 2;
+            bL -= grow;
+            bR += grow;
+        }
+    }
+    // 2. Tolerance.
+    const int32_t W = aR - aL;
+    int32_t T = W / 2;
+    const int32_t reduced = hand ? -(W / 4) : 0;
+    const bool stemsDiffer = A.stemDown != B.stemDown;
+    if (!(stemsDiffer && Stemmed(A) && Stemmed(B))) {
+        bool aTook = false;
+        if (!(stemsDiffer && !Stemmed(A))) {
+            aTook = true;
+            if (A.value <= 4 && (!A.beamFlags[0] || A.beamFlags[1])) {
+                T = reduced;
+            }
+        }
+        if (B.value <= 4) {
+            if (B.beamFlags[0] && !B.beamFlags[1]) {
+                T = reduced;
+            } else if (B.beamFlags[0] && aTook && A.beamFlags[0]) {
+                T = reduced;
+            }
+        }
+        if (A.position == B.position) {
+            T = std::min(T, reduced);
+        }
+    }
+    // 3. Small notes and notes across staves.
+    if (A.small || B.small) {
+        T = std::min(T, 0);
+    }
+    if (A.crossStave != B.crossStave && stemsDiffer) {
+        for (const NoteRecord* x : {&A, &B}) {
+            if ((!x->stemDown && x->crossStave > 0) || (x->stemDown && x->crossStave < 0)) {
+                T = -((W + (W < 0 ? 1 : 0)) / 2);
+            }
+        }
+    }
+    // 4. A bar line between them.
+    if (T > 0) {
+        for (int32_t i = 0; i < w.symbolCount; ++i) {
+            const SymbolRecord& s = w.symbols[i];
+            if (s.kind == 48 && s.doubt <= kDoubtValid && s.staveInGroup == A.staveInGroup &&
+                s.right >= A.right && s.left <= B.left) {
+                T = std::min(T, 0);
+                break;
+            }
+        }
+    }
+    // 5. Positions of notes on different stem sides.
+    if (stemsDiffer || !Stemmed(A) || !Stemmed(B)) {
+        int32_t aLow, aHigh, bLow, bHigh;
+        PositionRange(w, A, &aLow, &aHigh);
+        PositionRange(w, B, &bLow, &bHigh);
+        bool skipNext = false;
+        if (B.stemDown || !Stemmed(B)) {
+            if (aLow - 2 >= bHigh && (!A.stemDown || !Stemmed(A))) {
+                T = std::min(T, 0);
+                skipNext = true;
+            } else if (B.stemDown && Stemmed(B)) {
+                skipNext = true;
+            }
+        }
+        if (!skipNext && bLow >= aHigh + 2 && (A.stemDown || !Stemmed(A))) {
+            T = std::min(T, 0);
+        }
+        if (hand && aLow == bLow && aHigh == bHigh) {
+            T = std::max<int32_t>(T, A.space);
+        }
+    }
+    // 6. Two long notes.
+    if (A.value == B.value && A.value > 6) {
+        T = std::max(T, hand ? W / 2 : W / 4);
+    }
+    // 7. Range extension along the stem side.
+    const bool transcribing = RecogState.inkTranscription;
+    if (staveKind != kStaveTablature && staveKind != kStaveFewLines && (!hand || transcribing)) {
+        if (Stemmed(A) && A.stemDown == A.stemRight) {
+            if (A.stemDown && !B.stemRight && aL < bL) {
+                aR = 2 * aR - aL;
+            } else if (!A.stemDown && B.stemRight && bR < aR) {
+                aL = 2 * aL - aR;
+            }
+        }
+        if (Stemmed(B) && B.stemDown == B.stemRight) {
+            if (B.stemDown && !A.stemRight && bL < aL) {
+                bR = 2 * bR - bL;
+            } else if (!B.stemDown && A.stemRight && aR < bR) {
+                bL = 2 * bL - bR;
+            }
+        }
+    }
+    // 8. Overlap within the tolerance.
+    if (bL < aR + T && aL - T < bR) {
+        return aL < bR && bL < aR ? 2 : 1;
+    }
+    // 9. Apart: close stems only, then by beams.
+    const int32_t limit = std::min({(aR - aL) / 4, (bR - bL) / 4, 3 * unit});
+    if (std::abs(NoteX(w.notes, a, unit) - NoteX(w.notes, b, unit)) > limit) {
+        return 0;
+    }
+    if (mode == 1 && stemsDiffer) {
+        for (int32_t i = 0; i < w.noteCount; ++i) {
+            const NoteRecord& n = w.notes[i];
+            if (n.doubt <= kDoubtValid && n.staveInGroup == A.staveInGroup && n.left > bL && n.left < bR) {
+                return 0;
+            }
+        }
+    }
+    if (A.beamFlags[0]) {
+        if (B.beamFlags[0] && (B.beamFlags[1] != 0) == (A.beamFlags[1] != 0)) {
+            return 2;
+        }
+        if (!A.beamFlags[1]) {
+            return 0;
+        }
+    }
+    return !B.beamFlags[0] || !B.beamFlags[1] ? 2 : 0;
+}
+
+bool Notes_StemsOverlap(const NoteRecord* notes, int32_t a, int32_t b, double halfSpace) {
+    const NoteRecord& A = notes[a];
+    const NoteRecord& B = notes[b];
+    if (!(Stemmed(A) && Stemmed(B) && A.stemDown != B.stemDown)) {
+        return true;
+    }
+    struct Extent {
+        double from, to;
+        bool live;
+    };
+    auto extents = [halfSpace](const NoteRecord& n, Extent out[4]) {
+        for (int k = 0; k < 4; ++k) {
+            const int32_t m = n.stemLength[k];
+            out[k].live = m >= 1;
+            const double length = (2.0 * m + 1) * halfSpace;
+            if (k < 2) {
+                out[k].from = n.top - length;
+                out[k].to = n.top;
+            } else {
+                out[k].from = n.bottom;
+                out[k].to = n.bottom + length;
+            }
+        }
+    };
+    Extent ea[4], eb[4];
+    extents(A, ea);
+    extents(B, eb);
+    for (const Extent& x : ea) {
+        for (const Extent& y : eb) {
+            if (x.live && y.live && x.from < y.to && y.from < x.to) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Notes_CloseTogether(const NoteRecord* notes, int32_t a, int32_t b, double halfSpace) {
+    const NoteRecord& A = notes[a];
+    const NoteRecord& B = notes[b];
+    if (!Stemmed(A) || !Stemmed(B)) {
+        return true;
+    }
+    if (A.stemRight == B.stemRight) {
+        return std::abs(A.left - B.left) < halfSpace && std::abs(A.right - B.right) < halfSpace;
+    }
+    const NoteRecord& x = A.stemRight ? B : A;  // the note whose stem is on the left
+    const NoteRecord& y = A.stemRight ? A : B;
+    const int32_t dl = x.left - y.left, dr = x.right - y.right;
+    return !(dl >= 0 && dl < halfSpace && dr >= 0 && dr < halfSpace);
+}

@@ -1,0 +1,888 @@
+#include "stages/writing/page_finishing.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "assembly/rhythm_search.h"
+#include "assembly/stave_group_lookups.h"
+#include "documents/page_buffer.h"
+#include "recognition/reading/stave_group.h"
+#include "recognition/recog_state.h"
+#include "score/score_items.h"
+#include "score/stream_tables.h"
+#include "shell/reading_settings.h"
+#include "stages/writing/chord_writing.h"
+#include "stages/writing/group_writer.h"
+#include "stages/writing/symbol_writing.h"
+
+namespace {
+
+constexpr int kStandardCount = 15;
+constexpr int32_t kTicksPerUnit = 8;  // a whole note is 128 units, 1,024 ticks
+constexpr uint8_t kSlur = 0x8E;
+constexpr uint8_t kSlurFar = 0xF6;
+constexpr uint8_t kTie = 0x96;
+constexpr uint8_t kVoidSpan = 0xFE;
+
+struct Signature {
+    int32_t numerator = -1;
+    int32_t code = -1;
+    bool Known() const { return numerator > 0 && code >= 0; }
+    int32_t Ticks() const { return Known() ? (numerator << code) * kTicksPerUnit : -1; }
+    bool operator==(const Signature& o) const { return numerator == o.numerator && code == o.code; }
+};
+
+constexpr int32_t kStandardNumerator[kStandardCount] = {1, 2, 3, 4, 1, 2, 3, 4, 6, 9, 11, 1, 2, 3, 4};
+constexpr int32_t kStandardCode[kStandardCount] = {6, 6, 6, 6, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5};
+
+int32_t StandardTicks(int i) {
+    return (kStandardNumerator[i] << kStandardCode[i]) * kTicksPerUnit;
+}
+
+bool IsStandard(int32_t ticks) {
+    for (int i = 0; i < kStandardCount; ++i) {
+        if (StandardTicks(i) == ticks) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Page texts per group, noted by the stave-group finishing.
+std::array<int32_t, kFinishSystems> g_groupTexts = {};
+
+// ---- The page's streams as systems and bars --------------------------------------------------------------
+
+struct BarPlace {
+    int32_t start = 0;        // first byte of the bar's items
+    int32_t end = 0;          // its closing kind-0 item
+    int style = -1;           // closing bar line's style; -1 the end of the system
+    int32_t itemsBefore = 0;  // counted items of the system before the bar
+};
+
+struct SystemPlace {
+    int32_t start = 0;
+    int32_t items = 0;  // counted items of the system's part
+    std::vector<BarPlace> bars;
+};
+
+bool Counted(const uint8_t* item) {
+    return !((item[0] & 7) == kItemBar && item[0] >= 0x80);
+}
+
+std::vector<SystemPlace> Layout(int slot) {
+    std::vector<SystemPlace> systems;
+    const uint8_t* bytes = RecogStreamTable.base[slot];
+    const int32_t used = RecogStreamTable.used[slot];
+    SystemPlace current;
+    BarPlace bar;
+    for (int32_t pos = 0; bytes != nullptr && pos < used;) {
+        const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
+        if (length == 0) {
+            break;  // a damaged item ends the stream
+        }
+        const uint8_t* item = bytes + pos;
+        if ((item[0] & 7) == kItemBar) {
+            bar.end = pos;
+            if (item[0] == kEndOfSystem) {
+                bar.style = -1;
+                current.bars.push_back(bar);
+                systems.push_back(current);
+                current = SystemPlace{};
+                current.start = pos + length;
+                bar = BarPlace{};
+                bar.start = pos + length;
+                pos += length;
+                continue;
+            }
+            if (item[0] < 0x80) {
+                bar.style = item[0] >> 3;
+                current.bars.push_back(bar);
+                bar = BarPlace{};
+                bar.start = pos;  // the opening bar line belongs to the next bar
+                bar.itemsBefore = current.items;
+            }
+        }
+        if (Counted(item)) {
+            ++current.items;
+        }
+        pos += length;
+    }
+    return systems;
+}
+
+struct PageLayout {
+    int32_t streams = 0;
+    std::vector<std::vector<SystemPlace>> layout;  // per slot
+    // The item-rectangle index of each stream's part of each system.
+    std::vector<std::vector<int32_t>> systemStart;
+
+    int32_t Systems() const {
+        size_t n = 0;
+        for (int s = 1; s < streams; ++s) {
+            n = std::max(n, layout[s].size());
+        }
+        return static_cast<int32_t>(n);
+    }
+    const BarPlace* Bar(int s, int32_t system, int32_t bar) const {
+        if (system >= static_cast<int32_t>(layout[s].size())) {
+            return nullptr;
+        }
+        const auto& bars = layout[s][system].bars;
+        return bar < static_cast<int32_t>(bars.size()) ? &bars[bar] : nullptr;
+    }
+    int32_t BarMark(int s, int32_t system, int32_t bar) const {
+        return systemStart[s][system] + layout[s][system].bars[bar].itemsBefore;
+    }
+};
+
+PageLayout ReadLayout(int32_t streams) {
+    PageLayout p;
+    p.streams = streams;
+    p.layout.resize(streams);
+    p.systemStart.resize(streams);
+    for (int s = 1; s < streams; ++s) {
+        p.layout[s] = Layout(s);
+    }
+    const int32_t systems = p.Systems();
+    int32_t index = 0;
+    for (int32_t n = 0; n < systems; ++n) {
+        for (int s = 1; s < streams; ++s) {
+            p.systemStart[s].resize(systems, -1);
+            if (n < static_cast<int32_t>(p.layout[s].size())) {
+                // The item table holds 4,096 entries; an index past it is held at its last entry.
+                p.systemStart[s][n] = std::min(index, kPageItemLimit - 1);
+                index += p.layout[s][n].items;
+            }
+        }
+        // The group's page texts come after its streams.
+        index += n < kFinishSystems ? g_groupTexts[n] : 0;
+    }
+    return p;
+}
+
+// ---- Bar solving ---------------------------------------------------------------------------------------
+
+struct BarTable {
+    int32_t consensus = 0;
+    int32_t agreement = -1;
+    int style = -1;
+    int32_t histogram[8] = {};
+    bool exists = false;
+};
+
+bool Tablature(int slot) {
+    return slot >= 0 && slot < kStreamTableEntries && RecogPageBuffer.tablatureFlags[slot] != 0;
+}
+
+// Counts the note values of the filled table into the histogram (a beamed run counts as one value).
+void CountValues(const CandidateTable& table, const int32_t counts[], int rows, int32_t histogram[8]) {
+    using namespace candidate_rows;
+    for (int r = 0; r < rows; ++r) {
+        for (int e = 0; e < RowCount(counts, r); ++e) {
+            const CandidateRecord& rec = table.rows[r][e];
+            if (rec.voice == 4 || Has(rec, kCandUntimed) || rec.valueCode > 7 ||
+                (Has(rec, kCandChord) && Has(rec, kCandJoined) && rec.valueCode < 5)) {
+                continue;
+            }
+            if (rec.valueCode < 5 && Has(rec, kCandChord) && Has(rec, kCandBeamed)) {
+                int32_t run = NoteTicks(rec.valueCode, rec.dots);
+                for (int q = r + 1; q < rows; ++q) {
+                    int32_t pending = 0;
+                    bool gave = false, joined = false;
+                    for (int f = 0; f < RowCount(counts, q); ++f) {
+                        const CandidateRecord& x = table.rows[q][f];
+                        if (x.voice != rec.voice || x.valueCode > 4) {
+                            continue;
+                        }
+                        if (!Has(x, kCandChord)) {
+                            pending += NoteTicks(x.valueCode, x.dots);
+                            gave = true;
+                        } else if (Has(x, kCandJoined) && Has(x, kCandStemSide) == Has(rec, kCandStemSide)) {
+                            run += NoteTicks(x.valueCode, x.dots) + pending;
+                            joined = gave = true;
+                            break;
+                        }
+                    }
+                    if (!gave) {
+                        break;
+                    }
+                    (void)joined;
+                }
+                int value = 7;
+                for (int v = 0; v <= 6; ++v) {
+                    if (NoteTicks(v, 0) >= run) {
+                        value = v;
+                        break;
+                    }
+                }
+                ++histogram[value];
+                continue;
+            }
+            ++histogram[rec.valueCode];
+        }
+    }
+}
+
+// The bar length of one stream's bar (-1 when its voices disagree); counts its values when asked.
+int32_t SolveBar(const PageLayout& p, int s, int32_t system, int32_t bar, const Signature& sig,
+                 int32_t* histogram) {
+    const BarPlace* b = p.Bar(s, system, bar);
+    if (b == nullptr || WritingServices.fillCandidateTable == nullptr) {
+        return -1;
+    }
+    auto table = std::make_unique<CandidateTable>();
+    int32_t counts[kCandidateRows] = {};
+    int rows = 0;
+    WritingServices.fillCandidateTable(s, b->start, b->end, p.BarMark(s, system, bar), *table, counts, &rows);
+    int32_t times[kVoiceCount] = {};
+    if (sig.Known()) {
+        int32_t score = 0;
+        BestCombinationForBar(*table, counts, &rows, sig.numerator, sig.code, times, &score, Tablature(s),
+                              false);
+    } else {
+        VoiceTimeRange(*table, counts, rows, times, nullptr);
+    }
+    if (histogram != nullptr) {
+        CountValues(*table, counts, rows, histogram);
+    }
+    return MergeVoiceCandidates(times, -1);
+}
+
+// The standard length held by most of the lengths (a later one replaces only with strictly more), with
+// its count; without a standard length the largest length and -1.
+void Consensus(const std::vector<int32_t>& lengths, int32_t* consensus, int32_t* agreement) {
+    int32_t best = -1, bestCount = 0;
+    for (int32_t length : lengths) {
+        if (!IsStandard(length)) {
+            continue;
+        }
+        const int32_t n = static_cast<int32_t>(std::count(lengths.begin(), lengths.end(), length));
+        if (n > bestCount) {
+            best = length;
+            bestCount = n;
+        }
+    }
+    if (best >= 0) {
+        *consensus = best;
+        *agreement = bestCount;
+        return;
+    }
+    *consensus = 0;
+    for (int32_t length : lengths) {
+        *consensus = std::max(*consensus, length);
+    }
+    *agreement = -1;
+}
+
+// The visible time signature (second byte without bits 3 and 7) of a time-signature item.
+bool VisibleSignature(const uint8_t* item, Signature* sig) {
+    if ((item[0] & 7) != kItemTimeSig || (item[1] & 0x88) != 0) {
+        return false;
+    }
+    sig->numerator = item[0] >> 3;
+    sig->code = item[1] & 7;
+    return true;
+}
+
+Signature SignatureAt(int32_t system, bool recognitionSide, int32_t streams) {
+    Signature sig;
+    int32_t numerator = 0, code = 0, length = 0;
+    if (TimeSignatureAtBar(system, &numerator, &code, &length, streams, recognitionSide)) {
+        sig.numerator = numerator;
+        sig.code = code;
+    }
+    return sig;
+}
+
+int32_t ScoreSystemCount() {
+    const uint8_t* bytes = ScoreStreamTable.base[1];
+    const int32_t used = ScoreStreamTable.used[1];
+    int32_t systems = 0;
+    for (int32_t pos = 0; bytes != nullptr && pos < used;) {
+        const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
+        if (length == 0) {
+            break;
+        }
+        systems += bytes[pos] == kEndOfSystem;
+        pos += length;
+    }
+    return systems;
+}
+
+// ---- Steps 2 and 3 ------------------------------------------------------------------------------------
+
+using BarTables = std::vector<std::array<BarTable, kFinishBars>>;
+
+void FindConsensus(const PageLayout& p, BarTables& bars) {
+    const int32_t systems = std::min(p.Systems(), kFinishSystems);
+    for (int32_t n = 0; n < systems; ++n) {
+        Signature inForce = SignatureAt(n, true, p.streams);
+        for (int32_t b = 0; b < kFinishBars; ++b) {
+            BarTable& t = bars[n][b];
+            std::vector<int32_t> lengths;
+            for (int s = 1; s < p.streams; ++s) {
+                const BarPlace* place = p.Bar(s, n, b);
+                if (place == nullptr) {
+                    continue;
+                }
+                t.exists = true;
+                if (t.style < 0 && place->style >= 0) {
+                    t.style = place->style;
+                }
+                // The signatures met on the way to the bar.
+                Signature sig = inForce;
+                const uint8_t* bytes = RecogStreamTable.base[s];
+                for (int32_t pos = p.layout[s][n].start; pos < place->start;) {
+                    const int32_t length = ScoreStream_ItemLength(bytes, RecogStreamTable.used[s], pos);
+                    if (length == 0) {
+                        break;
+                    }
+                    VisibleSignature(bytes + pos, &sig);
+                    pos += length;
+                }
+                lengths.push_back(SolveBar(p, s, n, b, sig, t.histogram));
+            }
+            if (!t.exists) {
+                break;
+            }
+            Consensus(lengths, &t.consensus, &t.agreement);
+        }
+    }
+    // A page whose first bar has no standard length takes the first later standard length not below it.
+    if (systems > 0 && bars[0][0].exists && !IsStandard(bars[0][0].consensus) &&
+        (StaveGroupStages.currentScorePage == nullptr || StaveGroupStages.currentScorePage() == 0)) {
+        for (int32_t n = 0; n < systems; ++n) {
+            for (int32_t b = n == 0 ? 1 : 0; b < kFinishBars && bars[n][b].exists; ++b) {
+                const BarTable& t = bars[n][b];
+                if (IsStandard(t.consensus) && t.consensus >= bars[0][0].consensus) {
+                    bars[0][0].consensus = t.consensus;
+                    bars[0][0].agreement = t.agreement;
+                    return;
+                }
+            }
+        }
+    }
+}
+
+struct SignatureWalk {
+    Signature last;
+    Signature current;
+    int32_t currentLength = -1;
+    int changeState = 0;
+};
+
+int32_t BarCount(const BarTables& bars, int32_t n) {
+    int32_t b = 0;
+    while (b < kFinishBars && bars[n][b].exists) {
+        ++b;
+    }
+    return b;
+}
+
+// The next bar's table: the following bar of the system when the staves agree on its length (not the
+// stub after a system's last bar line), else the first of the next system; null when none.
+const BarTable* NextBar(const BarTables& bars, int32_t systems, int32_t n, int32_t b) {
+    if (b + 1 < kFinishBars && bars[n][b + 1].exists && bars[n][b + 1].agreement >= 0) {
+        return &bars[n][b + 1];
+    }
+    if (n + 1 < systems && bars[n + 1][0].exists) {
+        return &bars[n + 1][0];
+    }
+    return nullptr;
+}
+
+// Fills the placeholder at pos of stream s's bar; answers whether a signature was written.
+bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firstBar, bool ownSignature,
+                     SignatureWalk& walk, Signature* latest) {
+    if (t.style < 0 || t.agreement < 0 || t.consensus == walk.currentLength) {
+        return false;
+    }
+    if (firstBar && !ownSignature) {
+        walk.changeState = 0;
+    }
+    int chosen = -1;
+    int32_t bestCount = -1;
+    for (int i = 0; i < kStandardCount; ++i) {
+        if (StandardTicks(i) == t.consensus && t.histogram[kStandardCode[i]] >= bestCount) {
+            chosen = i;
+            bestCount = t.histogram[kStandardCode[i]];
+        }
+    }
+    if (chosen < 0) {
+        return false;
+    }
+    if (walk.changeState == 0 && next != nullptr && next->consensus != t.consensus) {
+        return false;
+    }
+    if (walk.changeState == 0 && ownSignature) {
+        return false;
+    }
+    const Signature pick{kStandardNumerator[chosen], kStandardCode[chosen]};
+    Signature written;
+    if (walk.changeState != 0) {
+        item[0] = static_cast<uint8_t>((pick.numerator << 3) | 3);
+        item[1] = static_cast<uint8_t>(pick.code | 8);
+        written = pick;
+    } else {
+        walk.changeState = 1;
+        if (pick == walk.current || (walk.current.Known() && pick.Ticks() == walk.current.Ticks())) {
+            item[0] = static_cast<uint8_t>((walk.current.numerator << 3) | 3);
+            item[1] = static_cast<uint8_t>(walk.current.code | 8);
+            written = walk.current;
+        } else {
+            item[0] = static_cast<uint8_t>((pick.numerator << 3) | 3);
+            const bool common = (pick.numerator == 2 || pick.numerator == 4) && pick.code == 5;
+            item[1] = static_cast<uint8_t>(pick.code | 0x40 | (common ? 0x20 : 0));
+            walk.changeState = 0;
+            written = pick;
+        }
+    }
+    *latest = written;
+    return true;
+}
+
+void ReSolve(const PageLayout& p, BarTable& t, int32_t n, int32_t b, const SignatureWalk& walk) {
+    std::vector<int32_t> lengths;
+    for (int s = 1; s < p.streams; ++s) {
+        if (p.Bar(s, n, b) != nullptr) {
+            lengths.push_back(SolveBar(p, s, n, b, walk.last, nullptr));
+        }
+    }
+    int32_t consensus = 0, agreement = -1;
+    Consensus(lengths, &consensus, &agreement);
+    if (agreement >= 0 && consensus == walk.currentLength && agreement >= t.agreement) {
+        t.consensus = walk.currentLength;
+        t.agreement = agreement;
+    }
+}
+
+void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
+    SignatureWalk walk;
+    const Signature atEnd = SignatureAt(ScoreSystemCount(), false, kStreamSlots);
+    walk.last = walk.current = atEnd;
+    walk.currentLength = atEnd.Ticks();
+    const int32_t systems = std::min(p.Systems(), kFinishSystems);
+    for (int32_t n = 0; n < systems; ++n) {
+        const int32_t count = BarCount(bars, n);
+        if (count == 0) {
+            break;
+        }
+        for (int32_t b = 0; b < count; ++b) {
+            BarTable& t = bars[n][b];
+            const bool firstBar = n == 0 && b == 0;
+            const BarTable* next = NextBar(bars, systems, n, b);
+            if (next == nullptr ||
+                (next->consensus != t.consensus && next->agreement >= 0 && t.agreement >= 0)) {
+                if (t.style <= 0 && !firstBar && walk.changeState == 0) {
+                    t.agreement = -1;
+                } else {
+                    walk.changeState = 2;
+                }
+            }
+            if (t.style >= 1) {
+                walk.changeState = 2;
+            }
+            if (t.agreement >= 0 && walk.currentLength > 0 && walk.currentLength != t.consensus) {
+                ReSolve(p, t, n, b, walk);
+            }
+            Signature latest;
+            bool hasLatest = false;
+            for (int s = 1; s < p.streams; ++s) {
+                const BarPlace* place = p.Bar(s, n, b);
+                if (place == nullptr) {
+                    continue;
+                }
+                uint8_t* bytes = RecogStreamTable.base[s];
+                const int32_t used = RecogStreamTable.used[s];
+                // The bar's own signature.
+                bool own = false;
+                for (int32_t pos = place->start; pos < place->end;) {
+                    const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
+                    if (length == 0) {
+                        break;
+                    }
+                    if ((bytes[pos] & 7) == kItemTimeSig && (bytes[pos + 1] & 0x80) == 0) {
+                        own = true;
+                        const Signature sig{bytes[pos] >> 3, bytes[pos + 1] & 7};
+                        if ((bytes[pos + 1] & 8) == 0) {
+                            walk.current = sig;
+                        }
+                        latest = sig;
+                        hasLatest = true;
+                        break;
+                    }
+                    pos += length;
+                }
+                if (own && latest.Ticks() == t.consensus) {
+                    continue;
+                }
+                for (int32_t pos = place->start; pos < place->end;) {
+                    const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
+                    if (length == 0) {
+                        break;
+                    }
+                    uint8_t* item = bytes + pos;
+                    if ((item[0] & 7) == kItemTimeSig && (item[1] & 0x80) == 0) {
+                        const Signature sig{item[0] >> 3, item[1] & 7};
+                        if ((item[1] & 8) == 0) {
+                            walk.current = sig;
+                        }
+                        latest = sig;
+                        hasLatest = true;
+                    } else if ((item[0] & 7) == kItemTimeSig) {
+                        Signature written;
+                        if (FillPlaceholder(item, t, next, firstBar, own, walk, &written)) {
+                            latest = written;
+                            hasLatest = true;
+                        }
+                        break;
+                    }
+                    pos += length;
+                }
+            }
+            if (hasLatest) {
+                walk.last = latest;
+                walk.currentLength = latest.Ticks();
+                if (walk.changeState == 0) {
+                    walk.current = latest;
+                }
+            }
+            walk.changeState = std::max(walk.changeState - 1, 0);
+        }
+    }
+}
+
+// ---- Step 4 --------------------------------------------------------------------------------------------
+
+int32_t CountItems(int s, int32_t from, int32_t to) {
+    int32_t items = 0;
+    for (int32_t q = from; q < to;) {
+        const int32_t l = ScoreStream_ItemLength(RecogStreamTable.base[s], RecogStreamTable.used[s], q);
+        if (l == 0) {
+            break;
+        }
+        items += Counted(RecogStreamTable.base[s] + q);
+        q += l;
+    }
+    return items;
+}
+
+// The stave-group start item opens a system's part; it is no part of a bar.
+void SkipStartItem(int s, int32_t* pos, int32_t* mark) {
+    const int32_t l = ScoreStream_ItemLength(RecogStreamTable.base[s], RecogStreamTable.used[s], *pos);
+    if (l > 0 && RecogStreamTable.base[s][*pos] == 0x87) {
+        *pos += l;
+        ++*mark;
+    }
+}
+
+// Rewrites the stream's bars, stretch by stretch, against the time signature in force.
+void RewriteBars(int s, PageLayout& p) {
+    const int32_t systems = static_cast<int32_t>(p.layout[s].size());
+    if (systems == 0 || p.systemStart[s].empty() || p.systemStart[s][0] < 0 ||
+        WritingServices.bestCombinationForPage == nullptr) {
+        return;
+    }
+    Signature sig = SignatureAt(ScoreSystemCount(), false, kStreamSlots);
+    int32_t system = 0, pos = 0, stretchMark = p.systemStart[s][0];
+    SkipStartItem(s, &pos, &stretchMark);
+    int32_t stretchStart = pos, counted = 0;
+    while (pos < RecogStreamTable.used[s]) {
+        const uint8_t* bytes = RecogStreamTable.base[s];
+        const int32_t length = ScoreStream_ItemLength(bytes, RecogStreamTable.used[s], pos);
+        if (length == 0) {
+            return;
+        }
+        if ((bytes[pos] & 7) == kItemTimeSig && (bytes[pos + 1] & 0x80) == 0) {
+            sig = Signature{bytes[pos] >> 3, bytes[pos + 1] & 7};
+        }
+        if (RecogState.inkTranscription) {
+            // The ink's time signature at every item; 4/4 where the ink gives none.
+            int32_t numerator = 4, denominator = 4;
+            if (WritingServices.inkTimeSignature == nullptr ||
+                !WritingServices.inkTimeSignature(system, &numerator, &denominator)) {
+                numerator = 4;
+                denominator = 4;
+            }
+            sig = Signature{numerator, Log2Level(denominator)};
+        }
+        if ((bytes[pos] & 7) != kItemBar) {
+            ++counted;
+            pos += length;
+            continue;
+        }
+        // A bar line or the end of the system closes the stretch.
+        if (counted >= 2) {
+            const int32_t before = PageItems_Count();
+            const int32_t newEnd = WritingServices.bestCombinationForPage(s, stretchStart, pos, stretchMark,
+                                                                          sig.numerator, sig.code, s);
+            const int32_t markDelta = PageItems_Count() - before;
+            if (newEnd >= stretchStart && newEnd <= RecogStreamTable.used[s]) {
+                pos = newEnd;
+            }
+            if (markDelta != 0) {
+                // The parts written after this one move with the rectangles.
+                for (int t = 1; t < p.streams; ++t) {
+                    for (int32_t n = system; n < static_cast<int32_t>(p.systemStart[t].size()); ++n) {
+                        if ((n > system || t > s) && p.systemStart[t][n] >= stretchMark) {
+                            p.systemStart[t][n] += markDelta;
+                        }
+                    }
+                }
+            }
+            stretchMark += CountItems(s, stretchStart, pos);
+            stretchStart = pos;
+            counted = 0;
+        }
+        const int32_t l = ScoreStream_ItemLength(RecogStreamTable.base[s], RecogStreamTable.used[s], pos);
+        if (l == 0) {
+            return;
+        }
+        if (RecogStreamTable.base[s][pos] == kEndOfSystem) {
+            pos += l;
+            if (++system >= systems || system >= static_cast<int32_t>(p.systemStart[s].size()) ||
+                p.systemStart[s][system] < 0) {
+                return;
+            }
+            const Signature again = SignatureAt(system, true, p.streams);
+            if (again.Known()) {
+                sig = again;
+            }
+            stretchMark = p.systemStart[s][system];
+            SkipStartItem(s, &pos, &stretchMark);
+            stretchStart = pos;
+            counted = 0;
+            continue;
+        }
+        ++counted;  // the opening bar line of the next stretch
+        pos += l;
+    }
+}
+
+}  // namespace
+
+void PageFinishing_NoteGroupTexts(int32_t system, int32_t entries) {
+    if (system >= 0 && system < kFinishSystems) {
+        g_groupTexts[system] += entries;
+    }
+}
+
+void PageFinishing_Reset() {
+    g_groupTexts.fill(0);
+}
+
+void ResolveSpanLengths(uint8_t* bytes, int32_t start, int32_t* end) {
+    if (bytes == nullptr || end == nullptr) {
+        return;
+    }
+    const int32_t used = *end;
+    for (int32_t pos = start; pos < used;) {
+        const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
+        if (length == 0) {
+            return;
+        }
+        uint8_t* span = bytes + pos;
+        pos += length;
+        if (span[0] != kSlur && span[0] != kSlurFar) {
+            continue;
+        }
+        if (span[1] == 0xFF && span[2] == 0xFF) {
+            span[0] = kVoidSpan;
+            span[1] = 0;
+            span[2] = 0;
+            continue;
+        }
+        const int32_t chordsToPass = span[1];
+        int voice = span[2] >> 6;
+        int32_t sum = 0, chords = 0;
+        bool first = true, written = false;
+        for (int32_t q = pos; q < used;) {
+            const int32_t l = ScoreStream_ItemLength(bytes, used, q);
+            if (l == 0) {
+                break;
+            }
+            const uint8_t* item = bytes + q;
+            q += l;
+            const int kind = item[0] & 7;
+            if (kind == kItemChord) {
+                if (first) {
+                    voice = (item[4] >> 3) & 3;
+                    first = false;
+                    continue;
+                }
+                if (((item[4] >> 3) & 3) != voice) {
+                    continue;
+                }
+                sum += NoteDurationUnits((item[1] >> 2) & 0x0F, item[1] >> 6);
+                ++chords;
+                if (chords > chordsToPass && sum > 0) {
+                    span[1] = static_cast<uint8_t>(sum & 0xFF);
+                    span[2] = static_cast<uint8_t>((voice << 6) | ((sum >> 8) & 0x3F));
+                    written = true;
+                    break;
+                }
+            } else if (kind == kItemRest && (item[1] >> 6) == voice) {
+                if (item[0] & 0x08) {
+                    sum += (((item[1] & 0x3F) << 4) | (item[0] >> 4)) << 7;
+                } else {
+                    sum += NoteDurationUnits((item[0] >> 4) & 7, item[1] & 3);
+                }
+            }
+        }
+        if (!written) {
+            span[1] = 0;
+            span[2] = static_cast<uint8_t>(voice << 6);
+        }
+    }
+}
+
+void ConvertTieSlurs(uint8_t* bytes, int32_t start, int32_t end, int slot) {
+    if (bytes == nullptr) {
+        return;
+    }
+    const bool tablature = Tablature(slot);
+    bool tieSinceChord = false;
+    for (int32_t pos = start; pos < end;) {
+        const int32_t length = ScoreStream_ItemLength(bytes, end, pos);
+        if (length == 0) {
+            break;
+        }
+        uint8_t* item = bytes + pos;
+        pos += length;
+        if ((item[0] & 7) == kItemChord) {
+            tieSinceChord = false;
+            continue;
+        }
+        if (item[0] == kTie) {
+            tieSinceChord = true;
+            continue;
+        }
+        if (item[0] != kSlur) {
+            continue;
+        }
+        const int32_t L = item[1] | ((item[2] & 0x3F) << 8);
+        const int voice = item[2] >> 6;
+        bool tie = L == 0;
+        if (!tie) {
+            const uint8_t* firstChord = nullptr;
+            const uint8_t* lastChord = nullptr;
+            bool firstSeen = false;
+            int32_t sum = 0;
+            for (int32_t q = pos; q < end;) {
+                const int32_t l = ScoreStream_ItemLength(bytes, end, q);
+                if (l == 0) {
+                    break;
+                }
+                const uint8_t* x = bytes + q;
+                q += l;
+                const int kind = x[0] & 7;
+                int v = -1;
+                int32_t d = 0;
+                if (kind == kItemChord) {
+                    v = (x[4] >> 3) & 3;
+                    d = NoteDurationUnits((x[1] >> 2) & 0x0F, x[1] >> 6);
+                } else if (kind == kItemRest) {
+                    v = x[1] >> 6;
+                    d = (x[0] & 0x08) ? ((((x[1] & 0x3F) << 4) | (x[0] >> 4)) << 7)
+                                      : NoteDurationUnits((x[0] >> 4) & 7, x[1] & 3);
+                }
+                if (v != voice) {
+                    continue;
+                }
+                if (!firstSeen) {
+                    firstSeen = true;
+                    firstChord = kind == kItemChord ? x : nullptr;
+                    continue;
+                }
+                sum += d;
+                if (sum == L) {
+                    lastChord = kind == kItemChord ? x : nullptr;
+                    break;
+                }
+                if (sum > L) {
+                    break;
+                }
+            }
+            if (firstChord != nullptr && lastChord != nullptr) {
+                const int h = firstChord[0] >> 3, k = lastChord[0] >> 3;
+                if (std::abs(h - k) <= std::min(h, k) / 2) {
+                    int partners = 0;
+                    for (int i = 0; i < h; ++i) {
+                        for (int j = 0; j < k; ++j) {
+                            const uint8_t a = firstChord[5 + i], b = lastChord[5 + j];
+                            if (tablature ? (a >> 5) == (b >> 5) : (a & 0x1F) == (b & 0x1F)) {
+                                ++partners;
+                                break;
+                            }
+                        }
+                    }
+                    tie = partners >= std::max(1, 2 * h / 3);
+                }
+            }
+        }
+        if (tie) {
+            if (tieSinceChord) {
+                item[0] = kVoidSpan;
+            } else {
+                item[0] = kTie;
+                item[1] = 0x01;
+                item[2] = static_cast<uint8_t>(item[2] & 0xC0);
+            }
+        }
+    }
+    for (int32_t pos = start; pos < end;) {
+        const int32_t length = ScoreStream_ItemLength(bytes, end, pos);
+        if (length == 0) {
+            break;
+        }
+        if (bytes[pos] == kSlurFar) {
+            bytes[pos] = kSlur;
+        }
+        pos += length;
+    }
+}
+
+void Slurs_DeleteAll(uint8_t* bytes, int32_t start, int32_t end) {
+    if (bytes == nullptr) {
+        return;
+    }
+    for (int32_t pos = start; pos < end;) {
+        const int32_t length = ScoreStream_ItemLength(bytes, end, pos);
+        if (length == 0) {
+            break;
+        }
+        if (bytes[pos] == kSlur) {
+            bytes[pos] = kVoidSpan;
+        }
+        pos += length;
+    }
+}
+
+bool FinishPage() {
+    const int32_t streams = std::clamp<int32_t>(StaveStreamCount(), 1, kStreamSlots);
+    const bool advanced = ReadingSettings.advancedCorrection != 0;
+    const bool ink = RecogState.inkTranscription;
+    PageLayout p = ReadLayout(streams);
+    if (advanced && !ink) {
+        BarTables bars(kFinishSystems);
+        FindConsensus(p, bars);
+        FillTimeSignatures(p, bars);
+    }
+    for (int s = 1; s < streams; ++s) {
+        if (advanced) {
+            RewriteBars(s, p);
+        }
+        int32_t end = RecogStreamTable.used[s];
+        ResolveSpanLengths(RecogStreamTable.base[s], 0, &end);
+        ConvertTieSlurs(RecogStreamTable.base[s], 0, RecogStreamTable.used[s], s);
+    }
+    PageFinishing_Reset();
+    return true;
+}
+
+bool FinishPage_Stage(PageArrays*, StaveRecord*, int32_t) {
+    return FinishPage();
+}

@@ -1,0 +1,284 @@
+// Chords gathered from note records: the packed chord bytes, which heads are kept, the attachments written
+// before the chord (spans, hairpins, tuplets, marks, fingerings), beam-group tuplets inserted before
+// their group, and a run of held-back chords that writes far more than one reservation.
+#include <gtest/gtest.h>
+
+#include "score/score_items.h"
+#include "stages/writing/chord_writing.h"
+#include "stages/writing/tests/writing_fixture.h"
+
+namespace {
+
+class ChordWritingTest : public WritingTest {
+protected:
+    GroupWriter Ready() {
+        GroupWriter w = Writer();
+        w.placeholdersPending = false;
+        return w;
+    }
+};
+
+TEST_F(ChordWritingTest, DuplicatePositionsKeepTwoHeadsOnlyInAndBesideTheStave) {
+    struct Case {
+        int16_t position;
+        int heads;
+    };
+    for (const Case c : {Case{10, 1}, Case{11, 2}, Case{16, 2}, Case{21, 2}, Case{22, 1}}) {
+        ClearStreams();
+        arrays_.noteCount = 0;
+        AddNote(420, c.position);
+        AddNote(420, c.position);
+        AddNote(420, c.position);
+        GroupWriter w = Ready();
+        ASSERT_TRUE(WriteChordRun(w, 0));
+        const ByteList stream = Stream(1);
+        ASSERT_FALSE(stream.empty());
+        EXPECT_EQ(stream[0] >> 3, c.heads) << c.position;
+        // Every note joined, head kept or not.
+        EXPECT_EQ(notes_[2].doubt, kDoubtWritten) << c.position;
+    }
+}
+
+TEST_F(ChordWritingTest, ChordBytesFromTheNotes) {
+    NoteRecord& n = AddNote(420, 16, 5);
+    n.dots = 1;
+    n.voice = 2;
+    n.small = 1;
+    n.crossStave = 1;
+    n.headStyle = 1;
+    n.itemTag = 77;
+    n.marks[n.markCount++] = NoteMark{430, 440, 600, 610, 146, 0, 0, -1, 0};  // articulation group 2
+    n.marks[n.markCount++] = NoteMark{430, 470, 590, 700, 155, 0, 0, -1, 0};  // mark flag 0x04
+    n.marks[n.markCount++] = NoteMark{400, 410, 620, 640, 131, 0, 0, -1, 0};  // accidental 4
+    NoteRecord& m = AddNote(420, 12, 4);
+    m.small = 1;
+    m.crossStave = 1;
+    m.support = 100;
+    GroupWriter w = Ready();
+    ASSERT_TRUE(WriteChordRun(w, 0));
+    // Heads sorted by position: 12, then 16 with accidental 4; value 4 from the shorter note.
+    const ByteList expected = {0x14, 0x40 | (4 << 2) | 0x02, 0x50, 0x84, 0x01 | 0x10, 12, 0x80 | 16};
+    EXPECT_EQ(Stream(1), expected);
+    // Widened by the marks of accidentals and articulations; tagged by the last joining note.
+    EXPECT_EQ(Rect(0), (PageItemRect{420, 470, 590, 700}));
+}
+
+TEST_F(ChordWritingTest, HeadCountStopsAt31AndEveryNoteStillJoins) {
+    for (int16_t p = 1; p <= 31; ++p) {
+        AddNote(420, p);
+    }
+    for (int16_t p = 11; p < 20; ++p) {
+        AddNote(420, p);
+    }
+    GroupWriter w = Ready();
+    ASSERT_TRUE(WriteChordRun(w, 0));
+    const ByteList stream = Stream(1);
+    ASSERT_EQ(stream.size(), 5u + 31u);
+    EXPECT_EQ(stream[0], 0xFC);
+    EXPECT_EQ(ScoreStream_Check(stream.data(), static_cast<int32_t>(stream.size()), nullptr), nullptr);
+    for (int32_t i = 0; i < arrays_.noteCount; ++i) {
+        EXPECT_EQ(notes_[i].doubt, kDoubtWritten) << i;
+    }
+}
+
+TEST_F(ChordWritingTest, FingeringsSortedLowestFirst) {
+    NoteRecord& n = AddNote(420, 14);
+    Attach(n, 16, AddText(u"1", 16, 425, 500, 435, 515));
+    Attach(n, 16, AddText(u"3", 16, 425, 520, 435, 535));
+    Attach(n, 16, AddText(u"5", 16, 425, 540, 435, 555));
+    GroupWriter w = Ready();
+    ASSERT_TRUE(WriteChordRun(w, 0));
+    const ByteList stream = Stream(1);
+    ASSERT_GE(stream.size(), 8u);
+    EXPECT_EQ(ByteList(stream.begin(), stream.begin() + 8),
+              (ByteList{0x7F, 0x05, 0x00, 0x35, 0x01, 0, 0, 0}));
+    EXPECT_EQ(Rect(0), (PageItemRect{425, 435, 500, 555}));
+    EXPECT_EQ(texts_[1].kind, kTextWritten);
+}
+
+TEST_F(ChordWritingTest, BeamGroupWithMatchingTupletTextGetsATupletBeforeIt) {
+    struct Case {
+        char16_t digit;
+        bool tuplet;
+    };
+    for (const Case c : {Case{u'3', true}, Case{u'4', false}}) {
+        ClearStreams();
+        arrays_.noteCount = 0;
+        arrays_.textCount = 0;
+        RecogPageBuffer.itemCount = 0;
+        for (int i = 0; i < 3; ++i) {
+            NoteRecord& n = AddNote(static_cast<int16_t>(420 + 60 * i), 16, 4);
+            n.beamFlags[0] = 1;
+            n.beamFlags[1] = i == 0 ? 1 : 0;
+        }
+        Attach(notes_[1], 17, AddText(std::u16string(1, c.digit), 11, 480, 540, 490, 560));
+        GroupWriter w = Ready();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(WriteChordRun(w, i));
+        }
+        const int32_t entries = PageItems_Count();
+        ASSERT_TRUE(BeamGroup_CloseTuplet(w, 0));
+        const ByteList stream = Stream(1);
+        const ByteList chord = {0x0C, 0x10, 0x00, 0x00, 0x40, 16};
+        if (c.tuplet) {
+            EXPECT_EQ(
+                stream,
+                Concat({{0x86, 0x30, 0x00, 0x03, 0x02}, {0x0C, 0x10, 0x00, 0x00, 0xC0, 16}, chord, chord}));
+            EXPECT_EQ(PageItems_Count(), entries + 1);
+            EXPECT_EQ(Rect(0), (PageItemRect{480, 490, 540, 560}));
+        } else {
+            EXPECT_EQ(stream.size(), 18u);
+            EXPECT_EQ(PageItems_Count(), entries);
+        }
+        EXPECT_EQ(w.tupletText[0], -1);
+        EXPECT_EQ(w.groups[0].start, -1);
+    }
+}
+
+TEST_F(ChordWritingTest, ALongNoteClosesTheGroupAnUnbeamedQuaverDoesNot) {
+    for (int i = 0; i < 3; ++i) {
+        NoteRecord& n = AddNote(static_cast<int16_t>(420 + 60 * i), 16, 4);
+        n.beamFlags[0] = 1;
+        n.beamFlags[1] = i == 0 ? 1 : 0;
+    }
+    Attach(notes_[2], 17, AddText(u"3", 11, 540, 540, 550, 560));
+    AddNote(600, 16, 4);  // unbeamed quaver: leaves the group open
+    AddNote(660, 16, 5);  // crotchet: closes it
+    GroupWriter w = Ready();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(WriteChordRun(w, i));
+    }
+    EXPECT_EQ(w.groups[0].count, 3);
+    EXPECT_EQ(Stream(1).front(), 0x0C);
+    ASSERT_TRUE(WriteChordRun(w, 4));
+    EXPECT_EQ(w.groups[0].start, -1);
+    const ByteList stream = Stream(1);
+    EXPECT_EQ(ByteList(stream.begin(), stream.begin() + 5), (ByteList{0x86, 0x30, 0x00, 0x03, 0x02}));
+}
+
+TEST_F(ChordWritingTest, TupletInsertionMovesStoredPositions) {
+    for (int i = 0; i < 2; ++i) {
+        NoteRecord& n = AddNote(static_cast<int16_t>(420 + 60 * i), 16, 4);
+        n.beamFlags[0] = 1;
+        n.beamFlags[1] = i == 0 ? 1 : 0;
+    }
+    Attach(notes_[0], 17, AddText(u"2", 11, 420, 540, 430, 560));
+    GroupWriter w = Ready();
+    ASSERT_TRUE(WriteChordRun(w, 0));
+    ASSERT_TRUE(WriteChordRun(w, 1));
+    w.spans[0] = OpenSpan{6, 0, 1};
+    w.groups[1] = BeamGroupSlot{6, 1, 1, 16};
+    w.barStart = 0;
+    ASSERT_TRUE(BeamGroup_CloseTuplet(w, 0));
+    EXPECT_EQ(w.spans[0].position, 11);
+    EXPECT_EQ(w.groups[1].start, 11);
+    EXPECT_EQ(w.groups[1].startEntry, 2);
+    EXPECT_EQ(w.barStart, 0);
+}
+
+TEST_F(ChordWritingTest, SpansHairpinsTupletsAndMarksComeBeforeTheChord) {
+    arcs_[0] = ArcRecord{425, 620, 700, 620, 40, 0x85};
+    arcs_[1] = ArcRecord{425, 620, 703, 625, 40, 0x85};  // ends with curve 0: one span
+    arrays_.arcCount = 2;
+    lines_[0] = LineRecord{400, 700, 700, 690, 640, 6, kLineUsed};
+    arrays_.lineCount = 1;
+    NoteRecord& a = AddNote(420, 16);
+    Attach(a, kEntrySlurStart, 0);
+    Attach(a, kEntrySlurStart, 1);
+    Attach(a, kEntryCrescendo, 0);
+    Attach(a, 192, (1 << 16) | (3 << 8) | 16);
+    Attach(a, 209, -1);
+    NoteRecord& b = AddNote(700, 16);
+    Attach(b, kEntrySlurEnd, 0);
+    GroupWriter w = Ready();
+    ASSERT_TRUE(WriteChordRun(w, 0));
+    ASSERT_TRUE(WriteChordRun(w, 1));
+    const ByteList expected = Concat({
+        {0x8E, 0x00, 0x00, 40, 0x85},                         // slur near the head, closed one chord later
+        {0x97, 7, 0, 0x03, 0x80, 0x0A, 0x32, 0x00, 0x08, 1},  // hairpin
+        {0x86, 0x20, 0x00, 0x83, 0x01},                       // recognised tuplet, bracketed
+        {0xD6, 0x00, 0x00, 0x01, 0x00},                       // mark 209
+        {0x0C, 0x14, 0x00, 0x00, 0x00, 16},
+        {0x0C, 0x14, 0x00, 0x00, 0x00, 16},
+    });
+    EXPECT_EQ(Stream(1), expected);
+}
+
+TEST_F(ChordWritingTest, SlurStartingAndEndingOnOneChordStaysOpen) {
+    arcs_[0] = ArcRecord{425, 620, 440, 620, 40, 0x85};
+    arrays_.arcCount = 1;
+    NoteRecord& a = AddNote(420, 16);
+    Attach(a, kEntrySlurStart, 0);
+    Attach(a, kEntrySlurEnd, 0);
+    GroupWriter w = Ready();
+    ASSERT_TRUE(WriteChordRun(w, 0));
+    const ByteList stream = Stream(1);
+    EXPECT_EQ(ByteList(stream.begin(), stream.begin() + 3), (ByteList{0x8E, 0xFF, 0xFF}));
+}
+
+TEST_F(ChordWritingTest, SortCharsByKeyMovesTheEditorsTableOnlyWhenGiven) {
+    uint8_t chord[8] = {0x1C, 0, 0, 0, 0, 0x12, 0x2E, 0x0E};
+    uint8_t selection[3] = {1, 0, 0};
+    SortCharsByKey(chord, 5, 7, 0, selection);
+    EXPECT_EQ(ByteList(chord + 5, chord + 8), (ByteList{0x2E, 0x0E, 0x12}));
+    EXPECT_EQ(ByteList(selection, selection + 3), (ByteList{0, 0, 1}));
+    SortCharsByKey(chord, 5, 7, 1, nullptr);
+    EXPECT_EQ(ByteList(chord + 5, chord + 8), (ByteList{0x0E, 0x12, 0x2E}));
+    SortCharsByKey(chord, 5, 7, 3, nullptr);
+    EXPECT_EQ(ByteList(chord + 5, chord + 8), (ByteList{0x0E, 0x12, 0x2E}));
+}
+
+TEST_F(ChordWritingTest, Durations) {
+    struct Case {
+        int32_t value, dots, units;
+    };
+    for (const Case c : {Case{5, 0, 32}, Case{5, 1, 48}, Case{4, 2, 28}, Case{15, 0, 1}, Case{6, -1, 0}}) {
+        EXPECT_EQ(NoteDurationUnits(c.value, c.dots), c.units) << c.value << "/" << c.dots;
+    }
+    EXPECT_EQ(ScaledDottedLength(5, 1, 40), 60);
+    EXPECT_EQ(ScaledDottedLength(3, 0, 40), 10);
+    EXPECT_EQ(ScaledDottedLength(7, 0, 40), 160);
+    EXPECT_EQ(ScaledDottedLength(7, -1, 40), 0);
+}
+
+TEST_F(ChordWritingTest, OverlapTestRefusals) {
+    // Two black heads at the same x on opposite stems: overlapping.
+    AddNote(420, 14);
+    NoteRecord& b = AddNote(430, 15);
+    b.stemDown = 1;
+    GroupWriter w = Ready();
+    EXPECT_EQ(Notes_OverlapTest(w, 0, 1, 3, 0, kStaveOrdinary), 2);
+    // A small note takes no tolerance: touching edges are only near.
+    NoteRecord& c = AddNote(440, 14);
+    c.small = 1;
+    w = Ready();
+    EXPECT_EQ(Notes_OverlapTest(w, 0, 2, 3, 0, kStaveOrdinary), 0);
+    // Far apart on the same stem side: nothing.
+    AddNote(600, 14);
+    w = Ready();
+    EXPECT_EQ(Notes_OverlapTest(w, 0, 3, 3, 0, kStaveOrdinary), 0);
+}
+
+TEST_F(ChordWritingTest, LongRunOfHeldBackChordsGrowsTheStreamAsItGoes) {
+    // 500 overlapping notes, each of its own chord group: every chord holds its neighbours back, so one
+    // run writes 500 chords, 250 of them with a long text, far beyond one reservation of the group.
+    for (int i = 0; i < 500; ++i) {
+        NoteRecord& n = AddNote(static_cast<int16_t>(420 + 4 * i), static_cast<int16_t>(12 + i % 8));
+        n.chordGroup = static_cast<int16_t>(i + 1);
+        if (i < 250) {
+            Attach(n, 19, AddTextLine(std::u16string(255, u'w'), 13, 420, 560));
+        }
+    }
+    GroupWriter w = Ready();
+    ASSERT_TRUE(WriteChordRun(w, 0));
+    const ByteList stream = Stream(1);
+    EXPECT_EQ(stream.size(), 500u * 6u + 250u * (5u + 510u));
+    EXPECT_EQ(ScoreStream_Check(stream.data(), static_cast<int32_t>(stream.size()), nullptr), nullptr);
+    // The second chord says it continues a held-back run.
+    EXPECT_EQ(stream[521 + 1] & 1, 1);
+    for (int32_t i = 0; i < arrays_.noteCount; ++i) {
+        ASSERT_EQ(notes_[i].doubt, kDoubtWritten) << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// Page finishing: the time signature the staves agree on fills the placeholders, bars beyond the tables
+// keep theirs, span lengths come from the chords after them and slurs between equal chords become ties.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "stages/writing/page_finishing.h"
+#include "stages/writing/stave_group_finishing.h"
+#include "stages/writing/tests/writing_fixture.h"
+
+namespace {
+
+class PageFinishingTest : public WritingTest {
+protected:
+    // Two staves, two bars each of `perBar` notes of one value, a bar line after each bar.
+    void TwoStavesTwoBars(int perBar, int32_t value) {
+        staves_.push_back(Stave(300, 900, 0, 2));
+        MainPageBuffer.streamCount = 3;
+        for (int16_t stave = 0; stave < 2; ++stave) {
+            int16_t x = 420;
+            for (int bar = 0; bar < 2; ++bar) {
+                for (int i = 0; i < perBar; ++i, x += 60) {
+                    AddNote(x, 16, value, stave);
+                }
+                AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12, stave);
+                x += 40;
+            }
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 2, false));
+    }
+    static ByteList Span(ByteList stream) {
+        int32_t end = static_cast<int32_t>(stream.size());
+        ResolveSpanLengths(stream.data(), 0, &end);
+        ConvertTieSlurs(stream.data(), 0, end, 1);
+        return stream;
+    }
+};
+
+// The first placeholder of the page's first bar, right after the stave-group start item.
+ByteList FirstPlaceholder(const ByteList& stream) {
+    return stream.size() >= 9 ? ByteList(stream.begin() + 7, stream.begin() + 9) : ByteList{};
+}
+
+TEST_F(PageFinishingTest, SixEighthsWhenQuaversOutnumberCrotchets) {
+    TwoStavesTwoBars(6, 4);
+    ASSERT_TRUE(FinishPage());
+    EXPECT_EQ(FirstPlaceholder(Stream(1)), (ByteList{0x33, 0x44}));
+    EXPECT_EQ(FirstPlaceholder(Stream(2)), (ByteList{0x33, 0x44}));
+    for (int slot : {1, 2}) {
+        const ByteList s = Stream(slot);
+        EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+    }
+}
+
+TEST_F(PageFinishingTest, ThreeFourWhenCrotchetsOutnumberQuavers) {
+    TwoStavesTwoBars(3, 5);
+    ASSERT_TRUE(FinishPage());
+    EXPECT_EQ(FirstPlaceholder(Stream(1)), (ByteList{0x1B, 0x45}));
+    EXPECT_EQ(FirstPlaceholder(Stream(2)), (ByteList{0x1B, 0x45}));
+}
+
+TEST_F(PageFinishingTest, ASignatureInForceIsNotRepeatedInTheNextSystem) {
+    staves_.push_back(Stave(300, 1000, 1, 1));
+    for (int32_t group = 0; group < 2; ++group) {
+        arrays_.noteCount = arrays_.symbolCount = 0;
+        int16_t x = 420;
+        for (int bar = 0; bar < 2; ++bar) {
+            for (int i = 0; i < 3; ++i, x += 60) {
+                AddNote(x, 16, 5);
+            }
+            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+            x += 40;
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), group, 2, false));
+    }
+    ASSERT_TRUE(FinishPage());
+    const ByteList s = Stream(1);
+    EXPECT_EQ(FirstPlaceholder(s), (ByteList{0x1B, 0x45}));
+    // The second system's part begins after the first end-of-bar byte with its start item.
+    int32_t pos = 0;
+    while (pos < static_cast<int32_t>(s.size()) && s[static_cast<size_t>(pos)] != 0x80) {
+        const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+        ASSERT_GT(length, 0);
+        pos += length;
+    }
+    const auto second = s.begin() + pos + 1;
+    ASSERT_LT(second + 9, s.end());
+    EXPECT_EQ(*second, 0x87);
+    EXPECT_EQ(ByteList(second + 7, second + 9), (ByteList{0x03, 0x80}));
+}
+
+TEST_F(PageFinishingTest, ABeamedPairOfQuaversCountsAsACrotchet) {
+    // Six quavers a bar in beamed pairs: three crotchet-long runs a bar, so 3/4 rather than 6/8.
+    staves_.push_back(Stave(300, 900, 0, 2));
+    MainPageBuffer.streamCount = 3;
+    for (int16_t stave = 0; stave < 2; ++stave) {
+        int16_t x = 420;
+        for (int bar = 0; bar < 2; ++bar) {
+            for (int i = 0; i < 6; ++i, x += 60) {
+                NoteRecord& n = AddNote(x, 16, 4, stave);
+                n.beamFlags[0] = 1;
+                n.beamFlags[1] = i % 2 == 0 ? 1 : 0;
+            }
+            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12, stave);
+            x += 40;
+        }
+    }
+    ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 2, false));
+    ASSERT_TRUE(FinishPage());
+    EXPECT_EQ(FirstPlaceholder(Stream(1)), (ByteList{0x1B, 0x45}));
+}
+
+TEST_F(PageFinishingTest, WithoutAdvancedCorrectionPlaceholdersStay) {
+    TwoStavesTwoBars(3, 5);
+    ReadingSettings.advancedCorrection = 0;
+    const ByteList before = Stream(1);
+    ASSERT_TRUE(FinishPage());
+    EXPECT_EQ(Stream(1), before);
+    EXPECT_EQ(FirstPlaceholder(Stream(1)), (ByteList{0x03, 0x80}));
+}
+
+TEST_F(PageFinishingTest, BarsBeyondTheTablesKeepTheirPlaceholders) {
+    // 70 bars in one system: the consensus covers bars 0 to 63; the rest keep 3, 0x80.
+    int16_t x = 400;
+    for (int bar = 0; bar < 70; ++bar) {
+        AddNote(x, 16, 5);
+        AddSymbol(48, static_cast<int16_t>(x + 24), static_cast<int16_t>(x + 26), 4, 12);
+        x = static_cast<int16_t>(x + 28);
+    }
+    ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+    ASSERT_TRUE(FinishPage());
+    const ByteList s = Stream(1);
+    EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+    // The placeholder after the 70th bar line is still a placeholder.
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_EQ(ByteList(s.end() - 3, s.end()), (ByteList{0x03, 0x80, 0x80}));
+    // The first bar got 1/4 (one crotchet a bar).
+    EXPECT_EQ(FirstPlaceholder(s), (ByteList{0x0B, 0x45}));
+}
+
+TEST_F(PageFinishingTest, SpanLengthsAndTies) {
+    const ByteList chord = {0x0C, 0x14, 0x00, 0x00, 0x00, 16};
+    const ByteList other = {0x0C, 0x14, 0x00, 0x00, 0x00, 18};
+    const ByteList three = {0x1C, 0x14, 0x00, 0x00, 0x00, 12, 14, 16};
+    const ByteList five = {0x2C, 0x14, 0x00, 0x00, 0x00, 12, 14, 16, 18, 20};
+    struct Case {
+        const char* name;
+        ByteList in, out;
+    };
+    const Case cases[] = {
+        {"never closed", Concat({{0x8E, 0xFF, 0xFF, 9, 9}, chord}), Concat({{0xFE, 0, 0, 9, 9}, chord})},
+        {"equal chords", Concat({{0x8E, 0, 0, 9, 9}, chord, chord}),
+         Concat({{0x96, 0x01, 0, 9, 9}, chord, chord})},
+        {"other heads", Concat({{0x8E, 0, 0, 9, 9}, chord, other}),
+         Concat({{0x8E, 32, 0, 9, 9}, chord, other})},
+        {"three and five", Concat({{0x8E, 0, 0, 9, 9}, three, five}),
+         Concat({{0x8E, 32, 0, 9, 9}, three, five})},
+        {"no chord after", Concat({chord, {0x8E, 0, 0, 9, 9}}), Concat({chord, {0x96, 0x01, 0, 9, 9}})},
+        {"far slur", Concat({{0xF6, 0, 0, 9, 9}, chord, chord}), Concat({{0x8E, 32, 0, 9, 9}, chord, chord})},
+        {"tie before", Concat({chord, {0x96, 1, 0, 0, 0}, {0x8E, 0, 0, 9, 9}, chord}),
+         Concat({chord, {0x96, 1, 0, 0, 0}, {0xFE, 0, 0, 9, 9}, chord})},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Span(c.in), c.out) << c.name;
+    }
+}
+
+TEST_F(PageFinishingTest, SpanLengthsFollowTheSpansVoice) {
+    // Voice 1 chords only count for a span of voice 1; rests of the voice add their duration.
+    const ByteList v0 = {0x0C, 0x14, 0x00, 0x00, 0x00, 16};
+    const ByteList v1 = {0x0C, 0x14, 0x00, 0x00, 0x08, 16};
+    const ByteList rest1 = {0x55, 0x40};
+    ByteList in = Concat({{0x8E, 1, 0x40, 9, 9}, v1, v0, rest1, v1, v1});
+    int32_t end = static_cast<int32_t>(in.size());
+    ResolveSpanLengths(in.data(), 0, &end);
+    // After the first chord of voice 1: its rest (32) and two more of its chords (32 each); the span
+    // passes one chord, so the length is written at the second.
+    EXPECT_EQ(ByteList(in.begin(), in.begin() + 3), (ByteList{0x8E, 96, 0x40}));
+}
+
+TEST_F(PageFinishingTest, SlursDeletedOnRequest) {
+    ByteList s = {0x8E, 0, 0, 9, 9, 0x96, 1, 0, 0, 0};
+    Slurs_DeleteAll(s.data(), 0, static_cast<int32_t>(s.size()));
+    EXPECT_EQ(s[0], 0xFE);
+    EXPECT_EQ(s[5], 0x96);
+}
+
+void* FailAlways(void*, size_t) {
+    return nullptr;
+}
+
+TEST_F(PageFinishingTest, StreamsThatCannotGrowStayWhole) {
+    // Whatever the bar correction would write, a stream that cannot grow keeps whole items.
+    TwoStavesTwoBars(5, 4);
+    StreamBlockRealloc = FailAlways;
+    EXPECT_TRUE(FinishPage());
+    StreamBlockRealloc = std::realloc;
+    for (int slot : {1, 2}) {
+        const ByteList s = Stream(slot);
+        EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr) << slot;
+    }
+}
+
+TEST_F(PageFinishingTest, DamagedStreamsEndTheWalks) {
+    // A chord claiming more heads than the stream holds: the walks stop before it.
+    ByteList s = {0x8E, 0xFF, 0xFF, 9, 9, 0xFC, 0x14};
+    int32_t end = static_cast<int32_t>(s.size());
+    ResolveSpanLengths(s.data(), 0, &end);
+    ConvertTieSlurs(s.data(), 0, end, 1);
+    EXPECT_EQ(s[0], 0xFE);
+    ASSERT_TRUE(RecogStream_Reserve(1, 8));
+    std::memcpy(RecogStreamTable.base[1], s.data(), s.size());
+    RecogStreamTable.used[1] = static_cast<int32_t>(s.size());
+    EXPECT_TRUE(FinishPage());
+}
+
+}  // namespace
+
+namespace {
+
+class DamagedRecordsTest : public WritingTest {};
+
+// Records as a damaged or careless stage might leave them: fields anywhere in their range, marks naming
+// records that do not exist. The group and the page are written all the same, into whole items.
+TEST_F(DamagedRecordsTest, RandomRecordsBecomeWholeItems) {
+    staves_.push_back(Stave(300, 900, 0, 2));
+    staves_.push_back(Stave(300, 1200, 0, 3, kStaveTablature));
+    MainPageBuffer.streamCount = 4;
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t lo, int32_t hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    for (int round = 0; round < 3; ++round) {
+        ClearStreams();
+        arrays_.noteCount = arrays_.symbolCount = 0;
+        arrays_.textCount = arrays_.textLineCount = 0;
+        arrays_.arcCount = next(0, 4);
+        arrays_.lineCount = next(0, 4);
+        arrays_.frameCount = next(0, 3);
+        for (int i = 0; i < 8; ++i) {
+            arcs_[i] = ArcRecord{static_cast<int16_t>(next(0, 3000)), static_cast<int16_t>(next(0, 1500)),
+                                 static_cast<int16_t>(next(0, 3000)), static_cast<int16_t>(next(0, 1500)),
+                                 static_cast<uint8_t>(next(0, 255)),  static_cast<uint8_t>(next(0, 255))};
+            lines_[i] = LineRecord{static_cast<int16_t>(next(-100, 3000)),
+                                   static_cast<int16_t>(next(0, 1500)),
+                                   static_cast<int16_t>(next(-100, 3000)),
+                                   static_cast<int16_t>(next(0, 1500)),
+                                   next(0, 1500),
+                                   static_cast<int8_t>(next(-128, 127)),
+                                   static_cast<uint8_t>(next(0, 1))};
+            frames_[i].baseFret = static_cast<uint8_t>(next(0, 255));
+        }
+        for (int i = 0; i < 12; ++i) {
+            AddText(std::u16string(static_cast<size_t>(next(0, 15)), u'a'), static_cast<uint8_t>(next(0, 30)),
+                    static_cast<int16_t>(next(0, 2000)), 500, 600, static_cast<int16_t>(next(0, 1500)));
+            AddTextLine(std::u16string(static_cast<size_t>(next(0, 255)), u'b'),
+                        static_cast<uint8_t>(next(0, 30)), static_cast<int16_t>(next(0, 2000)),
+                        static_cast<int16_t>(next(0, 1500)));
+        }
+        for (int i = 0; i < 150; ++i) {
+            NoteRecord& n = AddNote(static_cast<int16_t>(next(300, 2200)), static_cast<int16_t>(next(-5, 40)),
+                                    next(0, 16), static_cast<int16_t>(next(0, 3)));
+            n.dots = static_cast<int16_t>(next(-1, 3));
+            n.voice = static_cast<int16_t>(next(0, 5));
+            n.stemDown = static_cast<uint8_t>(next(0, 1));
+            n.stemRight = static_cast<uint8_t>(next(0, 1));
+            n.beamFlags[0] = static_cast<uint8_t>(next(0, 1));
+            n.beamFlags[1] = static_cast<uint8_t>(next(0, 1));
+            n.chordGroup = static_cast<int16_t>(next(0, 3));
+            n.crossStave = static_cast<int8_t>(next(-1, 1));
+            n.fret = static_cast<uint8_t>(next(0, 40));
+            for (int m = next(0, 4); m > 0; --m) {
+                Attach(n, static_cast<int16_t>(next(0, 220)), next(-2, 5000));
+            }
+        }
+        for (int i = 0; i < 40; ++i) {
+            SymbolRecord& s =
+                AddSymbol(static_cast<uint16_t>(next(0, 80)), static_cast<int16_t>(next(300, 2200)),
+                          static_cast<int16_t>(next(300, 2300)), static_cast<int16_t>(next(0, 15)),
+                          static_cast<int16_t>(next(0, 15)), static_cast<int16_t>(next(0, 3)));
+            s.value = next(-5, 300);
+            s.voice = static_cast<int16_t>(next(0, 3));
+            for (int m = next(0, 3); m > 0; --m) {
+                Attach(s, static_cast<int16_t>(next(0, 220)), next(-2, 5000));
+            }
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 3, false)) << round;
+        ASSERT_TRUE(FinishPage());
+        for (int slot = 0; slot < kStreamSlots; ++slot) {
+            const ByteList s = Stream(slot);
+            EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr)
+                << round << " slot " << slot;
+        }
+    }
+}
+
+}  // namespace

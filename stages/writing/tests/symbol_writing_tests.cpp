@@ -1,0 +1,189 @@
+// Clefs, keys, time signatures, bar lines and rests as score items, and the time signature and clef
+// state they leave for later symbols.
+#include <gtest/gtest.h>
+
+#include "stages/writing/symbol_writing.h"
+#include "stages/writing/tests/writing_fixture.h"
+
+namespace {
+
+class SymbolWritingTest : public WritingTest {
+protected:
+    GroupWriter Ready() {
+        GroupWriter w = Writer();
+        w.placeholdersPending = false;
+        return w;
+    }
+    // Writes every symbol in array order, as the driver would for symbols of one stave.
+    ByteList WriteAll(GroupWriter& w) {
+        for (int32_t i = 0; i < arrays_.symbolCount; ++i) {
+            if (symbols_[i].doubt <= kDoubtValid) {
+                EXPECT_TRUE(WriteSymbol(w, i));
+            }
+        }
+        return Stream(1);
+    }
+};
+
+TEST_F(SymbolWritingTest, ClefsKeysAndSigns) {
+    struct Case {
+        uint16_t kind;
+        int32_t value;
+        uint8_t origin;
+        ByteList bytes;
+    };
+    const Case cases[] = {
+        {2, 0, 0, {0x09, 0x00}},  {8, 0x102, 0, {0x39, 0x02}}, {16, 3, 0, {0x32}},
+        {17, 2, 0, {0x2A}},       {18, 0, 0, {0x02}},          {42, 0, 0, {0x23, 0x25}},
+        {42, 0, 1, {0x23, 0x2D}}, {43, 0, 0, {0x13, 0x26}},    {72, 0, 0, {}},
+        {73, 0, 0, {}},           {71, 0, 0, {0x75, 0x00}},    {99, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        ClearStreams();
+        arrays_.symbolCount = 0;
+        SymbolRecord& s = AddSymbol(c.kind, 400, 420);
+        s.value = c.value;
+        s.originFlag = c.origin;
+        GroupWriter w = Ready();
+        EXPECT_EQ(WriteAll(w), c.bytes) << c.kind;
+        EXPECT_EQ(symbols_[0].doubt, kDoubtWritten) << c.kind;
+        EXPECT_FALSE(w.noSymbolYet);
+    }
+}
+
+TEST_F(SymbolWritingTest, TimeSignatureFromStackedDigits) {
+    struct Digit {
+        int digit;
+        int16_t left, topCode;
+    };
+    struct Case {
+        std::vector<Digit> digits;
+        ByteList bytes;
+        int32_t numerator, code;
+    };
+    const Case cases[] = {
+        {{{1, 400, 4}, {2, 415, 4}, {8, 405, 8}}, {0x63, 0x04}, 12, 4},
+        {{{4, 400, 4}, {0, 415, 4}, {4, 405, 8}}, {0x23, 0x05}, 4, 5},
+        {{{2, 400, 4}, {3, 400, 8}}, {}, -1, -1},
+        {{{3, 400, 4}}, {}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        ClearStreams();
+        arrays_.symbolCount = 0;
+        for (const Digit& d : c.digits) {
+            AddSymbol(static_cast<uint16_t>(32 + d.digit), d.left, static_cast<int16_t>(d.left + 14),
+                      d.topCode, static_cast<int16_t>(d.topCode + 4));
+        }
+        GroupWriter w = Ready();
+        w.numerator = -1;
+        w.denominatorCode = -1;
+        ASSERT_TRUE(WriteSymbol(w, 0));
+        EXPECT_EQ(Stream(1), c.bytes);
+        EXPECT_EQ(w.numerator, c.numerator);
+        EXPECT_EQ(w.denominatorCode, c.code);
+        for (int32_t i = 0; i < arrays_.symbolCount; ++i) {
+            EXPECT_EQ(symbols_[i].doubt, kDoubtWritten) << "every digit is consumed";
+        }
+    }
+}
+
+TEST_F(SymbolWritingTest, DigitsOfAnotherStaveAndFarDigitsAreLeft) {
+    AddSymbol(32 + 3, 400, 414, 4, 8);
+    AddSymbol(32 + 5, 400, 414, 4, 8, 1);  // another stave: passed over
+    AddSymbol(32 + 4, 405, 419, 8, 12);
+    AddSymbol(32 + 2, 600, 614, 8, 12);  // too far: ends the walk
+    GroupWriter w = Ready();
+    ASSERT_TRUE(WriteSymbol(w, 0));
+    EXPECT_EQ(Stream(1), (ByteList{0x1B, 0x05}));
+    EXPECT_EQ(symbols_[1].doubt, 0);
+    EXPECT_EQ(symbols_[3].doubt, 0);
+}
+
+TEST_F(SymbolWritingTest, ClefInForceAgain) {
+    WriterClefState.clef[1] = 8;
+    WriterClefState.variant[1] = 0x0203;
+    AddSymbol(15, 400, 420);
+    GroupWriter w = Ready();
+    EXPECT_EQ(WriteAll(w), (ByteList{0x39, 0x03}));
+    // A clef changes the state for later symbols.
+    ClearStreams();
+    arrays_.symbolCount = 0;
+    AddSymbol(4, 400, 420).value = 1;
+    AddSymbol(15, 500, 520);
+    w = Ready();
+    EXPECT_EQ(WriteAll(w), (ByteList{0x19, 0x01, 0x19, 0x01}));
+}
+
+TEST_F(SymbolWritingTest, RestBytesAndAttachments) {
+    SymbolRecord& r = AddSymbol(66, 400, 420, 6, 10);
+    r.value = 1;
+    r.contextScore = 100;
+    r.voice = 1;
+    r.restFlag = 1;
+    r.itemTag = 9;
+    Attach(r, 147, -1);
+    Attach(r, 210, -1);
+    SymbolRecord& m = AddSymbol(74, 500, 700, 6, 10);
+    m.value = 20;
+    m.voice = 2;
+    Attach(m, 146, -1);  // not for multi-bar rests
+    GroupWriter w = Ready();
+    const ByteList expected = {0xD6, 0,
+                               0,    2,
+                               0,                                 // mark before the rest
+                               0xA5, (1 + 0x10 + 64) | (3 << 2),  // rest, articulation 3
+                               0x4D, (2 << 6) | 1};               // 20 bars
+    EXPECT_EQ(WriteAll(w), expected);
+    EXPECT_EQ(Rect(1).left, 400);
+    EXPECT_EQ(RecogPageBuffer.itemValues[1], 9.0f);
+    EXPECT_EQ(Rect(2).left, 600);  // a multi-bar rest starts at its centre
+}
+
+TEST_F(SymbolWritingTest, BarLineAtTheStartAndThePlaceholdersBeforeTheFirstRest) {
+    AddSymbol(48, 310, 314, 4, 12);
+    AddSymbol(64 + 5, 400, 420, 6, 10);
+    GroupWriter w = Writer();
+    EXPECT_EQ(WriteAll(w), (ByteList{0x00, 0x03, 0x80, 0x03, 0x80, 0x03, 0x80, 0x55, 0x00}));
+    EXPECT_EQ(w.barStart, 1);
+    EXPECT_EQ(w.barStartEntry, 1);
+}
+
+// A stand-in for the candidate combination that rewrites a bar by moving its items two bytes on
+// (a two-byte rest first), as a rewrite may.
+int32_t g_combined = 0;
+int32_t MovingCombine(int slot, int32_t start, int32_t end, int32_t, int32_t, int32_t, int) {
+    ++g_combined;
+    const uint8_t rest[2] = {0x55, 0x00};
+    WriterStream_Insert(slot, start, rest, 2);
+    return end + 2;
+}
+
+TEST_F(SymbolWritingTest, OpenSpansAreFoundAgainAfterTheBarIsRewritten) {
+    WritingServices.combineCandidateRows = MovingCombine;
+    AddSymbol(48, 900, 904, 4, 12);
+    GroupWriter w = Ready();
+    const uint8_t bar[] = {0x8E, 0xFF, 0xFF, 10, 10, 0x0C, 0x14, 0, 0, 0, 16};
+    WriterStream_Append(1, bar, sizeof bar);
+    w.spans[2] = OpenSpan{0, 5, 1};
+    g_combined = 0;
+    ASSERT_TRUE(WriteSymbol(w, 0));
+    EXPECT_EQ(g_combined, 1);
+    EXPECT_EQ(w.spans[2].position, 2);
+    EXPECT_EQ(Stream(1)[w.spans[2].position], 0x8E);
+    // In note-list mode the bar is left alone.
+    w.noteListMode = true;
+    AddSymbol(48, 1000, 1004, 4, 12);
+    ASSERT_TRUE(WriteSymbol(w, 1));
+    EXPECT_EQ(g_combined, 1);
+}
+
+TEST_F(SymbolWritingTest, Log2LevelOfDenominators) {
+    const int expected[8] = {7, 6, 5, 4, 3, 2, 1, 0};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(Log2Level(1 << k), expected[k]) << (1 << k);
+    }
+    EXPECT_EQ(Log2Level(3), 5);
+    EXPECT_EQ(Log2Level(256), -1);
+}
+
+}  // namespace
