@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +25,13 @@ namespace fs = std::filesystem;
 struct Symbol {
     int stave, kind, value, left, right;
 };
+struct Note {
+    int stave, left, right, position, value, dots;
+    std::vector<int> marks;
+};
 // The records of each group (system) of a page, in order.
 using Systems = std::vector<std::vector<Symbol>>;
+using SystemNotes = std::vector<std::vector<Note>>;
 
 const std::string kSource = TESSARELLE_SOURCE_DIR;
 
@@ -45,7 +51,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         const std::string out = pattern;
         std::map<std::string, pid_t> running;
-        for (const char* page : {"01a", "33a", "13a", "45b", "45c"}) {
+        for (const char* page : {"01a", "33a", "13a", "45b", "45c", "03d"}) {
             std::string path = PagePath(page);
             std::vector<char*> argv = {const_cast<char*>(tool.c_str()), path.data(), nullptr};
             posix_spawn_file_actions_t actions;
@@ -64,6 +70,7 @@ protected:
             waitpid(pid, &status, 0);
             std::ifstream in(out + "/" + page + ".txt");
             Systems systems;
+            SystemNotes notes;
             std::string line;
             while (std::getline(in, line)) {
                 std::istringstream fields(line);
@@ -71,6 +78,21 @@ protected:
                 fields >> what;
                 if (what == "group") {
                     systems.emplace_back();
+                    notes.emplace_back();
+                } else if (what == "note" && !notes.empty()) {
+                    Note n{};
+                    int doubt = 0, confidence = 0;
+                    std::string marks;
+                    fields >> n.stave >> n.left >> n.right >> n.position >> n.value >> n.dots >> doubt >>
+                        confidence >> marks;
+                    std::istringstream list(marks);
+                    std::string mark;
+                    while (std::getline(list, mark, ',')) {
+                        if (mark != "-") {
+                            n.marks.push_back(std::stoi(mark));
+                        }
+                    }
+                    notes.back().push_back(n);
                 } else if (what == "symbol" && !systems.empty()) {
                     Symbol s{};
                     fields >> s.stave >> s.kind >> s.value >> s.left >> s.right;
@@ -78,6 +100,7 @@ protected:
                 }
             }
             pages_[page] = systems;
+            notes_[page] = notes;
         }
         fs::remove_all(out);
     }
@@ -97,9 +120,32 @@ protected:
         return bars;
     }
 
+    // The bar (from 1) of each note of a page, counted from the bar lines left of it on its stave.
+    static std::vector<std::pair<int, Note>> NotesByBar(const std::string& page) {
+        std::vector<std::pair<int, Note>> out;
+        int firstBar = 1;
+        for (size_t g = 0; g < pages_[page].size(); ++g) {
+            const std::vector<Symbol> bars = Bars(pages_[page][g]);
+            for (const Note& n : notes_[page][g]) {
+                int bar = firstBar;
+                for (const Symbol& b : bars) {
+                    bar += b.stave == n.stave && b.right < n.left ? 1 : 0;
+                }
+                out.emplace_back(bar, n);
+            }
+            firstBar += int(bars.size());
+        }
+        return out;
+    }
+    static bool Has(const Note& n, int code) {
+        return std::find(n.marks.begin(), n.marks.end(), code) != n.marks.end();
+    }
+
     static std::map<std::string, Systems> pages_;
+    static std::map<std::string, SystemNotes> notes_;
 };
 std::map<std::string, Systems> RealPages::pages_;
+std::map<std::string, SystemNotes> RealPages::notes_;
 
 // As many bar lines in each system as LilyPond set bars there; the page's last one is final.
 TEST_F(RealPages, BarLinesPerSystem) {
@@ -163,6 +209,46 @@ TEST_F(RealPages, KeySignaturesAfterTheClefs) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// 01a: no accidental in bars 1 to 8, a sharp on each of the 32 notes of bars 9 to 16 and a flat on each
+// note of bars 17 to 20 (the flats' first system).
+TEST_F(RealPages, AccidentalsOfTheSamplePage) {
+    int sharps = 0, flats = 0;
+    for (const auto& [bar, n] : NotesByBar("01a")) {
+        bool any = false;
+        for (int code : n.marks) {
+            any = any || (code >= 128 && code <= 134);
+        }
+        if (bar <= 8) {
+            EXPECT_FALSE(any) << "01a bar " << bar << " note at " << n.left;
+        } else if (bar <= 16) {
+            EXPECT_TRUE(Has(n, 129)) << "01a bar " << bar << " note at " << n.left;
+            sharps += Has(n, 129) ? 1 : 0;
+        } else if (bar <= 20) {
+            EXPECT_TRUE(Has(n, 130)) << "01a bar " << bar << " note at " << n.left;
+            flats += Has(n, 130) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(sharps, 32);
+    EXPECT_EQ(flats, 16);
+}
+
+// 03d: the dotted minims of bars 5 and 11 get one and two dots, each with its dots mark.
+TEST_F(RealPages, DotsOfTheDottedMinims) {
+    std::map<int, int> dotsOfBar;
+    for (const auto& [bar, n] : NotesByBar("03d")) {
+        if (n.value == 6 && n.dots > 0) {
+            dotsOfBar[bar] = n.dots;
+            EXPECT_TRUE(Has(n, 31 + n.dots)) << "03d bar " << bar << " note at " << n.left;
+        }
+    }
+    EXPECT_EQ(dotsOfBar[5], 1);
+    EXPECT_EQ(dotsOfBar[11], 2);
 }
 
 }  // namespace
