@@ -188,9 +188,13 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
             return;
         }
     }
+    // The walk samples every geo.step rows, so a run's thickness is a whole number of steps: a stave line
+    // of t rows can measure up to t rounded up to the step. Comparing with t itself would keep every line
+    // that two samples happen to hit, and each such line would read as a beam on every stem crossing it.
+    const int32_t lineThickness = (std::max(0, t) + geo.step - 1) / geo.step * geo.step;
     for (int32_t a = 0; a < kBeamAngles; ++a) {
         NoteValues_DropThinRuns(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a],
-                                t);
+                                lineThickness);
     }
     NoteValues_KeepLinkedRuns(context, notes, *noteCount, i, stave, scan, side, stemX);
     NoteValues_DropRunsUnderSlurs(context, stave, scan, side, stemX);

@@ -147,6 +147,28 @@ TEST_F(StemScanTest, DownStemWithTwoBeamsGivesLevelRuns) {
     }
 }
 
+TEST_F(StemScanTest, StaveLinesCrossingTheStemAreNoBeamsWhateverTheSamplesHit) {
+    // Lines 3 rows thick, sampled every 2 rows from row 130: the line at 150-152 is hit twice (a run of
+    // thickness 4), the one at 171-173 once. Neither may stay as a beam; the beam of 8 rows below does.
+    staves_[0].valueB = 3;
+    TestPage page(400, 300);
+    page.Fill(120, 110, 121, 199);
+    page.Fill(0, 150, 399, 152);
+    page.Fill(0, 171, 399, 173);
+    page.Fill(120, 186, 260, 193);
+    std::vector<NoteRecord> notes = {StemmedHead(100, 100, 16, true, 4)};
+    int32_t count = 1;
+    static StemScan scan;
+    for (int side : {0, 1}) {
+        NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, side, 80, 120);
+        ASSERT_EQ(scan.start, 130);
+        ASSERT_EQ(scan.beamRuns[kLevelBeamAngle], side) << "side " << side;
+        if (side == 1) {
+            EXPECT_NEAR(scan.beamStart[kLevelBeamAngle][0], 56, 2);
+        }
+    }
+}
+
 TEST_F(StemScanTest, ScanThatCannotRunLeavesEverythingCleared) {
     TestPage page(200, 200);
     std::vector<NoteRecord> notes = {StemmedHead(100, 0, 16, false, 4)};
