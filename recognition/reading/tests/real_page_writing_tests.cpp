@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "assembly/angle_tables.h"
 #include "assembly/stave_group_lookups.h"
+#include "documents/page_buffer.h"
 #include "documents/page_store.h"
 #include "documents/page_store_services.h"
 #include "documents/score_pages.h"
@@ -67,8 +69,11 @@ protected:
         EventQueue_InstallHandler(kRecogEventClass, nullptr, nullptr);
         RecognitionData_Free();
         ClearStreams();
-        // The read leaves the page shown, which would bend the stave lines of later tests' staves.
+        // The read leaves the page shown and its line shapes made, which would bend the stave lines of
+        // later tests' staves.
         StaveServices = savedStaveServices_;
+        std::memset(RecogPageBuffer.sampled, 0, sizeof RecogPageBuffer.sampled);
+        std::memset(RecogPageBuffer.lineShapes, 0, sizeof RecogPageBuffer.lineShapes);
         ReadingSettings = savedSettings_;
         RecogState = RecogStateRecord{};
         PageStoreTest::TearDown();
