@@ -22,8 +22,9 @@ constexpr int kItemsStep = 1250;
 struct Neighbour {
     int32_t nearest;  // -1 for none
     int32_t distance;
-    int32_t* reverse;  // clusters that chose this one, ended by -1; null when empty
-    int32_t queuePos;  // 1-based heap slot, -1 when not queued
+    int32_t* reverse;      // clusters that chose this one, ended by -1; null when empty
+    int32_t queuePos;      // 1-based heap slot, -1 when not queued
+    int32_t reverseCount;  // the reverse list's length, so that an append need not walk it
 };
 
 // Chunks that the reverse lists are cut from.
@@ -150,14 +151,6 @@ void Requeue(int32_t cluster, int32_t distance) {
     }
 }
 
-int ListLength(const int32_t* list) {
-    int n = 0;
-    while (list != nullptr && list[n] >= 0) {
-        ++n;
-    }
-    return n;
-}
-
 // The entries a reverse list of length n has room for (its end mark included): lists grow one at a time,
 // so their blocks come in powers of two and most appends find the room already there.
 int64_t ReverseRoom(int64_t n) {
@@ -179,8 +172,9 @@ int32_t* TakeListRoom(int64_t entries) {
 }
 
 void AppendReverse(int32_t target, int32_t cluster) {
-    int32_t*& list = g_merger.entries[target].reverse;
-    const int n = ListLength(list);
+    Neighbour& entry = g_merger.entries[target];
+    int32_t*& list = entry.reverse;
+    const int n = list == nullptr ? 0 : entry.reverseCount;
     if (list == nullptr || ReverseRoom(n + 1) != ReverseRoom(n)) {
         int32_t* grown = TakeListRoom(ReverseRoom(n + 1));
         if (n > 0) {
@@ -190,6 +184,7 @@ void AppendReverse(int32_t target, int32_t cluster) {
     }
     list[n] = cluster;
     list[n + 1] = -1;
+    entry.reverseCount = n + 1;
 }
 
 struct Nearest {
@@ -322,6 +317,7 @@ void Forget(int32_t cluster) {
         }
     }
     gone.reverse = nullptr;
+    gone.reverseCount = 0;
     gone.nearest = -1;
     gone.distance = 0;
 }
@@ -396,7 +392,7 @@ void Merger_Build(MergerDistanceFn distance, MergerKeyFn key, MergerBoxFn box, i
         EngineStop(kEngineTagNoMemory);
     }
     for (int32_t i = 0; i <= n; ++i) {
-        g_merger.entries[i] = {-1, 0, nullptr, -1};
+        g_merger.entries[i] = {-1, 0, nullptr, -1, 0};
     }
     g_merger.entryCount = n + 1;
     g_merger.heapSize = 0;
@@ -427,13 +423,14 @@ int32_t Merger_Merge(MergerDistanceFn distance, MergerMergeFn merge, MergerBoxFn
             EngineStop(kEngineTagFatal);
         }
         // The clusters that chose s or a, s's first.
-        const int ns = ListLength(g_merger.entries[s].reverse);
-        const int na = ListLength(g_merger.entries[a].reverse);
+        const int ns = g_merger.entries[s].reverse == nullptr ? 0 : g_merger.entries[s].reverseCount;
+        const int na = g_merger.entries[a].reverse == nullptr ? 0 : g_merger.entries[a].reverseCount;
         // One list for every merge of the run: a merge is no place to ask the heap for a block.
         std::vector<int32_t>& chosen = g_merger.chosen;
         chosen.assign(g_merger.entries[s].reverse, g_merger.entries[s].reverse + ns);
         chosen.insert(chosen.end(), g_merger.entries[a].reverse, g_merger.entries[a].reverse + na);
         g_merger.entries[s].reverse = nullptr;
+        g_merger.entries[s].reverseCount = 0;
         g_merger.entries[s].nearest = -1;
         g_merger.entries[s].distance = 0;
 
@@ -531,6 +528,7 @@ int Merger_ChainLength(const MergeNode* node) {
 void Merger_FreeQueue() {
     for (int32_t i = 0; i < g_merger.entryCount; ++i) {
         g_merger.entries[i].reverse = nullptr;
+        g_merger.entries[i].reverseCount = 0;
     }
     g_merger.lists = ListPool{};
     Heap_FreeOf(g_merger.entries);

@@ -1,7 +1,8 @@
 // The program's entry point: answers --help and --version, starts the foundation, sets up the documents
-// tree, takes the page store's lock, reads the page store and takes the files named on its command line
-// as its open-documents request: picture and PDF files become pages, score documents are opened. With
-// no window, every alert goes to standard error, and the exit status tells whether every file was taken.
+// tree, reads the settings groups (written back when it ends), takes the page store's lock, reads the page
+// store and takes the files named on its command line as its open-documents request: picture and PDF files
+// become pages, score documents are opened. With no window, every alert goes to standard error, and the exit
+// status tells whether every file was taken.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "score/instrument_name_lists.h"
 #include "score/stave_services.h"
 #include "shell/command_line.h"
+#include "shell/settings_groups.h"
 
 namespace {
 
@@ -38,6 +40,22 @@ void SayWaiting() {
     std::fprintf(stderr, "tessarelle: %s\n", Str_ToUTF8Static(text));
     std::fflush(stderr);
 }
+
+// The settings groups, read when made and written back (Global first, then General) however main returns
+// once the foundation has started.
+class SettingsForTheRun {
+public:
+    SettingsForTheRun() {
+        ReadGeneralSettings();
+        ReadGlobalSettings();
+    }
+    ~SettingsForTheRun() {
+        WriteGlobalSettings();
+        WriteGeneralSettings();
+    }
+    SettingsForTheRun(const SettingsForTheRun&) = delete;
+    SettingsForTheRun& operator=(const SettingsForTheRun&) = delete;
+};
 
 }  // namespace
 
@@ -74,6 +92,7 @@ int main(int argc, char** argv) {
 
     File_InitFolders();
     MusicPages_Setup(false);
+    const SettingsForTheRun settings;
     // The templates reading matches against; one that is there but cannot be read stops the start-up.
     std::atexit(RecognitionData_Free);
     if (!RecognitionData_Load()) {

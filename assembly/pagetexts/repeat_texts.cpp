@@ -396,6 +396,16 @@ bool AttachPedalOrnamentText(const TextRef& t, int32_t textId, const RepeatTextC
     }
     Terminate(t);
     const int16_t mark = PedalOrnamentMark(t.Text());
+    // A syllable already sung on its note is no sign read again: the mark is the engine's reading of its
+    // hyphen or extender, and taking the syllable would leave its lyric mark naming nothing.
+    if (!written && ForEachText(page, true, [&](const TextRef& o, int32_t) {
+            const int32_t q = (o.Bottom() - o.Top()) / 4;
+            return o.Kind() == kTextKindLyric && !o.FromEngine() && o.Right() > t.Left() &&
+                   o.Left() < t.Right() && o.Bottom() - q > t.Top() && o.Top() + q < t.Bottom();
+        })) {
+        t.Kind() = kTextKindConsumed;
+        return true;
+    }
     // A printed word under the mark ("Ped.", "tr") is the same sign read again; a longer one is a real
     // text that the mark must not take.
     if (!written &&

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/one_bit_page_image.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/vertical_segments.h"
 
@@ -44,6 +45,40 @@ bool Findstav_BoxInk(int y0, int x0, int y1, int x1);
 // The cost of n line windows at column x: three rows from each window's first row; more than six lines
 // is a fatal stop.
 int Findstav_LineCost(int x, const int32_t* windowRows, int n);
+// Line cost by line count (rows) and number of lines with no ink in their window (columns).
+inline constexpr int kFindstavLineCosts[kStaveMaxLines][kStaveMaxLines + 1] = {
+    {15, 200, 0, 0, 0, 0, 0},     {15, 58, 225, 0, 0, 0, 0},     {15, 38, 99, 250, 0, 0, 0},
+    {15, 31, 64, 133, 275, 0, 0}, {15, 27, 50, 91, 165, 300, 0}, {15, 25, 42, 70, 117, 195, 325},
+};
+// The same on the page given, n from 1 to kStaveMaxLines unchecked: for loops over many columns, which
+// take the page once and test n once.
+inline int Findstav_LineCostOn(const EnginePageImage& p, int x, const int32_t* windowRows, int n) {
+    if (p.rows == nullptr || x < 0 || x >= p.width) {
+        return kFindstavLineCosts[n - 1][n];
+    }
+    // The column ink test of each window, with the column's bit looked up once.
+    const uint32_t* column = p.rows + x / 32;
+    const uint32_t bit = 1u << (x % 32);
+    const int64_t step = p.wordsPerRow;
+    int missing = 0;
+    for (int k = 0; k < n; ++k) {
+        const int first = windowRows[k];
+        bool ink = false;
+        if (first >= 0 && first <= p.height - 3) {
+            // A window inside the page: its three rows in one test.
+            const uint32_t* word = column + first * step;
+            ink = ((word[0] | word[step] | word[2 * step]) & bit) != 0;
+        } else {
+            const int y0 = first > 0 ? first : 0;
+            const int y1 = first + 2 < p.height - 1 ? first + 2 : p.height - 1;
+            for (int y = y0; y <= y1 && !ink; ++y) {
+                ink = (column[int64_t{y} * step] & bit) != 0;
+            }
+        }
+        missing += ink ? 0 : 1;
+    }
+    return kFindstavLineCosts[n - 1][missing];
+}
 // The line cost of a stave's lines at x, each window starting at (y - 1024) >> 10.
 int Findstav_StaveLineCost(const EngineStave& stave, int x);
 

@@ -664,6 +664,10 @@ int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
     }
     int64_t g = 0;
     int32_t rows[kStaveMaxLines];
+    if (n < 1 || n > kStaveMaxLines) {
+        EngineStop(kEngineTagFatal);  // as the line cost would
+    }
+    const EnginePageImage& page = Onebpp_Page();
     for (int64_t c = a.column; c < b.column; ++c) {
         for (int i = 0; i < n; ++i) {
             LineStep& step = steps[i];
@@ -675,7 +679,7 @@ int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
                 step.quotient += 1;
             }
         }
-        g += Findstav_LineCost(static_cast<int>(c), rows, n);
+        g += Findstav_LineCostOn(page, static_cast<int>(c), rows, n);
     }
     const int64_t drawn = (g * ((6 * w) / 4)) / 1024;
     return static_cast<int64_t>(

@@ -19,12 +19,6 @@ struct StaffFinderState {
 };
 StaffFinderState g_finder;
 
-// Line cost by line count (rows) and number of lines with no ink in their window (columns).
-constexpr int kLineCosts[kStaveMaxLines][kStaveMaxLines + 1] = {
-    {15, 200, 0, 0, 0, 0, 0},     {15, 58, 225, 0, 0, 0, 0},     {15, 38, 99, 250, 0, 0, 0},
-    {15, 31, 64, 133, 275, 0, 0}, {15, 27, 50, 91, 165, 300, 0}, {15, 25, 42, 70, 117, 195, 325},
-};
-
 const EngineStave& Checked(int stave) {
     EngineCheckIndex(stave, g_finder.table.count);
     return g_finder.table.staves[stave];
@@ -182,32 +176,7 @@ int Findstav_LineCost(int x, const int32_t* windowRows, int n) {
     if (n < 1 || n > kStaveMaxLines) {
         EngineStop(kEngineTagFatal);
     }
-    // The column ink test of each window, with the page and the column's bit looked up once.
-    const EnginePageImage& p = Onebpp_Page();
-    if (p.rows == nullptr || x < 0 || x >= p.width) {
-        return kLineCosts[n - 1][n];
-    }
-    const uint32_t* column = p.rows + x / 32;
-    const uint32_t bit = 1u << (x % 32);
-    const int64_t step = p.wordsPerRow;
-    int missing = 0;
-    for (int k = 0; k < n; ++k) {
-        const int first = windowRows[k];
-        bool ink = false;
-        if (first >= 0 && first <= p.height - 3) {
-            // A window inside the page: its three rows in one test.
-            const uint32_t* word = column + first * step;
-            ink = ((word[0] | word[step] | word[2 * step]) & bit) != 0;
-        } else {
-            const int y0 = std::max(first, 0);
-            const int y1 = std::min(first + 2, p.height - 1);
-            for (int y = y0; y <= y1 && !ink; ++y) {
-                ink = (column[int64_t{y} * step] & bit) != 0;
-            }
-        }
-        missing += ink ? 0 : 1;
-    }
-    return kLineCosts[n - 1][missing];
+    return Findstav_LineCostOn(Onebpp_Page(), x, windowRows, n);
 }
 
 int Findstav_StaveLineCost(const EngineStave& stave, int x) {

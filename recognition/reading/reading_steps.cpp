@@ -7,9 +7,11 @@
 #include "assembly/texts/engine_words.h"
 #include "assembly/texts/expression_texts.h"
 #include "documents/page_buffer.h"
+#include "engine/description/score_description.h"
 #include "engine/staves/staff_finder.h"
 #include "recognition/ocr/ocr_text_pass.h"
 #include "recognition/ocr/text_char_finding.h"
+#include "recognition/reading/arcs_lines.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/reading/stave_bands.h"
 #include "recognition/reading/stave_group.h"
@@ -81,6 +83,36 @@ void InterpretNamesAndSlots(PageArrays* arrays, StaveRecord* staves, int32_t* co
 void AddEngineSymbols(const StaveRecord* staves, int32_t, int32_t stave, int32_t indexInSystem,
                       SymbolRecord* symbols, int32_t* count, int32_t staveInGroup) {
     SymbolsFromEngineStave(staves, indexInSystem, symbols, count, staveInGroup, stave);
+}
+
+// The engine's slurs and hairpins reach the arc and line lists through these. A system or stave the
+// description does not hold (a page the engine did not read) has none.
+bool DescriptionHolds(int32_t system, int32_t stave) {
+    const ScoreDescription& d = Mscript_Description();
+    if (d.pages == nullptr || d.npages < 1 || system < 0 || system >= Mscript_NumSystems(0)) {
+        return false;
+    }
+    return stave < 0 || stave < Mscript_NumStaves(0, system);
+}
+
+int32_t ScriptSlurCount(int32_t page, int32_t system) {
+    return page == 0 && DescriptionHolds(system, -1) ? Mscript_NumSlurs(0, system) : 0;
+}
+
+// The pixel ends and the pixel radius, whose sign (negative: bulging up) is the arc lists' own.
+ScriptSlur ScriptSlurAt(int32_t page, int32_t system, int32_t i) {
+    const ScoreSlur s = Mscript_GetSlur(page, system, i);
+    return ScriptSlur{s.x0, s.y0, s.x1, s.y1, s.pixelradius};
+}
+
+int32_t ScriptDynamicCount(int32_t page, int32_t system, int32_t stave) {
+    return page == 0 && DescriptionHolds(system, stave) ? Mscript_NumDynamics(0, system, stave) : 0;
+}
+
+// A hairpin's first and second y are the top and bottom of its box.
+ScriptDynamic ScriptDynamicAt(int32_t page, int32_t system, int32_t stave, int32_t i) {
+    const ScoreDynamic d = Mscript_GetDynamic(page, system, stave, i);
+    return ScriptDynamic{d.type, d.left, d.top, d.right, d.bottom};
 }
 
 bool TabNumbers(const uint8_t* pixels, int32_t width, int32_t height, StaveRecord* staves, int32_t count,
@@ -174,6 +206,14 @@ void Reading_InstallSteps() {
         group.readTempoText = Reading_ReadDefaultTempo;
     if (group.finishStaveGroup == nullptr)
         group.finishStaveGroup = FinishStaveGroup_Stage;
+    if (ArcServices.numSlurs == nullptr) {
+        ArcServices.numSlurs = ScriptSlurCount;
+        ArcServices.getSlur = ScriptSlurAt;
+    }
+    if (ArcServices.numDynamics == nullptr) {
+        ArcServices.numDynamics = ScriptDynamicCount;
+        ArcServices.getDynamic = ScriptDynamicAt;
+    }
     if (hooks.finishPage == nullptr)
         hooks.finishPage = FinishPage_Stage;
 }

@@ -737,6 +737,11 @@ int Recog_TaskMain() {
         UseStoredStaves(work);
     } else if (!FindStavesAnew(work, page)) {
         RecogState.findingStaves = false;
+        // The stave finder answers no for a page without ink as it does for a failure: either way the page
+        // has no staves to read.
+        if (!RecogState.stopRequested) {
+            NoteOutcome("no staves were found (ER_nostaves)");
+        }
         EndPage(false);
         if (RecogState.stopRequested) {
             Recog_PostFinished();
@@ -747,7 +752,7 @@ int Recog_TaskMain() {
     }
     RecogState.findingStaves = false;
     if (work->staveCount == 0) {
-        NoteOutcome("no staves were found");
+        NoteOutcome("no staves were found (ER_nostaves)");
         // A page without staves leaves the queue through its stave problem; without one recorded, it
         // goes back to unread here.
         record = CurrentRecord();

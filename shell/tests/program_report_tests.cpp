@@ -29,6 +29,17 @@ namespace fs = std::filesystem;
 
 constexpr size_t kIndexHeaderBytes = 13;
 constexpr size_t kIndexRecordBytes = 1583;
+constexpr size_t kIndexRecordFlags = 521;  // after the number, the name, the resolution and the state
+
+// A record with the flag bits that last only for the run that set them (selected, auto-read, transient)
+// cleared.
+std::string WithoutRunFlags(std::string record) {
+    if (record.size() >= kIndexRecordFlags + 2) {
+        record[kIndexRecordFlags] = static_cast<char>(record[kIndexRecordFlags] & ~0x01);
+        record[kIndexRecordFlags + 1] = static_cast<char>(record[kIndexRecordFlags + 1] & ~0x60);
+    }
+    return record;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -211,6 +222,9 @@ TEST_F(ProgramReport, HelpAndVersionAnswerWithoutTouchingTheStore) {
     EXPECT_EQ(wrong.status, 2);
     EXPECT_NE(wrong.err.find("unknown option '--frobnicate'"), std::string::npos);
     EXPECT_FALSE(fs::exists(home_ + "/data"));
+    // Nor the settings, nor the documents folder.
+    EXPECT_FALSE(fs::exists(home_ + "/config"));
+    EXPECT_FALSE(fs::exists(home_ + "/Documents"));
     // After "--" a name that looks like an option is a file.
     EXPECT_EQ(Run({"--", "--help"}).status, 1);
     // A read exports what it reads: its --export-musicxml names one file, wherever --read stands.
@@ -367,8 +381,10 @@ TEST_F(ProgramReport, AFullDiscStopsTheRunAndLeavesNoRecordWithoutItsPicture) {
         EXPECT_TRUE(fs::exists(PictureOf(number))) << number;
     }
     EXPECT_EQ(ReadFile(PictureOf(numbers[0])), earlierPicture);
-    EXPECT_EQ(ReadFile(Store() + "!Index").substr(kIndexHeaderBytes, kIndexRecordBytes),
-              earlierIndex.substr(kIndexHeaderBytes, kIndexRecordBytes));
+    // Its record too, but for the flags of the run that stored it ("Auto Read Always" selects a new page
+    // for reading), which reading the index clears.
+    EXPECT_EQ(WithoutRunFlags(ReadFile(Store() + "!Index").substr(kIndexHeaderBytes, kIndexRecordBytes)),
+              WithoutRunFlags(earlierIndex.substr(kIndexHeaderBytes, kIndexRecordBytes)));
     // No picture file was left for a page without a record.
     size_t pictures = 0;
     for (const auto& entry : fs::recursive_directory_iterator(Store())) {

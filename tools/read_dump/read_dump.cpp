@@ -5,6 +5,10 @@
 //   symbol    page stave, kind, value, left, right, doubt
 //   note      page stave, left, right, staff position, value, dots, doubt, confidence, and the marks as
 //             code:left-right joined by commas ("-" for none)
+//   mark      page stave, the note's number among the stave's notes above (from 1; 0 for a rest symbol),
+//             mark code, text id, and the text's kind and words: one line for each mark that names a text
+//   text      text id, kind, class, left, top, right, bottom, baseline, style, words: every text of the page
+//             after each group, those that the passes dropped or used up (kind 255) too
 // Symbols and notes come stave by stave, in array order. The page's own line from the read follows.
 #include <unistd.h>
 
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "assembly/angle_tables.h"
+#include "assembly/texts/text_records.h"
 #include "documents/page_store.h"
 #include "documents/page_store_lock.h"
 #include "documents/page_store_services.h"
@@ -45,6 +50,28 @@ int32_t GroupSize(const StaveGroupContext& g) {
     return n;
 }
 
+// Text marks name their text by id (16-31 the text marks, 208-215 the pedal and ornament words).
+bool NamesText(int16_t code) {
+    return (code >= 16 && code <= 31) || (code >= 208 && code <= 215);
+}
+
+void DumpTextMark(const PageArrays& a, int32_t stave, int32_t note, int16_t code, int32_t id) {
+    const TextRef t = TextById(id, a.texts, a.textCount, a.textLines, a.textLineCount);
+    if (!t.Valid()) {
+        std::printf("mark\t%d\t%d\t%d\t%d\t-\t-\n", stave, note, code, id);
+        return;
+    }
+    const std::u16string words(t.Text(), size_t(t.Length()));
+    std::printf("mark\t%d\t%d\t%d\t%d\t%d\t%s\n", stave, note, code, id, t.Kind(),
+                Str_ToUTF8Static(words.c_str()));
+}
+
+void DumpText(int32_t id, const TextRef& t) {
+    const std::u16string words(t.Text(), size_t(t.Length()));
+    std::printf("text\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", id, t.Kind(), t.ClassByte(), t.Left(),
+                t.Top(), t.Right(), t.Bottom(), t.Baseline(), t.Style(), Str_ToUTF8Static(words.c_str()));
+}
+
 bool DumpGroup(StaveGroupContext* g) {
     if (g != nullptr && g->arrays != nullptr && g->staves != nullptr && g->staveCount != nullptr) {
         const PageArrays& a = *g->arrays;
@@ -72,6 +99,33 @@ bool DumpGroup(StaveGroupContext* g) {
                 std::printf("note\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", stave, r.left, r.right, r.position,
                             r.value, r.dots, r.doubt, r.confidence, marks.empty() ? "-" : marks.c_str());
             }
+            int32_t number = 0;
+            for (int32_t i = 0; i < a.noteCount && i < kMaxNotes; ++i) {
+                const NoteRecord& r = a.notes[i];
+                if (r.staveInGroup != n) {
+                    continue;
+                }
+                ++number;
+                for (int32_t k = 0; k < r.markCount && k < kMaxMarks; ++k) {
+                    if (NamesText(r.marks[k].code)) {
+                        DumpTextMark(a, stave, number, r.marks[k].code, r.marks[k].reference);
+                    }
+                }
+            }
+            for (int32_t i = 0; i < a.symbolCount && i < kMaxSymbols; ++i) {
+                const SymbolRecord& r = a.symbols[i];
+                for (int32_t k = 0; r.staveInGroup == n && k < r.markCount && k < kMaxMarks; ++k) {
+                    if (NamesText(r.marks[k].kind)) {
+                        DumpTextMark(a, stave, 0, r.marks[k].kind, r.marks[k].link);
+                    }
+                }
+            }
+        }
+        for (int32_t i = 0; i < a.textCount && i < kMaxTextItems; ++i) {
+            DumpText(i, TextOf(&a.texts[i]));
+        }
+        for (int32_t i = 0; i < a.textLineCount && i < kMaxTextLines; ++i) {
+            DumpText(kTextLineIdBase + i, TextOf(&a.textLines[i]));
         }
         std::fflush(stdout);
     }

@@ -175,6 +175,28 @@ TEST_F(RepeatTextsTest, PedalMarkOverAPrintedWordGivesWayToIt) {
     EXPECT_EQ(notes[0].markCount, 0);
 }
 
+// On a real page the engine reads a lyric hyphen as a pedal line; the short syllable it overlaps ("la-",
+// already on its note) stays, and the mark gives way. A word not yet read as a syllable is still taken.
+TEST_F(RepeatTextsTest, PedalMarkOverASyllableGivesWayToIt) {
+    Note(505, 517, 0);
+    items = {Text<TextItem>(u"\xFFFE"
+                            u"PEDALVARIABLE",
+                            527, 464, 541, 467, 0, kTextFromEngine),
+             Text<TextItem>(u"la-", 434, 421, 541, 492),
+             Text<TextItem>(u"\xFFFE"
+                            u"PEDALVARIABLE",
+                            527, 464, 541, 467, 0, kTextFromEngine)};
+    items[1].kind = kTextKindLyric;
+    EXPECT_TRUE(Pedal(0));
+    EXPECT_EQ(items[0].kind, kTextKindConsumed);
+    EXPECT_EQ(items[1].kind, kTextKindLyric);
+    EXPECT_EQ(TextAt(1), u"la-");
+    EXPECT_EQ(notes[0].markCount, 0);
+    items[1].kind = 0;
+    EXPECT_TRUE(Pedal(2));
+    EXPECT_EQ(items[1].kind, kTextKindConsumed);
+}
+
 TEST_F(RepeatTextsTest, ANoteWithoutRoomPassesTheMarkOn) {
     NoteRecord& full = Note(505, 517, 0);
     full.markCount = kMaxMarks;

@@ -17,6 +17,7 @@
 #include "documents/page_data_files.h"
 #include "documents/page_store.h"
 #include "foundation/paths.h"
+#include "output/tests/output_test_support.h"
 #include "platform/roots/roots.h"
 
 namespace {
@@ -54,6 +55,8 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, (home_ + "/out.txt").c_str(),
                                          O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, (home_ + "/err.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
         pid_t pid = 0;
         const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -79,6 +82,10 @@ protected:
     }
     std::string Output() const {
         std::ifstream in(home_ + "/out.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string Errors() const {
+        std::ifstream in(home_ + "/err.txt");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::string home_;
@@ -139,6 +146,57 @@ TEST_F(ReadProgram, WithoutTheLanguageDataNothingIsReadAndTheRunEnds) {
                   resources.string()),
               1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+// The sample command: the sample page read and exported, the file accepted by the outside checker, one part
+// of 27 measures, and its notes scored against the page's MusicXML.
+TEST_F(ReadProgram, TheSamplePageBecomesAMusicXmlFileOfItsBars) {
+    const std::string xml = home_ + "/sample.musicxml";
+    ASSERT_EQ(Run({"--export-musicxml", xml, std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif"}), 0)
+        << Output() << Errors();
+    ASSERT_TRUE(fs::exists(xml));
+    EXPECT_TRUE(output_test::PassesCheckMusicXml(xml));
+    std::ifstream in(xml);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(output_test::Count(text, "<part id="), 1);
+    EXPECT_EQ(output_test::Count(text, "<measure "), 27);
+    const std::string truth =
+        std::string(TESSARELLE_SOURCE_DIR) + "/tools/musicxml_corpus/testsuite/01a-Pitches-Pitches.xml";
+    const std::string scorer = std::string(TESSARELLE_SOURCE_DIR) + "/tools/score_notes/score_notes.py";
+    const std::string command =
+        "python3 '" + scorer + "' '" + truth + "' '" + xml + "' > '" + home_ + "/score.txt'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream scored(home_ + "/score.txt");
+    const std::string figures{std::istreambuf_iterator<char>(scored), {}};
+    std::printf("%s", figures.c_str());
+    EXPECT_NE(figures.find("overall: notes 108 "), std::string::npos) << figures;
+}
+
+// Damaged files and a blank page in one run: each is reported by its key, and the page that can be read is
+// still read and exported.
+TEST_F(ReadProgram, BadFilesAmongGoodOnesAreReportedAndTheRestIsRead) {
+    const std::string sample = std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif";
+    const std::string truncated = home_ + "/truncated.tif";
+    {
+        std::ifstream in(sample, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    }
+    const std::string empty = home_ + "/empty.tif";
+    std::ofstream(empty).close();
+    const std::string blank = home_ + "/blank.tif";
+    ASSERT_EQ(std::system(
+                  ("convert -size 800x1000 xc:white -type bilevel -compress Group4 '" + blank + "'").c_str()),
+              0);
+    const std::string xml = home_ + "/out.musicxml";
+    EXPECT_EQ(Run({"--export-musicxml", xml, truncated, empty, blank, sample}), 1);
+    const std::string said = Output() + Errors();
+    EXPECT_NE(Output().find("blank.tif: not read: no staves were found (ER_nostaves)"), std::string::npos)
+        << said;
+    EXPECT_NE(Output().find("page.tif: read"), std::string::npos) << said;
+    // Each damaged file gets its line on standard error.
+    EXPECT_EQ(output_test::Count(Errors(), "The TIFF file could not be opened."), 2) << Errors();
+    EXPECT_TRUE(fs::exists(xml));
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+// Runs the program with a fresh home and looks at its settings: what the user stored before a run is what
+// the run does, and after the run the store holds both groups and one more completed run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "documents/page_store.h"
+#include "foundation/paths.h"
+#include "foundation/settings_store.h"
+#include "platform/roots/roots.h"
+#include "platform/settings/settings_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kBlackAndWhiteWarning[] = "This picture has only black and white";
+
+// A one-bit page of four five-line staves that climb one pixel in fifty: preparation straightens it.
+void WriteSkewedPage(const std::string& path) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    const uint32_t width = 1600, height = 1200;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(width / 8));
+    for (uint32_t stave = 0; stave < 4; ++stave) {
+        for (uint32_t line = 0; line < 5; ++line) {
+            for (uint32_t x = 100; x < 1500; ++x) {
+                const uint32_t y = 200 + stave * 220 + line * 20 + x / 50;
+                rows[y][x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                rows[y + 1][x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            }
+        }
+    }
+    for (uint32_t y = 0; y < height; ++y) {
+        TIFFWriteScanline(tiff, rows[y].data(), y, 0);
+    }
+    TIFFClose(tiff);
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ProgramSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessarelle-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home_ = pattern;
+        // The test writes and reads the run's store as the program does.
+        Roots_SetConfigHome(home_ + "/config");
+    }
+    void TearDown() override {
+        Roots_SetConfigHome("");
+        Roots_SetDataHome("");
+        File_InitFolders();
+        fs::remove_all(home_);
+    }
+
+    // Runs the program on the files; answers its exit status and keeps its standard error.
+    int Run(const std::vector<std::string>& args) {
+        std::vector<std::string> env = {"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data",
+                                        "XDG_CONFIG_HOME=" + home_ + "/config", "LANG=C.UTF-8",
+                                        "PATH=/usr/bin:/bin"};
+        std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv, cenv;
+        for (auto& a : argv) {
+            cargv.push_back(a.data());
+        }
+        cargv.push_back(nullptr);
+        for (auto& e : env) {
+            cenv.push_back(e.data());
+        }
+        cenv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string err = home_ + "/err.txt";
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            return -1;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::ifstream in(err);
+        err_ = std::string(std::istreambuf_iterator<char>(in), {});
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The stored pictures of the pages the runs stored, in store order.
+    std::vector<std::string> StoredPictures() {
+        Roots_SetDataHome(home_ + "/data");
+        File_InitFolders();
+        ReadPagesIndex();
+        std::vector<std::string> pictures;
+        for (int32_t i = 0; i < PageTable.count; ++i) {
+            const int number = PageTable.records[i].number;
+            char name[32];
+            std::snprintf(name, sizeof name, "Dir%04x/Scan%04x", number / 32, number);
+            pictures.push_back(ReadWhole(home_ + "/data/Quorvalen/MusicPages_v5/" + name));
+        }
+        return pictures;
+    }
+
+    static std::u16string Stored(const std::u16string& name) {
+        SettingValue value;
+        return SettingsFile_Read(true, name + u".", &value) ? value.text : u"<none>";
+    }
+
+    std::string home_;
+    std::string err_;
+};
+
+TEST_F(ProgramSettings, WhatTheStoreHoldsIsWhatTheRunDoesAndTheRunWritesItBack) {
+    const std::string page = home_ + "/skewed.tif";
+    WriteSkewedPage(page);
+
+    // A fresh home: the defaults warn about a black-and-white picture and straighten the page.
+    ASSERT_EQ(Run({page}), 0) << err_;
+    EXPECT_NE(err_.find(kBlackAndWhiteWarning), std::string::npos) << err_;
+    // Both groups went to the store.
+    for (const char16_t* key : {u"Read text", u"Read text type 4", u"Transposing staves", u"Auto save period",
+                                u"Wait for user before scanning", u"Show BWWarning dialog"}) {
+        EXPECT_NE(Stored(key), u"<none>") << std::string(key, key + std::char_traits<char16_t>::length(key));
+    }
+    EXPECT_EQ(Stored(u"Read text type 4"), u"False");
+    EXPECT_EQ(Stored(u"Product run"), u"1");
+    EXPECT_TRUE(fs::is_directory(home_ + "/Documents/My Scanned Music"));
+
+    // The user turns the warning, the straightening and the text reading off, in whatever case.
+    Prefs_SetString(Prefs_OpenGroup(u"Global settings", 0), u"Show BWWarning dialog", u"false", true);
+    Prefs_SetString(Prefs_OpenGroup(u"General settings", 0), u"Auto rotate", u"FALSE", true);
+    Prefs_SetString(Prefs_OpenGroup(u"General settings", 0), u"Read text", u"false", true);
+    ASSERT_EQ(Run({page}), 0) << err_;
+    EXPECT_EQ(err_.find(kBlackAndWhiteWarning), std::string::npos) << err_;
+    // Unstraightened, the page is stored otherwise (straightened, the same page gives the same bytes).
+    const std::vector<std::string> pictures = StoredPictures();
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_FALSE(pictures[0].empty());
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_EQ(Stored(u"Show BWWarning dialog"), u"False");
+    EXPECT_EQ(Stored(u"Auto rotate"), u"False");
+    EXPECT_EQ(Stored(u"Read text"), u"False");
+    EXPECT_EQ(Stored(u"Product run"), u"2");
+}
+
+}  // namespace
