@@ -9,6 +9,7 @@
 #include "documents/page_buffer.h"
 #include "engine/description/score_description.h"
 #include "engine/staves/staff_finder.h"
+#include "recognition/line_removal/stave_line_erasure.h"
 #include "recognition/ocr/ocr_text_pass.h"
 #include "recognition/ocr/text_char_finding.h"
 #include "recognition/reading/arcs_lines.h"
@@ -160,6 +161,8 @@ void Reading_InstallSteps() {
         hooks.importStaves = ImportStaves;
     if (hooks.estimateSingleLineGap == nullptr)
         hooks.estimateSingleLineGap = Stave_EstimateSingleLineGap;
+    if (hooks.eraseLines == nullptr)
+        hooks.eraseLines = Stave_EraseLines;
     if (hooks.findChars == nullptr)
         hooks.findChars = FindPageChars;
     if (hooks.readPageTexts == nullptr)
