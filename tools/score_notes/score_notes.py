@@ -44,6 +44,8 @@ class Entry:
         steps = "CDEFGAB"
         if self.rest:
             return -1000
+        if self.step not in steps or not self.step:
+            return -500  # unpitched
         return self.octave * 12 + [0, 2, 4, 5, 7, 9, 11][steps.index(self.step)] + self.alter
 
 

@@ -110,6 +110,11 @@ class ScoreNotesTest(unittest.TestCase):
             o = self.overall(score(written_out), other)
             self.assertEqual((o["truth"], o["f1"]), (7, 1.0))
 
+    def test_unpitched_notes_are_entries_that_match_nothing_pitched(self):
+        drum = "<note><unpitched><display-step>E</display-step></unpitched><duration>1</duration><type>quarter</type></note>"
+        o = self.overall(score([drum + note("C", 4) + note("F", 4, "half")]), score([SCALE[0]]))
+        self.assertEqual((o["truth"], o["read"]), (3, 4))
+
     def test_damaged_input_is_an_error_not_a_crash(self):
         bad = self.write("bad.xml", "<score-partwise><part><measure>")
         good = self.write("good.xml", score(SCALE))
