@@ -1,8 +1,10 @@
 #!/bin/sh
 # One entry point for setting up, building, running the sample and running the tests on Debian 12.
 #   ./build.sh setup    install every Debian package the build and the tests need (as root, or through sudo)
-#   ./build.sh sample   set up, build the program and run it on the sample page shipped in samples/
-#   ./build.sh test     set up, build with the sanitizers and run every test through CTest, then every
+#   ./build.sh sample   set up, build the program and read the sample page shipped in samples/ into
+#                       build/sample.musicxml
+#   ./build.sh test     set up, build with the sanitizers and run every test through CTest, then the reading
+#                       figure of the first committed test pages (label "corpus", program build), then every
 #                       fuzz target for a short fixed run (tools/fuzz/run.sh ci; longer runs: see its usage)
 set -eu
 cd "$(dirname "$0")"
@@ -67,13 +69,19 @@ sample)
     setup
     configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build -j "$JOBS"
-    exec "$ROOT/build/bin/tessarelle" "$ROOT/samples/page.tif"
+    "$ROOT/build/bin/tessarelle" --read --export-musicxml "$ROOT/build/sample.musicxml" "$ROOT/samples/page.tif"
+    echo "The score read from samples/page.tif is in build/sample.musicxml"
     ;;
 test)
     setup
     configure build-test -DCMAKE_BUILD_TYPE=Debug -DTESSARELLE_TESTS=ON -DTESSARELLE_SANITIZE=ON
     cmake --build build-test -j "$JOBS"
     (cd build-test && ctest --output-on-failure -j "$JOBS" --timeout 600)
+    # The reading figure on the first pages of the committed set, with the program as users run it (no
+    # sanitizers), against the figure the README gives.
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARELLE_CORPUS=ON
+    cmake --build build -j "$JOBS" --target tessarelle tessarelle_resources tessarelle_pdf
+    (cd build && ctest --output-on-failure -L '^corpus$' --timeout 1200)
     exec "$ROOT/tools/fuzz/run.sh" ci
     ;;
 *)
