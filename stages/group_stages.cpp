@@ -8,6 +8,7 @@
 #include "stages/notes/articulations.h"
 #include "stages/notes/note_symbol_overlaps.h"
 #include "stages/symbols/symbol_context.h"
+#include "stages/writing/chord_writing.h"
 
 bool GroupStages_NoteRestToSymbols(StaveGroupContext* g) {
     PageArrays* a = g->arrays;
@@ -121,4 +122,6 @@ void GroupStages_Install(StaveGroupHooks* h) {
         h->symbolContextScore = SymbolContextScore;
     if (h->countLinkedNotes == nullptr)
         h->countLinkedNotes = GroupStages_CountLinkedNotes;
+    if (h->noteX == nullptr)
+        h->noteX = NoteX;
 }

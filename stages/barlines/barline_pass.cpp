@@ -17,6 +17,7 @@
 #include "stages/barlines/barline_pass_context.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbol_arrays.h"
+#include "stages/writing/chord_writing.h"
 
 namespace barline_pass {
 
@@ -72,16 +73,7 @@ int32_t Group::NoteX(int32_t i, int32_t unit) const {
     if (StaveGroupStages.noteX != nullptr) {
         return StaveGroupStages.noteX(notes, i, unit);
     }
-    const NoteRecord& n = notes[i];
-    if (handwritten || n.value > 6) {
-        return n.left;
-    }
-    const int corner = (n.stemDown != 0 ? 2 : 0) + (n.stemRight != 0 ? 1 : 0);
-    if (n.stemLength[corner] < 1) {
-        return n.left;
-    }
-    const int32_t offset = n.stemShape[corner] & 0xFF;
-    return n.stemRight != 0 ? n.right + 4 * unit - offset : n.left + offset - 4 * unit;
+    return ::NoteX(notes, i, unit);
 }
 
 SymbolRecord MakeBar(const Group& g, int32_t inGroup, int32_t kind, int32_t left, int32_t right) {
