@@ -11,13 +11,13 @@ namespace {
 constexpr uint8_t kPlaceholder[2] = {3, 0x80};
 
 bool LineUsed(const GroupWriter& w, int32_t reference) {
-    return w.lines != nullptr && reference >= 0 && reference < w.lineCount &&
-           (w.lines[reference].flags & kLineUsed);
+    return w.arrays->lines != nullptr && reference >= 0 && reference < w.LineCount() &&
+           (w.arrays->lines[reference].flags & kLineUsed);
 }
 
 bool CurveUsable(const GroupWriter& w, int32_t reference) {
-    return w.arcs != nullptr && reference >= 0 && reference < w.arcCount &&
-           w.arcs[reference].peakPosition != kArcUnused;
+    return w.arrays->arcs != nullptr && reference >= 0 && reference < w.ArcCount() &&
+           w.arrays->arcs[reference].peakPosition != kArcUnused;
 }
 
 // Whether the attachment code is given out in this pass.
@@ -126,7 +126,7 @@ void ShiftBeyond(int32_t& value, int32_t at, int32_t by) {
 
 int Note_NextAttachment(const GroupWriter& w, int32_t index, int32_t* reference, int pass,
                         int32_t* position) {
-    const NoteRecord& n = w.notes[index];
+    const NoteRecord& n = w.arrays->notes[index];
     return NextAttachment(
         w, n.marks, n.markCount, reference, pass, position, false,
         [](const NoteMark& m) { return int(m.code); }, [](const NoteMark& m) { return m.reference; });
@@ -134,14 +134,14 @@ int Note_NextAttachment(const GroupWriter& w, int32_t index, int32_t* reference,
 
 int Symbol_NextAttachment(const GroupWriter& w, int32_t index, int32_t* reference, int pass,
                           int32_t* position) {
-    const SymbolRecord& s = w.symbols[index];
+    const SymbolRecord& s = w.arrays->symbols[index];
     return NextAttachment(
         w, s.marks, s.markCount, reference, pass, position, true,
         [](const SymbolMark& m) { return int(m.kind); }, [](const SymbolMark& m) { return m.link; });
 }
 
 int Note_NextText(const GroupWriter& w, int32_t index, int32_t* reference, int32_t* position) {
-    const NoteRecord& n = w.notes[index];
+    const NoteRecord& n = w.arrays->notes[index];
     const int32_t count = std::clamp<int32_t>(n.markCount, 0, kMaxMarks);
     for (int32_t i = std::max(*position, 0); i < count; ++i) {
         TextRef t;
@@ -156,7 +156,7 @@ int Note_NextText(const GroupWriter& w, int32_t index, int32_t* reference, int32
 }
 
 int Symbol_NextText(const GroupWriter& w, int32_t index, int32_t* reference, int32_t* position) {
-    const SymbolRecord& s = w.symbols[index];
+    const SymbolRecord& s = w.arrays->symbols[index];
     const int32_t count = std::clamp<int32_t>(s.markCount, 0, kMaxMarks);
     for (int32_t i = std::max(*position, 0); i < count; ++i) {
         TextRef t;

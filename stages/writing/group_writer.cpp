@@ -184,16 +184,16 @@ bool Writer_Text(const GroupWriter& w, int32_t reference, TextRef* out) {
     }
     if ((reference & kTextLineReference) != 0) {
         const int32_t i = reference - kTextLineReference;
-        if (w.textLines == nullptr || w.textLineCount == nullptr || i >= *w.textLineCount) {
+        if (w.arrays->textLines == nullptr || i >= w.arrays->textLineCount) {
             return false;
         }
-        FillRef(w.textLines[i], kTextLineUnits, true, out);
+        FillRef(w.arrays->textLines[i], kTextLineUnits, true, out);
         return true;
     }
-    if (w.texts == nullptr || w.textCount == nullptr || reference >= *w.textCount) {
+    if (w.arrays->texts == nullptr || reference >= w.arrays->textCount) {
         return false;
     }
-    FillRef(w.texts[reference], kTextItemUnits, false, out);
+    FillRef(w.arrays->texts[reference], kTextItemUnits, false, out);
     return true;
 }
 

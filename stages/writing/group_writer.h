@@ -4,6 +4,7 @@
 // item rectangles, the page units).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "assembly/chord_symbol_texts.h"
@@ -72,21 +73,15 @@ struct ClefStateRecord {
 extern ClefStateRecord WriterClefState;
 
 struct GroupWriter {
-    // The group's records.
-    SymbolRecord* symbols = nullptr;
-    int32_t symbolCount = 0;
-    NoteRecord* notes = nullptr;
-    int32_t noteCount = 0;
-    ArcRecord* arcs = nullptr;
-    int32_t arcCount = 0;
-    LineRecord* lines = nullptr;
-    int32_t lineCount = 0;
-    TextItem* texts = nullptr;
-    int32_t* textCount = nullptr;
-    TextLine* textLines = nullptr;
-    int32_t* textLineCount = nullptr;
-    ChordFrameRecord* frames = nullptr;
-    int32_t* frameCount = nullptr;
+    // The page's records the group is written from; set before anything is written. The texts, text
+    // lines and chord frames are counted as the arrays count them now (gathering the group's texts adds
+    // to them); the other counts are kept within their arrays, so that a damaged count reads no record
+    // past them.
+    PageArrays* arrays = nullptr;
+    int32_t SymbolCount() const { return std::clamp(arrays->symbolCount, 0, kSymbolsAllocated); }
+    int32_t NoteCount() const { return std::clamp(arrays->noteCount, 0, kNotesAllocated); }
+    int32_t ArcCount() const { return std::clamp(arrays->arcCount, 0, kArcsAllocated); }
+    int32_t LineCount() const { return std::clamp(arrays->lineCount, 0, kLinesAllocated); }
     const StaveRecord* staves = nullptr;
     int32_t first = 0;
     int32_t staveCount = 0;

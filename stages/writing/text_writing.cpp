@@ -250,7 +250,7 @@ bool WriteAttachedText(GroupWriter& w, int code, int32_t reference, int32_t owne
         return !w.failed;
     }
     if (code == kTextCodeTempo && !t.line && t.text[0] == kNoteSignCode) {
-        TempoMark_DefaultText(&w.texts[reference], w.numerator, w.denominatorCode);
+        TempoMark_DefaultText(&w.arrays->texts[reference], w.numerator, w.denominatorCode);
     }
     const int32_t dx = TruncateHalfMm(t.left - ownerLeft);
     const double dyPixels = StaveMiddle(w) - t.baseline;
@@ -290,10 +290,10 @@ bool WriteAttachedText(GroupWriter& w, int code, int32_t reference, int32_t owne
 }
 
 bool WriteChordFrameItem(GroupWriter& w, int32_t frame, int32_t ownerLeft) {
-    if (w.failed || w.frames == nullptr || w.frameCount == nullptr || frame < 0 || frame >= *w.frameCount) {
+    if (w.failed || w.arrays->frames == nullptr || frame < 0 || frame >= w.arrays->frameCount) {
         return !w.failed;
     }
-    const ChordFrameRecord& f = w.frames[frame];
+    const ChordFrameRecord& f = w.arrays->frames[frame];
     const bool named = f.name[0] != 0;
     uint8_t f1 = named ? 2 : 0, f2 = 0, f3 = 0;
     if (f.baseFret != kNoFrame) {
