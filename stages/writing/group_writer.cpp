@@ -84,6 +84,21 @@ bool Writer_Append(GroupWriter& w, const uint8_t* bytes, int32_t n) {
     return true;
 }
 
+int32_t WriterStream_Systems(const StreamTable& table) {
+    const uint8_t* bytes = table.base[1];
+    const int32_t used = table.used[1];
+    int32_t systems = 0;
+    for (int32_t pos = 0; bytes != nullptr && pos < used;) {
+        const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
+        if (length == 0) {
+            break;
+        }
+        systems += bytes[pos] == kEndOfSystem;
+        pos += length;
+    }
+    return systems;
+}
+
 // ---- Item rectangles ------------------------------------------------------------------------------------
 
 PageBuffer* WriterPage() {

@@ -131,6 +131,9 @@ int32_t WriterStream_Length(int slot);
 uint8_t* WriterStream_Bytes(int slot);
 // The group writer's forms: a failure marks the group failed.
 bool Writer_Append(GroupWriter& w, const uint8_t* bytes, int32_t n);
+struct StreamTable;
+// The systems a table's stream 1 holds: its end-of-system items.
+int32_t WriterStream_Systems(const StreamTable& table);
 
 // ---- Item rectangles ------------------------------------------------------------------------------------
 // The page buffer whose item table receives the rectangles: the page being read.

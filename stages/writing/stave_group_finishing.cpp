@@ -53,18 +53,7 @@ void ReadTimeSignatures(const StreamTable& table, int slot, int32_t* bars, int32
 
 // The stave groups of the page already closed: the end-of-bar bytes of stream 1.
 int32_t SystemsWritten() {
-    const uint8_t* bytes = RecogStreamTable.base[1];
-    const int32_t used = RecogStreamTable.used[1];
-    int32_t systems = 0;
-    for (int32_t pos = 0; bytes != nullptr && pos < used;) {
-        const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
-        if (length == 0) {
-            break;
-        }
-        systems += bytes[pos] == kEndOfSystem;
-        pos += length;
-    }
-    return systems;
+    return WriterStream_Systems(RecogStreamTable);
 }
 
 bool WriteStartItem(GroupWriter& w) {
