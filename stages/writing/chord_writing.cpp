@@ -360,16 +360,16 @@ bool WriteFingerings(GroupWriter& w, const ChordBuild& c) {
                 count >= kMaxFingerDigits || !Writer_Text(w, reference, &t)) {
                 continue;
             }
-            digits[count] = t.text[0] == u'1' && t.text[1] == u'0' ? 10 : t.text[0] - u'0';
-            middles[count] = (t.top + t.bottom) / 2;
+            digits[count] = t.Text()[0] == u'1' && t.Text()[1] == u'0' ? 10 : t.Text()[0] - u'0';
+            middles[count] = (t.Top() + t.Bottom()) / 2;
             if (count == 0) {
-                left = t.left, right = t.right, top = t.top, bottom = t.bottom;
+                left = t.Left(), right = t.Right(), top = t.Top(), bottom = t.Bottom();
             } else {
-                left = std::min<int32_t>(left, t.left), right = std::max<int32_t>(right, t.right);
-                top = std::min<int32_t>(top, t.top), bottom = std::max<int32_t>(bottom, t.bottom);
+                left = std::min<int32_t>(left, t.Left()), right = std::max<int32_t>(right, t.Right());
+                top = std::min<int32_t>(top, t.Top()), bottom = std::max<int32_t>(bottom, t.Bottom());
             }
             ++count;
-            *t.kind = kTextWritten;
+            t.Kind() = kTextWritten;
         }
     }
     if (count == 0) {
@@ -420,7 +420,7 @@ bool WriteNoteTexts(GroupWriter& w, int32_t note) {
             TextRef t;
             if (Writer_Text(w, reference, &t)) {
                 w.tupletText[w.arrays->notes[note].voice & 3] = reference;
-                *t.kind = kTextWritten;
+                t.Kind() = kTextWritten;
             }
         } else if ((code == kTextCodeChordSymbol || (code >= 19 && code <= 28)) &&
                    !WriteAttachedText(w, code, reference, w.arrays->notes[note].left, true)) {

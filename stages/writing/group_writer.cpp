@@ -175,47 +175,8 @@ int32_t Writer_SetScaleFor(GroupWriter& w, int32_t staveInGroup) {
 
 // ---- Text records ---------------------------------------------------------------------------------------
 
-namespace {
-
-template <typename Record>
-void FillRef(Record& r, int32_t capacity, bool line, TextRef* out) {
-    out->text = r.text;
-    out->capacity = capacity;
-    out->kind = &r.kind;
-    out->left = r.left;
-    out->top = r.top;
-    out->right = r.right;
-    out->bottom = r.bottom;
-    out->baseline = r.baseline;
-    out->style = r.style;
-    out->line = line;
-}
-
-}  // namespace
-
 bool Writer_Text(const GroupWriter& w, int32_t reference, TextRef* out) {
-    if (reference < 0 || reference >= 2 * kTextLineReference) {
-        return false;
-    }
-    if ((reference & kTextLineReference) != 0) {
-        const int32_t i = reference - kTextLineReference;
-        if (w.arrays->textLines == nullptr || i >= w.arrays->textLineCount) {
-            return false;
-        }
-        FillRef(w.arrays->textLines[i], kTextLineUnits, true, out);
-        return true;
-    }
-    if (w.arrays->texts == nullptr || reference >= w.arrays->textCount) {
-        return false;
-    }
-    FillRef(w.arrays->texts[reference], kTextItemUnits, false, out);
-    return true;
-}
-
-int32_t TextRef_Length(const TextRef& t) {
-    int32_t n = 0;
-    while (n < t.capacity && t.text[n] != 0) {
-        ++n;
-    }
-    return n;
+    const PageArrays& a = *w.arrays;
+    *out = TextById(reference, a.texts, a.textCount, a.textLines, a.textLineCount);
+    return out->Valid();
 }

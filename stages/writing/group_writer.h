@@ -9,6 +9,7 @@
 
 #include "assembly/chord_symbol_texts.h"
 #include "assembly/rhythm_stream.h"
+#include "assembly/texts/text_records.h"
 #include "recognition/reading/recognised_records.h"
 #include "score/stave_records.h"
 
@@ -157,19 +158,5 @@ uint8_t SignMagnitudeByte(int32_t value);
 int32_t Writer_SetScaleFor(GroupWriter& w, int32_t staveInGroup);
 
 // ---- Text records ---------------------------------------------------------------------------------------
-// A text item or text line seen through one shape.
-struct TextRef {
-    char16_t* text = nullptr;
-    int32_t capacity = 0;
-    uint8_t* kind = nullptr;
-    int16_t left = 0;
-    int16_t top = 0;
-    int16_t right = 0;
-    int16_t bottom = 0;
-    int16_t baseline = 0;
-    int16_t style = 0;
-    bool line = false;
-};
 // The text a reference names (bit 12: a text line); false for a reference outside the arrays.
 bool Writer_Text(const GroupWriter& w, int32_t reference, TextRef* out);
-int32_t TextRef_Length(const TextRef& t);

@@ -221,7 +221,7 @@ bool WriteRest(GroupWriter& w, int32_t index, const SymbolGeometry& g) {
             TextRef t;
             if (Writer_Text(w, reference, &t)) {
                 w.tupletText[s.voice & 3] = reference;
-                *t.kind = kTextWritten;
+                t.Kind() = kTextWritten;
             }
         } else if ((code == kTextCodeChordSymbol || (code >= 19 && code <= 28 && code != 23)) &&
                    !WriteAttachedText(w, code, reference, left, false)) {
