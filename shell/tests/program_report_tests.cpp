@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tools/read_dump/read_dump_runner.h"
 
 namespace {
 
@@ -122,44 +123,20 @@ protected:
     std::string At(const std::string& name) const { return home_ + "/" + name; }
 
     std::vector<std::string> Environment() const {
-        return {"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data", "XDG_CONFIG_HOME=" + home_ + "/config",
-                "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+        return Process_HomeEnvironment(home_, {"PATH=/usr/bin:/bin"});
     }
 
     // Starts the program with its standard output and error going to files of the run's own; answers the
     // process id.
     pid_t Start(const std::vector<std::string>& args, const std::string& tag) {
-        std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle"};
+        std::vector<std::string> argv = {Program_Path()};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env = Environment();
-        std::vector<char*> cargv, cenv;
-        for (auto& a : argv) {
-            cargv.push_back(a.data());
-        }
-        cargv.push_back(nullptr);
-        for (auto& e : env) {
-            cenv.push_back(e.data());
-        }
-        cenv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out = At(tag + ".out"), err = At(tag + ".err");
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) {
-            pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        return Process_Start(argv, Environment(), At(tag + ".out"), At(tag + ".err"));
     }
 
     RunResult Finish(pid_t pid, const std::string& tag) {
         RunResult result;
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            result.status = WEXITSTATUS(status);
-        }
+        result.status = Process_Wait(pid);
         result.out = ReadFile(At(tag + ".out"));
         result.err = ReadFile(At(tag + ".err"));
         return result;

@@ -1,9 +1,6 @@
 // Runs the program with a fresh home and looks at its settings: what the user stored before a run is what
 // the run does, and after the run the store holds both groups and one more completed run.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <tiffio.h>
 
 #include <filesystem>
@@ -17,6 +14,7 @@
 #include "foundation/settings_store.h"
 #include "platform/roots/roots.h"
 #include "platform/settings/settings_file.h"
+#include "tools/read_dump/read_dump_runner.h"
 
 namespace {
 
@@ -78,35 +76,18 @@ protected:
 
     // Runs the program on the files; answers its exit status and keeps its standard error.
     int Run(const std::vector<std::string>& args) {
-        std::vector<std::string> env = {"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data",
-                                        "XDG_CONFIG_HOME=" + home_ + "/config", "LANG=C.UTF-8",
-                                        "PATH=/usr/bin:/bin"};
-        std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle"};
+        std::vector<std::string> argv = {Program_Path()};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv, cenv;
-        for (auto& a : argv) {
-            cargv.push_back(a.data());
-        }
-        cargv.push_back(nullptr);
-        for (auto& e : env) {
-            cenv.push_back(e.data());
-        }
-        cenv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
         const std::string err = home_ + "/err.txt";
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
+        const pid_t pid =
+            Process_Start(argv, Process_HomeEnvironment(home_, {"PATH=/usr/bin:/bin"}), "", err);
+        if (pid < 0) {
             return -1;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = Process_Wait(pid);
         std::ifstream in(err);
         err_ = std::string(std::istreambuf_iterator<char>(in), {});
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     // The stored pictures of the pages the runs stored, in store order.

@@ -2,8 +2,6 @@
 // disc: the documents tree with its seeded page index, unchanged by a second run, and the pages made from
 // the picture files named on its command line.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <tiffio.h>
 
 #include <chrono>
@@ -14,6 +12,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tools/read_dump/read_dump_runner.h"
 
 extern char** environ;
 
@@ -32,25 +32,9 @@ protected:
 
     // Runs the program with only the fresh home in its environment; answers its exit status.
     int Run(const std::vector<std::string>& args) {
-        std::vector<std::string> env = {"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data",
-                                        "XDG_CONFIG_HOME=" + home_ + "/config", "LANG=C.UTF-8",
-                                        "PATH=/usr/bin:/bin"};
-        std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle"};
+        std::vector<std::string> argv = {Program_Path()};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv, cenv;
-        for (auto& a : argv)
-            cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        for (auto& e : env)
-            cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, cargv[0], nullptr, nullptr, cargv.data(), cenv.data()) != 0) {
-            return -1;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return Process_Wait(Process_Start(argv, Process_HomeEnvironment(home_, {"PATH=/usr/bin:/bin"})));
     }
 
     // Every entry below the data home with its size and modification time.
