@@ -167,7 +167,7 @@ constexpr int kExpressionKind = 6;
 
 // The syllables under the first verse's notes: each sung note carries one lyric mark, the notes held
 // through a hyphen or a melisma carry none, and the syllables share one baseline. The engine reads the
-// hyphen after "la" as a pedal line: the syllable stays on its note all the same.
+// hyphens as pedal lines: the syllable stays on its note and takes the hyphen that follows it.
 TEST_F(TextsRealPages, LyricSyllablesStandOnTheirNotes) {
     const Page& page = pages_.at("61a");
     ASSERT_EQ(page.size(), 1u);
@@ -190,8 +190,8 @@ TEST_F(TextsRealPages, LyricSyllablesStandOnTheirNotes) {
         }
     }
     EXPECT_EQ(baselines.size(), 1u);
-    const std::vector<std::pair<int, std::string>> syllables = {{2, "la-"}, {3, "li"},  {4, "Ja!"},
-                                                                {6, "Tra"}, {8, "ra!"}, {10, "Bah!"}};
+    const std::vector<std::pair<int, std::string>> syllables = {{2, "la-"},  {3, "li"},  {4, "Ja!"},
+                                                                {6, "Tra-"}, {8, "ra!"}, {10, "Bah!"}};
     for (const auto& [number, words] : syllables) {
         EXPECT_EQ(MarkedWords(page[0], notes[size_t(number - 1)], kLyricMark, kLyricKind),
                   std::set<std::string>{words})
