@@ -274,3 +274,26 @@ DumpPage ReadDump_Parse(const std::string& dump) {
 bool ReadDump_IsBarLine(const DumpSymbol& s) {
     return s.kind >= 48 && s.kind <= 57;
 }
+
+std::vector<DumpNote> ReadDump_LiveNotes(const DumpGroup& group, int stave) {
+    std::vector<DumpNote> out;
+    for (const DumpNote& n : group.notes) {
+        if (n.stave == stave && n.doubt <= kDumpLiveDoubt) {
+            out.push_back(n);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const DumpNote& a, const DumpNote& b) { return a.left < b.left; });
+    return out;
+}
+
+std::set<std::string> ReadDump_MarkedWords(const DumpGroup& group, const DumpNote& note, int code, int kind) {
+    std::set<std::string> out;
+    for (const DumpTextMark& m : note.textMarks) {
+        const auto t = group.texts.find(m.text);
+        if (m.code == code && t != group.texts.end() && t->second.kind == kind) {
+            out.insert(t->second.words);
+        }
+    }
+    return out;
+}

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,3 +104,10 @@ DumpPage ReadDump_Parse(const std::string& dump);
 
 // Bar lines are the symbol kinds 48 to 57.
 bool ReadDump_IsBarLine(const DumpSymbol& s);
+
+// Notes of this doubt or below are live: the group writer writes them.
+constexpr int kDumpLiveDoubt = 5;
+// The live notes of one stave of a group, left to right.
+std::vector<DumpNote> ReadDump_LiveNotes(const DumpGroup& group, int stave);
+// The words of the group's texts of the kind that the note's marks of the code name.
+std::set<std::string> ReadDump_MarkedWords(const DumpGroup& group, const DumpNote& note, int code, int kind);

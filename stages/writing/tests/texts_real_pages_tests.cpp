@@ -43,31 +43,6 @@ protected:
         }
     }
 
-    // The live notes of one stave of a group (doubt 5 or below), left to right.
-    static std::vector<Note> StaveNotes(const Group& g, int stave) {
-        std::vector<Note> out;
-        for (const Note& n : g.notes) {
-            if (n.stave == stave && n.doubt <= 5) {
-                out.push_back(n);
-            }
-        }
-        std::stable_sort(out.begin(), out.end(),
-                         [](const Note& a, const Note& b) { return a.left < b.left; });
-        return out;
-    }
-
-    // The words of the live texts (not dropped nor used up) that marks of the code name on the note.
-    static std::set<std::string> MarkedWords(const Group& g, const Note& n, int code, int kind) {
-        std::set<std::string> out;
-        for (const DumpTextMark& m : n.textMarks) {
-            const auto t = g.texts.find(m.text);
-            if (m.code == code && t != g.texts.end() && t->second.kind == kind) {
-                out.insert(t->second.words);
-            }
-        }
-        return out;
-    }
-
     static std::map<std::string, Page> pages_;
 };
 std::map<std::string, Page> TextsRealPages::pages_;
@@ -83,7 +58,7 @@ constexpr int kExpressionKind = 6;
 TEST_F(TextsRealPages, LyricSyllablesStandOnTheirNotes) {
     const Page& page = pages_.at("61a");
     ASSERT_EQ(page.size(), 1u);
-    const std::vector<Note> notes = StaveNotes(page[0], 0);
+    const std::vector<Note> notes = ReadDump_LiveNotes(page[0], 0);
     ASSERT_EQ(notes.size(), 11u);
     std::vector<int> sung;
     for (size_t i = 0; i < notes.size(); ++i) {
@@ -106,7 +81,7 @@ TEST_F(TextsRealPages, LyricSyllablesStandOnTheirNotes) {
     const std::vector<std::pair<int, std::string>> syllables = {
         {1, "Tra-"}, {2, "la-"}, {3, "li"}, {4, "Ja!"}, {6, "Tra-"}, {8, "ra!"}, {10, "Bah!"}};
     for (const auto& [number, words] : syllables) {
-        EXPECT_EQ(MarkedWords(page[0], notes[size_t(number - 1)], kLyricMark, kLyricKind),
+        EXPECT_EQ(ReadDump_MarkedWords(page[0], notes[size_t(number - 1)], kLyricMark, kLyricKind),
                   std::set<std::string>{words})
             << "note " << number;
     }
@@ -116,10 +91,12 @@ TEST_F(TextsRealPages, LyricSyllablesStandOnTheirNotes) {
 TEST_F(TextsRealPages, DynamicsOfAChordPiece) {
     const Page& page = pages_.at("21d");
     ASSERT_EQ(page.size(), 1u);
-    const std::vector<Note> notes = StaveNotes(page[0], 0);
+    const std::vector<Note> notes = ReadDump_LiveNotes(page[0], 0);
     ASSERT_GE(notes.size(), 3u);
-    EXPECT_EQ(MarkedWords(page[0], notes[0], kExpressionMark, kExpressionKind), std::set<std::string>{"fp"});
-    EXPECT_EQ(MarkedWords(page[0], notes[1], kExpressionMark, kExpressionKind), std::set<std::string>{"p"});
+    EXPECT_EQ(ReadDump_MarkedWords(page[0], notes[0], kExpressionMark, kExpressionKind),
+              std::set<std::string>{"fp"});
+    EXPECT_EQ(ReadDump_MarkedWords(page[0], notes[1], kExpressionMark, kExpressionKind),
+              std::set<std::string>{"p"});
 }
 
 // Dynamics of two systems, the printed ppp and fff among them, and the cresc. over the second system's
@@ -127,18 +104,19 @@ TEST_F(TextsRealPages, DynamicsOfAChordPiece) {
 TEST_F(TextsRealPages, DirectionsOnTwoSystems) {
     const Page& page = pages_.at("31d");
     ASSERT_EQ(page.size(), 2u);
-    const std::vector<Note> first = StaveNotes(page[0], 0);
+    const std::vector<Note> first = ReadDump_LiveNotes(page[0], 0);
     ASSERT_EQ(first.size(), 6u);
     const std::vector<std::set<std::string>> dynamics = {{}, {"f"}, {"p"}, {"f"}, {"ppp"}, {"fff"}};
     for (size_t i = 0; i < first.size(); ++i) {
-        EXPECT_EQ(MarkedWords(page[0], first[i], kExpressionMark, kExpressionKind), dynamics[i])
+        EXPECT_EQ(ReadDump_MarkedWords(page[0], first[i], kExpressionMark, kExpressionKind), dynamics[i])
             << "note " << i + 1;
     }
-    const std::vector<Note> second = StaveNotes(page[1], 1);
+    const std::vector<Note> second = ReadDump_LiveNotes(page[1], 1);
     ASSERT_EQ(second.size(), 6u);
-    EXPECT_EQ(MarkedWords(page[1], second[0], kExpressionMark, kExpressionKind),
+    EXPECT_EQ(ReadDump_MarkedWords(page[1], second[0], kExpressionMark, kExpressionKind),
               std::set<std::string>{"cresc."});
-    EXPECT_EQ(MarkedWords(page[1], second[1], kExpressionMark, kExpressionKind), std::set<std::string>{"f"});
+    EXPECT_EQ(ReadDump_MarkedWords(page[1], second[1], kExpressionMark, kExpressionKind),
+              std::set<std::string>{"f"});
 }
 
 // The tempo words over the first notes are tempo texts on them ("Largo"; "Adagio" with its metronome
@@ -150,9 +128,9 @@ TEST_F(TextsRealPages, TempoWordsOverTheFirstNote) {
     for (const auto& [name, tempo] : words) {
         const Page& page = pages_.at(name);
         ASSERT_FALSE(page.empty()) << name;
-        const std::vector<Note> notes = StaveNotes(page[0], page[0].firstStave);
+        const std::vector<Note> notes = ReadDump_LiveNotes(page[0], page[0].firstStave);
         ASSERT_FALSE(notes.empty()) << name;
-        const std::set<std::string> marked = MarkedWords(page[0], notes[0], kTempoMark, kTempoKind);
+        const std::set<std::string> marked = ReadDump_MarkedWords(page[0], notes[0], kTempoMark, kTempoKind);
         ASSERT_EQ(marked.size(), 1u) << name;
         EXPECT_EQ(marked.begin()->substr(0, tempo.size()), tempo) << name;
     }
