@@ -224,11 +224,30 @@ private:
         }
     }
 
+    // A word on a row of syllables under the last stave, or above the first such row, is a syllable the
+    // lyric reader could not place (the lyric rows take it up yet) or a sign read as letters, not a page
+    // foot text: made one, it would carry the rows of syllables under it into the page foot.
+    bool AmongTheSyllables(const TextRef& t) {
+        const int32_t tol = dpi_ / 24;
+        const int32_t lastBottom = staves_[staveCount_ - 1].bottomY;
+        bool onRow = false;
+        bool aboveRow = false;
+        ForEachText([&](const TextRef& o, int32_t) {
+            if (o.Kind() != kTextKindLyric || TextCentreY(o) <= lastBottom) {
+                return;
+            }
+            onRow = onRow || std::abs(o.Baseline() - t.Baseline()) < tol;
+            aboveRow = aboveRow || t.Top() < o.Top();
+        });
+        return onRow || aboveRow;
+    }
+
     void OfferPageFoot() {
         ForEachText([&](const TextRef& t, int32_t) {
             const uint8_t kind = t.Kind();
-            if (kind == kTextKindNone || kind == kTextKindNote ||
-                (kind == kTextKindConsumed && t.FromEngine())) {
+            if ((kind == kTextKindNone || kind == kTextKindNote ||
+                 (kind == kTextKindConsumed && t.FromEngine())) &&
+                !AmongTheSyllables(t)) {
                 ReadPageFootText(t, staves_, staveCount_, true);
             }
         });

@@ -84,9 +84,11 @@ bool SameRecord(const TextRef& a, const TextRef& b) {
     return a.item == b.item && a.line == b.line;
 }
 
-// A flat pedal mark of the engine on a row of syllables, a syllable on its left and a word still to be
-// read or sung on its right, each within an inch, is the hyphen between the two: the left syllable takes
-// it (when it has none yet), so that the hyphen is sung as one word across both notes.
+// A flat pedal mark of the engine on a row of syllables, inside a syllable or with one within an inch on
+// either side, is a sign of the lyrics: the hyphen between two words, or the full stop of a verse
+// number. Between a
+// syllable on its left and a word on its right, the left syllable takes the hyphen (when it has none
+// yet), so that it is sung as one word across both notes.
 bool IsLyricHyphen(const RepeatTextContext& page, const TextRef& t) {
     if (t.Right() - t.Left() < t.Bottom() - t.Top()) {
         return false;
@@ -95,6 +97,8 @@ bool IsLyricHyphen(const RepeatTextContext& page, const TextRef& t) {
     const int32_t reach = PageScaleValue();
     TextRef left;
     bool right = false;
+    bool rightSyllable = false;
+    bool within = false;
     ForEachText(page, true, [&](const TextRef& o, int32_t) {
         if (SameRecord(o, t) || o.Top() > yc || yc > o.Bottom()) {
             return false;
@@ -102,6 +106,7 @@ bool IsLyricHyphen(const RepeatTextContext& page, const TextRef& t) {
         Terminate(o);
         const uint8_t kind = o.Kind();
         const char16_t lead = o.Text()[0];
+        within = within || (kind == kTextKindLyric && o.Left() <= t.Left() && t.Right() <= o.Right());
         if (kind == kTextKindLyric && o.Right() <= t.Left() && t.Left() - o.Right() <= reach &&
             (!left.Valid() || o.Right() > left.Right())) {
             left = o;
@@ -110,11 +115,15 @@ bool IsLyricHyphen(const RepeatTextContext& page, const TextRef& t) {
             lead != kFlowWordMarker && lead != kPedalWordMarker && lead != 0 && t.Right() <= o.Left() &&
             o.Left() - t.Right() <= reach) {
             right = true;
+            rightSyllable = rightSyllable || kind == kTextKindLyric;
         }
         return false;
     });
-    if (!left.Valid() || !right) {
+    if (!left.Valid() && !rightSyllable && !within) {
         return false;
+    }
+    if (!left.Valid() || !right) {
+        return true;
     }
     const int32_t n = left.Length();
     const char16_t last = n > 0 ? left.Text()[n - 1] : 0;

@@ -119,6 +119,21 @@ TEST_F(TextsRealPages, DirectionsOnTwoSystems) {
               std::set<std::string>{"f"});
 }
 
+// The syllables under the page's last system stay syllables on their notes: the words of their rows that
+// the lyric reader leaves ("reh.", standing beside its note) do not make them the page foot.
+TEST_F(TextsRealPages, SyllablesUnderTheLastSystem) {
+    const Page& page = pages_.at("31d");
+    ASSERT_EQ(page.size(), 2u);
+    const std::vector<Note> notes = StaveNotes(page[1], 1);
+    ASSERT_EQ(notes.size(), 6u);
+    const std::vector<std::pair<int, std::set<std::string>>> syllables = {
+        {1, {"cresc.-", "dashes-"}}, {2, {"meno ft", "to"}}, {3, {"(square)"}}, {5, {"segno"}}};
+    for (const auto& [number, words] : syllables) {
+        EXPECT_EQ(MarkedWords(page[1], notes[size_t(number - 1)], kLyricMark, kLyricKind), words)
+            << "note " << number;
+    }
+}
+
 // The tempo words over the first notes are tempo texts on them ("Largo"; "Adagio" with its metronome
 // mark, whose note the OCR kit reads as letters), not credits of the page.
 TEST_F(TextsRealPages, TempoWordsOverTheFirstNote) {
