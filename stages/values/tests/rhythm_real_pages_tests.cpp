@@ -14,7 +14,7 @@ namespace {
 
 // One note or rest of the MusicXML, in file order.
 struct XmlNote {
-    int part = 0, measure = 0, voice = 0, duration = 0, tuplet = 0;
+    int part = 0, measure = 0, voice = 0, duration = 0, tuplet = 0, divisions = 0;
     std::string type, stem;
     bool rest = false, chord = false;
 };
@@ -27,8 +27,10 @@ std::string Field(const std::string& note, const std::string& name) {
 
 std::vector<XmlNote> ParseNotes(const std::string& xml) {
     std::vector<XmlNote> notes;
-    const std::regex element("<part id=\"P(\\d+)\"|<measure number=\"(\\d+)\"|<note>([\\s\\S]*?)</note>");
-    int part = 0, measure = 0;
+    const std::regex element(
+        "<part id=\"P(\\d+)\"|<measure "
+        "number=\"(\\d+)\"|<divisions>(\\d+)</divisions>|<note>([\\s\\S]*?)</note>");
+    int part = 0, measure = 0, divisions = 0;
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator();
          ++it) {
         const std::smatch& m = *it;
@@ -36,10 +38,13 @@ std::vector<XmlNote> ParseNotes(const std::string& xml) {
             part = std::stoi(m[1].str());
         } else if (m[2].matched) {
             measure = std::stoi(m[2].str());
+        } else if (m[3].matched) {
+            divisions = std::stoi(m[3].str());
         } else {
-            const std::string body = m[3].str();
+            const std::string body = m[4].str();
             XmlNote n;
             n.part = part;
+            n.divisions = divisions;
             n.measure = measure;
             n.voice = std::atoi(Field(body, "voice").c_str());
             n.duration = std::atoi(Field(body, "duration").c_str());
@@ -105,7 +110,11 @@ DumpPage RhythmRealPages::dump02c_;
 // Lower stave: two quavers, a quaver triplet, four semiquavers, a semiquaver sextuplet.
 TEST_F(RhythmRealPages, TupletsWithoutBracketsSitWhereTheSpacingPutsThem) {
     std::string upper, lower;
+    std::map<int, int> twelfths;  // part -> the bar's length in twelfths of a quarter
     for (const XmlNote& n : xml_["23f"]) {
+        ASSERT_GT(n.divisions, 0);
+        EXPECT_EQ(n.duration * 12 % n.divisions, 0);
+        twelfths[n.part] += n.duration * 12 / n.divisions;
         const std::string entry = std::to_string(n.voice) + ":" + n.type + (n.tuplet ? "/" : "") +
                                   (n.tuplet ? std::to_string(n.tuplet) : "") + " ";
         (n.part == 1 ? upper : lower) += entry;
@@ -114,6 +123,8 @@ TEST_F(RhythmRealPages, TupletsWithoutBracketsSitWhereTheSpacingPutsThem) {
     EXPECT_EQ(lower,
               "1:eighth 1:eighth 1:eighth/3 1:eighth/3 1:eighth/3 1:16th 1:16th 1:16th 1:16th "
               "1:16th/6 1:16th/6 1:16th/6 1:16th/6 1:16th/6 1:16th/6 ");
+    EXPECT_EQ(twelfths[1], 48);  // both staves fill the bar of 4/4
+    EXPECT_EQ(twelfths[2], 48);
 }
 
 // 42a, bars 1 and 2: two voices on one stave, up stems in voice 1 and down stems in voice 2, each filling
