@@ -652,7 +652,7 @@ int32_t BestCombinationForPage(int slot, int32_t start, int32_t end, int32_t fir
         one->tablature = tablature;
         StartRhythmSearch(*one, *single, singleCounts, singleRows, numerator, denominatorCode);
         SearchCombinations(*one, *single, singleCounts, singleRows, 0, 0, 0, 0, 0);
-        if (one->bestCost >= 0 && MergeVoiceCandidates(one->bestTimes, one->barLength) != -1) {
+        if (MergeVoiceCandidates(one->bestTimes, one->barLength) != -1) {
             return WriteBackCandidates(slot, start, end, firstMark, *one->best, one->bestCounts,
                                        one->bestRows, true);
         }

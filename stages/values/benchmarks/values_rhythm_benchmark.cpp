@@ -5,6 +5,7 @@
 // thresholding the same page and opening it with a tall rectangle, one thread
 // (`MAGICK_THREAD_LIMIT=1 convert page.png -colorspace Gray -threshold 50% -morphology Open rectangle:1x25
 // out.pbm`). The ratio printed at the end is the stages' time over the reference's; the aim is a tenth.
+// The page is found from this file's path as the compiler gives it: run it from the build folder.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
