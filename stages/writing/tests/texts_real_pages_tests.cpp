@@ -79,7 +79,7 @@ constexpr int kExpressionKind = 6;
 
 // The syllables under the first verse's notes: each sung note carries one lyric mark, the notes held
 // through a hyphen or a melisma carry none, and the syllables share one baseline. The engine reads the
-// hyphen after "la" as a pedal line: the syllable stays on its note all the same.
+// hyphens as pedal lines: the syllable stays on its note and takes the hyphen that follows it.
 TEST_F(TextsRealPages, LyricSyllablesStandOnTheirNotes) {
     const Page& page = pages_.at("61a");
     ASSERT_EQ(page.size(), 1u);
@@ -102,8 +102,9 @@ TEST_F(TextsRealPages, LyricSyllablesStandOnTheirNotes) {
         }
     }
     EXPECT_EQ(baselines.size(), 1u);
-    const std::vector<std::pair<int, std::string>> syllables = {{2, "la-"}, {3, "li"},  {4, "Ja!"},
-                                                                {6, "Tra"}, {8, "ra!"}, {10, "Bah!"}};
+    // The first syllable, read as "1.Tra-", loses its verse number.
+    const std::vector<std::pair<int, std::string>> syllables = {
+        {1, "Tra-"}, {2, "la-"}, {3, "li"}, {4, "Ja!"}, {6, "Tra-"}, {8, "ra!"}, {10, "Bah!"}};
     for (const auto& [number, words] : syllables) {
         EXPECT_EQ(MarkedWords(page[0], notes[size_t(number - 1)], kLyricMark, kLyricKind),
                   std::set<std::string>{words})
@@ -138,6 +139,23 @@ TEST_F(TextsRealPages, DirectionsOnTwoSystems) {
     EXPECT_EQ(MarkedWords(page[1], second[0], kExpressionMark, kExpressionKind),
               std::set<std::string>{"cresc."});
     EXPECT_EQ(MarkedWords(page[1], second[1], kExpressionMark, kExpressionKind), std::set<std::string>{"f"});
+}
+
+// The tempo words over the first notes are tempo texts on them ("Largo"; "Adagio" with its metronome
+// mark, whose note the OCR kit reads as letters), not credits of the page.
+TEST_F(TextsRealPages, TempoWordsOverTheFirstNote) {
+    constexpr int kTempoMark = 22;
+    constexpr int kTempoKind = 8;
+    const std::vector<std::pair<std::string, std::string>> words = {{"21d", "Largo"}, {"31d", "Adagio"}};
+    for (const auto& [name, tempo] : words) {
+        const Page& page = pages_.at(name);
+        ASSERT_FALSE(page.empty()) << name;
+        const std::vector<Note> notes = StaveNotes(page[0], page[0].firstStave);
+        ASSERT_FALSE(notes.empty()) << name;
+        const std::set<std::string> marked = MarkedWords(page[0], notes[0], kTempoMark, kTempoKind);
+        ASSERT_EQ(marked.size(), 1u) << name;
+        EXPECT_EQ(marked.begin()->substr(0, tempo.size()), tempo) << name;
+    }
 }
 
 }  // namespace
