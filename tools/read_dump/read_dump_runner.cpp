@@ -86,6 +86,7 @@ void ParseLine(const std::vector<std::string>& f, DumpPage* page) {
     if (f[0] == "symbol") {
         DumpSymbol s;
         if (Numbers(f, 1, {&s.stave, &s.kind, &s.value, &s.left, &s.right, &s.doubt})) {
+            Numbers(f, 7, {&s.topCode, &s.bottomCode});
             group.symbols.push_back(s);
         }
     } else if (f[0] == "note") {

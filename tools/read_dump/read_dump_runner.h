@@ -70,6 +70,7 @@ private:
 // ---- The parsed dump -------------------------------------------------------------------------------------
 struct DumpSymbol {
     int stave = 0, kind = 0, value = 0, left = 0, right = 0, doubt = 0;
+    int topCode = 0, bottomCode = 0;  // position codes, 4 the top line of a five-line stave
 };
 // A mark of a note as the note line gives it: code and the span left to right.
 struct DumpNoteMark {

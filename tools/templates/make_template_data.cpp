@@ -299,8 +299,8 @@ struct BlockEntry {
 };
 // The filled head's renders hold heads in spaces and on lines (a ledger line through them) alike.
 constexpr BlockEntry kBlockEntries[] = {
-    {"noteheads.s2", 255, 1, 0x20},   {"noteheads.s1", 255, 2, 0x20},    {"scripts.staccato", 253, 149, 0},
-    {"scripts.tenuto", 253, 155, 0},  {"scripts.ufermata", 253, 144, 0}, {"scripts.sforzato", 253, 152, 0},
+    {"noteheads.s2", 255, 1, 0x20},    {"noteheads.s1", 255, 2, 0x20},    {"scripts.staccato", 253, 149, 0},
+    {"scripts.tenuto", 253, 155, 0},   {"scripts.ufermata", 253, 144, 0}, {"scripts.sforzato", 253, 152, 0},
     {"scripts.umarcato", 253, 153, 0}, {"scripts.dmarcato", 253, 154, 0}, {"scripts.dfermata", 253, 145, 0},
 };
 
