@@ -140,9 +140,11 @@ TEST_F(ProgramReport, EveryAlertIsALineOnStandardErrorAndARefusedFileMakesTheSta
     EXPECT_EQ(refused.status, 1);
     const std::vector<std::string> lines = Lines(refused.err);
     ASSERT_EQ(lines.size(), 2u) << refused.err;
-    // Each line is the alert's text and the answer the unattended run gave.
-    EXPECT_EQ(Count(refused.err, "The TIFF file could not be opened. (answered OK)"), 1u) << refused.err;
-    EXPECT_EQ(Count(refused.err, "The file “" + At("missing.tif") + "” could not be found. (answered OK)"),
+    // Each line is the alert's text, its message key and the answer the unattended run gave.
+    EXPECT_EQ(Count(refused.err, "The TIFF file could not be opened. (TIFF didn't Open) (answered OK)"), 1u)
+        << refused.err;
+    EXPECT_EQ(Count(refused.err, "The file “" + At("missing.tif") +
+                                     "” could not be found. (ER_filenotfound) (answered OK)"),
               1u)
         << refused.err;
     for (const std::string& line : lines) {
