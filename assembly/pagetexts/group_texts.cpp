@@ -348,8 +348,10 @@ private:
         return left <= a.right && a.left <= right && top <= a.bottom && a.top <= bottom;
     }
 
-    // Step 3 of the clash rules: a word over notes. Answers false when the text was dropped.
-    bool SettleNotes(const TextRef& t, const Box& core, int shape, bool isProtected) {
+    // Step 3 of the clash rules: a word over notes. Answers false when the text was dropped. A text of
+    // one sign says too little to unmake a note: the OCR kit reads a semibreve or a grace note alone as
+    // "o", "e" or "i", so such a text gives way where a longer one would remove the note.
+    bool SettleNotes(const TextRef& t, const Box& core, int shape, bool isProtected, bool oneSign) {
         const bool nonWord = shape == 2;
         for (int32_t i = 0; i < *noteCount_;) {
             const NoteRecord& n = notes_[i];
@@ -378,6 +380,10 @@ private:
                     return false;
                 }
                 remove = true;
+            }
+            if (remove && oneSign) {
+                t.Kind() = kTextKindConsumed;
+                return false;
             }
             if (remove) {
                 Notes_RemoveAt(notes_, noteCount_, i);
@@ -533,7 +539,7 @@ private:
             return;
         }
         const Box core = CoreBox(t);
-        if (!SettleNotes(t, core, shape, isProtected) || letters > 1) {
+        if (!SettleNotes(t, core, shape, isProtected, characters == 1) || letters > 1) {
             return;
         }
         if (!SettleMarks(t, core, shape, isProtected) || !SettleSymbols(t, core, shape, isProtected)) {

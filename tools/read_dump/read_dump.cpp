@@ -21,6 +21,7 @@
 
 #include "assembly/angle_tables.h"
 #include "assembly/texts/text_records.h"
+#include "assembly/texts/word_lists.h"
 #include "documents/page_store.h"
 #include "documents/page_store_lock.h"
 #include "documents/page_store_services.h"
@@ -33,6 +34,7 @@
 #include "recognition/reading/stave_group.h"
 #include "recognition/staves/stave_finding.h"
 #include "recognition/templates/recognition_data.h"
+#include "score/instrument_name_lists.h"
 #include "score/stave_services.h"
 
 namespace {
@@ -160,6 +162,9 @@ int main(int argc, char** argv) {
     int status = 1;
     if (RecognitionData_Load()) {
         InitAngleTables();
+        // The word lists the text passes look words up in, as the program loads them at start-up.
+        InstrumentNameLists_Load();
+        TextWordLists_Load();
         PageStore_Lock(nullptr);
         ClearTempFolders();
         ReadPagesIndex();

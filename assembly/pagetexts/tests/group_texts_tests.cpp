@@ -164,6 +164,11 @@ TEST_F(GroupTextsTest, WordsOverNotesDropTheTextOrTheNote) {
         {u"abc", 6, 50, 0, false, true},   // a minim was letters
         {u"st", 5, 50, 1, false, true},    // two consonants over a grace note
         {u"st", 5, 50, 0, true, false},
+        // One sign is the note read as a letter: a semibreve as "o", a grace note as "i" or "x".
+        {u"o", 7, 98, 0, true, false},
+        {u"i", 3, 99, 1, true, false},
+        {u"x", 3, 50, 1, true, false},
+        {u"oo", 7, 98, 0, false, true},
     };
     for (const auto& c : cases) {
         noteCount = 0;

@@ -197,6 +197,40 @@ TEST_F(RepeatTextsTest, PedalMarkOverASyllableGivesWayToIt) {
     EXPECT_EQ(items[1].kind, kTextKindConsumed);
 }
 
+// A flat pedal line of the engine between two syllables of one row ("Tra - ra!") is their hyphen: the
+// left syllable takes it, once, and no pedal mark is made. Without a word on its right, standing upright,
+// or read as an ornament, the mark is no hyphen.
+TEST_F(RepeatTextsTest, PedalLineBetweenTwoSyllablesIsTheirHyphen) {
+    Note(505, 517, 0);
+    Note(705, 717, 0);
+    const struct {
+        std::u16string word, left, right;
+        int top, bottom;
+        bool hyphen;
+        std::u16string after;
+    } cases[] = {
+        {u"PEDALVARIABLE", u"Tra", u"ra!", 464, 467, true, u"Tra-"},
+        {u"PEDALVARIABLE", u"la-", u"li", 464, 467, true, u"la-"},
+        {u"PEDALENGAGE", u"Tra", u"ra!", 464, 467, true, u"Tra-"},
+        {u"PEDALVARIABLE", u"Tra", u"", 464, 467, false, u"Tra"},
+        {u"PEDALVARIABLE", u"Tra", u"ra!", 450, 480, false, u"Tra"},
+        {u"TRILL", u"Tra", u"ra!", 464, 467, false, u"Tra"},
+    };
+    for (const auto& c : cases) {
+        items = {Text<TextItem>(c.left, 480, 440, 560, 480, kTextKindLyric),
+                 Text<TextItem>(c.right, 690, 440, 760, 480, kTextKindLyric),
+                 Text<TextItem>(u"\xFFFE" + c.word, 620, c.top, 634, c.bottom, 0, kTextFromEngine)};
+        notes[0].markCount = notes[1].markCount = 0;
+        const std::string name(c.word.begin(), c.word.end());
+        Pedal(2);
+        EXPECT_EQ(items[2].kind == kTextKindConsumed, c.hyphen) << name;
+        EXPECT_EQ(TextAt(0), c.after) << name;
+        if (c.hyphen) {
+            EXPECT_EQ(notes[0].markCount + notes[1].markCount, 0) << name;
+        }
+    }
+}
+
 TEST_F(RepeatTextsTest, ANoteWithoutRoomPassesTheMarkOn) {
     NoteRecord& full = Note(505, 517, 0);
     full.markCount = kMaxMarks;
