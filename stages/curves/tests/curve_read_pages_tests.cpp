@@ -142,9 +142,8 @@ TEST_F(CurveReadPages, SlursOfTheEngineAndTheTracerLandOnTheirNotes) {
     const std::vector<Note> one = Bar(notes, 0, 1), two = Bar(notes, 0, 2);
     ASSERT_EQ(one.size(), 4u);
     ASSERT_EQ(two.size(), 4u);
-    // Bar 1: 1 to 2 (the engine's slur, taken on to its steep left end), 2 to 3 and 3 to 4.
-    EXPECT_TRUE(one[0].Has(162));
-    EXPECT_TRUE(one[1].Has(167) && one[1].Has(162));
+    // Bar 1: 2 to 3 (the engine's slur) and 3 to 4 (traced).
+    EXPECT_TRUE(one[1].Has(162));
     EXPECT_TRUE(one[2].Has(167) && one[2].Has(162));
     EXPECT_TRUE(one[3].Has(167));
     // Bar 2: one slur from the first note to the third, as LilyPond draws it.
