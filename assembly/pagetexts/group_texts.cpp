@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "assembly/pagetexts/lyric_texts.h"
 #include "assembly/pagetexts/number_texts.h"
@@ -226,20 +227,26 @@ private:
 
     // A word on a row of syllables under the last stave, or above the first such row, is a syllable the
     // lyric reader could not place (the lyric rows take it up yet) or a sign read as letters, not a page
-    // foot text: made one, it would carry the rows of syllables under it into the page foot.
+    // foot text: made one, it would carry the rows of syllables under it into the page foot. A row holds
+    // two syllables at least: a line of the foot read as one long syllable makes no row.
     bool AmongTheSyllables(const TextRef& t) {
         const int32_t tol = dpi_ / 24;
         const int32_t lastBottom = staves_[staveCount_ - 1].bottomY;
-        bool onRow = false;
-        bool aboveRow = false;
+        std::vector<TextRef> syllables;
         ForEachText([&](const TextRef& o, int32_t) {
-            if (o.Kind() != kTextKindLyric || TextCentreY(o) <= lastBottom) {
-                return;
+            if (o.Kind() == kTextKindLyric && TextCentreY(o) > lastBottom) {
+                syllables.push_back(o);
             }
-            onRow = onRow || std::abs(o.Baseline() - t.Baseline()) < tol;
-            aboveRow = aboveRow || t.Top() < o.Top();
         });
-        return onRow || aboveRow;
+        for (const TextRef& o : syllables) {
+            const bool row = std::any_of(syllables.begin(), syllables.end(), [&](const TextRef& p) {
+                return !(p.item == o.item && p.line == o.line) && std::abs(p.Baseline() - o.Baseline()) < tol;
+            });
+            if (row && (std::abs(o.Baseline() - t.Baseline()) < tol || t.Top() < o.Top())) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void OfferPageFoot() {

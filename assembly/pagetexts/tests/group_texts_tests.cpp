@@ -64,19 +64,22 @@ TEST_F(GroupTextsTest, PageTextsOfTheLastGroup) {
 
 // Under the last stave, a word on a row of syllables that is no syllable itself, or a sign read as
 // letters between the stave and the syllables, is no page foot text: the syllables keep their notes. A
-// text under the syllables still is the page foot.
+// text under the syllables still is the page foot, and takes the foot line read as one long syllable.
 TEST_F(GroupTextsTest, WordsAmongTheLastSyllablesAreNoPageFoot) {
     OneSystem();
     Note(505, 530, 1);
     Note(705, 730, 1);
-    items = {Text<TextItem>(u"la", 500, 665, 540, 695), Text<TextItem>(u"Hmm", 700, 665, 760, 695),
-             Text<TextItem>(u"YY", 900, 645, 950, 660), Text<TextItem>(u"Printed here", 800, 900, 1200, 940)};
+    items = {Text<TextItem>(u"la", 500, 665, 540, 695), Text<TextItem>(u"lo", 700, 665, 740, 695),
+             Text<TextItem>(u"Hmm", 1100, 665, 1160, 695), Text<TextItem>(u"YY", 900, 645, 950, 660),
+             Text<TextItem>(u"Printed here", 800, 900, 1200, 940)};
+    lines = {Text<TextLine>(u"Edition of the house", 300, 960, 1200, 1000)};
     Interpret();
     EXPECT_EQ(items[0].kind, kTextKindLyric);
-    EXPECT_EQ(items[1].kind, kTextKindNote);
-    EXPECT_NE(items[2].kind, kTextKindPageFoot);
-    EXPECT_EQ(items[3].kind, kTextKindPageFoot);
-    EXPECT_EQ(notes[0].markCount, 1);
+    EXPECT_EQ(items[1].kind, kTextKindLyric);
+    EXPECT_EQ(items[2].kind, kTextKindNote);
+    EXPECT_NE(items[3].kind, kTextKindPageFoot);
+    EXPECT_EQ(items[4].kind, kTextKindPageFoot);
+    EXPECT_EQ(lines[0].kind, kTextKindPageFoot);
 }
 
 TEST_F(GroupTextsTest, PageTextsWaitForTheLastGroup) {

@@ -64,29 +64,6 @@ protected:
         return out;
     }
 
-    static std::vector<DumpNote> LiveNotes(const DumpGroup& g, int stave) {
-        std::vector<DumpNote> out;
-        for (const DumpNote& n : g.notes) {
-            if (n.stave == stave && n.doubt <= 5) {
-                out.push_back(n);
-            }
-        }
-        std::stable_sort(out.begin(), out.end(),
-                         [](const DumpNote& a, const DumpNote& b) { return a.left < b.left; });
-        return out;
-    }
-
-    static std::set<std::string> MarkedWords(const DumpGroup& g, const DumpNote& n, int code, int kind) {
-        std::set<std::string> out;
-        for (const DumpTextMark& m : n.textMarks) {
-            const auto t = g.texts.find(m.text);
-            if (m.code == code && t != g.texts.end() && t->second.kind == kind) {
-                out.insert(t->second.words);
-            }
-        }
-        return out;
-    }
-
     static std::map<std::string, DumpPage> pages_;
 };
 std::map<std::string, DumpPage> PageTextsRealPages::pages_;
@@ -102,12 +79,14 @@ bool HoldsWords(const std::set<std::string>& texts, const std::string& words) {
 TEST_F(PageTextsRealPages, TempoWordAndDynamicOverSemibreves) {
     const DumpPage& page = pages_.at("31b");
     ASSERT_EQ(page.size(), 1u);
-    const std::vector<DumpNote> notes = LiveNotes(page[0], 0);
+    const std::vector<DumpNote> notes = ReadDump_LiveNotes(page[0], 0);
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].value, 7);
     EXPECT_EQ(notes[1].value, 7);
-    EXPECT_EQ(MarkedWords(page[0], notes[0], kTempoMark, kTempoKind), std::set<std::string>{"Lento"});
-    EXPECT_EQ(MarkedWords(page[0], notes[1], kExpressionMark, kExpressionKind), std::set<std::string>{"f"});
+    EXPECT_EQ(ReadDump_MarkedWords(page[0], notes[0], kTempoMark, kTempoKind),
+              std::set<std::string>{"Lento"});
+    EXPECT_EQ(ReadDump_MarkedWords(page[0], notes[1], kExpressionMark, kExpressionKind),
+              std::set<std::string>{"f"});
 }
 
 // Title over the page and the composer at the right margin, each kept whole with its quotation marks.
