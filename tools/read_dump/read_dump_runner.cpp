@@ -171,7 +171,7 @@ std::vector<std::string> Process_HomeEnvironment(const std::string& home,
 }
 
 pid_t Process_Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                    const std::string& outputTo, const std::string& errorsTo) {
+                    const std::string& outputTo, const std::string& errorsTo, bool append) {
     if (argv.empty()) {
         return -1;
     }
@@ -185,13 +185,14 @@ pid_t Process_Start(const std::vector<std::string>& argv, const std::vector<std:
         cenv.push_back(v.data());
     }
     cenv.push_back(nullptr);
+    const int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!outputTo.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, outputTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, outputTo.c_str(), flags, 0600);
     }
     if (!errorsTo.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 2, errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errorsTo.c_str(), flags, 0600);
     }
     pid_t pid = -1;
     if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) {

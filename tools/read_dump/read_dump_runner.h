@@ -28,10 +28,10 @@ std::string Program_Path();
 std::vector<std::string> Process_HomeEnvironment(const std::string& home,
                                                  const std::vector<std::string>& more = {});
 // Starts argv[0] with the arguments and the environment given (nothing else); standard output and error go
-// to the files named, made or emptied ("" leaves that stream the test's). Answers the process id, or -1
-// when it could not start.
+// to the files named, made or emptied (appended to, with append; "" leaves that stream the test's).
+// Answers the process id, or -1 when it could not start.
 pid_t Process_Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                    const std::string& outputTo = "", const std::string& errorsTo = "");
+                    const std::string& outputTo = "", const std::string& errorsTo = "", bool append = false);
 // Waits for a started process: its exit status, or -1 when it did not start or did not exit.
 int Process_Wait(pid_t pid);
 

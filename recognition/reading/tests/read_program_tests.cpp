@@ -1,10 +1,7 @@
 // The program's --read on real engraved pages (the MusicXML test suite's 01a, 41a and 41d, rendered at 300
 // dpi by LilyPond and kept beside the stave finder's tests), on a page of text alone, and without the
 // engine's language data, run as a user would with a fresh home.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,6 +18,7 @@
 #include "foundation/paths.h"
 #include "output/tests/output_test_support.h"
 #include "platform/roots/roots.h"
+#include "tools/read_dump/read_dump_runner.h"
 
 namespace {
 
@@ -38,35 +36,14 @@ protected:
         File_InitFolders();
         fs::remove_all(home_);
     }
+    // Runs the program's --read; its standard output and error are added to out.txt and err.txt.
     int Run(const std::vector<std::string>& args, const std::string& resources = "") {
-        std::vector<std::string> env = {"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data",
-                                        "XDG_CONFIG_HOME=" + home_ + "/config", "LANG=C.UTF-8",
-                                        "PATH=/usr/bin:/bin"};
+        std::vector<std::string> env = Process_HomeEnvironment(home_, {"PATH=/usr/bin:/bin"});
         if (!resources.empty())
             env.push_back("TESSARELLE_RESOURCES=" + resources);
-        std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle", "--read"};
+        std::vector<std::string> argv = {Program_Path(), "--read"};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv, cenv;
-        for (auto& a : argv)
-            cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        for (auto& e : env)
-            cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, (home_ + "/out.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, (home_ + "/err.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return Process_Wait(Process_Start(argv, env, home_ + "/out.txt", home_ + "/err.txt", true));
     }
     // The staves of every page the run stored, from their page data files, in store order.
     std::vector<int32_t> StoredStaves() {
