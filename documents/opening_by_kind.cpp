@@ -129,7 +129,7 @@ void RemoveEntry0() {
 void ReportKeyText(const char* key) {
     char16_t text[256];
     LoadStringByKey(nullptr, key, text, 256);
-    Error_ReportText(nullptr, text);
+    Error_ReportKeyText(key, text);
 }
 
 // The number of pages (directories) of a TIFF file; 0, after a report, when libtiff cannot open it.
@@ -384,7 +384,7 @@ void OpenImageFile() {
         ImagePrepState.pictureLoaded = 0;
         int32_t size = 0, width = 0, height = 0, mode = 0, resolution = 0;
         if (const sprite_error* error = Sprite_PreLoad(path, &size, &width, &height, &mode, &resolution, 0)) {
-            Error_ReportText(nullptr, error->errmess);
+            Error_ReportKeyText(error->key, error->errmess);
             break;
         }
         ScanSettings.resolution = resolution;
@@ -418,7 +418,7 @@ int LoadAndPrepareImage(const char16_t* path) {
     }
     int32_t size = 0, width = 0, height = 0, mode = 0, resolution = 0;
     if (const sprite_error* error = Sprite_PreLoad(path, &size, &width, &height, &mode, &resolution, 0)) {
-        Error_ReportText(nullptr, error->errmess);
+        Error_ReportKeyText(error->key, error->errmess);
         return 0;
     }
     const int32_t levels = LevelsOfMode(mode);
@@ -439,7 +439,7 @@ int LoadAndPrepareImage(const char16_t* path) {
     static_cast<sprite_areainfo*>(LoadedImage)->size = size + kLoadAreaSlack;
     if (const sprite_error* error = Sprite_Load(static_cast<sprite_areainfo*>(LoadedImage), path, 0)) {
         Mem_Free(&LoadedImage);
-        Error_ReportText(nullptr, error->errmess);
+        Error_ReportKeyText(error->key, error->errmess);
         return 0;
     }
     ReadPictureInformation(&LoadedImage);

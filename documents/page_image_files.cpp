@@ -81,7 +81,7 @@ bool IsSoundUnpackedArea(sprite_areainfo* area, int64_t unpacked) {
 
 void ReportSpriteError(const sprite_error* error) {
     if (error != nullptr) {
-        Error_ReportText(nullptr, error->errmess);
+        Error_ReportKeyText(error->key, error->errmess);
     }
 }
 

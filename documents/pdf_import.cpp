@@ -48,6 +48,7 @@ constexpr double kPointsPerInch = 72.0;
 // A failure that ends the rendering: the text it shows.
 struct ImportFailure {
     std::u16string message;
+    std::string key;  // the message key behind message
 };
 
 std::u16string KeyText(const char* key, int capacity = kMessageUnits) {
@@ -59,7 +60,7 @@ std::u16string KeyText(const char* key, int capacity = kMessageUnits) {
 
 void Check(const PdfLibraryError* error) {
     if (error != nullptr) {
-        throw ImportFailure{KeyText(error->key)};
+        throw ImportFailure{KeyText(error->key), error->key};
     }
 }
 
@@ -85,8 +86,12 @@ void CutUnits(std::u16string* text, size_t units) {
     text->resize(units);
 }
 
-void Report(const std::u16string& text) {
-    Error_ReportText(nullptr, text.c_str());
+void Report(const std::u16string& text, const std::string& key) {
+    Error_ReportKeyText(key.c_str(), text.c_str());
+}
+
+void ReportKey(const char* key) {
+    Report(KeyText(key), key);
 }
 
 // The working copy of the PDF: the first of "PDF0" to "PDF4" (with the PDF's extension) that is free once
@@ -163,7 +168,7 @@ void WritePageImage(const PdfGreyPicture& picture, const std::u16string& path) {
     void* block = nullptr;
     if (pixelBytes <= 0 || pixelBytes > kPdfMaxPictureBytes ||
         !Mem_Alloc(&block, static_cast<long>(pixelBytes + kSpritePixelOffset))) {
-        throw ImportFailure{KeyText("ER_bitmapnomem")};
+        throw ImportFailure{KeyText("ER_bitmapnomem"), "ER_bitmapnomem"};
     }
     auto* area = static_cast<sprite_areainfo*>(block);
     area->size = static_cast<int32_t>(pixelBytes + kSpritePixelOffset);
@@ -178,7 +183,7 @@ void WritePageImage(const PdfGreyPicture& picture, const std::u16string& path) {
     }
     Mem_Free(&block);
     if (error != nullptr) {
-        throw ImportFailure{error->errmess};
+        throw ImportFailure{error->errmess, error->key};
     }
 }
 
@@ -249,7 +254,7 @@ void RenderPages(const std::u16string& workingCopy, Rendering* result) {
         } else {
             char16_t name[kPathCapacity];
             if (!PdfPageImageName(name, kPdfRenderBase, i)) {
-                throw ImportFailure{KeyText("ER_filenotcreated")};
+                throw ImportFailure{KeyText("ER_filenotcreated"), "ER_filenotcreated"};
             }
             WritePageImage(picture, name);
             ++result->rendered;
@@ -276,7 +281,7 @@ void QueuePages(const std::u16string& pdfName) {
         if (PdfPageImageName(finalName, pdfName.c_str(), i)) {
             File_Delete(finalName);
             if (FileError* error = File_Copy(rendered, finalName)) {
-                Report(error->message);
+                Report(error->message, error->key);
             } else if (OpenQueue_Insert(position, finalName, kRenderedKind)) {
                 ++position;
             }
@@ -332,12 +337,12 @@ int LoadPDF(const char16_t* path, int flag) {
     ShowProgress(openText.c_str(), false, true, 0);
     const std::u16string workingCopy = FreeWorkingCopy(extension);
     if (workingCopy.empty()) {
-        Report(KeyText("ER_pdftempcopy"));
+        ReportKey("ER_pdftempcopy");
         Progress_Close();
         return 0;
     }
     if (FileError* error = File_Copy(path, workingCopy.c_str())) {
-        Report(error->message);
+        Report(error->message, error->key);
         Progress_Close();
         return 0;
     }
@@ -347,9 +352,9 @@ int LoadPDF(const char16_t* path, int flag) {
     try {
         RenderPages(workingCopy, &result);
     } catch (const ImportFailure& failure) {
-        Report(failure.message);
+        Report(failure.message, failure.key);
     } catch (...) {
-        Report(KeyText("PDF Importer: Unknown Exception"));
+        ReportKey("PDF Importer: Unknown Exception");
     }
 
     File_Delete(workingCopy.c_str());

@@ -73,12 +73,14 @@ void FillSprite(sprite_areainfo* area, const char* name, int32_t width, int32_t 
 
 sprite_error* SpriteError_Begin() {
     sp_error.errnum = 0;
+    sp_error.key[0] = '\0';
     return nullptr;
 }
 
 sprite_error* SpriteError_Fail(const char* key) {
     sp_error.errnum = 0;
     Msgs_Lookup(key, sp_error.errmess, kSpriteErrorUnits + 1);
+    Msgs_CopyKey(sp_error.key, kSpriteErrorKeyBytes, key);
     return &sp_error;
 }
 

@@ -66,11 +66,14 @@ struct scale_block {
     int32_t xmag, ymag, xdiv, ydiv;
 };
 
-// The one error record of the sprite routines: a number (always 0) and the text of a message key.
+// The one error record of the sprite routines: a number (always 0) and the text of a message key, with
+// the key itself for a run without windows to name.
 constexpr int kSpriteErrorUnits = 250;
+constexpr int kSpriteErrorKeyBytes = 64;
 struct sprite_error {
     int32_t errnum;
     char16_t errmess[kSpriteErrorUnits + 2];
+    char key[kSpriteErrorKeyBytes];
 };
 extern sprite_error sp_error;
 

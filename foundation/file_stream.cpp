@@ -153,19 +153,21 @@ void ReportOpenFailure(const char16_t* path) {
     LoadStringByKey(nullptr, "ER_noopen_", intro, kOpenAlertKeyCapacity);
     char16_t text[kOpenAlertCapacity];
     Str_Format(text, kOpenAlertCapacity, u"%s%s", intro, path != nullptr ? path : u"");
-    Error_ReportText(nullptr, text);
+    Error_ReportKeyText("ER_noopen_", text);
 }
 
 }  // namespace
 
 FileError* FileLayer_Begin() {
     fl_error.number = 0;
+    fl_error.key[0] = '\0';
     file_lasterror = &fl_error;
     return nullptr;
 }
 
 FileError* FileLayer_Fail(const char* key) {
     LoadStringByKey(nullptr, key, fl_error.message, kMessageCapacity);
+    Msgs_CopyKey(fl_error.key, kErrorKeyBytes, key);
     return &fl_error;
 }
 

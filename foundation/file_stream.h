@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 
+// The key travels with its text so that a run without windows can name it beside the text it reports.
+constexpr int kErrorKeyBytes = 64;
 struct FileError {
     int32_t number;
     char16_t message[252];
+    char key[kErrorKeyBytes];  // the message key behind message, empty when there is none
 };
 
 constexpr int kFileRead = 0x40;

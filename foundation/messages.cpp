@@ -202,6 +202,24 @@ int Error_ReportText(void* context, const char16_t* text) {
     return ReportUnderTitle(text, "MGS_error", kStyleError, nullptr);
 }
 
+int Error_ReportKeyText(const char* key, const char16_t* text) {
+    if (!IsMainTask()) {
+        return 0;
+    }
+    return ReportUnderTitle(text, "MGS_error", kStyleError, key != nullptr && key[0] != '\0' ? key : nullptr);
+}
+
+void Msgs_CopyKey(char* dest, int capacity, const char* key) {
+    if (dest == nullptr || capacity <= 0) {
+        return;
+    }
+    int n = 0;
+    for (; key != nullptr && key[n] != '\0' && n < capacity - 1; ++n) {
+        dest[n] = key[n];
+    }
+    dest[n] = '\0';
+}
+
 int Error_Report(const char16_t* text) {
     if (!IsMainTask()) {
         return 2;

@@ -21,6 +21,12 @@ bool Msgs_Lookup(const char* key, char16_t* dest, int capacity);
 int Msgs_Report(int flags, const char* key, ...);
 int Msgs_ReportText(int flags, const char16_t* text);
 int Error_ReportText(void* context, const char16_t* text);
+// Error_ReportText of a text made from key (a file or picture error record's text): the alert carries
+// the key, which a run without windows writes beside the text. A null or empty key reports the text alone.
+int Error_ReportKeyText(const char* key, const char16_t* text);
+// Copies key into an error record's key field of capacity bytes, cut to fit and always terminated; a
+// null key leaves the field empty.
+void Msgs_CopyKey(char* dest, int capacity, const char* key);
 // A yes-or-no question under "MGS_error": 1 for Yes, 2 for No and off the main task.
 int Error_Report(const char16_t* text);
 int MessageAlert(const char16_t* text, const char16_t* title, unsigned style);

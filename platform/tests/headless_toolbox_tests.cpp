@@ -134,6 +134,27 @@ TEST(HeadlessToolbox, ARunWithoutWindowsWritesEveryAlertAsOneLine) {
     EXPECT_EQ(lines.find("secret"), std::string::npos);
 }
 
+// The key behind a text follows the text, so a line says which of several like-worded causes it was; a
+// notice's check box and the answer stay last.
+TEST(HeadlessToolbox, AnAlertLineNamesTheKeyBehindItsText) {
+    HeadlessToolbox toolbox;
+    toolbox.EchoToStandardError(true);
+    testing::internal::CaptureStderr();
+    toolbox.RunAlert(Request(AlertButtons::kOk, "ER_tiffnotread"));
+    AlertRequest plain = Request(AlertButtons::kOk, "TIFF didn't Open");
+    plain.informative.clear();
+    plain.message = u"The TIFF file could not be opened. ";
+    toolbox.RunAlert(plain);
+    bool checked = false;
+    toolbox.RunCheckBoxNotice(Request(AlertButtons::kOk, "MGS_bwwarning"), u"Show again", &checked);
+    toolbox.RunAlert(Request(AlertButtons::kOk));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tessarelle: title: message more (ER_tiffnotread) (answered OK)\n"
+              "tessarelle: title: The TIFF file could not be opened. (TIFF didn't Open) (answered OK)\n"
+              "tessarelle: title: message (MGS_bwwarning) [Show again: not checked] (answered OK)\n"
+              "tessarelle: title: message more (answered OK)\n");
+}
+
 TEST(HeadlessToolbox, ProgressWindowState) {
     HeadlessToolbox toolbox;
     EXPECT_FALSE(toolbox.ProgressWindowExists());

@@ -75,7 +75,25 @@ void AppendOneLine(std::string* line, const std::u16string& text) {
     }
 }
 
-// "tessarelle: Title: message informative [check box: on] (answered OK)"
+void TrimEnd(std::string* line) {
+    while (!line->empty() && line->back() == ' ') {
+        line->pop_back();
+    }
+}
+
+// The message key in brackets after the text it made, as the read command's own page lines name theirs:
+// a user or a script can look a key up where the text alone could be any of several causes.
+void AppendKey(std::string* line, const std::string& key) {
+    if (key.empty()) {
+        return;
+    }
+    TrimEnd(line);
+    *line += " (";
+    *line += key;
+    *line += ")";
+}
+
+// "tessarelle: Title: message informative (KEY) [check box: on] (answered OK)"
 std::string AlertLine(const HeadlessLogEntry& entry) {
     std::string line = "tessarelle: ";
     if (!entry.title.empty()) {
@@ -84,22 +102,28 @@ std::string AlertLine(const HeadlessLogEntry& entry) {
     }
     AppendOneLine(&line, entry.message);
     // The informative text; a text question's field and a notice's check box in brackets.
+    const bool bracketed = entry.kind == HeadlessLogEntry::Kind::kTextAlert ||
+                           entry.kind == HeadlessLogEntry::Kind::kCheckBoxNotice;
     if (entry.kind != HeadlessLogEntry::Kind::kPasswordAlert && !entry.informative.empty()) {
+        if (bracketed) {
+            AppendKey(&line, entry.key);
+        }
         if (line.back() != ' ') {
             line.push_back(' ');
         }
-        const bool bracketed = entry.kind == HeadlessLogEntry::Kind::kTextAlert ||
-                               entry.kind == HeadlessLogEntry::Kind::kCheckBoxNotice;
         line += bracketed ? "[" : "";
         AppendOneLine(&line, entry.informative);
         if (entry.kind == HeadlessLogEntry::Kind::kCheckBoxNotice) {
             line += entry.checked ? ": checked" : ": not checked";
         }
         line += bracketed ? "]" : "";
+        if (!bracketed) {
+            AppendKey(&line, entry.key);
+        }
+    } else {
+        AppendKey(&line, entry.key);
     }
-    while (!line.empty() && line.back() == ' ') {
-        line.pop_back();
-    }
+    TrimEnd(&line);
     line += " (answered ";
     line += ButtonName(entry.buttons, entry.answer);
     line += ")\n";

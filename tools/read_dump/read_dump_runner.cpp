@@ -86,6 +86,7 @@ void ParseLine(const std::vector<std::string>& f, DumpPage* page) {
     if (f[0] == "symbol") {
         DumpSymbol s;
         if (Numbers(f, 1, {&s.stave, &s.kind, &s.value, &s.left, &s.right, &s.doubt})) {
+            Numbers(f, 7, {&s.topCode, &s.bottomCode});
             group.symbols.push_back(s);
         }
     } else if (f[0] == "note") {
@@ -157,6 +158,57 @@ ReadDumpRunner::~ReadDumpRunner() {
     }
 }
 
+std::string Program_Path() {
+    return ReadDump_BinDir() + "/tessarelle";
+}
+
+std::vector<std::string> Process_HomeEnvironment(const std::string& home,
+                                                 const std::vector<std::string>& more) {
+    std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
+                                    "XDG_CONFIG_HOME=" + home + "/config", "LANG=C.UTF-8"};
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+}
+
+pid_t Process_Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& outputTo, const std::string& errorsTo) {
+    if (argv.empty()) {
+        return -1;
+    }
+    std::vector<std::string> args = argv, vars = env;
+    std::vector<char*> cargv, cenv;
+    for (std::string& a : args) {
+        cargv.push_back(a.data());
+    }
+    cargv.push_back(nullptr);
+    for (std::string& v : vars) {
+        cenv.push_back(v.data());
+    }
+    cenv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!outputTo.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, outputTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (!errorsTo.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    pid_t pid = -1;
+    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int Process_Wait(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
 std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs) const {
     std::map<std::string, std::string> outputs;
     if (dir_.empty()) {
@@ -173,41 +225,20 @@ std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs
     std::map<pid_t, size_t> running;
     std::vector<std::string> outputPaths(runs.size());
     for (size_t i = 0; i < runs.size(); ++i) {
-        PageRun& r = runs[i];
-        if (r.argv.empty()) {
-            continue;
-        }
+        const PageRun& r = runs[i];
         const std::string home = dir_ + "/home" + std::to_string(i);
         std::error_code ec;
         fs::create_directories(home, ec);
-        std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
-                                        "XDG_CONFIG_HOME=" + home + "/config", "LANG=C.UTF-8"};
-        env.insert(env.end(), inherited.begin(), inherited.end());
-        std::vector<char*> envp, argv;
-        for (std::string& v : env) {
-            envp.push_back(v.data());
-        }
-        envp.push_back(nullptr);
-        for (std::string& a : r.argv) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
         const bool toFile = !r.outputFile.empty();
         outputPaths[i] = toFile ? r.outputFile : dir_ + "/out" + std::to_string(i) + ".txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, toFile ? "/dev/null" : outputPaths[i].c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        const pid_t pid = Process_Start(r.argv, Process_HomeEnvironment(home, inherited),
+                                        toFile ? "/dev/null" : outputPaths[i], "/dev/null");
+        if (pid > 0) {
             running[pid] = i;
         }
-        posix_spawn_file_actions_destroy(&actions);
     }
     for (const auto& [pid, i] : running) {
-        int status = 0;
-        waitpid(pid, &status, 0);
+        Process_Wait(pid);
         std::ifstream in(outputPaths[i]);
         std::stringstream text;
         text << in.rdbuf();
@@ -243,4 +274,27 @@ DumpPage ReadDump_Parse(const std::string& dump) {
 
 bool ReadDump_IsBarLine(const DumpSymbol& s) {
     return s.kind >= 48 && s.kind <= 57;
+}
+
+std::vector<DumpNote> ReadDump_LiveNotes(const DumpGroup& group, int stave) {
+    std::vector<DumpNote> out;
+    for (const DumpNote& n : group.notes) {
+        if (n.stave == stave && n.doubt <= kDumpLiveDoubt) {
+            out.push_back(n);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const DumpNote& a, const DumpNote& b) { return a.left < b.left; });
+    return out;
+}
+
+std::set<std::string> ReadDump_MarkedWords(const DumpGroup& group, const DumpNote& note, int code, int kind) {
+    std::set<std::string> out;
+    for (const DumpTextMark& m : note.textMarks) {
+        const auto t = group.texts.find(m.text);
+        if (m.code == code && t != group.texts.end() && t->second.kind == kind) {
+            out.insert(t->second.words);
+        }
+    }
+    return out;
 }

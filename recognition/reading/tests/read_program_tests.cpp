@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -176,26 +178,66 @@ TEST_F(ReadProgram, TheSamplePageBecomesAMusicXmlFileOfItsBars) {
 // still read and exported.
 TEST_F(ReadProgram, BadFilesAmongGoodOnesAreReportedAndTheRestIsRead) {
     const std::string sample = std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif";
-    const std::string truncated = home_ + "/truncated.tif";
+    auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    std::string pageBytes;
     {
         std::ifstream in(sample, std::ios::binary);
-        std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+        pageBytes.assign(std::istreambuf_iterator<char>(in), {});
     }
+    const std::string truncated = home_ + "/truncated.tif";
+    write(truncated, pageBytes.substr(0, pageBytes.size() / 3));
     const std::string empty = home_ + "/empty.tif";
-    std::ofstream(empty).close();
+    write(empty, "");
     const std::string blank = home_ + "/blank.tif";
     ASSERT_EQ(std::system(
                   ("convert -size 800x1000 xc:white -type bilevel -compress Group4 '" + blank + "'").c_str()),
               0);
+    // A JPEG cut short after its header, a PDF cut short, a text file under a picture's name and a file
+    // of a kind that is no picture at all.
+    const std::string jpeg = home_ + "/cut.jpg";
+    ASSERT_EQ(std::system(("convert -size 300x300 xc:white -draw 'line 10,10 290,290' -type grayscale '" +
+                           home_ + "/whole.jpg'")
+                              .c_str()),
+              0);
+    {
+        std::ifstream in(home_ + "/whole.jpg", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        write(jpeg, bytes.substr(0, 400));
+    }
+    const std::string pdf = home_ + "/cut.pdf";
+    write(pdf, "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pa");
+    const std::string text = home_ + "/words.tif";
+    write(text, "these are words, not a picture\n");
+    const std::string notes = home_ + "/notes.txt";
+    write(notes, "notes\n");
+
     const std::string xml = home_ + "/out.musicxml";
-    EXPECT_EQ(Run({"--export-musicxml", xml, truncated, empty, blank, sample}), 1);
+    EXPECT_EQ(Run({"--export-musicxml", xml, truncated, empty, blank, jpeg, pdf, text, notes, sample}), 1);
     const std::string said = Output() + Errors();
     EXPECT_NE(Output().find("blank.tif: not read: no staves were found (ER_nostaves)"), std::string::npos)
         << said;
     EXPECT_NE(Output().find("page.tif: read"), std::string::npos) << said;
-    // Each damaged file gets its line on standard error.
-    EXPECT_EQ(output_test::Count(Errors(), "The TIFF file could not be opened."), 2) << Errors();
+    // Each damaged file gets its line on standard error, the text followed by its message key.
+    EXPECT_EQ(output_test::Count(Errors(), "The TIFF file could not be opened. (TIFF didn't Open)"), 3)
+        << Errors();
+    EXPECT_EQ(output_test::Count(Errors(), "(ER_badbitmapfile2) (answered OK)"), 1) << Errors();
+    EXPECT_EQ(output_test::Count(Errors(), "(ER_pdfdamaged) (answered OK)"), 1) << Errors();
+    EXPECT_EQ(output_test::Count(Errors(),
+                                 "notes.txt” is not a picture, PDF file or score that Tessarelle can "
+                                 "open. (ER_cannotopenkind) (answered OK)"),
+              1)
+        << Errors();
+    // Every alert line names its key, but for the question of the PDF's resolution, which has none.
+    const std::regex keyed(R"( \((ER_\w+|MGS_\w+|TIFF didn't Open)\)( \[[^\]]*\])? \(answered \w+\)$)");
+    std::istringstream lines(Errors());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("(answered") == std::string::npos ||
+            line.find("Resolution at which") != std::string::npos)
+            continue;
+        EXPECT_TRUE(std::regex_search(line, keyed)) << line;
+    }
     EXPECT_TRUE(fs::exists(xml));
 }
 

@@ -4,11 +4,9 @@
 // the page becomes. The pages are read side by side, each process in a home of its own.
 //
 // Where the reading differs from the engraving, the figures asserted are what it gives now:
-//  - 33a bar 3: the dashed slur is neither traced (its dashes are too short) nor found by the engine;
-//  - 33a bar 2: the slur joins three heads of one pitch, which page finishing makes a tie to the next note;
-//  - 33c bar 1: the engine's slur from note 1 to 2 lacks its steep left end, so it starts beside note 2
-//    and becomes an arc on that note alone, and the traced curve under it is dropped as its repeat; the
-//    MusicXML then loses the slur from note 3 to 4 as well, since the slur ending on note 3 clears the
+//  - 33a bars 2 and 3: each slur joins three heads of one pitch, which page finishing makes a tie to the
+//    next note;
+//  - 33c bar 1: the MusicXML loses the slur from note 2 to 3, since the slur ending on note 2 clears the
 //    pending start of the next one.
 #include <gtest/gtest.h>
 
@@ -179,11 +177,12 @@ TEST_F(CurveReadPages, MusicXmlCarriesTiesSlursAndWedges) {
     EXPECT_EQ(Count(five, "<wedge type=\"diminuendo\""), 1);
     EXPECT_EQ(Count(five, "<wedge type=\"stop\""), 1);
     EXPECT_EQ(Count(Measure("33a", 2), "<tied type=\"start\"/>"), 1);
-    // 33c: the slur from note 2 to 3 of bar 1 and that of bar 2, each started and stopped in its bar.
-    for (int bar : {1, 2}) {
+    // 33c: the slurs from note 1 to 2 and from 3 to 4 of bar 1 and that of bar 2, each started and stopped
+    // in its bar.
+    for (const auto [bar, slurs] : {std::pair{1, 2}, std::pair{2, 1}}) {
         const std::string m = Measure("33c", bar);
-        EXPECT_EQ(Count(m, "<slur type=\"start\""), 1) << bar;
-        EXPECT_EQ(Count(m, "<slur type=\"stop\""), 1) << bar;
+        EXPECT_EQ(Count(m, "<slur type=\"start\""), slurs) << bar;
+        EXPECT_EQ(Count(m, "<slur type=\"stop\""), slurs) << bar;
     }
 }
 

@@ -22,7 +22,7 @@ std::string PagePath(const std::string& page) {
 
 class ValueRealPages : public ::testing::Test {
 protected:
-    // The live notes (doubt 5 or below) of each page, group after group.
+    // The live notes of each page, group after group.
     static void SetUpTestSuite() {
         if (!ReadDump_Built()) {
             return;
@@ -37,7 +37,7 @@ protected:
             std::vector<Note>& notes = pages_[page];
             for (const DumpGroup& group : ReadDump_Parse(dump)) {
                 for (const Note& n : group.notes) {
-                    if (n.doubt <= 5) {
+                    if (n.doubt <= kDumpLiveDoubt) {
                         notes.push_back(n);
                     }
                 }

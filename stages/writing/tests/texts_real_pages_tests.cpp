@@ -43,31 +43,6 @@ protected:
         }
     }
 
-    // The live notes of one stave of a group (doubt 5 or below), left to right.
-    static std::vector<Note> StaveNotes(const Group& g, int stave) {
-        std::vector<Note> out;
-        for (const Note& n : g.notes) {
-            if (n.stave == stave && n.doubt <= 5) {
-                out.push_back(n);
-            }
-        }
-        std::stable_sort(out.begin(), out.end(),
-                         [](const Note& a, const Note& b) { return a.left < b.left; });
-        return out;
-    }
-
-    // The words of the live texts (not dropped nor used up) that marks of the code name on the note.
-    static std::set<std::string> MarkedWords(const Group& g, const Note& n, int code, int kind) {
-        std::set<std::string> out;
-        for (const DumpTextMark& m : n.textMarks) {
-            const auto t = g.texts.find(m.text);
-            if (m.code == code && t != g.texts.end() && t->second.kind == kind) {
-                out.insert(t->second.words);
-            }
-        }
-        return out;
-    }
-
     static std::map<std::string, Page> pages_;
 };
 std::map<std::string, Page> TextsRealPages::pages_;
@@ -79,11 +54,11 @@ constexpr int kExpressionKind = 6;
 
 // The syllables under the first verse's notes: each sung note carries one lyric mark, the notes held
 // through a hyphen or a melisma carry none, and the syllables share one baseline. The engine reads the
-// hyphen after "la" as a pedal line: the syllable stays on its note all the same.
+// hyphens as pedal lines: the syllable stays on its note and takes the hyphen that follows it.
 TEST_F(TextsRealPages, LyricSyllablesStandOnTheirNotes) {
     const Page& page = pages_.at("61a");
     ASSERT_EQ(page.size(), 1u);
-    const std::vector<Note> notes = StaveNotes(page[0], 0);
+    const std::vector<Note> notes = ReadDump_LiveNotes(page[0], 0);
     ASSERT_EQ(notes.size(), 11u);
     std::vector<int> sung;
     for (size_t i = 0; i < notes.size(); ++i) {
@@ -102,10 +77,11 @@ TEST_F(TextsRealPages, LyricSyllablesStandOnTheirNotes) {
         }
     }
     EXPECT_EQ(baselines.size(), 1u);
-    const std::vector<std::pair<int, std::string>> syllables = {{2, "la-"}, {3, "li"},  {4, "Ja!"},
-                                                                {6, "Tra"}, {8, "ra!"}, {10, "Bah!"}};
+    // The first syllable, read as "1.Tra-", loses its verse number.
+    const std::vector<std::pair<int, std::string>> syllables = {
+        {1, "Tra-"}, {2, "la-"}, {3, "li"}, {4, "Ja!"}, {6, "Tra-"}, {8, "ra!"}, {10, "Bah!"}};
     for (const auto& [number, words] : syllables) {
-        EXPECT_EQ(MarkedWords(page[0], notes[size_t(number - 1)], kLyricMark, kLyricKind),
+        EXPECT_EQ(ReadDump_MarkedWords(page[0], notes[size_t(number - 1)], kLyricMark, kLyricKind),
                   std::set<std::string>{words})
             << "note " << number;
     }
@@ -115,10 +91,12 @@ TEST_F(TextsRealPages, LyricSyllablesStandOnTheirNotes) {
 TEST_F(TextsRealPages, DynamicsOfAChordPiece) {
     const Page& page = pages_.at("21d");
     ASSERT_EQ(page.size(), 1u);
-    const std::vector<Note> notes = StaveNotes(page[0], 0);
+    const std::vector<Note> notes = ReadDump_LiveNotes(page[0], 0);
     ASSERT_GE(notes.size(), 3u);
-    EXPECT_EQ(MarkedWords(page[0], notes[0], kExpressionMark, kExpressionKind), std::set<std::string>{"fp"});
-    EXPECT_EQ(MarkedWords(page[0], notes[1], kExpressionMark, kExpressionKind), std::set<std::string>{"p"});
+    EXPECT_EQ(ReadDump_MarkedWords(page[0], notes[0], kExpressionMark, kExpressionKind),
+              std::set<std::string>{"fp"});
+    EXPECT_EQ(ReadDump_MarkedWords(page[0], notes[1], kExpressionMark, kExpressionKind),
+              std::set<std::string>{"p"});
 }
 
 // Dynamics of two systems, the printed ppp and fff among them, and the cresc. over the second system's
@@ -126,18 +104,51 @@ TEST_F(TextsRealPages, DynamicsOfAChordPiece) {
 TEST_F(TextsRealPages, DirectionsOnTwoSystems) {
     const Page& page = pages_.at("31d");
     ASSERT_EQ(page.size(), 2u);
-    const std::vector<Note> first = StaveNotes(page[0], 0);
+    const std::vector<Note> first = ReadDump_LiveNotes(page[0], 0);
     ASSERT_EQ(first.size(), 6u);
     const std::vector<std::set<std::string>> dynamics = {{}, {"f"}, {"p"}, {"f"}, {"ppp"}, {"fff"}};
     for (size_t i = 0; i < first.size(); ++i) {
-        EXPECT_EQ(MarkedWords(page[0], first[i], kExpressionMark, kExpressionKind), dynamics[i])
+        EXPECT_EQ(ReadDump_MarkedWords(page[0], first[i], kExpressionMark, kExpressionKind), dynamics[i])
             << "note " << i + 1;
     }
-    const std::vector<Note> second = StaveNotes(page[1], 1);
+    const std::vector<Note> second = ReadDump_LiveNotes(page[1], 1);
     ASSERT_EQ(second.size(), 6u);
-    EXPECT_EQ(MarkedWords(page[1], second[0], kExpressionMark, kExpressionKind),
+    EXPECT_EQ(ReadDump_MarkedWords(page[1], second[0], kExpressionMark, kExpressionKind),
               std::set<std::string>{"cresc."});
-    EXPECT_EQ(MarkedWords(page[1], second[1], kExpressionMark, kExpressionKind), std::set<std::string>{"f"});
+    EXPECT_EQ(ReadDump_MarkedWords(page[1], second[1], kExpressionMark, kExpressionKind),
+              std::set<std::string>{"f"});
+}
+
+// The syllables under the page's last system stay syllables on their notes: the words of their rows that
+// the lyric reader leaves ("reh.", standing beside its note) do not make them the page foot.
+TEST_F(TextsRealPages, SyllablesUnderTheLastSystem) {
+    const Page& page = pages_.at("31d");
+    ASSERT_EQ(page.size(), 2u);
+    const std::vector<Note> notes = StaveNotes(page[1], 1);
+    ASSERT_EQ(notes.size(), 6u);
+    const std::vector<std::pair<int, std::set<std::string>>> syllables = {
+        {1, {"cresc.-", "dashes-"}}, {2, {"meno ft", "to"}}, {3, {"(square)"}}, {5, {"segno"}}};
+    for (const auto& [number, words] : syllables) {
+        EXPECT_EQ(MarkedWords(page[1], notes[size_t(number - 1)], kLyricMark, kLyricKind), words)
+            << "note " << number;
+    }
+}
+
+// The tempo words over the first notes are tempo texts on them ("Largo"; "Adagio" with its metronome
+// mark, whose note the OCR kit reads as letters), not credits of the page.
+TEST_F(TextsRealPages, TempoWordsOverTheFirstNote) {
+    constexpr int kTempoMark = 22;
+    constexpr int kTempoKind = 8;
+    const std::vector<std::pair<std::string, std::string>> words = {{"21d", "Largo"}, {"31d", "Adagio"}};
+    for (const auto& [name, tempo] : words) {
+        const Page& page = pages_.at(name);
+        ASSERT_FALSE(page.empty()) << name;
+        const std::vector<Note> notes = ReadDump_LiveNotes(page[0], page[0].firstStave);
+        ASSERT_FALSE(notes.empty()) << name;
+        const std::set<std::string> marked = ReadDump_MarkedWords(page[0], notes[0], kTempoMark, kTempoKind);
+        ASSERT_EQ(marked.size(), 1u) << name;
+        EXPECT_EQ(marked.begin()->substr(0, tempo.size()), tempo) << name;
+    }
 }
 
 }  // namespace
