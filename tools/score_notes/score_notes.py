@@ -134,6 +134,10 @@ def _part_staves(part):
                 while pending_multi[s] > 0:
                     staves[s].append([Entry(Fraction(0), True, value=WHOLE_BAR)])
                     pending_multi[s] -= 1
+            if len(entries) == 1 and entries[0].rest and entries[0].value == "whole" and not entries[0].dots:
+                # A whole rest alone in the bar is the bar's rest whatever the time: files mark it with
+                # measure="yes" or leave it out, and the printed page shows the two alike.
+                entries[0].value = WHOLE_BAR
             entries.sort(key=lambda e: (e.onset, e.rest, e.height()))
             staves[s].append(entries)
     for s in range(count):

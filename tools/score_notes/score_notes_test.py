@@ -110,6 +110,17 @@ class ScoreNotesTest(unittest.TestCase):
             o = self.overall(score(written_out), other)
             self.assertEqual((o["truth"], o["f1"]), (7, 1.0))
 
+    def test_a_whole_rest_alone_in_its_bar_is_the_bar_rest(self):
+        three_four = "".join(note(s, 4) for s in "CDE")
+        marked = [three_four, rest("whole", 3, measure=True)]
+        plain = [three_four, rest("whole", 3)]
+        o = self.overall(score(marked), score(plain))
+        self.assertEqual((o["truth"], o["f1"]), (4, 1.0))
+        # Beside other entries a whole rest keeps its value: a half rest there is still a wrong value.
+        shared = [note("C", 4, "half") + rest("whole", 4)]
+        o = self.overall(score(shared), score([note("C", 4, "half") + rest("half", 2)]))
+        self.assertEqual((o["truth"], o["matched"]), (2, 1))
+
     def test_unpitched_notes_are_entries_that_match_nothing_pitched(self):
         drum = "<note><unpitched><display-step>E</display-step></unpitched><duration>1</duration><type>quarter</type></note>"
         o = self.overall(score([drum + note("C", 4) + note("F", 4, "half")]), score([SCALE[0]]))

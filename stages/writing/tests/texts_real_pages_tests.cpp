@@ -124,12 +124,12 @@ TEST_F(TextsRealPages, DirectionsOnTwoSystems) {
 TEST_F(TextsRealPages, SyllablesUnderTheLastSystem) {
     const Page& page = pages_.at("31d");
     ASSERT_EQ(page.size(), 2u);
-    const std::vector<Note> notes = StaveNotes(page[1], 1);
+    const std::vector<Note> notes = ReadDump_LiveNotes(page[1], 1);
     ASSERT_EQ(notes.size(), 6u);
     const std::vector<std::pair<int, std::set<std::string>>> syllables = {
         {1, {"cresc.-", "dashes-"}}, {2, {"meno ft", "to"}}, {3, {"(square)"}}, {5, {"segno"}}};
     for (const auto& [number, words] : syllables) {
-        EXPECT_EQ(MarkedWords(page[1], notes[size_t(number - 1)], kLyricMark, kLyricKind), words)
+        EXPECT_EQ(ReadDump_MarkedWords(page[1], notes[size_t(number - 1)], kLyricMark, kLyricKind), words)
             << "note " << number;
     }
 }
