@@ -436,6 +436,37 @@ int32_t ConfirmBlack(const Eval& e, int32_t xr, NoteheadScratch* scratch) {
     return best;
 }
 
+// How many ink rows run on from row y in direction dir (the row itself included), counting at most limit.
+int32_t InkRunFrom(const Eval& e, int32_t cx, int32_t y, int32_t dir, int32_t limit) {
+    int32_t run = 0;
+    while (run < limit && e.Ink(cx, y + dir * run))
+        ++run;
+    return run;
+}
+
+// The white inside a sharp or a natural, between its two upright strokes and its two slanted beams, rates
+// like an open head, and the engine's description keeps no accidentals that would refuse the place. A head
+// carries one stem at most, at its edge: a box crossed by two thin upright strokes that run on at least
+// half a gap beyond its top or its bottom is an accidental.
+bool CrossedByTwoStrokes(const Eval& e, int32_t xr) {
+    const int32_t reach = std::max(e.W / 2, 2);
+    const int32_t thin = std::max(e.W / 4, 2);
+    int32_t strokes = 0;
+    int32_t width = 0;
+    for (int32_t cx = e.x; cx <= xr + 1; ++cx) {
+        const bool tall = cx <= xr && (InkRunFrom(e, cx, e.top, -1, reach + 1) > reach ||
+                                       InkRunFrom(e, cx, e.bottom, 1, reach + 1) > reach);
+        if (tall) {
+            ++width;
+            continue;
+        }
+        if (width > 0 && width <= thin)
+            ++strokes;
+        width = 0;
+    }
+    return strokes >= 2;
+}
+
 // Step 12: the open head's deductions; 0 when it is not one.
 int32_t RateMinim(const Eval& e, int32_t xr) {
     const int32_t xm = (xr - e.x) / 2 + e.x;
@@ -699,6 +730,8 @@ bool EvaluateNoteheadCandidate(const NoteheadPage& page, const NoteheadBand& ban
     if (bb.enabled && bb.right - x + V <= w)
         bb.enabled = false;
     if (mb.enabled && mb.right - x + V <= w)
+        mb.enabled = false;
+    if (mb.enabled && CrossedByTwoStrokes(e, mb.right))
         mb.enabled = false;
     // Step 11.
     if (bb.enabled) {

@@ -276,13 +276,17 @@ void DropDuplicates(NoteRecord* notes, int32_t* count, int32_t first, int32_t W,
 }
 
 // Pass 8: a short head beside a stemmed one at its position is the stem's neighbour read as a head.
-void DropStemlessBesideStemmed(NoteRecord* notes, int32_t* count, int32_t first, int32_t W) {
+// The stemmed neighbour may be any record of the stave: the engine's notes before first too, since the
+// search refuses every place the engine has already read, and an accidental's white left of an engine
+// head would otherwise never meet its head here.
+void DropStemlessBesideStemmed(NoteRecord* notes, int32_t* count, int32_t neighboursFrom, int32_t first,
+                               int32_t W) {
     for (int32_t l = first; l < *count;) {
         const NoteRecord& n = notes[l];
         bool remove = false;
         if (Live(n) && n.value <= kMinim && n.small == 0) {
             const bool stemmed = n.value == kMinim ? HasStemOf(n, 3) : HasStemOf(n, 2);
-            for (int32_t m = first; m < *count && !stemmed && !remove; ++m) {
+            for (int32_t m = neighboursFrom; m < *count && !stemmed && !remove; ++m) {
                 const NoteRecord& r = notes[m];
                 remove = m != l && Live(r) && r.value <= kMinim && r.staveInGroup == n.staveInGroup &&
                          std::abs(r.position - n.position) <= 1 && r.left >= n.right &&
@@ -363,7 +367,7 @@ void ClearNoteVoices(NoteRecord* notes, int32_t first, const int32_t* count) {
 
 void CleanUpNewNoteheads(const uint8_t* image, int32_t imageWords, NoteRecord* notes, int32_t* count,
                          const StaveRecord* staves, const int32_t* staveCount, int32_t stave, int32_t group,
-                         float halfGap, int32_t first, NoteStemMeasure measure) {
+                         float halfGap, int32_t stemmedFrom, int32_t first, NoteStemMeasure measure) {
     if (notes == nullptr || count == nullptr || first < 0 || first >= *count) {
         return;
     }
@@ -378,7 +382,7 @@ void CleanUpNewNoteheads(const uint8_t* image, int32_t imageWords, NoteRecord* n
     if (measure != nullptr && staveCount != nullptr) {
         measure(image, imageWords, notes, count, group, staves, *staveCount, stave, first, halfGap);
     }
-    DropStemlessBesideStemmed(notes, count, first, W);
+    DropStemlessBesideStemmed(notes, count, std::clamp(stemmedFrom, 0, first), first, W);
 }
 
 bool Notehead_ReachesLimit(int32_t v, int32_t a1, int32_t b1, int32_t a2, int32_t b2, int32_t limit,

@@ -518,7 +518,7 @@ bool RecogniseNoteheads(const NoteheadPage& page, const StaveRecord* staves, con
         ClearNoteVoices(notes, first, noteCount);
     }
     CleanUpNewNoteheads(page.bits, imageWords, notes, noteCount, staves, staveCount, stave, groupFirst, G / 2,
-                        first, NoteheadStages.measureNoteStems);
+                        entry, first, NoteheadStages.measureNoteStems);
     scratch.reset();
     Recog_PostProgress(-1);
     return end != ScanEnd::Cancelled;

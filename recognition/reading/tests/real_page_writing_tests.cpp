@@ -204,14 +204,10 @@ TEST_F(RealPageWriting, APageOfSingleNotesBecomesTheEmptyScoresFirstPage) {
     std::vector<uint8_t> heads;
     std::vector<int> perBar = ItemsPerBar(systems, &heads);
     ASSERT_EQ(perBar.size(), 27u);
-    // The last bar's two accidentals in brackets are read as one more head by the engine: that bar may hold
-    // one chord too many (and the note count with it), the other 26 hold exactly their four.
-    EXPECT_GE(perBar.back(), 4);
-    EXPECT_LE(perBar.back(), 5);
-    perBar.pop_back();
-    EXPECT_EQ(perBar, std::vector<int>(26, 4));
-    ASSERT_GE(heads.size(), 108u);
-    EXPECT_LE(heads.size(), 109u);
+    // Every bar holds its four crotchets and nothing else: no head is read inside an accidental, not even in
+    // the last bar's bracketed ones.
+    EXPECT_EQ(perBar, std::vector<int>(27, 4));
+    EXPECT_EQ(heads.size(), 108u);
     EXPECT_EQ(std::count(heads.begin(), heads.end(), uint8_t{0x0C}), 108);  // one head each
     const std::vector<int> bars = BarLines(systems);
     ASSERT_EQ(bars.size(), 27u);

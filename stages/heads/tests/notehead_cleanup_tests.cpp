@@ -137,7 +137,7 @@ TEST(NoteheadCleanUp, Cases) {
         std::vector<NoteRecord> notes = c.notes;
         int32_t count = static_cast<int32_t>(notes.size());
         const int32_t staves = 1;
-        CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 0, nullptr);
+        CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 0, 0, nullptr);
         std::vector<Survivor> kept;
         for (int32_t i = 0; i < count; ++i) {
             kept.push_back({notes[i].position, notes[i].value, notes[i].left});
@@ -146,12 +146,37 @@ TEST(NoteheadCleanUp, Cases) {
     }
 }
 
+// The white inside an accidental, read as a stemless open head just left of a head the engine has already
+// read with its stem: the engine's head (before first) removes it like a new one, and stays as it was.
+TEST(NoteheadCleanUp, StemlessHeadLeftOfTheEnginesStemmedHeadGoes) {
+    NoteRecord engine = Head(14, 5, 130, 100);
+    engine.stemLength[kStemUpRight] = 3;
+    NoteRecord other = Head(20, 5, 60, 100);  // an earlier stave's head: never a neighbour
+    other.stemLength[kStemUpRight] = 3;
+    std::vector<NoteRecord> notes = {other, engine, Head(14, 6, 104, 100, 20), Head(14, 6, 104, 100, 20)};
+    notes[3].position = 20;
+    notes[3].left = 36;
+    notes[3].right = 56;
+    int32_t count = 4;
+    const int32_t staves = 1;
+    CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 1, 2, nullptr);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(notes[1].left, 130);
+    EXPECT_EQ(notes[1].stemLength[kStemUpRight], 3);
+    EXPECT_EQ(notes[2].left, 36);  // left of the earlier stave's head, which is no neighbour
+    // Counted from first alone, as before, the engine's head is not seen and the open head stays.
+    notes = {other, engine, Head(14, 6, 104, 100, 20)};
+    count = 3;
+    CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 2, 2, nullptr);
+    EXPECT_EQ(count, 3);
+}
+
 TEST(NoteheadCleanUp, MeasuresTheStemsOfTheStavesRecords) {
     static int32_t measuredFrom = -1;
     std::vector<NoteRecord> notes = {Head(14, 5, 100, 100), Head(18, 5, 200, 100)};
     int32_t count = 2;
     const int32_t staves = 1;
-    CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 1,
+    CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 1, 1,
                         [](const uint8_t*, int32_t, NoteRecord* n, int32_t*, int32_t, const StaveRecord*,
                            int32_t, int32_t, int32_t first, float halfSpace) {
                             measuredFrom = first;

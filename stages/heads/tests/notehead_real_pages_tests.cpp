@@ -1,8 +1,8 @@
 // The notehead stage on real engraved pages (LilyPond renders of the public MusicXML test suite at 300 dpi,
 // see tools/head_test_pages/): the page's staves found and the engine's description read as the
 // recognition task has them, then every stave searched. Every head the MusicXML places within five ledger
-// lines has a live record at its position, in reading order, and no record lies off a head. (The full page
-// 01a is read by the benchmark: the engine's pass over it takes too long under the sanitizers.)
+// lines has a live record at its position, in reading order, and no record lies off a head: not even
+// inside an accidental, whose white middle the open-head rating alone would take for a head (01a).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,26 +112,37 @@ protected:
         return live;
     }
 
-    // Compares the records with the MusicXML's heads within five ledger lines (positions 2 to 30).
+    // Compares the records, in reading order, with the MusicXML's heads: each head within five ledger lines
+    // (positions 1 to 31, the spaces beyond the fifth included) has the next record at its position; a head
+    // farther out may have one. A record
+    // passed over on the way is off any printed head.
     void Check(const std::string& name, const std::string& tiff, const std::string& notesFile) {
         const std::vector<NoteRecord> live = Read(tiff);
         ASSERT_FALSE(live.empty()) << name << ": the page was not read";
-        std::vector<Expected> expected;
-        for (const Expected& e : ReadNotes(notesFile)) {
-            if (e.position >= 2 && e.position <= 30)
-                expected.push_back(e);
-        }
+        const std::vector<Expected> expected = ReadNotes(notesFile);
         ASSERT_FALSE(expected.empty());
         size_t k = 0;
-        int matched = 0;
+        int within = 0;
+        int found = 0;
+        size_t matched = 0;
         for (const Expected& e : expected) {
-            // The next record at the head's position; records between are off any printed head.
+            const bool required = e.position >= 1 && e.position <= 31;
+            within += required ? 1 : 0;
             size_t at = k;
-            while (at < live.size() && live[at].position != e.position)
-                ++at;
-            if (at == live.size()) {
-                ADD_FAILURE() << name << ": no record at position " << e.position << " after record " << k;
+            if (required) {
+                while (at < live.size() && live[at].position != e.position)
+                    ++at;
+            }
+            if (at == live.size() || live[at].position != e.position) {
+                if (required)
+                    ADD_FAILURE() << name << ": no record at position " << e.position << " after record "
+                                  << k;
                 continue;
+            }
+            for (size_t off = k; off < at; ++off) {
+                ADD_FAILURE() << name << ": record off a head: position " << live[off].position << ", value "
+                              << live[off].value << ", x " << live[off].left << " to " << live[off].right
+                              << ", y " << live[off].top << " to " << live[off].bottom;
             }
             const int value = live[at].value;
             EXPECT_TRUE(e.type == 0   ? value <= 5
@@ -140,15 +151,25 @@ protected:
                 << name << ": head at position " << e.position << " read as value " << value;
             k = at + 1;
             ++matched;
+            found += required ? 1 : 0;
         }
-        // No record lies off a printed head.
-        EXPECT_EQ(live.size(), expected.size()) << name;
-        std::printf("%s: %d of %zu heads found, %zu live records\n", name.c_str(), matched, expected.size(),
-                    live.size());
+        for (size_t off = k; off < live.size(); ++off) {
+            ADD_FAILURE() << name << ": record off a head after the last: position " << live[off].position
+                          << ", x " << live[off].left;
+        }
+        EXPECT_EQ(live.size(), matched) << name;
+        std::printf("%s: %d of %d heads within five ledger lines found, %zu live records\n", name.c_str(),
+                    found, within, live.size());
     }
 
     OneBitPage page_;
 };
+
+// A scale over four systems, 108 filled heads, many of them beside sharps, flats and double accidentals.
+TEST_F(NoteheadRealPages, PitchesBesideAccidentals) {
+    const std::string src = std::string(TESSARELLE_SOURCE_DIR);
+    Check("01a", src + "/engine/staves/tests/data/01a.tif", src + "/engine/heads/tests/data/01a.notes");
+}
 
 // Twelve chords of two filled heads.
 TEST_F(NoteheadRealPages, ChordsOfTwoHeads) {

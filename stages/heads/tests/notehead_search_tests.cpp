@@ -25,6 +25,23 @@ protected:
         }
         return drawn;
     }
+    // A sharp as the engraver draws it at a gap of 20: two upright strokes, the left one lower, and two thick
+    // beams rising to the right, the white between them about as large as an open head's.
+    void Sharp(int x, int yc) {
+        for (int r = -28; r <= 28; ++r) {
+            for (int c = 4; c <= 6; ++c) {
+                Set(x + c, yc + r + 2);
+                Set(x + c + 10, yc + r - 2);
+            }
+        }
+        for (int c = 0; c < 22; ++c) {
+            const int rise = c * 7 / 22 - 3;
+            for (int k = 0; k < 8; ++k) {
+                Set(x + c, yc - 15 - rise + k);
+                Set(x + c, yc + 7 - rise + k);
+            }
+        }
+    }
 };
 
 TEST_F(NoteheadSearch, FindsEveryDrawnHeadOnceAtItsPositionAndNothingElse) {
@@ -49,6 +66,42 @@ TEST_F(NoteheadSearch, FindsEveryDrawnHeadOnceAtItsPositionAndNothingElse) {
         EXPECT_EQ(found, 1) << "head at x " << d.x << ", position " << d.position;
     }
     EXPECT_EQ(live.size(), drawn.size()) << "a record lies off the heads";
+}
+
+TEST_F(NoteheadSearch, NoHeadInsideASharp) {
+    // Filled heads behind sharps on lines and in spaces, and open heads with their stems up and down.
+    std::vector<Drawn> drawn;
+    int x = 200;
+    for (int p = 13; p <= 19; ++p, x += 90) {
+        Sharp(x, YOf(p));
+        Head(x + 30, p, false);
+        drawn.push_back({x + 30, p, false});
+    }
+    for (int p : {14, 17}) {
+        Head(x, p, true);
+        for (int r = YOf(p) - 70; r <= YOf(p); ++r) {
+            Rule(x + 23, x + 24, r);  // stem up at the right
+        }
+        drawn.push_back({x, p, true});
+        x += 60;
+        Head(x, p, true);
+        for (int r = YOf(p); r <= YOf(p) + 70; ++r) {
+            Rule(x, x + 1, r);  // stem down at the left
+        }
+        drawn.push_back({x, p, true});
+        x += 60;
+    }
+    EXPECT_TRUE(Run());
+    const std::vector<NoteRecord> live = Live();
+    for (const NoteRecord& n : live) {
+        const auto head = std::find_if(drawn.begin(), drawn.end(),
+                                       [&](const Drawn& d) { return n.left < d.x + 24 && n.right > d.x; });
+        ASSERT_NE(head, drawn.end()) << "record off the heads: position " << n.position << ", value "
+                                     << n.value << ", x " << n.left << " to " << n.right;
+        EXPECT_EQ(n.position, head->position) << "head at x " << head->x;
+        EXPECT_EQ(n.value, head->open ? 6 : 5) << "head at x " << head->x;
+    }
+    EXPECT_EQ(live.size(), drawn.size());
 }
 
 TEST_F(NoteheadSearch, StavesItDoesNotScan) {
