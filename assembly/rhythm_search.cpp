@@ -79,6 +79,7 @@ void JudgeNode(RhythmSearch& s, CandidateTable& work, int32_t* counts, int* rows
     const int32_t g = cost;
     const int32_t h = s.bestCost;
     bool better = false;
+    int32_t spacing = -1;
     if (score != s.bestScore && devE == devB) {
         better = score > s.bestScore;
     } else if (devE + 2 * g != devB + 2 * h) {
@@ -89,12 +90,20 @@ void JudgeNode(RhythmSearch& s, CandidateTable& work, int32_t* counts, int* rows
         } else {
             better = devE + 2 * g < devB + 2 * h;
         }
-    } else {
+    } else if (score != s.bestScore || SumVoiceTimes(times) != SumVoiceTimes(s.bestTimes)) {
         better = score > s.bestScore ||
                  (score == s.bestScore && SumVoiceTimes(times) > SumVoiceTimes(s.bestTimes));
+    } else {
+        // Equal in every count of the timing (a tuplet that fits at more than one place): the page's
+        // spacing decides, else the first found stands.
+        spacing = SpacingContradictions(work, counts, *rows);
+        better = spacing < s.bestSpacing;
     }
     if (!better || !VoiceStemsConsistent(work, counts, *rows)) {
         return;
+    }
+    if (spacing < 0) {
+        spacing = SpacingContradictions(work, counts, *rows);
     }
     CopyTable(*s.best, s.bestCounts, work, counts, *rows);
     s.bestRows = *rows;
@@ -103,6 +112,7 @@ void JudgeNode(RhythmSearch& s, CandidateTable& work, int32_t* counts, int* rows
     }
     s.bestCost = g;
     s.bestScore = score;
+    s.bestSpacing = spacing;
 }
 
 // Applies move m to record (r, e) of the work table; answers whether it changed the bar, with its cost and
@@ -262,6 +272,7 @@ void StartRhythmSearch(RhythmSearch& search, const CandidateTable& table, const 
     }
     search.bestCost = 0;
     search.bestScore = most;
+    search.bestSpacing = SpacingContradictions(table, counts, rows);
 }
 
 bool SearchCombinations(RhythmSearch& search, const CandidateTable& table, const int32_t counts[], int rows,

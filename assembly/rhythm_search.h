@@ -27,6 +27,7 @@ struct RhythmSearch {
     int32_t bestTimes[kVoiceCount] = {};
     int32_t bestCost = 0;
     int32_t bestScore = 0;
+    int32_t bestSpacing = 0;  // SpacingContradictions of the best table
     std::vector<CandidateTable> work = std::vector<CandidateTable>(kSearchDepthLimit + 2);
     std::vector<std::vector<int32_t>> workCounts =
         std::vector<std::vector<int32_t>>(kSearchDepthLimit + 2, std::vector<int32_t>(kCandidateRows));
@@ -57,6 +58,12 @@ void JoinBeamStarts(CandidateTable& table, const int32_t counts[], int rows);
 // Gives every event a voice (stem sides, beams, positions); rows may be split, so rows is in and out.
 void ResolveVoices(CandidateTable& table, int32_t counts[], int* rows, int32_t numerator,
                    int32_t denominatorCode, bool tablature);
+// The same for a bar that needs one voice (CountBarVoices 1, or a tablature stave), whose events all take
+// that voice even while the bar's timing is wrong; ResolveVoices keeps the stages' voices then. True when
+// this gives other voices than ResolveVoices would; false, with the table untouched, for a bar of more
+// voices. Split rows make rows in and out, as there.
+bool ResolveAsOneVoice(CandidateTable& table, int32_t counts[], int* rows, int32_t numerator,
+                       int32_t denominatorCode, bool tablature);
 // An untimed chord takes the voice of the nearest timed chord of the first following row that holds one.
 void AssignUntimedChords(CandidateTable& table, const int32_t counts[], int rows);
 

@@ -178,6 +178,7 @@ void FillEvent(CandidateRecord& r, const uint8_t* item, const PageItemRect& mark
     r = CandidateRecord{};
     r.left = static_cast<uint16_t>(mark.top);
     r.right = static_cast<uint16_t>(mark.bottom);
+    r.column = mark.left / 2 + mark.right / 2;
     if ((item[0] & 7) == kItemChord) {
         const int heads = item[0] >> 3;
         r.voice = static_cast<uint16_t>((item[4] >> 3) & 3);
@@ -632,12 +633,30 @@ int32_t BestCombinationForPage(int slot, int32_t start, int32_t end, int32_t fir
     const bool tablature =
         staveSlot >= 0 && staveSlot < kStreamTableEntries && RecogPageBuffer.tablatureFlags[staveSlot] != 0;
     JoinBeamStarts(*table, counts, rows);
+    // A bar of one line of music whose timing is wrong keeps the stages' voices by stem side; read as the
+    // one voice it is, the search may mend its timing (a tuplet among crotchets whose stems turn). That
+    // reading is taken when it fills the bar.
+    auto single = std::make_unique<CandidateTable>(*table);
+    int32_t singleCounts[kCandidateRows];
+    std::memcpy(singleCounts, counts, sizeof(singleCounts));
+    int singleRows = rows;
     ResolveVoices(*table, counts, &rows, numerator, denominatorCode, tablature);
     int32_t times[kVoiceCount];
     VoiceTimeRange(*table, counts, rows, times, nullptr);
     auto search = std::make_unique<RhythmSearch>();
     search->tablature = tablature;
     StartRhythmSearch(*search, *table, counts, rows, numerator, denominatorCode);
+    if (search->barLength >= 0 &&
+        ResolveAsOneVoice(*single, singleCounts, &singleRows, numerator, denominatorCode, tablature)) {
+        auto one = std::make_unique<RhythmSearch>();
+        one->tablature = tablature;
+        StartRhythmSearch(*one, *single, singleCounts, singleRows, numerator, denominatorCode);
+        SearchCombinations(*one, *single, singleCounts, singleRows, 0, 0, 0, 0, 0);
+        if (MergeVoiceCandidates(one->bestTimes, one->barLength) != -1) {
+            return WriteBackCandidates(slot, start, end, firstMark, *one->best, one->bestCounts,
+                                       one->bestRows, true);
+        }
+    }
     if (search->barLength >= 0) {
         SearchCombinations(*search, *table, counts, rows, 0, 0, 0, 0, 0);
         if (search->bestCost < 0 || MergeVoiceCandidates(search->bestTimes, search->barLength) != -1) {

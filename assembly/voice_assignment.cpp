@@ -319,8 +319,10 @@ void AssignUntimedChords(CandidateTable& table, const int32_t counts[], int rows
     }
 }
 
-void ResolveVoices(CandidateTable& table, int32_t counts[], int* rows, int32_t numerator,
-                   int32_t denominatorCode, bool tablature) {
+namespace {
+
+void Resolve(CandidateTable& table, int32_t counts[], int* rows, int32_t numerator, int32_t denominatorCode,
+             bool tablature, bool oneVoice) {
     *rows = *rows < 0 ? 0 : (*rows > kCandidateRows ? kCandidateRows : *rows);
     const int voices = tablature ? 1 : CountBarVoices(table, counts, *rows, false, false);
     SplitLooseRows(table, counts, rows);
@@ -352,7 +354,7 @@ void ResolveVoices(CandidateTable& table, int32_t counts[], int* rows, int32_t n
     for (int r = 0; r < *rows; ++r) {
         upper = upper || VoiceUsedInRow(*copy, counts, r, 2) || VoiceUsedInRow(*copy, counts, r, 3);
     }
-    if (Accepted(*copy, counts, *rows, barLength)) {
+    if ((oneVoice && voices < 2) || Accepted(*copy, counts, *rows, barLength)) {
         CopyVoices(table, *copy, counts, *rows);
     } else if (upper) {
         auto variant = std::make_unique<CandidateTable>();
@@ -372,6 +374,35 @@ void ResolveVoices(CandidateTable& table, int32_t counts[], int* rows, int32_t n
         }
     }
     AssignUntimedChords(table, counts, *rows);
+}
+
+}  // namespace
+
+void ResolveVoices(CandidateTable& table, int32_t counts[], int* rows, int32_t numerator,
+                   int32_t denominatorCode, bool tablature) {
+    Resolve(table, counts, rows, numerator, denominatorCode, tablature, false);
+}
+
+bool ResolveAsOneVoice(CandidateTable& table, int32_t counts[], int* rows, int32_t numerator,
+                       int32_t denominatorCode, bool tablature) {
+    *rows = *rows < 0 ? 0 : (*rows > kCandidateRows ? kCandidateRows : *rows);
+    if (!tablature && CountBarVoices(table, counts, *rows, false, false) > 1) {
+        return false;
+    }
+    auto kept = std::make_unique<CandidateTable>(table);
+    int32_t keptCounts[kCandidateRows];
+    std::memcpy(keptCounts, counts, sizeof(keptCounts));
+    int keptRows = *rows;
+    Resolve(*kept, keptCounts, &keptRows, numerator, denominatorCode, tablature, false);
+    Resolve(table, counts, rows, numerator, denominatorCode, tablature, true);
+    for (int r = 0; r < *rows; ++r) {
+        for (int e = 0; e < RowCount(counts, r); ++e) {
+            if (kept->rows[r][e].voice != table.rows[r][e].voice) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool BestCombinationForBar(CandidateTable& table, int32_t counts[], int* rows, int32_t numerator,

@@ -123,7 +123,6 @@ int32_t NoteTicks(int valueCode, int dots) {
 
 namespace {
 
-
 struct TupletState {
     int32_t span = 0;
     int32_t written = 0;  // 0: no tuplet running
@@ -132,10 +131,9 @@ struct TupletState {
     int32_t remaining = 0;
 };
 
-}  // namespace
-
-bool VoiceTimeRange(const CandidateTable& table, const int32_t counts[], int rowCount,
-                    int32_t times[kVoiceCount], int32_t* mostEvents) {
+// Times the rows one after the other; onsets (may be null) takes where each row starts.
+bool TimeRows(const CandidateTable& table, const int32_t counts[], int rowCount, int32_t times[kVoiceCount],
+              int32_t* mostEvents, int32_t* onsets) {
     int32_t events[kVoiceCount] = {};
     TupletState tuplets[kVoiceCount];
     bool whole = false;
@@ -199,6 +197,15 @@ bool VoiceTimeRange(const CandidateTable& table, const int32_t counts[], int row
             }
         }
         AlignVoiceTimes(times, noteLen, restLen, nullptr);
+        if (onsets != nullptr) {
+            int32_t onset = -1;
+            for (int v = 0; v < kVoiceCount; ++v) {
+                if ((noteLen[v] != 0 || restLen[v] != 0) && (onset < 0 || times[v] < onset)) {
+                    onset = times[v];
+                }
+            }
+            onsets[row] = onset;
+        }
         for (int v = 0; v < kVoiceCount; ++v) {
             times[v] += noteLen[v] > restLen[v] ? noteLen[v] : restLen[v];
         }
@@ -211,6 +218,68 @@ bool VoiceTimeRange(const CandidateTable& table, const int32_t counts[], int row
         *mostEvents = most;
     }
     return whole;
+}
+
+}  // namespace
+
+bool VoiceTimeRange(const CandidateTable& table, const int32_t counts[], int rowCount,
+                    int32_t times[kVoiceCount], int32_t* mostEvents) {
+    return TimeRows(table, counts, rowCount, times, mostEvents, nullptr);
+}
+
+void RowOnsets(const CandidateTable& table, const int32_t counts[], int rowCount,
+               int32_t onsets[kCandidateRows]) {
+    int32_t times[kVoiceCount];
+    for (int r = 0; r < kCandidateRows; ++r) {
+        onsets[r] = -1;
+    }
+    TimeRows(table, counts, rowCount, times, nullptr, onsets);
+}
+
+int32_t SpacingContradictions(const CandidateTable& table, const int32_t counts[], int rowCount) {
+    rowCount = ClampRows(rowCount);
+    int32_t onsets[kCandidateRows];
+    RowOnsets(table, counts, rowCount, onsets);
+    // The steps between rows that have both a time and a place, in time and across the page.
+    int32_t stepTime[kCandidateRows];
+    int32_t stepWidth[kCandidateRows];
+    int steps = 0;
+    int32_t lastOnset = -1;
+    int32_t lastColumn = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        int32_t column = 0;
+        for (int e = 0; e < RowCount(counts, r); ++e) {
+            const CandidateRecord& c = table.rows[r][e];
+            if (Live(c) && c.column > 0 && (column == 0 || c.column < column)) {
+                column = c.column;
+            }
+        }
+        if (onsets[r] < 0 || column == 0) {
+            continue;
+        }
+        if (lastOnset >= 0 && onsets[r] > lastOnset && column > lastColumn) {
+            stepTime[steps] = onsets[r] - lastOnset;
+            stepWidth[steps] = column - lastColumn;
+            ++steps;
+        }
+        if (onsets[r] > lastOnset) {
+            lastOnset = onsets[r];
+            lastColumn = column;
+        }
+    }
+    // A tuplet's rounding makes steps of one note differ by a tick or two: those count as equal.
+    constexpr int32_t kSameStep = 2;
+    int32_t contradictions = 0;
+    for (int i = 0; i < steps; ++i) {
+        for (int j = i + 1; j < steps; ++j) {
+            const int32_t dt = stepTime[i] - stepTime[j];
+            if (dt > kSameStep ? stepWidth[i] < stepWidth[j]
+                               : (dt < -kSameStep && stepWidth[i] > stepWidth[j])) {
+                ++contradictions;
+            }
+        }
+    }
+    return contradictions;
 }
 
 int32_t MergeVoiceCandidates(const int32_t values[kVoiceCount], int32_t v) {

@@ -50,6 +50,7 @@ struct CandidateRecord {
     int32_t ticks = 0;   // 0 for a multi-bar rest
     uint16_t left = 0;   // from the event's mark-table entry; the mean is its place
     uint16_t right = 0;
+    int32_t column = 0;  // across the page: the middle of the event's mark, 0 when the bar has no marks
     uint16_t valueCode = 0;
     uint16_t dots = 0;
     uint16_t flags = 0;
@@ -99,6 +100,14 @@ inline int ClampRows(int rows) {
 // null) with the most events of one voice; true when some event lasts a whole note or more.
 bool VoiceTimeRange(const CandidateTable& table, const int32_t counts[], int rowCount,
                     int32_t times[kVoiceCount], int32_t* mostEvents);
+// Where each row of the table starts in time (tuplets scaled), as VoiceTimeRange times the voices.
+void RowOnsets(const CandidateTable& table, const int32_t counts[], int rowCount,
+               int32_t onsets[kCandidateRows]);
+// How often the page's spacing contradicts the bar's timing: pairs of steps from row to row where the step
+// that takes longer in time is the narrower one on the page. Engravers give longer notes more room, so
+// of two readings that time the bar equally well the one with fewer contradictions is the likelier.
+// Rows without a place on the page are passed by.
+int32_t SpacingContradictions(const CandidateTable& table, const int32_t counts[], int rowCount);
 // The value the non-zero values and v (-1: none) share; -1 when two differ; 0 when all four are 0.
 int32_t MergeVoiceCandidates(const int32_t values[kVoiceCount], int32_t v);
 // How many voices the bar needs, 1..4. strict counts chords flagged kCandLoose too.

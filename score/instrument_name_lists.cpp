@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_stream.h"
 #include "foundation/messages.h"
-#include "foundation/paths.h"
 #include "foundation/text_conversion.h"
+#include "score/list_file_index.h"
 
 namespace {
 
@@ -46,17 +45,11 @@ size_t OffsetOf(const std::vector<char>& bytes, const void* at) {
 void Index(NameList* list) {
     const std::vector<char>& bytes = list->bytes;
     const size_t size = bytes.size();
-    size_t pos = 0;
-    while (pos < size && bytes[pos] != 0) {
-        const void* nameEnd = FindByte(bytes, pos, 0);
-        if (nameEnd == nullptr) {
-            return;
-        }
-        InstrumentNameEntry entry = {bytes.data() + pos, nullptr};
-        const size_t shortStart = OffsetOf(bytes, nameEnd) + 1;
+    ListFile_Index(bytes, [&](size_t word, size_t shortStart) -> size_t {
+        InstrumentNameEntry entry = {bytes.data() + word, nullptr};
         const void* fieldsEnd = FindByte(bytes, shortStart, kFieldsEnd);
         if (fieldsEnd == nullptr) {
-            return;
+            return kListFileEnd;
         }
         const size_t fieldsEndAt = OffsetOf(bytes, fieldsEnd);
         // A short form is there when it starts before the fields end and is terminated before them;
@@ -69,34 +62,17 @@ void Index(NameList* list) {
         }
         size_t next = fieldsEndAt + 2;
         if (next > size) {
-            return;
+            return kListFileEnd;
         }
         if (next < size && (bytes[next] == 2 || bytes[next] == 3)) {
             next += 2;
             if (next > size) {
-                return;
+                return kListFileEnd;
             }
         }
         list->entries.push_back(entry);
-        pos = next;
-    }
-}
-
-bool ReadListFile(const char16_t* name, std::vector<char>* bytes) {
-    char16_t path[kPathCapacity];
-    ResourcesPath(path, name);
-    FILE* stream = File_Open(path, kFileRead, false, 0);
-    if (stream == nullptr) {
-        return false;
-    }
-    const long extent = File_ReadExtent(stream);
-    bool read = false;
-    if (extent > 0 && extent <= kMaxNameListBytes) {
-        bytes->resize(static_cast<size_t>(extent));
-        read = File_ReadBytes(stream, bytes->data(), static_cast<int>(extent)) == 0;
-    }
-    File_Close(stream);
-    return read;
+        return next;
+    });
 }
 
 void ReportMemory() {
@@ -116,7 +92,7 @@ bool InstrumentNameLists_Load() {
     try {
         for (int i = 0; i < kInstrumentNameListCount; ++i) {
             std::vector<char> bytes;
-            if (!ReadListFile(kListFiles[i], &bytes)) {
+            if (!ListFile_Read(kListFiles[i], kMaxNameListBytes, &bytes)) {
                 continue;
             }
             Str_WinToMac(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
@@ -143,10 +119,9 @@ void InstrumentNameList_Set(int list, const uint8_t* bytes, long length) {
     }
     NameList& target = g_names.lists[list];
     target = NameList();
-    if (bytes == nullptr || length <= 0 || length > kMaxNameListBytes) {
+    if (!ListFile_Take(bytes, length, kMaxNameListBytes, &target.bytes)) {
         return;
     }
-    target.bytes.assign(reinterpret_cast<const char*>(bytes), reinterpret_cast<const char*>(bytes) + length);
     Index(&target);
     target.loaded = true;
 }

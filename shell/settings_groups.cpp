@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "documents/page_store_services.h"
 #include "documents/recent_documents.h"
@@ -104,7 +106,7 @@ void RecentFileKey(int n, char16_t* key) {
 // Both folder settings are reset together when either is empty: to "My Scanned Music" (the text of the
 // message key) in the user's documents folder, which is made when it is not there. Without a documents
 // folder each key is read again with an empty default.
-void DefaultFolders(const OpenedGroup& group) {
+void DefaultFolders(const OpenedGroup& group, const char16_t*) {
     if (KeptSettings.openDirectory[0] != 0 && KeptSettings.saveDirectory[0] != 0) {
         return;
     }
@@ -132,58 +134,308 @@ void DefaultFolders(const OpenedGroup& group) {
     }
 }
 
-void ReadPlacement(const OpenedGroup& group, const char16_t* xKey, const char16_t* yKey,
-                   StoredPalettePlacement* placement, int32_t x, int32_t y) {
-    placement->offsetX = group.Int(xKey, x);
-    placement->offsetY = group.Int(yKey, y);
+// One key of a group as reading and writing both see it. The kinds: a yes/no value held as a byte or a
+// bool, an integer, a small integer held as a byte, an integer of which only positive values are taken
+// (anything else reads as the default), a text, or a step of its own (a key whose value is not one field,
+// or work between keys).
+enum class KeyKind : uint8_t { kFlag, kBoolFlag, kInt, kSmallInt, kPositiveInt, kText, kStep };
+
+using ReadStep = void (*)(const OpenedGroup& group, const char16_t* key);
+using WriteStep = void (*)(const OpenedGroup& group, const char16_t* key);
+
+struct SettingKey {
+    std::u16string key;
+    KeyKind kind = KeyKind::kStep;
+    uint8_t* byte = nullptr;    // kFlag, kSmallInt
+    bool* flag = nullptr;       // kBoolFlag
+    int32_t* number = nullptr;  // kInt, kPositiveInt
+    char16_t* text = nullptr;   // kText, of capacity units
+    int capacity = 0;
+    int32_t fallback = 0;
+    // The default is 0 (no) where Ostinel is installed.
+    bool ostinelClears = false;
+    // Written from its field, never read: reading sets the field itself.
+    bool writeOnly = false;
+    ReadStep read = nullptr;
+    WriteStep write = nullptr;
+};
+
+SettingKey Flag(const char16_t* key, uint8_t* field, bool fallback) {
+    SettingKey k{key, KeyKind::kFlag};
+    k.byte = field;
+    k.fallback = fallback ? 1 : 0;
+    return k;
+}
+
+SettingKey Flag(const char16_t* key, bool* field, bool fallback) {
+    SettingKey k{key, KeyKind::kBoolFlag};
+    k.flag = field;
+    k.fallback = fallback ? 1 : 0;
+    return k;
+}
+
+SettingKey Int(const char16_t* key, int32_t* field, int32_t fallback, KeyKind kind = KeyKind::kInt) {
+    SettingKey k{key, kind};
+    k.number = field;
+    k.fallback = fallback;
+    return k;
+}
+
+SettingKey SmallInt(const char16_t* key, uint8_t* field, int32_t fallback) {
+    SettingKey k{key, KeyKind::kSmallInt};
+    k.byte = field;
+    k.fallback = fallback;
+    return k;
+}
+
+SettingKey Text(const char16_t* key, char16_t* field, int capacity) {
+    SettingKey k{key, KeyKind::kText};
+    k.text = field;
+    k.capacity = capacity;
+    return k;
+}
+
+SettingKey Step(const char16_t* key, ReadStep read, WriteStep write) {
+    SettingKey k{key, KeyKind::kStep};
+    k.read = read;
+    k.write = write;
+    return k;
+}
+
+SettingKey OstinelClears(SettingKey k) {
+    k.ostinelClears = true;
+    return k;
+}
+
+SettingKey WriteOnly(SettingKey k) {
+    k.writeOnly = true;
+    return k;
+}
+
+void ReadKeys(const OpenedGroup& group, const std::vector<SettingKey>& keys, bool ostinel) {
+    for (const SettingKey& k : keys) {
+        const char16_t* key = k.key.c_str();
+        const int32_t fallback = k.ostinelClears && ostinel ? 0 : k.fallback;
+        if (k.writeOnly) {
+            continue;
+        }
+        switch (k.kind) {
+            case KeyKind::kFlag:
+                *k.byte = group.Byte(key, fallback != 0);
+                break;
+            case KeyKind::kBoolFlag:
+                *k.flag = group.Flag(key, fallback != 0);
+                break;
+            case KeyKind::kInt:
+                *k.number = group.Int(key, fallback);
+                break;
+            case KeyKind::kSmallInt:
+                *k.byte = static_cast<uint8_t>(group.Int(key, fallback));
+                break;
+            case KeyKind::kPositiveInt: {
+                const int32_t value = group.Int(key, fallback);
+                *k.number = value > 0 ? value : fallback;
+                break;
+            }
+            case KeyKind::kText:
+                group.Text(key, u"", k.text, k.capacity);
+                break;
+            case KeyKind::kStep:
+                if (k.read != nullptr) {
+                    k.read(group, key);
+                }
+                break;
+        }
+    }
+}
+
+void WriteKeys(const OpenedGroup& group, const std::vector<SettingKey>& keys) {
+    for (const SettingKey& k : keys) {
+        const char16_t* key = k.key.c_str();
+        switch (k.kind) {
+            case KeyKind::kFlag:
+                group.SetFlag(key, *k.byte != 0);
+                break;
+            case KeyKind::kBoolFlag:
+                group.SetFlag(key, *k.flag);
+                break;
+            case KeyKind::kInt:
+            case KeyKind::kPositiveInt:
+                group.SetInt(key, *k.number);
+                break;
+            case KeyKind::kSmallInt:
+                group.SetInt(key, *k.byte);
+                break;
+            case KeyKind::kText:
+                group.SetText(key, k.text);
+                break;
+            case KeyKind::kStep:
+                if (k.write != nullptr) {
+                    k.write(group, key);
+                }
+                break;
+        }
+    }
+}
+
+// Two flags, one value: the reading's and the score document's.
+void ReadPageMargins(const OpenedGroup& group, const char16_t* key) {
+    ReadingSettings.automaticPageMargins = group.Byte(key, true);
+    ScoreDocumentServices.autoPageMarginsSetting = ReadingSettings.automaticPageMargins;
+}
+
+void WritePageMargins(const OpenedGroup& group, const char16_t* key) {
+    group.SetFlag(key, ScoreDocumentServices.autoPageMarginsSetting != 0);
+}
+
+// The list holds five entries; a stored count outside 0 to 5 would reach past it.
+void ReadRecentFiles(const OpenedGroup& group, const char16_t* key) {
+    const int32_t recent = group.Int(key, 0);
+    RecentDocuments.count = std::clamp<int32_t>(recent, 0, kRecentDocuments);
+    for (int n = 0; n < RecentDocuments.count; ++n) {
+        char16_t fileKey[kKeyUnits];
+        RecentFileKey(n, fileKey);
+        group.Text(fileKey, u"", RecentDocuments.paths[n], kPathCapacity);
+    }
+}
+
+void WriteRecentFiles(const OpenedGroup& group, const char16_t* key) {
+    const int32_t recent = std::clamp<int32_t>(RecentDocuments.count, 0, kRecentDocuments);
+    group.SetInt(key, recent);
+    for (int n = 0; n < recent; ++n) {
+        char16_t fileKey[kKeyUnits];
+        RecentFileKey(n, fileKey);
+        group.SetText(fileKey, RecentDocuments.paths[n]);
+    }
+}
+
+// The stored count of earlier starts, plus this one.
+void ReadRunCount(const OpenedGroup& group, const char16_t* key) {
+    const int32_t runs = group.Int(key, 0);
+    KeptSettings.productRun = runs < INT32_MAX ? runs + 1 : runs;
+}
+
+void WriteRunCount(const OpenedGroup& group, const char16_t* key) {
+    group.SetInt(key, KeptSettings.productRun);
+}
+
+// The keys of each group in their order.
+std::vector<SettingKey> GeneralKeys() {
+    ReadingSettingsRecord& reading = ReadingSettings;
+    KeptSettingsRecord& kept = KeptSettings;
+    std::vector<SettingKey> keys = {
+        Flag(u"Read slurs, hairpins and ties", &reading.readSlurs, true),
+        Flag(u"Read text", &reading.readText, true),
+    };
+    for (int n = 0; n < kReadTextTypes; ++n) {
+        char16_t key[kKeyUnits];
+        ReadTextTypeKey(n, key);
+        keys.push_back(Flag(key, &reading.readTextType[n], n != 4 && n != 14));
+    }
+    const std::vector<SettingKey> rest = {
+        Flag(u"Read articulation", &reading.readArticulation, true),
+        Flag(u"Read small notes", &reading.readSmallNotes, true),
+        Flag(u"Read guitar frames", &reading.readGuitarFrames, true),
+        Flag(u"Read handwritten music", &reading.readHandwrittenMusic, false),
+        Flag(u"Transposing staves", &reading.transposingStaves, false),
+        Flag(u"QNT Narrow strokes", &kept.qntNarrowStrokes, false),
+        Flag(u"QNT Bidirectional beams", &kept.qntBidirectionalBeams, false),
+        Int(u"QNT Current Style", &kept.qntCurrentStyle, 0),
+        Flag(u"Advanced Correction", &reading.advancedCorrection, true),
+        Flag(u"Auto Read Always", &PageStoreServices.autoReadAlways, true),
+        Flag(u"Read in one voice only", &reading.readInOneVoiceOnly, false),
+        Flag(u"Auto rotate", &reading.autoRotate, true),
+        Flag(u"Move output scan", &kept.moveOutputScan, false),
+        Int(u"Instrument language", &reading.instrumentLanguage, 0),
+        Int(u"Scanning interface", &reading.scanningInterface, 2),
+        Text(u"Selected scanner", kept.selectedScanner, kSelectedScannerUnits),
+        Int(u"Scanner resolution", &kept.scannerResolution, 300),
+        Int(u"Scanner pixel type", &kept.scannerPixelType, 1),
+        Flag(u"Faster automatic scan 2", &kept.fasterAutomaticScan, false),
+        OstinelClears(Int(u"Output Drag Mode", &kept.outputDragMode, 1)),
+        Flag(u"Quick Prefs", &kept.quickPrefs, true),
+        Flag(u"Splash screen", &kept.splashScreen, true),
+        Flag(u"Playback Ignores repeats", &MidiWriterSettings.ignoreRepeats, false),
+        Flag(u"Playback systems", &kept.playbackSystems, true),
+        OstinelClears(Flag(u"Use Tessarelle Keypad", &kept.useKeypad, true)),
+        Step(u"Automatic page margins", ReadPageMargins, WritePageMargins),
+        Int(u"Auto save period", &ScoreDocumentServices.backupIntervalMinutes, kDefaultAutoSaveMinutes,
+            KeyKind::kPositiveInt),
+        WriteOnly(Flag(u"Anti aliase image", &kept.imageSmoothing, true)),
+        WriteOnly(Flag(u"Wait for user before scanning", &kept.waitForUserBeforeScan, true)),
+    };
+    keys.insert(keys.end(), rest.begin(), rest.end());
+    return keys;
+}
+
+std::vector<SettingKey> GlobalKeys() {
+    ReadingSettingsRecord& reading = ReadingSettings;
+    KeptSettingsRecord& kept = KeptSettings;
+    return {
+        Int(u"Detail width", &kept.detailPlacement.width, 200),
+        Int(u"Detail height", &kept.detailPlacement.height, 300),
+        Int(u"Rhythm errors width", &kept.rhythmErrorsPlacement.width, 200),
+        Int(u"Rhythm errors height", &kept.rhythmErrorsPlacement.height, 300),
+        Flag(u"Show bad timing", &kept.showBadTiming, true),
+        Flag(u"Show attachment", &kept.showAttachment, true),
+        Flag(u"Show voice numbers", &kept.showVoiceNumbers, true),
+        Flag(u"Shade unhighlighted music", &kept.shadeUnhighlightedMusic, true),
+        Flag(u"Translucent Windows", &kept.translucentWindows, true),
+        SmallInt(u"Open Filter", &kept.openFilter, 0),
+        SmallInt(u"Save Filter", &kept.saveFilter, 0),
+        Text(u"Open Directory", kept.openDirectory, kSettingsFolderUnits),
+        Text(u"Save Directory", kept.saveDirectory, kSettingsFolderUnits),
+        Step(u"", DefaultFolders, nullptr),
+        Flag(u"Print guitar tab rhythm", &kept.printGuitarTabRhythm, true),
+        Text(u"Web Browser File", kept.webBrowserFile, kSettingsFolderUnits),
+        Flag(u"View toolbar", &kept.viewToolbar, true),
+        Int(u"Scanning preview area left", &ScanPreviewArea.left, -1),
+        Int(u"Scanning preview area right", &ScanPreviewArea.right, -1),
+        Int(u"Scanning preview area top", &ScanPreviewArea.top, -1),
+        Int(u"Scanning preview area bottom", &ScanPreviewArea.bottom, -1),
+        Int(u"Preview resolution", &kept.previewResolution, 50),
+        Flag(u"View palette", &kept.viewPalette, true),
+        Flag(u"View full detail", &kept.viewFullDetail, true),
+        Flag(u"View rhythm errors", &kept.viewRhythmErrors, true),
+        Int(u"Detail x-offset", &kept.detailPlacement.offsetX, -16),
+        Int(u"Detail y-offset", &kept.detailPlacement.offsetY, 0),
+        Int(u"Palette x-offset", &kept.palettePlacement.offsetX, -16),
+        Int(u"Palette y-offset", &kept.palettePlacement.offsetY, -16),
+        Int(u"Rhythm errors x-offset", &kept.rhythmErrorsPlacement.offsetX, 16),
+        Int(u"Rhythm errors y-offset", &kept.rhythmErrorsPlacement.offsetY, -16),
+        SmallInt(u"Detail anchor", &kept.detailPlacement.corner, 1),
+        SmallInt(u"Palette anchor", &kept.palettePlacement.corner, 3),
+        SmallInt(u"Rhythm errors anchor", &kept.rhythmErrorsPlacement.corner, 2),
+        Int(u"Scan resolution", &ScanSettings.resolution, kDefaultScanResolution),
+        Flag(u"Show BWWarning dialog", &reading.showBWWarning, true),
+        Flag(u"Show PBWarning dialog", &kept.showPBWarning, true),
+        Flag(u"Optimise MIDI for playback", &MidiWriterSettings.optimiseForPlayback, true),
+        Flag(u"One voice per MIDI track", &MidiWriterSettings.oneVoicePerTrack, false),
+        Flag(u"Show BTWarning dialog", &kept.showBTWarning, true),
+        Flag(u"Show AccuracyWarning dialog", &reading.showAccuracyWarning, true),
+        Flag(u"Show HandwrittenWarning dialog", &kept.showHandwrittenWarning, true),
+        Flag(u"Show DottedStavesWarning dialog", &kept.showDottedStavesWarning, true),
+        Flag(u"Show BadStavesWarning dialog", &kept.showBadStavesWarning, true),
+        Flag(u"Bracket tuplets", &reading.bracketTuplets, true),
+        Flag(u"Install for MacOS9", &kept.installForMacOS9, true),
+        Flag(u"Show TWAIN Warning Dialog", &kept.showTwainWarning, true),
+        Flag(u"Show Tiger Scan Warning dialog", &kept.showTigerScanWarning, true),
+        Step(u"Number of recent files", ReadRecentFiles, WriteRecentFiles),
+        Int(u"View Pages Pane Size X", &kept.pagesPaneWidth, 260),
+        Step(u"Product run", ReadRunCount, WriteRunCount),
+        WriteOnly(Flag(u"Scan in grey shades", &kept.scanInGreyShades, true)),
+        WriteOnly(Flag(u"Show Scanned Page Warning dialog", &kept.showScannedPageWarning, false)),
+        WriteOnly(Flag(u"Show startup dialog", &kept.showStartupDialog, false)),
+    };
 }
 
 }  // namespace
 
 void ReadGeneralSettings() {
     const OpenedGroup group(kGeneralGroup);
-    ReadingSettingsRecord& reading = ReadingSettings;
+    ReadKeys(group, GeneralKeys(), OstinelInstalled());
+    // Held by no key of their own, or only written.
     KeptSettingsRecord& kept = KeptSettings;
-    const bool ostinel = OstinelInstalled();
-
-    reading.readSlurs = group.Byte(u"Read slurs, hairpins and ties", true);
-    reading.readText = group.Byte(u"Read text", true);
-    for (int n = 0; n < kReadTextTypes; ++n) {
-        char16_t key[kKeyUnits];
-        ReadTextTypeKey(n, key);
-        reading.readTextType[n] = group.Byte(key, n != 4 && n != 14);
-    }
-    reading.readArticulation = group.Byte(u"Read articulation", true);
-    reading.readSmallNotes = group.Byte(u"Read small notes", true);
-    reading.readGuitarFrames = group.Byte(u"Read guitar frames", true);
-    reading.readHandwrittenMusic = group.Byte(u"Read handwritten music", false);
-    reading.transposingStaves = group.Byte(u"Transposing staves", false);
-    kept.qntNarrowStrokes = group.Byte(u"QNT Narrow strokes", false);
-    kept.qntBidirectionalBeams = group.Byte(u"QNT Bidirectional beams", false);
-    kept.qntCurrentStyle = group.Int(u"QNT Current Style", 0);
-    reading.advancedCorrection = group.Byte(u"Advanced Correction", true);
-    PageStoreServices.autoReadAlways = group.Flag(u"Auto Read Always", true);
-    reading.readInOneVoiceOnly = group.Byte(u"Read in one voice only", false);
-    reading.autoRotate = group.Byte(u"Auto rotate", true);
-    kept.moveOutputScan = group.Byte(u"Move output scan", false);
-    reading.instrumentLanguage = group.Int(u"Instrument language", 0);
-    reading.scanningInterface = group.Int(u"Scanning interface", 2);
-    group.Text(u"Selected scanner", u"", kept.selectedScanner, kSelectedScannerUnits);
-    kept.scannerResolution = group.Int(u"Scanner resolution", 300);
-    kept.scannerPixelType = group.Int(u"Scanner pixel type", 1);
-    kept.fasterAutomaticScan = group.Byte(u"Faster automatic scan 2", false);
-    kept.outputDragMode = group.Int(u"Output Drag Mode", ostinel ? 0 : 1);
-    kept.quickPrefs = group.Byte(u"Quick Prefs", true);
-    kept.splashScreen = group.Byte(u"Splash screen", true);
-    MidiWriterSettings.ignoreRepeats = group.Flag(u"Playback Ignores repeats", false);
-    kept.playbackSystems = group.Byte(u"Playback systems", true);
-    kept.useKeypad = group.Byte(u"Use Tessarelle Keypad", !ostinel);
-    // Two flags, one value: the reading's and the score document's.
-    reading.automaticPageMargins = group.Byte(u"Automatic page margins", true);
-    ScoreDocumentServices.autoPageMarginsSetting = reading.automaticPageMargins;
-    const int32_t period = group.Int(u"Auto save period", kDefaultAutoSaveMinutes);
-    ScoreDocumentServices.backupIntervalMinutes = period > 0 ? period : kDefaultAutoSaveMinutes;
-
     kept.imageSmoothing = 1;
     kept.tabNumberMode = 4;
     kept.waitForUserBeforeScan = 1;
@@ -192,176 +444,17 @@ void ReadGeneralSettings() {
 
 void WriteGeneralSettings() {
     const OpenedGroup group(kGeneralGroup);
-    const ReadingSettingsRecord& reading = ReadingSettings;
-    const KeptSettingsRecord& kept = KeptSettings;
-
-    group.SetFlag(u"Read slurs, hairpins and ties", reading.readSlurs != 0);
-    group.SetFlag(u"Read text", reading.readText != 0);
-    for (int n = 0; n < kReadTextTypes; ++n) {
-        char16_t key[kKeyUnits];
-        ReadTextTypeKey(n, key);
-        group.SetFlag(key, reading.readTextType[n] != 0);
-    }
-    group.SetFlag(u"Read articulation", reading.readArticulation != 0);
-    group.SetFlag(u"Read small notes", reading.readSmallNotes != 0);
-    group.SetFlag(u"Read guitar frames", reading.readGuitarFrames != 0);
-    group.SetFlag(u"Read handwritten music", reading.readHandwrittenMusic != 0);
-    group.SetFlag(u"Transposing staves", reading.transposingStaves != 0);
-    group.SetFlag(u"QNT Narrow strokes", kept.qntNarrowStrokes != 0);
-    group.SetFlag(u"QNT Bidirectional beams", kept.qntBidirectionalBeams != 0);
-    group.SetInt(u"QNT Current Style", kept.qntCurrentStyle);
-    group.SetFlag(u"Advanced Correction", reading.advancedCorrection != 0);
-    group.SetFlag(u"Auto Read Always", PageStoreServices.autoReadAlways);
-    group.SetFlag(u"Read in one voice only", reading.readInOneVoiceOnly != 0);
-    group.SetFlag(u"Auto rotate", reading.autoRotate != 0);
-    group.SetFlag(u"Move output scan", kept.moveOutputScan != 0);
-    group.SetInt(u"Instrument language", reading.instrumentLanguage);
-    group.SetInt(u"Scanning interface", reading.scanningInterface);
-    group.SetText(u"Selected scanner", kept.selectedScanner);
-    group.SetInt(u"Scanner resolution", kept.scannerResolution);
-    group.SetInt(u"Scanner pixel type", kept.scannerPixelType);
-    group.SetFlag(u"Faster automatic scan 2", kept.fasterAutomaticScan != 0);
-    group.SetInt(u"Output Drag Mode", kept.outputDragMode);
-    group.SetFlag(u"Quick Prefs", kept.quickPrefs != 0);
-    group.SetFlag(u"Splash screen", kept.splashScreen != 0);
-    group.SetFlag(u"Playback Ignores repeats", MidiWriterSettings.ignoreRepeats);
-    group.SetFlag(u"Playback systems", kept.playbackSystems != 0);
-    group.SetFlag(u"Use Tessarelle Keypad", kept.useKeypad != 0);
-    group.SetFlag(u"Automatic page margins", ScoreDocumentServices.autoPageMarginsSetting != 0);
-    group.SetInt(u"Auto save period", ScoreDocumentServices.backupIntervalMinutes);
-    group.SetFlag(u"Anti aliase image", kept.imageSmoothing != 0);
-    group.SetFlag(u"Wait for user before scanning", kept.waitForUserBeforeScan != 0);
+    WriteKeys(group, GeneralKeys());
 }
 
 void ReadGlobalSettings() {
     const OpenedGroup group(kGlobalGroup);
-    ReadingSettingsRecord& reading = ReadingSettings;
-    KeptSettingsRecord& kept = KeptSettings;
-
-    kept.detailPlacement.width = group.Int(u"Detail width", 200);
-    kept.detailPlacement.height = group.Int(u"Detail height", 300);
-    kept.rhythmErrorsPlacement.width = group.Int(u"Rhythm errors width", 200);
-    kept.rhythmErrorsPlacement.height = group.Int(u"Rhythm errors height", 300);
-    kept.showBadTiming = group.Byte(u"Show bad timing", true);
-    kept.showAttachment = group.Byte(u"Show attachment", true);
-    kept.showVoiceNumbers = group.Byte(u"Show voice numbers", true);
-    kept.shadeUnhighlightedMusic = group.Byte(u"Shade unhighlighted music", true);
-    kept.translucentWindows = group.Byte(u"Translucent Windows", true);
-    kept.openFilter = static_cast<uint8_t>(group.Int(u"Open Filter", 0));
-    kept.saveFilter = static_cast<uint8_t>(group.Int(u"Save Filter", 0));
-    group.Text(u"Open Directory", u"", kept.openDirectory, kSettingsFolderUnits);
-    group.Text(u"Save Directory", u"", kept.saveDirectory, kSettingsFolderUnits);
-    DefaultFolders(group);
-    kept.printGuitarTabRhythm = group.Byte(u"Print guitar tab rhythm", true);
-    group.Text(u"Web Browser File", u"", kept.webBrowserFile, kSettingsFolderUnits);
-    kept.viewToolbar = group.Byte(u"View toolbar", true);
-    ScanPreviewArea.left = group.Int(u"Scanning preview area left", -1);
-    ScanPreviewArea.right = group.Int(u"Scanning preview area right", -1);
-    ScanPreviewArea.top = group.Int(u"Scanning preview area top", -1);
-    ScanPreviewArea.bottom = group.Int(u"Scanning preview area bottom", -1);
-    kept.previewResolution = group.Int(u"Preview resolution", 50);
-    kept.viewPalette = group.Byte(u"View palette", true);
-    kept.viewFullDetail = group.Byte(u"View full detail", true);
-    kept.viewRhythmErrors = group.Byte(u"View rhythm errors", true);
-    ReadPlacement(group, u"Detail x-offset", u"Detail y-offset", &kept.detailPlacement, -16, 0);
-    ReadPlacement(group, u"Palette x-offset", u"Palette y-offset", &kept.palettePlacement, -16, -16);
-    ReadPlacement(group, u"Rhythm errors x-offset", u"Rhythm errors y-offset", &kept.rhythmErrorsPlacement,
-                  16, -16);
-    kept.detailPlacement.corner = static_cast<uint8_t>(group.Int(u"Detail anchor", 1));
-    kept.palettePlacement.corner = static_cast<uint8_t>(group.Int(u"Palette anchor", 3));
-    kept.rhythmErrorsPlacement.corner = static_cast<uint8_t>(group.Int(u"Rhythm errors anchor", 2));
-    ScanSettings.resolution = group.Int(u"Scan resolution", kDefaultScanResolution);
-    reading.showBWWarning = group.Byte(u"Show BWWarning dialog", true);
-    kept.showPBWarning = group.Byte(u"Show PBWarning dialog", true);
-    MidiWriterSettings.optimiseForPlayback = group.Flag(u"Optimise MIDI for playback", true);
-    MidiWriterSettings.oneVoicePerTrack = group.Flag(u"One voice per MIDI track", false);
-    kept.showBTWarning = group.Byte(u"Show BTWarning dialog", true);
-    reading.showAccuracyWarning = group.Byte(u"Show AccuracyWarning dialog", true);
-    kept.showHandwrittenWarning = group.Byte(u"Show HandwrittenWarning dialog", true);
-    kept.showDottedStavesWarning = group.Byte(u"Show DottedStavesWarning dialog", true);
-    kept.showBadStavesWarning = group.Byte(u"Show BadStavesWarning dialog", true);
-    reading.bracketTuplets = group.Byte(u"Bracket tuplets", true);
-    kept.installForMacOS9 = group.Byte(u"Install for MacOS9", true);
-    kept.showTwainWarning = group.Byte(u"Show TWAIN Warning Dialog", true);
-    kept.showTigerScanWarning = group.Byte(u"Show Tiger Scan Warning dialog", true);
-    // The list holds five entries; a stored count outside 0 to 5 would reach past it.
-    const int32_t recent = group.Int(u"Number of recent files", 0);
-    RecentDocuments.count = std::clamp<int32_t>(recent, 0, kRecentDocuments);
-    for (int n = 0; n < RecentDocuments.count; ++n) {
-        char16_t key[kKeyUnits];
-        RecentFileKey(n, key);
-        group.Text(key, u"", RecentDocuments.paths[n], kPathCapacity);
-    }
-    kept.pagesPaneWidth = group.Int(u"View Pages Pane Size X", 260);
-    const int32_t runs = group.Int(u"Product run", 0);
-    kept.productRun = runs < INT32_MAX ? runs + 1 : runs;
-
-    kept.scanInGreyShades = 1;
-    kept.showScannedPageWarning = 0;
+    ReadKeys(group, GlobalKeys(), false);
+    KeptSettings.scanInGreyShades = 1;
+    KeptSettings.showScannedPageWarning = 0;
 }
 
 void WriteGlobalSettings() {
     const OpenedGroup group(kGlobalGroup);
-    const ReadingSettingsRecord& reading = ReadingSettings;
-    const KeptSettingsRecord& kept = KeptSettings;
-
-    group.SetInt(u"Detail width", kept.detailPlacement.width);
-    group.SetInt(u"Detail height", kept.detailPlacement.height);
-    group.SetInt(u"Rhythm errors width", kept.rhythmErrorsPlacement.width);
-    group.SetInt(u"Rhythm errors height", kept.rhythmErrorsPlacement.height);
-    group.SetFlag(u"Show bad timing", kept.showBadTiming != 0);
-    group.SetFlag(u"Show attachment", kept.showAttachment != 0);
-    group.SetFlag(u"Show voice numbers", kept.showVoiceNumbers != 0);
-    group.SetFlag(u"Shade unhighlighted music", kept.shadeUnhighlightedMusic != 0);
-    group.SetFlag(u"Translucent Windows", kept.translucentWindows != 0);
-    group.SetInt(u"Open Filter", kept.openFilter);
-    group.SetInt(u"Save Filter", kept.saveFilter);
-    group.SetText(u"Open Directory", kept.openDirectory);
-    group.SetText(u"Save Directory", kept.saveDirectory);
-    group.SetFlag(u"Print guitar tab rhythm", kept.printGuitarTabRhythm != 0);
-    group.SetText(u"Web Browser File", kept.webBrowserFile);
-    group.SetFlag(u"View toolbar", kept.viewToolbar != 0);
-    group.SetInt(u"Scanning preview area left", ScanPreviewArea.left);
-    group.SetInt(u"Scanning preview area right", ScanPreviewArea.right);
-    group.SetInt(u"Scanning preview area top", ScanPreviewArea.top);
-    group.SetInt(u"Scanning preview area bottom", ScanPreviewArea.bottom);
-    group.SetInt(u"Preview resolution", kept.previewResolution);
-    group.SetFlag(u"View palette", kept.viewPalette != 0);
-    group.SetFlag(u"View full detail", kept.viewFullDetail != 0);
-    group.SetFlag(u"View rhythm errors", kept.viewRhythmErrors != 0);
-    group.SetInt(u"Detail x-offset", kept.detailPlacement.offsetX);
-    group.SetInt(u"Detail y-offset", kept.detailPlacement.offsetY);
-    group.SetInt(u"Palette x-offset", kept.palettePlacement.offsetX);
-    group.SetInt(u"Palette y-offset", kept.palettePlacement.offsetY);
-    group.SetInt(u"Rhythm errors x-offset", kept.rhythmErrorsPlacement.offsetX);
-    group.SetInt(u"Rhythm errors y-offset", kept.rhythmErrorsPlacement.offsetY);
-    group.SetInt(u"Detail anchor", kept.detailPlacement.corner);
-    group.SetInt(u"Palette anchor", kept.palettePlacement.corner);
-    group.SetInt(u"Rhythm errors anchor", kept.rhythmErrorsPlacement.corner);
-    group.SetInt(u"Scan resolution", ScanSettings.resolution);
-    group.SetFlag(u"Show BWWarning dialog", reading.showBWWarning != 0);
-    group.SetFlag(u"Show PBWarning dialog", kept.showPBWarning != 0);
-    group.SetFlag(u"Optimise MIDI for playback", MidiWriterSettings.optimiseForPlayback);
-    group.SetFlag(u"One voice per MIDI track", MidiWriterSettings.oneVoicePerTrack);
-    group.SetFlag(u"Show BTWarning dialog", kept.showBTWarning != 0);
-    group.SetFlag(u"Show AccuracyWarning dialog", reading.showAccuracyWarning != 0);
-    group.SetFlag(u"Show HandwrittenWarning dialog", kept.showHandwrittenWarning != 0);
-    group.SetFlag(u"Show DottedStavesWarning dialog", kept.showDottedStavesWarning != 0);
-    group.SetFlag(u"Show BadStavesWarning dialog", kept.showBadStavesWarning != 0);
-    group.SetFlag(u"Bracket tuplets", reading.bracketTuplets != 0);
-    group.SetFlag(u"Install for MacOS9", kept.installForMacOS9 != 0);
-    group.SetFlag(u"Show TWAIN Warning Dialog", kept.showTwainWarning != 0);
-    group.SetFlag(u"Show Tiger Scan Warning dialog", kept.showTigerScanWarning != 0);
-    const int32_t recent = std::clamp<int32_t>(RecentDocuments.count, 0, kRecentDocuments);
-    group.SetInt(u"Number of recent files", recent);
-    for (int n = 0; n < recent; ++n) {
-        char16_t key[kKeyUnits];
-        RecentFileKey(n, key);
-        group.SetText(key, RecentDocuments.paths[n]);
-    }
-    group.SetInt(u"View Pages Pane Size X", kept.pagesPaneWidth);
-    group.SetInt(u"Product run", kept.productRun);
-    group.SetFlag(u"Scan in grey shades", kept.scanInGreyShades != 0);
-    group.SetFlag(u"Show Scanned Page Warning dialog", kept.showScannedPageWarning != 0);
-    group.SetFlag(u"Show startup dialog", kept.showStartupDialog != 0);
+    WriteKeys(group, GlobalKeys());
 }

@@ -224,11 +224,30 @@ private:
         }
     }
 
+    // A word on a row of syllables under the last stave, or above the first such row, is a syllable the
+    // lyric reader could not place (the lyric rows take it up yet) or a sign read as letters, not a page
+    // foot text: made one, it would carry the rows of syllables under it into the page foot.
+    bool AmongTheSyllables(const TextRef& t) {
+        const int32_t tol = dpi_ / 24;
+        const int32_t lastBottom = staves_[staveCount_ - 1].bottomY;
+        bool onRow = false;
+        bool aboveRow = false;
+        ForEachText([&](const TextRef& o, int32_t) {
+            if (o.Kind() != kTextKindLyric || TextCentreY(o) <= lastBottom) {
+                return;
+            }
+            onRow = onRow || std::abs(o.Baseline() - t.Baseline()) < tol;
+            aboveRow = aboveRow || t.Top() < o.Top();
+        });
+        return onRow || aboveRow;
+    }
+
     void OfferPageFoot() {
         ForEachText([&](const TextRef& t, int32_t) {
             const uint8_t kind = t.Kind();
-            if (kind == kTextKindNone || kind == kTextKindNote ||
-                (kind == kTextKindConsumed && t.FromEngine())) {
+            if ((kind == kTextKindNone || kind == kTextKindNote ||
+                 (kind == kTextKindConsumed && t.FromEngine())) &&
+                !AmongTheSyllables(t)) {
                 ReadPageFootText(t, staves_, staveCount_, true);
             }
         });
@@ -348,8 +367,10 @@ private:
         return left <= a.right && a.left <= right && top <= a.bottom && a.top <= bottom;
     }
 
-    // Step 3 of the clash rules: a word over notes. Answers false when the text was dropped.
-    bool SettleNotes(const TextRef& t, const Box& core, int shape, bool isProtected) {
+    // Step 3 of the clash rules: a word over notes. Answers false when the text was dropped. A text of
+    // one sign says too little to unmake a note: the OCR kit reads a semibreve or a grace note alone as
+    // "o", "e" or "i", so such a text gives way where a longer one would remove the note.
+    bool SettleNotes(const TextRef& t, const Box& core, int shape, bool isProtected, bool oneSign) {
         const bool nonWord = shape == 2;
         for (int32_t i = 0; i < *noteCount_;) {
             const NoteRecord& n = notes_[i];
@@ -378,6 +399,10 @@ private:
                     return false;
                 }
                 remove = true;
+            }
+            if (remove && oneSign) {
+                t.Kind() = kTextKindConsumed;
+                return false;
             }
             if (remove) {
                 Notes_RemoveAt(notes_, noteCount_, i);
@@ -533,7 +558,7 @@ private:
             return;
         }
         const Box core = CoreBox(t);
-        if (!SettleNotes(t, core, shape, isProtected) || letters > 1) {
+        if (!SettleNotes(t, core, shape, isProtected, characters == 1) || letters > 1) {
             return;
         }
         if (!SettleMarks(t, core, shape, isProtected) || !SettleSymbols(t, core, shape, isProtected)) {

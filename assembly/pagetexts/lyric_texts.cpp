@@ -29,6 +29,8 @@ constexpr char16_t kLastStyleMark = 18;
 // "Instrument language" values whose lyrics get the English repairs.
 constexpr int32_t kEnglish = 0;
 constexpr int32_t kEnglishToo = 5;
+// A verse number in front of a syllable has at most this many digits.
+constexpr int32_t kVerseNumberDigits = 2;
 
 // A zero counts as the O that the cleaning below makes of it, so that "0h" is read as "Oh".
 bool IsSyllableChar(char16_t c) {
@@ -123,9 +125,53 @@ int32_t NearestByLeft(const Record* records, int32_t count, int32_t s, const Tex
     return chosen;
 }
 
+// The verse number printed in front of a verse's first syllable ("1.Tra-", "2. long"): true when the text
+// holds, behind its leading style marks, one or two digits, a full stop and then, past spaces and style
+// marks, a letter.
+bool StartsWithVerseNumber(const char16_t* text, int32_t length, int32_t start) {
+    int32_t i = start;
+    while (i < length && i - start < kVerseNumberDigits && text[i] >= u'0' && text[i] <= u'9') {
+        ++i;
+    }
+    if (i == start || i >= length || text[i] != u'.') {
+        return false;
+    }
+    ++i;
+    while (i < length && (text[i] == u' ' || IsControlChar(text[i]))) {
+        ++i;
+    }
+    return i < length && Char_IsAlpha(text[i]);
+}
+
+// The verse number goes (the verse is the syllable's row), its style marks stay. The box keeps the
+// number's place: the signs the engine read in the number (its full stop) stay under the syllable.
+void DropVerseNumber(const TextRef& t) {
+    char16_t* text = t.Text();
+    const int32_t length = t.Length();
+    int32_t start = 0;
+    while (start < length && IsControlChar(text[start])) {
+        ++start;
+    }
+    if (!StartsWithVerseNumber(text, length, start)) {
+        return;
+    }
+    int32_t out = start;
+    bool inNumber = true;
+    for (int32_t i = start; i <= length; ++i) {
+        const char16_t c = text[i];
+        if (inNumber && (Char_IsAlpha(c) || c == 0)) {
+            inNumber = false;
+        }
+        if (!inNumber || IsControlChar(c)) {
+            text[out++] = c;
+        }
+    }
+}
+
 // A leading underline mark is the extender line the OCR kit saw as underlining: it moves to the end as
 // "_", so the length stays; zeros are the letter O.
 void CleanSyllable(const TextRef& t) {
+    DropVerseNumber(t);
     char16_t* text = t.Text();
     const int32_t length = t.Length();
     for (int32_t i = 0; i < length && IsControlChar(text[i]); ++i) {

@@ -84,6 +84,56 @@ bool SameRecord(const TextRef& a, const TextRef& b) {
     return a.item == b.item && a.line == b.line;
 }
 
+// A flat pedal mark of the engine on a row of syllables, inside a syllable or with one within an inch on
+// either side, is a sign of the lyrics: the hyphen between two words, or the full stop of a verse
+// number. Between a
+// syllable on its left and a word on its right, the left syllable takes the hyphen (when it has none
+// yet), so that it is sung as one word across both notes.
+bool IsLyricHyphen(const RepeatTextContext& page, const TextRef& t) {
+    if (t.Right() - t.Left() < t.Bottom() - t.Top()) {
+        return false;
+    }
+    const int32_t yc = TextCentreY(t);
+    const int32_t reach = PageScaleValue();
+    TextRef left;
+    bool right = false;
+    bool rightSyllable = false;
+    bool within = false;
+    ForEachText(page, true, [&](const TextRef& o, int32_t) {
+        if (SameRecord(o, t) || o.Top() > yc || yc > o.Bottom()) {
+            return false;
+        }
+        Terminate(o);
+        const uint8_t kind = o.Kind();
+        const char16_t lead = o.Text()[0];
+        within = within || (kind == kTextKindLyric && o.Left() <= t.Left() && t.Right() <= o.Right());
+        if (kind == kTextKindLyric && o.Right() <= t.Left() && t.Left() - o.Right() <= reach &&
+            (!left.Valid() || o.Right() > left.Right())) {
+            left = o;
+        }
+        if ((kind == kTextKindLyric || kind == kTextKindNone || kind == kTextKindHeldBack) &&
+            lead != kFlowWordMarker && lead != kPedalWordMarker && lead != 0 && t.Right() <= o.Left() &&
+            o.Left() - t.Right() <= reach) {
+            right = true;
+            rightSyllable = rightSyllable || kind == kTextKindLyric;
+        }
+        return false;
+    });
+    if (!left.Valid() && !rightSyllable && !within) {
+        return false;
+    }
+    if (!left.Valid() || !right) {
+        return true;
+    }
+    const int32_t n = left.Length();
+    const char16_t last = n > 0 ? left.Text()[n - 1] : 0;
+    if (last != u'-' && last != u'_' && n < left.Capacity() - 1) {
+        left.Text()[n] = u'-';
+        left.Text()[n + 1] = 0;
+    }
+    return true;
+}
+
 // The note nearest the word by centre x on stave number s (ties: the first), then a strictly nearer rest
 // (or clef, where clefs take the mark). Answers the note or symbol chosen.
 struct Chosen {
@@ -396,6 +446,7 @@ bool AttachPedalOrnamentText(const TextRef& t, int32_t textId, const RepeatTextC
     }
     Terminate(t);
     const int16_t mark = PedalOrnamentMark(t.Text());
+    const bool ornament = mark >= kMarkTrill;
     // A syllable already sung on its note is no sign read again: the mark is the engine's reading of its
     // hyphen or extender, and taking the syllable would leave its lyric mark naming nothing.
     if (!written && ForEachText(page, true, [&](const TextRef& o, int32_t) {
@@ -403,6 +454,10 @@ bool AttachPedalOrnamentText(const TextRef& t, int32_t textId, const RepeatTextC
             return o.Kind() == kTextKindLyric && !o.FromEngine() && o.Right() > t.Left() &&
                    o.Left() < t.Right() && o.Bottom() - q > t.Top() && o.Top() + q < t.Bottom();
         })) {
+        t.Kind() = kTextKindConsumed;
+        return true;
+    }
+    if (!written && !ornament && IsLyricHyphen(page, t)) {
         t.Kind() = kTextKindConsumed;
         return true;
     }
@@ -418,7 +473,6 @@ bool AttachPedalOrnamentText(const TextRef& t, int32_t textId, const RepeatTextC
     if (page.staveCount < 1) {
         return false;
     }
-    const bool ornament = mark >= kMarkTrill;
     int32_t v = -1;
     int64_t best = 0;
     for (int32_t i = 0; i < page.staveCount; ++i) {

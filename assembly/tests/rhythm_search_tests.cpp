@@ -131,4 +131,69 @@ TEST(RhythmSearch, ResolveVoicesBySide) {
     EXPECT_EQ(bar.table->rows[0][0].voice, 0);
 }
 
+// Five crotchets in 4/4, one to a slot, the last two with their stems down and the stages' voice 1 for them.
+Bar FiveCrotchets(const int32_t columns[5]) {
+    Bar bar;
+    for (int i = 0; i < 5; ++i) {
+        CandidateRecord& r = bar.Add(5, i < 3 ? kUp : kCandChord);
+        r.voice = i < 3 ? 0 : 1;
+        r.column = columns[i];
+    }
+    return bar;
+}
+
+// One event a slot is one voice, even while the bar is too long for its time signature: the voices by stem
+// side would split the line, and a triplet could then only start on the first crotchet.
+TEST(RhythmSearch, OneVoiceBarIsOneVoiceBeforeItsTimingIsMended) {
+    const int32_t columns[5] = {};
+    Bar bar = FiveCrotchets(columns);
+    int rows = bar.rows;
+    ResolveVoices(*bar.table, bar.counts, &rows, 4, 5, false);
+    EXPECT_EQ(bar.table->rows[3][0].voice, 1);  // refused by the timing: the voices stay
+    EXPECT_TRUE(ResolveAsOneVoice(*bar.table, bar.counts, &rows, 4, 5, false));
+    for (int r = 0; r < 5; ++r) {
+        EXPECT_EQ(bar.table->rows[r][0].voice, 0) << "row " << r;
+    }
+    Searched s = Search(bar, 4, 5);
+    EXPECT_EQ(s.search->bestTimes[0], 1024);
+    EXPECT_EQ(s.search->bestTimes[1], 0);
+    // Already one voice: nothing different to offer.
+    EXPECT_FALSE(ResolveAsOneVoice(*bar.table, bar.counts, &rows, 4, 5, false));
+
+    // Two events in a slot are two voices: the table is left alone.
+    Bar two = FiveCrotchets(columns);
+    two.table->rows[0][two.counts[0]++] = two.table->rows[3][0];
+    rows = two.rows;
+    EXPECT_FALSE(ResolveAsOneVoice(*two.table, two.counts, &rows, 4, 5, false));
+    EXPECT_EQ(two.table->rows[3][0].voice, 1);
+}
+
+// A crotchet triplet fits the five crotchets at three places at the same cost; the page's spacing, where
+// engravers give the triplet's notes less room, picks the place. Without places the first fit stands.
+TEST(RhythmSearch, SpacingPlacesATupletThatFitsAtSeveralPlaces) {
+    struct Case {
+        int32_t columns[5];
+        int tupletRow;
+    };
+    const Case cases[] = {
+        {{474, 856, 1313, 1651, 2002}, 2},  // two crotchets, then the triplet (wide, wider, narrow, narrow)
+        {{400, 700, 1000, 1300, 1700}, 0},  // the triplet first
+        {{400, 850, 1100, 1350, 1750}, 1},  // a crotchet on each side
+        {{0, 0, 0, 0, 0}, 0},               // no places: the first fit
+    };
+    for (const Case& c : cases) {
+        Bar bar = FiveCrotchets(c.columns);
+        int rows = bar.rows;
+        ResolveAsOneVoice(*bar.table, bar.counts, &rows, 4, 5, false);
+        Searched s = Search(bar, 4, 5);
+        EXPECT_EQ(s.search->bestTimes[0], 1024);
+        EXPECT_EQ(s.search->bestCost, 2);
+        int row = -1;
+        for (int r = 0; r < 5; ++r) {
+            row = s.search->best->rows[r][0].tupletCount == 3 && row < 0 ? r : row;
+        }
+        EXPECT_EQ(row, c.tupletRow) << "columns from " << c.columns[0] << " to " << c.columns[4];
+    }
+}
+
 }  // namespace

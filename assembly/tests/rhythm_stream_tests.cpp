@@ -278,6 +278,42 @@ TEST_F(RhythmStreamTest, PageEntryInsertsTheTripletItemAndItsMark) {
     EXPECT_EQ(RecogPageBuffer.itemRects[9].left, 80);  // the stream's last marks moved up by one
 }
 
+// Five crotchets in 4/4, one line of music whose last two stems turn down (the stages gave them voice 1):
+// read as one voice the bar takes a crotchet triplet, where the spacing puts it, on the last three.
+TEST_F(RhythmStreamTest, PageEntryReadsOneLineWithTurningStemsAsOneVoice) {
+    Load({Chord(5), Chord(5), Chord(5), Chord(5, 0, 0x28), Chord(5, 0, 0x28)});
+    const int32_t columns[5] = {474, 856, 1313, 1651, 2002};
+    for (int i = 0; i < 5; ++i) {
+        RecogPageBuffer.itemRects[1 + i].left = columns[i] - 13;
+        RecogPageBuffer.itemRects[1 + i].right = columns[i] + 13;
+    }
+    const int32_t newEnd = BestCombinationForPage(kSlot, 1, end, 1, 4, 5, kSlot);
+    ASSERT_EQ(newEnd, end + 5);
+    const Bytes s = Stream();
+    EXPECT_EQ(Join({{0x00},
+                    Chord(5),
+                    Chord(5),
+                    {0x86, 0x40, 0x00, 0x83, 0x1F},
+                    Chord(5),
+                    Chord(5, 0, 0x20),
+                    Chord(5, 0, 0x20),
+                    {0x00, kEndOfStream}}),
+              s);
+    Bar bar;
+    FillCandidateTable(kSlot, 1, newEnd, 1, *bar.table, bar.counts, &bar.rows);
+    int32_t times[kVoiceCount];
+    VoiceTimeRange(*bar.table, bar.counts, bar.rows, times, nullptr);
+    EXPECT_EQ(times[0], 1024);
+    EXPECT_EQ(times[1], 0);
+
+    // Where one voice cannot fill the bar (three minims) the stages' voices stay, as the voice assignment
+    // leaves them.
+    Load({Chord(6), Chord(6), Chord(6, 0, 0x28)});
+    const Bytes before = Stream();
+    EXPECT_EQ(BestCombinationForPage(kSlot, 1, end, 1, 4, 5, kSlot), end);
+    EXPECT_EQ(Stream(), before);
+}
+
 TEST_F(RhythmStreamTest, DroppedEventLeavesWithItsMark) {
     Load({Chord(5), Rest(5), Chord(5)});
     Bar bar = Fill();

@@ -4,14 +4,11 @@
 #include "assembly/texts/word_lists.h"
 
 #include <array>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "foundation/file_stream.h"
-#include "foundation/paths.h"
 #include "foundation/text_conversion.h"
+#include "score/list_file_index.h"
 
 namespace {
 
@@ -36,23 +33,6 @@ bool ValidList(int list) {
     return list >= 0 && list < kTextWordListCount;
 }
 
-bool ReadListFile(const char16_t* name, std::vector<char>* bytes) {
-    char16_t path[kPathCapacity];
-    ResourcesPath(path, name);
-    FILE* stream = File_Open(path, kFileRead, false, 0);
-    if (stream == nullptr) {
-        return false;
-    }
-    const long extent = File_ReadExtent(stream);
-    bool read = false;
-    if (extent > 0 && extent <= kMaxWordListBytes) {
-        bytes->resize(static_cast<size_t>(extent));
-        read = File_ReadBytes(stream, bytes->data(), static_cast<int>(extent)) == 0;
-    }
-    File_Close(stream);
-    return read;
-}
-
 }  // namespace
 
 const char16_t* TextWordList_FileName(int list) {
@@ -64,7 +44,7 @@ int TextWordLists_Load() {
     for (int i = 0; i < kTextWordListCount; ++i) {
         g_wordLists.lists[i] = WordList();
         std::vector<char> bytes;
-        if (ReadListFile(kListFiles[i], &bytes)) {
+        if (ListFile_Read(kListFiles[i], kMaxWordListBytes, &bytes)) {
             TextWordList_Set(i, reinterpret_cast<const uint8_t*>(bytes.data()),
                              static_cast<long>(bytes.size()));
             loaded += TextWordList_Loaded(i) ? 1 : 0;
@@ -85,21 +65,13 @@ void TextWordList_Set(int list, const uint8_t* bytes, long length) {
     }
     WordList& target = g_wordLists.lists[list];
     target = WordList();
-    if (bytes == nullptr || length <= 0 || length > kMaxWordListBytes) {
+    if (!ListFile_Take(bytes, length, kMaxWordListBytes, &target.bytes)) {
         return;
     }
-    target.bytes.assign(reinterpret_cast<const char*>(bytes), reinterpret_cast<const char*>(bytes) + length);
     Str_WinToMac(reinterpret_cast<unsigned char*>(target.bytes.data()), static_cast<int>(length));
-    const size_t size = target.bytes.size();
-    size_t pos = 0;
-    while (pos < size && target.bytes[pos] != 0) {
-        const void* end = std::memchr(target.bytes.data() + pos, 0, size - pos);
-        if (end == nullptr) {
-            break;
-        }
-        target.starts.push_back(pos);
-        target.words16.emplace_back(Str_FromSystemText(target.bytes.data() + pos, false, kConversionSlot));
-        pos = static_cast<size_t>(static_cast<const char*>(end) - target.bytes.data()) + 1;
+    target.starts = ListFile_Index(target.bytes);
+    for (const size_t start : target.starts) {
+        target.words16.emplace_back(Str_FromSystemText(target.bytes.data() + start, false, kConversionSlot));
     }
     target.loaded = true;
 }

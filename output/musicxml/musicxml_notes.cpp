@@ -326,13 +326,13 @@ void WriteChord(CMXMLWriter& w, int32_t offset) {
             ChordItem_HeadTab(item, available, stave, i, voice, nullptr, &head.position, &head.accidental,
                               &head.fret, &head.string, nullptr, false);
         } else {
-            int niff = 0;
+            // The head byte stores the accidental in the score's own order (natural, sharp, flat...);
+            // the alteration table reads the order ChordItem_HeadPitch answers in.
             int second = 0;
-            ChordItem_HeadPitch(item, available, stave, i, voice, nullptr, &head.position, &niff, &second,
-                                nullptr);
+            ChordItem_HeadPitch(item, available, stave, i, voice, nullptr, &head.position, &head.accidental,
+                                &second, nullptr);
             const uint8_t byte = item[kChordHeadSize + i];
             Check(head.position + 12 == (byte & 0x1F));
-            head.accidental = byte >> 5;
         }
     }
 

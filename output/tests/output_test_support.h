@@ -36,7 +36,7 @@ struct ChordSpec {
     int value = 5;
     int dots = 0;
     int voice = 0;
-    std::vector<int> accidentals = {};  // per head: 0 none, 1 double flat, 2 flat, 3 natural, 4 sharp, 5 x
+    std::vector<int> accidentals = {};  // per head: 0 none, 1 natural, 2 sharp, 3 flat, 4 x, 5 bb
     bool aligned = false;
     bool stemDown = false;
     bool small = false;

@@ -1,10 +1,7 @@
 // Runs the program on PDF files and score documents named on its command line, with a fresh home of its
 // own, and looks at the page store it leaves: the rendered pages stored, the document's page data and its
 // backup written, and the PDF folder left empty.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -12,6 +9,7 @@
 
 #include "documents/tests/score_document_test_support.h"
 #include "platform/tests/pdf_test_support.h"
+#include "tools/read_dump/read_dump_runner.h"
 
 extern char** environ;
 
@@ -31,36 +29,11 @@ protected:
     // extraEnv joins the run's environment; with errorsTo, standard error goes to that file.
     int Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
             const std::string& errorsTo = "") {
-        std::vector<std::string> env = {"HOME=" + RunHome(), "XDG_DATA_HOME=" + RunHome() + "/data",
-                                        "XDG_CONFIG_HOME=" + RunHome() + "/config", "LANG=C.UTF-8",
-                                        "PATH=/usr/bin:/bin"};
+        std::vector<std::string> env = Process_HomeEnvironment(RunHome(), {"PATH=/usr/bin:/bin"});
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle"};
+        std::vector<std::string> argv = {Program_Path()};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv, cenv;
-        for (auto& a : argv) {
-            cargv.push_back(a.data());
-        }
-        cargv.push_back(nullptr);
-        for (auto& e : env) {
-            cenv.push_back(e.data());
-        }
-        cenv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (!errorsTo.empty()) {
-            posix_spawn_file_actions_addopen(&actions, 2, errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                             0600);
-        }
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            return -1;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return Process_Wait(Process_Start(argv, env, "", errorsTo));
     }
 
     uint32_t IndexedPages() const {

@@ -1,10 +1,6 @@
 // Runs the program with a fresh home and looks at its settings: what the user stored before a run is what
 // the run does, and after the run the store holds both groups and one more completed run.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <tiffio.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +13,8 @@
 #include "foundation/settings_store.h"
 #include "platform/roots/roots.h"
 #include "platform/settings/settings_file.h"
+#include "shell/tests/bilevel_test_pages.h"
+#include "tools/read_dump/read_dump_runner.h"
 
 namespace {
 
@@ -26,33 +24,15 @@ constexpr char kBlackAndWhiteWarning[] = "This picture has only black and white"
 
 // A one-bit page of four five-line staves that climb one pixel in fifty: preparation straightens it.
 void WriteSkewedPage(const std::string& path) {
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    ASSERT_NE(tiff, nullptr);
-    const uint32_t width = 1600, height = 1200;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0);
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-    std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(width / 8));
-    for (uint32_t stave = 0; stave < 4; ++stave) {
-        for (uint32_t line = 0; line < 5; ++line) {
-            for (uint32_t x = 100; x < 1500; ++x) {
-                const uint32_t y = 200 + stave * 220 + line * 20 + x / 50;
-                rows[y][x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-                rows[y + 1][x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-            }
+    WriteBilevelTiff(path, 1600, 1200, [](uint32_t x, uint32_t y) {
+        // Each stave line is two pixels thick, 200 + 220 a stave + 20 a line down at the left.
+        const int32_t down = int32_t(y) - int32_t(x / 50) - 200;
+        if (x < 100 || x >= 1500 || down < 0 || down / 220 >= 4) {
+            return false;
         }
-    }
-    for (uint32_t y = 0; y < height; ++y) {
-        TIFFWriteScanline(tiff, rows[y].data(), y, 0);
-    }
-    TIFFClose(tiff);
+        const int32_t inStave = down % 220;
+        return inStave < 100 && inStave % 20 <= 1;
+    });
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -78,35 +58,18 @@ protected:
 
     // Runs the program on the files; answers its exit status and keeps its standard error.
     int Run(const std::vector<std::string>& args) {
-        std::vector<std::string> env = {"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data",
-                                        "XDG_CONFIG_HOME=" + home_ + "/config", "LANG=C.UTF-8",
-                                        "PATH=/usr/bin:/bin"};
-        std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle"};
+        std::vector<std::string> argv = {Program_Path()};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv, cenv;
-        for (auto& a : argv) {
-            cargv.push_back(a.data());
-        }
-        cargv.push_back(nullptr);
-        for (auto& e : env) {
-            cenv.push_back(e.data());
-        }
-        cenv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
         const std::string err = home_ + "/err.txt";
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
+        const pid_t pid =
+            Process_Start(argv, Process_HomeEnvironment(home_, {"PATH=/usr/bin:/bin"}), "", err);
+        if (pid < 0) {
             return -1;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = Process_Wait(pid);
         std::ifstream in(err);
         err_ = std::string(std::istreambuf_iterator<char>(in), {});
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     // The stored pictures of the pages the runs stored, in store order.

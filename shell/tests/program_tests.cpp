@@ -2,9 +2,6 @@
 // disc: the documents tree with its seeded page index, unchanged by a second run, and the pages made from
 // the picture files named on its command line.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <tiffio.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +11,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "shell/tests/bilevel_test_pages.h"
+#include "tools/read_dump/read_dump_runner.h"
 
 extern char** environ;
 
@@ -32,25 +32,9 @@ protected:
 
     // Runs the program with only the fresh home in its environment; answers its exit status.
     int Run(const std::vector<std::string>& args) {
-        std::vector<std::string> env = {"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data",
-                                        "XDG_CONFIG_HOME=" + home_ + "/config", "LANG=C.UTF-8",
-                                        "PATH=/usr/bin:/bin"};
-        std::vector<std::string> argv = {std::string(TESSARELLE_BIN_DIR) + "/tessarelle"};
+        std::vector<std::string> argv = {Program_Path()};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv, cenv;
-        for (auto& a : argv)
-            cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        for (auto& e : env)
-            cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, cargv[0], nullptr, nullptr, cargv.data(), cenv.data()) != 0) {
-            return -1;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return Process_Wait(Process_Start(argv, Process_HomeEnvironment(home_, {"PATH=/usr/bin:/bin"})));
     }
 
     // Every entry below the data home with its size and modification time.
@@ -103,29 +87,9 @@ TEST_F(ProgramRun, TakesTheSamplePageNamedOnItsCommandLine) {
 TEST_F(ProgramRun, EveryPageOfAMultiPageTiffBecomesAPage) {
     // Three one-bit pages with a few lines each, at 300 dots per inch.
     const std::string picture = home_ + "/three pages.tif";
-    TIFF* tiff = TIFFOpen(picture.c_str(), "w");
-    ASSERT_NE(tiff, nullptr);
-    const uint32_t width = 800, height = 600;
-    std::vector<uint8_t> row(width / 8);
-    for (int page = 0; page < 3; ++page) {
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0);
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-        for (uint32_t y = 0; y < height; ++y) {
-            const bool line = y >= 200 && y < 260 && (y - 200) % 12 == 0;
-            std::fill(row.begin(), row.end(), line ? 0xFF : 0x00);
-            TIFFWriteScanline(tiff, row.data(), y, 0);
-        }
-        TIFFWriteDirectory(tiff);
-    }
-    TIFFClose(tiff);
+    WriteBilevelTiff(
+        picture, 800, 600, [](uint32_t, uint32_t y) { return y >= 200 && y < 260 && (y - 200) % 12 == 0; },
+        3);
 
     ASSERT_EQ(Run({picture}), 0);
     const std::string store = home_ + "/data/Quorvalen/MusicPages_v5/";

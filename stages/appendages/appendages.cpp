@@ -114,9 +114,15 @@ struct NoteSearch {
     const TemplateBlock* block;
 };
 
+// The search mode that scores only the accidentals that can open a compound one.
+constexpr int32_t kLeftComponents = -1;
+
 // Which pair code an entry's class scores for in the search: the class itself, or after a first
 // accidental the pair it would make.
 int32_t SearchCode(int32_t cls, int32_t firstCode) {
+    if (firstCode == kLeftComponents) {
+        return cls == kMarkNatural || cls == kMarkFlat ? cls : 0;
+    }
     if (firstCode == 0) {
         return cls >= kMarkNatural && cls <= kMarkDoubleSharp ? cls : 0;
     }
@@ -250,32 +256,15 @@ struct Accidental {
     const uint8_t* entry = nullptr;
 };
 
-// Phase A for one note: the accidental it shows, or code 0.
-Accidental FindAccidental(NoteSearch& s) {
-    NoteRecord& n = s.notes[s.i];
-    const int32_t t = s.t;
-    const int32_t third = n.small != 0 ? 0 : t / 3;
-    int32_t x0 = std::max(1, n.left - 5 * t);
-    int32_t x1 = std::max(1, n.left - s.V);
-    int32_t y0 = Stave_YOfStep(s.staves, s.staveCount, s.stave, x0, 30 - n.position) - third;
-    int32_t y1 = Stave_YOfStep(s.staves, s.staveCount, s.stave, x0, 32 - n.position) + third;
-    AccidentalWindowLimits(&x0, &x1, s.i, s.notes, s.count, s.h);
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, s.page.width - 1);
-    y0 = std::max(y0, 0);
-    y1 = std::min(y1, s.page.height - 1);
-    const int32_t X0 = x0, X1 = x1;
-    if (x1 < x0 || y1 < y0) {
-        return {};
-    }
-    Bitmap_TrimBox(s.page.bits, s.page.rowWords, s.page.width, s.page.height, &x0, &y0, &x1, &y1);
-    if (!(y1 - y0 >= (2 * t) / 3 && x1 - x0 > t / 2 && y1 > n.bottom - t / 3 && y0 < n.top + t / 3)) {
-        return {};
-    }
-    const int32_t w = std::min(t, x1 - x0);
-    ClassBest best[7];
-    ScanColumns(s, std::min(X1, x1 + s.U) + 1 - w, std::max(X0, x0 - s.U), n.top - s.U, n.bottom + s.U - t, w,
-                0, best);
+// The limits of a note's accidental search: the outer columns, the box shrunk to the ink, the window
+// width.
+struct Window {
+    int32_t X0, X1, x0, x1, w;
+};
+
+// Step 4: the class of the best scores of a scan over classes 128 to 131, after the ink profile at the
+// best one's window; code 0 when no class reaches the pass mark.
+Accidental Decide(const NoteSearch& s, ClassBest* best, const Window& win) {
     int32_t top = 0;
     for (int32_t c = 1; c < 4; ++c) {
         const bool wins = c == 3 ? best[c].score > std::max({best[0].score, best[1].score, best[2].score})
@@ -300,7 +289,7 @@ Accidental FindAccidental(NoteSearch& s) {
         }
         best[3].score = best[3].score > kEarlyEnd ? 95 : 0;
     }
-    const Profile p = TakeProfile(s, best[top].x, best[top].y, w, X0, X1);
+    const Profile p = TakeProfile(s, best[top].x, best[top].y, win.w, win.X0, win.X1);
     int32_t chosen = 0, chosenScore = -1000;
     for (int32_t c = 0; c < 4; ++c) {
         const int32_t a = Adjusted(kMarkNatural + c, best[c].score, p);
@@ -308,47 +297,125 @@ Accidental FindAccidental(NoteSearch& s) {
             chosen = c, chosenScore = a;
         }
     }
-    Accidental acc{kMarkNatural + chosen, chosenScore,        best[chosen].x,
-                   best[chosen].y,        best[chosen].x + w, best[chosen].entry};
+    return Accidental{kMarkNatural + chosen,  chosenScore,       best[chosen].x, best[chosen].y,
+                      best[chosen].x + win.w, best[chosen].entry};
+}
 
-    // A second accidental right of a natural or a flat makes a compound one.
-    const int32_t end = std::min(X1, x1 + s.U);
-    const int32_t start = acc.x + std::min(w, t) - s.U;
-    if ((acc.code == kMarkNatural || acc.code == kMarkFlat) && end - start > t / 2) {
-        ClassBest pair[7];
-        ScanColumns(s, end, start, acc.y - s.V, acc.y + s.V, w, acc.code, pair);
-        int32_t bp = 4;
-        for (int32_t c = 5; c <= 6; ++c) {
-            if (pair[c].score > pair[bp].score) {
-                bp = c;
-            }
+// Step 5: a second accidental right of a natural or a flat makes a compound one. True when it did.
+bool TakePair(const NoteSearch& s, const Window& win, Accidental* acc) {
+    const int32_t w = win.w, t = s.t;
+    const int32_t end = std::min(win.X1, win.x1 + s.U);
+    const int32_t start = acc->x + std::min(w, t) - s.U;
+    if (!(acc->code == kMarkNatural || acc->code == kMarkFlat) || end - start <= t / 2) {
+        return false;
+    }
+    ClassBest pair[7];
+    // As in the first scan, the windows end at the right end of the stretch: a window reaching past it
+    // would meet the note's own head and end the scan at once.
+    ScanColumns(s, end + 1 - w, start, acc->y - s.V, acc->y + s.V, w, acc->code, pair);
+    int32_t bp = 4;
+    for (int32_t c = 5; c <= 6; ++c) {
+        if (pair[c].score > pair[bp].score) {
+            bp = c;
         }
-        if (pair[bp].score >= kPass) {
-            for (int32_t c = 4; c <= 6; ++c) {
-                if (pair[c].score < kPass) {
-                    pair[c].x = pair[bp].x;
-                    pair[c].y = pair[bp].y;
-                }
-                pair[c].score = 100;
-            }
-            const Profile q = TakeProfile(s, pair[bp].x, pair[bp].y, w, X0, X1);
-            int32_t pc = 4, ps = -1000;
-            for (int32_t c = 4; c <= 6; ++c) {
-                const int32_t code = kMarkNatural + c;
-                const bool searched = acc.code == kMarkFlat ? code == kMarkFlatFlat : code != kMarkFlatFlat;
-                const int32_t a = searched ? Adjusted(code, pair[c].score, q) : pair[c].score;
-                if (a > ps) {
-                    pc = c, ps = a;
-                }
-            }
-            const int32_t code = kMarkNatural + pc;
-            const bool fits = acc.code == kMarkFlat ? code == kMarkFlatFlat : code != kMarkFlatFlat;
-            if (ps >= kPairTaken && fits) {
-                acc.code = code;
-                acc.right = pair[pc].x + w;
-                acc.score = std::max(acc.score, ps);
-            }
+    }
+    if (pair[bp].score < kPass) {
+        return false;
+    }
+    for (int32_t c = 4; c <= 6; ++c) {
+        if (pair[c].score < kPass) {
+            pair[c].x = pair[bp].x;
+            pair[c].y = pair[bp].y;
         }
+        pair[c].score = 100;
+    }
+    const Profile q = TakeProfile(s, pair[bp].x, pair[bp].y, w, win.X0, win.X1);
+    int32_t pc = 4, ps = -1000;
+    for (int32_t c = 4; c <= 6; ++c) {
+        const int32_t code = kMarkNatural + c;
+        const bool searched = acc->code == kMarkFlat ? code == kMarkFlatFlat : code != kMarkFlatFlat;
+        const int32_t a = searched ? Adjusted(code, pair[c].score, q) : pair[c].score;
+        if (a > ps) {
+            pc = c, ps = a;
+        }
+    }
+    const int32_t code = kMarkNatural + pc;
+    const bool fits = acc->code == kMarkFlat ? code == kMarkFlatFlat : code != kMarkFlatFlat;
+    if (ps < kPairTaken || !fits) {
+        return false;
+    }
+    acc->code = code;
+    acc->right = pair[pc].x + w;
+    acc->score = std::max(acc->score, ps);
+    return true;
+}
+
+// The columns are scanned from the head leftwards and the scan stops at the first good match, so of a
+// compound accidental it meets the right part (the sharp or the second flat) and never the natural or
+// flat that opens it. A natural or flat found left of that part, at its row, opens the pair, and the
+// pair is then taken as step 5 takes it from its left part; acc stays as it was when none is found.
+void OpenedBy(const NoteSearch& s, const Window& win, Accidental* acc) {
+    const int32_t w = win.w;
+    const int32_t from = acc->x - std::min(w, s.t) + s.U;
+    const int32_t to = std::max(win.X0, win.x0 - s.U);
+    if (from - to <= s.t / 2) {
+        return;
+    }
+    ClassBest left[7];
+    ScanColumns(s, from, to, acc->y - s.V, acc->y + s.V, w, kLeftComponents, left);
+    const bool flat = left[2].score > left[0].score;
+    const ClassBest& b = flat ? left[2] : left[0];
+    if (b.score < kPass || b.entry == nullptr) {
+        return;
+    }
+    const Profile p = TakeProfile(s, b.x, b.y, w, win.X0, win.X1);
+    const int32_t code = flat ? kMarkFlat : kMarkNatural;
+    const int32_t score = Adjusted(code, 100, p);
+    if (score < kPass) {
+        return;
+    }
+    Accidental opened{code, score, b.x, b.y, b.x + w, b.entry};
+    if (TakePair(s, win, &opened)) {
+        *acc = opened;
+    }
+}
+
+// Phase A for one note: the accidental it shows, or code 0.
+Accidental FindAccidental(NoteSearch& s) {
+    NoteRecord& n = s.notes[s.i];
+    const int32_t t = s.t;
+    const int32_t third = n.small != 0 ? 0 : t / 3;
+    int32_t x0 = std::max(1, n.left - 5 * t);
+    int32_t x1 = std::max(1, n.left - s.V);
+    int32_t y0 = Stave_YOfStep(s.staves, s.staveCount, s.stave, x0, 30 - n.position) - third;
+    int32_t y1 = Stave_YOfStep(s.staves, s.staveCount, s.stave, x0, 32 - n.position) + third;
+    AccidentalWindowLimits(&x0, &x1, s.i, s.notes, s.count, s.h);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, s.page.width - 1);
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, s.page.height - 1);
+    const int32_t X0 = x0, X1 = x1;
+    if (x1 < x0 || y1 < y0) {
+        return {};
+    }
+    Bitmap_TrimBox(s.page.bits, s.page.rowWords, s.page.width, s.page.height, &x0, &y0, &x1, &y1);
+    if (!(y1 - y0 >= (2 * t) / 3 && x1 - x0 > t / 2 && y1 > n.bottom - t / 3 && y0 < n.top + t / 3)) {
+        return {};
+    }
+    const int32_t w = std::min(t, x1 - x0);
+    const Window win{X0, X1, x0, x1, w};
+    ClassBest best[7];
+    ScanColumns(s, std::min(X1, x1 + s.U) + 1 - w, std::max(X0, x0 - s.U), n.top - s.U, n.bottom + s.U - t, w,
+                0, best);
+    Accidental acc = Decide(s, best, win);
+    if (acc.code == 0) {
+        return {};
+    }
+    if (acc.code == kMarkNatural || acc.code == kMarkFlat) {
+        TakePair(s, win, &acc);
+    }
+    if (acc.code == kMarkSharp || acc.code == kMarkFlat) {
+        OpenedBy(s, win, &acc);
     }
 
     int32_t longest = 0, overlaps = 0;

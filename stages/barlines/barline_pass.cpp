@@ -348,6 +348,49 @@ void ClearAroundKey(Group& g, int32_t keyIndex, int32_t x0) {
     }
 }
 
+// The clef code (kind - 1) of the clef in force at x on a stave: the printed clef nearest left of x,
+// treble when there is none.
+int32_t ClefCodeBefore(const Group& g, int32_t n, int32_t x) {
+    int32_t found = -1;
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        if (r.staveInGroup == n && IsClef(r.kind) && r.doubt <= kDoubtValid && r.left < x &&
+            (found < 0 || r.left >= g.symbols[found].left)) {
+            found = i;
+        }
+    }
+    return found < 0 ? 1 : g.symbols[found].kind - 1;
+}
+
+// A lone sharp or flat at the key position of the clef, followed at once by a head at its own position,
+// is that note's accidental: a key signature leaves room before the first note, a note's accidental
+// stands right before its head. Such a record is removed before the staves vote, so that the note keeps
+// its accidental and the stave gets no key.
+void KeysThatAreNoteAccidentals(Group& g) {
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& K = g.symbols[i];
+        const int32_t n = K.staveInGroup;
+        const StaveRecord* s = g.Stave(n);
+        if (!IsKey(K.kind) || K.value != 1 || K.doubt > kDoubtValid || s == nullptr || Tab(s) || Special(s)) {
+            continue;
+        }
+        const double gap = g.Gap(n);
+        const int32_t code =
+            KeyAccidentalCode(ClefCodeBefore(g, n, K.left), K.kind == kSymbolKeySharps, 0) + 3;
+        const int32_t y = Stave_YOfQuarterStep(g.staves, g.staveCount, g.PageStave(n), K.left, code);
+        for (int32_t j = 0; j < g.Notes(); ++j) {
+            const NoteRecord& note = g.notes[j];
+            const double centre = note.top + gap / 2;
+            if (Valid(note) && note.staveInGroup == n && note.left > K.left &&
+                note.left - K.left <= 2 * gap && std::abs(centre - y) <= 0.3 * gap) {
+                g.RemoveSymbol(i);
+                break;
+            }
+        }
+    }
+    g.Compact();
+}
+
 // The first key signature of a stave within reach of x, or -1.
 int32_t KeyNear(const Group& g, int32_t n, int32_t x, int32_t reach) {
     for (int32_t i = 0; i < g.Count(); ++i) {
@@ -986,6 +1029,9 @@ void FindBarlines(const BitPage& page, SymbolRecord* symbols, int32_t* symbolCou
     ImpliedClefs(g);
     ClefsAndStrokes(g);
     RestsAtStaveEnd(g);
+    if (!g.handwritten) {
+        KeysThatAreNoteAccidentals(g);
+    }
     if (ReadingSettings.transposingStaves == 0) {
         KeyAgreement(g);
     }

@@ -19,6 +19,8 @@
 #include "recognition/reading/stave_bands.h"
 #include "shell/reading_settings.h"
 #include "stages/curves/curve_fitting.h"
+#include "stages/curves/dashed_curves.h"
+#include "stages/curves/engine_arc_ends.h"
 
 namespace {
 
@@ -46,14 +48,6 @@ int32_t LineYAt(const StaveRecord* staves, int32_t stave, int32_t line, int32_t 
 
 bool LastOfGroup(const StaveRecord* staves, int32_t count, int32_t stave) {
     return stave + 1 >= count || staves[stave + 1].system != staves[stave].system;
-}
-
-// The arc's peak, from its chord and its peak bytes.
-void ArcPeak(const ArcRecord& a, int32_t* xPeak, int32_t* yPeak) {
-    const int32_t length = a.x1 - a.x0;
-    const int32_t distance = (a.peakDistance & 0x7F) * length / 127;
-    *xPeak = a.x0 + std::min<int32_t>(a.peakPosition, 127) * length / 127;
-    *yPeak = (a.y0 + a.y1) / 2 + ((a.peakDistance & kArcBulgesUp) ? -distance : distance);
 }
 
 template <typename T>
@@ -186,7 +180,7 @@ bool RepeatsEngineArc(int32_t x0, int32_t yFirst, int32_t x1, int32_t yLast, con
             continue;
         }
         int32_t xPeak, yPeak;
-        ArcPeak(a, &xPeak, &yPeak);
+        ArcRecord_Peak(a, &xPeak, &yPeak);
         const int32_t lowest = std::max({int32_t{a.y0}, int32_t{a.y1}, yPeak});
         const int32_t highest = std::min({int32_t{a.y0}, int32_t{a.y1}, yPeak});
         if (yFirst <= lowest + height && yLast >= highest - height) {
@@ -227,7 +221,7 @@ void StoreLine(int32_t x0, int32_t yFirst, int32_t length, int32_t yLast, const 
 
 void StoreArc(const ArcRecord& arc, const CurveStaveScan& c) {
     int32_t xPeak, yPeak;
-    ArcPeak(arc, &xPeak, &yPeak);
+    ArcRecord_Peak(arc, &xPeak, &yPeak);
     const int32_t bend = std::abs(arc.y0 - yPeak) + std::abs(arc.y1 - yPeak);
     const int32_t tol = c.tolerance;
     for (int32_t i = c.firstArc; i < *c.arcCount;) {
@@ -240,7 +234,7 @@ void StoreArc(const ArcRecord& arc, const CurveStaveScan& c) {
         int32_t mine[kBezierSamples], theirs[kBezierSamples];
         const int32_t mineStep = BezierSamples(arc.x0, arc.y0, xPeak, yPeak, arc.x1, arc.y1, mine);
         int32_t oxPeak, oyPeak;
-        ArcPeak(old, &oxPeak, &oyPeak);
+        ArcRecord_Peak(old, &oxPeak, &oyPeak);
         const int32_t theirStep = BezierSamples(old.x0, old.y0, oxPeak, oyPeak, old.x1, old.y1, theirs);
         int32_t most = 0, sum = 0, count = 0;
         for (int32_t x = lo; x <= hi; x += 4 * c.s) {
@@ -274,6 +268,15 @@ void StoreArc(const ArcRecord& arc, const CurveStaveScan& c) {
     }
 }
 
+// How far a trace reaches from its start point, in pixels: its longest branch.
+int32_t TraceSpan(const TraceRecord& trace, int32_t s) {
+    int32_t most = 1;
+    for (int32_t b = 0; b < trace.branchCount; ++b) {
+        most = std::max(most, trace.branches[b].count);
+    }
+    return (most - 1) * kPointColumns * s;
+}
+
 // The stage's working state for one call: the two trace records and the visited map.
 struct StageStore {
     TraceRecord left;
@@ -281,37 +284,12 @@ struct StageStore {
     VisitedMap visited;
 };
 
-// The rows scanned around stave j and its band; false when the stave is to be skipped.
-bool ScanRows(const StaveRecord& s, int32_t imageHeight, int32_t u, int32_t* firstRow, int32_t* lastRow,
-              int32_t* bandTop, int32_t* bandBottom) {
-    int32_t found = -1;
-    for (int32_t b = 0; b < StaveBands.count && found < 0; ++b) {
-        if (StaveBands.bands[b].top <= s.topY && StaveBands.bands[b].bottom >= s.bottomY) {
-            found = b;
-        }
-    }
-    if (found < 0) {
-        return false;
-    }
-    const StaveBand& band = StaveBands.bands[found];
-    const int32_t h = s.bottomY - s.topY;
-    // The first and last band have the page's edge for a neighbour.
-    const int32_t above = found > 0 ? StaveBands.bands[found - 1].bottom + u : u;
-    const int32_t below =
-        found + 1 < StaveBands.count ? StaveBands.bands[found + 1].top - u : imageHeight - u;
-    *firstRow = std::max({s.topY - 3 * h, above, u});
-    *lastRow = std::min({s.bottomY + 3 * h, below, imageHeight - u});
-    *bandTop = std::max(u, band.top - u);
-    *bandBottom = std::min(imageHeight - u, band.bottom + u);
-    return *firstRow <= *lastRow;
-}
-
 void ScanStave(const uint8_t* image, int32_t rowBytes, int32_t imageWidth, int32_t imageHeight, int32_t j,
                CurveStaveScan& scan, StageStore& store) {
     const StaveRecord& s = scan.staves[j];
     const int32_t u = ScaleUnit();
     int32_t firstRow, lastRow;
-    if (!ScanRows(s, imageHeight, u, &firstRow, &lastRow, &scan.bandTop, &scan.bandBottom)) {
+    if (!CurveScanRows(s, imageHeight, u, &firstRow, &lastRow, &scan.bandTop, &scan.bandBottom)) {
         return;
     }
     if (!store.visited.Allocate(imageWidth, firstRow, lastRow)) {
@@ -331,6 +309,8 @@ void ScanStave(const uint8_t* image, int32_t rowBytes, int32_t imageWidth, int32
     trace.bandBottom = scan.bandBottom;
     trace.visited = &store.visited;
     const int32_t xFrom = std::max<int32_t>(0, s.leftX), xTo = std::min<int32_t>(imageWidth, s.rightX);
+    // Strokes too short to fit that may be dashes of a dashed curve, joined once the stave is scanned.
+    std::vector<DashPiece> dashes;
     for (int32_t y = firstRow; y <= lastRow; y += scan.s) {
         const uint8_t* row = image + size_t(y) * size_t(rowBytes);
         for (int32_t x = xFrom; x < xTo;) {
@@ -355,6 +335,15 @@ void ScanStave(const uint8_t* image, int32_t rowBytes, int32_t imageWidth, int32
             trace.out = &store.right;
             TraceStart(trace, x, y, scan.s, 0);
             JoinAndClassify(store.left, store.right, x, scan);
+            if (TraceSpan(store.left, scan.s) + TraceSpan(store.right, scan.s) <= scan.tolerance) {
+                DashPiece dash;
+                if (MeasureDash(trace, x, y, scan.tolerance, scan.s, &dash) &&
+                    std::none_of(dashes.begin(), dashes.end(), [&](const DashPiece& d) {
+                        return d.left == dash.left && d.top == dash.top && d.right == dash.right;
+                    })) {
+                    dashes.push_back(dash);
+                }
+            }
             x += 4 * u;
             if (*scan.arcCount > kMaxArcs - 1 && *scan.lineCount > kMaxLines - 1) {
                 return;
@@ -365,9 +354,41 @@ void ScanStave(const uint8_t* image, int32_t rowBytes, int32_t imageWidth, int32
             }
         }
     }
+    JoinDashes(dashes, scan);
 }
 
 }  // namespace
+
+void ArcRecord_Peak(const ArcRecord& a, int32_t* xPeak, int32_t* yPeak) {
+    const int32_t length = a.x1 - a.x0;
+    const int32_t distance = (a.peakDistance & 0x7F) * length / 127;
+    *xPeak = a.x0 + std::min<int32_t>(a.peakPosition, 127) * length / 127;
+    *yPeak = (a.y0 + a.y1) / 2 + ((a.peakDistance & kArcBulgesUp) ? -distance : distance);
+}
+
+bool CurveScanRows(const StaveRecord& s, int32_t imageHeight, int32_t u, int32_t* firstRow, int32_t* lastRow,
+                   int32_t* bandTop, int32_t* bandBottom) {
+    int32_t found = -1;
+    for (int32_t b = 0; b < StaveBands.count && found < 0; ++b) {
+        if (StaveBands.bands[b].top <= s.topY && StaveBands.bands[b].bottom >= s.bottomY) {
+            found = b;
+        }
+    }
+    if (found < 0) {
+        return false;
+    }
+    const StaveBand& band = StaveBands.bands[found];
+    const int32_t h = s.bottomY - s.topY;
+    // The first and last band have the page's edge for a neighbour.
+    const int32_t above = found > 0 ? StaveBands.bands[found - 1].bottom + u : u;
+    const int32_t below =
+        found + 1 < StaveBands.count ? StaveBands.bands[found + 1].top - u : imageHeight - u;
+    *firstRow = std::max({s.topY - 3 * h, above, u});
+    *lastRow = std::min({s.bottomY + 3 * h, below, imageHeight - u});
+    *bandTop = std::max(u, band.top - u);
+    *bandBottom = std::min(imageHeight - u, band.bottom + u);
+    return *firstRow <= *lastRow;
+}
 
 bool CurveCollides(const int32_t* y, int32_t n, int32_t spacing, int32_t x0, const CurveStaveScan& c) {
     const int32_t length = std::max(2, n / 6);
@@ -461,16 +482,21 @@ void JoinAndClassify(TraceRecord& left, TraceRecord& right, int32_t x, const Cur
         StoreLine(bestX, yFirst, length, yLast, c);
         return;
     }
-    if (RepeatsEngineArc(bestX, yFirst, bestX + length, yLast, c)) {
+    StoreCurve(bestX, yFirst, length, yLast, best, c);
+}
+
+void StoreCurve(int32_t x0, int32_t yFirst, int32_t length, int32_t yLast, const FitResult& fit,
+                const CurveStaveScan& c) {
+    if (RepeatsEngineArc(x0, yFirst, x0 + length, yLast, c)) {
         return;
     }
     ArcRecord arc;
-    arc.x0 = static_cast<int16_t>(bestX);
+    arc.x0 = static_cast<int16_t>(x0);
     arc.y0 = static_cast<int16_t>(yFirst);
-    arc.x1 = static_cast<int16_t>(bestX + length);
+    arc.x1 = static_cast<int16_t>(x0 + length);
     arc.y1 = static_cast<int16_t>(yLast);
-    arc.peakPosition = static_cast<uint8_t>(best.peakPosition);
-    arc.peakDistance = static_cast<uint8_t>(best.peakDistance);
+    arc.peakPosition = static_cast<uint8_t>(fit.peakPosition);
+    arc.peakDistance = static_cast<uint8_t>(fit.peakDistance);
     StoreArc(arc, c);
 }
 
@@ -563,6 +589,10 @@ bool RecogniseSlursTiesHairpins(const uint8_t* image, int32_t rowWords, int32_t 
         return true;
     }
     Arcs_CollectFromScript(group, arcs, arcCount);
+    if (image != nullptr && store != nullptr) {
+        ExtendArcEnds(image, 4 * rowWords + 4, imageWidth, imageHeight, staves, *staveCount, first, end, s,
+                      arcs, *arcCount, store->left, store->visited);
+    }
     for (int32_t j = first; j < end; ++j) {
         DropDotsOnSlurs(j - first, notes, noteCount, staves, *staveCount, first);
         Arcs_MakeSlurs(notes, noteCount, arcs, 0, arcCount, j - first, halfGap(j), staves, *staveCount,

@@ -7,6 +7,7 @@
 
 #include "recognition/reading/recognised_records.h"
 #include "score/stave_records.h"
+#include "stages/curves/curve_fitting.h"
 #include "stages/curves/curve_tracing.h"
 
 // A start point that took longer than this (hundredths of a second) makes the scan skip rows.
@@ -51,6 +52,19 @@ bool RecogniseSlursTiesHairpins(const uint8_t* image, int32_t rowWords, int32_t 
 // Joins the branches of the two traces of the start point at x, fits the longest join that fits and
 // stores it as a line or an arc of the stave unless it collides or repeats one already there.
 void JoinAndClassify(TraceRecord& left, TraceRecord& right, int32_t x, const CurveStaveScan& scan);
+
+// Stores a fitted curve of the stave (from x0, length pixels long) unless it repeats an engine arc, or a
+// curve of the stave already stored bends more.
+void StoreCurve(int32_t x0, int32_t yFirst, int32_t length, int32_t yLast, const FitResult& fit,
+                const CurveStaveScan& scan);
+
+// The arc's peak in page pixels, from its chord and its peak bytes.
+void ArcRecord_Peak(const ArcRecord& a, int32_t* xPeak, int32_t* yPeak);
+
+// The rows scanned around the stave (firstRow .. lastRow) and its band, from the page's stave bands; false
+// when no band holds the stave or no row is left.
+bool CurveScanRows(const StaveRecord& stave, int32_t imageHeight, int32_t unit, int32_t* firstRow,
+                   int32_t* lastRow, int32_t* bandTop, int32_t* bandBottom);
 
 // True when the trace of n points (spacing apart from x0) runs through a note, stem, beam, symbol or
 // text of the stave. Symbols of kinds 70 to 72 that it crosses are removed.

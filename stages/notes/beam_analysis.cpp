@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
+#include "stages/recognition_display.h"
 
 int32_t BeamCountForThickness(int32_t thickness, double h, bool small) {
     const double hp = small ? 0.6 * h : h;
@@ -411,6 +412,52 @@ void NoteValues_CrossCheckBeams(const StaveRecord* staves, int32_t staveCount, i
                 if (!confirmed) {
                     s.count = 0;
                     s.longCount = 0;
+                }
+            }
+        }
+    }
+}
+
+void NoteValues_CrossCheckBeamsShown(const StaveRecord* staves, int32_t staveCount, int32_t stave,
+                                     NoteRecord* notes, const int32_t* noteCount, StemCorner* upLeft,
+                                     StemCorner* upRight, StemCorner* downLeft, StemCorner* downRight) {
+    NoteValues_CrossCheckBeams(staves, staveCount, stave, notes, noteCount, upLeft, upRight, downLeft,
+                               downRight);
+    if (!RecognitionDisplay_Active()) {
+        return;
+    }
+    const StemCorner* arrays[4] = {upLeft, upRight, downLeft, downRight};
+    RecognitionDisplayLock lock;
+    for (int32_t i = 0; i < *noteCount; ++i) {
+        const NoteRecord& note = notes[i];
+        const int32_t staveIndex = FindStaveInGroup(staves, staveCount, stave, note.staveInGroup);
+        if (note.doubt > kDoubtValid || !Stemmed(note) || staveIndex < 0) {
+            continue;
+        }
+        SetStaffScale(staves, staveIndex);
+        const int32_t unit = ScaleUnit();
+        // A sloped beam is painted as strips a unit wide, each moved along the slope.
+        const int32_t strip = std::max(1, unit);
+        for (int32_t c = 0; c < 4; ++c) {
+            const StemCorner& corner = arrays[c][i];
+            if (note.stemLength[c] < 1) {
+                continue;
+            }
+            const int32_t stemX = StemXOf(note, c, unit);
+            for (int32_t side = 0; side < 2; ++side) {
+                const StemCornerSide& s = corner.side[side];
+                if (!(corner.flags & (side == 0 ? kCornerBeams0 : kCornerBeams1))) {
+                    continue;
+                }
+                for (int32_t e = 0; e < std::min<int32_t>(s.count, kMaxLongBeams); ++e) {
+                    const BeamSpan span = SpanOf(s, stemX, side, e);
+                    for (int32_t x = span.x0; x < span.x1; x += strip) {
+                        const int32_t right = std::min(x + strip, span.x1);
+                        const int32_t shift = static_cast<int32_t>(
+                            static_cast<int64_t>((x + right) / 2 - stemX) * s.slope / 4096);
+                        RecognitionDisplay_PageRect(x, span.y0 + shift, right, span.y1 + shift + 1,
+                                                    kDisplayHighlightColour, false);
+                    }
                 }
             }
         }

@@ -49,6 +49,12 @@ void NoteValues_CrossCheckBeams(const StaveRecord* staves, int32_t staveCount, i
                                 NoteRecord* notes, const int32_t* noteCount, StemCorner* upLeft,
                                 StemCorner* upRight, StemCorner* downLeft, StemCorner* downRight);
 
+// The cross-check as above, then, while the recognition display is on, every beam that stays painted on
+// the image window along its slope. Nothing in the note-value stage calls it.
+void NoteValues_CrossCheckBeamsShown(const StaveRecord* staves, int32_t staveCount, int32_t stave,
+                                     NoteRecord* notes, const int32_t* noteCount, StemCorner* upLeft,
+                                     StemCorner* upRight, StemCorner* downLeft, StemCorner* downRight);
+
 // Removes note i and its four corner records.
 void NoteValues_RemoveNote(NoteRecord* notes, int32_t* noteCount, StemCorner* upLeft, StemCorner* upRight,
                            StemCorner* downLeft, StemCorner* downRight, int32_t i);

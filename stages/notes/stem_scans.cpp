@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "assembly/stave_group_lookups.h"
+#include "assembly/texts/expression_texts.h"
 #include "recognition/reading/arcs_lines.h"
 
 bool NotePage_Ink(const NotePageBits& page, int32_t x, int32_t y) {
@@ -495,6 +496,28 @@ void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave
             const int32_t r1 = scan->start + (scan->down ? 1 : -1) * scan->beamEnd[a][k];
             if (Arcs_ScriptSlurCrossesBox(system, std::min(stemX, far), std::min(r0, r1),
                                           std::max(stemX, far), std::max(r0, r1))) {
+                RemoveRun(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a], k);
+            } else {
+                ++k;
+            }
+        }
+    }
+}
+
+void NoteValues_DropRunsUnderText(StemScan* scan, int32_t side, int32_t stemX, const TextItem* items,
+                                  int32_t itemCount, const TextLine* lines, int32_t lineCount) {
+    if (scan == nullptr) {
+        return;
+    }
+    const int32_t dir = side == 0 ? -1 : 1;
+    for (int32_t a = 0; a < kBeamAngles; ++a) {
+        for (int32_t k = 0; k < scan->beamRuns[a];) {
+            const int32_t far =
+                stemX + dir * static_cast<int32_t>(BeamAngleCos[a][1] * scan->beamLength[a][k]);
+            const int32_t r0 = scan->start + (scan->down ? 1 : -1) * scan->beamStart[a][k];
+            const int32_t r1 = scan->start + (scan->down ? 1 : -1) * scan->beamEnd[a][k];
+            if (TextOverlapsBox(std::min(stemX, far), std::min(r0, r1), std::max(stemX, far),
+                                std::max(r0, r1), items, itemCount, lines, lineCount)) {
                 RemoveRun(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a], k);
             } else {
                 ++k;

@@ -86,3 +86,8 @@ void NoteValues_DropFlagRunsOnHeads(const StemScanContext& context, const NoteRe
                                     int32_t noteCount, StemScan* scan, int32_t stemX);
 void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave, StemScan* scan,
                                    int32_t side, int32_t stemX);
+// Removes long runs whose box (the stem column to the run's typical length along its angle, the run's
+// rows) is overlapped by a recognised text item or line: a word's strokes beside a stem are no beam.
+// Nothing in the scan calls it.
+void NoteValues_DropRunsUnderText(StemScan* scan, int32_t side, int32_t stemX, const TextItem* items,
+                                  int32_t itemCount, const TextLine* lines, int32_t lineCount);

@@ -11,6 +11,7 @@
 #include "recognition/templates/grid_sampling.h"
 #include "recognition/templates/template_files.h"
 #include "recognition/templates/template_matching.h"
+#include "stages/recognition_display.h"
 #include "stages/symbol_arrays.h"
 #include "stages/symbols/big_symbol_cleanup.h"
 #include "stages/symbols/symbol_context.h"
@@ -306,6 +307,7 @@ bool RecogniseBigSymbols(const BitPage& page, const StaveRecord* staves, int32_t
     }
     FindMultiBarRests(page, staves, staveCount, stave, symbols, symbolCount, staveInGroup);
     BigSymbols_ResolveOverlaps(staves, staveCount, stave, symbols, firstNew, symbolCount);
+    RecognitionDisplay_DrawSymbols(staves, staveCount, stave, symbols, firstNew, *symbolCount);
 
     Symbols_SortTailByX(symbols, firstNew, symbolCount);
     if (BigSymbolStages.addEngineSymbols != nullptr) {
@@ -319,6 +321,19 @@ bool RecogniseBigSymbols(const BitPage& page, const StaveRecord* staves, int32_t
     }
     Symbols_SortByStaveAndX(symbols, symbolCount);
     Recog_PostProgress(-1);
+    if (RecognitionDisplay_Active()) {
+        // The sort has gathered the stave's symbols, the engine's among them, into one stretch.
+        int32_t from = 0;
+        while (from < *symbolCount && symbols[from].staveInGroup != staveInGroup) {
+            ++from;
+        }
+        int32_t to = from;
+        while (to < *symbolCount && symbols[to].staveInGroup == staveInGroup) {
+            ++to;
+        }
+        RecognitionDisplay_PaintSymbols(staves, staveCount, stave, symbols, from, to, kSymbolRestBase + 3,
+                                        kDisplayHighlightColour);
+    }
     return !cancelled;
 }
 

@@ -11,13 +11,13 @@ namespace {
 constexpr uint8_t kPlaceholder[2] = {3, 0x80};
 
 bool LineUsed(const GroupWriter& w, int32_t reference) {
-    return w.lines != nullptr && reference >= 0 && reference < w.lineCount &&
-           (w.lines[reference].flags & kLineUsed);
+    return w.arrays->lines != nullptr && reference >= 0 && reference < w.LineCount() &&
+           (w.arrays->lines[reference].flags & kLineUsed);
 }
 
 bool CurveUsable(const GroupWriter& w, int32_t reference) {
-    return w.arcs != nullptr && reference >= 0 && reference < w.arcCount &&
-           w.arcs[reference].peakPosition != kArcUnused;
+    return w.arrays->arcs != nullptr && reference >= 0 && reference < w.ArcCount() &&
+           w.arrays->arcs[reference].peakPosition != kArcUnused;
 }
 
 // Whether the attachment code is given out in this pass.
@@ -61,7 +61,7 @@ int NextAttachment(const GroupWriter& w, const Mark* marks, int16_t count, int32
 
 // A text the reference names that is still pending, with a first unit below 0xFFFE.
 bool PendingText(const GroupWriter& w, int32_t reference, TextRef* t) {
-    return Writer_Text(w, reference, t) && *t->kind != kTextWritten && t->text[0] < 0xFFFE;
+    return Writer_Text(w, reference, t) && t->Kind() != kTextWritten && t->Text()[0] < 0xFFFE;
 }
 
 int ClassifyTextType(int type) {
@@ -126,7 +126,7 @@ void ShiftBeyond(int32_t& value, int32_t at, int32_t by) {
 
 int Note_NextAttachment(const GroupWriter& w, int32_t index, int32_t* reference, int pass,
                         int32_t* position) {
-    const NoteRecord& n = w.notes[index];
+    const NoteRecord& n = w.arrays->notes[index];
     return NextAttachment(
         w, n.marks, n.markCount, reference, pass, position, false,
         [](const NoteMark& m) { return int(m.code); }, [](const NoteMark& m) { return m.reference; });
@@ -134,21 +134,21 @@ int Note_NextAttachment(const GroupWriter& w, int32_t index, int32_t* reference,
 
 int Symbol_NextAttachment(const GroupWriter& w, int32_t index, int32_t* reference, int pass,
                           int32_t* position) {
-    const SymbolRecord& s = w.symbols[index];
+    const SymbolRecord& s = w.arrays->symbols[index];
     return NextAttachment(
         w, s.marks, s.markCount, reference, pass, position, true,
         [](const SymbolMark& m) { return int(m.kind); }, [](const SymbolMark& m) { return m.link; });
 }
 
 int Note_NextText(const GroupWriter& w, int32_t index, int32_t* reference, int32_t* position) {
-    const NoteRecord& n = w.notes[index];
+    const NoteRecord& n = w.arrays->notes[index];
     const int32_t count = std::clamp<int32_t>(n.markCount, 0, kMaxMarks);
     for (int32_t i = std::max(*position, 0); i < count; ++i) {
         TextRef t;
         if (n.marks[i].code >= 16 && n.marks[i].code <= 31 && PendingText(w, n.marks[i].reference, &t)) {
             *position = i + 1;
             *reference = n.marks[i].reference;
-            return ClassifyTextType(*t.kind);
+            return ClassifyTextType(t.Kind());
         }
     }
     *position = count;
@@ -156,7 +156,7 @@ int Note_NextText(const GroupWriter& w, int32_t index, int32_t* reference, int32
 }
 
 int Symbol_NextText(const GroupWriter& w, int32_t index, int32_t* reference, int32_t* position) {
-    const SymbolRecord& s = w.symbols[index];
+    const SymbolRecord& s = w.arrays->symbols[index];
     const int32_t count = std::clamp<int32_t>(s.markCount, 0, kMaxMarks);
     for (int32_t i = std::max(*position, 0); i < count; ++i) {
         TextRef t;
@@ -235,7 +235,7 @@ bool WriteMarkItem(GroupWriter& w, int code, int32_t reference, int16_t left, in
     PageItems_Add(left, right, top, bottom, false, 0);
     TextRef t;
     if (reference != -1 && Writer_Text(w, reference, &t)) {
-        *t.kind = kTextWritten;
+        t.Kind() = kTextWritten;
     }
     return true;
 }
@@ -294,10 +294,10 @@ bool BeamGroup_CloseTuplet(GroupWriter& w, int voice) {
     w.tupletText[voice] = -1;
     TextRef t;
     if (group.start < 0 || reference < 0 || !Writer_Text(w, reference, &t) ||
-        t.text[0] != u'0' + group.count) {
+        t.Text()[0] != u'0' + group.count) {
         return !w.failed;
     }
-    const char16_t c = t.text[0];
+    const char16_t c = t.Text()[0];
     uint8_t b[5];
     b[0] = 0x86;
     b[1] = static_cast<uint8_t>(group.duration & 0xFF);
@@ -315,7 +315,7 @@ bool BeamGroup_CloseTuplet(GroupWriter& w, int voice) {
     for (OpenSpan& span : w.spans) {
         ShiftBeyond(span.position, group.start, 5);
     }
-    PageItems_Insert(group.startEntry, t.left, t.right, t.top, t.bottom);
+    PageItems_Insert(group.startEntry, t.Left(), t.Right(), t.Top(), t.Bottom());
     ShiftBeyond(w.barStartEntry, group.startEntry, 1);
     for (BeamGroupSlot& other : w.groups) {
         if (other.start >= 0) {

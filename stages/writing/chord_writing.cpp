@@ -95,7 +95,7 @@ void Put16SignMagnitude(uint8_t* out, int32_t value) {
 }
 
 bool WriteHairpin(GroupWriter& w, int code, int32_t reference, const NoteRecord& chordFirst) {
-    const LineRecord& l = w.lines[reference];
+    const LineRecord& l = w.arrays->lines[reference];
     const bool longTexts = StreamVersion() >= kStreamVersionLongTexts;
     uint8_t b[10];
     int k = 0;
@@ -137,12 +137,12 @@ void CloseSpanSlot(GroupWriter& w, int32_t curve) {
 }
 
 bool StartSpan(GroupWriter& w, int code, int32_t curve, int32_t noteIndex, ChordBuild& c) {
-    NoteRecord& n = w.notes[noteIndex];
-    const ArcRecord& arc = w.arcs[curve];
+    NoteRecord& n = w.arrays->notes[noteIndex];
+    const ArcRecord& arc = w.arrays->arcs[curve];
     uint8_t* bytes = WriterStream_Bytes(w.slot);
     for (const auto& [position, other] : c.started) {
-        if (other >= 0 && other < w.arcCount && std::abs(w.arcs[other].x1 - arc.x1) <= n.right - n.left &&
-            bytes != nullptr) {
+        if (other >= 0 && other < w.ArcCount() &&
+            std::abs(w.arrays->arcs[other].x1 - arc.x1) <= n.right - n.left && bytes != nullptr) {
             bytes[position] = 0x8E;
             return true;
         }
@@ -159,8 +159,8 @@ bool StartSpan(GroupWriter& w, int code, int32_t curve, int32_t noteIndex, Chord
     }
     if (code == 162 && (n.value == 7 || n.value == 8)) {
         // A long note takes its stem side from the note that ends the curve.
-        for (int32_t i = 0; i < w.noteCount; ++i) {
-            const NoteRecord& e = w.notes[i];
+        for (int32_t i = 0; i < w.NoteCount(); ++i) {
+            const NoteRecord& e = w.arrays->notes[i];
             if (i == noteIndex || e.staveInGroup != n.staveInGroup || e.value > 6) {
                 continue;
             }
@@ -193,11 +193,11 @@ bool StartSpan(GroupWriter& w, int code, int32_t curve, int32_t noteIndex, Chord
 }
 
 bool ProcessMarks(GroupWriter& w, int32_t noteIndex, ChordBuild& c) {
-    const NoteRecord& chordFirst = w.notes[c.first];
+    const NoteRecord& chordFirst = w.arrays->notes[c.first];
     for (int pass = 0; pass < 2; ++pass) {
         int32_t position = 0, reference = 0;
         for (int code; (code = Note_NextAttachment(w, noteIndex, &reference, pass, &position)) >= 0;) {
-            const NoteRecord& n = w.notes[noteIndex];
+            const NoteRecord& n = w.arrays->notes[noteIndex];
             bool ok = true;
             if (code >= 144 && code <= 151) {
                 c.articulation = ArticulationGroup(code);
@@ -224,11 +224,11 @@ bool ProcessMarks(GroupWriter& w, int32_t noteIndex, ChordBuild& c) {
 }
 
 uint8_t HeadByte(const GroupWriter& w, int32_t noteIndex) {
-    const NoteRecord& n = w.notes[noteIndex];
+    const NoteRecord& n = w.arrays->notes[noteIndex];
     if (StaveKind(w) == kStaveTablature) {
         return static_cast<uint8_t>(((n.position & 7) << 5) | (n.fret & 0x1F));
     }
-    return static_cast<uint8_t>((n.position & 0x1F) | (Note_AccidentalCode(w.notes, noteIndex) << 5));
+    return static_cast<uint8_t>((n.position & 0x1F) | (Note_AccidentalCode(w.arrays->notes, noteIndex) << 5));
 }
 
 void AddHead(const GroupWriter& w, int32_t noteIndex, ChordBuild& c) {
@@ -272,12 +272,12 @@ void StartBeamGroup(GroupWriter& w, const NoteRecord& n) {
 // The next merge candidate of the stave: smallest key, first on ties; -1 when none.
 int32_t NextCandidate(const GroupWriter& w, const NoteRecord& N) {
     int32_t best = -1, bestKey = 0;
-    for (int32_t i = 0; i < w.noteCount; ++i) {
-        const NoteRecord& n = w.notes[i];
+    for (int32_t i = 0; i < w.NoteCount(); ++i) {
+        const NoteRecord& n = w.arrays->notes[i];
         if (n.staveInGroup != N.staveInGroup || n.doubt > kDoubtValid || n.topLineY == kHeldBackMark) {
             continue;
         }
-        int32_t key = (NoteX(w.notes, i, w.unit) + (n.left + n.right) / 2) / 2;
+        int32_t key = (NoteX(w.arrays->notes, i, w.unit) + (n.left + n.right) / 2) / 2;
         if (n.crossStave != N.crossStave) {
             key += 2 * w.unit;
         }
@@ -290,8 +290,8 @@ int32_t NextCandidate(const GroupWriter& w, const NoteRecord& N) {
 }
 
 bool Joins(const GroupWriter& w, int32_t first, int32_t candidate) {
-    const NoteRecord& N = w.notes[first];
-    const NoteRecord& C = w.notes[candidate];
+    const NoteRecord& N = w.arrays->notes[first];
+    const NoteRecord& C = w.arrays->notes[candidate];
     const bool agree = (C.value == N.value || (C.value <= 5 && N.value <= 5)) &&
                        C.crossStave == N.crossStave && C.small == N.small &&
                        (!w.noteListMode || (C.stemDown == N.stemDown && C.voice == N.voice));
@@ -308,17 +308,18 @@ bool Joins(const GroupWriter& w, int32_t first, int32_t candidate) {
     if (C.value == N.value && N.value > 6 && C.left <= N.right + reach) {
         return true;
     }
-    if (std::abs(NoteX(w.notes, candidate, w.unit) - NoteX(w.notes, first, w.unit)) <= 2 * w.unit &&
-        Notes_StemsOverlap(w.notes, first, candidate, w.halfSpace) &&
-        Notes_CloseTogether(w.notes, first, candidate, w.halfSpace)) {
+    if (std::abs(NoteX(w.arrays->notes, candidate, w.unit) - NoteX(w.arrays->notes, first, w.unit)) <=
+            2 * w.unit &&
+        Notes_StemsOverlap(w.arrays->notes, first, candidate, w.halfSpace) &&
+        Notes_CloseTogether(w.arrays->notes, first, candidate, w.halfSpace)) {
         return true;
     }
     return C.stemDown == N.stemDown && C.left < (N.left + N.right) / 2;
 }
 
 bool AddToChord(GroupWriter& w, int32_t index, ChordBuild& c) {
-    NoteRecord& n = w.notes[index];
-    const NoteRecord& N = w.notes[c.first];
+    NoteRecord& n = w.arrays->notes[index];
+    const NoteRecord& N = w.arrays->notes[c.first];
     if (n.value < N.value) {
         c.bytes[1] = static_cast<uint8_t>((c.bytes[1] & ~0x3C) | ((n.value & 0x0F) << 2));
     }
@@ -359,16 +360,16 @@ bool WriteFingerings(GroupWriter& w, const ChordBuild& c) {
                 count >= kMaxFingerDigits || !Writer_Text(w, reference, &t)) {
                 continue;
             }
-            digits[count] = t.text[0] == u'1' && t.text[1] == u'0' ? 10 : t.text[0] - u'0';
-            middles[count] = (t.top + t.bottom) / 2;
+            digits[count] = t.Text()[0] == u'1' && t.Text()[1] == u'0' ? 10 : t.Text()[0] - u'0';
+            middles[count] = (t.Top() + t.Bottom()) / 2;
             if (count == 0) {
-                left = t.left, right = t.right, top = t.top, bottom = t.bottom;
+                left = t.Left(), right = t.Right(), top = t.Top(), bottom = t.Bottom();
             } else {
-                left = std::min<int32_t>(left, t.left), right = std::max<int32_t>(right, t.right);
-                top = std::min<int32_t>(top, t.top), bottom = std::max<int32_t>(bottom, t.bottom);
+                left = std::min<int32_t>(left, t.Left()), right = std::max<int32_t>(right, t.Right());
+                top = std::min<int32_t>(top, t.Top()), bottom = std::max<int32_t>(bottom, t.Bottom());
             }
             ++count;
-            *t.kind = kTextWritten;
+            t.Kind() = kTextWritten;
         }
     }
     if (count == 0) {
@@ -408,7 +409,7 @@ bool WriteNoteTexts(GroupWriter& w, int32_t note) {
     {
         int32_t position = 0, reference = 0;
         for (int code; (code = Note_NextAttachment(w, note, &reference, 1, &position)) >= 0;) {
-            if (code == 176 && !WriteChordFrameItem(w, reference, w.notes[note].left)) {
+            if (code == 176 && !WriteChordFrameItem(w, reference, w.arrays->notes[note].left)) {
                 return false;
             }
         }
@@ -418,11 +419,11 @@ bool WriteNoteTexts(GroupWriter& w, int32_t note) {
         if (code == kTextCodeTuplet) {
             TextRef t;
             if (Writer_Text(w, reference, &t)) {
-                w.tupletText[w.notes[note].voice & 3] = reference;
-                *t.kind = kTextWritten;
+                w.tupletText[w.arrays->notes[note].voice & 3] = reference;
+                t.Kind() = kTextWritten;
             }
         } else if ((code == kTextCodeChordSymbol || (code >= 19 && code <= 28)) &&
-                   !WriteAttachedText(w, code, reference, w.notes[note].left, true)) {
+                   !WriteAttachedText(w, code, reference, w.arrays->notes[note].left, true)) {
             return false;
         }
     }
@@ -436,7 +437,7 @@ int WriteChord(GroupWriter& w, int32_t first, bool continued, bool continuedCode
     }
     ChordBuild c;
     c.first = first;
-    NoteRecord& N = w.notes[first];
+    NoteRecord& N = w.arrays->notes[first];
     c.left = N.left, c.right = N.right, c.top = N.top, c.bottom = N.bottom;
     c.tag = N.itemTag;
     WidenByMarks(w, N, c);
@@ -469,7 +470,7 @@ int WriteChord(GroupWriter& w, int32_t first, bool continued, bool continuedCode
         if (candidate < 0) {
             break;
         }
-        const NoteRecord& C = w.notes[candidate];
+        const NoteRecord& C = w.arrays->notes[candidate];
         if ((C.chordGroup == 0 || C.chordGroup != N.chordGroup) &&
             Notes_OverlapTest(w, first, candidate, w.unit, 0, StaveKind(w)) == 0) {
             break;
@@ -482,7 +483,7 @@ int WriteChord(GroupWriter& w, int32_t first, bool continued, bool continuedCode
         }
         const int result = Notes_OverlapTest(w, first, candidate, w.unit, 1, StaveKind(w));
         if (result == 1 || result == 2) {
-            w.notes[candidate].topLineY = kHeldBackMark;
+            w.arrays->notes[candidate].topLineY = kHeldBackMark;
             code = result;
             continue;
         }
@@ -528,17 +529,17 @@ bool WriteChordRun(GroupWriter& w, int32_t selected) {
         }
         continued = true;
         codeOne = code == 1;
-        const int16_t stave = w.notes[n].staveInGroup;
+        const int16_t stave = w.arrays->notes[n].staveInGroup;
         n = -1;
         int32_t bestLeft = kNoLeft;
-        for (int32_t i = 0; i < w.noteCount; ++i) {
-            NoteRecord& x = w.notes[i];
+        for (int32_t i = 0; i < w.NoteCount(); ++i) {
+            NoteRecord& x = w.arrays->notes[i];
             if (x.topLineY == kHeldBackMark) {
                 x.topLineY = 0;
             }
         }
-        for (int32_t i = 0; i < w.noteCount; ++i) {
-            const NoteRecord& x = w.notes[i];
+        for (int32_t i = 0; i < w.NoteCount(); ++i) {
+            const NoteRecord& x = w.arrays->notes[i];
             if (x.staveInGroup == stave && x.doubt <= kDoubtValid && x.left < bestLeft) {
                 n = i;
                 bestLeft = x.left;

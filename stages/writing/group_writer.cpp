@@ -84,6 +84,21 @@ bool Writer_Append(GroupWriter& w, const uint8_t* bytes, int32_t n) {
     return true;
 }
 
+int32_t WriterStream_Systems(const StreamTable& table) {
+    const uint8_t* bytes = table.base[1];
+    const int32_t used = table.used[1];
+    int32_t systems = 0;
+    for (int32_t pos = 0; bytes != nullptr && pos < used;) {
+        const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
+        if (length == 0) {
+            break;
+        }
+        systems += bytes[pos] == kEndOfSystem;
+        pos += length;
+    }
+    return systems;
+}
+
 // ---- Item rectangles ------------------------------------------------------------------------------------
 
 PageBuffer* WriterPage() {
@@ -160,47 +175,8 @@ int32_t Writer_SetScaleFor(GroupWriter& w, int32_t staveInGroup) {
 
 // ---- Text records ---------------------------------------------------------------------------------------
 
-namespace {
-
-template <typename Record>
-void FillRef(Record& r, int32_t capacity, bool line, TextRef* out) {
-    out->text = r.text;
-    out->capacity = capacity;
-    out->kind = &r.kind;
-    out->left = r.left;
-    out->top = r.top;
-    out->right = r.right;
-    out->bottom = r.bottom;
-    out->baseline = r.baseline;
-    out->style = r.style;
-    out->line = line;
-}
-
-}  // namespace
-
 bool Writer_Text(const GroupWriter& w, int32_t reference, TextRef* out) {
-    if (reference < 0 || reference >= 2 * kTextLineReference) {
-        return false;
-    }
-    if ((reference & kTextLineReference) != 0) {
-        const int32_t i = reference - kTextLineReference;
-        if (w.textLines == nullptr || w.textLineCount == nullptr || i >= *w.textLineCount) {
-            return false;
-        }
-        FillRef(w.textLines[i], kTextLineUnits, true, out);
-        return true;
-    }
-    if (w.texts == nullptr || w.textCount == nullptr || reference >= *w.textCount) {
-        return false;
-    }
-    FillRef(w.texts[reference], kTextItemUnits, false, out);
-    return true;
-}
-
-int32_t TextRef_Length(const TextRef& t) {
-    int32_t n = 0;
-    while (n < t.capacity && t.text[n] != 0) {
-        ++n;
-    }
-    return n;
+    const PageArrays& a = *w.arrays;
+    *out = TextById(reference, a.texts, a.textCount, a.textLines, a.textLineCount);
+    return out->Valid();
 }

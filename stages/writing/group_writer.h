@@ -4,10 +4,12 @@
 // item rectangles, the page units).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "assembly/chord_symbol_texts.h"
 #include "assembly/rhythm_stream.h"
+#include "assembly/texts/text_records.h"
 #include "recognition/reading/recognised_records.h"
 #include "score/stave_records.h"
 
@@ -72,21 +74,15 @@ struct ClefStateRecord {
 extern ClefStateRecord WriterClefState;
 
 struct GroupWriter {
-    // The group's records.
-    SymbolRecord* symbols = nullptr;
-    int32_t symbolCount = 0;
-    NoteRecord* notes = nullptr;
-    int32_t noteCount = 0;
-    ArcRecord* arcs = nullptr;
-    int32_t arcCount = 0;
-    LineRecord* lines = nullptr;
-    int32_t lineCount = 0;
-    TextItem* texts = nullptr;
-    int32_t* textCount = nullptr;
-    TextLine* textLines = nullptr;
-    int32_t* textLineCount = nullptr;
-    ChordFrameRecord* frames = nullptr;
-    int32_t* frameCount = nullptr;
+    // The page's records the group is written from; set before anything is written. The texts, text
+    // lines and chord frames are counted as the arrays count them now (gathering the group's texts adds
+    // to them); the other counts are kept within their arrays, so that a damaged count reads no record
+    // past them.
+    PageArrays* arrays = nullptr;
+    int32_t SymbolCount() const { return std::clamp(arrays->symbolCount, 0, kSymbolsAllocated); }
+    int32_t NoteCount() const { return std::clamp(arrays->noteCount, 0, kNotesAllocated); }
+    int32_t ArcCount() const { return std::clamp(arrays->arcCount, 0, kArcsAllocated); }
+    int32_t LineCount() const { return std::clamp(arrays->lineCount, 0, kLinesAllocated); }
     const StaveRecord* staves = nullptr;
     int32_t first = 0;
     int32_t staveCount = 0;
@@ -136,6 +132,9 @@ int32_t WriterStream_Length(int slot);
 uint8_t* WriterStream_Bytes(int slot);
 // The group writer's forms: a failure marks the group failed.
 bool Writer_Append(GroupWriter& w, const uint8_t* bytes, int32_t n);
+struct StreamTable;
+// The systems a table's stream 1 holds: its end-of-system items.
+int32_t WriterStream_Systems(const StreamTable& table);
 
 // ---- Item rectangles ------------------------------------------------------------------------------------
 // The page buffer whose item table receives the rectangles: the page being read.
@@ -159,19 +158,5 @@ uint8_t SignMagnitudeByte(int32_t value);
 int32_t Writer_SetScaleFor(GroupWriter& w, int32_t staveInGroup);
 
 // ---- Text records ---------------------------------------------------------------------------------------
-// A text item or text line seen through one shape.
-struct TextRef {
-    char16_t* text = nullptr;
-    int32_t capacity = 0;
-    uint8_t* kind = nullptr;
-    int16_t left = 0;
-    int16_t top = 0;
-    int16_t right = 0;
-    int16_t bottom = 0;
-    int16_t baseline = 0;
-    int16_t style = 0;
-    bool line = false;
-};
 // The text a reference names (bit 12: a text line); false for a reference outside the arrays.
 bool Writer_Text(const GroupWriter& w, int32_t reference, TextRef* out);
-int32_t TextRef_Length(const TextRef& t);

@@ -23,8 +23,8 @@ bool Pending(const NoteRecord& n) {
 // value, stem side and beam flags.
 void PositionRange(const GroupWriter& w, const NoteRecord& x, int32_t* low, int32_t* high) {
     *low = *high = x.position;
-    for (int32_t i = 0; i < w.noteCount; ++i) {
-        const NoteRecord& n = w.notes[i];
+    for (int32_t i = 0; i < w.NoteCount(); ++i) {
+        const NoteRecord& n = w.arrays->notes[i];
         if (&n == &x || !Pending(n) || n.staveInGroup != x.staveInGroup || n.right < x.left ||
             n.left > x.right || n.value != x.value || n.stemDown != x.stemDown ||
             n.beamFlags[0] != x.beamFlags[0] || n.beamFlags[1] != x.beamFlags[1]) {
@@ -61,8 +61,8 @@ int Note_AccidentalCode(const NoteRecord* notes, int32_t index) {
 }
 
 int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, int mode, int staveKind) {
-    const NoteRecord& A = w.notes[a];
-    const NoteRecord& B = w.notes[b];
+    const NoteRecord& A = w.arrays->notes[a];
+    const NoteRecord& B = w.arrays->notes[b];
     const bool hand = RecogScale.HandwrittenPage;
     int32_t aL = A.left, aR = A.right, bL = B.left, bR = B.right;
     // 1. Ranges.
@@ -116,8 +116,8 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
     }
     // 4. A bar line between them.
     if (T > 0) {
-        for (int32_t i = 0; i < w.symbolCount; ++i) {
-            const SymbolRecord& s = w.symbols[i];
+        for (int32_t i = 0; i < w.SymbolCount(); ++i) {
+            const SymbolRecord& s = w.arrays->symbols[i];
             if (s.kind == 48 && s.doubt <= kDoubtValid && s.staveInGroup == A.staveInGroup &&
                 s.right >= A.right && s.left <= B.left) {
                 T = std::min(T, 0);
@@ -174,12 +174,12 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
     }
     // 9. Apart: close stems only, then by beams.
     const int32_t limit = std::min({(aR - aL) / 4, (bR - bL) / 4, 3 * unit});
-    if (std::abs(NoteX(w.notes, a, unit) - NoteX(w.notes, b, unit)) > limit) {
+    if (std::abs(NoteX(w.arrays->notes, a, unit) - NoteX(w.arrays->notes, b, unit)) > limit) {
         return 0;
     }
     if (mode == 1 && stemsDiffer) {
-        for (int32_t i = 0; i < w.noteCount; ++i) {
-            const NoteRecord& n = w.notes[i];
+        for (int32_t i = 0; i < w.NoteCount(); ++i) {
+            const NoteRecord& n = w.arrays->notes[i];
             if (n.doubt <= kDoubtValid && n.staveInGroup == A.staveInGroup && n.left > bL && n.left < bR) {
                 return 0;
             }

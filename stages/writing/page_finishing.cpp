@@ -298,18 +298,7 @@ Signature SignatureAt(int32_t system, bool recognitionSide, int32_t streams) {
 }
 
 int32_t ScoreSystemCount() {
-    const uint8_t* bytes = ScoreStreamTable.base[1];
-    const int32_t used = ScoreStreamTable.used[1];
-    int32_t systems = 0;
-    for (int32_t pos = 0; bytes != nullptr && pos < used;) {
-        const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
-        if (length == 0) {
-            break;
-        }
-        systems += bytes[pos] == kEndOfSystem;
-        pos += length;
-    }
-    return systems;
+    return WriterStream_Systems(ScoreStreamTable);
 }
 
 // ---- Steps 2 and 3 ------------------------------------------------------------------------------------

@@ -53,18 +53,7 @@ void ReadTimeSignatures(const StreamTable& table, int slot, int32_t* bars, int32
 
 // The stave groups of the page already closed: the end-of-bar bytes of stream 1.
 int32_t SystemsWritten() {
-    const uint8_t* bytes = RecogStreamTable.base[1];
-    const int32_t used = RecogStreamTable.used[1];
-    int32_t systems = 0;
-    for (int32_t pos = 0; bytes != nullptr && pos < used;) {
-        const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
-        if (length == 0) {
-            break;
-        }
-        systems += bytes[pos] == kEndOfSystem;
-        pos += length;
-    }
-    return systems;
+    return WriterStream_Systems(RecogStreamTable);
 }
 
 bool WriteStartItem(GroupWriter& w) {
@@ -100,12 +89,12 @@ bool WriteStartItem(GroupWriter& w) {
 int32_t SelectNext(GroupWriter& w, int32_t staveNumber) {
     int32_t note = -1, noteKey = 0;
     Writer_SetScaleFor(w, static_cast<int16_t>(staveNumber));
-    for (int32_t i = 0; i < w.noteCount; ++i) {
-        const NoteRecord& n = w.notes[i];
+    for (int32_t i = 0; i < w.NoteCount(); ++i) {
+        const NoteRecord& n = w.arrays->notes[i];
         if (n.staveInGroup != staveNumber || n.doubt > kDoubtValid) {
             continue;
         }
-        const int32_t key = (NoteX(w.notes, i, w.unit) + (n.left + n.right) / 2) / 2;
+        const int32_t key = (NoteX(w.arrays->notes, i, w.unit) + (n.left + n.right) / 2) / 2;
         if (note < 0 || key < noteKey) {
             note = i;
             noteKey = key;
@@ -113,8 +102,8 @@ int32_t SelectNext(GroupWriter& w, int32_t staveNumber) {
     }
     int32_t symbol = -1;
     int32_t best = note >= 0 ? kSymbolLeftLimit : 0;
-    for (int32_t i = 0; i < w.symbolCount; ++i) {
-        const SymbolRecord& s = w.symbols[i];
+    for (int32_t i = 0; i < w.SymbolCount(); ++i) {
+        const SymbolRecord& s = w.arrays->symbols[i];
         if (s.staveInGroup != staveNumber || s.doubt > kDoubtValid) {
             continue;
         }
@@ -123,17 +112,17 @@ int32_t SelectNext(GroupWriter& w, int32_t staveNumber) {
                 symbol = i;
                 best = s.left;
             }
-        } else if (s.left < best && (s.left + s.right) / 2 <= w.notes[note].left) {
+        } else if (s.left < best && (s.left + s.right) / 2 <= w.arrays->notes[note].left) {
             symbol = i;
             best = s.left;
         }
     }
     if (symbol >= 0) {
-        Writer_SetScaleFor(w, w.symbols[symbol].staveInGroup);
+        Writer_SetScaleFor(w, w.arrays->symbols[symbol].staveInGroup);
         return symbol;
     }
     if (note >= 0) {
-        Writer_SetScaleFor(w, w.notes[note].staveInGroup);
+        Writer_SetScaleFor(w, w.arrays->notes[note].staveInGroup);
         return -2 - note;
     }
     return -1;
@@ -190,20 +179,7 @@ bool FinishStaveGroup(PageArrays* arrays, const StaveRecord* staves, int32_t fir
         return true;
     }
     GroupWriter w;
-    w.symbols = arrays->symbols;
-    w.symbolCount = std::clamp(arrays->symbolCount, 0, kSymbolsAllocated);
-    w.notes = arrays->notes;
-    w.noteCount = std::clamp(arrays->noteCount, 0, kNotesAllocated);
-    w.arcs = arrays->arcs;
-    w.arcCount = std::clamp(arrays->arcCount, 0, kArcsAllocated);
-    w.lines = arrays->lines;
-    w.lineCount = std::clamp(arrays->lineCount, 0, kLinesAllocated);
-    w.texts = arrays->texts;
-    w.textCount = &arrays->textCount;
-    w.textLines = arrays->textLines;
-    w.textLineCount = &arrays->textLineCount;
-    w.frames = arrays->frames;
-    w.frameCount = &arrays->frameCount;
+    w.arrays = arrays;
     w.staves = staves;
     w.first = first;
     w.staveCount = staveCount;
@@ -247,7 +223,7 @@ bool FinishStaveGroup(PageArrays* arrays, const StaveRecord* staves, int32_t fir
         PageFinishing_Reset();
     }
     const int32_t entries = PageItems_Count();
-    TextItems_Collect(w.texts, w.textCount, w.textLines, w.textLineCount);
+    TextItems_Collect(w.arrays->texts, &w.arrays->textCount, w.arrays->textLines, &w.arrays->textLineCount);
     PageFinishing_NoteGroupTexts(system, PageItems_Count() - entries);
     if (!w.noteListMode) {
         for (int slot = 1; slot < n; ++slot) {

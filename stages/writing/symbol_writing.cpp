@@ -91,12 +91,12 @@ bool Put(GroupWriter& w, uint8_t a, uint8_t b) {
 }
 
 bool WriteTimeFromDigits(GroupWriter& w, int32_t index, const SymbolGeometry& g) {
-    const SymbolRecord& s = w.symbols[index];
+    const SymbolRecord& s = w.arrays->symbols[index];
     std::vector<int> upper, lower;
     int32_t lastUpper = -1, lastLower = -1, previous = s.left;
     int32_t left = s.left, right = s.right;
-    for (int32_t i = index; i < w.symbolCount; ++i) {
-        SymbolRecord& d = w.symbols[i];
+    for (int32_t i = index; i < w.SymbolCount(); ++i) {
+        SymbolRecord& d = w.arrays->symbols[i];
         if (d.staveInGroup != s.staveInGroup || d.doubt > kDoubtValid) {
             continue;
         }
@@ -175,7 +175,7 @@ bool WriteRest(GroupWriter& w, int32_t index, const SymbolGeometry& g) {
     if (!WriteStartPlaceholders(w)) {
         return false;
     }
-    const SymbolRecord& s = w.symbols[index];
+    const SymbolRecord& s = w.arrays->symbols[index];
     const bool multiBar = s.kind == 74;
     const int32_t left = multiBar ? (s.left + s.right) / 2 : s.left;
     int32_t position = 0, reference = 0;
@@ -221,7 +221,7 @@ bool WriteRest(GroupWriter& w, int32_t index, const SymbolGeometry& g) {
             TextRef t;
             if (Writer_Text(w, reference, &t)) {
                 w.tupletText[s.voice & 3] = reference;
-                *t.kind = kTextWritten;
+                t.Kind() = kTextWritten;
             }
         } else if ((code == kTextCodeChordSymbol || (code >= 19 && code <= 28 && code != 23)) &&
                    !WriteAttachedText(w, code, reference, left, false)) {
@@ -232,7 +232,7 @@ bool WriteRest(GroupWriter& w, int32_t index, const SymbolGeometry& g) {
 }
 
 bool Dispatch(GroupWriter& w, int32_t index) {
-    const SymbolRecord s = w.symbols[index];
+    const SymbolRecord s = w.arrays->symbols[index];
     const int kind = s.kind;
     if (kind < 1 || kind > 74) {
         return true;
@@ -290,7 +290,7 @@ bool Dispatch(GroupWriter& w, int32_t index) {
 
 bool WriteSymbol(GroupWriter& w, int32_t index) {
     const bool ok = Dispatch(w, index) && !w.failed;
-    w.symbols[index].doubt = kDoubtWritten;
+    w.arrays->symbols[index].doubt = kDoubtWritten;
     w.noSymbolYet = false;
     if (!ok) {
         w.failed = true;

@@ -249,16 +249,17 @@ bool WriteAttachedText(GroupWriter& w, int code, int32_t reference, int32_t owne
     if (w.failed || !Writer_Text(w, reference, &t)) {
         return !w.failed;
     }
-    if (code == kTextCodeTempo && !t.line && t.text[0] == kNoteSignCode) {
-        TempoMark_DefaultText(&w.texts[reference], w.numerator, w.denominatorCode);
+    if (code == kTextCodeTempo && t.line == nullptr && t.Text()[0] == kNoteSignCode) {
+        TempoMark_DefaultText(&w.arrays->texts[reference], w.numerator, w.denominatorCode);
     }
-    const int32_t dx = TruncateHalfMm(t.left - ownerLeft);
-    const double dyPixels = StaveMiddle(w) - t.baseline;
+    const int32_t dx = TruncateHalfMm(t.Left() - ownerLeft);
+    const double dyPixels = StaveMiddle(w) - t.Baseline();
     Bytes b;
     if (code == kTextCodeChordSymbol) {
-        const int32_t dy = t.line && ownerIsNote ? RoundHalfMm(dyPixels) : TruncateHalfMm(dyPixels);
+        const int32_t dy =
+            t.line != nullptr && ownerIsNote ? RoundHalfMm(dyPixels) : TruncateHalfMm(dyPixels);
         uint8_t n1 = 0, n2 = 0;
-        ChordNameBytes(t.text, t.capacity, &n1, &n2);
+        ChordNameBytes(t.Text(), t.Capacity(), &n1, &n2);
         b.push_back(kChordSymbolFirstByte);
         PutLength(b, kChordSymbolLength);
         b.insert(b.end(), {SignMagnitudeByte(dx), SignMagnitudeByte(dy), 2, 0, 0, n1, n2});
@@ -271,29 +272,29 @@ bool WriteAttachedText(GroupWriter& w, int code, int32_t reference, int32_t owne
         const int32_t fixed = styled ? 3 : 2;
         // The length field counts the text: a longer text is cut to what it can count, so that the next
         // item is never read from inside this one.
-        const Bytes text = EncodeText(t.text, TextRef_Length(t), TextRoom(fixed));
+        const Bytes text = EncodeText(t.Text(), t.Length(), TextRoom(fixed));
         b.push_back(first);
         PutLength(b, static_cast<int32_t>(text.size()) + fixed);
         b.push_back(SignMagnitudeByte(dx));
         b.push_back(SignMagnitudeByte(TruncateHalfMm(dyPixels)));
         if (styled) {
-            b.push_back(static_cast<uint8_t>(t.style));
+            b.push_back(static_cast<uint8_t>(t.Style()));
         }
         b.insert(b.end(), text.begin(), text.end());
     }
     if (!Writer_Append(w, b.data(), static_cast<int32_t>(b.size()))) {
         return false;
     }
-    PageItems_Add(t.left, t.right, t.top, t.bottom, false, 0);
-    *t.kind = kTextWritten;
+    PageItems_Add(t.Left(), t.Right(), t.Top(), t.Bottom(), false, 0);
+    t.Kind() = kTextWritten;
     return true;
 }
 
 bool WriteChordFrameItem(GroupWriter& w, int32_t frame, int32_t ownerLeft) {
-    if (w.failed || w.frames == nullptr || w.frameCount == nullptr || frame < 0 || frame >= *w.frameCount) {
+    if (w.failed || w.arrays->frames == nullptr || frame < 0 || frame >= w.arrays->frameCount) {
         return !w.failed;
     }
-    const ChordFrameRecord& f = w.frames[frame];
+    const ChordFrameRecord& f = w.arrays->frames[frame];
     const bool named = f.name[0] != 0;
     uint8_t f1 = named ? 2 : 0, f2 = 0, f3 = 0;
     if (f.baseFret != kNoFrame) {

@@ -2,7 +2,7 @@
 // stages per stave and the stave-group pipeline), in a fresh home of its own, and prints what each stave
 // group holds just before it is written, one tab-separated line a record:
 //   group     first stave, staves in the group
-//   symbol    page stave, kind, value, left, right, doubt
+//   symbol    page stave, kind, value, left, right, doubt, top and bottom position codes
 //   note      page stave, left, right, staff position, value, dots, doubt, confidence, and the marks as
 //             code:left-right joined by commas ("-" for none)
 //   mark      page stave, the note's number among the stave's notes above (from 1; 0 for a rest symbol),
@@ -21,6 +21,7 @@
 
 #include "assembly/angle_tables.h"
 #include "assembly/texts/text_records.h"
+#include "assembly/texts/word_lists.h"
 #include "documents/page_store.h"
 #include "documents/page_store_lock.h"
 #include "documents/page_store_services.h"
@@ -33,6 +34,7 @@
 #include "recognition/reading/stave_group.h"
 #include "recognition/staves/stave_finding.h"
 #include "recognition/templates/recognition_data.h"
+#include "score/instrument_name_lists.h"
 #include "score/stave_services.h"
 
 namespace {
@@ -82,8 +84,8 @@ bool DumpGroup(StaveGroupContext* g) {
             for (int32_t i = 0; i < a.symbolCount && i < kMaxSymbols; ++i) {
                 const SymbolRecord& r = a.symbols[i];
                 if (r.staveInGroup == n) {
-                    std::printf("symbol\t%d\t%d\t%d\t%d\t%d\t%d\n", stave, r.kind, r.value, r.left, r.right,
-                                r.doubt);
+                    std::printf("symbol\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", stave, r.kind, r.value, r.left,
+                                r.right, r.doubt, r.topCode, r.bottomCode);
                 }
             }
             for (int32_t i = 0; i < a.noteCount && i < kMaxNotes; ++i) {
@@ -160,6 +162,9 @@ int main(int argc, char** argv) {
     int status = 1;
     if (RecognitionData_Load()) {
         InitAngleTables();
+        // The word lists the text passes look words up in, as the program loads them at start-up.
+        InstrumentNameLists_Load();
+        TextWordLists_Load();
         PageStore_Lock(nullptr);
         ClearTempFolders();
         ReadPagesIndex();

@@ -111,8 +111,14 @@ Glyph Render(FT_Face face, FT_UInt index, int pixelSize, int dx = 0, int dy = 0)
     return g;
 }
 
+// A name the font does not hold would give its empty glyph 0, a template that matches anything: stop.
 FT_UInt Named(FT_Face face, const char* name) {
-    return FT_Get_Name_Index(face, const_cast<char*>(name));
+    const FT_UInt index = FT_Get_Name_Index(face, const_cast<char*>(name));
+    if (index == 0) {
+        std::fprintf(stderr, "make_template_data: the font has no glyph %s\n", name);
+        std::exit(1);
+    }
+    return index;
 }
 
 // The pixel size at which the font's black notehead is one gap high.
@@ -293,9 +299,9 @@ struct BlockEntry {
 };
 // The filled head's renders hold heads in spaces and on lines (a ledger line through them) alike.
 constexpr BlockEntry kBlockEntries[] = {
-    {"noteheads.s2", 255, 1, 0x20},   {"noteheads.s1", 255, 2, 0x20},    {"scripts.staccato", 253, 149, 0},
-    {"scripts.tenuto", 253, 155, 0},  {"scripts.ufermata", 253, 144, 0}, {"scripts.sforzato", 253, 152, 0},
-    {"scripts.marcato", 253, 153, 0},
+    {"noteheads.s2", 255, 1, 0x20},    {"noteheads.s1", 255, 2, 0x20},    {"scripts.staccato", 253, 149, 0},
+    {"scripts.tenuto", 253, 155, 0},   {"scripts.ufermata", 253, 144, 0}, {"scripts.sforzato", 253, 152, 0},
+    {"scripts.umarcato", 253, 153, 0}, {"scripts.dmarcato", 253, 154, 0}, {"scripts.dfermata", 253, 145, 0},
 };
 
 // A head as the notehead stage meets it on a page, cut at the head's own box: with or without its stem

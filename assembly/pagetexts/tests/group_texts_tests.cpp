@@ -62,6 +62,23 @@ TEST_F(GroupTextsTest, PageTextsOfTheLastGroup) {
     EXPECT_EQ(items[2].kind, kTextKindComposer);
 }
 
+// Under the last stave, a word on a row of syllables that is no syllable itself, or a sign read as
+// letters between the stave and the syllables, is no page foot text: the syllables keep their notes. A
+// text under the syllables still is the page foot.
+TEST_F(GroupTextsTest, WordsAmongTheLastSyllablesAreNoPageFoot) {
+    OneSystem();
+    Note(505, 530, 1);
+    Note(705, 730, 1);
+    items = {Text<TextItem>(u"la", 500, 665, 540, 695), Text<TextItem>(u"Hmm", 700, 665, 760, 695),
+             Text<TextItem>(u"YY", 900, 645, 950, 660), Text<TextItem>(u"Printed here", 800, 900, 1200, 940)};
+    Interpret();
+    EXPECT_EQ(items[0].kind, kTextKindLyric);
+    EXPECT_EQ(items[1].kind, kTextKindNote);
+    EXPECT_NE(items[2].kind, kTextKindPageFoot);
+    EXPECT_EQ(items[3].kind, kTextKindPageFoot);
+    EXPECT_EQ(notes[0].markCount, 1);
+}
+
 TEST_F(GroupTextsTest, PageTextsWaitForTheLastGroup) {
     items = {Text<TextItem>(u"Sonata in D", 800, 100, 1600, 200),
              Text<TextItem>(u"J. Brahms", 1900, 300, 2400, 340)};
@@ -164,6 +181,11 @@ TEST_F(GroupTextsTest, WordsOverNotesDropTheTextOrTheNote) {
         {u"abc", 6, 50, 0, false, true},   // a minim was letters
         {u"st", 5, 50, 1, false, true},    // two consonants over a grace note
         {u"st", 5, 50, 0, true, false},
+        // One sign is the note read as a letter: a semibreve as "o", a grace note as "i" or "x".
+        {u"o", 7, 98, 0, true, false},
+        {u"i", 3, 99, 1, true, false},
+        {u"x", 3, 50, 1, true, false},
+        {u"oo", 7, 98, 0, false, true},
     };
     for (const auto& c : cases) {
         noteCount = 0;

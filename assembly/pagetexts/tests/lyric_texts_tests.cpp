@@ -49,6 +49,16 @@ TEST_F(LyricTextsTest, SyllablesAreMendedAndAttached) {
          u"\x0F"
          u"a_"},
         {u"la", u"la"},
+        // A verse number in front of the verse's first syllable goes; its style marks stay.
+        {u"1.Tra-", u"Tra-"},
+        {u"2. long", u"long"},
+        {u"\x0D"
+         u"10.\x0E"
+         u"la",
+         u"\x0D\x0E"
+         u"la"},
+        {u"123.la", u"123.la"},
+        {u"1.-", u"1.-"},
     };
     for (const auto& c : cases) {
         items = {Syllable(c.text)};

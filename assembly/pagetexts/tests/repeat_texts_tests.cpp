@@ -197,6 +197,48 @@ TEST_F(RepeatTextsTest, PedalMarkOverASyllableGivesWayToIt) {
     EXPECT_EQ(items[1].kind, kTextKindConsumed);
 }
 
+// A flat pedal line of the engine on a row of syllables is a sign of the lyrics. Between a syllable and
+// a word ("Tra - ra!") it is their hyphen: the left syllable takes it, once. Beside a syllable, or low
+// inside one, it is consumed all the same (the full stop of a verse number "1." read as a page number).
+// Standing upright, read as an ornament, or with no syllable beside it, it is no sign of the lyrics.
+TEST_F(RepeatTextsTest, PedalLineOnARowOfSyllablesIsASignOfTheLyrics) {
+    Note(505, 517, 0);
+    Note(705, 717, 0);
+    const struct {
+        std::u16string word, left;
+        uint8_t leftKind;
+        int leftRight;
+        std::u16string right;
+        uint8_t rightKind;
+        int top, bottom;
+        bool consumed;
+        std::u16string after;
+    } cases[] = {
+        {u"PEDALVARIABLE", u"Tra", kTextKindLyric, 560, u"ra!", kTextKindLyric, 464, 467, true, u"Tra-"},
+        {u"PEDALVARIABLE", u"la-", kTextKindLyric, 560, u"li", kTextKindLyric, 464, 467, true, u"la-"},
+        {u"PEDALENGAGE", u"Tra", kTextKindLyric, 560, u"ra!", 0, 464, 467, true, u"Tra-"},
+        {u"PEDALVARIABLE", u"Tra", kTextKindLyric, 560, u"", kTextKindLyric, 464, 467, true, u"Tra"},
+        {u"PEDALVARIABLE", u"1.", kTextKindPageNumber, 560, u"This", kTextKindLyric, 460, 469, true, u"1."},
+        {u"PEDALVARIABLE", u"1.", kTextKindPageNumber, 560, u"This", 0, 460, 469, false, u"1."},
+        {u"PEDALVARIABLE", u"Tralala", kTextKindLyric, 650, u"", 0, 474, 478, true, u"Tralala"},
+        {u"PEDALVARIABLE", u"Tra", kTextKindLyric, 560, u"ra!", kTextKindLyric, 450, 480, false, u"Tra"},
+        {u"TRILL", u"Tra", kTextKindLyric, 560, u"ra!", kTextKindLyric, 464, 467, false, u"Tra"},
+    };
+    for (const auto& c : cases) {
+        items = {Text<TextItem>(c.left, 480, 440, c.leftRight, 480, c.leftKind),
+                 Text<TextItem>(c.right, 690, 440, 760, 480, c.rightKind),
+                 Text<TextItem>(u"\xFFFE" + c.word, 620, c.top, 634, c.bottom, 0, kTextFromEngine)};
+        notes[0].markCount = notes[1].markCount = 0;
+        const std::string name(c.word.begin(), c.word.end());
+        Pedal(2);
+        EXPECT_EQ(items[2].kind == kTextKindConsumed, c.consumed) << name << " " << int(c.leftKind);
+        EXPECT_EQ(TextAt(0), c.after) << name;
+        if (c.consumed) {
+            EXPECT_EQ(notes[0].markCount + notes[1].markCount, 0) << name;
+        }
+    }
+}
+
 TEST_F(RepeatTextsTest, ANoteWithoutRoomPassesTheMarkOn) {
     NoteRecord& full = Note(505, 517, 0);
     full.markCount = kMaxMarks;

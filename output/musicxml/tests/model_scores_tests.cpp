@@ -221,6 +221,25 @@ std::vector<ModelCase> Cases() {
          {"<kind>half-diminished</kind>", "<root-alter>-1</root-alter>", "<kind>minor-seventh</kind>",
           "<bass-step>E</bass-step>", "<degree-value>5</degree-value>"},
          {"<degree-value>9</degree-value>"}});
+    // Head bytes keep the accidental as 1 natural, 2 sharp, 3 flat, 4 double sharp, 5 double flat,
+    // 6 natural-sharp, 7 natural-flat; a head without one takes what the bar holds for its step.
+    cases.push_back({"accidentals",
+                     [](OutputTest& t) {
+                         auto b = [](int accidental) {
+                             ChordSpec c = Heads({16}, 5);
+                             c.accidentals = {accidental};
+                             return Chord(c);
+                         };
+                         static_cast<ModelScoresTest&>(t).Build(
+                             {StaveSpec{Join({Clef(1), Time(4, 5), b(2), b(0), b(3), b(5), Bar(0), b(4), b(1),
+                                              b(6), b(7), Bar(0), kSystemEnd, kStreamEnd})}});
+                     },
+                     {"B14 1/4 v1", "B14 1/4 v1", "B-14 1/4 v1", "B-24 1/4 v1", "B24 1/4 v1", "B4 1/4 v1",
+                      "B14 1/4 v1", "B-14 1/4 v1"},
+                     {"<accidental>sharp</accidental>", "<accidental>flat</accidental>",
+                      "<accidental>flat-flat</accidental>", "<accidental>double-sharp</accidental>",
+                      "<accidental>natural</accidental>", "<accidental>natural-sharp</accidental>",
+                      "<accidental>natural-flat</accidental>"}});
     cases.push_back(
         {"systems_and_padding",
          [](OutputTest& t) {

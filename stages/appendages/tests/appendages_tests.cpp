@@ -105,6 +105,37 @@ protected:
         Fill(x - 1, y + 6, x + 13, y + 9);
     }
 
+    // A flat whose bowl fills the window at row y - 10: the stem reaches a gap above it.
+    void Flat(int x, int y) {
+        Fill(x, y - 30, x + 2, y + 9);
+        Fill(x + 2, y - 4, x + 11, y - 1);
+        Fill(x + 9, y - 4, x + 11, y + 6);
+        Fill(x + 2, y + 6, x + 9, y + 9);
+    }
+    // A natural: the left stem reaches up, the right one down, two bars between.
+    void Natural(int x, int y) {
+        Fill(x, y - 30, x + 2, y + 9);
+        Fill(x + 10, y - 9, x + 12, y + 30);
+        Fill(x, y - 8, x + 12, y - 5);
+        Fill(x, y + 5, x + 12, y + 8);
+    }
+    void Draw(int16_t cls, int x, int y) {
+        if (cls == kMarkNatural) {
+            Natural(x, y);
+        } else if (cls == kMarkSharp) {
+            Sharp(x, y);
+        } else if (cls == kMarkFlat) {
+            Flat(x, y);
+        }
+    }
+    void Clear(int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                bits_[size_t(y * rowBytes_ + x / 8)] &= uint8_t(~(1 << (x % 8)));
+            }
+        }
+    }
+
     TemplateBlock saved_;
     std::vector<uint8_t> records_;
     int width_ = 0, height_ = 0, rowBytes_ = 0;
@@ -194,6 +225,46 @@ TEST_F(AppendagesTest, AccidentalLeftOfTheHeadAndTheSmallNotesReach) {
         ASSERT_TRUE(Run());
         const bool found = notes_[0].markCount > 0 && notes_[0].marks[0].code == kMarkSharp;
         EXPECT_EQ(found, c.found) << "sharp at " << c.sharpX << (c.small ? " small" : "");
+        TearDown();
+        SetUp();
+    }
+}
+
+// A compound accidental: the scan from the head meets its right part first; the natural or flat left
+// of it opens the pair, and the note gets one mark spanning both.
+TEST_F(AppendagesTest, CompoundAccidentalsSpanBothParts) {
+    struct Case {
+        const char* what;
+        int16_t leftPart, rightPart;  // the class drawn, 0 for none
+        int rightX, head;
+        int16_t code;
+        int left, right;
+    };
+    const Case cases[] = {
+        {"natural + sharp", kMarkNatural, kMarkSharp, 343, 380, kMarkNaturalSharp, 319, 362},
+        {"flat + flat", kMarkFlat, kMarkFlat, 340, 375, kMarkFlatFlat, 319, 359},
+        {"natural + flat", kMarkNatural, kMarkFlat, 340, 375, kMarkNaturalFlat, 319, 359},
+        {"a lone flat", 0, kMarkFlat, 340, 375, kMarkFlat, 339, 359},
+        {"a lone sharp", 0, kMarkSharp, 343, 380, kMarkSharp, 342, 362},
+    };
+    for (const Case& c : cases) {
+        // The templates come from drawings of their own, wiped before the note is read.
+        Natural(560, 100);
+        AddTemplate(kMarkNatural, 559, 90, 20, 20);
+        Sharp(600, 100);
+        AddTemplate(kMarkSharp, 599, 90, 20, 20);
+        Flat(630, 100);
+        AddTemplate(kMarkFlat, 629, 90, 20, 20);
+        Clear(540, 60, 660, 140);
+        Draw(c.leftPart, 320, 100);
+        Draw(c.rightPart, c.rightX, 100);
+        Head(c.head, 16).confidence = 100;
+        ASSERT_TRUE(Run());
+        ASSERT_GE(notes_[0].markCount, 1) << c.what;
+        const NoteMark& m = notes_[0].marks[0];
+        EXPECT_EQ(m.code, c.code) << c.what;
+        EXPECT_NEAR(m.left, c.left, 2) << c.what;
+        EXPECT_NEAR(m.right, c.right, 2) << c.what;
         TearDown();
         SetUp();
     }

@@ -226,6 +226,41 @@ TEST_F(BarlinePassTest, TransposingStavesKeepTheirKeys) {
     }
 }
 
+// One sharp or flat at the clef's key position with a head at its own position right after it is that
+// note's accidental, not a key: the stave keeps its hidden key and the note stays.
+TEST_F(BarlinePassTest, ALoneAccidentalBeforeItsHeadIsNotAKey) {
+    struct Case {
+        const char* what;
+        int kind, left, noteTop;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"a sharp on the top line, the F right after it", 17, 72, 90, "16:8:46-47@0 "},
+        {"a flat on the middle line, the B right after it", 16, 72, 130, "16:8:46-47@0 "},
+        {"the F three gaps on: a key", 17, 110, 90, "17:1:50-60@0 "},
+        {"right after it, but a space lower: a key", 17, 72, 100, "17:1:50-60@0 "},
+        {"a flat with an F after it: a key", 16, 72, 90, "16:1:50-60@0 "},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        noteCount_ = 0;
+        System(1);
+        Add(c.kind, 0, 50, 60, 1);
+        Note(0, c.left).top = static_cast<int16_t>(c.noteTop);
+        Run();
+        EXPECT_EQ(Of(16, 17), c.keys) << c.what;
+        EXPECT_EQ(noteCount_, 1) << c.what;
+    }
+    // Two accidentals are a key whatever follows them.
+    count_ = 0;
+    noteCount_ = 0;
+    System(1);
+    Add(17, 0, 50, 70, 2);
+    Note(0, 80).top = 90;
+    Run();
+    EXPECT_EQ(Of(16, 17), "17:2:50-70@0 ");
+}
+
 // Key counts the parser could give beyond 7 take no part in the vote; hidden keys follow clefs with none.
 TEST_F(BarlinePassTest, ImpossibleKeyCountsDoNotVote) {
     System(2);

@@ -2,107 +2,43 @@
 // test suite rendered at 300 dpi by LilyPond (tools/barline_test_pages/make_barline_test_pages.sh; 01a
 // is the sample page), each read whole by read_dump, whose records of each stave group before it is
 // written are compared with what LilyPond set. The pages are read side by side, each in a home of its own.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/read_dump/read_dump_runner.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Symbol {
-    int stave, kind, value, left, right;
-};
-struct Note {
-    int stave, left, right, position, value, dots;
-    std::vector<int> marks;
-};
-// The records of each group (system) of a page, in order.
-using Systems = std::vector<std::vector<Symbol>>;
-using SystemNotes = std::vector<std::vector<Note>>;
-
-const std::string kSource = TESSARELLE_SOURCE_DIR;
+using Symbol = DumpSymbol;
+using Note = DumpNote;
 
 std::string PagePath(const std::string& page) {
-    return page == "01a" ? kSource + "/samples/page.tif"
-                         : kSource + "/stages/barlines/tests/data/" + page + ".tif";
+    const std::string& source = ReadDump_SourceDir();
+    return page == "01a" ? source + "/samples/page.tif"
+                         : source + "/stages/barlines/tests/data/" + page + ".tif";
 }
 
 class RealPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string tool = std::string(TESSARELLE_BIN_DIR) + "/read_dump";
-        if (!fs::exists(tool)) {
+        if (!ReadDump_Built()) {
             return;
         }
-        char pattern[] = "/tmp/barline-pages-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const std::string out = pattern;
-        std::map<std::string, pid_t> running;
+        ReadDumpRunner runner("barline-pages");
+        ASSERT_TRUE(runner.Ready());
+        std::map<std::string, std::string> paths;
         for (const char* page : {"01a", "33a", "13a", "45b", "45c", "03d"}) {
-            std::string path = PagePath(page);
-            std::vector<char*> argv = {const_cast<char*>(tool.c_str()), path.data(), nullptr};
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, (out + "/" + page + ".txt").c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            pid_t pid = 0;
-            if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-                running[page] = pid;
-            }
-            posix_spawn_file_actions_destroy(&actions);
+            paths[page] = PagePath(page);
         }
-        for (const auto& [page, pid] : running) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            std::ifstream in(out + "/" + page + ".txt");
-            Systems systems;
-            SystemNotes notes;
-            std::string line;
-            while (std::getline(in, line)) {
-                std::istringstream fields(line);
-                std::string what;
-                fields >> what;
-                if (what == "group") {
-                    systems.emplace_back();
-                    notes.emplace_back();
-                } else if (what == "note" && !notes.empty()) {
-                    Note n{};
-                    int doubt = 0, confidence = 0;
-                    std::string marks;
-                    fields >> n.stave >> n.left >> n.right >> n.position >> n.value >> n.dots >> doubt >>
-                        confidence >> marks;
-                    std::istringstream list(marks);
-                    std::string mark;
-                    while (std::getline(list, mark, ',')) {
-                        if (mark != "-") {
-                            n.marks.push_back(std::stoi(mark));
-                        }
-                    }
-                    notes.back().push_back(n);
-                } else if (what == "symbol" && !systems.empty()) {
-                    Symbol s{};
-                    fields >> s.stave >> s.kind >> s.value >> s.left >> s.right;
-                    systems.back().push_back(s);
-                }
-            }
-            pages_[page] = systems;
-            notes_[page] = notes;
+        for (const auto& [page, dump] : runner.DumpPages(paths)) {
+            pages_[page] = ReadDump_Parse(dump);
         }
-        fs::remove_all(out);
     }
     void SetUp() override {
         if (pages_.empty()) {
@@ -110,10 +46,10 @@ protected:
         }
     }
 
-    static std::vector<Symbol> Bars(const std::vector<Symbol>& system) {
+    static std::vector<Symbol> Bars(const DumpGroup& system) {
         std::vector<Symbol> bars;
-        for (const Symbol& s : system) {
-            if (s.kind >= 48 && s.kind <= 57) {
+        for (const Symbol& s : system.symbols) {
+            if (ReadDump_IsBarLine(s)) {
                 bars.push_back(s);
             }
         }
@@ -124,9 +60,9 @@ protected:
     static std::vector<std::pair<int, Note>> NotesByBar(const std::string& page) {
         std::vector<std::pair<int, Note>> out;
         int firstBar = 1;
-        for (size_t g = 0; g < pages_[page].size(); ++g) {
-            const std::vector<Symbol> bars = Bars(pages_[page][g]);
-            for (const Note& n : notes_[page][g]) {
+        for (const DumpGroup& group : pages_[page]) {
+            const std::vector<Symbol> bars = Bars(group);
+            for (const Note& n : group.notes) {
                 int bar = firstBar;
                 for (const Symbol& b : bars) {
                     bar += b.stave == n.stave && b.right < n.left ? 1 : 0;
@@ -137,22 +73,17 @@ protected:
         }
         return out;
     }
-    static bool Has(const Note& n, int code) {
-        return std::find(n.marks.begin(), n.marks.end(), code) != n.marks.end();
-    }
 
-    static std::map<std::string, Systems> pages_;
-    static std::map<std::string, SystemNotes> notes_;
+    static std::map<std::string, DumpPage> pages_;
 };
-std::map<std::string, Systems> RealPages::pages_;
-std::map<std::string, SystemNotes> RealPages::notes_;
+std::map<std::string, DumpPage> RealPages::pages_;
 
 // As many bar lines in each system as LilyPond set bars there; the page's last one is final.
 TEST_F(RealPages, BarLinesPerSystem) {
     const std::map<std::string, std::vector<int>> expected = {
         {"01a", {6, 7, 7, 7}}, {"33a", {11, 12}}, {"13a", {5, 6, 7, 9, 7, 6, 6}}};
     for (const auto& [page, counts] : expected) {
-        const Systems& systems = pages_[page];
+        const DumpPage& systems = pages_[page];
         ASSERT_EQ(systems.size(), counts.size()) << page << ": systems";
         for (size_t g = 0; g < counts.size(); ++g) {
             const std::vector<Symbol> bars = Bars(systems[g]);
@@ -184,7 +115,7 @@ TEST_F(RealPages, Repeats) {
 // 13a: the key signatures at the starts of the systems beginning with bars 12, 19, 28 and 35; the
 // systems beginning with keys of more than seven accidentals never read more than seven.
 TEST_F(RealPages, KeySignaturesAfterTheClefs) {
-    const Systems& systems = pages_["13a"];
+    const DumpPage& systems = pages_["13a"];
     ASSERT_EQ(systems.size(), 7u);
     struct Expected {
         size_t system;
@@ -193,7 +124,7 @@ TEST_F(RealPages, KeySignaturesAfterTheClefs) {
     for (const Expected& e :
          {Expected{2, 16, 6}, Expected{3, 16, 2}, Expected{4, 17, 2}, Expected{5, 17, 6}}) {
         const Symbol* key = nullptr;
-        for (const Symbol& s : systems[e.system]) {
+        for (const Symbol& s : systems[e.system].symbols) {
             if ((s.kind == 16 || s.kind == 17) && key == nullptr) {
                 key = &s;
             }
@@ -203,7 +134,7 @@ TEST_F(RealPages, KeySignaturesAfterTheClefs) {
         EXPECT_EQ(key->value, e.value) << "13a system " << e.system << " key at " << key->left;
     }
     for (size_t g : {0u, 1u, 6u}) {
-        for (const Symbol& s : systems[g]) {
+        for (const Symbol& s : systems[g].symbols) {
             if (s.kind == 16 || s.kind == 17) {
                 EXPECT_TRUE(s.value <= 7 || s.value == 8) << "13a system " << g << " key at " << s.left;
             }
@@ -222,8 +153,8 @@ TEST_F(RealPages, AccidentalsOfTheSamplePage) {
     int sharps = 0, flats = 0, headsInSharps = 0;
     for (const auto& [bar, n] : NotesByBar("01a")) {
         bool any = false;
-        for (int code : n.marks) {
-            any = any || (code >= 128 && code <= 134);
+        for (const DumpNoteMark& m : n.marks) {
+            any = any || (m.code >= 128 && m.code <= 134);
         }
         if (bar <= 8) {
             EXPECT_FALSE(any) << "01a bar " << bar << " note at " << n.left;
@@ -232,11 +163,11 @@ TEST_F(RealPages, AccidentalsOfTheSamplePage) {
                 ++headsInSharps;
                 continue;
             }
-            EXPECT_TRUE(Has(n, 129)) << "01a bar " << bar << " note at " << n.left;
-            sharps += Has(n, 129) ? 1 : 0;
+            EXPECT_TRUE(n.Has(129)) << "01a bar " << bar << " note at " << n.left;
+            sharps += n.Has(129) ? 1 : 0;
         } else if (bar <= 20) {
-            EXPECT_TRUE(Has(n, 130)) << "01a bar " << bar << " note at " << n.left;
-            flats += Has(n, 130) ? 1 : 0;
+            EXPECT_TRUE(n.Has(130)) << "01a bar " << bar << " note at " << n.left;
+            flats += n.Has(130) ? 1 : 0;
         }
     }
     EXPECT_EQ(sharps, 32);
@@ -250,7 +181,7 @@ TEST_F(RealPages, DotsOfTheDottedMinims) {
     for (const auto& [bar, n] : NotesByBar("03d")) {
         if (n.value == 6 && n.dots > 0) {
             dotsOfBar[bar] = n.dots;
-            EXPECT_TRUE(Has(n, 31 + n.dots)) << "03d bar " << bar << " note at " << n.left;
+            EXPECT_TRUE(n.Has(31 + n.dots)) << "03d bar " << bar << " note at " << n.left;
         }
     }
     EXPECT_EQ(dotsOfBar[5], 1);

@@ -4,116 +4,52 @@
 // the page becomes. The pages are read side by side, each process in a home of its own.
 //
 // Where the reading differs from the engraving, the figures asserted are what it gives now:
-//  - 33a bar 3: the dashed slur is neither traced (its dashes are too short) nor found by the engine;
-//  - 33a bar 2: the slur joins three heads of one pitch, which page finishing makes a tie to the next note;
-//  - 33c bar 1: the engine's slur from note 1 to 2 lacks its steep left end, so it starts beside note 2
-//    and becomes an arc on that note alone, and the traced curve under it is dropped as its repeat; the
-//    MusicXML then loses the slur from note 3 to 4 as well, since the slur ending on note 3 clears the
+//  - 33a bars 2 and 3: each slur joins three heads of one pitch, which page finishing makes a tie to the
+//    next note;
+//  - 33c bar 1: the MusicXML loses the slur from note 2 to 3, since the slur ending on note 2 clears the
 //    pending start of the next one.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "tools/read_dump/read_dump_runner.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 struct Note {
     int stave = 0, left = 0, bar = 0;
-    std::vector<int> marks;
-    bool Has(int code) const { return std::find(marks.begin(), marks.end(), code) != marks.end(); }
-};
-
-const std::string kSource = TESSARELLE_SOURCE_DIR;
-const std::string kBin = TESSARELLE_BIN_DIR;
-
-struct PageRun {
-    std::string key;
-    std::vector<std::string> argv;
-    std::string out;
+    DumpNote dumped;
+    bool Has(int code) const { return dumped.Has(code); }
 };
 
 class CurveReadPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!fs::exists(kBin + "/read_dump") || !fs::exists(kBin + "/tessarelle")) {
+        if (!ReadDump_Built({"read_dump", "tessarelle"})) {
             return;
         }
-        char pattern[] = "/tmp/curve-pages-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        const std::string curves = kSource + "/stages/curves/tests/data/";
+        ReadDumpRunner runner("curve-pages");
+        ASSERT_TRUE(runner.Ready());
+        const std::string& dir = runner.Dir();
+        const std::string curves = ReadDump_SourceDir() + "/stages/curves/tests/data/";
+        const std::string program = ReadDump_BinDir() + "/tessarelle";
         std::vector<PageRun> runs;
         for (const char* page : {"33a", "33c"}) {
-            runs.push_back({std::string("dump ") + page, {kBin + "/read_dump", curves + page + ".tif"}, ""});
+            runs.push_back({std::string("dump ") + page, {ReadDump_Tool(), curves + page + ".tif"}, ""});
         }
-        runs.push_back(
-            {"dump 71c", {kBin + "/read_dump", kSource + "/stages/tablature/tests/data/71c.tif"}, ""});
+        runs.push_back({"dump 71c",
+                        {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tablature/tests/data/71c.tif"},
+                        ""});
         for (const char* page : {"33a", "33b", "33c"}) {
-            const std::string xml = dir_ + "/" + page + ".xml";
-            runs.push_back(
-                {std::string("xml ") + page,
-                 {kBin + "/tessarelle", "--read", "--export-musicxml", xml, curves + page + ".tif"},
-                 xml});
+            const std::string xml = dir + "/" + page + ".xml";
+            runs.push_back({std::string("xml ") + page,
+                            {program, "--read", "--export-musicxml", xml, curves + page + ".tif"},
+                            xml});
         }
-        std::map<pid_t, size_t> running;
-        for (size_t i = 0; i < runs.size(); ++i) {
-            PageRun& r = runs[i];
-            const std::string home = dir_ + "/home" + std::to_string(i);
-            fs::create_directories(home);
-            std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
-                                            "XDG_CONFIG_HOME=" + home + "/config", "LANG=C.UTF-8"};
-            for (char** e = environ; *e != nullptr; ++e) {
-                const std::string v = *e;
-                if (v.rfind("HOME=", 0) != 0 && v.rfind("XDG_", 0) != 0 && v.rfind("LANG=", 0) != 0) {
-                    env.push_back(v);
-                }
-            }
-            std::vector<char*> envp, argv;
-            for (std::string& v : env)
-                envp.push_back(v.data());
-            envp.push_back(nullptr);
-            for (std::string& a : r.argv)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            if (r.out.empty()) {
-                r.out = dir_ + "/dump" + std::to_string(i) + ".txt";
-            }
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, (r.key[0] == 'd' ? r.out : "/dev/null").c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            pid_t pid = 0;
-            if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-                running[pid] = i;
-            }
-            posix_spawn_file_actions_destroy(&actions);
-        }
-        for (const auto& [pid, i] : running) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            std::ifstream in(runs[i].out);
-            std::stringstream text;
-            text << in.rdbuf();
-            outputs_[runs[i].key] = text.str();
-        }
-    }
-    static void TearDownTestSuite() {
-        if (!dir_.empty()) {
-            std::error_code ec;
-            fs::remove_all(dir_, ec);
-        }
+        outputs_ = runner.Run(runs);
     }
     void SetUp() override {
         if (outputs_.empty()) {
@@ -125,54 +61,21 @@ protected:
     // 48 to 57) left of it on its stave, bars running on from one system to the next.
     static std::vector<Note> Notes(const std::string& page) {
         std::vector<Note> notes;
-        std::vector<std::pair<int, int>> bars;  // stave, right x
-        std::vector<Note> group;
-        int firstBar = 1, groupBars = 0;
-        auto close = [&]() {
-            for (Note& n : group) {
-                n.bar = firstBar;
-                for (const auto& [stave, right] : bars) {
-                    n.bar += stave == n.stave && right < n.left ? 1 : 0;
+        int firstBar = 1;
+        for (const DumpGroup& group : ReadDump_Parse(outputs_["dump " + page])) {
+            int groupBars = 0;
+            for (const DumpSymbol& s : group.symbols) {
+                groupBars += ReadDump_IsBarLine(s) && s.stave == group.firstStave ? 1 : 0;
+            }
+            for (const DumpNote& d : group.notes) {
+                Note n{d.stave, d.left, firstBar, d};
+                for (const DumpSymbol& s : group.symbols) {
+                    n.bar += ReadDump_IsBarLine(s) && s.stave == n.stave && s.right < n.left ? 1 : 0;
                 }
                 notes.push_back(n);
             }
             firstBar += groupBars;
-            group.clear();
-            bars.clear();
-            groupBars = 0;
-        };
-        std::istringstream in(outputs_["dump " + page]);
-        int groupFirstStave = -1;
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream fields(line);
-            std::string what;
-            fields >> what;
-            if (what == "group") {
-                close();
-                fields >> groupFirstStave;
-            } else if (what == "symbol") {
-                int stave = 0, kind = 0, value = 0, left = 0, right = 0;
-                fields >> stave >> kind >> value >> left >> right;
-                if (kind >= 48 && kind <= 57) {
-                    bars.emplace_back(stave, right);
-                    groupBars += stave == groupFirstStave ? 1 : 0;
-                }
-            } else if (what == "note") {
-                Note n;
-                int right = 0, position = 0, value = 0, dots = 0, doubt = 0, confidence = 0;
-                std::string marks;
-                fields >> n.stave >> n.left >> right >> position >> value >> dots >> doubt >> confidence >>
-                    marks;
-                std::istringstream list(marks);
-                for (std::string mark; std::getline(list, mark, ',');) {
-                    if (mark != "-") {
-                        n.marks.push_back(std::stoi(mark));
-                    }
-                }
-                group.push_back(n);
-            }
         }
-        close();
         std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
             return a.stave != b.stave ? a.stave < b.stave : a.bar != b.bar ? a.bar < b.bar : a.left < b.left;
         });
@@ -208,11 +111,9 @@ protected:
         return xml.substr(at, xml.find("</measure>", at) - at);
     }
 
-    static std::string dir_;
     static std::map<std::string, std::string> outputs_;
 };
 
-std::string CurveReadPages::dir_;
 std::map<std::string, std::string> CurveReadPages::outputs_;
 
 TEST_F(CurveReadPages, SpannersMarksLandOnTheirNotes) {
@@ -276,11 +177,12 @@ TEST_F(CurveReadPages, MusicXmlCarriesTiesSlursAndWedges) {
     EXPECT_EQ(Count(five, "<wedge type=\"diminuendo\""), 1);
     EXPECT_EQ(Count(five, "<wedge type=\"stop\""), 1);
     EXPECT_EQ(Count(Measure("33a", 2), "<tied type=\"start\"/>"), 1);
-    // 33c: the slur from note 2 to 3 of bar 1 and that of bar 2, each started and stopped in its bar.
-    for (int bar : {1, 2}) {
+    // 33c: the slurs from note 1 to 2 and from 3 to 4 of bar 1 and that of bar 2, each started and stopped
+    // in its bar.
+    for (const auto [bar, slurs] : {std::pair{1, 2}, std::pair{2, 1}}) {
         const std::string m = Measure("33c", bar);
-        EXPECT_EQ(Count(m, "<slur type=\"start\""), 1) << bar;
-        EXPECT_EQ(Count(m, "<slur type=\"stop\""), 1) << bar;
+        EXPECT_EQ(Count(m, "<slur type=\"start\""), slurs) << bar;
+        EXPECT_EQ(Count(m, "<slur type=\"stop\""), slurs) << bar;
     }
 }
 

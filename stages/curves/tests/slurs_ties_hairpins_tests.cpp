@@ -362,4 +362,86 @@ TEST_F(SlursTiesHairpinsTest, InkAtAndPastThePageEdges) {
     EXPECT_TRUE(CurveCollides(y.data(), int32_t(y.size()), 8, 0, Scan()));
 }
 
+TEST_F(SlursTiesHairpinsTest, DashesAlongACurveJoinIntoOneArc) {
+    // Dashes 10 pixels long with 9 clear between them: each too short for a fit of its own.
+    struct Case {
+        const char* what;
+        int32_t rise;  // of the middle above the ends
+        int32_t thickness;
+        int32_t arcs;
+    };
+    const Case cases[] = {
+        {"a dashed slur above the stave", 16, 3, 1},
+        {"a dashed straight line (an ottava's) is no curve", 0, 3, 0},
+        {"dots in a row are no dashes", 16, 9, 0},
+    };
+    for (const Case& c : cases) {
+        bits_.assign(bits_.size(), 0);
+        arrays_.arcCount = arrays_.lineCount = 0;
+        StaveLines();
+        const double m = 320, h = 120;
+        for (int32_t x0 = 200; x0 + 10 <= 440; x0 += 19) {
+            for (int32_t x = x0; x < x0 + 10; ++x) {
+                const int32_t y =
+                    static_cast<int32_t>(std::lround(45 - c.rise * (1.0 - (x - m) * (x - m) / (h * h))));
+                for (int32_t d = 0; d < c.thickness; ++d) {
+                    Set(x, y - c.thickness / 2 + d);
+                }
+            }
+        }
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(arrays_.lineCount, 0) << c.what;
+        ASSERT_EQ(arrays_.arcCount, c.arcs) << c.what;
+        if (c.arcs == 1) {
+            const ArcRecord& a = arcs_[0];
+            EXPECT_NEAR(a.x0, 200, 12);
+            EXPECT_NEAR(a.x1, 440, 12);
+            EXPECT_NE(a.peakDistance & kArcBulgesUp, 0);
+            EXPECT_NEAR(a.peakPosition, 63, 10);
+        }
+    }
+}
+
+TEST_F(SlursTiesHairpinsTest, AnEngineSlurTakesInTheInkBeyondItsEnd) {
+    // The ink: a circular arc from x 200 to 440 on row 45, 30 pixels high in the middle (radius 255,
+    // centre (320, 270)). The engine's slur lies on the same circle but may start late.
+    auto circleY = [](int32_t x) { return 270.0 - std::sqrt(255.0 * 255.0 - (x - 320.0) * (x - 320.0)); };
+    struct Case {
+        const char* what;
+        int32_t engineX0;
+        bool stem;   // a stem stands at the ink's end
+        int32_t x0;  // where the arc starts then
+        int32_t tolerance;
+    };
+    const Case cases[] = {
+        {"the engine's slur starts 60 pixels late", 260, false, 204, 8},
+        {"it starts where the ink does", 200, false, 200, 0},
+        {"a stem at the ink's end stops the extension", 260, true, 208, 6},
+    };
+    for (const Case& c : cases) {
+        bits_.assign(bits_.size(), 0);
+        arrays_.arcCount = arrays_.lineCount = 0;
+        StaveLines();
+        Stroke(200, 440, circleY);
+        if (c.stem) {
+            for (int32_t y = 0; y < 120; ++y) {
+                Set(199, y), Set(200, y);
+            }
+        }
+        g_slurs = {
+            ScriptSlur{c.engineX0, static_cast<int32_t>(std::lround(circleY(c.engineX0))), 440, 45, -255}};
+        ASSERT_TRUE(Run());
+        ASSERT_GE(arrays_.arcCount, 1) << c.what;
+        const ArcRecord& a = arcs_[0];
+        EXPECT_NEAR(a.x0, c.x0, c.tolerance) << c.what;
+        EXPECT_GE(a.x0, 200) << c.what << ": nor does it go on along the stem";
+        EXPECT_NEAR(a.y0, 45, 4) << c.what;
+        EXPECT_EQ(a.x1, 440) << c.what << ": the right end had no ink beyond it";
+        int32_t xPeak, yPeak;
+        ArcRecord_Peak(a, &xPeak, &yPeak);
+        EXPECT_NEAR(yPeak, 15, 4) << c.what << ": the peak stays where the engine had it";
+        EXPECT_EQ(arrays_.arcCount, 1) << c.what << ": the traced curve repeats it";
+    }
+}
+
 }  // namespace

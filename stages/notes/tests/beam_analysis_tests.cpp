@@ -6,6 +6,7 @@
 
 #include "stages/notes/beam_analysis.h"
 #include "stages/notes/tests/note_geometry_fixture.h"
+#include "stages/tests/recording_display_port.h"
 
 namespace {
 
@@ -217,6 +218,53 @@ TEST_F(CrossCheckTest, BeamOverAnotherHead) {
     EXPECT_EQ(NoteValues_CornerArray(corners_[0].data(), corners_[1].data(), corners_[2].data(),
                                      corners_[3].data(), 5),
               nullptr);
+}
+
+TEST_F(CrossCheckTest, TheShownVariantPaintsOnlyTheBeamsThatStayAlongTheirSlope) {
+    RecordingDisplayPort port;
+    auto checkShown = [&]() {
+        int32_t count = int32_t(notes_.size());
+        NoteValues_CrossCheckBeamsShown(staves_, 1, 0, notes_.data(), &count, corners_[0].data(),
+                                        corners_[1].data(), corners_[2].data(), corners_[3].data());
+    };
+    {
+        DisplayOn on(&port);
+        // A lone fragment goes and nothing is painted.
+        Beam(0, 1, 30);
+        checkShown();
+        EXPECT_EQ(corners_[kStemDownRight][0].side[1].count, 0);
+        EXPECT_TRUE(port.rects.empty());
+
+        // Two fragments that meet stay: each painted from its stem in strips a unit (3) wide.
+        Beam(0, 1, 30);
+        Beam(1, 0, 30);
+        checkShown();
+        ASSERT_EQ(port.rects.size(), 20u);
+        const DrawnRect& first = port.rects.front();
+        EXPECT_TRUE(first.filled);
+        EXPECT_EQ(first.colour, kDisplayHighlightColour);
+        EXPECT_EQ(first.x, 120);
+        EXPECT_EQ(first.y, -180);
+        EXPECT_EQ(first.width, 3);
+        EXPECT_EQ(first.height, -9);
+        EXPECT_EQ(port.rects[10].x, 170);  // the neighbour's beam, left of its stem at x 200
+
+        // A sloped beam long enough to stay alone falls half a row a column away from its stem.
+        port.rects.clear();
+        corners_[kStemDownRight][1] = StemCorner{};
+        Beam(0, 1, 40);
+        corners_[kStemDownRight][0].side[1].slope = 2048;
+        checkShown();
+        ASSERT_EQ(port.rects.size(), 14u);
+        EXPECT_EQ(port.rects[10].x, 150);
+        EXPECT_EQ(port.rects[10].y, -(180 + 15));
+    }
+    // Off, the variant checks as the plain one does and draws nothing.
+    port.rects.clear();
+    Beam(0, 1, 30);
+    checkShown();
+    EXPECT_EQ(corners_[kStemDownRight][0].side[1].count, 0);
+    EXPECT_TRUE(port.rects.empty());
 }
 
 }  // namespace

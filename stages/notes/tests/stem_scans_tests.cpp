@@ -245,4 +245,66 @@ TEST_F(StemScanTest, PointTestsReadPaperOutsideThePage) {
     EXPECT_EQ(NoteValues_SlopedInkLength(page.View(), -50, -50, -3, 0), 0);
 }
 
+TEST_F(StemScanTest, LongRunsUnderATextGoOthersStay) {
+    // A down stem at x 120 scanned on its right: level runs at rows 150-158 and 180-188, each 60 wide,
+    // and one run to the left of the stem on the other side of the scan.
+    auto scanWithRuns = [](StemScan* scan) {
+        *scan = StemScan{};
+        scan->start = 100;
+        scan->down = true;
+        scan->beamRuns[kLevelBeamAngle] = 2;
+        scan->beamStart[kLevelBeamAngle][0] = 50;
+        scan->beamEnd[kLevelBeamAngle][0] = 58;
+        scan->beamLength[kLevelBeamAngle][0] = 60;
+        scan->beamStart[kLevelBeamAngle][1] = 80;
+        scan->beamEnd[kLevelBeamAngle][1] = 88;
+        scan->beamLength[kLevelBeamAngle][1] = 60;
+    };
+    struct Case {
+        const char* what;
+        int16_t left, top, right, bottom;
+        int side;
+        int stays;
+        int16_t firstStart;  // of the run that stays first
+    };
+    const Case cases[] = {
+        {"a word over the first run", 140, 140, 200, 160, 1, 1, 80},
+        {"a word over both", 130, 130, 170, 200, 1, 0, 0},
+        {"a word beyond the run's length", 185, 140, 240, 160, 1, 2, 50},
+        // 20 high: it must reach more than 5 rows into the run's rows.
+        {"a word grazing the run from above", 140, 130, 200, 155, 1, 2, 50},
+        {"a word on the other side of the stem", 40, 140, 110, 160, 1, 2, 50},
+        {"the same word seen from the left side", 40, 140, 110, 160, 0, 1, 80},
+    };
+    for (const Case& c : cases) {
+        static StemScan scan;
+        scanWithRuns(&scan);
+        TextItem item;
+        item.text[0] = u'p';
+        item.left = c.left;
+        item.top = c.top;
+        item.right = c.right;
+        item.bottom = c.bottom;
+        NoteValues_DropRunsUnderText(&scan, c.side, 120, &item, 1, nullptr, 0);
+        EXPECT_EQ(scan.beamRuns[kLevelBeamAngle], c.stays) << c.what;
+        if (c.stays > 0) {
+            EXPECT_EQ(scan.beamStart[kLevelBeamAngle][0], c.firstStart) << c.what;
+            EXPECT_EQ(scan.beamLength[kLevelBeamAngle][0], 60) << c.what;
+        }
+    }
+    // Text lines count as items do; with no texts at all nothing goes.
+    static StemScan scan;
+    scanWithRuns(&scan);
+    TextLine line;
+    line.left = 100;
+    line.top = 170;
+    line.right = 300;
+    line.bottom = 195;
+    NoteValues_DropRunsUnderText(&scan, 1, 120, nullptr, 0, &line, 1);
+    ASSERT_EQ(scan.beamRuns[kLevelBeamAngle], 1);
+    EXPECT_EQ(scan.beamStart[kLevelBeamAngle][0], 50);
+    NoteValues_DropRunsUnderText(&scan, 1, 120, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(scan.beamRuns[kLevelBeamAngle], 1);
+}
+
 }  // namespace

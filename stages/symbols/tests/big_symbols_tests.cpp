@@ -14,6 +14,7 @@
 #include "stages/symbols/big_symbol_cleanup.h"
 #include "stages/symbols/big_symbols.h"
 #include "stages/symbols/tests/symbol_test_page.h"
+#include "stages/tests/recording_display_port.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ protected:
         }
     }
     void TearDown() override { TemplateStore = *saved_; }
-    // Group 0 never matched, then one group of solid ink for each one described; the last group may be cut to `lastSize`
-    // records as a damaged file would leave it.
+    // Group 0 never matched, then one group of solid ink for each one described; the last group may be cut to
+    // `lastSize` records as a damaged file would leave it.
     void Install(const std::vector<GroupInk>& groups, int lastSize = 8) {
         const int count = 8 * int(groups.size()) + lastSize;
         records_.assign(size_t(count) * 72, 0);
@@ -183,6 +184,44 @@ TEST_F(BigSymbolsTest, AFlatRegionAdmitsOnlyTheFlatRestCodes) {
         }
         EXPECT_EQ(CountKind(Run(page), c.code) > 0, c.found) << "code " << c.code << " class " << c.cls;
     }
+}
+
+TEST_F(BigSymbolsTest, WithTheDisplayOnTheNewSymbolsAreDrawnAndSixteenthRestsPainted) {
+    // A clef block near the stave's start and a sixteenth-rest block further on, on a stave whose
+    // symbol array already holds one record of another stave: only the two new ones are drawn.
+    Install({{2}, {67}});
+    SymbolTestPage page(900, 300);
+    page.AddStave(5, kStaveOrdinary, 100, false);
+    page.Fill(60, 98, 119, 139);
+    page.Fill(600, 98, 659, 139);
+    std::vector<SymbolRecord> symbols(kMaxSymbols);
+    symbols[0].kind = 67;
+    symbols[0].staveInGroup = 1;
+    int32_t count = 1, noteCount = 0;
+    RecordingDisplayPort port;
+    {
+        DisplayOn on(&port);
+        EXPECT_TRUE(RecogniseBigSymbols(page.Page(), page.staves.data(), 1, 0, symbols.data(), &count, 0,
+                                        nullptr, &noteCount, 0));
+    }
+    ASSERT_EQ(count, 3);
+    ASSERT_EQ(port.rects.size(), 5u);
+    // Drawn after the clean-up: each filled by its code and framed, then the rest painted over again.
+    EXPECT_EQ(port.rects[0].colour, 7 + 2 % 9);
+    EXPECT_EQ(port.rects[0].x, symbols[0].left);
+    EXPECT_FALSE(port.rects[1].filled);
+    EXPECT_EQ(port.rects[2].colour, 7 + 67 % 9);
+    EXPECT_TRUE(port.rects[4].filled);
+    EXPECT_EQ(port.rects[4].colour, kDisplayHighlightColour);
+    EXPECT_EQ(port.rects[4].x, port.rects[2].x);
+
+    // Off, the same read draws nothing.
+    port.rects.clear();
+    count = 0;
+    EXPECT_TRUE(RecogniseBigSymbols(page.Page(), page.staves.data(), 1, 0, symbols.data(), &count, 0, nullptr,
+                                    &noteCount, 0));
+    EXPECT_EQ(count, 2);
+    EXPECT_TRUE(port.rects.empty());
 }
 
 TEST_F(BigSymbolsTest, ACancelEndsTheSweepButTheCleanUpStillRuns) {

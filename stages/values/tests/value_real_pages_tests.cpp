@@ -2,80 +2,47 @@
 // LilyPond (tools/value_test_pages/make_value_test_pages.sh; 01a is the sample page), each read whole by
 // read_dump, whose live notes of each stave before the group is written are compared with what LilyPond
 // set. The pages are read side by side, each in a home of its own.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/read_dump/read_dump_runner.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Note {
-    int stave, left, right, position, value, dots, doubt;
-};
-
-const std::string kSource = TESSARELLE_SOURCE_DIR;
+using Note = DumpNote;
 
 std::string PagePath(const std::string& page) {
-    return page == "01a" ? kSource + "/samples/page.tif"
-                         : kSource + "/stages/values/tests/data/" + page + ".tif";
+    const std::string& source = ReadDump_SourceDir();
+    return page == "01a" ? source + "/samples/page.tif"
+                         : source + "/stages/values/tests/data/" + page + ".tif";
 }
 
 class ValueRealPages : public ::testing::Test {
 protected:
+    // The live notes of each page, group after group.
     static void SetUpTestSuite() {
-        const std::string tool = std::string(TESSARELLE_BIN_DIR) + "/read_dump";
-        if (!fs::exists(tool)) {
+        if (!ReadDump_Built()) {
             return;
         }
-        char pattern[] = "/tmp/value-pages-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const std::string out = pattern;
-        std::map<std::string, pid_t> running;
+        ReadDumpRunner runner("value-pages");
+        ASSERT_TRUE(runner.Ready());
+        std::map<std::string, std::string> paths;
         for (const char* page : {"01a", "23f"}) {
-            std::string path = PagePath(page);
-            std::vector<char*> argv = {const_cast<char*>(tool.c_str()), path.data(), nullptr};
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, (out + "/" + page + ".txt").c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            pid_t pid = 0;
-            if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-                running[page] = pid;
-            }
-            posix_spawn_file_actions_destroy(&actions);
+            paths[page] = PagePath(page);
         }
-        for (const auto& [page, pid] : running) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            std::ifstream in(out + "/" + page + ".txt");
-            std::vector<Note> notes;
-            std::string line;
-            while (std::getline(in, line)) {
-                std::istringstream fields(line);
-                std::string what;
-                fields >> what;
-                Note n{};
-                if (what == "note" &&
-                    (fields >> n.stave >> n.left >> n.right >> n.position >> n.value >> n.dots >> n.doubt) &&
-                    n.doubt <= 5) {
-                    notes.push_back(n);
+        for (const auto& [page, dump] : runner.DumpPages(paths)) {
+            std::vector<Note>& notes = pages_[page];
+            for (const DumpGroup& group : ReadDump_Parse(dump)) {
+                for (const Note& n : group.notes) {
+                    if (n.doubt <= kDumpLiveDoubt) {
+                        notes.push_back(n);
+                    }
                 }
             }
-            pages_[page] = notes;
         }
-        fs::remove_all(out);
     }
     void SetUp() override {
         if (pages_.empty()) {

@@ -185,20 +185,7 @@ protected:
     // A group writer over the fixture's records, set to write stream 1 of stave 0.
     GroupWriter Writer() {
         GroupWriter w;
-        w.symbols = symbols_.data();
-        w.symbolCount = arrays_.symbolCount;
-        w.notes = notes_.data();
-        w.noteCount = arrays_.noteCount;
-        w.arcs = arcs_.data();
-        w.arcCount = arrays_.arcCount;
-        w.lines = lines_.data();
-        w.lineCount = arrays_.lineCount;
-        w.texts = texts_.data();
-        w.textCount = &arrays_.textCount;
-        w.textLines = textLines_.data();
-        w.textLineCount = &arrays_.textLineCount;
-        w.frames = frames_.data();
-        w.frameCount = &arrays_.frameCount;
+        w.arrays = &arrays_;
         w.staves = staves_.data();
         w.staveCount = static_cast<int32_t>(staves_.size());
         w.bracketTuplets = ReadingSettings.bracketTuplets != 0;

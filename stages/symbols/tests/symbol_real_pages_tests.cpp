@@ -1,0 +1,259 @@
+// Clefs, time signatures, rests, articulations and flag and beam counts on real engraved pages: the tops
+// of six pieces of the public MusicXML test suite set by LilyPond at 300 dpi
+// (tools/symbol_test_pages/make_symbol_test_pages.sh), each read whole by read_dump, whose records of each
+// stave group before it is written are compared with what LilyPond set. Things are found by their place
+// on the page (x within a few pixels of where LilyPond set them), so a failure names the page, the stave
+// group and the place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/read_dump/read_dump_runner.h"
+
+namespace {
+
+// How far from the expected x a record may start and still be the one meant.
+constexpr int kSlack = 30;
+
+bool IsClef(const DumpSymbol& s) {
+    return s.kind >= 1 && s.kind <= 15;
+}
+bool IsRest(const DumpSymbol& s) {
+    return s.kind >= 64 && s.kind <= 71;
+}
+bool IsDigit(const DumpSymbol& s) {
+    return s.kind >= 32 && s.kind <= 41;
+}
+bool IsArticulation(int code) {
+    return code >= 144 && code <= 159;
+}
+
+class SymbolRealPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!ReadDump_Built()) {
+            return;
+        }
+        ReadDumpRunner runner("symbol-pages");
+        ASSERT_TRUE(runner.Ready());
+        std::map<std::string, std::string> paths;
+        for (const char* page : {"12a", "11a", "02a", "03a", "61h", "32a"}) {
+            paths[page] = ReadDump_SourceDir() + "/stages/symbols/tests/data/" + page + ".tif";
+        }
+        for (const auto& [page, dump] : runner.DumpPages(paths)) {
+            pages_[page] = ReadDump_Parse(dump);
+        }
+    }
+    void SetUp() override {
+        if (pages_.empty()) {
+            GTEST_SKIP() << "read_dump is not built";
+        }
+    }
+    static const DumpGroup* Group(const std::string& page, size_t group) {
+        const DumpPage& p = pages_[page];
+        return group < p.size() ? &p[group] : nullptr;
+    }
+    // Kinds of the group's symbols that pass `keep`, left to right, as "kind@left".
+    template <typename Keep>
+    static std::string Kinds(const DumpGroup& g, Keep keep) {
+        std::vector<DumpSymbol> kept;
+        for (const DumpSymbol& s : g.symbols) {
+            if (keep(s)) {
+                kept.push_back(s);
+            }
+        }
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const DumpSymbol& a, const DumpSymbol& b) { return a.left < b.left; });
+        std::string text;
+        for (const DumpSymbol& s : kept) {
+            text += std::to_string(s.kind) + "@" + std::to_string(s.left) + " ";
+        }
+        return text;
+    }
+    // The live notes of the group that start near x.
+    static std::vector<DumpNote> NotesAt(const DumpGroup& g, int x) {
+        std::vector<DumpNote> out;
+        for (const DumpNote& n : g.notes) {
+            if (n.doubt <= 5 && std::abs(n.left - x) <= kSlack) {
+                out.push_back(n);
+            }
+        }
+        return out;
+    }
+
+    static std::map<std::string, DumpPage> pages_;
+};
+std::map<std::string, DumpPage> SymbolRealPages::pages_;
+
+// 12a: the clef of each bar. Treble clefs read as kind 2, bass clefs 8, alto 5 and tenor 6, with or
+// without the octave figure, at the system's start and as changes inside it.
+TEST_F(SymbolRealPages, ClefsReadAsTheirKinds) {
+    struct Case {
+        size_t group;
+        int x;
+        int kind;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 312, 2, "bar 1 treble"},
+        {0, 607, 5, "bar 2 alto"},
+        {0, 848, 6, "bar 3 tenor"},
+        {0, 1090, 8, "bar 4 bass"},
+        {0, 1577, 2, "bar 6 treble 8 below"},
+        {0, 1815, 8, "bar 7 bass 8 below"},
+        {1, 1087, 2, "bar 13 treble 8 above"},
+        {1, 1323, 8, "bar 14 bass 8 above"},
+        {1, 2043, 2, "bar 17 treble"},
+    };
+    for (const Case& c : cases) {
+        const DumpGroup* g = Group("12a", c.group);
+        ASSERT_NE(g, nullptr) << "12a has no stave group " << c.group;
+        int found = 0;
+        for (const DumpSymbol& s : g->symbols) {
+            if (IsClef(s) && std::abs(s.left - c.x) <= kSlack) {
+                found = s.kind;
+            }
+        }
+        EXPECT_EQ(found, c.kind) << "12a group " << c.group << " " << c.what << " at x " << c.x
+                                 << "; clefs: " << Kinds(*g, IsClef);
+    }
+}
+
+// 11a: cut and common time as their signs; every other signature as digits stacked on the stave, the
+// numerator from the top line (position 4) and the denominator from the middle line (position 8).
+TEST_F(SymbolRealPages, TimeSignaturesAsSignsOrStackedDigits) {
+    const DumpGroup* first = Group("11a", 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Kinds(*first, [](const DumpSymbol& s) { return s.kind == 42 || s.kind == 43; }),
+              "43@399 42@716 ");
+    struct Case {
+        size_t group;
+        int x;
+        const char* numerator;  // digit kinds are 32 + the digit
+        const char* denominator;
+    };
+    const Case cases[] = {
+        {0, 1054, "2", "2"}, {0, 1389, "3", "2"},  {0, 1752, "2", "4"}, {0, 2020, "3", "4"},
+        {0, 2319, "4", "4"}, {1, 222, "4", "4"},   {1, 632, "5", "4"},  {1, 1181, "3", "8"},
+        {1, 1478, "6", "8"}, {1, 1859, "12", "8"},
+    };
+    for (const Case& c : cases) {
+        const DumpGroup* g = Group("11a", c.group);
+        ASSERT_NE(g, nullptr);
+        std::string top, bottom;
+        for (const DumpSymbol& s : g->symbols) {
+            if (!IsDigit(s) || std::abs(s.left - c.x) > kSlack) {
+                continue;
+            }
+            const std::string digit(1, char('0' + s.kind - 32));
+            if (s.topCode == 4 && s.bottomCode == 8) {
+                top += digit;
+            } else if (s.topCode == 8 && s.bottomCode == 12) {
+                bottom += digit;
+            } else {
+                ADD_FAILURE() << "11a group " << c.group << " digit " << digit << " at x " << s.left
+                              << " spans positions " << s.topCode << " to " << s.bottomCode;
+            }
+        }
+        EXPECT_EQ(top, c.numerator) << "11a group " << c.group << " at x " << c.x;
+        EXPECT_EQ(bottom, c.denominator) << "11a group " << c.group << " at x " << c.x;
+    }
+}
+
+// 02a bars 4 and 5: the half, quarter, eighth, sixteenth and thirty-second rests, plain and dotted, in
+// order.
+TEST_F(SymbolRealPages, RestsFromHalfToThirtySecondInOrder) {
+    for (size_t group : {1u, 2u}) {
+        const DumpGroup* g = Group("02a", group);
+        ASSERT_NE(g, nullptr);
+        std::string kinds;
+        for (const DumpSymbol& s : g->symbols) {
+            kinds += IsRest(s) && s.left < 1500 ? std::to_string(s.kind) + " " : "";
+        }
+        EXPECT_EQ(kinds, "70 69 68 67 66 ") << "02a group " << group << ": " << Kinds(*g, IsRest);
+    }
+}
+
+// 32a bars 1 to 4: fermatas over the first and third notes; accent, staccato and tenuto; tenuto with
+// staccato and staccatissimo; nothing on the last two notes, and no marcato where an angled fermata or a
+// cross stands.
+TEST_F(SymbolRealPages, ArticulationsOnTheirNotes) {
+    struct Case {
+        size_t group;
+        int x;
+        std::vector<int> codes;  // the note's articulation codes, in the order found
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 476, {144}, "bar 1 fermata"},        {0, 927, {144}, "bar 1 normal fermata"},
+        {0, 1153, {}, "bar 1 angled fermata"},   {0, 2126, {}, "bar 2 cross above"},
+        {1, 238, {152}, "bar 3 accent"},         {1, 751, {149}, "bar 3 staccato"},
+        {1, 1007, {155}, "bar 3 tenuto"},        {1, 1337, {149, 155}, "bar 4 tenuto with staccato"},
+        {1, 1593, {150}, "bar 4 staccatissimo"}, {1, 1849, {}, "bar 4 third note"},
+        {1, 2105, {}, "bar 4 last note"},
+    };
+    for (const Case& c : cases) {
+        const DumpGroup* g = Group("32a", c.group);
+        ASSERT_NE(g, nullptr);
+        const std::vector<DumpNote> notes = NotesAt(*g, c.x);
+        ASSERT_EQ(notes.size(), 1u) << "32a group " << c.group << " note at x " << c.x;
+        std::vector<int> codes;
+        for (const DumpNoteMark& m : notes[0].marks) {
+            if (IsArticulation(m.code)) {
+                codes.push_back(m.code);
+            }
+        }
+        EXPECT_EQ(codes, c.codes) << "32a group " << c.group << " " << c.what << " at x " << c.x;
+    }
+}
+
+// 03a bars 2, 4 and 6: quaver to 128th notes carry one to five flag strokes (values 4 down to 0), plain,
+// dotted and double-dotted.
+TEST_F(SymbolRealPages, FlagStrokesFromOneToFive) {
+    const int starts[] = {1550, 1456, 1462};  // the quaver of each system
+    for (size_t group = 0; group < 3; ++group) {
+        const DumpGroup* g = Group("03a", group);
+        ASSERT_NE(g, nullptr);
+        std::string values;
+        int x = starts[group];
+        for (int k = 0; k < 5; ++k) {
+            const DumpNote* next = nullptr;
+            for (const DumpNote& n : g->notes) {
+                if (n.doubt <= 5 && n.left >= x - kSlack && (next == nullptr || n.left < next->left)) {
+                    next = &n;
+                }
+            }
+            if (next == nullptr) {
+                break;
+            }
+            values += std::to_string(next->value) + " ";
+            x = next->left + 2 * kSlack;
+        }
+        EXPECT_EQ(values, "4 3 2 1 0 ") << "03a group " << group << " from x " << starts[group];
+    }
+}
+
+// 61h: 28 quavers, 22 with their own flag and 6 in beamed pairs, each with one stroke.
+TEST_F(SymbolRealPages, FlaggedAndBeamedQuaversCountOne) {
+    const DumpGroup* g = Group("61h", 0);
+    ASSERT_NE(g, nullptr);
+    int quavers = 0;
+    std::string others;
+    for (const DumpNote& n : g->notes) {
+        if (n.doubt > 5) {
+            continue;
+        }
+        if (n.value == 4) {
+            ++quavers;
+        } else {
+            others += std::to_string(n.value) + "@" + std::to_string(n.left) + " ";
+        }
+    }
+    EXPECT_EQ(quavers, 28);
+    EXPECT_EQ(others, "");
+}
+
+}  // namespace

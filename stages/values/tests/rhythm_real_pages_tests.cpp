@@ -1,0 +1,166 @@
+// Voices, tuplets and multi-bar rests on real engraved pages of the public MusicXML test suite (LilyPond,
+// 300 dpi): the program's --read gives the MusicXML that 23f and 42a become after the rhythm correction of
+// every bar, and read_dump gives the symbols of 02c as its stave group is written.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tools/read_dump/read_dump_runner.h"
+
+namespace {
+
+// One note or rest of the MusicXML, in file order.
+struct XmlNote {
+    int part = 0, measure = 0, voice = 0, duration = 0, tuplet = 0, divisions = 0;
+    std::string type, stem;
+    bool rest = false, chord = false;
+};
+
+std::string Field(const std::string& note, const std::string& name) {
+    std::smatch m;
+    const std::regex field("<" + name + ">([^<]*)</" + name + ">");
+    return std::regex_search(note, m, field) ? m[1].str() : "";
+}
+
+std::vector<XmlNote> ParseNotes(const std::string& xml) {
+    std::vector<XmlNote> notes;
+    const std::regex element(
+        "<part id=\"P(\\d+)\"|<measure "
+        "number=\"(\\d+)\"|<divisions>(\\d+)</divisions>|<note>([\\s\\S]*?)</note>");
+    int part = 0, measure = 0, divisions = 0;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator();
+         ++it) {
+        const std::smatch& m = *it;
+        if (m[1].matched) {
+            part = std::stoi(m[1].str());
+        } else if (m[2].matched) {
+            measure = std::stoi(m[2].str());
+        } else if (m[3].matched) {
+            divisions = std::stoi(m[3].str());
+        } else {
+            const std::string body = m[4].str();
+            XmlNote n;
+            n.part = part;
+            n.divisions = divisions;
+            n.measure = measure;
+            n.voice = std::atoi(Field(body, "voice").c_str());
+            n.duration = std::atoi(Field(body, "duration").c_str());
+            n.tuplet = std::atoi(Field(body, "actual-notes").c_str());
+            n.type = Field(body, "type");
+            n.stem = Field(body, "stem");
+            n.rest = body.find("<rest") != std::string::npos;
+            n.chord = body.find("<chord/>") != std::string::npos;
+            notes.push_back(n);
+        }
+    }
+    return notes;
+}
+
+class RhythmRealPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!ReadDump_Built({"read_dump", "tessarelle"})) {
+            return;
+        }
+        runner_ = new ReadDumpRunner("rhythm-pages");
+        if (!runner_->Ready()) {
+            return;
+        }
+        const std::string data = ReadDump_SourceDir() + "/stages/values/tests/data/";
+        std::vector<PageRun> runs = {{"dump 02c", {ReadDump_Tool(), data + "02c.tif"}, ""}};
+        for (const char* page : {"23f", "42a"}) {
+            const std::string xml = runner_->Dir() + "/" + page + ".xml";
+            runs.push_back({page,
+                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
+                             data + page + ".tif"},
+                            xml});
+        }
+        const std::map<std::string, std::string> out = runner_->Run(runs);
+        for (const auto& [key, text] : out) {
+            if (key == "dump 02c") {
+                dump02c_ = ReadDump_Parse(text);
+            } else {
+                xml_[key] = ParseNotes(text);
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        delete runner_;
+        runner_ = nullptr;
+    }
+    void SetUp() override {
+        if (runner_ == nullptr || xml_.size() != 2 || dump02c_.empty()) {
+            GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
+        }
+    }
+
+    static ReadDumpRunner* runner_;
+    static std::map<std::string, std::vector<XmlNote>> xml_;
+    static DumpPage dump02c_;
+};
+ReadDumpRunner* RhythmRealPages::runner_ = nullptr;
+std::map<std::string, std::vector<XmlNote>> RhythmRealPages::xml_;
+DumpPage RhythmRealPages::dump02c_;
+
+// 23f, upper stave: two crotchets, then a crotchet triplet without bracket or number, the last two stems
+// turned down. One voice; the triplet is on the last three, where the page gives the notes less room.
+// Lower stave: two quavers, a quaver triplet, four semiquavers, a semiquaver sextuplet.
+TEST_F(RhythmRealPages, TupletsWithoutBracketsSitWhereTheSpacingPutsThem) {
+    std::string upper, lower;
+    std::map<int, int> twelfths;  // part -> the bar's length in twelfths of a quarter
+    for (const XmlNote& n : xml_["23f"]) {
+        ASSERT_GT(n.divisions, 0);
+        EXPECT_EQ(n.duration * 12 % n.divisions, 0);
+        twelfths[n.part] += n.duration * 12 / n.divisions;
+        const std::string entry = std::to_string(n.voice) + ":" + n.type + (n.tuplet ? "/" : "") +
+                                  (n.tuplet ? std::to_string(n.tuplet) : "") + " ";
+        (n.part == 1 ? upper : lower) += entry;
+    }
+    EXPECT_EQ(upper, "1:quarter 1:quarter 1:quarter/3 1:quarter/3 1:quarter/3 ");
+    EXPECT_EQ(lower,
+              "1:eighth 1:eighth 1:eighth/3 1:eighth/3 1:eighth/3 1:16th 1:16th 1:16th 1:16th "
+              "1:16th/6 1:16th/6 1:16th/6 1:16th/6 1:16th/6 1:16th/6 ");
+    EXPECT_EQ(twelfths[1], 48);  // both staves fill the bar of 4/4
+    EXPECT_EQ(twelfths[2], 48);
+}
+
+// 42a, bars 1 and 2: two voices on one stave, up stems in voice 1 and down stems in voice 2, each filling
+// its bar of 4/4 (bar 2 opens with a crotchet rest in each voice).
+TEST_F(RhythmRealPages, TwoVoicesOnOneStaveFollowTheirStems) {
+    std::map<int, int> length;  // bar * 10 + voice -> divisions
+    for (const XmlNote& n : xml_["42a"]) {
+        if (n.measure > 2 || n.chord) {
+            continue;
+        }
+        if (n.stem == "up") {
+            EXPECT_EQ(n.voice, 1) << "bar " << n.measure;
+        } else if (n.stem == "down") {
+            EXPECT_EQ(n.voice, 2) << "bar " << n.measure;
+        }
+        length[n.measure * 10 + n.voice] += n.duration;
+    }
+    for (int bar = 1; bar <= 2; ++bar) {
+        EXPECT_GT(length[bar * 10 + 1], 0) << "bar " << bar;
+        EXPECT_EQ(length[bar * 10 + 1], length[bar * 10 + 2]) << "bar " << bar;
+    }
+    EXPECT_EQ(length[11], length[21]);
+}
+
+// 02c: multi-bar rests of 3, 16, 12 and 3 bars, the counts read from the numbers above them (the short
+// ones drawn as rest symbols).
+TEST_F(RhythmRealPages, MultiBarRestsTakeTheNumbersAboveThem) {
+    std::vector<int> counts;
+    for (const DumpGroup& g : dump02c_) {
+        for (const DumpSymbol& s : g.symbols) {
+            if (s.kind == 74) {
+                counts.push_back(s.value);
+            }
+        }
+    }
+    EXPECT_EQ(counts, (std::vector<int>{3, 16, 12, 3}));
+}
+
+}  // namespace

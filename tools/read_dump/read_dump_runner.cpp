@@ -1,0 +1,300 @@
+#include "tools/read_dump/read_dump_runner.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    std::string field;
+    while (std::getline(in, field, '\t')) {
+        out.push_back(field);
+    }
+    return out;
+}
+
+// A whole field as a number; false for anything else (an empty field, trailing text, out of range).
+bool Number(const std::string& field, int* value) {
+    if (field.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(field.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) {
+        return false;
+    }
+    *value = int(v);
+    return true;
+}
+
+// Fields first..first + count - 1 as numbers into the given places.
+bool Numbers(const std::vector<std::string>& f, size_t first, std::initializer_list<int*> places) {
+    if (f.size() < first + places.size()) {
+        return false;
+    }
+    size_t i = first;
+    for (int* p : places) {
+        if (!Number(f[i++], p)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "code:left-right" joined by commas, "-" for none; a mark that does not read so is passed over.
+std::vector<DumpNoteMark> NoteMarks(const std::string& field) {
+    std::vector<DumpNoteMark> out;
+    std::istringstream list(field);
+    for (std::string mark; std::getline(list, mark, ',');) {
+        const size_t colon = mark.find(':');
+        const size_t dash = colon == std::string::npos ? colon : mark.find('-', colon + 2);
+        DumpNoteMark m;
+        if (dash != std::string::npos && Number(mark.substr(0, colon), &m.code) &&
+            Number(mark.substr(colon + 1, dash - colon - 1), &m.left) &&
+            Number(mark.substr(dash + 1), &m.right)) {
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
+void ParseLine(const std::vector<std::string>& f, DumpPage* page) {
+    if (f[0] == "group") {
+        DumpGroup g;
+        Numbers(f, 1, {&g.firstStave, &g.staves});
+        page->push_back(g);
+        return;
+    }
+    if (page->empty()) {
+        return;
+    }
+    DumpGroup& group = page->back();
+    if (f[0] == "symbol") {
+        DumpSymbol s;
+        if (Numbers(f, 1, {&s.stave, &s.kind, &s.value, &s.left, &s.right, &s.doubt})) {
+            Numbers(f, 7, {&s.topCode, &s.bottomCode});
+            group.symbols.push_back(s);
+        }
+    } else if (f[0] == "note") {
+        DumpNote n;
+        if (Numbers(f, 1,
+                    {&n.stave, &n.left, &n.right, &n.position, &n.value, &n.dots, &n.doubt, &n.confidence}) &&
+            f.size() >= 10) {
+            n.marks = NoteMarks(f[9]);
+            group.notes.push_back(n);
+        }
+    } else if (f[0] == "mark") {
+        // The n-th note of the stave in the dump's order; 0 names a rest, whose marks are not kept.
+        int stave = 0, number = 0;
+        DumpTextMark m;
+        if (!Numbers(f, 1, {&stave, &number, &m.code, &m.text})) {
+            return;
+        }
+        int seen = 0;
+        for (DumpNote& n : group.notes) {
+            if (n.stave == stave && ++seen == number) {
+                n.textMarks.push_back(m);
+                break;
+            }
+        }
+    } else if (f[0] == "text") {
+        int id = 0;
+        DumpText t;
+        if (Numbers(
+                f, 1,
+                {&id, &t.kind, &t.textClass, &t.left, &t.top, &t.right, &t.bottom, &t.baseline, &t.style})) {
+            t.words = f.size() > 10 ? f[10] : std::string();
+            group.texts[id] = t;
+        }
+    }
+}
+
+}  // namespace
+
+const std::string& ReadDump_SourceDir() {
+    static const std::string dir = TESSARELLE_SOURCE_DIR;
+    return dir;
+}
+
+const std::string& ReadDump_BinDir() {
+    static const std::string dir = TESSARELLE_BIN_DIR;
+    return dir;
+}
+
+std::string ReadDump_Tool() {
+    return ReadDump_BinDir() + "/read_dump";
+}
+
+bool ReadDump_Built(const std::vector<std::string>& programs) {
+    return std::all_of(programs.begin(), programs.end(),
+                       [](const std::string& p) { return fs::exists(ReadDump_BinDir() + "/" + p); });
+}
+
+ReadDumpRunner::ReadDumpRunner(const std::string& stem) {
+    std::string pattern = "/tmp/" + stem + "-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) {
+        dir_ = pattern;
+    }
+}
+
+ReadDumpRunner::~ReadDumpRunner() {
+    if (!dir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+}
+
+std::string Program_Path() {
+    return ReadDump_BinDir() + "/tessarelle";
+}
+
+std::vector<std::string> Process_HomeEnvironment(const std::string& home,
+                                                 const std::vector<std::string>& more) {
+    std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
+                                    "XDG_CONFIG_HOME=" + home + "/config", "LANG=C.UTF-8"};
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+}
+
+pid_t Process_Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& outputTo, const std::string& errorsTo) {
+    if (argv.empty()) {
+        return -1;
+    }
+    std::vector<std::string> args = argv, vars = env;
+    std::vector<char*> cargv, cenv;
+    for (std::string& a : args) {
+        cargv.push_back(a.data());
+    }
+    cargv.push_back(nullptr);
+    for (std::string& v : vars) {
+        cenv.push_back(v.data());
+    }
+    cenv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!outputTo.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, outputTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (!errorsTo.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    pid_t pid = -1;
+    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int Process_Wait(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs) const {
+    std::map<std::string, std::string> outputs;
+    if (dir_.empty()) {
+        return outputs;
+    }
+    // The environment of each run: the test's, with a home of the run's own.
+    std::vector<std::string> inherited;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string v = *e;
+        if (v.rfind("HOME=", 0) != 0 && v.rfind("XDG_", 0) != 0 && v.rfind("LANG=", 0) != 0) {
+            inherited.push_back(v);
+        }
+    }
+    std::map<pid_t, size_t> running;
+    std::vector<std::string> outputPaths(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const PageRun& r = runs[i];
+        const std::string home = dir_ + "/home" + std::to_string(i);
+        std::error_code ec;
+        fs::create_directories(home, ec);
+        const bool toFile = !r.outputFile.empty();
+        outputPaths[i] = toFile ? r.outputFile : dir_ + "/out" + std::to_string(i) + ".txt";
+        const pid_t pid = Process_Start(r.argv, Process_HomeEnvironment(home, inherited),
+                                        toFile ? "/dev/null" : outputPaths[i], "/dev/null");
+        if (pid > 0) {
+            running[pid] = i;
+        }
+    }
+    for (const auto& [pid, i] : running) {
+        Process_Wait(pid);
+        std::ifstream in(outputPaths[i]);
+        std::stringstream text;
+        text << in.rdbuf();
+        outputs[runs[i].key] = text.str();
+    }
+    return outputs;
+}
+
+std::map<std::string, std::string> ReadDumpRunner::DumpPages(
+    const std::map<std::string, std::string>& pages) const {
+    std::vector<PageRun> runs;
+    for (const auto& [name, path] : pages) {
+        runs.push_back({name, {ReadDump_Tool(), path}, ""});
+    }
+    return Run(runs);
+}
+
+bool DumpNote::Has(int code) const {
+    return std::any_of(marks.begin(), marks.end(), [code](const DumpNoteMark& m) { return m.code == code; });
+}
+
+DumpPage ReadDump_Parse(const std::string& dump) {
+    DumpPage page;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> f = Fields(line);
+        if (!f.empty()) {
+            ParseLine(f, &page);
+        }
+    }
+    return page;
+}
+
+bool ReadDump_IsBarLine(const DumpSymbol& s) {
+    return s.kind >= 48 && s.kind <= 57;
+}
+
+std::vector<DumpNote> ReadDump_LiveNotes(const DumpGroup& group, int stave) {
+    std::vector<DumpNote> out;
+    for (const DumpNote& n : group.notes) {
+        if (n.stave == stave && n.doubt <= kDumpLiveDoubt) {
+            out.push_back(n);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const DumpNote& a, const DumpNote& b) { return a.left < b.left; });
+    return out;
+}
+
+std::set<std::string> ReadDump_MarkedWords(const DumpGroup& group, const DumpNote& note, int code, int kind) {
+    std::set<std::string> out;
+    for (const DumpTextMark& m : note.textMarks) {
+        const auto t = group.texts.find(m.text);
+        if (m.code == code && t != group.texts.end() && t->second.kind == kind) {
+            out.insert(t->second.words);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,35 @@
+#!/bin/sh
+# Makes the real pages of the large-symbol and note-value checks (stages/symbols/tests/data/): the top of
+# five committed LilyPond pages of the scored page set (tools/score_notes/pages/lilypond/), cut to the
+# systems the checks read so that a read under the sanitizers stays short, and 32a, which that set does
+# not hold, rendered as the other stages' pages are (tools/render_test_page.sh) and cut the same way; its
+# whole first page also goes to stages/symbols/benchmarks/data/ for the stage's benchmark.
+# Run from the repository's root:
+#   tools/symbol_test_pages/make_symbol_test_pages.sh [path of the test suite]
+# Needs lilypond (with musicxml2ly) and ImageMagick's convert; the tests read only the committed files.
+set -eu
+# shellcheck source=tools/render_test_page.sh
+. "$(dirname "$0")/../render_test_page.sh"
+suite=${1:-tools/musicxml_corpus/testsuite}
+pages=tools/score_notes/pages/lilypond
+out=stages/symbols/tests/data
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The top `rows` rows of a one-bit page, kept at 300 dpi as a group 4 TIFF file.
+cut_page() {
+    convert "$1" -crop "2480x$2+0+0" +repage -compress Group4 -units PixelsPerInch -density 300 "$3"
+    echo "$3"
+}
+
+render_test_page "$suite/32a-Notations.xml" "$work" 32a "$work/32a.tif"
+mkdir -p stages/symbols/benchmarks/data
+cp "$work/32a.tif" stages/symbols/benchmarks/data/32a.tif
+echo stages/symbols/benchmarks/data/32a.tif
+cut_page "$work/32a.tif" 770 "$out/32a.tif"
+cut_page "$pages/12a-Clefs.tif" 700 "$out/12a.tif"
+cut_page "$pages/11a-TimeSignatures.tif" 600 "$out/11a.tif"
+cut_page "$pages/02a-Rests-Durations.tif" 1050 "$out/02a.tif"
+cut_page "$pages/03a-Rhythm-Durations.tif" 850 "$out/03a.tif"
+cut_page "$pages/61h-Lyrics-BeamsMelismata.tif" 700 "$out/61h.tif"
