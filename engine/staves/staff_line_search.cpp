@@ -757,18 +757,58 @@ int PairOrder(const void* a, const void* b) {
     return ca < cb ? -1 : (ca > cb ? 1 : 0);
 }
 
+// Whether the lines of an end cross-section go on past the chain's end, step -1 to the left and +1 to the
+// right: over the next 8 spacings of columns, more than half hold ink on at least two of the lines (each
+// line's three-row window, moved along the run slope).
+bool LinesGoOn(const CrossSection& end, int step, double spacing) {
+    const int32_t columns = RoundToInt(8 * spacing);
+    const int32_t slope = Findstav_PageValues().runSlope;
+    int32_t inked = 0;
+    for (int32_t d = 1; d <= columns; ++d) {
+        const int x = end.column + step * d;
+        const int32_t shift = static_cast<int32_t>((int64_t{step} * d * slope + 512) >> 10);
+        int lines = 0;
+        for (int k = 0; k < end.lines && lines < 2; ++k) {
+            const int32_t row = (Mid2(end.runs[k]) - 1) / 2 + shift;
+            lines += Findstav_ColumnInk(x, row, row + 2) ? 1 : 0;
+        }
+        inked += lines >= 2 ? 1 : 0;
+    }
+    return 2 * inked > columns;
+}
+
 uint8_t LongEnough(MergeNode* node) {
     const CrossSection& first = PairOf(node).first;
     const CrossSection& last = PairOf(node->last).last;
     const double x = (SpacingOf(first) + SpacingOf(last)) / 2;
     int32_t firstColumn = INT32_MAX, lastColumn = INT32_MIN;
+    const CrossSection* leftEnd = &first;
+    const CrossSection* rightEnd = &last;
     int64_t sections = 0;
     for (const MergeNode* n = node; n != nullptr; n = n->next) {
-        firstColumn = std::min(firstColumn, PairOf(n).first.column);
-        lastColumn = std::max(lastColumn, PairOf(n).last.column);
+        if (PairOf(n).first.column < firstColumn) {
+            firstColumn = PairOf(n).first.column;
+            leftEnd = &PairOf(n).first;
+        }
+        if (PairOf(n).last.column > lastColumn) {
+            lastColumn = PairOf(n).last.column;
+            rightEnd = &PairOf(n).last;
+        }
         sections += PairOf(n).count;
     }
-    return int64_t{lastColumn} - firstColumn >= RoundToInt(32 * x) && sections >= RoundToInt(8 * x) ? 1 : 0;
+    const int64_t span = int64_t{lastColumn} - firstColumn;
+    if (span >= RoundToInt(32 * x) && sections >= RoundToInt(8 * x)) {
+        return 1;
+    }
+    // A stave of one short bar (a page of a single bar, a part of one bar) is shorter than 32 spacings. Five
+    // or six equally spaced lines are evidence enough for a stave of half that length, as long as it stands
+    // alone: a short chain whose lines go on past an end is a piece of a longer stave that beams or chords
+    // cut, which the other line counts may find whole.
+    return g_search.lines >= kShortStaveLeastLines && span >= RoundToInt(kShortStaveSpacings * x) &&
+                   sections >= RoundToInt(kShortStaveSpacings / 4 * x) && !LinesGoOn(*leftEnd, -1, x) &&
+                   !LinesGoOn(*rightEnd, 1, x)
+               ? 1
+               : 0;
 }
 
 void BuildStave(MergeNode* node) {

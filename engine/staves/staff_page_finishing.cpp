@@ -313,7 +313,7 @@ void Findstav_SortAndClean() {
     }
     for (int i = table.count - 1; i >= 0; --i) {
         const EngineStave& s = table.staves[i];
-        if (int64_t{s.right} - s.left < 25 * int64_t{Findstav_Px(s.spacing)}) {
+        if (int64_t{s.right} - s.left < Findstav_LeastLength(s)) {
             Findstav_DeleteStave(i);
         }
     }
@@ -324,7 +324,12 @@ void Findstav_SortAndClean() {
             const EngineStave& q = table.staves[i + 1];
             const int32_t bottom = Findstav_Px(p.lineY[p.lineCount - 1][MiddleColumn(p)]);
             const int32_t top = Findstav_Px(q.lineY[0][MiddleColumn(q)]);
-            const bool close = top < bottom + ((int64_t{p.spacing} + q.spacing + 512) >> 10);
+            // Staves of several lines are duplicates when they share a line: tablature staves may stand
+            // little more than a spacing apart. One-line staves have no spacing of their own to go by.
+            const int64_t margin = p.lineCount == 1 || q.lineCount == 1
+                                       ? (int64_t{p.spacing} + q.spacing + 512) >> 10
+                                       : (std::min(p.spacing, q.spacing) / 2 + 512) >> 10;
+            const bool close = top < bottom + margin;
             const bool overlapping = p.lineCount != q.lineCount || (q.left < p.right && p.left < q.right);
             if (close && overlapping) {
                 Findstav_DeleteStave(q.score < p.score ? i + 1 : i);
@@ -500,7 +505,7 @@ const char* Findstav_Finish() {
     for (int i = table.count - 1; i >= 0; --i) {
         const EngineStave& s = table.staves[i];
         const int64_t w = int64_t{s.right} - s.left;
-        if (w < 25 * int64_t{Findstav_Px(s.spacing)} || 4 * int64_t{s.weakestLineHits} < 3 * w) {
+        if (w < Findstav_LeastLength(s) || 4 * int64_t{s.weakestLineHits} < 3 * w) {
             Findstav_DeleteStave(i);
         }
     }

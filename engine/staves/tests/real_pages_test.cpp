@@ -2,7 +2,6 @@
 // tools/staff_test_pages/make_staff_test_pages.sh): every stave found, five lines each, four gaps high, in
 // the systems of the render.
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <string>
 #include <vector>
@@ -12,46 +11,9 @@
 
 namespace {
 
-// A one-bit TIFF page as the engine takes it: rows of (width + 31) / 32 words, pixel x in bit x % 8 of
-// byte x / 8, 1 ink.
 bool LoadPage(const std::string& name, TestPicture* picture) {
-    const std::string path =
-        std::string(TESSARELLE_SOURCE_DIR) + "/engine/staves/tests/data/" + name + ".tif";
-    TIFF* tiff = TIFFOpen(path.c_str(), "r");
-    if (tiff == nullptr) {
-        return false;
-    }
-    uint32_t w = 0, h = 0;
-    uint16_t bits = 0, photometric = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-    if (bits != 1) {
-        TIFFClose(tiff);
-        return false;
-    }
-    *picture = TestPicture(int(w), int(h));
-    std::vector<uint8_t> line(TIFFScanlineSize(tiff));
-    const int rowBytes = TestPicture::RowBytes(int(w));
-    for (uint32_t y = 0; y < h; ++y) {
-        if (TIFFReadScanline(tiff, line.data(), y) < 0) {
-            TIFFClose(tiff);
-            return false;
-        }
-        for (size_t b = 0; b < line.size() && int(b) < rowBytes; ++b) {
-            uint8_t v = photometric == PHOTOMETRIC_MINISWHITE ? line[b] : uint8_t(~line[b]);
-            // The file keeps the leftmost pixel in the high bit, the engine in the low bit.
-            v = uint8_t((v * 0x0202020202ULL & 0x010884422010ULL) % 1023);
-            picture->bytes[size_t(y) * rowBytes + b] = v;
-        }
-        // Pixels beyond the width in the last byte stay paper.
-        for (int x = int(w); x < rowBytes * 8; ++x) {
-            picture->bytes[size_t(y) * rowBytes + x / 8] &= uint8_t(~(1u << (x % 8)));
-        }
-    }
-    TIFFClose(tiff);
-    return true;
+    return LoadTiffPage(std::string(TESSARELLE_SOURCE_DIR) + "/engine/staves/tests/data/" + name + ".tif",
+                        picture);
 }
 
 struct RealPage {

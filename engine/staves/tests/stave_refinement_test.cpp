@@ -68,10 +68,12 @@ TEST_F(MadeStavesTest, StraighteningRewritesStavesOfSmallSpacingAlways) {
 TEST_F(MadeStavesTest, CleaningDeletesTheUpperOfTwoEqualOverlappingStavesAndNarrowOnes) {
     Add(60, 10, 100, 900);
     Add(50, 10, 100, 900);
-    Add(200, 10, 100, 300);  // 200 columns: narrower than 25 spacings
+    Add(200, 10, 100, 250);  // 150 columns: narrower than 16 spacings
+    Add(250, 10, 500, 700);  // 200 columns: a five-line stave of one short bar stays
     Findstav_SortAndClean();
-    ASSERT_EQ(Findstav_Count(), 1);
+    ASSERT_EQ(Findstav_Count(), 2);
     EXPECT_EQ(Findstav_TopLineY(0, 500), 60);
+    EXPECT_EQ(Findstav_TopLineY(1, 600), 250);
 }
 
 TEST_F(StavesTest, ImportKeepsTheLineValuesOfTheStaffSearch) {

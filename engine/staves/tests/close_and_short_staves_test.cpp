@@ -1,0 +1,118 @@
+// Staves the pre-pass once lost: staves of several lines that stand little more than a spacing apart
+// (tablature), and staves of one short bar standing alone (a page of one bar). A short piece of a longer
+// stave, cut off by beams lying on its lines, must still not take the place of the whole stave. Drawn pages
+// show each rule; the engraved pages (the committed pages of the note scorer) show the same on real
+// renders.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/staves/staff_finder.h"
+#include "engine/staves/tests/staves_test_support.h"
+
+namespace {
+
+// The distance from a stave's bottom line to the next stave's top line, in pixels.
+int GapBelow(int stave) {
+    const int x = (Findstav_Left(stave) + Findstav_Right(stave)) / 2;
+    return Findstav_TopLineY(stave + 1, x) - Findstav_BottomLineY(stave, x);
+}
+
+// Six-line staves of gap 20 whose outer lines stand 22 pixels apart (the tablature of a guitar part) and a
+// five-line stave below them at the same distance: each is a stave of its own.
+TEST_F(StavesTest, StavesLittleMoreThanASpacingApartAreAllKept) {
+    TestPicture p(1400, 700);
+    DrawStave(p, {100, 1300, 60, 6});
+    DrawStave(p, {100, 1300, 60 + 100 + 22, 6});
+    DrawStave(p, {100, 1300, 60 + 2 * (100 + 22), 6});
+    DrawStave(p, {100, 1300, 60 + 3 * (100 + 22), 5});
+    ASSERT_EQ(RunPrepass(p), kPrepassFound);
+    ASSERT_EQ(Findstav_Count(), 4) << DescribeStaves();
+    const int lines[] = {6, 6, 6, 5};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Findstav_NumLines(i), lines[i]) << DescribeStaves();
+        EXPECT_NEAR(Findstav_Spacing(i), 20480, 256) << DescribeStaves();
+        const int middle = (Findstav_Left(i) + Findstav_Right(i)) / 2;
+        EXPECT_NEAR(Findstav_TopLineY(i, middle), 60 + i * 122 + 1, 1) << DescribeStaves();
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(GapBelow(i), 22, 1) << DescribeStaves();
+    }
+}
+
+// A stave of one bar, 20 spacings long, with its clef-like block and closing bar line: found. One of 12
+// spacings stays too short to tell from other ink.
+TEST_F(StavesTest, ALoneShortStaveIsFoundAndATinyOneIsNot) {
+    struct Case {
+        int length;  // pixels, at gap 20
+        int found;
+    };
+    for (const Case c : {Case{400, 1}, Case{240, 0}}) {
+        TestPicture p(1000, 400);
+        DrawStave(p, {200, 200 + c.length, 150});
+        DrawVertical(p, 200 + c.length - 3, 150, 233, 3);
+        for (int x = 220; x < 240; ++x) {
+            DrawVertical(p, x, 140, 250, 1);
+        }
+        ASSERT_EQ(RunPrepass(p), kPrepassFound) << c.length;
+        ASSERT_EQ(Findstav_Count(), c.found) << c.length << "\n" << DescribeStaves();
+        if (c.found == 1) {
+            EXPECT_EQ(Findstav_NumLines(0), 5);
+            EXPECT_NEAR(Findstav_Left(0), 200, 12) << DescribeStaves();
+            EXPECT_NEAR(Findstav_Right(0), 200 + c.length, 12) << DescribeStaves();
+        }
+        EngineFreeAll(true);
+    }
+}
+
+bool LoadScorerPage(const std::string& engraver, const std::string& name, TestPicture* picture) {
+    return LoadTiffPage(
+        std::string(TESSARELLE_SOURCE_DIR) + "/tools/score_notes/pages/" + engraver + "/" + name + ".tif",
+        picture);
+}
+
+struct EngravedPage {
+    const char* engraver;
+    const char* name;
+    std::vector<int> lines;  // of each stave, top to bottom
+    int narrowest;           // pixels: the least width of every stave
+};
+
+class EngravedPageTest : public ::testing::TestWithParam<EngravedPage> {
+protected:
+    void TearDown() override { EngineFreeAll(true); }
+};
+
+// The eight tablature staves of 71e (six-line guitars about 1.1 spacings apart, a four-line bass, a
+// five-line banjo, a six-line lute, a four-line ukulele); a page of one short bar (21a); a piano staff of
+// one bar (43a); and 23b, whose last stave has beams along its bottom line for most of its length: it stays
+// one stave across the page, not a short five-line piece at its end.
+TEST_P(EngravedPageTest, HasEachStaveWithItsLines) {
+    const EngravedPage& page = GetParam();
+    TestPicture p(1, 1);
+    ASSERT_TRUE(LoadScorerPage(page.engraver, page.name, &p)) << page.name;
+    ASSERT_EQ(RunPrepass(p), kPrepassFound);
+    ASSERT_EQ(Findstav_Count(), int(page.lines.size())) << DescribeStaves();
+    for (int i = 0; i < Findstav_Count(); ++i) {
+        if (page.lines[i] > 0) {
+            EXPECT_EQ(Findstav_NumLines(i), page.lines[i]) << "stave " << i << "\n" << DescribeStaves();
+        }
+        EXPECT_GE(Findstav_Right(i) - Findstav_Left(i), page.narrowest) << "stave " << i << "\n"
+                                                                        << DescribeStaves();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, EngravedPageTest,
+    ::testing::Values(EngravedPage{"lilypond", "71e-TabStaves", {6, 6, 6, 6, 4, 5, 6, 4}, 2000},
+                      EngravedPage{"musescore", "21a-Chord-Basic", {5}, 400},
+                      EngravedPage{"musescore", "43a-PianoStaff", {5, 5}, 500},
+                      // The last stave's line count is left open: the beams hide its bottom line.
+                      EngravedPage{"musescore", "23b-Tuplets-Styles", {5, 5, 5, 0}, 2000}),
+    [](const ::testing::TestParamInfo<EngravedPage>& info) {
+        std::string name = info.param.name;
+        return std::string(info.param.engraver) + "_" + name.substr(0, 3);
+    });
+
+}  // namespace
