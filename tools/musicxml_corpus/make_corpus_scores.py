@@ -18,7 +18,7 @@ PIECES = ["01a", "03a", "13a", "21a", "23a", "33b", "45b", "61a", "71a", "72a", 
 TYPES = {"128th": 0, "64th": 1, "32nd": 2, "16th": 3, "eighth": 4, "quarter": 5, "half": 6, "whole": 7, "breve": 8}
 STEPS = "CDEFGAB"
 # Accidental codes of a head byte by alteration.
-ACCIDENTAL_CODES = {-2: 1, -1: 2, 0: 3, 1: 4, 2: 5}
+ACCIDENTAL_CODES = {0: 1, 1: 2, -1: 3, 2: 4, -2: 5}
 SHARP_ORDER = "FCGDAEB"
 FLAT_ORDER = "BEADGCF"
 # Chord kinds of the model by MusicXML kind (the first code whose harmony kind it is).
