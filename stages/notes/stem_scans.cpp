@@ -484,9 +484,11 @@ void NoteValues_DropFlagRunsOnHeads(const StemScanContext& context, const NoteRe
     }
 }
 
-void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave, StemScan* scan,
-                                   int32_t side, int32_t stemX) {
-    const int32_t system = context.staves[stave].system;
+namespace {
+
+// Removes every long run whose box, from the stem out along its angle, the test says is covered.
+template <typename Covered>
+void DropCoveredRuns(StemScan* scan, int32_t side, int32_t stemX, Covered covered) {
     const int32_t dir = side == 0 ? -1 : 1;
     for (int32_t a = 0; a < kBeamAngles; ++a) {
         for (int32_t k = 0; k < scan->beamRuns[a];) {
@@ -494,8 +496,7 @@ void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave
                 stemX + dir * static_cast<int32_t>(BeamAngleCos[a][1] * scan->beamLength[a][k]);
             const int32_t r0 = scan->start + (scan->down ? 1 : -1) * scan->beamStart[a][k];
             const int32_t r1 = scan->start + (scan->down ? 1 : -1) * scan->beamEnd[a][k];
-            if (Arcs_ScriptSlurCrossesBox(system, std::min(stemX, far), std::min(r0, r1),
-                                          std::max(stemX, far), std::max(r0, r1))) {
+            if (covered(std::min(stemX, far), std::min(r0, r1), std::max(stemX, far), std::max(r0, r1))) {
                 RemoveRun(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a], k);
             } else {
                 ++k;
@@ -504,26 +505,24 @@ void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave
     }
 }
 
+}  // namespace
+
+void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave, StemScan* scan,
+                                   int32_t side, int32_t stemX) {
+    const int32_t system = context.staves[stave].system;
+    DropCoveredRuns(scan, side, stemX, [system](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        return Arcs_ScriptSlurCrossesBox(system, left, top, right, bottom);
+    });
+}
+
 void NoteValues_DropRunsUnderText(StemScan* scan, int32_t side, int32_t stemX, const TextItem* items,
                                   int32_t itemCount, const TextLine* lines, int32_t lineCount) {
     if (scan == nullptr) {
         return;
     }
-    const int32_t dir = side == 0 ? -1 : 1;
-    for (int32_t a = 0; a < kBeamAngles; ++a) {
-        for (int32_t k = 0; k < scan->beamRuns[a];) {
-            const int32_t far =
-                stemX + dir * static_cast<int32_t>(BeamAngleCos[a][1] * scan->beamLength[a][k]);
-            const int32_t r0 = scan->start + (scan->down ? 1 : -1) * scan->beamStart[a][k];
-            const int32_t r1 = scan->start + (scan->down ? 1 : -1) * scan->beamEnd[a][k];
-            if (TextOverlapsBox(std::min(stemX, far), std::min(r0, r1), std::max(stemX, far),
-                                std::max(r0, r1), items, itemCount, lines, lineCount)) {
-                RemoveRun(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a], k);
-            } else {
-                ++k;
-            }
-        }
-    }
+    DropCoveredRuns(scan, side, stemX, [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        return TextOverlapsBox(left, top, right, bottom, items, itemCount, lines, lineCount);
+    });
 }
 
 void NoteValues_ScanStemDown(const StemScanContext& context, NoteRecord* notes, int32_t* noteCount, int32_t i,
