@@ -2,6 +2,7 @@
 // page size, the part list with instruments and MIDI settings, the parts, and the failure path.
 #include "output/musicxml/musicxml_export.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -227,7 +228,7 @@ std::vector<int32_t> SurveyMultiBarRests(const CTSReaderIndexer& index, double s
     survey.surveying = true;
     survey.scale = scale;
     survey.totalBars = index.TotalBars();
-    survey.multiRestSpans.assign(static_cast<size_t>(index.TotalBars()) + 1, 0);
+    survey.multiRestSpans.assign(static_cast<size_t>(std::max(index.TotalBars(), 0)) + 1, 0);
     for (int32_t s = 1; s < ScoreStreamCount() && s < kStreamSlots; ++s) {
         WritePart(survey, s, index);
     }
