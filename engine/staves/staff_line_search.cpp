@@ -16,6 +16,7 @@
 #include "engine/line_fit.h"
 #include "engine/merger.h"
 #include "engine/staff_space_scale.h"
+#include "engine/staves/column_slices.h"
 #include "engine/staves/staff_finder_steps.h"
 
 struct CrossSection {
@@ -89,37 +90,7 @@ bool WithinTenPercent(double a, double b) {
 
 // --- Chains of vertical runs ---
 
-const VertSeg& RunOf(const MergeNode* node) {
-    return *static_cast<const VertSeg*>(node->item);
-}
-
-int32_t RunJoinCost(const MergeNode* a, const MergeNode* b) {
-    const VertSeg& last = RunOf(a->last);
-    const VertSeg& next = RunOf(b);
-    if (next.column != last.column + 1) {
-        return INT32_MAX;
-    }
-    return std::abs(next.top - last.top) + std::abs(next.end - last.end);
-}
-
-GrangeKey RunKey(const MergeNode* node) {
-    return {RunOf(node).column, RunOf(node).top};
-}
-
-MergerBox RunWindow(const MergeNode* node) {
-    const VertSeg& last = RunOf(node->last);
-    return {last.column + 1, last.top - 8, last.column + 2, last.top + 8};
-}
-
 void NoMerge(MergeNode*, MergeNode*) {}
-
-void CollectRunChain(MergeNode* node) {
-    const int32_t begin = static_cast<int32_t>(g_search.runs.size());
-    for (MergeNode* n = node; n != nullptr; n = n->next) {
-        g_search.runs.push_back(static_cast<const VertSeg*>(n->item));
-    }
-    g_search.chains.push_back({begin, static_cast<int32_t>(g_search.runs.size()) - begin});
-}
 
 const VertSeg& FirstRun(const RunChain& c) {
     return *g_search.runs[c.begin];
@@ -137,6 +108,44 @@ void KeepChains(Keep keep) {
         }
     }
     g_search.chains.swap(kept);
+}
+
+// The runs of two neighbouring columns joined: a run of column c and one of column c + 1 whose tops and
+// ends differ by less than kRunJoinLimit in all, the closest pairs first, each run joined at most once on
+// either side. right[i] is set for the runs of column c, left[j] for those of column c + 1.
+struct RunPairing {
+    int32_t cost;
+    int32_t from;
+    int32_t to;
+};
+
+void PairColumnRuns(const VertSeg* table, int32_t b0, int32_t e0, int32_t b1, int32_t e1, int32_t* right,
+                    int32_t* left, std::vector<RunPairing>& pairings) {
+    pairings.clear();
+    int32_t first = b1;
+    for (int32_t i = b0; i < e0; ++i) {
+        const VertSeg& a = table[i];
+        // Tops come in order down a column: the runs of c + 1 that can pair lie within the limit of a's.
+        while (first < e1 && table[first].top <= a.top - kRunJoinLimit) {
+            ++first;
+        }
+        for (int32_t j = first; j < e1 && table[j].top < a.top + kRunJoinLimit; ++j) {
+            const int32_t cost = std::abs(table[j].top - a.top) + std::abs(table[j].end - a.end);
+            if (cost < kRunJoinLimit) {
+                pairings.push_back({cost, i, j});
+            }
+        }
+    }
+    if (pairings.size() > 1) {
+        std::stable_sort(pairings.begin(), pairings.end(),
+                         [](const RunPairing& p, const RunPairing& q) { return p.cost < q.cost; });
+    }
+    for (const RunPairing& p : pairings) {
+        if (right[p.from] < 0 && left[p.to] < 0) {
+            right[p.from] = p.to;
+            left[p.to] = p.from;
+        }
+    }
 }
 
 // The page thickness and spread from the run lengths of the chains.
@@ -861,13 +870,24 @@ int Findstav_EstimateLines(EnginePollFn poll) {
     const VertSeg* segments = Vertsegs_Table();
     const int32_t count = Vertsegs_Count();
     if (count > 0) {
-        Merger_Begin();
+        const std::vector<int32_t> right = Findstav_RunLinks();
+        std::vector<uint8_t> joinedFromLeft(size_t(count), 0);
         for (int32_t i = 0; i < count; ++i) {
-            Merger_AddItem(const_cast<VertSeg*>(&segments[i]));
+            if (right[size_t(i)] >= 0) {
+                joinedFromLeft[size_t(right[size_t(i)])] = 1;
+            }
         }
-        Merger_Cluster(RunJoinCost, NoMerge, RunKey, RunWindow, nullptr, 4, 32, kRunJoinLimit);
-        Merger_ForEach(CollectRunChain);
-        Merger_FreeAll();
+        // Chains in the order of their first runs.
+        for (int32_t i = 0; i < count; ++i) {
+            if (joinedFromLeft[size_t(i)] != 0) {
+                continue;
+            }
+            const int32_t begin = static_cast<int32_t>(g_search.runs.size());
+            for (int32_t k = i; k >= 0; k = right[size_t(k)]) {
+                g_search.runs.push_back(&segments[k]);
+            }
+            g_search.chains.push_back({begin, static_cast<int32_t>(g_search.runs.size()) - begin});
+        }
     }
     if (stopped()) {
         return 1;
@@ -912,6 +932,30 @@ int Findstav_EstimateLines(EnginePollFn poll) {
     g_search.chains.clear();
     table.count = 0;
     return stopped() ? 1 : 0;
+}
+
+std::vector<int32_t> Findstav_RunLinks() {
+    const VertSeg* table = Vertsegs_Table();
+    const int32_t count = Vertsegs_Count();
+    const int width = Findstav_ImageWidth();
+    std::vector<int32_t> right(size_t(count), -1), left(size_t(count), -1);
+    if (count == 0 || width < 2) {
+        return right;
+    }
+    // The column index is built here, before any slice reads it.
+    int32_t begin = 0, end = 0;
+    Findstav_ColumnRuns(0, &begin, &end);
+    const int32_t* columnStart = Findstav_PageValues().columnStart;
+    // Slice k pairs columns c and c + 1 for c in its range: it writes right of its own columns and left
+    // of the columns one further on, which no other slice writes.
+    ColumnSlices_Run(width - 1, 64, [&](int, int32_t c0, int32_t c1) {
+        std::vector<RunPairing> pairings;
+        for (int32_t c = c0; c < c1; ++c) {
+            PairColumnRuns(table, columnStart[c], columnStart[c + 1], columnStart[c + 1], columnStart[c + 2],
+                           right.data(), left.data(), pairings);
+        }
+    });
+    return right;
 }
 
 std::vector<std::vector<StaveRun>> Findstav_ColumnSections(int x, int n, const std::vector<int>& spacings,
