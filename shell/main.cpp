@@ -20,6 +20,7 @@
 #include "output/musicxml/musicxml_export.h"
 #include "output/niff/niff_export.h"
 #include "output/playback/audio_export.h"
+#include "platform/settings/settings_file.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/reading/read_command.h"
 #include "recognition/staves/stave_finding.h"
@@ -50,6 +51,7 @@ public:
         ReadGlobalSettings();
     }
     ~SettingsForTheRun() {
+        const SettingsFile_Batch oneWrite;  // the two groups' values go to the file at once
         WriteGlobalSettings();
         WriteGeneralSettings();
     }
