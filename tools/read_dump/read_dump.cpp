@@ -23,26 +23,17 @@
 #include <utility>
 #include <vector>
 
-#include "assembly/angle_tables.h"
 #include "assembly/texts/text_records.h"
-#include "assembly/texts/word_lists.h"
-#include "documents/page_store.h"
-#include "documents/page_store_lock.h"
-#include "documents/page_store_services.h"
-#include "engine/staves/staff_finder.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "platform/roots/roots.h"
 #include "platform/text/text_codec.h"
-#include "platform/toolbox/headless_toolbox.h"
 #include "recognition/reading/read_command.h"
 #include "recognition/reading/reading_steps.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/reading/stave_group.h"
-#include "recognition/staves/stave_finding.h"
 #include "recognition/templates/recognition_data.h"
-#include "score/instrument_name_lists.h"
-#include "score/stave_services.h"
+#include "shell/program_startup.h"
 #include "stages/recognition_step_dump.h"
 #include "view/colour_table.h"
 
@@ -305,22 +296,10 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     Roots_SetDataHome(home + "/data");
 
-    auto toolbox = std::make_unique<HeadlessToolbox>();
-    toolbox->EchoToStandardError(true);
-    Toolbox_Install(std::move(toolbox));
-    PageStoreServices.findStaves = FindStavesForPageStore;
-    StaveServices.findstavLineY = Findstav_LineY;
-    File_InitFolders();
-    MusicPages_Setup(false);
+    Startup_Foundation();
     int status = 1;
-    if (RecognitionData_Load()) {
-        InitAngleTables();
-        // The word lists the text passes look words up in, as the program loads them at start-up.
-        InstrumentNameLists_Load();
-        TextWordLists_Load();
-        PageStore_Lock(nullptr);
-        ClearTempFolders();
-        ReadPagesIndex();
+    if (Startup_ReadingData()) {
+        Startup_PageStore(nullptr);
         // The stages that exist first, then the dump in front of the group writer.
         Reading_InstallSteps();
         g_finish = StaveGroupStages.finishStaveGroup;
