@@ -177,9 +177,9 @@ TEST_F(SymbolRealPages, RestsFromHalfToThirtySecondInOrder) {
     }
 }
 
-// 32a bars 1 to 4: fermatas over the first and third notes; accent, staccato and tenuto; tenuto with
-// staccato and staccatissimo; nothing on the last two notes, and no marcato where an angled fermata or a
-// cross stands.
+// 32a bars 1 to 4: fermatas over the first and third notes and under the second, just over its lyric; accent,
+// staccato and tenuto; tenuto with staccato and staccatissimo; nothing on the last two notes, and no marcato
+// where an angled fermata or a cross stands.
 TEST_F(SymbolRealPages, ArticulationsOnTheirNotes) {
     struct Case {
         size_t group;
@@ -188,11 +188,17 @@ TEST_F(SymbolRealPages, ArticulationsOnTheirNotes) {
         const char* what;
     };
     const Case cases[] = {
-        {0, 476, {144}, "bar 1 fermata"},        {0, 927, {144}, "bar 1 normal fermata"},
-        {0, 1153, {}, "bar 1 angled fermata"},   {0, 2126, {}, "bar 2 cross above"},
-        {1, 238, {152}, "bar 3 accent"},         {1, 751, {149}, "bar 3 staccato"},
-        {1, 1007, {155}, "bar 3 tenuto"},        {1, 1337, {149, 155}, "bar 4 tenuto with staccato"},
-        {1, 1593, {150}, "bar 4 staccatissimo"}, {1, 1849, {}, "bar 4 third note"},
+        {0, 476, {144}, "bar 1 fermata"},
+        {0, 701, {144}, "bar 1 fermata below, over a lyric"},
+        {0, 927, {144}, "bar 1 normal fermata"},
+        {0, 1153, {}, "bar 1 angled fermata"},
+        {0, 2126, {}, "bar 2 cross above"},
+        {1, 238, {152}, "bar 3 accent"},
+        {1, 751, {149}, "bar 3 staccato"},
+        {1, 1007, {155}, "bar 3 tenuto"},
+        {1, 1337, {149, 155}, "bar 4 tenuto with staccato"},
+        {1, 1593, {150}, "bar 4 staccatissimo"},
+        {1, 1849, {}, "bar 4 third note"},
         {1, 2105, {}, "bar 4 last note"},
     };
     for (const Case& c : cases) {
