@@ -163,17 +163,31 @@ TEST_F(SymbolRealPages, TimeSignaturesAsSignsOrStackedDigits) {
     }
 }
 
-// 02a bars 4 and 5: the half, quarter, eighth, sixteenth and thirty-second rests, plain and dotted, in
-// order.
-TEST_F(SymbolRealPages, RestsFromHalfToThirtySecondInOrder) {
-    for (size_t group : {1u, 2u}) {
-        const DumpGroup* g = Group("02a", group);
+// 02a bars 4 and 5: the half to the 128th rest, plain and dotted, in order. The 64th and the 128th rest
+// stand where nothing else is read (the heads found in their hooks give way to them): the 64th's hooks
+// match at the middle of the stave, the 128th's top hook a gap higher.
+TEST_F(SymbolRealPages, RestsFromHalfTo128thInOrder) {
+    struct Case {
+        size_t group;
+        int x64th, x128th;
+    };
+    for (const Case& c : {Case{1, 1611, 1801}, Case{2, 1619, 1813}}) {
+        const DumpGroup* g = Group("02a", c.group);
         ASSERT_NE(g, nullptr);
         std::string kinds;
         for (const DumpSymbol& s : g->symbols) {
-            kinds += IsRest(s) && s.left < 1500 ? std::to_string(s.kind) + " " : "";
+            kinds += IsRest(s) && s.left < 1900 ? std::to_string(s.kind) + " " : "";
         }
-        EXPECT_EQ(kinds, "70 69 68 67 66 ") << "02a group " << group << ": " << Kinds(*g, IsRest);
+        EXPECT_EQ(kinds, "70 69 68 67 66 65 64 ") << "02a group " << c.group << ": " << Kinds(*g, IsRest);
+        for (const DumpSymbol& s : g->symbols) {
+            if ((s.kind == 65 || s.kind == 64) && s.left < 1900) {
+                EXPECT_NEAR(s.left, s.kind == 65 ? c.x64th : c.x128th, kSlack) << "02a group " << c.group;
+            }
+        }
+        for (const DumpNote& n : g->notes) {
+            EXPECT_FALSE(n.doubt <= 5 && n.left > 1550 && n.left < 1900)
+                << "02a group " << c.group << ": a head at x " << n.left << " in a rest's hooks";
+        }
     }
 }
 
