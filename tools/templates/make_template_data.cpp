@@ -153,6 +153,21 @@ constexpr Symbol kBigSymbols[] = {
     {"rests.4", 67}, {"two", 34},         {"three", 35},       {"four", 36},    {"six", 38},
     {"eight", 40},   {"timesig.C44", 42}, {"timesig.C22", 43},
 };
+// Rests taller than the sweep's window (two gaps square), as the window meets them at one band of a stave
+// whose lines are erased (LilyPond sets a rest's origin on the middle line). Each hook added stands a gap
+// higher: the 128th rest is told by its top hook at band 2, where the 64th shows only a flat stub; the
+// 64th by its hooks at band 8, which the 128th shows alike. Where both match, the 128th's base context
+// score settles the overlap for it; the symbol spans the whole rest.
+struct WindowSymbol {
+    const char* glyph;
+    uint8_t code;
+    uint8_t band;  // the only band the template applies at (its position code)
+    uint8_t span;  // top position in the low nibble, bottom position in the high one
+    uint8_t base;  // base context score, even, 0 to 14
+};
+constexpr WindowSymbol kWindowSymbols[] = {{"rests.7", 64, 2, 0xD3, 14}, {"rests.6", 65, 8, 0xD5, 0}};
+constexpr int kMiddleLinePosition = 8;
+
 // The 8 x 8 block: the key-signature accidentals first (class 16 flats, 17 sharps), then the note
 // accidentals, which are looked for from the seventh group on (classes 128 natural, 129 sharp, 130 flat,
 // 131 double sharp, the mark codes the appendage stage gives them), and last the class entry of the
@@ -217,6 +232,46 @@ void AddGroup(Block* block, const Glyph& g, uint8_t code) {
     block->count += 8;
 }
 
+// The window of the sweep (2G square at the band's position) over the glyph set with its origin on the
+// middle line and its left edge at the window's left: what the sweep samples there on a line-erased page.
+Glyph BandWindow(const Glyph& g, int gap, int band) {
+    Glyph w;
+    w.width = 2 * gap;
+    w.height = 2 * gap;
+    w.rowWords = (w.width + 31) / 32 - 1;
+    const int rowBytes = 4 * (w.rowWords + 1);
+    const int sourceBytes = 4 * (g.rowWords + 1);
+    w.bits.assign(size_t(rowBytes * w.height), 0);
+    const int inkTop = (kMiddleLinePosition - band) * gap / 2 - g.originRow;
+    for (int y = 0; y < w.height; ++y) {
+        const int sy = y - inkTop;
+        for (int x = 0; x < w.width && sy >= 0 && sy < g.height; ++x) {
+            if (x < g.width && ((g.bits[size_t(sy * sourceBytes + x / 8)] >> (x % 8)) & 1)) {
+                w.bits[size_t(y * rowBytes + x / 8)] |= uint8_t(1 << (x % 8));
+            }
+        }
+    }
+    return w;
+}
+
+// A window group: applies at its band only; the columns right of the glyph are trimmed off the symbol's
+// box and left out of the score (byte 6 also names the left rule set, and none is loaded).
+void AddWindowGroup(Block* block, const Glyph& g, int gap, const WindowSymbol& s) {
+    const size_t at = block->records.size();
+    AddGroup(block, BandWindow(g, gap, s.band), s.code);
+    uint8_t* out = block->records.data() + at;
+    const int size = TemplateRecord_Size(block->columns, block->rows);
+    const int trim = std::clamp(((2 * gap - g.width) * 8 + gap) / (2 * gap), 0, 7);
+    for (int v = 0; v < 8; ++v) {
+        out[v * size + 1] = s.band;
+        out[v * size + 2] = uint8_t(trim);
+        out[v * size + 4] = s.span;
+        // Class weight 7, so that the merge keeps the window's own score.
+        out[v * size + 5] = uint8_t(0x70 | (s.base & 0x0E));
+        out[v * size + 6] = uint8_t(trim);
+    }
+}
+
 // The best score a group's first record gives a sample equal to it, as the stages' matcher reckons.
 void PrintPerfect(const char* shape, const Block& block) {
     const int size = TemplateRecord_Size(block.columns, block.rows);
@@ -236,6 +291,11 @@ bool WriteTemplates(FT_Face music) {
         const int size = MusicPixelSize(music, gap);
         for (const Symbol& s : kBigSymbols) {
             AddGroup(&big, Render(music, Named(music, s.glyph), size), s.code);
+        }
+    }
+    for (int gap : kGaps) {
+        for (const WindowSymbol& s : kWindowSymbols) {
+            AddWindowGroup(&big, Render(music, Named(music, s.glyph), MusicPixelSize(music, gap)), gap, s);
         }
     }
     for (const Symbol& s : kKeyAccidentals) {
