@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,26 @@ TEST(RaisedCharacters, EmptyOrDamagedImagesAreLeftAlone) {
     std::vector<uint8_t> edge = Draw({{10, 40, 39, 79, 0}, {44, 0, 57, 20, 0}});
     EXPECT_TRUE(OcrKit_LowerRaisedCharacters(&edge, kWidth, kHeight));
     EXPECT_EQ(InkRows(edge, {44, 0, 57, 20, 0}).second, 79);
+}
+
+// Random ink of random sizes, under the sanitizers: nothing is written outside the image, and an image
+// with nothing raised comes back unchanged.
+TEST(RaisedCharacters, RandomInkStaysInsideTheImage) {
+    std::mt19937 random(28);
+    for (int round = 0; round < 200; ++round) {
+        const int32_t width = 1 + int32_t(random() % 120), height = 1 + int32_t(random() % 60);
+        std::vector<uint8_t> image(size_t(width) * size_t(height));
+        const uint32_t inkShare = random() % 100;
+        for (uint8_t& v : image) {
+            v = random() % 100 < inkShare ? uint8_t(random() % 128) : uint8_t(128 + random() % 128);
+        }
+        const std::vector<uint8_t> before = image;
+        const bool moved = OcrKit_LowerRaisedCharacters(&image, width, height);
+        EXPECT_EQ(image.size(), before.size());
+        if (!moved) {
+            EXPECT_EQ(image, before) << "round " << round;
+        }
+    }
 }
 
 }  // namespace
