@@ -16,8 +16,10 @@ constexpr uint8_t kPaper = 255;
 // A line's base letter is at least half as tall as its tallest shape; shapes under 15 % of that are specks.
 constexpr int kBasePercent = 50;
 constexpr int kSpeckPercent = 15;
-// Raised: the bottom at least 30 % of the base letter's height above its baseline, and at least 40 % of
-// its height tall (a quote mark or a degree sign is smaller).
+// Raised: the bottom above the middle of the base letter, and at least 40 % of its height tall (a quote
+// mark or a degree sign is smaller). Within a raised run, a taller shape (a sharp, a descender) need only
+// stand 30 % of the letter's height above the baseline and reach the letter's top. Measuring from the
+// middle keeps a line that begins with a descender ("p", "g") from lifting the letters after it.
 constexpr int kRaisePercent = 30;
 constexpr int kRaisedHeightPercent = 40;
 
@@ -102,22 +104,37 @@ bool OcrKit_LowerRaisedCharacters(std::vector<uint8_t>* image, int32_t width, in
         return false;
     }
     const int32_t baseline = base->bottom, letter = base->Height();
-    auto raisedAlone = [&](const Shape& s) {
-        return s.left > base->right && (baseline - s.bottom) * 100 >= letter * kRaisePercent &&
+    // Strong: raised by itself; weak: raised when the shape before it is.
+    const auto strong = [&](const Shape& s) {
+        return s.left > base->right && (baseline - s.bottom) * 2 > letter &&
                s.Height() * 100 >= letter * kRaisedHeightPercent;
+    };
+    const auto weak = [&](const Shape& s) {
+        return s.left > base->right && (baseline - s.bottom) * 100 >= letter * kRaisePercent &&
+               s.top <= base->top && s.Height() * 100 >= letter * kRaisedHeightPercent;
+    };
+    const auto chain = [&](std::vector<bool>* raised) {
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if ((*raised)[i] && !strong(*kept[i])) {
+                (*raised)[i] = i > 0 && (*raised)[i - 1];
+            }
+        }
     };
     std::vector<bool> raised(kept.size());
     for (size_t i = 0; i < kept.size(); ++i) {
-        raised[i] = raisedAlone(*kept[i]);
+        raised[i] = strong(*kept[i]) || weak(*kept[i]);
     }
+    chain(&raised);
     // A shape standing over or under a letter of the line (the dot of an i, an accent) is that letter's.
+    const std::vector<bool> first = raised;
     for (size_t i = 0; i < kept.size(); ++i) {
         for (size_t j = 0; j < kept.size() && raised[i]; ++j) {
-            if (j != i && !raisedAlone(*kept[j]) && Overlap(*kept[i], *kept[j])) {
+            if (j != i && !first[j] && Overlap(*kept[i], *kept[j])) {
                 raised[i] = false;
             }
         }
     }
+    chain(&raised);
     // Runs of raised shapes move together, by what sets the run's most common bottom on the baseline.
     bool moved = false;
     for (size_t i = 0; i < kept.size();) {
