@@ -508,6 +508,163 @@ bool Aligned(const ArticulationBlob& b, const NoteRecord& note, const NoteFrame&
     return false;
 }
 
+// What the template search knows of one blob: where it stands against the stave line it starts from.
+struct BlobPlace {
+    bool above = true;
+    bool nearLine = false;     // within a gap of the window's start
+    bool clearOfLine = false;  // clear of the outer stave line by more than its thickness
+    bool restrictSmall = false;
+};
+
+// The best template for a blob, trying small shifts of its box: the score (-1000000 when none passes)
+// and its code. `sample` is the picture the templates are compared with; its rows start at page row
+// `sampleTop`.
+int32_t BestTemplate(const ArticulationInput& in, const NoteFrame& f, const NoteRecord* notes,
+                     int32_t noteCount, const SymbolRecord* symbols, int32_t symbolCount,
+                     const ArticulationBlob& blob, const BlobPlace& place, int32_t lastClass,
+                     const NotePageBits& sample, int32_t sampleTop, int32_t* bestCode) {
+    const int32_t g = f.g;
+    const int32_t step = std::max(1, HalfScaleUnit());
+    const int32_t bw = blob.right - blob.left;
+    const int32_t bh = blob.bottom - blob.top;
+    int32_t best = -1000000;
+    *bestCode = 0;
+    for (int32_t dx = -bw / 8; dx <= bw / 8 && best <= 93; dx += step) {
+        for (int32_t dy = -bh / 8; dy <= bh / 8 && best <= 93; dy += step) {
+            const int32_t x0 = blob.left + dx;
+            const int32_t y0 = blob.top + dy;
+            const int32_t x1 = blob.right + dx;
+            const int32_t y1 = blob.bottom + dy;
+            if (Articulation_Taken(x0, x1, y0, y1, in.staves, in.staveCount, f.stave, notes, noteCount,
+                                   symbols, symbolCount, 0x800)) {
+                continue;
+            }
+            for (int32_t k = 0; k < in.templateCount; ++k) {
+                const int32_t code = in.templateCodes[k];
+                if (!place.above && code >= 156) {
+                    continue;
+                }
+                if (!Articulation_FitsSize(bw, bh, code, f.unit, g) ||
+                    !Articulation_Compatible(code, lastClass)) {
+                    continue;
+                }
+                if (code == kTenuto || code == kStaccato) {
+                    if (!place.clearOfLine || bh >= 4 * f.unit ||
+                        (code == kTenuto ? bw <= g : bw >= 4 * f.unit)) {
+                        continue;
+                    }
+                }
+                if (place.restrictSmall &&
+                    (code == kTenuto || code == kStaccato || code == 150 || code == 151) && !place.nearLine) {
+                    continue;
+                }
+                const int32_t confidence =
+                    in.confidence(in.matcherContext, sample, x0, y0 - sampleTop, x1, y1 - sampleTop, k);
+                if (confidence < 0) {
+                    continue;
+                }
+                int32_t score = confidence;
+                if (code == kStaccato || code == kTenuto) {
+                    score += 10;
+                } else if (code == 144 || code == 145 || code == 153 || code == 154 || code == 156 ||
+                           code == 157) {
+                    score -= 5;
+                }
+                if (score > best) {
+                    best = score;
+                    *bestCode = code;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+// A sign set across the top line (a strong accent whose legs reach into the top space) joins the line on
+// the page, so the window that ends at the line never holds it whole. The rows from well above the line
+// down to the second line are copied, the line's own pixels are cleared wherever the column holds no more
+// ink than the line, and a blob that starts above the line and whose lower part overlaps it is matched on
+// that copy. Dots, tenuto and staccatissimo strokes stand clear of the line and are not taken here, nor
+// is a blob that meets a head.
+bool CrossingMark(const ArticulationInput& in, const NoteFrame& f, NoteRecord* notes, int32_t noteCount,
+                  const SymbolRecord* symbols, int32_t symbolCount, int32_t i, int32_t* lastClass) {
+    NoteRecord& note = notes[i];
+    const int32_t g = f.g;
+    const int32_t h = f.h;
+    const int32_t t = std::max<int32_t>(1, in.staves[f.stave].valueB);
+    const int32_t topLine = f.lineY(in.staves, 0);
+    const int32_t secondLine = f.lineY(in.staves, 1);
+    const int32_t rowTop = std::max(0, topLine - 8 * h);
+    const int32_t rowBottom = std::min(in.page.height - 1, secondLine - t);
+    if (note.markCount >= kMaxMarks || rowBottom - rowTop < 2 * t || in.page.rowBytes <= 0 ||
+        in.page.bits == nullptr) {
+        return false;
+    }
+    const int32_t rows = rowBottom - rowTop + 1;
+    std::vector<uint8_t> copy(in.page.bits + static_cast<size_t>(rowTop) * in.page.rowBytes,
+                              in.page.bits + static_cast<size_t>(rowBottom + 1) * in.page.rowBytes);
+    const NotePageBits strip{copy.data(), in.page.rowBytes, in.page.width, rows};
+    const int32_t x0 = std::max(0, note.left - 2 * g);
+    const int32_t x1 = std::min(in.page.width - 1, note.right + 2 * g);
+    for (int32_t x = x0; x <= x1; ++x) {
+        const int32_t lineY = in.staves[f.stave].topY + Stave_LineYRounded(in.staves, f.stave, 0, x) - rowTop;
+        int32_t y = -1;
+        for (int32_t d = 0; d <= t && y < 0; ++d) {
+            y = NotePage_Ink(strip, x, lineY + d)   ? lineY + d
+                : NotePage_Ink(strip, x, lineY - d) ? lineY - d
+                                                    : -1;
+        }
+        if (y < 0) {
+            continue;
+        }
+        int32_t a = y;
+        int32_t b = y;
+        while (a > 0 && NotePage_Ink(strip, x, a - 1)) {
+            --a;
+        }
+        while (b + 1 < rows && NotePage_Ink(strip, x, b + 1)) {
+            ++b;
+        }
+        if (b - a + 1 > t + 1) {
+            continue;  // a sign crosses the line here
+        }
+        for (int32_t r = a; r <= b; ++r) {
+            copy[static_cast<size_t>(r) * in.page.rowBytes + x / 8] &= static_cast<uint8_t>(~(1u << (x & 7)));
+        }
+    }
+    ArticulationBlob blobs[kMaxArticulationBlobs];
+    const int32_t n = Articulation_CollectBlobs(strip, blobs, x0, 0, x1, rows - 1);
+    BlobPlace place;
+    for (int32_t b = 0; b < n; ++b) {
+        ArticulationBlob blob = blobs[b];
+        blob.top += rowTop;
+        blob.bottom += rowTop;
+        if (!(blob.top < topLine - t && blob.bottom > topLine + t) || !Aligned(blob, note, f, true) ||
+            !Articulation_Sampleable(blob)) {
+            continue;
+        }
+        bool onHead = false;
+        for (int32_t j = 0; j < noteCount && !onHead; ++j) {
+            const NoteRecord& o = notes[j];
+            onHead = o.doubt <= kDoubtValid && o.left < blob.right && blob.left <= o.right &&
+                     o.top < blob.bottom && blob.top <= o.top + g;
+        }
+        if (onHead) {
+            continue;
+        }
+        int32_t code = 0;
+        const int32_t best = BestTemplate(in, f, notes, noteCount, symbols, symbolCount, blob, place,
+                                          *lastClass, strip, rowTop, &code);
+        if (best > 91 && code != kStaccato && code != kTenuto && code != 150 && code != 151) {
+            AddMark(&note, static_cast<int16_t>(code), blob.left, blob.right, blob.top, blob.bottom);
+            note.marks[note.markCount - 1].doubt = (code == 144 || code == 145) ? -1 : 0;
+            *lastClass = Articulation_Class(code);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The template search on one side of a note, window after window outwards while marks are found.
 void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* notes, int32_t noteCount,
                    const SymbolRecord* symbols, int32_t symbolCount, int32_t i, bool above,
@@ -526,7 +683,6 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
     const int32_t t = in.staves[f.stave].valueB;
     const int32_t g = f.g;
     const int32_t h = f.h;
-    const int32_t step = std::max(1, HalfScaleUnit());
     int32_t y = above ? std::min(top, topLine) + f.unit : std::max(bottom, bottomLine) - f.unit;
     const bool fromLine = above ? topLine < top : bottomLine > bottom;
     bool first = true;
@@ -548,61 +704,14 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
             if (!placed || !Aligned(blob, note, f, above) || !Articulation_Sampleable(blob)) {
                 continue;
             }
-            const int32_t bw = blob.right - blob.left;
-            const int32_t bh = blob.bottom - blob.top;
-            const bool nearLine = above ? std::abs(blob.bottom - y) <= g : std::abs(blob.top - y) <= g;
-            const bool clearOfLine = above ? blob.bottom < topLine - t : blob.top > bottomLine + t;
-            int32_t best = -1000000;
+            BlobPlace place;
+            place.above = above;
+            place.nearLine = above ? std::abs(blob.bottom - y) <= g : std::abs(blob.top - y) <= g;
+            place.clearOfLine = above ? blob.bottom < topLine - t : blob.top > bottomLine + t;
+            place.restrictSmall = first && fromLine;
             int32_t bestCode = 0;
-            for (int32_t dx = -bw / 8; dx <= bw / 8 && best <= 93; dx += step) {
-                for (int32_t dy = -bh / 8; dy <= bh / 8 && best <= 93; dy += step) {
-                    const int32_t x0 = blob.left + dx;
-                    const int32_t y0 = blob.top + dy;
-                    const int32_t x1 = blob.right + dx;
-                    const int32_t y1 = blob.bottom + dy;
-                    if (Articulation_Taken(x0, x1, y0, y1, in.staves, in.staveCount, f.stave, notes,
-                                           noteCount, symbols, symbolCount, 0x800)) {
-                        continue;
-                    }
-                    for (int32_t k = 0; k < in.templateCount; ++k) {
-                        const int32_t code = in.templateCodes[k];
-                        if (!above && code >= 156) {
-                            continue;
-                        }
-                        if (!Articulation_FitsSize(bw, bh, code, f.unit, g) ||
-                            !Articulation_Compatible(code, *lastClass)) {
-                            continue;
-                        }
-                        if (code == kTenuto || code == kStaccato) {
-                            if (!clearOfLine || bh >= 4 * f.unit ||
-                                (code == kTenuto ? bw <= g : bw >= 4 * f.unit)) {
-                                continue;
-                            }
-                        }
-                        if (first && fromLine &&
-                            (code == kTenuto || code == kStaccato || code == 150 || code == 151) &&
-                            !nearLine) {
-                            continue;
-                        }
-                        const int32_t confidence =
-                            in.confidence(in.matcherContext, in.page, x0, y0, x1, y1, k);
-                        if (confidence < 0) {
-                            continue;
-                        }
-                        int32_t score = confidence;
-                        if (code == kStaccato || code == kTenuto) {
-                            score += 10;
-                        } else if (code == 144 || code == 145 || code == 153 || code == 154 || code == 156 ||
-                                   code == 157) {
-                            score -= 5;
-                        }
-                        if (score > best) {
-                            best = score;
-                            bestCode = code;
-                        }
-                    }
-                }
-            }
+            const int32_t best = BestTemplate(in, f, notes, noteCount, symbols, symbolCount, blob, place,
+                                              *lastClass, in.page, 0, &bestCode);
             if (best > 91) {
                 AddMark(&note, static_cast<int16_t>(bestCode), blob.left, blob.right, blob.top, blob.bottom);
                 note.marks[note.markCount - 1].doubt = (bestCode == 144 || bestCode == 145) ? -1 : 0;
@@ -613,6 +722,11 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
                         above ? std::min(nextY, blob.top - f.unit) : std::max(nextY, blob.bottom + f.unit);
                 }
             }
+        }
+        if (first && above && fromLine && !added &&
+            CrossingMark(in, f, notes, noteCount, symbols, symbolCount, i, lastClass)) {
+            added = true;
+            nextY = std::min(nextY, note.marks[note.markCount - 1].top - f.unit);
         }
         y = nextY;
         first = false;

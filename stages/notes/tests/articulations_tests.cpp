@@ -327,6 +327,58 @@ TEST_F(ArticulationPageTest, TemplateSearchStacksMarksOutwards) {
     }
 }
 
+// A sign set across the top line joins the line's ink, so no window above the line holds it whole. Its
+// line-free copy is matched when it starts above the line and its lower part overlaps it; a blob wholly
+// inside the top space is no mark.
+TEST_F(ArticulationPageTest, SignAcrossTheTopLineIsPlaced) {
+    struct Case {
+        const char* what;
+        int top, bottom;  // rows of a 20 x 20 block over the head's column
+        std::vector<int16_t> codes;
+    };
+    const Case cases[] = {
+        {"legs 9 px into the top space", 90, 109, {153}},
+        {"only the tip above the line", 97, 116, {153}},
+        {"inside the top space", 104, 115, {}},
+    };
+    for (const Case& c : cases) {
+        TestPage page(400, 300);
+        for (int line = 0; line < 5; ++line) {
+            page.Fill(0, 100 + 20 * line, 399, 101 + 20 * line);
+        }
+        page.Fill(100, c.top, 119, c.bottom);
+        NoteRecord note = StemmedHead(100, 130, 16, false, 0);
+        note.stemLength[kStemUpRight] = 0;
+        note.clearAbove = 1;
+        note.clearBelow = 1;
+        std::vector<NoteRecord> notes = {note};
+        const int16_t codes[] = {153};
+        ArticulationInput in;
+        in.page = page.View();
+        in.staves = staves_;
+        in.staveCount = 1;
+        in.templateCodes = codes;
+        in.templateCount = 1;
+        in.confidence = AlwaysMatches;
+        int32_t noteCount = 1;
+        int32_t symbolCount = 0;
+        SymbolRecord symbols[1];
+        ASSERT_TRUE(RecogniseArticulations(in, notes.data(), &noteCount, symbols, &symbolCount)) << c.what;
+        std::vector<int16_t> found;
+        for (int k = 0; k < notes[0].markCount; ++k) {
+            found.push_back(notes[0].marks[k].code);
+        }
+        EXPECT_EQ(found, c.codes) << c.what;
+        if (!found.empty()) {
+            // The box is the whole sign, its part inside the stave included.
+            EXPECT_EQ(notes[0].marks[0].top, c.top) << c.what;
+            EXPECT_EQ(notes[0].marks[0].bottom, c.bottom + 1) << c.what;
+            EXPECT_EQ(notes[0].marks[0].doubt, 0) << c.what;
+        }
+        EXPECT_TRUE(NotePage_Ink(in.page, 50, 100)) << "the page keeps its line";
+    }
+}
+
 }  // namespace
 
 namespace {
