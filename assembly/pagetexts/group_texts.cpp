@@ -434,8 +434,10 @@ private:
                     ++k;
                     continue;
                 }
+                // A chord symbol of one letter over a sure mark is the mark's own ink read as text (a
+                // strong accent read as "A"): the text gives way as an unprotected one would.
                 if ((nonWord && m.code != kStaccato && m.code != kStaccatissimo) ||
-                    (!isProtected && m.doubt <= 0 && t.Length() < 2)) {
+                    ((!isProtected || t.Kind() == kTextKindChord) && m.doubt <= 0 && t.Length() < 2)) {
                     t.Kind() = kTextKindConsumed;
                     return false;
                 }

@@ -221,6 +221,39 @@ TEST_F(GroupTextsTest, OneLetterOnAStemIsPartOfTheNote) {
     EXPECT_EQ(noteCount, 1);
 }
 
+// A strong accent is read both as its mark and as the chord symbol "A": the one letter over a sure mark
+// gives way, an unsure mark goes, and a chord symbol over no mark stays.
+TEST_F(GroupTextsTest, OneLetterChordSymbolOverASureMarkGivesWay) {
+    OneSystem();
+    const struct {
+        int16_t doubt;
+        bool overMark, textDropped, markKept;
+    } cases[] = {
+        {-4, true, true, true},
+        {3, true, false, false},
+        {-4, false, false, true},
+    };
+    for (const auto& c : cases) {
+        noteCount = 0;
+        NoteRecord& n = Note(505, 517, 0);
+        n.top = 430;
+        n.markCount = 1;
+        n.marks[0] = NoteMark();
+        n.marks[0].code = 153;
+        n.marks[0].doubt = c.doubt;
+        n.marks[0].left = 502;
+        n.marks[0].right = 522;
+        n.marks[0].top = 380;
+        n.marks[0].bottom = 402;
+        const int x = c.overMark ? 500 : 700;
+        items = {Text<TextItem>(u"A", x, 380, x + 22, 402, kTextKindChord)};
+        Interpret();
+        EXPECT_EQ(items[0].kind == kTextKindConsumed, c.textDropped) << c.doubt << " " << c.overMark;
+        ASSERT_EQ(noteCount, 1);
+        EXPECT_EQ(notes[0].markCount == 1, c.markKept) << c.doubt << " " << c.overMark;
+    }
+}
+
 TEST_F(GroupTextsTest, OnePageNumberStaysAtTheLastGroup) {
     OneSystem();
     items = {Text<TextItem>(u"3", 40, 3300, 60, 3340, kTextKindPageNumber),

@@ -192,7 +192,7 @@ TEST_F(SymbolRealPages, RestsFromHalfTo128thInOrder) {
 }
 
 // 32a bars 1 to 4: fermatas over the first and third notes and under the second, just over its lyric; accent,
-// staccato and tenuto; tenuto with staccato and staccatissimo; nothing on the last two notes, and no marcato
+// strong accent (set across the top line, also read as a one-letter chord symbol), staccato and tenuto; tenuto with staccato and staccatissimo; nothing on the last two notes, and no marcato
 // where an angled fermata or a cross stands.
 TEST_F(SymbolRealPages, ArticulationsOnTheirNotes) {
     struct Case {
@@ -208,6 +208,7 @@ TEST_F(SymbolRealPages, ArticulationsOnTheirNotes) {
         {0, 1153, {}, "bar 1 angled fermata"},
         {0, 2126, {}, "bar 2 cross above"},
         {1, 238, {152}, "bar 3 accent"},
+        {1, 495, {153}, "bar 3 strong accent across the top line"},
         {1, 751, {149}, "bar 3 staccato"},
         {1, 1007, {155}, "bar 3 tenuto"},
         {1, 1337, {149, 155}, "bar 4 tenuto with staccato"},
