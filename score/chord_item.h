@@ -44,6 +44,15 @@ enum ChordMarkFlag {
     kMarkStopped = 1 << 10,
     kMarkStaccatissimo = 1 << 11,
 };
+// Byte 2 bit 0 of a chord with a fermata (mark code 1 to 4): the fermata stands under the chord. Readers
+// that know no side see the upright fermata they always wrote.
+constexpr uint8_t kChordFermataBelow = 0x01;
+// Not a flag of ChordItem_MarkFlags: the exporters add it to the flags of a chord whose fermata is inverted.
+constexpr int32_t kMarkFermataInverted = 1 << 12;
+inline bool ChordItem_FermataBelow(const ScoreItem* item) {
+    const int code = item[2] >> 5;
+    return code >= 1 && code <= 4 && (item[2] & kChordFermataBelow) != 0;
+}
 // "strong-accent/", "accent/", ... for flag bits 0 to 11; "" for the bits that carry no mark.
 const char* ChordMark_MusicXmlWord(int bit);
 // "double-flat" to "natural-sharp" for NIFF accidental shapes 1 to 7; "" otherwise.

@@ -116,7 +116,8 @@ void WriteNotations(CMXMLWriter& w, int voice, int32_t length1024, int string, i
         w.PopSection();
     }
     if (marks & (1 << 7)) {
-        MarkElement(w, "fermata/");
+        MarkElement(w, (marks & kMarkFermataInverted) != 0 ? "fermata type=\"inverted\"/"
+                                                           : "fermata type=\"upright\"/");
     }
     if (!grace) {
         if (firstHead) {
@@ -336,6 +337,9 @@ void WriteChord(CMXMLWriter& w, int32_t offset) {
     const bool beamBegins = (item[4] & 0x80) != 0;
     int32_t marks = 0;
     ChordItem_MarkFlags(item, available, &marks);
+    if (ChordItem_FermataBelow(item)) {
+        marks |= kMarkFermataInverted;
+    }
 
     struct Head {
         int position;

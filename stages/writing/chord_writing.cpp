@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
+#include "score/chord_item.h"
 #include "score/score_items.h"
 #include "stages/writing/text_writing.h"
 
@@ -24,6 +25,7 @@ struct ChordBuild {
     int32_t left = 0, right = 0, top = 0, bottom = 0;
     int32_t tag = 0;
     int articulation = 0;
+    bool fermataBelow = false;
     int markFlags = 0;
     int stemDownVotes = 0;
     std::vector<int32_t> members;
@@ -201,6 +203,11 @@ bool ProcessMarks(GroupWriter& w, int32_t noteIndex, ChordBuild& c) {
             bool ok = true;
             if (code >= 144 && code <= 151) {
                 c.articulation = ArticulationGroup(code);
+                if (code <= 148) {
+                    // A fermata under its head is the inverted form, whichever template matched it.
+                    const bool boxed = position >= 1 && position <= std::min<int32_t>(n.markCount, kMaxMarks);
+                    c.fermataBelow = code == 145 || (boxed && n.marks[position - 1].top > n.top);
+                }
             } else if (code >= 152 && code <= 159) {
                 c.markFlags |= MarkFlag(code);
             } else if (code == 160 || code == 161) {
@@ -496,6 +503,9 @@ int WriteChord(GroupWriter& w, int32_t first, bool continued, bool continuedCode
         c.bytes[4] |= 0x20;
     }
     c.bytes[2] = static_cast<uint8_t>((c.bytes[2] & 0x1F) | ((c.articulation & 7) << 5));
+    if (c.articulation >= 1 && c.articulation <= 4 && c.fermataBelow) {
+        c.bytes[2] |= kChordFermataBelow;
+    }
     c.bytes[3] = static_cast<uint8_t>((c.bytes[3] & 0x80) | (c.markFlags & 0x7F));
     c.bytes[0] = static_cast<uint8_t>(4 | (c.heads << 3));
     if (c.heads > 1) {

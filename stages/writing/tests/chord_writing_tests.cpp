@@ -63,6 +63,31 @@ TEST_F(ChordWritingTest, ChordBytesFromTheNotes) {
     EXPECT_EQ(Rect(0), (PageItemRect{420, 470, 590, 700}));
 }
 
+// A fermata under its head is written as the inverted one (byte 2 bit 0), whichever of the two templates
+// matched it; a fermata over it, or a staccato under it, leaves the bit clear.
+TEST_F(ChordWritingTest, FermataUnderItsHeadIsMarkedInverted) {
+    struct Case {
+        int16_t code;
+        int below;  // the mark's top against the head's
+        uint8_t byte2;
+    };
+    const Case cases[] = {
+        {144, -40, 0x20}, {144, 40, 0x21}, {145, -40, 0x21}, {148, 40, 0x81}, {149, 40, 0xA0},
+    };
+    for (const Case& c : cases) {
+        ClearStreams();
+        arrays_.noteCount = 0;
+        NoteRecord& n = AddNote(420, 16, 5);
+        const int16_t top = static_cast<int16_t>(n.top + c.below);
+        n.marks[n.markCount++] = NoteMark{420, 450, top, static_cast<int16_t>(top + 15), c.code, 0, 0, -1, 0};
+        GroupWriter w = Ready();
+        ASSERT_TRUE(WriteChordRun(w, 0));
+        const ByteList stream = Stream(1);
+        ASSERT_GE(stream.size(), 5u);
+        EXPECT_EQ(stream[2], c.byte2) << c.code << " " << c.below;
+    }
+}
+
 TEST_F(ChordWritingTest, HeadCountStopsAt31AndEveryNoteStillJoins) {
     for (int16_t p = 1; p <= 31; ++p) {
         AddNote(420, p);
