@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "foundation/check_or_throw.h"
+#include "foundation/messages.h"
+#include "foundation/text_conversion.h"
 #include "output/musicxml/chord_harmony.h"
 #include "output/musicxml/musicxml_writer.h"
 #include "output/musicxml/text_item_fields.h"
@@ -41,6 +43,161 @@ void CloseDirection(CMXMLWriter& writer, bool offset) {
     if (offset) {
         writer.WriteNumberElement("offset", 0);
     }
+}
+
+// Metronome texts keep their markup: units 1 to 7 are the note symbols (thirty-second to whole, and the
+// dot). Units 0x13 and 0x15 open an invisible formatting run, 0x14 and 0x16 close it.
+constexpr int kNoteWordCount = 5;
+constexpr int kNoteWordCapacity = 64;
+constexpr size_t kShortBeatToken = 3;
+// Stands for the removed mark while the words are filtered; it never occurs in a text.
+constexpr char16_t kMarkPlace = 0xFFFF;
+
+bool IsNoteSymbol(char16_t unit) {
+    return unit >= 1 && unit <= 7;
+}
+
+bool IsRunMarker(char16_t unit) {
+    return unit >= 0x13 && unit <= 0x16;
+}
+
+bool IsSpace(char16_t unit) {
+    return unit == u' ' || unit == u'\t' || unit == 0xA0;
+}
+
+bool IsDigit(char16_t unit) {
+    return unit >= u'0' && unit <= u'9';
+}
+
+// The word before "=" names the beat: a note symbol, a word for a note value, or the few units that text
+// recognition makes of a note symbol ("J", "ol"). A longer word is a tempo word and stays.
+bool IsBeatToken(const std::u16string& token) {
+    if (token.size() <= kShortBeatToken) {
+        return true;
+    }
+    for (char16_t unit : token) {
+        if (IsNoteSymbol(unit)) {
+            return true;
+        }
+    }
+    for (int k = 0; k < kNoteWordCount; ++k) {
+        char16_t word[kNoteWordCapacity] = {};
+        LoadStringW(nullptr, kNoteWordResourceFirst + k, word, kNoteWordCapacity);
+        if (word[0] != 0 && Str_CompareNoCase(token.c_str(), word) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Spaces at either end go, and a run of spaces inside becomes one: the note symbols left out of the
+// words would otherwise leave two spaces where they stood.
+std::u16string Trimmed(const std::u16string& text) {
+    std::u16string out;
+    bool space = false;
+    for (char16_t unit : text) {
+        if (IsSpace(unit)) {
+            space = !out.empty();
+            continue;
+        }
+        if (space) {
+            out += u' ';
+            space = false;
+        }
+        out += unit;
+    }
+    return out;
+}
+
+// The span [start, end) of the mark in a text whose metronome number parsed: the number (its last run of
+// digits), before it "=" with the beat or "ca.", and the brackets around them.
+void FindMarkSpan(const std::u16string& text, size_t* start, size_t* end) {
+    size_t e = text.size();
+    while (e > 0 && !IsDigit(text[e - 1])) {
+        --e;
+    }
+    size_t s = e;
+    while (s > 0 && IsDigit(text[s - 1])) {
+        --s;
+    }
+    auto skipSpaceBack = [&](size_t p) {
+        while (p > 0 && IsSpace(text[p - 1])) {
+            --p;
+        }
+        return p;
+    };
+    auto tokenBefore = [&](size_t p) {
+        size_t q = p;
+        while (q > 0 && !IsSpace(text[q - 1]) && text[q - 1] != u'(' && text[q - 1] != u'=') {
+            --q;
+        }
+        return q;
+    };
+    size_t p = skipSpaceBack(s);
+    size_t q = tokenBefore(p);
+    const std::u16string about = text.substr(q, p - q);
+    if (about == u"ca." || about == u"c." || about == u"ca") {
+        s = q;
+        p = skipSpaceBack(q);
+    }
+    if (p > 0 && text[p - 1] == u'=') {
+        s = p - 1;
+        p = skipSpaceBack(p - 1);
+        q = tokenBefore(p);
+        if (q < p && IsBeatToken(text.substr(q, p - q))) {
+            s = q;
+            p = skipSpaceBack(q);
+        }
+    } else if (p > 0 && IsNoteSymbol(text[p - 1])) {
+        // A beat symbol written without "=".
+        while (p > 0 && IsNoteSymbol(text[p - 1])) {
+            --p;
+        }
+        s = p;
+        p = skipSpaceBack(p);
+    }
+    if (p > 0 && text[p - 1] == u'(') {
+        s = p - 1;
+        size_t r = e;
+        while (r < text.size() && IsSpace(text[r])) {
+            ++r;
+        }
+        if (r < text.size() && text[r] == u')') {
+            e = r + 1;
+        }
+    }
+    *start = s;
+    *end = e;
+}
+
+// The visible words of a metronome text without its mark (all of them when the mark is not written).
+std::u16string MetronomeWords(const std::u16string& text, bool markWritten) {
+    if (!markWritten) {
+        return Trimmed(FilterText16(text.c_str(), static_cast<int32_t>(text.size())));
+    }
+    size_t start = 0;
+    size_t end = 0;
+    FindMarkSpan(text, &start, &end);
+    // The run markers inside the mark stay, so that what the runs hide stays hidden.
+    std::u16string rest = text.substr(0, start);
+    for (size_t i = start; i < end; ++i) {
+        if (IsRunMarker(text[i])) {
+            rest += text[i];
+        }
+    }
+    rest += kMarkPlace;
+    rest += text.substr(end);
+    const std::u16string shown = FilterText16(rest.c_str(), static_cast<int32_t>(rest.size()));
+    const size_t place = shown.find(kMarkPlace);
+    if (place == std::u16string::npos) {
+        return Trimmed(shown);
+    }
+    const std::u16string before = Trimmed(shown.substr(0, place));
+    const std::u16string after = Trimmed(shown.substr(place + 1));
+    if (before.empty() || after.empty()) {
+        return before + after;
+    }
+    return before + u" " + after;
 }
 
 }  // namespace
@@ -288,16 +445,34 @@ void CNiffDescriptionTextGuitarChordForMXML::WriteXmlDirection(CMXMLWriter& writ
     WriteHarmony(writer, rootStep, rootAlter, static_cast<char16_t>(bassStep), bassAlter, kind);
 }
 
-void CNiffDescriptionMetronome::WriteXmlDirection(CMXMLWriter& writer) const {
-    if (tempo == 0) {
-        return;
-    }
-    // A metronome mark needs its beat unit: without one the mark is not written at all.
+bool CNiffDescriptionMetronome::MarkWritten() const {
+    // A metronome element needs its beat unit: a mark without one is not written as a mark.
     const bool known = noteValue == 1 || noteValue == 2 || noteValue == 3 || noteValue >= 7;
-    if (!known || noteValue > 9) {
+    return tempo != 0 && known && noteValue <= 9;
+}
+
+void CNiffDescriptionMetronome::WriteXmlDirection(CMXMLWriter& writer) const {
+    // The words beside the mark ("Adagio"), or the whole text when it holds no mark that can be written,
+    // go out as words: a text on the page is never dropped from the export.
+    const bool mark = MarkWritten();
+    const std::u16string words = MetronomeWords(Text(), mark);
+    if (!mark && words.empty()) {
         return;
     }
     OpenDirection(writer);
+    if (!words.empty()) {
+        const std::string name = "words " + writer.FormatPositionAttributes(x, y);
+        writer.WriteTextElement(name.c_str(), words.c_str(), "words");
+    }
+    if (!mark) {
+        CloseDirection(writer, true);
+        writer.EndElement("direction");
+        return;
+    }
+    if (!words.empty()) {
+        writer.EndElement("direction-type");
+        writer.BeginElement("direction-type");
+    }
     WriteXmlMetronome(writer);
     writer.EndElement("direction-type");
     writer.EndElement("direction");

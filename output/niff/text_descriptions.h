@@ -144,9 +144,11 @@ public:
 
 class CNiffDescriptionMetronome : public CNiffDescriptionTextRelative {
 public:
-    // The text keeps its markup; an unparsable mark has tempo 0 and writes nothing.
+    // The text keeps its markup; an unparsable mark has tempo 0 and writes its words alone.
     void Read(const ScoreItem* item, int32_t stamp, bool filter) override;
+    // The words beside the mark, then the metronome element when the mark can be written.
     void WriteXmlDirection(CMXMLWriter& writer) const override;
+    bool MarkWritten() const;
     void WriteXmlMetronome(CMXMLWriter& writer) const override;
     uint8_t noteValue = 0;
     int32_t tempo = 0;

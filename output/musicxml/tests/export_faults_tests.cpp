@@ -64,6 +64,51 @@ TEST_F(ExportFaultsTest, OutputTheSchemaRefusesIsNotWritten) {
     EXPECT_EQ(xml.find("<normal-type></normal-type>"), std::string::npos);
 }
 
+// A metronome text's tempo words are a text on the page: they go out as words beside the mark, and
+// the whole visible text goes out when there is no mark the export can write.
+TEST_F(ExportFaultsTest, TempoWordsOfAMetronomeTextAreKept) {
+    struct Case {
+        std::u16string text;
+        const char* words;  // the words element's content, or null for none
+        bool metronome;
+    };
+    const Case kCases[] = {
+        {u"Largo", "Largo", false},
+        {u"Adagio (\u0004 = 100)", "Adagio", true},
+        // What text recognition makes of a quarter-note symbol.
+        {u"Adagio (ol = 100)", "Adagio", true},
+        {u"Allegro \u0004. = ca. 132 molto", "Allegro molto", true},
+        {u"\u0004 = 120", nullptr, true},
+        // A formatting run stays hidden; the words keep what follows it.
+        {u"\u0013Bold\u0014Lento \u0005 = 60", "Lento", true},
+        // Tempo words before "=" are not taken for the beat.
+        {u"Andante=72", "Andante", true},
+        // A sixteenth as beat has no beat unit here: the text goes out as words, note symbol left out.
+        {u"Presto \u0002 = 90", "Presto = 90", false},
+        {u"\u0004 \u0007", nullptr, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.words ? c.words : "(no words)"));
+        MakeStave(Join({Clef(1), Time(4, 5), Note(16, 7), RelativeText(kTextMetronome, c.text, 0, 10), Bar(0),
+                        kSystemEnd, kStreamEnd}));
+        const std::string xml = ExportChecked("tempo.xml");
+        const size_t words = xml.find("<words ");
+        if (c.words == nullptr) {
+            EXPECT_EQ(words, std::string::npos);
+        } else {
+            ASSERT_NE(words, std::string::npos);
+            const size_t open = xml.find('>', words) + 1;
+            EXPECT_EQ(xml.substr(open, xml.find("</words>", open) - open), c.words);
+        }
+        EXPECT_EQ(xml.find("<metronome") != std::string::npos, c.metronome);
+        // One direction holds the words and the mark, the words first.
+        if (c.words != nullptr && c.metronome) {
+            EXPECT_EQ(Count(xml, "<direction "), 1);
+            EXPECT_LT(words, xml.find("<metronome"));
+        }
+    }
+}
+
 TEST_F(ExportFaultsTest, HighNotesOnAnOctaveClefHaveTheirPlace) {
     // D7 on a treble clef an octave up.
     MakeStave(Join({Clef(1, 2), Time(4, 5), Note(25, 7), Bar(0), kSystemEnd, kStreamEnd}));
