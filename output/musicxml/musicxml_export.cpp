@@ -2,8 +2,10 @@
 // page size, the part list with instruments and MIDI settings, the parts, and the failure path.
 #include "output/musicxml/musicxml_export.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "documents/page_buffer.h"
 #include "documents/page_data_files.h"
@@ -194,6 +196,45 @@ void WritePartList(CMXMLWriter& w, const CTSReaderIndexer& index) {
     w.EndElement("part-list");
 }
 
+bool HasMultiBarRest(int32_t stave) {
+    const ScoreItem* base = ScoreStreamTable.base[stave];
+    const int32_t used = ScoreStreamTable.used[stave];
+    for (int32_t pos = 0; pos < used;) {
+        const int32_t length = ScoreStream_ItemLength(base, used, pos);
+        if (length <= 0 || base[pos] == kEndOfStream) {
+            return false;
+        }
+        if ((base[pos] & 7) == kItemRest && (base[pos] & 0x08) != 0) {
+            return true;
+        }
+        pos += length;
+    }
+    return false;
+}
+
+// Where multi-bar rests start, by bar of the index, with the most bars any part's rest there spans. Every
+// part must write the rest's further measures at the same place, so the parts are walked once without
+// output before any is written; a score without multi-bar rests is not walked.
+std::vector<int32_t> SurveyMultiBarRests(const CTSReaderIndexer& index, double scale) {
+    bool any = false;
+    for (int32_t s = 1; s < ScoreStreamCount() && s < kStreamSlots && !any; ++s) {
+        any = HasMultiBarRest(s);
+    }
+    if (!any) {
+        return {};
+    }
+    CMXMLWriter survey;
+    survey.OpenInMemory();
+    survey.surveying = true;
+    survey.scale = scale;
+    survey.totalBars = index.TotalBars();
+    survey.multiRestSpans.assign(static_cast<size_t>(std::max(index.TotalBars(), 0)) + 1, 0);
+    for (int32_t s = 1; s < ScoreStreamCount() && s < kStreamSlots; ++s) {
+        WritePart(survey, s, index);
+    }
+    return std::move(survey.multiRestSpans);
+}
+
 // Writes the whole document; false when the score cannot be exported (no staves). Checks throw.
 bool WriteDocument(CMXMLWriter& w) {
     CTSReaderIndexer index;
@@ -202,6 +243,7 @@ bool WriteDocument(CMXMLWriter& w) {
     // A cleared document's size value is 1; a stored size of 0 counts the same.
     const int32_t staveSize = ScoreSettings.staveSize > 0 ? ScoreSettings.staveSize : 1;
     w.scale = 40.0 / staveSize;
+    w.multiRestSpans = SurveyMultiBarRests(index, w.scale);
     w.WriteRaw(kXmlDeclaration, "\r\n");
     w.WriteRaw(kDocType, "\r\n");
     w.BeginElementWithValue("score-partwise version", "2.0", "", "");

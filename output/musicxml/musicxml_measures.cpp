@@ -100,6 +100,26 @@ void HandleTime(CMXMLWriter& w, const ScoreItem* item) {
     }
 }
 
+// The further measures of a multi-bar rest, each with one whole-bar rest of the bar's length in voice 1.
+void WriteRestMeasures(CMXMLWriter& w, int32_t count, const FileExporting::CTimeSig& signature) {
+    const CBeatCounter length = signature.Denominator() > 0
+                                    ? CBeatCounter(signature.Numerator(), signature.Denominator())
+                                    : CBeatCounter(1, 1);
+    for (int32_t i = 0; i < count; ++i) {
+        w.SetDepth(w.Depth() - 1);
+        w.WriteCloseTag("measure", false);
+        ++w.measure;
+        ++w.extraMeasures;
+        w.BeginElementWithNumber("measure number", w.measure, "", "");
+        w.BeginElement("note");
+        w.WriteOpenTag("rest/", "\r\n");
+        w.WriteNumberElement("duration", DurationOf(w, length));
+        w.WriteNumberElement("voice", 1);
+        w.WriteAsciiElement("type", "whole");
+        w.EndElement("note");
+    }
+}
+
 void ClearWalkFlags(CMXMLWriter& w) {
     w.contentSeen = false;
     w.noteInBar = false;
@@ -207,6 +227,12 @@ void FlushAttributes(CMXMLWriter& w) {
         }
         w.transpositionDone = true;
     }
+    if (w.multipleRest > 1) {
+        w.BeginElement("measure-style");
+        w.WriteNumberElement("multiple-rest", w.multipleRest);
+        w.EndElement("measure-style");
+    }
+    w.multipleRest = 0;
     w.PopSection();
     w.attributesWritten = true;
 }
@@ -313,10 +339,14 @@ void CloseBar(CMXMLWriter& w, int code) {
     MoveToVoice(w, 0, false);
     CBarPadderXML padder(&w, w.divisions);
     FillBar(padder, w.bar, CBeatCounter(1, 4 * w.divisions));
+    const FileExporting::CTimeSig signature = w.bar.TimeSignature();
+    const int32_t closing = w.IndexBar();
     w.bar.NextBar();
+    // The bar's own right bar line (a repeat, an ending's end) belongs after the rest's last measure.
+    WriteRestMeasures(w, w.ExtraMeasuresAfter(closing), signature);
     const int next = WriteBarline(w, code, false);
     w.SetDepth(w.Depth() - 1);
-    const int32_t old = w.measure;
+    const int32_t old = closing;
     ++w.measure;
     if (old < w.totalBars) {
         w.WriteCloseTag("measure", false);
@@ -448,17 +478,17 @@ void WritePart(CMXMLWriter& w, int32_t stave, const CTSReaderIndexer& index) {
                     }
                     int32_t bars = 0;
                     index.LongestSystem(w.system, &bars);
-                    int32_t k = w.firstBarOfSystem + bars - w.measure;
+                    int32_t k = w.firstBarOfSystem + bars - w.IndexBar();
                     Check(k >= 0);
                     // The last measure of the score is padded too: CloseBar leaves it open for the end
                     // of the stream instead of opening another.
-                    while (k > 0 && w.measure <= w.totalBars) {
+                    while (k > 0 && w.IndexBar() <= w.totalBars) {
                         CloseBar(w, kBarCodeEndOfSystem);
                         --k;
                     }
                     ++w.system;
                     w.firstBarOfSystem += bars;
-                    if (w.measure < w.totalBars) {
+                    if (w.IndexBar() < w.totalBars) {
                         const SystemRecord* record = index.FindSystem(w.system, stave, -1);
                         Check(record != nullptr);
                         w.WriteOpenTag("print new-system=\"yes\"/", "\r\n");

@@ -1,5 +1,6 @@
 // Notes and rests: pitch from staff position and clef, the accidental state through a bar, durations,
 // types, dots, tuplet ratios, stems, noteheads, beams, ties and the notations of each note.
+#include <algorithm>
 #include <cstdio>
 
 #include "foundation/check_or_throw.h"
@@ -211,14 +212,35 @@ void PitchOfPosition(CMXMLWriter& w, int p, char* letter, int32_t* octave) {
     *octave = w.lastOctave;
 }
 
+// Whether a whole-bar rest would start its bar here (the writer's position, less the last event's length
+// for an aligned rest, is 0).
+bool StartsBar(const CMXMLWriter& w, bool aligned) {
+    const CBeatCounter start = aligned
+                                   ? CBeatCounter::Difference(w.bar.LastVoiceEnd(), w.bar.LastVoicePending())
+                                   : w.bar.LastVoiceEnd();
+    return !start.IsNonZero();
+}
+
 void WriteRest(CMXMLWriter& w, int32_t offset) {
+    const ScoreItem* item = StaveBytes(w) + offset;
+    const bool multi = (item[0] & 0x08) != 0;
+    const int32_t count = multi ? ((item[1] & 0x3F) << 4) | (item[0] >> 4) : 0;
+    if (multi && !w.surveying) {
+        // The measure-style goes into the attributes: decided before they are written, by the same tests
+        // that decide below whether the rest is written at all.
+        const int32_t span = 1 + w.ExtraMeasuresAfter(w.IndexBar());
+        const bool attributesDue = w.attributesWritten || w.CurrentSection() == &w.attributes;
+        if (span > 1 && attributesDue && !w.barOverflow && StartsBar(w, count == 1)) {
+            w.multipleRest = span;
+            w.PushSection(w.attributes);
+            w.OpenSections();
+        }
+    }
     bool skip = false;
     CommonBeginning(w, offset, &skip);
     if (skip) {
         return;
     }
-    const ScoreItem* item = StaveBytes(w) + offset;
-    const bool multi = (item[0] & 0x08) != 0;
     const int value = (item[0] >> 4) & 7;
     int dots = item[1] & 3;
     bool aligned = (item[0] & 0x80) != 0;
@@ -233,7 +255,6 @@ void WriteRest(CMXMLWriter& w, int32_t offset) {
         signature.Denominator() > 0 ? signature.Numerator() * 1024 / signature.Denominator() : 1024;
     bool wholeBar = false;
     if (multi) {
-        const int count = ((item[1] & 0x3F) << 4) | (item[0] >> 4);
         aligned = count == 1;
         invisible = false;
         dots = 0;
@@ -244,10 +265,7 @@ void WriteRest(CMXMLWriter& w, int32_t offset) {
     if (wholeBar) {
         length1024 = bar1024;
         type = "whole";
-        const CBeatCounter start =
-            aligned ? CBeatCounter::Difference(w.bar.LastVoiceEnd(), w.bar.LastVoicePending())
-                    : w.bar.LastVoiceEnd();
-        if (start.IsNonZero()) {
+        if (!StartsBar(w, aligned)) {
             return;
         }
         if (multi) {
@@ -259,6 +277,12 @@ void WriteRest(CMXMLWriter& w, int32_t offset) {
     if (!w.bar.FitsInBar(length)) {
         w.barOverflow = true;
         return;
+    }
+    if (multi && w.surveying) {
+        const int32_t bar = w.IndexBar();
+        if (bar >= 1 && bar < static_cast<int32_t>(w.multiRestSpans.size())) {
+            w.multiRestSpans[bar] = std::max(w.multiRestSpans[bar], count);
+        }
     }
     const int32_t duration = DurationOf(w, length);
     if (invisible) {

@@ -69,7 +69,16 @@ void CMXMLWriter::ResetPart() {
     }
     lastLetter = ' ';
     lastOctave = 0;
+    extraMeasures = 0;
+    multipleRest = 0;
     SetKey(0);
+}
+
+int32_t CMXMLWriter::ExtraMeasuresAfter(int32_t bar) const {
+    if (surveying || bar < 1 || bar >= static_cast<int32_t>(multiRestSpans.size())) {
+        return 0;
+    }
+    return multiRestSpans[bar] > 1 ? multiRestSpans[bar] - 1 : 0;
 }
 
 void CMXMLWriter::SetKey(int32_t fifths) {

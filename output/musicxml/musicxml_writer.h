@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "output/beat_counter.h"
 #include "output/musicxml/xml_writer.h"
@@ -111,6 +112,22 @@ public:
     bool timeHandled = false;
     bool barOverflow = false;
     bool streamEnded = false;
+
+    // ---- Multi-bar rests ----
+    // A multi-bar rest of n bars is one bar of the stave but n measures of the file: the n - 1 further
+    // measures come after the bar it stands in, in every part, so that parts keep the same measures.
+    // For each bar of the index (from 1) the most bars a multi-bar rest that starts there spans in any
+    // part; empty when the score has none. The survey fills it before the parts are written.
+    std::vector<int32_t> multiRestSpans;
+    bool surveying = false;
+    // Measures this part has written beyond the index's bars.
+    int32_t extraMeasures = 0;
+    // The span of a multi-bar rest whose measure-style goes with the attributes being collected.
+    int32_t multipleRest = 0;
+    // The bar of the index being written: measures less the multi-bar rests' further measures.
+    int32_t IndexBar() const { return measure - extraMeasures; }
+    // The further measures after an index bar (0 for bars without a multi-bar rest).
+    int32_t ExtraMeasuresAfter(int32_t bar) const;
 
     // Resets everything a part keeps, the accidental state to key 0.
     void ResetPart();

@@ -254,6 +254,28 @@ std::vector<ModelCase> Cases() {
           "D3 1/1 v1", "rest 1/1 v1", "D3 1/1 v1", "D3 1/1 v1"},
          {"<print new-system=\"yes\"/>", "<measure number=\"4\">"},
          {"<measure number=\"5\">"}});
+    // A multi-bar rest is one bar of its stave but as many measures as it counts, in every part: the
+    // further measures follow the bar, and the bar's own right bar line ends the last of them.
+    cases.push_back(
+        {"multi_bar_rests",
+         [](OutputTest& t) {
+             static_cast<ModelScoresTest&>(t).Build(
+                 {StaveSpec{Join({Clef(1), Time(3, 5), Note(16), Note(16), Note(16), Bar(0), MultiRest(3),
+                                  Bar(3), Note(16, 6), Note(16), Bar(0), kSystemEnd, kStreamEnd}),
+                            u"Flute"},
+                  StaveSpec{Join({Clef(7), Time(3, 5), Note(12, 6), Note(12), Bar(0), Note(12, 6), Note(12),
+                                  Bar(3), MultiRest(2), Bar(0), kSystemEnd, kStreamEnd}),
+                            u"Bass"}});
+         },
+         {"B4 1/4 v1", "B4 1/4 v1", "B4 1/4 v1", "rest 3/4 v1", "rest 3/4 v1", "rest 3/4 v1", "B4 1/2 v1",
+          "B4 1/4 v1", "rest 3/4 v1", "G2 1/2 v1", "G2 1/4 v1", "G2 1/2 v1", "G2 1/4 v1", "rest 3/4 v1",
+          "rest 3/4 v1", "rest 3/4 v1", "rest 3/4 v1"},
+         {"<measure-style>\r\n     <multiple-rest>3</multiple-rest>\r\n    </measure-style>\r\n   "
+          "</attributes>",
+          "<multiple-rest>2</multiple-rest>",
+          "<repeat direction=\"backward\"/>\r\n   </barline>\r\n  </measure>\r\n  <measure number=\"5\">",
+          "<measure number=\"6\">"},
+         {"<measure number=\"7\">", "<multiple-rest>1</multiple-rest>"}});
     return cases;
 }
 

@@ -1,8 +1,11 @@
 // Voices, tuplets and multi-bar rests on real engraved pages of the public MusicXML test suite (LilyPond,
 // 300 dpi): the program's --read gives the MusicXML that 23f and 42a become after the rhythm correction of
-// every bar, and read_dump gives the symbols of 02c as its stave group is written.
+// every bar and that 02c is exported as, and read_dump gives the symbols of 02c as its stave group is
+// written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <string>
@@ -71,7 +74,7 @@ protected:
         }
         const std::string data = ReadDump_SourceDir() + "/stages/values/tests/data/";
         std::vector<PageRun> runs = {{"dump 02c", {ReadDump_Tool(), data + "02c.tif"}, ""}};
-        for (const char* page : {"23f", "42a"}) {
+        for (const char* page : {"23f", "42a", "02c"}) {
             const std::string xml = runner_->Dir() + "/" + page + ".xml";
             runs.push_back({page,
                             {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
@@ -84,6 +87,7 @@ protected:
                 dump02c_ = ReadDump_Parse(text);
             } else {
                 xml_[key] = ParseNotes(text);
+                text_[key] = text;
             }
         }
     }
@@ -92,17 +96,19 @@ protected:
         runner_ = nullptr;
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 2 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 3 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
 
     static ReadDumpRunner* runner_;
     static std::map<std::string, std::vector<XmlNote>> xml_;
+    static std::map<std::string, std::string> text_;
     static DumpPage dump02c_;
 };
 ReadDumpRunner* RhythmRealPages::runner_ = nullptr;
 std::map<std::string, std::vector<XmlNote>> RhythmRealPages::xml_;
+std::map<std::string, std::string> RhythmRealPages::text_;
 DumpPage RhythmRealPages::dump02c_;
 
 // 23f, upper stave: two crotchets, then a crotchet triplet without bracket or number, the last two stems
@@ -161,6 +167,41 @@ TEST_F(RhythmRealPages, MultiBarRestsTakeTheNumbersAboveThem) {
         }
     }
     EXPECT_EQ(counts, (std::vector<int>{3, 16, 12, 3}));
+}
+
+// 02c exported: each multi-bar rest is as many measures as it counts (34 in all), the first of them with
+// its measure-style; the file passes the outside checker and scores every bar of the suite's own file.
+TEST_F(RhythmRealPages, MultiBarRestsAreWrittenAsTheirBars) {
+    const std::string& xml = text_["02c"];
+    std::vector<int> styles;
+    const std::regex style("<multiple-rest>(\\d+)</multiple-rest>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), style); it != std::sregex_iterator(); ++it) {
+        styles.push_back(std::stoi((*it)[1].str()));
+    }
+    EXPECT_EQ(styles, (std::vector<int>{3, 16, 12, 3}));
+    int measures = 0;
+    for (const XmlNote& n : xml_["02c"]) {
+        EXPECT_TRUE(n.rest) << "measure " << n.measure;
+        EXPECT_EQ(n.measure, measures + 1);
+        measures = n.measure;
+    }
+    EXPECT_EQ(measures, 34);
+
+    const std::string path = runner_->Dir() + "/02c.xml";
+    const std::string checker = ReadDump_SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
+    EXPECT_EQ(std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()), 0);
+    const std::string scorer = ReadDump_SourceDir() + "/tools/score_notes/score_notes.py";
+    const std::string truth =
+        ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/02c-Rests-MultiMeasureRests.xml";
+    FILE* pipe = popen(("python3 '" + scorer + "' '" + truth + "' '" + path + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string figures;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        figures += buffer;
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_NE(figures.find("overall: notes 34 read 34 matched 34 "), std::string::npos) << figures;
 }
 
 }  // namespace
