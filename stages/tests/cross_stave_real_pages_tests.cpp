@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,29 @@ protected:
         }
         ReadDumpRunner runner("cross-stave-pages");
         ASSERT_TRUE(runner.Ready());
-        std::map<std::string, std::string> paths;
+        std::vector<PageRun> runs;
         for (const char* page : {"43d", "43i"}) {
-            paths[page] = ReadDump_SourceDir() + "/stages/tests/data/" + page + "-cut.tif";
+            runs.push_back(
+                {page,
+                 {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/" + page + "-cut.tif"},
+                 ""});
         }
-        for (const auto& [page, dump] : runner.DumpPages(paths)) {
-            pages_[page] = ReadDump_Parse(dump);
+        // The whole 43i page as MuseScore sets it, written out: its one bar is the beam's eight quavers.
+        if (ReadDump_Built({"read_dump", "tessarelle"})) {
+            const std::string xml = runner.Dir() + "/43i.xml";
+            runs.push_back(
+                {"export 43i",
+                 {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
+                  ReadDump_SourceDir() +
+                      "/tools/score_notes/pages/musescore/43i-MultiStaff-StaffChange-SingleVoice.tif"},
+                 xml});
+        }
+        for (const auto& [key, text] : runner.Run(runs)) {
+            if (key == "export 43i") {
+                export43i_ = text;
+            } else {
+                pages_[key] = ReadDump_Parse(text);
+            }
         }
     }
     void SetUp() override {
@@ -52,8 +70,10 @@ protected:
     }
 
     static std::map<std::string, DumpPage> pages_;
+    static std::string export43i_;
 };
 std::map<std::string, DumpPage> CrossStaveRealPages::pages_;
+std::string CrossStaveRealPages::export43i_;
 
 TEST_F(CrossStaveRealPages, HeadsStandOnTheStaveTheyAreDrawnOn) {
     struct Case {
@@ -78,6 +98,22 @@ TEST_F(CrossStaveRealPages, HeadsStandOnTheStaveTheyAreDrawnOn) {
         EXPECT_EQ(pages_[c.page][0].staves, 2) << c.page;
         EXPECT_EQ(Heads(c.page, c.stave), c.heads) << c.page << " stave " << c.stave;
     }
+}
+
+TEST_F(CrossStaveRealPages, AFirstBarSharedByABeamAcrossTheStavesKeepsAllItsNotes) {
+    // Each stave holds only part of the beam's time, the upper one with hidden rests for the heads drawn
+    // below; the bar is whole all the same, not a pickup cut after three quavers.
+    if (export43i_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    const std::string firstPart = export43i_.substr(0, export43i_.find("<part id=\"P2\""));
+    const std::regex pitch("<step>([A-G])</step>\\s*(?:<alter>[^<]*</alter>\\s*)?<octave>(\\d)</octave>");
+    std::string pitches;
+    for (auto it = std::sregex_iterator(firstPart.begin(), firstPart.end(), pitch);
+         it != std::sregex_iterator(); ++it) {
+        pitches += (*it)[1].str() + (*it)[2].str() + " ";
+    }
+    EXPECT_EQ(pitches, "E4 E4 C5 E4 B4 ");
 }
 
 }  // namespace
