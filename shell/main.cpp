@@ -5,28 +5,19 @@
 // status tells whether every file was taken.
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "assembly/angle_tables.h"
-#include "assembly/texts/word_lists.h"
-#include "documents/page_store.h"
-#include "documents/page_store_lock.h"
-#include "documents/page_store_services.h"
-#include "engine/staves/staff_finder.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "output/midi/midi_file_writer.h"
 #include "output/musicxml/musicxml_export.h"
 #include "output/niff/niff_export.h"
 #include "output/playback/audio_export.h"
-#include "platform/toolbox/headless_toolbox.h"
+#include "platform/settings/settings_file.h"
 #include "recognition/reading/read_command.h"
-#include "recognition/staves/stave_finding.h"
 #include "recognition/templates/recognition_data.h"
-#include "score/instrument_name_lists.h"
-#include "score/stave_services.h"
 #include "shell/command_line.h"
+#include "shell/program_startup.h"
 #include "shell/settings_groups.h"
 
 namespace {
@@ -50,6 +41,7 @@ public:
         ReadGlobalSettings();
     }
     ~SettingsForTheRun() {
+        const SettingsFile_Batch oneWrite;  // the two groups' values go to the file at once
         WriteGlobalSettings();
         WriteGeneralSettings();
     }
@@ -83,29 +75,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    auto toolbox = std::make_unique<HeadlessToolbox>();
-    toolbox->EchoToStandardError(true);
-    Toolbox_Install(std::move(toolbox));
-
-    PageStoreServices.findStaves = FindStavesForPageStore;
-    StaveServices.findstavLineY = Findstav_LineY;
-
-    File_InitFolders();
-    MusicPages_Setup(false);
+    Startup_Foundation();
     const SettingsForTheRun settings;
-    // The templates reading matches against; one that is there but cannot be read stops the start-up.
     std::atexit(RecognitionData_Free);
-    if (!RecognitionData_Load()) {
+    if (!Startup_ReadingData()) {
         return kStatusRefused;
     }
-    InitAngleTables();
-    // The word lists the text passes look words up in; a list that fails to load is absent.
-    InstrumentNameLists_Load();
-    TextWordLists_Load();
-    // Everything from the clean-up of the temporary folders on belongs to one process at a time.
-    PageStore_Lock(SayWaiting);
-    ClearTempFolders();
-    ReadPagesIndex();
+    Startup_PageStore(SayWaiting);
     if (line.read) {
         return ReadCommandLineFiles(line.files, line.exportOut);
     }

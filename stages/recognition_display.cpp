@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/screen.h"
 #include "foundation/tasks.h"
 
 RecognitionDisplayState RecognitionDisplay;
@@ -63,6 +64,22 @@ void RecognitionDisplay_PageRect(int32_t left, int32_t top, int32_t right, int32
     if (frame) {
         d.port->FrameRect(x, y, width, height, d.penWidth, kDisplayFrameColour);
     }
+}
+
+void RecognitionDisplay_OutlinePageBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int colour) {
+    if (!RecognitionDisplay_Active()) {
+        return;
+    }
+    RecognitionDisplayLock lock;
+    const RecognitionDisplayState& d = RecognitionDisplay;
+    DrawingPort* const previousPort = Draw_SetPort(d.port);
+    const RGBColour previousColour = Pen_CurrentColour();
+    Pen_SelectColour(colour);
+    Draw_FrameRect(d.originX + Scaled(left, d.scaleX), d.originY - Scaled(top, d.scaleY),
+                   Scaled(right + 1 - left, d.scaleX), -Scaled(bottom + 1 - top, d.scaleY), d.penWidth,
+                   nullptr);
+    Pen_SetColour(previousColour);
+    Draw_SetPort(previousPort);
 }
 
 void RecognitionDisplay_DrawSymbols(const StaveRecord* staves, int32_t staveCount, int32_t stave,

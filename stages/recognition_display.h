@@ -8,13 +8,14 @@
 
 #include "recognition/reading/recognised_records.h"
 #include "score/stave_records.h"
+#include "view/drawing.h"
 
 // The image window's drawing port. Coordinates are the window's, y counting upwards; a negative height
 // reaches upwards from y. Colours are indexes of the program's colour table: the port selects them itself,
-// as the pen colour belongs to the main task.
-class RecognitionDisplayPort {
+// as the pen colour belongs to the main task. The debug outlines of the searches come as a drawing port's
+// outlines, in the colour the pen had.
+class RecognitionDisplayPort : public DrawingPort {
 public:
-    virtual ~RecognitionDisplayPort() = default;
     virtual void FillRect(int32_t x, int32_t y, int32_t width, int32_t height, int colour) = 0;
     virtual void FrameRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t penWidth,
                            int colour) = 0;
@@ -43,6 +44,12 @@ bool RecognitionDisplay_Active();
 // set, outlined in the frame colour; the caller holds the display lock.
 void RecognitionDisplay_PageRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int fillColour,
                                  bool frame);
+
+// The debug outline of a box a search looked at (left to right and top to bottom, both inclusive, in page
+// pixels): outlined in the colour with Draw_FrameRect on the display's port, placed by the display's origin
+// and scale, under the display lock. The pen and the current port are given back after; the search's
+// results never depend on it.
+void RecognitionDisplay_OutlinePageBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int colour);
 
 // The symbols [first, end) of the stave: each filled in colour 7 + code mod 9 from the y of its top
 // position down by its height in positions, framed in colour 7.

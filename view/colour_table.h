@@ -13,3 +13,8 @@ struct RGBColour {
 constexpr int kColourTableSize = 64;
 
 extern RGBColour ColourTable[kColourTableSize];
+
+// Fills the table with the palette as a screen of 16-bit or deeper colour shows it (each 8-bit value v
+// stored as v × 257). The drawing start-up does this; tools that draw without it (the recognition's step
+// dumps) call it themselves.
+void ColourTable_Fill();

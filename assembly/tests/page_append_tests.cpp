@@ -10,6 +10,7 @@
 
 #include "assembly/page_append.h"
 #include "assembly/stave_group_lookups.h"
+#include "assembly/tests/read_stream_test_support.h"
 #include "documents/page_buffer.h"
 #include "documents/page_store.h"
 #include "documents/score_document_services.h"
@@ -77,7 +78,7 @@ protected:
         RecogEvents = RecogEventServices{};
         RecogScale = RecognitionScaleSettings{};
         ScoreDocumentServices = ScoreDocumentServiceState{};
-        ClearStreams();
+        ClearReadStreams();
         ResetRecognisedPage();
         RecogStavesFoundNow = false;
         MainPageBuffer.streamCount = 0;
@@ -101,17 +102,10 @@ protected:
     }
     void TearDown() override {
         StreamBlockRealloc = std::realloc;
-        ClearStreams();
+        ClearReadStreams();
         EventQueue_Flush();
         RecogState = RecogStateRecord{};
         PageStoreTest::TearDown();
-    }
-    static void ClearStreams() {
-        for (int slot = 0; slot < kStreamSlots; ++slot) {
-            RecogStream_Clear(slot);
-            ScoreStream_Free(slot);
-            ScoreStreamTable.used[slot] = 0;
-        }
     }
     static void ResetRecognisedPage() {
         PageBuffer& page = RecogPageBuffer;
@@ -264,7 +258,7 @@ TEST_F(PageAppendTest, ThePagePositionIsKeptInsideTheScore) {
     // A stored position may name a page deleted since the page was queued.
     const Case cases[] = {{2, 3, 3}, {2, 2, 2}, {2, 9, 3}, {2, 0, 1}, {2, -4, 1}, {0, 5, 1}, {1, 1, 1}};
     for (const Case& c : cases) {
-        ClearStreams();
+        ClearReadStreams();
         BuildScore(c.pages);
         const ScoreSnapshot before = TakeSnapshot();
         Fill(RecogStreamTable, 2, {0x05, 0x40});
@@ -346,7 +340,7 @@ TEST_F(PageAppendTest, LaterPagesOnlyAddSlots) {
     };
     const Case cases[] = {{3, 5, 5}, {5, 3, 5}, {4, 4, 4}};
     for (const Case& c : cases) {
-        ClearStreams();
+        ClearReadStreams();
         BuildScore(1);
         MainPageBuffer.streamCount = c.shown;
         RecogPageBuffer.streamCount = c.read;
@@ -383,7 +377,7 @@ TEST_F(PageAppendTest, APageThatIsNotTakenReturnsToUnreadAndLeavesTheScore) {
         {"a 401st page", true, false, kMaxScorePages, queued & ~(kPageSelected | kPageAutoRead)},
     };
     for (const Case& c : cases) {
-        ClearStreams();
+        ClearReadStreams();
         BuildScore(c.pages);
         Fill(RecogStreamTable, 1, {0x05, 0x40});
         const ScoreSnapshot before = TakeSnapshot();
@@ -412,7 +406,7 @@ TEST_F(PageAppendTest, RunningOutOfMemoryAtAnyReservationLeavesTheScoreAsItWas) 
     Msgs_Lookup(kErrStreamMemory, memoryText, 256);
     int failures = 0;
     for (int n = 1;; ++n) {
-        ClearStreams();
+        ClearReadStreams();
         BuildScore(2);
         Fill(RecogStreamTable, 1, Bytes(300, 0x20));
         Fill(RecogStreamTable, 3, {0x05, 0x40});

@@ -2,12 +2,12 @@
 // page, pictures of other depths refused, the stave file beside a picture, and PDF files, score documents
 // and projects handed to their readers.
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <filesystem>
 
 #include "documents/opening_by_kind.h"
 #include "documents/page_data_files.h"
+#include "documents/tests/bilevel_test_pages.h"
 #include "documents/tests/page_store_test_support.h"
 #include "documents/tests/score_document_test_support.h"
 #include "foundation/file_stream.h"
@@ -25,33 +25,13 @@ int g_posted = 0;
 // mode "wb" writes the big-endian form ("MM\0*").
 void WriteTiff(const std::string& path, int pages, uint32_t width = 640, uint32_t height = 480,
                const char* mode = "w") {
-    TIFF* tiff = TIFFOpen(path.c_str(), mode);
-    ASSERT_NE(tiff, nullptr);
-    std::vector<uint8_t> row((width + 7) / 8);
-    for (int p = 0; p < pages; ++p) {
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0);
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, p, pages);
-        for (uint32_t y = 0; y < height; ++y) {
-            std::fill(row.begin(), row.end(), 0);
+    WriteBilevelTiff(
+        path, width, height,
+        [width](uint32_t x, uint32_t y, int p) {
             const bool line = y >= 100 && (y - 100) % 12 == 0 && (y - 100) / 12 < uint32_t(p + 2);
-            for (uint32_t x = 40; x < width - 40 && line; ++x) {
-                row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-            }
-            TIFFWriteScanline(tiff, row.data(), y, 0);
-        }
-        TIFFWriteDirectory(tiff);
-    }
-    TIFFClose(tiff);
+            return line && x >= 40 && x < width - 40;
+        },
+        BilevelTiffLayout{pages, mode, true});
 }
 
 class OpeningTest : public PageStoreTest {

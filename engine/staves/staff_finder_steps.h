@@ -97,6 +97,14 @@ std::vector<std::vector<StaveRun>> Findstav_ColumnSections(int x, int n, const s
                                                            const std::vector<StaveRun>& runs,
                                                            bool everySpacing);
 
+// The chains of vertical runs that the line estimate measures, as links: for every run of the vertical
+// segment table the run of the next column that follows it in its chain, -1 for none. A run and one of the
+// next column are joined when their tops and ends differ by less than 4 in all, the closest pairs first
+// (of equal ones, the upper run of the left column first, then the upper of the right), and no run is
+// joined twice on either side. The columns are paired on several threads; the links never depend on
+// their number.
+std::vector<int32_t> Findstav_RunLinks();
+
 // The spacing step of stave building and refinement for the staves of n lines.
 void Findstav_ComputeSpacings(int lines);
 // Straightening with a fitted centre line; flag 0 extends the ends first, flag 1 does not.

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "engine/line_fit.h"
 #include "engine/merger.h"
 #include "engine/staff_space_scale.h"
+#include "engine/staves/column_slices.h"
 #include "engine/staves/staff_finder_steps.h"
 
 struct CrossSection {
@@ -50,6 +50,17 @@ struct RunChain {
     int32_t count;
 };
 
+// What one thread of the column search works with: its lists, kept from column to column so that each
+// column takes no memory, and its own counts of the spacings sampled.
+struct ColumnWork {
+    std::vector<StaveRun> runs;
+    std::vector<uint8_t> onFoundLine;
+    std::vector<int32_t> mids;
+    std::vector<CrossSection> group;
+    std::vector<CrossSection> found;
+    int32_t spacingCounts[kSpacingBins] = {};
+};
+
 struct SearchState {
     // Chains of vertical runs of the line estimate.
     std::vector<const VertSeg*> runs;
@@ -57,14 +68,12 @@ struct SearchState {
     // The family being searched.
     int32_t lines = 0;
     int32_t spacingCounts[kSpacingBins] = {};
-    std::deque<CrossSection> sections;
+    std::vector<CrossSection> sections;  // filled whole before the merger takes pointers into it
+    // One for each slice of the column search, kept from family to family.
+    std::vector<ColumnWork> works = std::vector<ColumnWork>(kColumnThreadsMost);
     double windowSpacings = 8.0;  // the gap joining's window length in spacings
     // Junction costs measured so far, by the two pieces' places in the chain pair table.
     std::unordered_map<uint64_t, int64_t> junctions;
-    // The column search's working lists, kept from column to column so that each column takes no memory.
-    std::vector<uint8_t> onFoundLine;
-    std::vector<int32_t> mids;
-    std::vector<CrossSection> group;
 };
 SearchState g_search;
 
@@ -89,37 +98,7 @@ bool WithinTenPercent(double a, double b) {
 
 // --- Chains of vertical runs ---
 
-const VertSeg& RunOf(const MergeNode* node) {
-    return *static_cast<const VertSeg*>(node->item);
-}
-
-int32_t RunJoinCost(const MergeNode* a, const MergeNode* b) {
-    const VertSeg& last = RunOf(a->last);
-    const VertSeg& next = RunOf(b);
-    if (next.column != last.column + 1) {
-        return INT32_MAX;
-    }
-    return std::abs(next.top - last.top) + std::abs(next.end - last.end);
-}
-
-GrangeKey RunKey(const MergeNode* node) {
-    return {RunOf(node).column, RunOf(node).top};
-}
-
-MergerBox RunWindow(const MergeNode* node) {
-    const VertSeg& last = RunOf(node->last);
-    return {last.column + 1, last.top - 8, last.column + 2, last.top + 8};
-}
-
 void NoMerge(MergeNode*, MergeNode*) {}
-
-void CollectRunChain(MergeNode* node) {
-    const int32_t begin = static_cast<int32_t>(g_search.runs.size());
-    for (MergeNode* n = node; n != nullptr; n = n->next) {
-        g_search.runs.push_back(static_cast<const VertSeg*>(n->item));
-    }
-    g_search.chains.push_back({begin, static_cast<int32_t>(g_search.runs.size()) - begin});
-}
 
 const VertSeg& FirstRun(const RunChain& c) {
     return *g_search.runs[c.begin];
@@ -137,6 +116,44 @@ void KeepChains(Keep keep) {
         }
     }
     g_search.chains.swap(kept);
+}
+
+// The runs of two neighbouring columns joined: a run of column c and one of column c + 1 whose tops and
+// ends differ by less than kRunJoinLimit in all, the closest pairs first, each run joined at most once on
+// either side. right[i] is set for the runs of column c, left[j] for those of column c + 1.
+struct RunPairing {
+    int32_t cost;
+    int32_t from;
+    int32_t to;
+};
+
+void PairColumnRuns(const VertSeg* table, int32_t b0, int32_t e0, int32_t b1, int32_t e1, int32_t* right,
+                    int32_t* left, std::vector<RunPairing>& pairings) {
+    pairings.clear();
+    int32_t first = b1;
+    for (int32_t i = b0; i < e0; ++i) {
+        const VertSeg& a = table[i];
+        // Tops come in order down a column: the runs of c + 1 that can pair lie within the limit of a's.
+        while (first < e1 && table[first].top <= a.top - kRunJoinLimit) {
+            ++first;
+        }
+        for (int32_t j = first; j < e1 && table[j].top < a.top + kRunJoinLimit; ++j) {
+            const int32_t cost = std::abs(table[j].top - a.top) + std::abs(table[j].end - a.end);
+            if (cost < kRunJoinLimit) {
+                pairings.push_back({cost, i, j});
+            }
+        }
+    }
+    if (pairings.size() > 1) {
+        std::stable_sort(pairings.begin(), pairings.end(),
+                         [](const RunPairing& p, const RunPairing& q) { return p.cost < q.cost; });
+    }
+    for (const RunPairing& p : pairings) {
+        if (right[p.from] < 0 && left[p.to] < 0) {
+            right[p.from] = p.to;
+            left[p.to] = p.from;
+        }
+    }
 }
 
 // The page thickness and spread from the run lengths of the chains.
@@ -420,9 +437,10 @@ SpacingSet ReachableAt(int k, const int32_t* mids, int r, int r0, int lowest, in
 // Every cross-section of n runs of one column at the spacings given.
 // everySpacing: try each spacing in turn, never only the spacings a run lies near (the tests compare).
 void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vector<StaveRun>& runs,
-                  bool sampling, std::vector<CrossSection>& out, bool everySpacing = false) {
+                  bool sampling, std::vector<CrossSection>& out, ColumnWork& work,
+                  bool everySpacing = false) {
     const int r = static_cast<int>(runs.size());
-    std::vector<uint8_t>& onFoundLine = g_search.onFoundLine;
+    std::vector<uint8_t>& onFoundLine = work.onFoundLine;
     onFoundLine.clear();
     if (n < 5 && Findstav_Table().count > 0) {
         ColumnLines lines;
@@ -431,7 +449,7 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
             onFoundLine.push_back(OnFoundLine(lines, run) ? 1 : 0);
         }
     }
-    std::vector<int32_t>& midList = g_search.mids;
+    std::vector<int32_t>& midList = work.mids;
     midList.resize(size_t(r));
     for (int i = 0; i < r; ++i) {
         midList[i] = Mid2(runs[i]);
@@ -452,7 +470,7 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
     int secondStart = 0, lastStart = 0;
     // Top run outside, spacing inside: the cross-sections come out in the order of their first run, and
     // only those of one top run need sorting among themselves.
-    std::vector<CrossSection>& group = g_search.group;
+    std::vector<CrossSection>& group = work.group;
     for (int r0 = 0; r0 < r; ++r0) {
         group.clear();
         // The second run's search moves down the column as the spacing grows.
@@ -470,7 +488,7 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
                 return;
             }
             if (sampling) {
-                g_search.spacingCounts[s] += 1;
+                work.spacingCounts[s] += 1;
                 return;
             }
             CrossSection c{};
@@ -861,13 +879,24 @@ int Findstav_EstimateLines(EnginePollFn poll) {
     const VertSeg* segments = Vertsegs_Table();
     const int32_t count = Vertsegs_Count();
     if (count > 0) {
-        Merger_Begin();
+        const std::vector<int32_t> right = Findstav_RunLinks();
+        std::vector<uint8_t> joinedFromLeft(size_t(count), 0);
         for (int32_t i = 0; i < count; ++i) {
-            Merger_AddItem(const_cast<VertSeg*>(&segments[i]));
+            if (right[size_t(i)] >= 0) {
+                joinedFromLeft[size_t(right[size_t(i)])] = 1;
+            }
         }
-        Merger_Cluster(RunJoinCost, NoMerge, RunKey, RunWindow, nullptr, 4, 32, kRunJoinLimit);
-        Merger_ForEach(CollectRunChain);
-        Merger_FreeAll();
+        // Chains in the order of their first runs.
+        for (int32_t i = 0; i < count; ++i) {
+            if (joinedFromLeft[size_t(i)] != 0) {
+                continue;
+            }
+            const int32_t begin = static_cast<int32_t>(g_search.runs.size());
+            for (int32_t k = i; k >= 0; k = right[size_t(k)]) {
+                g_search.runs.push_back(&segments[k]);
+            }
+            g_search.chains.push_back({begin, static_cast<int32_t>(g_search.runs.size()) - begin});
+        }
     }
     if (stopped()) {
         return 1;
@@ -914,11 +943,36 @@ int Findstav_EstimateLines(EnginePollFn poll) {
     return stopped() ? 1 : 0;
 }
 
+std::vector<int32_t> Findstav_RunLinks() {
+    const VertSeg* table = Vertsegs_Table();
+    const int32_t count = Vertsegs_Count();
+    const int width = Findstav_ImageWidth();
+    std::vector<int32_t> right(size_t(count), -1), left(size_t(count), -1);
+    if (count == 0 || width < 2) {
+        return right;
+    }
+    // The column index is built here, before any slice reads it.
+    int32_t begin = 0, end = 0;
+    Findstav_ColumnRuns(0, &begin, &end);
+    const int32_t* columnStart = Findstav_PageValues().columnStart;
+    // Slice k pairs columns c and c + 1 for c in its range: it writes right of its own columns and left
+    // of the columns one further on, which no other slice writes.
+    ColumnSlices_Run(width - 1, 64, [&](int, int32_t c0, int32_t c1) {
+        std::vector<RunPairing> pairings;
+        for (int32_t c = c0; c < c1; ++c) {
+            PairColumnRuns(table, columnStart[c], columnStart[c + 1], columnStart[c + 1], columnStart[c + 2],
+                           right.data(), left.data(), pairings);
+        }
+    });
+    return right;
+}
+
 std::vector<std::vector<StaveRun>> Findstav_ColumnSections(int x, int n, const std::vector<int>& spacings,
                                                            const std::vector<StaveRun>& runs,
                                                            bool everySpacing) {
     std::vector<CrossSection> found;
-    SearchColumn(x, n, spacings, runs, false, found, everySpacing);
+    ColumnWork work;
+    SearchColumn(x, n, spacings, runs, false, found, work, everySpacing);
     std::vector<std::vector<StaveRun>> sections;
     for (const CrossSection& c : found) {
         sections.emplace_back(c.runs, c.runs + c.lines);
@@ -942,8 +996,15 @@ void Findstav_FindFamily(int n) {
     const int32_t shortest = (table.pageThickness - 3 * page.spread) >> 10;
     const int32_t longest = (table.pageThickness + 3 * page.spread + 1024) >> 10;
     const int largest = n == 5 ? kFiveLineLargestSpacing : kLargestSpacing;
-    std::vector<StaveRun> runs;
-    std::vector<CrossSection> found;
+    // The columns are searched on several threads, each over a slice of its own with its own lists and
+    // counts; the slices' sections are then taken in slice order and their counts summed, which gives
+    // what one thread walking every column would.
+    int32_t columnBegin = 0, columnEnd = 0;
+    Findstav_ColumnRuns(0, &columnBegin, &columnEnd);  // the column index, built before any slice reads it
+    std::vector<ColumnWork>& works = g_search.works;
+    for (ColumnWork& work : works) {
+        std::fill(std::begin(work.spacingCounts), std::end(work.spacingCounts), 0);
+    }
 
     std::vector<int> spacings;
     if (n == 1) {
@@ -954,9 +1015,19 @@ void Findstav_FindFamily(int n) {
         for (int s = kSmallestSpacing; s <= largest; ++s) {
             all.push_back(s);
         }
-        for (int x = 0; x < width; x += kSamplingStep) {
-            CollectColumnRuns(x, shortest, longest, runs);
-            SearchColumn(x, n, all, runs, true, found);
+        const int32_t samples = (width + kSamplingStep - 1) / kSamplingStep;
+        const int slices = ColumnSlices_Run(samples, 16, [&](int slice, int32_t k0, int32_t k1) {
+            ColumnWork& work = works[size_t(slice)];
+            for (int32_t k = k0; k < k1; ++k) {
+                const int x = k * kSamplingStep;
+                CollectColumnRuns(x, shortest, longest, work.runs);
+                SearchColumn(x, n, all, work.runs, true, work.found, work);
+            }
+        });
+        for (int slice = 0; slice < slices; ++slice) {
+            for (int s = 0; s < kSpacingBins; ++s) {
+                g_search.spacingCounts[s] += works[size_t(slice)].spacingCounts[s];
+            }
         }
         for (int s : all) {
             if (10 * g_search.spacingCounts[s] >= 4 * s) {
@@ -965,13 +1036,27 @@ void Findstav_FindFamily(int n) {
         }
     }
 
-    for (int x = 0; x < width && !spacings.empty(); ++x) {
-        CollectColumnRuns(x, shortest, longest, runs);
-        found.clear();
-        SearchColumn(x, n, spacings, runs, false, found);
-        RemoveDuplicates(found);
-        for (const CrossSection& c : found) {
-            g_search.sections.push_back(c);
+    if (!spacings.empty()) {
+        const int slices = ColumnSlices_Run(width, 64, [&](int slice, int32_t x0, int32_t x1) {
+            ColumnWork& work = works[size_t(slice)];
+            std::vector<CrossSection> column;
+            work.found.clear();
+            for (int x = x0; x < x1; ++x) {
+                CollectColumnRuns(x, shortest, longest, work.runs);
+                column.clear();
+                SearchColumn(x, n, spacings, work.runs, false, column, work);
+                RemoveDuplicates(column);
+                work.found.insert(work.found.end(), column.begin(), column.end());
+            }
+        });
+        size_t total = 0;
+        for (int slice = 0; slice < slices; ++slice) {
+            total += works[size_t(slice)].found.size();
+        }
+        g_search.sections.reserve(total);
+        for (int slice = 0; slice < slices; ++slice) {
+            const std::vector<CrossSection>& found = works[size_t(slice)].found;
+            g_search.sections.insert(g_search.sections.end(), found.begin(), found.end());
         }
     }
 
@@ -990,7 +1075,7 @@ void Findstav_FindFamily(int n) {
         Merger_FreeAll();
     }
     table.meanSpacing = double(table.spacingSum) / double(table.spacingSamples);
-    g_search.sections.clear();
+    g_search.sections = {};
 
     if (table.chainPairCount == 0) {
         return;

@@ -21,6 +21,9 @@ namespace {
 
 class PageImageTest : public ::testing::Test {
 protected:
+    // The page scale is the engine's, process-wide: a test that reads a page before these leaves its
+    // staff space behind, which changes how columns are counted.
+    void SetUp() override { Scale_SetSpace(0); }
     void TearDown() override {
         EngineFreePageImage();
         Vertsegs_Free();

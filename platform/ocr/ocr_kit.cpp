@@ -703,6 +703,8 @@ void CReader::Recognize(CPage& page, int32_t, int32_t) {
         std::memcpy(&padded[size_t(y + kPaperAround) * paddedWidth + kPaperAround],
                     &body->grey[size_t(y) * body->width], size_t(body->width));
     }
+    // Raised type (a chord name's suffix) is set down on the line: the engine learnt lines of one baseline.
+    OcrKit_LowerRaisedCharacters(&padded, paddedWidth, paddedHeight);
     if (body->oneBit) {
         Soften(&padded, paddedWidth, paddedHeight);
     }

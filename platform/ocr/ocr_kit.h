@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace IDRS {
 
@@ -248,3 +249,6 @@ constexpr int kFrameworksPathUnits = 1024;
 double OcrKit_WordSlant(const uint8_t* pixels, int32_t rowBytes, int32_t left, int32_t top, int32_t right,
                         int32_t bottom);
 constexpr double kItalicSlant = 0.12;
+// Moves each run of small raised characters of a line image (8-bit, 0 = black, width bytes a row) down
+// onto the baseline of the letter before it, as a chord name's raised suffix; answers whether any moved.
+bool OcrKit_LowerRaisedCharacters(std::vector<uint8_t>* image, int32_t width, int32_t height);

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -48,6 +49,17 @@ enum class LoadResult { kSound, kMissing, kDamaged, kUnreadable };
 
 // One process-wide lock: the store belongs to the main task, but a read-modify-write must never interleave.
 std::mutex g_fileLock;
+
+// The writes held by the open batches of this thread, by scope (current user first); depth 0 is none open.
+struct HeldWrites {
+    int depth = 0;
+    SettingsMap values[2];
+};
+thread_local HeldWrites t_held;
+
+SettingsMap& HeldFor(bool currentUser) {
+    return t_held.values[currentUser ? 0 : 1];
+}
 
 std::string FolderPath() {
     return Roots_ConfigHome() + "/" + kFolderName;
@@ -487,6 +499,14 @@ std::string SettingsFile_Path(bool currentUser) {
 }
 
 bool SettingsFile_Read(bool currentUser, const std::u16string& key, SettingValue* value) {
+    if (t_held.depth > 0) {
+        const SettingsMap& held = HeldFor(currentUser);
+        const auto found = held.find(key);
+        if (found != held.end()) {
+            *value = found->second;
+            return true;
+        }
+    }
     std::lock_guard<std::mutex> guard(g_fileLock);
     SettingsMap values;
     if (Load(SettingsFile_Path(currentUser), &values) != LoadResult::kSound) {
@@ -500,10 +520,10 @@ bool SettingsFile_Read(bool currentUser, const std::u16string& key, SettingValue
     return true;
 }
 
-bool SettingsFile_Write(bool currentUser, const std::u16string& key, const SettingValue& value) {
-    if (!IsStorable(key, value)) {
-        return false;
-    }
+namespace {
+
+// Stores the values in the scope's file in one read, change and replace.
+bool StoreAll(bool currentUser, const SettingsMap& changes) {
     std::lock_guard<std::mutex> guard(g_fileLock);
     const std::string folder = FolderPath();
     if (!MakeFolders(folder)) {
@@ -521,7 +541,9 @@ bool SettingsFile_Write(bool currentUser, const std::u16string& key, const Setti
     SettingsMap values;
     const std::string path = SettingsFile_Path(currentUser);
     if (Load(path, &values) != LoadResult::kUnreadable) {
-        values[key] = value;
+        for (const auto& [key, value] : changes) {
+            values[key] = value;
+        }
         stored = ReplaceFile(path, Serialise(values));
         // The rename is durable only once the folder is on disc; the new file is in place either way.
         if (stored) {
@@ -530,4 +552,38 @@ bool SettingsFile_Write(bool currentUser, const std::u16string& key, const Setti
     }
     close(folderFd);  // also drops the lock
     return stored;
+}
+
+}  // namespace
+
+bool SettingsFile_Write(bool currentUser, const std::u16string& key, const SettingValue& value) {
+    if (!IsStorable(key, value)) {
+        return false;
+    }
+    if (t_held.depth > 0) {
+        HeldFor(currentUser)[key] = value;
+        return true;
+    }
+    return StoreAll(currentUser, SettingsMap{{key, value}});
+}
+
+SettingsFile_Batch::SettingsFile_Batch() {
+    t_held.depth += 1;
+}
+
+SettingsFile_Batch::~SettingsFile_Batch() {
+    if (--t_held.depth > 0) {
+        return;
+    }
+    for (const bool currentUser : {true, false}) {
+        SettingsMap& held = HeldFor(currentUser);
+        if (!held.empty()) {
+            try {
+                StoreAll(currentUser, held);
+            } catch (const std::exception&) {
+                // No memory to build the file: it stays as it was, as after any failed write.
+            }
+            held.clear();
+        }
+    }
 }

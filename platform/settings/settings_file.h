@@ -25,3 +25,16 @@ bool SettingsFile_Read(bool currentUser, const std::u16string& key, SettingValue
 // that exists but cannot be read is left alone, and a value its kind cannot hold (an integer text that
 // is not canonical decimal, bytes that are not upper-case hexadecimal pairs, a 0 unit) is refused.
 bool SettingsFile_Write(bool currentUser, const std::u16string& key, const SettingValue& value);
+
+// While a batch is open on a thread, that thread's writes are held and its reads see them; when the last
+// open batch ends, each file is read, changed and replaced once with all of them. The program writes
+// its settings groups back at the end of every run, over a hundred values: one replacement (and one
+// flush to disc) instead of one per value. A write held in a batch answers true once its value is
+// storable; whether the file could be replaced is not reported, as the store reports no failed write.
+class SettingsFile_Batch {
+public:
+    SettingsFile_Batch();
+    ~SettingsFile_Batch();
+    SettingsFile_Batch(const SettingsFile_Batch&) = delete;
+    SettingsFile_Batch& operator=(const SettingsFile_Batch&) = delete;
+};

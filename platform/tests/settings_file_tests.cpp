@@ -182,6 +182,46 @@ TEST_F(SettingsFile, ValuesTheReaderWouldRefuseAreNotWritten) {
     EXPECT_EQ(ReadWhole(SettingsFile_Path(true)), before);
 }
 
+TEST_F(SettingsFile, ABatchHoldsItsWritesUntilTheLastOneEnds) {
+    ASSERT_TRUE(SettingsFile_Write(true, u"Old.", Value(SettingKind::kText, u"before")));
+    const std::string before = ReadWhole(SettingsFile_Path(true));
+    {
+        const SettingsFile_Batch outer;
+        {
+            const SettingsFile_Batch inner;
+            EXPECT_TRUE(SettingsFile_Write(true, u"Count.", Value(SettingKind::kInteger, u"3")));
+            EXPECT_TRUE(SettingsFile_Write(true, u"Old.", Value(SettingKind::kText, u"after")));
+            EXPECT_TRUE(SettingsFile_Write(false, u"Shared.", Value(SettingKind::kBytes, u"0A")));
+            EXPECT_FALSE(SettingsFile_Write(true, u"Bad.", Value(SettingKind::kInteger, u"007")));
+        }
+        // Held: the files are as they were, and the reads of this thread see the new values.
+        EXPECT_EQ(ReadWhole(SettingsFile_Path(true)), before);
+        EXPECT_FALSE(fs::exists(SettingsFile_Path(false)));
+        SettingValue value;
+        ASSERT_TRUE(SettingsFile_Read(true, u"Old.", &value));
+        EXPECT_TRUE(value.text == u"after");
+        EXPECT_TRUE(SettingsFile_Write(true, u"Count.", Value(SettingKind::kInteger, u"4")));
+    }
+    const struct {
+        bool currentUser;
+        const char16_t* key;
+        const char16_t* text;
+    } kStored[] = {{true, u"Count.", u"4"}, {true, u"Old.", u"after"}, {false, u"Shared.", u"0A"}};
+    for (const auto& stored : kStored) {
+        SettingValue value;
+        ASSERT_TRUE(SettingsFile_Read(stored.currentUser, stored.key, &value));
+        EXPECT_TRUE(value.text == stored.text);
+    }
+    SettingValue value;
+    EXPECT_FALSE(SettingsFile_Read(true, u"Bad.", &value));
+    // Once the batch has ended, writes go to the file at once again.
+    ASSERT_TRUE(SettingsFile_Write(true, u"Later.", Value(SettingKind::kText, u"now")));
+    EXPECT_NE(ReadWhole(SettingsFile_Path(true)).find("Later."), std::string::npos);
+    for (const std::string& name : FolderEntries()) {
+        EXPECT_EQ(name.find(".settings."), std::string::npos) << name;  // no temporary file left
+    }
+}
+
 // Hand-made damage of every kind the reader refuses, each after a sound value that must then not be read.
 TEST_F(SettingsFile, DamagedFilesReadAsEmptyAndTheNextWriteReplacesThem) {
     const std::string kSound = "tessarelle-settings 1\nT Keep.=kept\n";

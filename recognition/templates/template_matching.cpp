@@ -13,6 +13,7 @@
 #include "foundation/messages.h"
 #include "recognition/templates/cell_score.h"
 #include "recognition/templates/template_files.h"
+#include "stages/recognition_display.h"
 
 namespace {
 
@@ -289,6 +290,7 @@ void Bitmap_TrimBox(const uint8_t* image, int32_t rowWords, int32_t pageWidth, i
     while (*bottom > *top && rowEmpty(*bottom)) {
         --*bottom;
     }
+    RecognitionDisplay_OutlinePageBox(*left, *top, *right, *bottom, kDisplayHighlightColour);
 }
 
 const uint8_t* MusicBlock_Find(uint32_t entry) {

@@ -34,7 +34,8 @@ int32_t Bitmap_MostSetColumn(const uint8_t* image, int32_t rowWords, int32_t pag
                              int32_t x, int32_t y, int32_t width, int32_t height, int32_t* offset);
 int32_t Bitmap_MostClearColumn(const uint8_t* image, int32_t rowWords, int32_t pageWidth, int32_t pageHeight,
                                int32_t x, int32_t y, int32_t width, int32_t height, int32_t* offset);
-// Narrows the inclusive box, first clamped into the page, to the columns and rows that hold ink.
+// Narrows the inclusive box, first clamped into the page, to the columns and rows that hold ink; the
+// recognition display, while on, shows the box it ends with.
 void Bitmap_TrimBox(const uint8_t* image, int32_t rowWords, int32_t pageWidth, int32_t pageHeight,
                     int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/tests/bilevel_test_pages.h"
+#include "documents/tests/bilevel_test_pages.h"
 #include "tools/read_dump/read_dump_runner.h"
 
 namespace {

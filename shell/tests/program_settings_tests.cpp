@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "documents/page_store.h"
+#include "documents/tests/bilevel_test_pages.h"
 #include "foundation/paths.h"
 #include "foundation/settings_store.h"
 #include "platform/roots/roots.h"
 #include "platform/settings/settings_file.h"
-#include "shell/tests/bilevel_test_pages.h"
 #include "tools/read_dump/read_dump_runner.h"
 
 namespace {

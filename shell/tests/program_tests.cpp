@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/tests/bilevel_test_pages.h"
+#include "documents/tests/bilevel_test_pages.h"
 #include "tools/read_dump/read_dump_runner.h"
 
 extern char** environ;

@@ -16,6 +16,7 @@
 #include "recognition/templates/template_files.h"
 #include "recognition/templates/template_matching.h"
 #include "stages/appendages/appendage_passes.h"
+#include "stages/recognition_display.h"
 
 namespace {
 
@@ -453,6 +454,7 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
     bandAt(sx - s.U, true, &y0, &y1);
     int32_t end = sx + 3 * s.gr;
     DotWindowLimit(&end, s.i, s.notes, s.count, s.h);
+    RecognitionDisplay_OutlinePageBox(sx - s.U, y0, end, y1, kDisplayHighlightColour);
     int32_t counter = 1;
     for (int32_t x = sx - s.U; x <= end - s.gr;) {
         int32_t left = 0, right = 0;

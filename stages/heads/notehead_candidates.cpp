@@ -467,6 +467,32 @@ bool CrossedByTwoStrokes(const Eval& e, int32_t xr) {
     return strokes >= 2;
 }
 
+// A time signature the engine did not read: the bowl of a digit, or the white between two digits ("31"),
+// rates like a head. The two numerals fill the stave from its top line to its bottom line, while a head,
+// with its stem at its edge and the heads of its chord, leaves much of the stave's height white over its
+// inner columns. A box whose inner columns (a quarter gap in from either edge, clear of a stem) hold ink on
+// four rows in five of the stave between its lines is a numeral stack, or a clef the engine did not read.
+bool FillsTheStaveLikeNumerals(const Eval& e, int32_t xr, int32_t topLine, int32_t bottomLine) {
+    const int32_t in = std::max(e.W / 4, 1);
+    if (e.n != 5 || xr - in < e.x + in)
+        return false;
+    const int32_t width = xr - e.x + 1;
+    int32_t rows = 0, filled = 0;
+    for (int32_t y = topLine; y <= bottomLine; ++y) {
+        int32_t ink = 0, inner = 0;
+        for (int32_t cx = e.x; cx <= xr; ++cx) {
+            const int bit = e.Ink(cx, y);
+            ink += bit;
+            inner += cx >= e.x + in && cx <= xr - in ? bit : 0;
+        }
+        if (ink * 10 >= width * 9)
+            continue;  // a stave line or a beam
+        ++rows;
+        filled += inner > 0 ? 1 : 0;
+    }
+    return rows > 0 && filled * 5 >= rows * 4;
+}
+
 // Step 12: the open head's deductions; 0 when it is not one.
 int32_t RateMinim(const Eval& e, int32_t xr) {
     const int32_t xm = (xr - e.x) / 2 + e.x;
@@ -733,6 +759,12 @@ bool EvaluateNoteheadCandidate(const NoteheadPage& page, const NoteheadBand& ban
         mb.enabled = false;
     if (mb.enabled && CrossedByTwoStrokes(e, mb.right))
         mb.enabled = false;
+    if (mb.enabled || bb.enabled) {
+        const int32_t topLine = record.topY + Stave_TopYAt(staves, stave, x);
+        const int32_t bottomLine = record.topY + Stave_LineYRounded(staves, stave, record.lines - 1, x);
+        if (FillsTheStaveLikeNumerals(e, std::max<int32_t>(mb.right, bb.right), topLine, bottomLine))
+            bb.enabled = mb.enabled = false;
+    }
     // Step 11.
     if (bb.enabled) {
         bb.confidence = ConfirmBlack(e, bb.right, scratch);

@@ -7,6 +7,7 @@
 #include "assembly/description_walks.h"
 #include "assembly/note_relations.h"
 #include "assembly/stave_group_lookups.h"
+#include "assembly/texts/text_records.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/reading/user_cancel.h"
 #include "shell/reading_settings.h"
@@ -659,9 +660,21 @@ bool TextCovers(const Text& t, int32_t units, const NoteMark& m, const NoteRecor
     if (2 * height < 3 * space) {
         return false;
     }
-    const int32_t slack = height / 4;
-    if (!(t.left <= m.right && m.left <= t.right && t.top - slack <= m.bottom && m.top <= t.bottom + slack)) {
+    if (!(t.left <= m.right && m.left <= t.right)) {
         return false;
+    }
+    if (t.classByte == kTextClassLyric) {
+        // A lyric line stands in its own row under the stave, and the ascenders of its words reach up
+        // to the signs set just above it (a fermata under a note over the first verse). A mark read from
+        // the lyric's own ink lies within its rows; one that reaches out of them is a sign of its own.
+        if (m.top < t.top || m.bottom > t.bottom) {
+            return false;
+        }
+    } else {
+        const int32_t slack = height / 4;
+        if (!(t.top - slack <= m.bottom && m.top <= t.bottom + slack)) {
+            return false;
+        }
     }
     return NonZeroWholeNumber(t.text, units) || m.code == kStaccato || t.right - t.left >= 3 * space;
 }

@@ -665,7 +665,10 @@ void PairTabStaveSymbols(const StaveRecord* staves, int32_t staveCount, NoteReco
     const int32_t u = ScaleUnit();
     if (group >= 0 && group + 1 < staveCount && staves[group + 1].system == staves[group].system) {
         for (int32_t t = group + 1; t < staveCount && staves[t].system == staves[group].system; ++t) {
-            if (staves[t].kind != kStaveTablature) {
+            // A tablature stave under another one takes nothing from it: the notes above are frets of
+            // their own strings, not the rhythm this stave's numbers stand in, and rests made from them
+            // would be rests the page does not show.
+            if (staves[t].kind != kStaveTablature || staves[t - 1].kind == kStaveTablature) {
                 continue;
             }
             const int32_t number = t - group, above = number - 1;

@@ -6,10 +6,13 @@
 
 #include "stages/recognition_display.h"
 
+// colour is the table index the port was given; an outline drawn through the pen (Draw_FrameRect) has
+// colour -1 and the pen's colour in rgb.
 struct DrawnRect {
     bool filled;
     int32_t x, y, width, height, penWidth;
     int colour;
+    RGBColour rgb{};
 };
 
 class RecordingDisplayPort : public RecognitionDisplayPort {
@@ -20,6 +23,10 @@ public:
     void FrameRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t penWidth,
                    int colour) override {
         rects.push_back(DrawnRect{false, x, y, width, height, penWidth, colour});
+    }
+    void OutlineRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t penWidth,
+                     RGBColour colour) override {
+        rects.push_back(DrawnRect{false, x, y, width, height, penWidth, -1, colour});
     }
     std::vector<DrawnRect> rects;
 };

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -110,4 +112,39 @@ inline double BestOfThreeSeconds(const std::vector<std::string>& args,
         best = run == 0 ? seconds : std::min(best, seconds);
     }
     return best;
+}
+
+// The ratio line of a benchmark measured against a reference in the same run: "<label>: <ratio> (aim: at
+// most <aim>)", the ratio being the measured benchmark's time over the reference's.
+struct RatioLine {
+    std::string measured;  // the benchmark functions' names
+    std::string reference;
+    std::function<std::string()> label;  // made after the runs, when what was measured is known
+    int decimals = 2;
+    std::string aim;
+};
+
+// A benchmark program's main: runs the benchmarks with the ratio reporter, prints the ratio line when both
+// ran, then after() (which gives back what the benchmarks held) before the library shuts down.
+inline int RunBenchmarksWithRatio(int argc, char** argv, const RatioLine& line,
+                                  const std::function<void()>& after = {}) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double measured = reporter.Time(line.measured);
+    const double reference = reporter.Time(line.reference);
+    if (measured > 0 && reference > 0) {
+        std::printf("%s: %.*f (aim: at most %s)\n", line.label().c_str(), line.decimals, measured / reference,
+                    line.aim.c_str());
+    }
+    if (after) {
+        after();
+    }
+    benchmark::Shutdown();
+    return 0;
+}
+
+// "page <width> x <height>", the start of the label of a benchmark over one page.
+inline std::string PageSizeLabel(int width, int height) {
+    return "page " + std::to_string(width) + " x " + std::to_string(height);
 }

@@ -28,6 +28,13 @@ for piece in 21b-Chords-TwoNotes 21c-Chords-ThreeNotesDuration; do
     python3 tools/head_test_pages/make_head_notes.py "$suite/$piece.xml" >"stages/heads/tests/data/$short.notes"
     echo "stages/heads/tests/data/$short.tif"
 done
+# Pages of the reading figure (tools/score_notes/pages/lilypond/, made the same way) whose time signatures
+# the engine does not read: the notehead stage's heads on them.
+for piece in 03d-Rhythm-DottedDurations-Factors 11d-TimeSignatures-ComplexMultiple; do
+    short=${piece%%-*}
+    python3 tools/head_test_pages/make_head_notes.py "$suite/$piece.xml" >"stages/heads/tests/data/$short.notes"
+    echo "stages/heads/tests/data/$short.notes"
+done
 for piece in 01a-Pitches-Pitches 12a-Clefs 13a-KeySignatures; do
     short=${piece%%-*}
     python3 tools/head_test_pages/make_head_notes.py "$suite/$piece.xml" >"$out/$short.notes"

@@ -10,6 +10,9 @@
 //   text      text id, kind, class, left, top, right, bottom, baseline, style, words: every text of the page
 //             after each group, those that the passes dropped or used up (kind 255) too
 // Symbols and notes come stave by stave, in array order. The page's own line from the read follows.
+// With --dump-png DIR the recognition display is on and draws into DIR: one PNG a step that showed
+// something ("001-stave02-noteheads.png", "014-group00-appendages.png", ...), the page with the boxes the
+// step looked at. What is read stays the same.
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,25 +20,22 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "assembly/angle_tables.h"
 #include "assembly/texts/text_records.h"
-#include "assembly/texts/word_lists.h"
-#include "documents/page_store.h"
-#include "documents/page_store_lock.h"
-#include "documents/page_store_services.h"
-#include "engine/staves/staff_finder.h"
+#include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "platform/roots/roots.h"
-#include "platform/toolbox/headless_toolbox.h"
+#include "platform/text/text_codec.h"
 #include "recognition/reading/read_command.h"
 #include "recognition/reading/reading_steps.h"
+#include "recognition/reading/recog_task.h"
 #include "recognition/reading/stave_group.h"
-#include "recognition/staves/stave_finding.h"
 #include "recognition/templates/recognition_data.h"
-#include "score/instrument_name_lists.h"
-#include "score/stave_services.h"
+#include "shell/program_startup.h"
+#include "stages/recognition_step_dump.h"
+#include "view/colour_table.h"
 
 namespace {
 
@@ -134,11 +134,155 @@ bool DumpGroup(StaveGroupContext* g) {
     return g_finish == nullptr || g_finish(g);
 }
 
+// The step pictures: every stage hook is wrapped so that what it drew goes into a picture of its own.
+struct StepPictures {
+    std::unique_ptr<RecognitionStepDump> dump;
+    bool pageSet = false;
+    bool failed = false;
+    RecogStageHooks stave;
+    StaveGroupHooks group;
+};
+StepPictures g_pictures;
+
+std::u16string Utf16(const std::string& text) {
+    std::u16string units;
+    TextCodec_FromUtf8(text.data(), text.size(), &units);
+    return units;
+}
+
+void EndStep(const std::string& name) {
+    const std::string key = g_pictures.dump->WriteStep(name);
+    if (!key.empty() && !g_pictures.failed) {
+        // The read goes on as it would without pictures; the run's status tells of the fault.
+        g_pictures.failed = true;
+        Msgs_Report(0, key.c_str(), Utf16(g_pictures.dump->LastPath()).c_str());
+        RecognitionStepDump::SwitchOff();
+    }
+}
+
+void StartStep(const uint8_t* pixels, int32_t width, int32_t height) {
+    if (!g_pictures.pageSet) {
+        g_pictures.dump->SetPage(pixels, width, height);
+        g_pictures.pageSet = true;
+    }
+}
+
+std::string Numbered(const char* what, int32_t n, const char* step) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%02d-%s", what, n, step);
+    return name;
+}
+
+using StaveStage = bool (*)(const uint8_t*, int32_t, int32_t, StaveRecord*, int32_t, int32_t, PageArrays*,
+                            int32_t, int32_t);
+struct StaveStep {
+    StaveStage RecogStageHooks::*hook;
+    const char* name;
+};
+constexpr StaveStep kStaveSteps[] = {
+    {&RecogStageHooks::recogniseNoteheads, "noteheads"},
+    {&RecogStageHooks::recogniseGuitarTabNumbers, "tab-numbers"},
+    {&RecogStageHooks::recogniseBigSymbols, "symbols"},
+};
+
+template <size_t N>
+bool StaveStepPicture(const uint8_t* pixels, int32_t width, int32_t height, StaveRecord* staves,
+                      int32_t count, int32_t stave, PageArrays* arrays, int32_t inGroup, int32_t first) {
+    // The page behind the pictures is the first picture a stage is given (the page, for the noteheads).
+    StartStep(pixels, width, height);
+    const StaveStage inner = g_pictures.stave.*kStaveSteps[N].hook;
+    const bool going = inner(pixels, width, height, staves, count, stave, arrays, inGroup, first);
+    EndStep(Numbered("stave", stave, kStaveSteps[N].name));
+    return going;
+}
+
+struct GroupStep {
+    StaveGroupHooks::Stage StaveGroupHooks::*hook;
+    const char* name;
+};
+constexpr GroupStep kGroupSteps[] = {
+    {&StaveGroupHooks::noteRestToSymbols, "note-rests"},
+    {&StaveGroupHooks::recogniseNoteValues, "note-values"},
+    {&StaveGroupHooks::removeClashesWithRests, "rest-clashes"},
+    {&StaveGroupHooks::findBarlines, "barlines"},
+    {&StaveGroupHooks::resolveNoteSymbolOverlaps, "overlaps"},
+    {&StaveGroupHooks::markDuplicateHeads, "duplicate-heads"},
+    {&StaveGroupHooks::recogniseArticulations, "articulations"},
+    {&StaveGroupHooks::recogniseAppenditures, "appendages"},
+    {&StaveGroupHooks::recogniseSlursTiesHairpins, "curves"},
+    {&StaveGroupHooks::addHandwrittenTupletTexts, "tuplet-texts"},
+    {&StaveGroupHooks::classifyGroupTexts, "text-classes"},
+    {&StaveGroupHooks::averageNoteFlag, "note-flags"},
+    {&StaveGroupHooks::interpretGroupTexts, "texts"},
+    {&StaveGroupHooks::recogniseGuitarFrames, "chord-frames"},
+    {&StaveGroupHooks::fixTabStaveNotes, "tab-notes"},
+    {&StaveGroupHooks::pairTabStaveSymbols, "tab-symbols"},
+    {&StaveGroupHooks::combineBarRests, "bar-rests"},
+    {&StaveGroupHooks::checkRestsAgainstNotes, "rest-checks"},
+    {&StaveGroupHooks::finishStaveGroup, "finish"},
+};
+
+template <size_t N>
+bool GroupStepPicture(StaveGroupContext* g) {
+    if (g != nullptr) {
+        StartStep(g->pixels, g->width, g->height);
+    }
+    const bool going = (g_pictures.group.*kGroupSteps[N].hook)(g);
+    EndStep(Numbered("group", g != nullptr ? g->first : 0, kGroupSteps[N].name));
+    return going;
+}
+
+bool FinishPagePicture(PageArrays* arrays, StaveRecord* staves, int32_t count) {
+    const bool going = g_pictures.stave.finishPage(arrays, staves, count);
+    EndStep("page-finish");
+    g_pictures.pageSet = false;  // the next page brings its own picture
+    return going;
+}
+
+// Wraps every installed hook whose step may draw; unset hooks stay unset, as the pipeline skips them.
+template <size_t... N, size_t... M>
+void WrapSteps(std::index_sequence<N...>, std::index_sequence<M...>) {
+    g_pictures.stave = RecogStages;
+    g_pictures.group = StaveGroupStages;
+    ((RecogStages.*kStaveSteps[N].hook =
+          RecogStages.*kStaveSteps[N].hook != nullptr ? StaveStepPicture<N> : nullptr),
+     ...);
+    ((StaveGroupStages.*kGroupSteps[M].hook =
+          StaveGroupStages.*kGroupSteps[M].hook != nullptr ? GroupStepPicture<M> : nullptr),
+     ...);
+    if (RecogStages.finishPage != nullptr) {
+        RecogStages.finishPage = FinishPagePicture;
+    }
+}
+
+// Makes the picture folder and switches the display on; false after reporting the fault by its key.
+bool StartPictures(const std::string& folder) {
+    g_pictures.dump = std::make_unique<RecognitionStepDump>(folder);
+    const std::string key = g_pictures.dump->Open();
+    if (!key.empty()) {
+        Msgs_Report(0, key.c_str(), Utf16(folder).c_str());
+        g_pictures.dump.reset();
+        return false;
+    }
+    // The colours the drawing start-up would give the table.
+    ColourTable_Fill();
+    WrapSteps(std::make_index_sequence<std::size(kStaveSteps)>(),
+              std::make_index_sequence<std::size(kGroupSteps)>());
+    g_pictures.dump->SwitchOn();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string pictures;
+    if (argc == 4 && std::string(argv[1]) == "--dump-png") {
+        pictures = fs::absolute(argv[2]).string();
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: read_dump PAGE\n");
+        std::fprintf(stderr, "usage: read_dump [--dump-png FOLDER] PAGE\n");
         return 2;
     }
     char pattern[] = "/tmp/read_dump-XXXXXX";
@@ -152,27 +296,21 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     Roots_SetDataHome(home + "/data");
 
-    auto toolbox = std::make_unique<HeadlessToolbox>();
-    toolbox->EchoToStandardError(true);
-    Toolbox_Install(std::move(toolbox));
-    PageStoreServices.findStaves = FindStavesForPageStore;
-    StaveServices.findstavLineY = Findstav_LineY;
-    File_InitFolders();
-    MusicPages_Setup(false);
+    Startup_Foundation();
     int status = 1;
-    if (RecognitionData_Load()) {
-        InitAngleTables();
-        // The word lists the text passes look words up in, as the program loads them at start-up.
-        InstrumentNameLists_Load();
-        TextWordLists_Load();
-        PageStore_Lock(nullptr);
-        ClearTempFolders();
-        ReadPagesIndex();
+    if (Startup_ReadingData()) {
+        Startup_PageStore(nullptr);
         // The stages that exist first, then the dump in front of the group writer.
         Reading_InstallSteps();
         g_finish = StaveGroupStages.finishStaveGroup;
         StaveGroupStages.finishStaveGroup = DumpGroup;
-        status = ReadCommandLineFiles({fs::absolute(argv[1]).string()});
+        if (pictures.empty() || StartPictures(pictures)) {
+            status = ReadCommandLineFiles({fs::absolute(argv[1]).string()});
+        }
+        if (g_pictures.dump != nullptr) {
+            RecognitionStepDump::SwitchOff();
+            status = g_pictures.failed ? 1 : status;
+        }
     }
     RecognitionData_Free();
     std::error_code ec;

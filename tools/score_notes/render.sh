@@ -49,9 +49,19 @@ if command -v mscore3 >/dev/null 2>&1; then
         dir="$work/ms-$name"
         mkdir -p "$dir"
         QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$dir/page.png" "$corpus/$name.xml" >/dev/null 2>&1 || continue
-        png="$dir/page-1.png"
-        [ -f "$png" ] || png="$dir/page.png"
-        [ -f "$png" ] || continue
+        # The first page that holds ink: MuseScore sets some scores (41c) on a second page and leaves the
+        # first one empty, which would stand in the set as a page without staves.
+        png=""
+        for candidate in $(ls "$dir"/page-*.png 2>/dev/null | sort -V) "$dir/page.png"; do
+            [ -f "$candidate" ] || continue
+            ink=$(convert "$candidate" -background white -alpha remove -alpha off -colorspace Gray \
+                -threshold 50% -format "%[fx:mean<1]" info:)
+            if [ "$ink" = "1" ]; then
+                png="$candidate"
+                break
+            fi
+        done
+        [ -n "$png" ] || continue
         # MuseScore leaves the paper transparent: flatten onto white before the threshold.
         convert "$png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
             -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$here/pages/musescore/$name.tif"

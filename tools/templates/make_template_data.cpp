@@ -12,6 +12,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,20 +41,33 @@ constexpr int kGaps[] = {11, 17, 24};
 // gaps, each at three offsets between pixels across and down (64ths of a pixel).
 constexpr int kHeadGaps[] = {11, 13, 15, 17, 24, 28};
 constexpr int kHeadOffsets[] = {0, 21, 43};
-// Text faces of the digits: DejaVu (fonts-dejavu-core) and the URW faces that LilyPond sets its text
-// in (fonts-urw-base35).
-constexpr const char* kTextFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                      "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
-                                      "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-                                      "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf",
-                                      "/usr/share/fonts/opentype/urw-base35/C059-Bold.otf",
-                                      "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"};
+// Text faces of the digits: the serif faces that fret numbers and fret labels are set in, plain and bold:
+// DejaVu Serif (fonts-dejavu-core), the Century Schoolbook of the URW set (fonts-urw-base35) and of TeX
+// Gyre (fonts-texgyre; LilyPond's own text face), and the Times of the URW set and of FreeFont
+// (fonts-freefont-ttf). Sans faces are left out: their simple shapes hold inside the serif ones.
+constexpr const char* kTextFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
+    "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf",
+    "/usr/share/fonts/opentype/urw-base35/C059-Bold.otf",
+    "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreschola-regular.otf",
+    "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreschola-bold.otf",
+    "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf",
+    "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Bold.otf",
+    "/usr/share/fonts/truetype/freefont/FreeSerif.ttf"};
 constexpr const char* kTextCodes = "0123456789x";
 // Candidate stroke zones: squares of 3 and of 4 sixteenths every kZoneStep sixteenths.
 constexpr int kZones[] = {3, 4};
 constexpr int kZoneStep = 2;
-constexpr int kTextSizes[] = {14, 20, 28, 40};
+constexpr int kTextSizes[] = {28, 34, 40, 48};
+// Where a character falls between pixels changes its edges: each size is drawn at these offsets across
+// and down (64ths of a pixel).
+constexpr int kTextOffsets[] = {0, 21, 43};
+// How many strokes of a template a render of another character must miss.
+constexpr int kRejectMisses = 2;
+// Solid blocks: heights in pixels and widths in tenths of the height.
+constexpr int kBlockHeights[] = {16, 22, 28};
+constexpr int kBlockWidths[] = {3, 5, 7, 9, 12};
 // The low distance threshold of an entry whose sizes all give the same profile.
 constexpr uint32_t kLeastThreshold = 30;
 
@@ -139,6 +153,21 @@ constexpr Symbol kBigSymbols[] = {
     {"rests.4", 67}, {"two", 34},         {"three", 35},       {"four", 36},    {"six", 38},
     {"eight", 40},   {"timesig.C44", 42}, {"timesig.C22", 43},
 };
+// Rests taller than the sweep's window (two gaps square), as the window meets them at one band of a stave
+// whose lines are erased (LilyPond sets a rest's origin on the middle line). Each hook added stands a gap
+// higher: the 128th rest is told by its top hook at band 2, where the 64th shows only a flat stub; the
+// 64th by its hooks at band 8, which the 128th shows alike. Where both match, the 128th's base context
+// score settles the overlap for it; the symbol spans the whole rest.
+struct WindowSymbol {
+    const char* glyph;
+    uint8_t code;
+    uint8_t band;  // the only band the template applies at (its position code)
+    uint8_t span;  // top position in the low nibble, bottom position in the high one
+    uint8_t base;  // base context score, even, 0 to 14
+};
+constexpr WindowSymbol kWindowSymbols[] = {{"rests.7", 64, 2, 0xD3, 14}, {"rests.6", 65, 8, 0xD5, 0}};
+constexpr int kMiddleLinePosition = 8;
+
 // The 8 x 8 block: the key-signature accidentals first (class 16 flats, 17 sharps), then the note
 // accidentals, which are looked for from the seventh group on (classes 128 natural, 129 sharp, 130 flat,
 // 131 double sharp, the mark codes the appendage stage gives them), and last the class entry of the
@@ -203,6 +232,46 @@ void AddGroup(Block* block, const Glyph& g, uint8_t code) {
     block->count += 8;
 }
 
+// The window of the sweep (2G square at the band's position) over the glyph set with its origin on the
+// middle line and its left edge at the window's left: what the sweep samples there on a line-erased page.
+Glyph BandWindow(const Glyph& g, int gap, int band) {
+    Glyph w;
+    w.width = 2 * gap;
+    w.height = 2 * gap;
+    w.rowWords = (w.width + 31) / 32 - 1;
+    const int rowBytes = 4 * (w.rowWords + 1);
+    const int sourceBytes = 4 * (g.rowWords + 1);
+    w.bits.assign(size_t(rowBytes * w.height), 0);
+    const int inkTop = (kMiddleLinePosition - band) * gap / 2 - g.originRow;
+    for (int y = 0; y < w.height; ++y) {
+        const int sy = y - inkTop;
+        for (int x = 0; x < w.width && sy >= 0 && sy < g.height; ++x) {
+            if (x < g.width && ((g.bits[size_t(sy * sourceBytes + x / 8)] >> (x % 8)) & 1)) {
+                w.bits[size_t(y * rowBytes + x / 8)] |= uint8_t(1 << (x % 8));
+            }
+        }
+    }
+    return w;
+}
+
+// A window group: applies at its band only; the columns right of the glyph are trimmed off the symbol's
+// box and left out of the score (byte 6 also names the left rule set, and none is loaded).
+void AddWindowGroup(Block* block, const Glyph& g, int gap, const WindowSymbol& s) {
+    const size_t at = block->records.size();
+    AddGroup(block, BandWindow(g, gap, s.band), s.code);
+    uint8_t* out = block->records.data() + at;
+    const int size = TemplateRecord_Size(block->columns, block->rows);
+    const int trim = std::clamp(((2 * gap - g.width) * 8 + gap) / (2 * gap), 0, 7);
+    for (int v = 0; v < 8; ++v) {
+        out[v * size + 1] = s.band;
+        out[v * size + 2] = uint8_t(trim);
+        out[v * size + 4] = s.span;
+        // Class weight 7, so that the merge keeps the window's own score.
+        out[v * size + 5] = uint8_t(0x70 | (s.base & 0x0E));
+        out[v * size + 6] = uint8_t(trim);
+    }
+}
+
 // The best score a group's first record gives a sample equal to it, as the stages' matcher reckons.
 void PrintPerfect(const char* shape, const Block& block) {
     const int size = TemplateRecord_Size(block.columns, block.rows);
@@ -222,6 +291,11 @@ bool WriteTemplates(FT_Face music) {
         const int size = MusicPixelSize(music, gap);
         for (const Symbol& s : kBigSymbols) {
             AddGroup(&big, Render(music, Named(music, s.glyph), size), s.code);
+        }
+    }
+    for (int gap : kGaps) {
+        for (const WindowSymbol& s : kWindowSymbols) {
+            AddWindowGroup(&big, Render(music, Named(music, s.glyph), MusicPixelSize(music, gap)), gap, s);
         }
     }
     for (const Symbol& s : kKeyAccidentals) {
@@ -464,8 +538,8 @@ bool WriteNotation(FT_Face music) {
 
 // A one-stroke template that asks for a pixel of one colour in one zone (sixteenths), its scans kept
 // inside the zone so that the strokes of a template never meet.
-// mostly: the zone must be mostly paper (the stroke's mean run at least three quarters of the zone
-// across and down), not only hold some.
+// mostly: the zone must be mostly of that colour (the stroke's mean run at least three quarters of the
+// zone across and down), not only hold some.
 CharStroke ZoneStroke(int l, int t, int size, bool ink, bool mostly) {
     CharStroke s;
     const uint8_t zone[4] = {uint8_t(l), uint8_t(l + size), uint8_t(t), uint8_t(t + size)};
@@ -492,6 +566,35 @@ CharStroke ZoneStroke(int l, int t, int size, bool ink, bool mostly) {
     return s;
 }
 
+// Whether the classifier finds a start point for a one-stroke template of a ZoneStroke that asks for
+// some of its colour: the zone's centre or a pixel of its search grid has the colour. Such a stroke then
+// scores 100 (it has no sizes, centre or edges to miss), so this stands for the classifier's score where
+// the generator tries thousands of zones on thousands of renders.
+bool SomeOfColour(const Glyph& g, const CharStroke& s) {
+    const int w = g.width, h = g.height;
+    const int rowBytes = 4 * (g.rowWords + 1);
+    auto colour = [&](int x, int y) {
+        return ((g.bits[size_t(y * rowBytes + x / 8)] >> (x % 8) & 1) != 0) == s.ink;
+    };
+    const uint8_t* z = s.startZone;
+    const int left = std::min(z[0] * w / 16, w - 1), top = std::min(z[2] * h / 16, h - 1);
+    const int right = std::clamp(z[1] * w / 16, 1, w), bottom = std::clamp(z[3] * h / 16, 1, h);
+    const int cx = std::clamp((z[0] + z[1]) * w / 16 / 2, 0, w - 1);
+    const int cy = std::clamp((z[2] + z[3]) * h / 16 / 2, 0, h - 1);
+    if (colour(cx, cy)) {
+        return true;
+    }
+    const int sx = std::max(w / 32, 1), sy = std::max(h / 32, 1);
+    for (int y = top; y < bottom; y += sy) {
+        for (int x = left; x < right; x += sx) {
+            if (colour(x, y)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The text form of a template, as the import reads it.
 void WriteTemplateText(FILE* out, const CharTemplate& t) {
     std::fprintf(out, "'%c' 0 %d %d  1 4 3 1  0\n", t.code, t.strokeCount, t.priority);
@@ -512,179 +615,244 @@ void WriteTemplateText(FILE* out, const CharTemplate& t) {
     }
 }
 
-// The character templates: for each character, zones that hold ink (or paper) in every render of it are
-// the candidate strokes; of these, strokes are chosen one by one, each the one that the most renders of
-// the other characters still standing fail (their scores fall to 0), until none stands or ten are
-// chosen. The templates are written in the import's text form to strokeText, imported, given their
-// aspect bounds and saved.
+// The character templates: one template for each character in each text face, since the faces differ
+// most where the characters differ (a ball-ended 3 of a bold serif has ink where a sans 8 has its loops).
+// Zones that hold ink (or paper) in every render of the character in that face, at every size and offset,
+// are the candidate strokes; of these, strokes are chosen one by one, each the one that the most renders
+// of the other characters (in every face) and of solid blocks still too near the template fail, until
+// each of those fails kRejectMisses strokes, then more, or ten are chosen. A zone that asks for some of a
+// colour is required; one that must be mostly of a colour costs a part of the score when it is not, so
+// that a printed character a little heavier or lighter than its face still reads. The templates are
+// written in the import's text form to strokeText, imported, given their aspect bounds and saved.
 bool WriteCharacters(FT_Library library, const std::string& strokeText) {
-    std::vector<FT_Face> faces;
-    for (const char* name : kTextFonts) {
+    const std::string codes = kTextCodes;
+    struct TextRender {
+        size_t code;  // index into codes
+        size_t face;
+        Glyph glyph;
+        bool plain;  // drawn on the pixel grid, without an offset
+    };
+    std::vector<TextRender> renders;
+    for (size_t f = 0; f < std::size(kTextFonts); ++f) {
         FT_Face face = nullptr;
-        if (FT_New_Face(library, name, 0, &face) != 0) {
-            std::fprintf(stderr, "missing font %s\n", name);
+        if (FT_New_Face(library, kTextFonts[f], 0, &face) != 0) {
+            std::fprintf(stderr, "missing font %s\n", kTextFonts[f]);
             return false;
         }
-        faces.push_back(face);
-    }
-    const std::string codes = kTextCodes;
-    std::vector<std::vector<Glyph>> renders(codes.size());
-    for (size_t c = 0; c < codes.size(); ++c) {
-        for (FT_Face face : faces) {
+        for (size_t c = 0; c < codes.size(); ++c) {
             for (int size : kTextSizes) {
-                Glyph g = Render(face, FT_Get_Char_Index(face, FT_ULong(codes[c])), size);
-                if (g.height > 0) {
-                    renders[c].push_back(std::move(g));
+                for (int dy : kTextOffsets) {
+                    for (int dx : kTextOffsets) {
+                        Glyph g = Render(face, FT_Get_Char_Index(face, FT_ULong(codes[c])), size, dx, dy);
+                        if (g.height > 0) {
+                            renders.push_back({c, f, std::move(g), dx == 0 && dy == 0});
+                        }
+                    }
                 }
             }
         }
-    }
-    for (FT_Face face : faces) {
         FT_Done_Face(face);
     }
+    // Ink that is no character: solid blocks as tall as the digits (a smudge, a beam end), which every
+    // template must miss as often as another character.
+    for (int height : kBlockHeights) {
+        for (int tenths : kBlockWidths) {
+            Glyph g;
+            g.height = height;
+            g.width = std::max(1, height * tenths / 10);
+            g.rowWords = (g.width + 31) / 32 - 1;
+            const int rowBytes = 4 * (g.rowWords + 1);
+            g.bits.assign(size_t(rowBytes * g.height), 0);
+            for (int y = 0; y < g.height; ++y) {
+                for (int x = 0; x < g.width; ++x) {
+                    g.bits[size_t(y * rowBytes + x / 8)] |= uint8_t(1 << (x % 8));
+                }
+            }
+            renders.push_back({codes.size(), std::size(kTextFonts), std::move(g), true});
+        }
+    }
+    auto score = [&](const Glyph& g, int32_t index) {
+        return Glyph_Score(g.bits.data(), g.rowWords, g.height, 0, 0, g.width, g.height, index, 0, true);
+    };
+    // Sets of renders, a bit each.
+    const size_t words = (renders.size() + 63) / 64;
+    using RenderSet = std::vector<uint64_t>;
+    auto has = [](const RenderSet& set, size_t r) { return (set[r / 64] >> (r % 64) & 1) != 0; };
+    auto add = [](RenderSet* set, size_t r) { (*set)[r / 64] |= uint64_t(1) << (r % 64); };
     struct Candidate {
         CharStroke stroke;
-        std::vector<std::vector<bool>> found;  // per character, per render
+        RenderSet missed;  // the renders in which the stroke is not found whole
     };
     std::vector<Candidate> candidates;
     CharTemplate probe;
     probe.strokeCount = 1;
     probe.aspect[0] = 0, probe.aspect[1] = 1, probe.aspect[2] = 255, probe.aspect[3] = 1;
-    for (int kind = 0; kind < 3; ++kind) {  // some ink, some paper, mostly paper
+    for (int kind = 0; kind < 4; ++kind) {  // some ink, some paper, mostly paper, mostly ink
         for (int size : kZones) {
             for (int t = 0; t + size <= 16; t += kZoneStep) {
                 for (int l = 0; l + size <= 16; l += kZoneStep) {
-                    Candidate k{ZoneStroke(l, t, size, kind == 0, kind == 2), {}};
+                    Candidate k{ZoneStroke(l, t, size, kind == 0 || kind == 3, kind >= 2),
+                                RenderSet(words, 0)};
                     probe.strokes[0] = k.stroke;
                     CharTemplateTable.templates[0] = probe;
                     CharTemplateTable.count = 1;
-                    for (const auto& set : renders) {
-                        std::vector<bool> f;
-                        for (const Glyph& g : set) {
-                            f.push_back(Glyph_Score(g.bits.data(), g.rowWords, g.height, 0, 0, g.width,
-                                                    g.height, 0, 0, true) == 100);
+                    for (size_t r = 0; r < renders.size(); ++r) {
+                        const bool found = kind < 2 ? SomeOfColour(renders[r].glyph, k.stroke)
+                                                    : score(renders[r].glyph, 0) == 100;
+                        if (!found) {
+                            add(&k.missed, r);
                         }
-                        k.found.push_back(std::move(f));
                     }
                     candidates.push_back(std::move(k));
                 }
             }
         }
     }
-    std::vector<CharTemplate> chosen(codes.size());
-    for (size_t c = 0; c < codes.size(); ++c) {
-        CharTemplate& t = chosen[c];
-        t.code = uint8_t(codes[c]);
-        t.priority = 5;
-        // The renders of the other characters that every stroke so far lets through.
-        std::vector<std::vector<bool>> standing(codes.size());
-        for (size_t o = 0; o < codes.size(); ++o) {
-            standing[o].assign(renders[o].size(), o != c);
+    auto apart = [](const CharTemplate& t, const CharStroke& s) {
+        // Zones of one template never overlap: a stroke does not start on an earlier one's runs.
+        for (int32_t i = 0; i < t.strokeCount; ++i) {
+            const uint8_t* a = t.strokes[i].startZone;
+            const uint8_t* b = s.startZone;
+            if (!(a[1] <= b[0] || b[1] <= a[0] || a[3] <= b[2] || b[3] <= a[2])) {
+                return false;
+            }
         }
-        std::vector<bool> used(candidates.size(), false);
-        while (t.strokeCount < kCharStrokes) {
-            int best = -1, bestGain = 0;
-            for (size_t k = 0; k < candidates.size(); ++k) {
-                const auto& own = candidates[k].found[c];
-                if (used[k] || std::find(own.begin(), own.end(), false) != own.end()) {
-                    continue;
-                }
-                // Zones of one template never overlap: a stroke does not start on an earlier one's runs.
-                bool apart = true;
-                for (int32_t i = 0; i < t.strokeCount && apart; ++i) {
-                    const uint8_t* a = t.strokes[i].startZone;
-                    const uint8_t* b = candidates[k].stroke.startZone;
-                    apart = a[1] <= b[0] || b[1] <= a[0] || a[3] <= b[2] || b[3] <= a[2];
-                }
-                if (!apart) {
-                    continue;
-                }
-                int gain = 0;
-                for (size_t o = 0; o < codes.size(); ++o) {
-                    for (size_t r = 0; r < standing[o].size(); ++r) {
-                        gain += standing[o][r] && !candidates[k].found[o][r] ? 1 : 0;
-                    }
-                }
-                if (gain > bestGain) {
-                    best = int(k);
-                    bestGain = gain;
+        return true;
+    };
+    std::vector<CharTemplate> chosen;
+    std::vector<size_t> chosenFace;
+    for (size_t f = 0; f < std::size(kTextFonts); ++f) {
+        for (size_t c = 0; c < codes.size(); ++c) {
+            CharTemplate t;
+            t.code = uint8_t(codes[c]);
+            std::vector<size_t> own;
+            RenderSet ownSet(words, 0), others(words, 0);
+            for (size_t r = 0; r < renders.size(); ++r) {
+                if (renders[r].code == c && renders[r].face == f) {
+                    own.push_back(r);
+                    add(&ownSet, r);
+                } else if (renders[r].code != c) {
+                    add(&others, r);
                 }
             }
-            if (best < 0) {
-                // Nothing rejects more: the rest are strokes of the character's own that fit all its renders,
-                // so that every template has as many strokes and the priorities below settle the ties.
-                for (size_t k = 0; k < candidates.size() && best < 0; ++k) {
-                    const auto& own = candidates[k].found[c];
-                    bool apart = !used[k] && std::find(own.begin(), own.end(), false) == own.end();
-                    for (int32_t i = 0; i < t.strokeCount && apart; ++i) {
-                        const uint8_t* a = t.strokes[i].startZone;
-                        const uint8_t* b = candidates[k].stroke.startZone;
-                        apart = a[1] <= b[0] || b[1] <= a[0] || a[3] <= b[2] || b[3] <= a[2];
-                    }
-                    best = apart ? int(k) : -1;
-                }
-            }
-            if (best < 0) {
-                break;
-            }
-            used[size_t(best)] = true;
-            // Strokes measured together can steer each other: the stroke is taken only when the
-            // template with it still fits every render of its own character.
-            CharTemplate trial = probe;
-            trial.strokeCount = t.strokeCount + 1;
-            for (int32_t i = 0; i < t.strokeCount; ++i) {
-                trial.strokes[i] = t.strokes[i];
-            }
-            trial.strokes[t.strokeCount] = candidates[size_t(best)].stroke;
-            CharTemplateTable.templates[0] = trial;
-            CharTemplateTable.count = 1;
-            bool fits = true;
-            for (const Glyph& g : renders[c]) {
-                fits = fits && Glyph_Score(g.bits.data(), g.rowWords, g.height, 0, 0, g.width, g.height, 0, 0,
-                                           true) == 100;
-            }
-            if (!fits) {
+            if (own.empty()) {
                 continue;
             }
-            t.strokes[t.strokeCount++] = candidates[size_t(best)].stroke;
-            for (size_t o = 0; o < codes.size(); ++o) {
-                for (size_t r = 0; r < standing[o].size(); ++r) {
-                    standing[o][r] = standing[o][r] && candidates[size_t(best)].found[o][r];
+            auto fitsOwn = [&](const Candidate& k) {
+                for (size_t w = 0; w < words; ++w) {
+                    if ((k.missed[w] & ownSet[w]) != 0) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            // How many chosen strokes each render of another character fails.
+            std::vector<int> misses(renders.size(), 0);
+            std::vector<bool> used(candidates.size(), false);
+            // Once every other render misses kRejectMisses strokes, the further strokes widen the margin:
+            // each is the one that the most renders still nearest the template miss.
+            int level = kRejectMisses;
+            while (t.strokeCount < kCharStrokes) {
+                int best = -1, bestGain = 0;
+                for (; best < 0 && level <= kCharStrokes; best < 0 ? ++level : 0) {
+                    RenderSet near = others;  // the renders of other characters that miss too few
+                    for (size_t r = 0; r < renders.size(); ++r) {
+                        if (misses[r] >= level) {
+                            near[r / 64] &= ~(uint64_t(1) << (r % 64));
+                        }
+                    }
+                    for (size_t k = 0; k < candidates.size(); ++k) {
+                        if (used[k] || !fitsOwn(candidates[k]) || !apart(t, candidates[k].stroke)) {
+                            continue;
+                        }
+                        int gain = 0;
+                        for (size_t w = 0; w < words; ++w) {
+                            gain += std::popcount(candidates[k].missed[w] & near[w]);
+                        }
+                        if (gain > bestGain) {
+                            best = int(k);
+                            bestGain = gain;
+                        }
+                    }
+                }
+                if (best < 0) {
+                    // Nothing rejects more: the rest are strokes of the character's own that fit all its
+                    // renders, so that every template has as many strokes and a missed one costs as much.
+                    for (size_t k = 0; k < candidates.size() && best < 0; ++k) {
+                        best = !used[k] && fitsOwn(candidates[k]) && apart(t, candidates[k].stroke) ? int(k)
+                                                                                                    : -1;
+                    }
+                }
+                if (best < 0) {
+                    break;
+                }
+                used[size_t(best)] = true;
+                // Strokes measured together can steer each other: the stroke is taken only when the
+                // template with it still fits every render of its own.
+                CharTemplate trial = probe;
+                trial.strokeCount = t.strokeCount + 1;
+                for (int32_t i = 0; i < t.strokeCount; ++i) {
+                    trial.strokes[i] = t.strokes[i];
+                }
+                trial.strokes[t.strokeCount] = candidates[size_t(best)].stroke;
+                CharTemplateTable.templates[0] = trial;
+                CharTemplateTable.count = 1;
+                bool fits = true;
+                for (size_t r : own) {
+                    fits = fits && score(renders[r].glyph, 0) == 100;
+                }
+                if (!fits) {
+                    continue;
+                }
+                t.strokes[t.strokeCount++] = candidates[size_t(best)].stroke;
+                for (size_t r = 0; r < renders.size(); ++r) {
+                    misses[r] += has(candidates[size_t(best)].missed, r) ? 1 : 0;
                 }
             }
+            chosen.push_back(t);
+            chosenFace.push_back(f);
         }
     }
-    // Priorities settle ties at 100: when the template of a fits more renders of b than b's fits of a
-    // (a 5 holds in a 6, not the other way), b is raised above a; a few rounds settle the order.
-    for (size_t c = 0; c < codes.size(); ++c) {
-        CharTemplateTable.templates[c] = chosen[c];
-        CharTemplateTable.templates[c].aspect[1] = CharTemplateTable.templates[c].aspect[3] = 1;
-        CharTemplateTable.templates[c].aspect[2] = 255;
+    if (chosen.size() > size_t(kCharTemplates)) {
+        std::fprintf(stderr, "make_template_data: %zu character templates, room for %d\n", chosen.size(),
+                     kCharTemplates);
+        return false;
     }
-    CharTemplateTable.count = int32_t(codes.size());
-    std::vector<std::vector<int>> fits(codes.size(), std::vector<int>(codes.size(), 0));  // [template][char]
-    for (size_t c = 0; c < codes.size(); ++c) {
-        for (size_t o = 0; o < codes.size(); ++o) {
-            for (const Glyph& g : renders[c]) {
-                fits[o][c] += Glyph_Score(g.bits.data(), g.rowWords, g.height, 0, 0, g.width, g.height,
-                                          int32_t(o), 0, true) == 100
-                                  ? 1
-                                  : 0;
+    // Priorities settle ties at the top score: when template a scores a render of b's character higher
+    // than b's template scores a render of a's, more often than the other way (a 5 holds in a 6), b is
+    // raised above a; a few rounds settle the order.
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        CharTemplateTable.templates[i] = chosen[i];
+        CharTemplateTable.templates[i].aspect[1] = CharTemplateTable.templates[i].aspect[3] = 1;
+        CharTemplateTable.templates[i].aspect[2] = 255;
+    }
+    CharTemplateTable.count = int32_t(chosen.size());
+    const size_t n = chosen.size();
+    std::vector<std::vector<int>> fits(n, std::vector<int>(n, 0));  // [template][template of the render]
+    for (size_t b = 0; b < n; ++b) {
+        const size_t c = codes.find(char(chosen[b].code));
+        for (const TextRender& r : renders) {
+            if (r.code != c || r.face != chosenFace[b] || !r.plain) {
+                continue;  // the renders on the pixel grid are enough to order the templates
+            }
+            for (size_t a = 0; a < n; ++a) {
+                fits[a][b] += score(r.glyph, int32_t(a)) == 100 ? 1 : 0;
             }
         }
     }
-    std::vector<int32_t> priority(codes.size(), 1);
+    std::vector<int32_t> priority(n, 1);
     for (int round = 0; round < 32; ++round) {
-        for (size_t a = 0; a < codes.size(); ++a) {
-            for (size_t b = 0; b < codes.size(); ++b) {
-                if (a != b && fits[a][b] > fits[b][a] && priority[b] <= priority[a]) {
+        for (size_t a = 0; a < n; ++a) {
+            for (size_t b = 0; b < n; ++b) {
+                if (chosen[a].code != chosen[b].code && fits[a][b] > fits[b][a] &&
+                    priority[b] <= priority[a]) {
                     priority[b] = std::min(priority[a] + 1, 255);
                 }
             }
         }
     }
-    for (size_t c = 0; c < codes.size(); ++c) {
-        chosen[c].priority = priority[c];
+    for (size_t i = 0; i < n; ++i) {
+        chosen[i].priority = priority[i];
     }
     FILE* text = std::fopen(strokeText.c_str(), "w");
     if (text == nullptr) {
@@ -693,13 +861,15 @@ bool WriteCharacters(FT_Library library, const std::string& strokeText) {
     }
     std::fprintf(
         text,
-        "/ Character templates of the fret digits and the cross, in the import's text form, made by\n"
-        "  make_template_data: per template the code, class, stroke count, priority, aspect bounds\n"
-        "  (measured and written over these), preferred flag; per stroke its start zone, row band,\n"
-        "  column band, minimum width and height, extent modes, centre zone, colour and importance,\n"
-        "  then the top, bottom, left and right edge rules. /\n\n");
-    for (const CharTemplate& t : chosen) {
-        WriteTemplateText(text, t);
+        "/ Character templates of the fret digits and the cross, one for each character in each text face,\n"
+        "  in the import's text form, made by make_template_data: per template the code, class, stroke\n"
+        "  count, priority, aspect bounds (measured and written over these), preferred flag; per stroke its\n"
+        "  start zone, row band, column band, minimum width and height, extent modes, centre zone, colour\n"
+        "  and importance, then the top, bottom, left and right edge rules. /\n\n");
+    for (size_t i = 0; i < n; ++i) {
+        const char* face = std::strrchr(kTextFonts[chosenFace[i]], '/');
+        std::fprintf(text, "/ %s /\n", face != nullptr ? face + 1 : kTextFonts[chosenFace[i]]);
+        WriteTemplateText(text, chosen[i]);
         std::fprintf(text, "\n");
     }
     std::fprintf(text, "0 / end /\n");
@@ -710,37 +880,54 @@ bool WriteCharacters(FT_Library library, const std::string& strokeText) {
         std::fprintf(stderr, "cannot read %s\n", strokeText.c_str());
         return false;
     }
-    // Aspect bounds in 32nds: the narrowest and widest render of the character, with room either side.
+    // Aspect bounds in 32nds: the narrowest and widest render of the character in its face, with room
+    // either side for how a page's box may cut it.
     for (int32_t i = 0; i < CharTemplateTable.count; ++i) {
         CharTemplate& t = CharTemplateTable.templates[i];
         const size_t c = codes.find(char(t.code));
         double least = 1e9, most = 0;
-        for (const Glyph& g : renders[c]) {
-            least = std::min(least, double(g.width) / g.height);
-            most = std::max(most, double(g.width) / g.height);
-        }
-        t.aspect[0] = uint8_t(std::clamp(int(std::floor(least * 0.8 * 32)), 1, 255));
-        t.aspect[1] = 32;
-        t.aspect[2] = uint8_t(std::clamp(int(std::ceil(most * 1.25 * 32)), 1, 255));
-        t.aspect[3] = 32;
-    }
-    // How the finished templates read the renders they were made from.
-    for (size_t c = 0; c < codes.size(); ++c) {
-        int right = 0;
-        std::string misread;
-        for (const Glyph& g : renders[c]) {
-            uint8_t result[2] = {};
-            CharTemplate_BestMatch(g.bits.data(), g.rowWords, g.height, 0, 0, g.width, g.height, result,
-                                   false, false);
-            right += result[0] == uint8_t(codes[c]) ? 1 : 0;
-            if (result[0] != uint8_t(codes[c])) {
-                misread.push_back(result[0] != 0 ? char(result[0]) : '-');
+        for (const TextRender& r : renders) {
+            if (r.code == c && r.face == chosenFace[size_t(i)]) {
+                least = std::min(least, double(r.glyph.width) / r.glyph.height);
+                most = std::max(most, double(r.glyph.width) / r.glyph.height);
             }
         }
-        std::printf("char '%c': %d strokes, read as itself in %d of %zu renders%s%s\n", codes[c],
-                    chosen[c].strokeCount, right, renders[c].size(), misread.empty() ? "" : "; otherwise as ",
-                    misread.c_str());
+        t.aspect[0] = uint8_t(std::clamp(int(std::floor(least * 0.75 * 32)), 1, 255));
+        t.aspect[1] = 32;
+        t.aspect[2] = uint8_t(std::clamp(int(std::ceil(most * 1.33 * 32)), 1, 255));
+        t.aspect[3] = 32;
     }
+    // How the finished templates read the renders they were made from (those on the pixel grid).
+    for (size_t c = 0; c < codes.size(); ++c) {
+        int right = 0, all = 0;
+        std::string misread;
+        for (const TextRender& r : renders) {
+            if (r.code != c || !r.plain) {
+                continue;
+            }
+            uint8_t result[2] = {};
+            const int32_t s = CharTemplate_BestMatch(r.glyph.bits.data(), r.glyph.rowWords, r.glyph.height, 0,
+                                                     0, r.glyph.width, r.glyph.height, result, false, false);
+            ++all;
+            const bool read = s >= 90 && result[0] == uint8_t(codes[c]);
+            right += read ? 1 : 0;
+            if (!read) {
+                misread.push_back(s >= 90 && result[0] != 0 ? char(result[0]) : '-');
+            }
+        }
+        std::printf("char '%c': read as itself in %d of %d renders%s%s\n", codes[c], right, all,
+                    misread.empty() ? "" : "; otherwise as ", misread.c_str());
+    }
+    int blocksRead = 0, blocks = 0;
+    for (const TextRender& r : renders) {
+        if (r.code == codes.size()) {
+            uint8_t result[2] = {};
+            ++blocks;
+            blocksRead += CharTemplate_BestMatch(r.glyph.bits.data(), r.glyph.rowWords, r.glyph.height, 0, 0,
+                                                 r.glyph.width, r.glyph.height, result, false, false) >= 90;
+        }
+    }
+    std::printf("solid blocks read as a character: %d of %d\n", blocksRead, blocks);
     return CharTemplates_Save();
 }
 

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 
 #include "engine/description/score_description.h"
 #include "engine/engine_driver.h"
@@ -59,16 +58,11 @@ BENCHMARK(BM_ConvertConnectedComponents)->Unit(benchmark::kMillisecond)->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double pass = reporter.Time("BM_WholePagePass");
-    const double labelling = reporter.Time("BM_ConvertConnectedComponents");
-    if (pass > 0 && labelling > 0) {
-        std::printf(
-            "page %d x %d: whole page pass / connected-component labelling: %.2f (aim: at most 0.5)\n",
-            EngravedPage().width, EngravedPage().height, pass / labelling);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatio(argc, argv,
+                                  {"BM_WholePagePass", "BM_ConvertConnectedComponents",
+                                   [] {
+                                       return PageSizeLabel(EngravedPage().width, EngravedPage().height) +
+                                              ": whole page pass / connected-component labelling";
+                                   },
+                                   2, "0.5"});
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "recognition/characters/char_templates.h"
 #include "recognition/tests/prep_test_support.h"
@@ -76,9 +77,13 @@ Bytes SavedPair() {
 
 TEST_F(CharTemplateFileTest, TheCommittedFileLoadsTheDigitsAndTheCross) {
     CharTemplates_Load();
-    ASSERT_EQ(CharTemplateTable.count, 11);
-    EXPECT_EQ(CharTemplateTable.templates[0].code, '0');
-    EXPECT_EQ(CharTemplateTable.templates[10].code, 'x');
+    // The digits and the cross in each of the text faces, face by face.
+    const std::string codes = "0123456789x";
+    ASSERT_GT(CharTemplateTable.count, 0);
+    ASSERT_EQ(CharTemplateTable.count % int(codes.size()), 0);
+    for (int i = 0; i < CharTemplateTable.count; ++i) {
+        EXPECT_EQ(CharTemplateTable.templates[i].code, uint8_t(codes[size_t(i) % codes.size()])) << i;
+    }
     for (int i = 0; i < CharTemplateTable.count; ++i) {
         const CharTemplate& t = CharTemplateTable.templates[i];
         EXPECT_GT(t.strokeCount, 0);

@@ -9,44 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/line_removal/handwritten_line_removal.h"
-#include "recognition/recog_state.h"
-#include "score/stave_records.h"
-#include "score/stave_services.h"
+#include "recognition/line_removal/tests/line_removal_test_page.h"
 
 namespace {
 
-constexpr int32_t kWidth = 1216;  // a whole number of words
-constexpr int32_t kHeight = 400;
-constexpr int32_t kRowBytes = kWidth / 8;
-constexpr int32_t kRowWords = kRowBytes / 4 - 1;
-
-class HandwrittenLineRemovalTest : public ::testing::Test {
+class HandwrittenLineRemovalTest : public LineRemovalPageTest {
 protected:
-    void SetUp() override {
-        page_.assign(size_t(kRowBytes) * kHeight, 0);
-        saved_ = StaveServices;
-        StaveServices = StaveServiceState{};
-        RecogState = RecogStateRecord{};
-        RecogPageBuffer.resolution = 300;
-        RecogPageBuffer.picture = PagePicture{page_.data(), kRowBytes, kWidth, kHeight};
-        RecogPageBuffer.sampled[0] = 0;
-        stave_ = StaveRecord{};
-        stave_.leftX = 100, stave_.rightX = 1100, stave_.topY = 101, stave_.bottomY = 181, stave_.lines = 5;
-        stave_.valueB = 3, stave_.middleX = 600, stave_.middleY = 101, stave_.rightY = 101;
-        stave_.linkA = stave_.linkB = -1;
-    }
-    void TearDown() override {
-        StaveServices = saved_;
-        RecogState = RecogStateRecord{};
-        RecogPageBuffer.picture = PagePicture{};
-    }
-    void Set(int32_t x, int32_t y) { page_[size_t(y) * kRowBytes + size_t(x / 8)] |= uint8_t(1u << (x % 8)); }
-    static bool Ink(const std::vector<uint8_t>& p, int32_t x, int32_t y) {
-        return (p[size_t(y) * kRowBytes + size_t(x / 8)] >> (x % 8) & 1) != 0;
-    }
+    void Set(int32_t x, int32_t y) { SetBit(x, y); }
     // Lines 3 pixels thick on rows 100 + 20j .. 102 + 20j, from x0 to x1.
     void Lines(int32_t x0, int32_t x1) {
         for (int32_t j = 0; j < 5; ++j) {
@@ -60,9 +31,6 @@ protected:
     int32_t Run(std::vector<uint8_t>* work, int32_t* rows, void** band = nullptr) {
         return Stave_EraseLinesHandwritten(page_.data(), work->data(), kRowWords, band, &stave_, 1, 0, rows);
     }
-    std::vector<uint8_t> page_;
-    StaveRecord stave_{};
-    StaveServiceState saved_;
 };
 
 TEST_F(HandwrittenLineRemovalTest, PixelMapRemovesBareLineAndKeepsStemsAndSlantedStrokes) {

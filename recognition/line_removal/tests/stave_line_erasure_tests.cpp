@@ -5,52 +5,32 @@
 
 #include <vector>
 
-#include "documents/page_buffer.h"
 #include "recognition/line_removal/stave_line_erasure.h"
-#include "recognition/recog_state.h"
-#include "score/stave_records.h"
-#include "score/stave_services.h"
+#include "recognition/line_removal/tests/line_removal_test_page.h"
 
 namespace {
 
-constexpr int32_t kWidth = 1216;  // a whole number of words
-constexpr int32_t kHeight = 400;
-constexpr int32_t kRowBytes = kWidth / 8;
-constexpr int32_t kRowWords = kRowBytes / 4 - 1;
 constexpr uint8_t kGreyInk = 0;
 constexpr uint8_t kGreyPaper = 255;
 
-class StaveLineErasureTest : public ::testing::Test {
+// The line-removal page with its grey copy beside it, one byte a pixel.
+class StaveLineErasureTest : public LineRemovalPageTest {
 protected:
     void SetUp() override {
-        page_.assign(size_t(kRowBytes) * kHeight, 0);
+        LineRemovalPageTest::SetUp();
         grey_.assign(size_t(kWidth) * kHeight, kGreyPaper);
-        saved_ = StaveServices;
-        StaveServices = StaveServiceState{};
-        RecogState = RecogStateRecord{};
-        RecogPageBuffer.resolution = 300;
         RecogPageBuffer.pictureInfo.width = kWidth;
         RecogPageBuffer.pictureInfo.height = kHeight;
-        RecogPageBuffer.picture = PagePicture{page_.data(), kRowBytes, kWidth, kHeight};
-        RecogPageBuffer.sampled[0] = 0;
-        stave_ = StaveRecord{};
-        stave_.leftX = 100, stave_.rightX = 1100, stave_.topY = 101, stave_.bottomY = 181, stave_.lines = 5;
-        stave_.valueB = 3, stave_.middleX = 600, stave_.middleY = 101, stave_.rightY = 101;
-        stave_.linkA = stave_.linkB = -1;
     }
     void TearDown() override {
-        StaveServices = saved_;
-        RecogState = RecogStateRecord{};
-        RecogPageBuffer.picture = PagePicture{};
+        LineRemovalPageTest::TearDown();
         RecogPageBuffer.pictureInfo.width = RecogPageBuffer.pictureInfo.height = 0;
     }
     void Set(int32_t x, int32_t y) {
-        page_[size_t(y) * kRowBytes + size_t(x / 8)] |= uint8_t(1u << (x % 8));
+        SetBit(x, y);
         grey_[size_t(y) * kWidth + size_t(x)] = kGreyInk;
     }
-    bool Ink(int32_t x, int32_t y) const {
-        return (work_[size_t(y) * kRowBytes + size_t(x / 8)] >> (x % 8) & 1) != 0;
-    }
+    bool Ink(int32_t x, int32_t y) const { return LineRemovalPageTest::Ink(work_, x, y); }
     uint8_t Grey(int32_t x, int32_t y) const { return greyWork_[size_t(y) * kWidth + size_t(x)]; }
     int32_t Run(int32_t count = 1, int32_t stave = 0) {
         work_ = page_;
@@ -58,9 +38,7 @@ protected:
         return Stave_EraseLines(page_.data(), work_.data(), greyWork_.data(), kRowWords, kWidth / 4 - 1,
                                 &stave_, count, stave);
     }
-    std::vector<uint8_t> page_, grey_, work_, greyWork_;
-    StaveRecord stave_{};
-    StaveServiceState saved_;
+    std::vector<uint8_t> grey_, work_, greyWork_;
 };
 
 TEST_F(StaveLineErasureTest, BareLineGoesAndWhatCrossesItStays) {

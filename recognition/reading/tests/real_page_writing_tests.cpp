@@ -10,6 +10,7 @@
 
 #include "assembly/angle_tables.h"
 #include "assembly/stave_group_lookups.h"
+#include "assembly/tests/read_stream_test_support.h"
 #include "documents/page_buffer.h"
 #include "documents/page_store.h"
 #include "documents/page_store_services.h"
@@ -57,7 +58,7 @@ protected:
         StaveServices.findstavLineY = Findstav_LineY;
         RecogState = RecogStateRecord{};
         EventQueue_Flush();
-        ClearStreams();
+        ClearReadStreams();
         ASSERT_TRUE(RecognitionData_Load());
         InitAngleTables();
         ReadPagesIndex();
@@ -68,7 +69,7 @@ protected:
         EventQueue_Flush();
         EventQueue_InstallHandler(kRecogEventClass, nullptr, nullptr);
         RecognitionData_Free();
-        ClearStreams();
+        ClearReadStreams();
         // The read leaves the page shown and its line shapes made, which would bend the stave lines of
         // later tests' staves.
         StaveServices = savedStaveServices_;
@@ -77,13 +78,6 @@ protected:
         ReadingSettings = savedSettings_;
         RecogState = RecogStateRecord{};
         PageStoreTest::TearDown();
-    }
-    static void ClearStreams() {
-        for (int slot = 0; slot < kStreamSlots; ++slot) {
-            RecogStream_Clear(slot);
-            ScoreStream_Free(slot);
-            ScoreStreamTable.used[slot] = 0;
-        }
     }
 
     // Opens the page image and reads it into the score at page position `target` (from 1); true when

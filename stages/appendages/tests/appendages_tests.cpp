@@ -13,6 +13,7 @@
 #include "stages/appendages/appendages.h"
 #include "stages/symbol_arrays.h"
 #include "stages/tests/engine_test_page.h"
+#include "stages/tests/recording_display_port.h"
 
 namespace {
 
@@ -268,6 +269,85 @@ TEST_F(AppendagesTest, CompoundAccidentalsSpanBothParts) {
         TearDown();
         SetUp();
     }
+}
+
+// With the recognition display on, every dot band searched is outlined in colour 11, the band that found
+// a dot among them; the notes come out exactly as with the display off.
+TEST_F(AppendagesTest, TheDisplayShowsTheDotBandsAndChangesNothing) {
+    const auto read = [this](RecordingDisplayPort* port) {
+        Natural(560, 100);
+        AddTemplate(kMarkNatural, 559, 90, 20, 20);
+        Sharp(600, 100);
+        AddTemplate(kMarkSharp, 599, 90, 20, 20);
+        Clear(540, 60, 660, 140);
+        Sharp(343, 100);
+        Head(380, 16).confidence = 100;  // a sharp and one dot
+        Dot(410, 90);
+        Head(200, 15).dots = 2;  // in a space, two dots
+        Dot(230, 110);
+        Dot(246, 110);
+        Head(470, 18);  // nothing beside it
+        std::vector<NoteRecord> out;
+        if (port == nullptr) {
+            EXPECT_TRUE(Run());
+        } else {
+            DisplayOn on(port);
+            EXPECT_TRUE(Run());
+        }
+        out.assign(notes_, notes_ + noteCount_);
+        TearDown();
+        SetUp();
+        return out;
+    };
+    RGBColour savedTable[kColourTableSize];
+    std::copy(std::begin(ColourTable), std::end(ColourTable), savedTable);
+    ColourTable_Fill();
+    const std::vector<NoteRecord> off = read(nullptr);
+    RecordingDisplayPort port;
+    const std::vector<NoteRecord> on = read(&port);
+    std::copy(std::begin(savedTable), std::end(savedTable), ColourTable);
+
+    ASSERT_EQ(on.size(), off.size());
+    ASSERT_EQ(off.size(), 3u);
+    EXPECT_EQ(off[0].dots, 1);
+    EXPECT_EQ(off[0].marks[0].code, kMarkSharp);
+    EXPECT_EQ(off[1].dots, 2);
+    for (size_t i = 0; i < on.size(); ++i) {
+        EXPECT_EQ(on[i].dots, off[i].dots) << "note " << i;
+        ASSERT_EQ(on[i].markCount, off[i].markCount) << "note " << i;
+        for (int k = 0; k < on[i].markCount; ++k) {
+            const NoteMark &a = on[i].marks[k], &b = off[i].marks[k];
+            EXPECT_TRUE(a.code == b.code && a.left == b.left && a.right == b.right && a.top == b.top &&
+                        a.bottom == b.bottom && a.doubt == b.doubt && a.confidence == b.confidence)
+                << "note " << i << " mark " << k;
+        }
+    }
+    // The outlines as page boxes (display origin 0, scale 100: port y is the negated page row).
+    struct Box {
+        int left, top, right, bottom;
+    };
+    std::vector<Box> outlines;
+    for (const DrawnRect& r : port.rects) {
+        ASSERT_EQ(r.colour, -1) << "drawn with the pen";
+        EXPECT_EQ(r.rgb.red, 221 * 257);
+        EXPECT_EQ(r.rgb.green + r.rgb.blue, 0);
+        outlines.push_back(Box{r.x, -r.y, r.x + r.width - 1, -r.y - r.height - 1});
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        const NoteMark& dots = off[i].marks[off[i].markCount - 1];
+        ASSERT_EQ(dots.code, 31 + off[i].dots) << "note " << i;
+        const bool shown = std::any_of(outlines.begin(), outlines.end(), [&](const Box& b) {
+            return b.top == dots.top && b.bottom == dots.bottom && b.left <= dots.left &&
+                   b.left >= off[i].right - 5 && b.right >= dots.left;
+        });
+        EXPECT_TRUE(shown) << "the band of note " << i << "'s dots, rows " << dots.top << ".." << dots.bottom;
+    }
+    // The note without dots searched its bands too: the space above and the one below its line.
+    const int besideEmpty =
+        static_cast<int>(std::count_if(outlines.begin(), outlines.end(), [&](const Box& b) {
+            return b.left >= off[2].right - 5 && b.left <= off[2].right;
+        }));
+    EXPECT_GE(besideEmpty, 2);
 }
 
 TEST_F(AppendagesTest, DotFinderNeedsSpaceAboveAndBelow) {

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "documents/page_buffer.h"
@@ -93,17 +92,12 @@ BENCHMARK(BM_ConvertConnectedComponents)->Unit(benchmark::kMillisecond)->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double search = reporter.Time("BM_NoteheadSearch");
-    const double labelling = reporter.Time("BM_ConvertConnectedComponents");
-    if (search > 0 && labelling > 0) {
-        std::printf(
-            "page %d x %d: notehead search / connected-component labelling: %.2f (aim: at most 0.5)\n",
-            EngravedPage().width, EngravedPage().height, search / labelling);
-    }
-    EngineFreeAll(true);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatio(argc, argv,
+                                  {"BM_NoteheadSearch", "BM_ConvertConnectedComponents",
+                                   [] {
+                                       return PageSizeLabel(EngravedPage().width, EngravedPage().height) +
+                                              ": notehead search / connected-component labelling";
+                                   },
+                                   2, "0.5"},
+                                  [] { EngineFreeAll(true); });
 }

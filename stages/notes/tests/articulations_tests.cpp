@@ -2,8 +2,10 @@
 // tests on drawn stave spaces, and the passes that drop marks explained by text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "assembly/texts/text_records.h"
 #include "recognition/templates/template_files.h"
 #include "shell/reading_settings.h"
 #include "stages/notes/articulation_templates.h"
@@ -190,6 +192,45 @@ TEST_F(ArticulationPageTest, MarkUnderAFingeringDigitGoes) {
     EXPECT_EQ(notes[0].markCount, 1);
     RemoveMarksUnderText(notes.data(), 1, &digit, 1, nullptr, 0);
     EXPECT_EQ(notes[0].markCount, 0);
+}
+
+// A fermata set just above a word whose ascenders reach into its box (32a's fermata under a note over the
+// first verse): a plain word takes it within a quarter of its height, a lyric only when the mark lies
+// within the lyric's own rows.
+TEST_F(ArticulationPageTest, WordOverAMarkTakesItUnlessALyricReachesOnlyItsEdge) {
+    struct Case {
+        uint8_t textClass;
+        int16_t markTop, markBottom;
+        bool removed;
+        const char* what;
+    };
+    const Case cases[] = {
+        {kTextClassRead, 146, 178, true, "a word's ascenders reach into the mark"},
+        {kTextClassLyric, 146, 178, false, "a lyric's ascenders reach into the mark"},
+        {kTextClassLyric, 160, 190, true, "the mark lies within the lyric"},
+        {kTextClassLyric, 190, 215, false, "the mark reaches below the lyric"},
+        {kTextClassRead, 120, 140, false, "the mark stands clear of the word's quarter"},
+    };
+    for (const Case& c : cases) {
+        std::vector<NoteRecord> notes = {DownStemHead()};
+        NoteMark mark;
+        mark.code = 144;
+        mark.left = 100;
+        mark.right = 156;
+        mark.top = c.markTop;
+        mark.bottom = c.markBottom;
+        notes[0].marks[0] = mark;
+        notes[0].markCount = 1;
+        TextItem word;
+        std::copy_n(u"fermata", 7, word.text);
+        word.classByte = c.textClass;
+        word.left = 40;
+        word.right = 220;  // far more than three spaces wide
+        word.top = 159;
+        word.bottom = 214;
+        RemoveMarksUnderText(notes.data(), 1, &word, 1, nullptr, 0);
+        EXPECT_EQ(notes[0].markCount, c.removed ? 0 : 1) << c.what;
+    }
 }
 
 TEST_F(ArticulationPageTest, SymbolOverAMarkWinsByCost) {

@@ -5,10 +5,8 @@
 // (`convert page.pbm -define connected-components:verbose=true -connected-components 8 null:`), measured in
 // the same run. The ratio printed at the end is the stage's time over the labelling's; the aim is at most 1.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -23,8 +21,8 @@
 #include "recognition/staves/stave_finding.h"
 #include "recognition/templates/template_files.h"
 #include "stages/symbols/big_symbols.h"
+#include "tools/benchmark_support/convert_reference.h"
 #include "tools/benchmark_support/one_bit_page.h"
-#include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
 
@@ -114,39 +112,21 @@ void BM_BigSymbolStage(benchmark::State& state) {
 BENCHMARK(BM_BigSymbolStage)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_ConvertConnectedComponents(benchmark::State& state) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("big-symbols-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string in = (folder / "page.pbm").string();
-    WritePbm(Page(), in);
-    for (auto _ : state) {
-        // The verbose labelling prints every component; its output goes nowhere.
-        if (!RunProgram({"convert", in, "-define", "connected-components:verbose=true",
-                         "-connected-components", "8", "null:"},
-                        {}, true)) {
-            state.SkipWithError("convert did not run");
-            break;
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    // The verbose labelling prints every component; its output goes nowhere.
+    RunConnectedComponentsReference(state, "big-symbols-bench", Page(),
+                                    {"-define", "connected-components:verbose=true"}, true);
 }
 BENCHMARK(BM_ConvertConnectedComponents)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double stage = reporter.Time("BM_BigSymbolStage");
-    const double labelling = reporter.Time("BM_ConvertConnectedComponents");
-    if (stage > 0 && labelling > 0) {
-        std::printf(
-            "page %d x %d: large-symbol stage / connected-component labelling: %.2f (aim: at most 1)\n",
-            Page().width, Page().height, stage / labelling);
-    }
-    EngineFreeAll(true);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatio(argc, argv,
+                                  {"BM_BigSymbolStage", "BM_ConvertConnectedComponents",
+                                   [] {
+                                       return PageSizeLabel(Page().width, Page().height) +
+                                              ": large-symbol stage / connected-component labelling";
+                                   },
+                                   2, "1"},
+                                  [] { EngineFreeAll(true); });
 }

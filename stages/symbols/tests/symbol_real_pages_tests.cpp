@@ -163,23 +163,37 @@ TEST_F(SymbolRealPages, TimeSignaturesAsSignsOrStackedDigits) {
     }
 }
 
-// 02a bars 4 and 5: the half, quarter, eighth, sixteenth and thirty-second rests, plain and dotted, in
-// order.
-TEST_F(SymbolRealPages, RestsFromHalfToThirtySecondInOrder) {
-    for (size_t group : {1u, 2u}) {
-        const DumpGroup* g = Group("02a", group);
+// 02a bars 4 and 5: the half to the 128th rest, plain and dotted, in order. The 64th and the 128th rest
+// stand where nothing else is read (the heads found in their hooks give way to them): the 64th's hooks
+// match at the middle of the stave, the 128th's top hook a gap higher.
+TEST_F(SymbolRealPages, RestsFromHalfTo128thInOrder) {
+    struct Case {
+        size_t group;
+        int x64th, x128th;
+    };
+    for (const Case& c : {Case{1, 1611, 1801}, Case{2, 1619, 1813}}) {
+        const DumpGroup* g = Group("02a", c.group);
         ASSERT_NE(g, nullptr);
         std::string kinds;
         for (const DumpSymbol& s : g->symbols) {
-            kinds += IsRest(s) && s.left < 1500 ? std::to_string(s.kind) + " " : "";
+            kinds += IsRest(s) && s.left < 1900 ? std::to_string(s.kind) + " " : "";
         }
-        EXPECT_EQ(kinds, "70 69 68 67 66 ") << "02a group " << group << ": " << Kinds(*g, IsRest);
+        EXPECT_EQ(kinds, "70 69 68 67 66 65 64 ") << "02a group " << c.group << ": " << Kinds(*g, IsRest);
+        for (const DumpSymbol& s : g->symbols) {
+            if ((s.kind == 65 || s.kind == 64) && s.left < 1900) {
+                EXPECT_NEAR(s.left, s.kind == 65 ? c.x64th : c.x128th, kSlack) << "02a group " << c.group;
+            }
+        }
+        for (const DumpNote& n : g->notes) {
+            EXPECT_FALSE(n.doubt <= 5 && n.left > 1550 && n.left < 1900)
+                << "02a group " << c.group << ": a head at x " << n.left << " in a rest's hooks";
+        }
     }
 }
 
-// 32a bars 1 to 4: fermatas over the first and third notes; accent, staccato and tenuto; tenuto with
-// staccato and staccatissimo; nothing on the last two notes, and no marcato where an angled fermata or a
-// cross stands.
+// 32a bars 1 to 4: fermatas over the first and third notes and under the second, just over its lyric; accent,
+// staccato and tenuto; tenuto with staccato and staccatissimo; nothing on the last two notes, and no marcato
+// where an angled fermata or a cross stands.
 TEST_F(SymbolRealPages, ArticulationsOnTheirNotes) {
     struct Case {
         size_t group;
@@ -188,11 +202,17 @@ TEST_F(SymbolRealPages, ArticulationsOnTheirNotes) {
         const char* what;
     };
     const Case cases[] = {
-        {0, 476, {144}, "bar 1 fermata"},        {0, 927, {144}, "bar 1 normal fermata"},
-        {0, 1153, {}, "bar 1 angled fermata"},   {0, 2126, {}, "bar 2 cross above"},
-        {1, 238, {152}, "bar 3 accent"},         {1, 751, {149}, "bar 3 staccato"},
-        {1, 1007, {155}, "bar 3 tenuto"},        {1, 1337, {149, 155}, "bar 4 tenuto with staccato"},
-        {1, 1593, {150}, "bar 4 staccatissimo"}, {1, 1849, {}, "bar 4 third note"},
+        {0, 476, {144}, "bar 1 fermata"},
+        {0, 701, {144}, "bar 1 fermata below, over a lyric"},
+        {0, 927, {144}, "bar 1 normal fermata"},
+        {0, 1153, {}, "bar 1 angled fermata"},
+        {0, 2126, {}, "bar 2 cross above"},
+        {1, 238, {152}, "bar 3 accent"},
+        {1, 751, {149}, "bar 3 staccato"},
+        {1, 1007, {155}, "bar 3 tenuto"},
+        {1, 1337, {149, 155}, "bar 4 tenuto with staccato"},
+        {1, 1593, {150}, "bar 4 staccatissimo"},
+        {1, 1849, {}, "bar 4 third note"},
         {1, 2105, {}, "bar 4 last note"},
     };
     for (const Case& c : cases) {

@@ -292,6 +292,15 @@ TEST_F(TabStaveGroupTest, RestsComeFromAboveUnlessTheStaveHasItsOwn) {
     symbolCount_ = 2;
     PairTabStaveSymbols(staves_, 2, notes_, count_, symbols_, &symbolCount_, 0);
     EXPECT_EQ(symbolCount_, 2);
+
+    // Under another tablature stave, neither its rests nor its notes make rests: two guitars' frets are
+    // no rhythm for each other.
+    staves_[0].kind = kStaveTablature;
+    staves_[0].lines = 6;
+    symbols_[0] = rest;
+    symbolCount_ = 1;
+    PairTabStaveSymbols(staves_, 2, notes_, count_, symbols_, &symbolCount_, 0);
+    EXPECT_EQ(symbolCount_, 1);
 }
 
 }  // namespace

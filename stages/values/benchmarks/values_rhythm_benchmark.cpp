@@ -33,7 +33,7 @@
 #include "recognition/templates/recognition_data.h"
 #include "score/stave_services.h"
 #include "stages/writing/group_writer.h"
-#include "tools/benchmark_support/ratio_reporter.h"
+#include "tools/benchmark_support/convert_reference.h"
 
 namespace {
 
@@ -140,41 +140,31 @@ void BM_NoteValuesAndRhythm(benchmark::State& state) {
 BENCHMARK(BM_NoteValuesAndRhythm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_ConvertThresholdOpen(benchmark::State& state) {
-    const fs::path folder = fs::temp_directory_path() / ("values-rhythm-convert-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const std::string png = (folder / "page.png").string();
-    if (!RunProgram({"convert", fs::absolute(kPage).string(), png}, {}, true)) {
-        state.SkipWithError("convert did not run");
-    } else {
-        setenv("MAGICK_THREAD_LIMIT", "1", 1);
-        for (auto _ : state) {
-            if (!RunProgram({"convert", png, "-colorspace", "Gray", "-threshold", "50%", "-morphology",
-                             "Open", "rectangle:1x25", (folder / "out.pbm").string()})) {
-                state.SkipWithError("convert did not run");
-                break;
-            }
-        }
-        unsetenv("MAGICK_THREAD_LIMIT");
-    }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    const auto png = [](const fs::path& folder, std::string* input) {
+        *input = (folder / "page.png").string();
+        return RunProgram({"convert", fs::absolute(kPage).string(), *input}, {}, true);
+    };
+    const auto open = [](const std::string& input, const fs::path& folder) {
+        return std::vector<std::string>{input,
+                                        "-colorspace",
+                                        "Gray",
+                                        "-threshold",
+                                        "50%",
+                                        "-morphology",
+                                        "Open",
+                                        "rectangle:1x25",
+                                        (folder / "out.pbm").string()};
+    };
+    RunConvertReference(state, ConvertReference{"values-rhythm-convert", png, open, false, true});
 }
 BENCHMARK(BM_ConvertThresholdOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double stages = reporter.Time("BM_NoteValuesAndRhythm");
-    const double reference = reporter.Time("BM_ConvertThresholdOpen");
-    if (stages > 0 && reference > 0) {
-        std::printf(
-            "23b: note values and rhythm correction / convert threshold and opening: %.3f (aim: at most "
-            "0.1)\n",
-            stages / reference);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatio(
+        argc, argv,
+        {"BM_NoteValuesAndRhythm", "BM_ConvertThresholdOpen",
+         [] { return std::string("23b: note values and rhythm correction / convert threshold and opening"); },
+         3, "0.1"});
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "assembly/chord_symbol_texts.h"
 #include "tools/read_dump/read_dump_runner.h"
 
 namespace {
@@ -21,6 +22,8 @@ constexpr int kExpressionKind = 6;
 constexpr int kTempoKind = 8;
 constexpr int kExpressionMark = 20;
 constexpr int kTempoMark = 22;
+constexpr int kChordKind = 10;
+constexpr int kChordMark = 16;
 
 class PageTextsRealPages : public ::testing::Test {
 protected:
@@ -35,6 +38,7 @@ protected:
             {"31b", pages + "31b-Directions-Order.tif"},
             {"51b", pages + "51b-Header-Quotes.tif"},
             {"51c", pages + "51c-MultipleMetadata.tif"},
+            {"71a", pages + "71a-Chordnames.tif"},
         };
         for (const auto& [name, dump] : runner.DumpPages(paths)) {
             pages_[name] = ReadDump_Parse(dump);
@@ -105,6 +109,38 @@ TEST_F(PageTextsRealPages, CreditAndCopyrightLines) {
     EXPECT_EQ(WordsOfKind("51c", kComposerKind), std::set<std::string>{"Joe User"});
     EXPECT_EQ(WordsOfKind("51c", kCopyrightKind),
               (std::set<std::string>{"Copyright \u00A9 XXXX by Y. ZZZZ.", "Released to the public domain."}));
+}
+
+// Chord names set over the notes with their suffixes raised: C5, Clyd, B7#5#9, Ebsus2, G5, D#(triangle),
+// A(circle)7 and A#5, one a note. The four of them that the chord tables hold become chord symbols on
+// their notes; the lydian, the triangle and the diminished circle are no chord texts.
+TEST_F(PageTextsRealPages, ChordNamesWithRaisedSuffixes) {
+    const DumpPage& page = pages_.at("71a");
+    ASSERT_EQ(page.size(), 1u);
+    const std::vector<DumpNote> notes = ReadDump_LiveNotes(page[0], 0);
+    ASSERT_EQ(notes.size(), 8u);
+    struct Chord {
+        size_t note;
+        int root, suffix;  // -1: no chord symbol on the note
+    };
+    const Chord kChords[] = {{0, 0, 4},  {1, -1, -1}, {2, 16, 12}, {3, 5, 5},
+                             {4, 10, 4}, {5, -1, -1}, {6, -1, -1}};
+    for (const Chord& c : kChords) {
+        const std::set<std::string> words =
+            ReadDump_MarkedWords(page[0], notes[c.note], kChordMark, kChordKind);
+        if (c.root < 0) {
+            EXPECT_TRUE(words.empty())
+                << "note " << c.note + 1 << ": " << (words.empty() ? "" : *words.begin());
+            continue;
+        }
+        ASSERT_EQ(words.size(), 1u) << "note " << c.note + 1;
+        const std::u16string text(words.begin()->begin(), words.begin()->end());
+        char16_t cleaned[kChordTextUnits] = {};
+        ASSERT_GE(ParseChordText(text.c_str(), cleaned), 0) << *words.begin();
+        int rootLength = 0, suffixLength = 0;
+        EXPECT_EQ(ParseChordNoteName(cleaned, &rootLength), c.root) << *words.begin();
+        EXPECT_EQ(ParseChordSuffix(cleaned + rootLength, &suffixLength), c.suffix) << *words.begin();
+    }
 }
 
 }  // namespace

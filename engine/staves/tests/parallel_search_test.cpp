@@ -1,0 +1,166 @@
+// The staff finder's column work shared among threads: the slices, the run chains of the line estimate and
+// the whole pre-pass, which must give the very same table on one thread and on several.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/engine_fatal.h"
+#include "engine/staves/column_slices.h"
+#include "engine/staves/staff_finder.h"
+#include "engine/staves/staff_finder_steps.h"
+#include "engine/staves/tests/staves_test_support.h"
+#include "engine/vertical_segments.h"
+
+namespace {
+
+// Sets the thread count for one test and puts the machine's back.
+class ThreadCount {
+public:
+    explicit ThreadCount(int threads) { ColumnSlices_SetThreads(threads); }
+    ~ThreadCount() { ColumnSlices_SetThreads(0); }
+};
+
+TEST(ColumnSlices, CutTheRangeInOrderAndNoFinerThanAsked) {
+    struct Case {
+        int threads;
+        int32_t count;
+        int32_t least;
+        int slices;
+    };
+    const Case kCases[] = {
+        {1, 1000, 1, 1}, {4, 1000, 1, 4}, {4, 1000, 400, 2}, {4, 3, 1, 3}, {8, 7, 64, 1}, {3, 0, 1, 0},
+    };
+    for (const Case& c : kCases) {
+        ThreadCount threads(c.threads);
+        std::vector<std::pair<int32_t, int32_t>> ranges(kColumnThreadsMost, {-1, -1});
+        std::atomic<int> calls{0};
+        const int slices = ColumnSlices_Run(c.count, c.least, [&](int slice, int32_t begin, int32_t end) {
+            ranges[size_t(slice)] = {begin, end};
+            calls += 1;
+        });
+        EXPECT_EQ(slices, c.slices) << c.threads << " threads, " << c.count;
+        EXPECT_EQ(calls, c.slices);
+        int32_t next = 0;
+        for (int k = 0; k < slices; ++k) {
+            EXPECT_EQ(ranges[size_t(k)].first, next) << "slice " << k;
+            EXPECT_GT(ranges[size_t(k)].second, ranges[size_t(k)].first) << "slice " << k;
+            next = ranges[size_t(k)].second;
+        }
+        EXPECT_EQ(next, c.count);
+    }
+}
+
+TEST(ColumnSlices, AStopInASliceReachesTheCaller) {
+    ThreadCount threads(4);
+    std::atomic<int> ended{0};
+    EXPECT_THROW(ColumnSlices_Run(400, 1,
+                                  [&](int slice, int32_t, int32_t) {
+                                      if (slice == 2) {
+                                          EngineStop(kEngineTagBadIndex);
+                                      }
+                                      ended += 1;
+                                  }),
+                 EngineFatalStop);
+    // Every other slice ran to its end before the stop was passed on.
+    EXPECT_EQ(ended, 3);
+}
+
+class RunLinksTest : public StavesTest {};
+
+// The links of a small picture, as (column, top) of each run and of the run it is joined to.
+std::vector<std::string> LinksOf(const std::vector<std::string>& rows) {
+    const TestPicture p = TestPicture::FromText(rows);
+    EngineInit();
+    EXPECT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    EXPECT_EQ(Vertsegs_Build(nullptr), 0);
+    const std::vector<int32_t> right = Findstav_RunLinks();
+    std::vector<std::string> links;
+    for (size_t i = 0; i < right.size(); ++i) {
+        if (right[i] >= 0) {
+            const VertSeg& a = Vertsegs_At(int(i));
+            const VertSeg& b = Vertsegs_At(right[i]);
+            links.push_back(std::to_string(a.column) + ":" + std::to_string(a.top) + "-" +
+                            std::to_string(b.column) + ":" + std::to_string(b.top));
+        }
+    }
+    return links;
+}
+
+TEST_F(RunLinksTest, JoinTheClosestRunsOfNeighbouringColumnsOnce) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        std::vector<std::string> links;
+    };
+    const Case kCases[] = {
+        {"a straight line", {"....", "####", "####", "...."}, {"0:1-1:1", "1:1-2:1", "2:1-3:1"}},
+        // Tops and ends 2 + 2 apart: a cost of 4 is no join.
+        {"too far apart", {"#.", "#.", ".#", ".#"}, {}},
+        // One run beside two: 3 from the upper, 1 from the lower; the closer takes it.
+        {"the closest on the right", {"..", ".#", "#.", "##", ".."}, {"0:2-1:3"}},
+        {"the closest on the left", {"..", "#.", ".#", "##", ".."}, {"0:3-1:2"}},
+        // Equally close: the upper run of each column.
+        {"a tie on the right", {"..", "##", "#.", "##", ".."}, {"0:1-1:1"}},
+        {"a tie on the left", {"..", "##", ".#", "##", ".."}, {"0:1-1:1"}},
+        {"no ink", {"...", "..."}, {}},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(LinksOf(c.rows), c.links) << c.what;
+        EngineFreeAll(true);
+    }
+}
+
+// The pre-pass's table, every value and every line sample, as text.
+std::string TableText() {
+    const EngineStaffTable& table = Findstav_Table();
+    std::string out = "thickness " + std::to_string(table.pageThickness) + " spread " +
+                      std::to_string(Findstav_PageSpread()) + " slope " +
+                      std::to_string(Findstav_RunSlope()) + " five " +
+                      std::to_string(Findstav_FiveLineEstimate()) + "\n";
+    for (int i = 0; i < table.count; ++i) {
+        const EngineStave& s = table.staves[i];
+        out += std::to_string(s.lineCount) + " " + std::to_string(s.left) + " " + std::to_string(s.right) +
+               " " + std::to_string(s.spacing) + " " + std::to_string(s.thickness) + " " +
+               std::to_string(s.thicknessSpread) + " " + std::to_string(s.slope) + " " +
+               std::to_string(s.group) + " " + std::to_string(s.joinedtobelow) + " " +
+               std::to_string(s.score) + ":";
+        for (int k = 0; k < s.lineCount; ++k) {
+            for (int x = s.left; x < s.right; ++x) {
+                out += " " + std::to_string(s.lineY[k][x]);
+            }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+class ParallelPrepassTest : public StavesTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ParallelPrepassTest, SeveralThreadsFindWhatOneFinds) {
+    TestPicture p(1, 1);
+    ASSERT_TRUE(LoadTiffPage(
+        std::string(TESSARELLE_SOURCE_DIR) + "/engine/staves/tests/data/" + GetParam() + ".tif", &p));
+    std::string one, several;
+    {
+        ThreadCount threads(1);
+        ASSERT_EQ(RunPrepass(p), kPrepassFound);
+        one = TableText();
+        EngineFreeAll(true);
+    }
+    {
+        ThreadCount threads(kColumnThreadsMost);
+        ASSERT_EQ(RunPrepass(p), kPrepassFound);
+        several = TableText();
+    }
+    ASSERT_GT(Findstav_Count(), 0);
+    EXPECT_TRUE(one == several) << "one thread:\n"
+                                << one.substr(0, 400) << "\nseveral:\n"
+                                << several.substr(0, 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ParallelPrepassTest, ::testing::Values("41g", "01a"));
+
+}  // namespace

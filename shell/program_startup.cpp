@@ -1,0 +1,48 @@
+// The start-up steps of a run without windows.
+#include "shell/program_startup.h"
+
+#include <memory>
+
+#include "assembly/angle_tables.h"
+#include "assembly/texts/word_lists.h"
+#include "documents/page_store.h"
+#include "documents/page_store_lock.h"
+#include "documents/page_store_services.h"
+#include "engine/staves/staff_finder.h"
+#include "foundation/paths.h"
+#include "platform/toolbox/headless_toolbox.h"
+#include "recognition/staves/stave_finding.h"
+#include "recognition/templates/recognition_data.h"
+#include "score/instrument_name_lists.h"
+#include "score/stave_services.h"
+
+void Startup_Foundation() {
+    auto toolbox = std::make_unique<HeadlessToolbox>();
+    toolbox->EchoToStandardError(true);
+    Toolbox_Install(std::move(toolbox));
+
+    PageStoreServices.findStaves = FindStavesForPageStore;
+    StaveServices.findstavLineY = Findstav_LineY;
+
+    File_InitFolders();
+    MusicPages_Setup(false);
+}
+
+bool Startup_ReadingData() {
+    // The templates reading matches against; one that is there but cannot be read stops the start-up.
+    if (!RecognitionData_Load()) {
+        return false;
+    }
+    InitAngleTables();
+    // The word lists the text passes look words up in.
+    InstrumentNameLists_Load();
+    TextWordLists_Load();
+    return true;
+}
+
+void Startup_PageStore(void (*waiting)()) {
+    // Everything from the clean-up of the temporary folders on belongs to one process at a time.
+    PageStore_Lock(waiting);
+    ClearTempFolders();
+    ReadPagesIndex();
+}
