@@ -1,6 +1,8 @@
-// The two makers of note records. Both clear a record, fill it from their source's head and chord, add
-// the chord's marks, and copy a head that belongs to a neighbouring stave there as a placeholder; the
-// array keeps kMaxNotes records at most.
+// The two makers of note records. Both clear a record, fill it from their source's head and chord and add
+// the chord's marks. An engine head drawn on another stave of the group is made on that stave, where its
+// position means what it says; a chord left with no head of its own keeps its time there by a placeholder.
+// The parser's heads keep their chord's stave and copy a placeholder across. The array keeps kMaxNotes
+// records at most.
 #include "assembly/note_makers.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <numeric>
 #include <vector>
 
+#include "assembly/note_relations.h"
 #include "assembly/stave_group_lookups.h"
 #include "engine/engine_driver.h"
 #include "engine/staves/staff_finder.h"
@@ -67,6 +70,24 @@ bool NeighbourInGroup(const StaveRecord* staves, int32_t staveCount, int32_t sta
     return other >= 0 && other < staveCount && staves[other].system == staves[stave].system;
 }
 
+// The stave an engine note is made on: the stave its head is drawn on when that stave is in the group and
+// the engine measured it, else the chord's own. The engine gives the head's staff position on the stave it
+// is drawn on, so only there do the clef and the key of the stave spell it right; a chord beamed across
+// the staves of a system, or gathered by a beam from two staves away, would otherwise be spelt with the
+// wrong clef.
+int32_t DrawnStave(const StaveRecord* staves, int32_t staveCount, int32_t stave, const ScoreNote& note) {
+    if (note.staveoffset == 0 || !NeighbourInGroup(staves, staveCount, stave, note.staveoffset)) {
+        return stave;
+    }
+    const int32_t drawn = stave + note.staveoffset;
+    return drawn < Findstav_Count() ? drawn : stave;
+}
+
+bool EngineNoteWanted(const ScoreNote& note) {
+    const bool grace = note.shape == kShapeGrace;
+    return note.shape <= kShapeGrace && (!grace || ReadingSettings.readSmallNotes != 0);
+}
+
 void AppendPlaceholder(NoteRecord* notes, int32_t* noteCount, int32_t offset) {
     NoteRecord& copy = notes[*noteCount];
     copy = notes[*noteCount - 1];
@@ -74,6 +95,10 @@ void AppendPlaceholder(NoteRecord* notes, int32_t* noteCount, int32_t offset) {
     copy.crossStave = 0;
     copy.headStyle = kHeadPlaceholder;
     ++*noteCount;
+}
+
+int32_t StaveSpace(const StaveRecord* staves, int32_t staveCount, int32_t stave) {
+    return UsableSpace((Findstav_Spacing(stave) + 512) >> 10, staves, staveCount, stave);
 }
 
 bool AddMark(NoteRecord& r, int32_t kind, int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -298,6 +323,63 @@ void ParserStemOf(const ParserChord& c, const ParserHead& head, int32_t space, N
                                                                     : int64_t{r.right} + u4 - c.stem.right);
 }
 
+// The record's staff position of an engine note on a stave of that many lines.
+int16_t EnginePosition(const ScoreNote& note, int32_t lines) {
+    const int64_t position = 16 - int64_t{note.p} + (lines == 2 ? 1 : lines == 3 ? -2 : 0);
+    return Clamp16(position);
+}
+
+// Fills record index from note j of the chord, measured on the table's stave (the stave it is made on).
+void MakeEngineRecord(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t staveInGroup,
+                      const ScoreChord& chord, int32_t j, const EngineBox& box, NoteRecord* notes,
+                      int32_t index) {
+    const ScoreNote& note = chord.notes[j];
+    const int32_t lines = staves[stave].lines;
+    const int32_t stemSpace = StaveSpace(staves, staveCount, stave);
+    NoteRecord& r = notes[index];
+    r = NoteRecord{};
+    r.confidence = static_cast<int16_t>(EngineConfidence(Mscript_ObjectCost(note.objtype, note.objindex)));
+    r.doubt = static_cast<int16_t>(DoubtOf(r.confidence));
+    SetBox(r, box.left, box.top, box.right, box.bottom);
+    r.position = EnginePosition(note, lines);
+    r.value = EngineValue(note.shape);
+    r.dots = Clamp16(chord.naugdots);
+    r.staveInGroup = static_cast<int16_t>(staveInGroup);
+    r.support = kCertain;
+    r.topLineY = Clamp16(Findstav_LineY(stave, 0, r.left));
+    r.space = static_cast<int16_t>(stemSpace);
+    r.small = r.unbeamed = note.shape == kShapeGrace ? 1 : 0;
+    EngineStem(chord, note, stemSpace, r);
+    if (r.value == 5) {
+        ValueFromFlagsAndBeams(chord, r);
+    }
+    if (ReadingSettings.readArticulation != 0) {
+        for (int32_t b = 0; b < kChordArticulationBytes; ++b) {
+            if (kEngineArticulationKinds[b] != 0 && ChordArticulationByte(chord, b) != 0) {
+                AddEngineMark(kEngineArticulationKinds[b], notes, index, chord, j);
+            }
+        }
+    }
+    if (note.accid >= 1 && note.accid <= 7) {
+        AddEngineMark(kEngineHeadMarkKinds[note.accid - 1], notes, index, chord, j);
+    }
+}
+
+// Whether a record made since entry already holds the head: the same staff position, the boxes side by
+// side. The engine may give one head of a stave twice, to a chord of the stave and, through a beam, to a
+// chord of another; the stave's own reading, made first, stands.
+bool HeadAlreadyMade(const NoteRecord* notes, int32_t entry, int32_t count, const EngineBox& box,
+                     int16_t position) {
+    for (int32_t i = entry; i < count; ++i) {
+        const NoteRecord& r = notes[i];
+        if (r.headStyle != kHeadPlaceholder && r.position == position && r.left < box.right &&
+            box.left < r.right) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool StaveItemsFromEngine(const StaveRecord* staves, int32_t staveInSystem, int32_t staveCount,
@@ -309,73 +391,82 @@ bool StaveItemsFromEngine(const StaveRecord* staves, int32_t staveInSystem, int3
     if (!EngineDescriptionHolds(system, staveInSystem)) {
         return false;
     }
-    const int32_t lines = staves[stave].lines;
-    const int32_t space = (Findstav_Spacing(stave) + 512) >> 10;
-    const int32_t stemSpace = UsableSpace(space, staves, staveCount, stave);
-    const int32_t bars = Mscript_NumBars(0, system, staveInSystem);
-    for (int32_t bar = 0; bar < bars; ++bar) {
-        int32_t n = 0;
-        const ScoreChord* shared = Mscript_GetBarChords(0, system, staveInSystem, bar, &n);
-        // The bar's chords are read from an array the description shares between calls: keep a copy.
-        const std::vector<ScoreChord> chords(shared, shared + std::clamp(n, 0, kBarChordResults));
-        std::vector<int32_t> keys;
-        for (const ScoreChord& c : chords) {
-            keys.push_back(FirstNoteLeft(c));
+    // The stave's own chords first, then the heads that the chords of the other staves of the system
+    // have drawn on it.
+    const int32_t entry = std::max(*noteCount, 0);
+    std::vector<int32_t> sources{staveInSystem};
+    for (int32_t from = 0; from < Mscript_NumStaves(0, system); ++from) {
+        if (from != staveInSystem) {
+            sources.push_back(from);
         }
-        std::vector<int32_t> order;
-        ChordOrder(keys, &order);
-        for (const int32_t ci : order) {
-            const ScoreChord& chord = chords[ci];
-            bool copied = false;
-            const int32_t noteTotal = std::clamp(chord.nnotes, 0, kChordNotes);
-            for (int32_t j = 0; j < noteTotal && *noteCount >= 0 && *noteCount <= kLastNoteIndex; ++j) {
-                const ScoreNote& note = chord.notes[j];
-                const bool grace = note.shape == kShapeGrace;
-                if (note.shape > kShapeGrace || (grace && ReadingSettings.readSmallNotes == 0)) {
-                    continue;
-                }
-                const EngineBox box = Mscript_ObjectBox(note.objtype, note.objindex);
-                if (EngineBoxIsEmpty(box)) {
-                    continue;  // nowhere on the page: no head to make
-                }
-                const int32_t index = *noteCount;
-                NoteRecord& r = notes[index];
-                r = NoteRecord{};
-                r.confidence =
-                    static_cast<int16_t>(EngineConfidence(Mscript_ObjectCost(note.objtype, note.objindex)));
-                r.doubt = static_cast<int16_t>(DoubtOf(r.confidence));
-                SetBox(r, box.left, box.top, box.right, box.bottom);
-                int64_t position = 16 - int64_t{note.p};
-                position += lines == 2 ? 1 : lines == 3 ? -2 : 0;
-                r.position = Clamp16(position);
-                r.value = EngineValue(note.shape);
-                r.dots = Clamp16(chord.naugdots);
-                r.staveInGroup = static_cast<int16_t>(staveInGroup);
-                r.support = kCertain;
-                r.topLineY = Clamp16(Findstav_LineY(stave, 0, r.left));
-                r.space = static_cast<int16_t>(stemSpace);
-                r.crossStave = static_cast<int8_t>(std::clamp(note.staveoffset, -128, 127));
-                r.small = r.unbeamed = grace ? 1 : 0;
-                EngineStem(chord, note, stemSpace, r);
-                if (r.value == 5) {
-                    ValueFromFlagsAndBeams(chord, r);
-                }
-                if (ReadingSettings.readArticulation != 0) {
-                    for (int32_t b = 0; b < kChordArticulationBytes; ++b) {
-                        if (kEngineArticulationKinds[b] != 0 && ChordArticulationByte(chord, b) != 0) {
-                            AddEngineMark(kEngineArticulationKinds[b], notes, index, chord, j);
-                        }
+    }
+    for (const int32_t from : sources) {
+        const int32_t source = stave - (staveInSystem - from);
+        if (source < 0 || source >= staveCount || staves[source].system != system ||
+            !EngineDescriptionHolds(system, from)) {
+            continue;
+        }
+        const bool own = source == stave;
+        const int32_t bars = Mscript_NumBars(0, system, from);
+        for (int32_t bar = 0; bar < bars; ++bar) {
+            int32_t n = 0;
+            const ScoreChord* shared = Mscript_GetBarChords(0, system, from, bar, &n);
+            // The bar's chords are read from an array the description shares between calls: keep a copy.
+            const std::vector<ScoreChord> chords(shared, shared + std::clamp(n, 0, kBarChordResults));
+            std::vector<int32_t> keys;
+            for (const ScoreChord& c : chords) {
+                keys.push_back(FirstNoteLeft(c));
+            }
+            std::vector<int32_t> order;
+            ChordOrder(keys, &order);
+            for (const int32_t ci : order) {
+                const ScoreChord& chord = chords[ci];
+                const int32_t noteTotal = std::clamp(chord.nnotes, 0, kChordNotes);
+                // A chord of this stave whose heads are all drawn on others keeps its time here.
+                bool headHere = false, headAway = false;
+                for (int32_t j = 0; j < noteTotal; ++j) {
+                    const ScoreNote& note = chord.notes[j];
+                    if (EngineNoteWanted(note)) {
+                        const bool here = DrawnStave(staves, staveCount, source, note) == stave;
+                        headHere = headHere || here;
+                        headAway = headAway || !here;
                     }
                 }
-                if (note.accid >= 1 && note.accid <= 7) {
-                    AddEngineMark(kEngineHeadMarkKinds[note.accid - 1], notes, index, chord, j);
-                }
-                ++*noteCount;
-                if (note.staveoffset != 0 && !copied) {
-                    copied = true;
-                    if (index <= kLastCopyIndex &&
-                        NeighbourInGroup(staves, staveCount, stave, note.staveoffset)) {
-                        AppendPlaceholder(notes, noteCount, note.staveoffset);
+                bool placeholder = own && !headHere && headAway;
+                for (int32_t j = 0; j < noteTotal && *noteCount >= 0 && *noteCount <= kLastNoteIndex; ++j) {
+                    const ScoreNote& note = chord.notes[j];
+                    if (!EngineNoteWanted(note)) {
+                        continue;
+                    }
+                    const bool here = DrawnStave(staves, staveCount, source, note) == stave;
+                    if (!here && !placeholder) {
+                        continue;
+                    }
+                    const EngineBox box = Mscript_ObjectBox(note.objtype, note.objindex);
+                    if (EngineBoxIsEmpty(box)) {
+                        continue;  // nowhere on the page: no head to make
+                    }
+                    if (!own && HeadAlreadyMade(notes, entry, *noteCount, box,
+                                                EnginePosition(note, staves[stave].lines))) {
+                        continue;
+                    }
+                    const int32_t index = *noteCount;
+                    MakeEngineRecord(staves, staveCount, stave, staveInGroup, chord, j, box, notes, index);
+                    NoteRecord& r = notes[index];
+                    ++*noteCount;
+                    if (!here) {
+                        // The placeholder's head is drawn elsewhere: it stands in the middle of this
+                        // stave, as a rest of its voice would.
+                        placeholder = false;
+                        r.headStyle = kHeadPlaceholder;
+                        const int32_t mid = Findstav_MidY(stave, r.left);
+                        const int32_t half = std::max<int32_t>(1, (r.bottom - r.top) / 2);
+                        r.top = Clamp16(int64_t{mid} - half);
+                        r.bottom = Clamp16(int64_t{mid} + half);
+                        r.markCount = 0;
+                    } else if (own && note.staveoffset != 0) {
+                        // Drawn on a stave outside the group: it stays here, marked as drawn across.
+                        r.crossStave = static_cast<int8_t>(std::clamp(note.staveoffset, -128, 127));
                     }
                 }
             }
@@ -526,4 +617,22 @@ bool CountHandwrittenNotes(void* ignored, int32_t stave) {
         BarResults_GetRest(nullptr, stave, n, &rest);
     }
     return true;
+}
+
+void Notes_DropSearchedTwins(NoteRecord* notes, int32_t* noteCount) {
+    for (int32_t i = 0; i < *noteCount;) {
+        const NoteRecord& n = notes[i];
+        bool twin = false;
+        for (int32_t k = 0; k < *noteCount && n.origin == 1 && n.doubt <= kDoubtValid && !twin; ++k) {
+            const NoteRecord& e = notes[k];
+            twin = k != i && e.origin == 0 && e.support >= kCertain && e.doubt <= kDoubtValid &&
+                   e.headStyle != kHeadPlaceholder && e.staveInGroup == n.staveInGroup &&
+                   e.position == n.position && e.left < n.right && n.left < e.right;
+        }
+        if (twin) {
+            Notes_RemoveAt(notes, noteCount, i);
+        } else {
+            ++i;
+        }
+    }
 }

@@ -1,6 +1,8 @@
 // Note records of one stave from the engine's score description (printed pages) and from the notation
 // parser's results (handwritten staves), with the marks they carry: the records every later stage works
-// on. A head drawn on a neighbouring stave leaves a placeholder there that later becomes a hidden rest.
+// on. An engine head is made on the stave it is drawn on; a chord left without heads on its own stave
+// keeps its time there by a placeholder, which later becomes a hidden rest (the parser's heads stay on
+// their chord's stave and leave the placeholder on the neighbouring one).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,11 @@ bool StaveItemsFromEngine(const StaveRecord* staves, int32_t staveInSystem, int3
 
 // Adds a head mark (128-134) or an articulation mark (144-159) to record i; false when refused.
 bool AddEngineMark(int32_t kind, NoteRecord* notes, int32_t i, const ScoreChord& chord, int32_t noteInChord);
+
+// Removes each head that the pixel search found where the engine's reading of the same stave already has
+// one (same staff position, boxes side by side): a head that a beam carried over from another stave
+// arrives after the stave's own search, which only compares with the stave's own chords.
+void Notes_DropSearchedTwins(NoteRecord* notes, int32_t* noteCount);
 
 // Appends the parser's chords of the stave; always true.
 bool NoteHeadsFromParser(const StaveRecord* staves, int32_t group, int32_t staveInSystem, int32_t staveCount,

@@ -224,7 +224,8 @@ bool ApplyDrop(RhythmSearch& s, CandidateTable& w, const int32_t* counts, int ro
         for (int rr = scanRow; rr < rows; ++rr) {
             for (int ee = rr == scanRow ? scanEntry : 0; ee < RowCount(counts, rr); ++ee) {
                 CandidateRecord& c = w.rows[rr][ee];
-                if (!IsChord(c) && Has(c, kCandRestMark)) {
+                // A protected rest mark stands in for a head drawn on another stave: it keeps the bar's time.
+                if (!IsChord(c) && Has(c, kCandRestMark) && !Has(c, kCandProtected)) {
                     c.voice = kDroppedVoice;
                 }
             }

@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #endif
 
+#include "engine/staves/column_slices.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/page_orientation.h"
 #include "recognition/page_pixels.h"
@@ -440,10 +441,23 @@ double Pixels_SkewBestAngle(const PixelPlane& p, double centre, double halfRange
         cache[zero] = -1.0;
         return 0;
     }
+    // The angles' scores depend on nothing but the picture and the cache (read only here): they are
+    // measured on several threads, each into its own places, and then taken in the angles' order.
+    std::vector<double> angles;
+    for (double a = centre - halfRange; a <= centre + halfRange && step > 0; a += step) {
+        angles.push_back(a);
+    }
+    std::vector<double> scores(angles.size());
+    ColumnSlices_Run(static_cast<int32_t>(angles.size()), 1, [&](int, int32_t first, int32_t end) {
+        for (int32_t i = first; i < end; ++i) {
+            scores[size_t(i)] = ScoreOfAngle(p, angles[size_t(i)], cache, levels);
+        }
+    });
     double best = -1.0;
     double bestAngle = 0.0;
-    for (double a = centre - halfRange; a <= centre + halfRange && step > 0; a += step) {
-        const double score = ScoreOfAngle(p, a, cache, levels);
+    for (size_t i = 0; i < angles.size(); ++i) {
+        const double a = angles[i];
+        const double score = scores[i];
         if (score > best) {
             bestAngle = a;
         }

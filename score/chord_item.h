@@ -21,7 +21,10 @@ struct ChordStave {
     int lines = 5;
 };
 
-// One decoded notehead (6 bytes in the readers' records).
+// One decoded notehead (6 bytes in the readers' records). The engine's notehead finder has a record of
+// the same name; this one lives in its own namespace so that the two stay distinct types in one program
+// (one name for two layouts would make the allocators of one free the other's arrays).
+namespace score_heads {
 struct HeadRecord {
     int8_t position;     // staff position, code - 12
     uint8_t string;      // 0xFF on a normal stave
@@ -30,6 +33,8 @@ struct HeadRecord {
     uint8_t accidental2;
     uint8_t tie;  // filled only when ties are asked for
 };
+}  // namespace score_heads
+using score_heads::HeadRecord;
 
 // Mark flag bits (ChordItem_MarkFlags) and the MusicXML word of each.
 enum ChordMarkFlag {

@@ -1,6 +1,7 @@
 // The stave-group stages put into the pipeline's hooks.
 #include "stages/group_stages.h"
 
+#include "assembly/note_makers.h"
 #include "assembly/note_relations.h"
 #include "assembly/rest_checks.h"
 #include "stages/bar_rests.h"
@@ -24,6 +25,7 @@ bool GroupStages_MarkDuplicateHeads(StaveGroupContext* g) {
 
 bool GroupStages_RemoveClashesWithRests(StaveGroupContext* g) {
     PageArrays* a = g->arrays;
+    Notes_DropSearchedTwins(a->notes, &a->noteCount);
     RemoveClashesWithRests(a->notes, &a->noteCount, a->symbols, &a->symbolCount);
     return true;
 }

@@ -42,6 +42,20 @@ protected:
         return c;
     }
 
+    // A head of a chord of stave 0 drawn on stave 1 (gap 20, middle line at 230): its staff position p counts
+    // from stave 1's middle line.
+    static ScoreNote HeadOnStaveOne(int left, int32_t p) {
+        ScoreNote n{};
+        const int y = 230 + 10 * p;
+        const ObjectRef head = Object(left, y - 10, left + 20, y + 10, kRestType, 300);
+        n.objtype = head.type;
+        n.objindex = head.index;
+        n.p = p;
+        n.shape = static_cast<uint8_t>(NoteShape::Solid);
+        n.staveoffset = 1;
+        return n;
+    }
+
     // Puts the chords in one bar of stave 0 of system 0 and reads the stave.
     bool Read(std::vector<ScoreChord> chords, int stave = 0, int staveInSystem = 0) {
         Mscript_NewBar(0, staveInSystem);
@@ -240,46 +254,121 @@ TEST_F(NoteMakersTest, MarksComeFromArticulationsAndTheHeadsCode) {
     EXPECT_EQ(n.markCount, kMaxMarks);
 }
 
-TEST_F(NoteMakersTest, AHeadOnTheNextStaveLeavesAPlaceholderThatBecomesAHiddenRest) {
+TEST_F(NoteMakersTest, AHeadIsMadeOnTheStaveItIsDrawnOn) {
     MakePage({0, 0, 1});
-    ScoreChord chord = Chord(100, 0);
-    chord.nnotes = 2;
-    chord.notes[1] = chord.notes[0];
-    chord.notes[1].p = 2;
-    chord.notes[0].staveoffset = 1;
-    chord.notes[1].staveoffset = 1;  // a second such note makes no second copy
-    chord.naugdots = 1;
-    ASSERT_TRUE(Read({chord}));
-    ASSERT_EQ(count_, 3);
-    EXPECT_EQ(notes_[0].crossStave, 1);
-    EXPECT_EQ(notes_[1].headStyle, kHeadPlaceholder);
-    EXPECT_EQ(notes_[1].staveInGroup, 1);
+    // Chord A: all its heads on stave 1. Chord B: one head on each stave.
+    ScoreChord across = Chord(100, 0);
+    across.nnotes = 2;
+    across.notes[0] = HeadOnStaveOne(100, -2);
+    across.notes[1] = HeadOnStaveOne(100, 2);
+    across.naugdots = 1;
+    ScoreChord split = Chord(200, -3);
+    split.nnotes = 2;
+    split.notes[1] = HeadOnStaveOne(200, 1);
+    Mscript_NewBar(0, 0);
+    std::vector<ScoreChord> chords{across, split};
+    Mscript_AddChords(0, 0, chords.data(), 2);
+    Mscript_NewBar(0, 1);
+
+    // Stave 0 keeps B's own head and a placeholder for A, which has none here.
+    ASSERT_TRUE(StaveItemsFromEngine(staves_.data(), 0, StaveCount(), notes_.data(), &count_, 0, 0));
+    ASSERT_EQ(count_, 2);
+    const NoteRecord& placeholder = notes_[0];
+    EXPECT_EQ(placeholder.headStyle, kHeadPlaceholder);
+    EXPECT_EQ(placeholder.staveInGroup, 0);
+    EXPECT_EQ(placeholder.left, 100);
+    EXPECT_EQ((placeholder.top + placeholder.bottom) / 2, 100) << "in the middle of its own stave";
+    EXPECT_EQ(notes_[1].left, 200);
+    EXPECT_EQ(notes_[1].position, 19);
     EXPECT_EQ(notes_[1].crossStave, 0);
-    EXPECT_EQ(notes_[2].headStyle, 0);
 
-    // The last stave of the system has no next stave in it.
-    count_ = 0;
-    EXPECT_TRUE(StaveItemsFromEngine(staves_.data(), 1, StaveCount(), notes_.data(), &count_, 1, 1));
+    // Stave 1 takes the three heads drawn on it, with its own line, space and positions.
+    ASSERT_TRUE(StaveItemsFromEngine(staves_.data(), 1, StaveCount(), notes_.data(), &count_, 1, 1));
+    ASSERT_EQ(count_, 5);
+    const int positions[] = {18, 14, 15};
+    const int lefts[] = {100, 100, 200};
+    for (int i = 0; i < 3; ++i) {
+        const NoteRecord& r = notes_[2 + i];
+        EXPECT_EQ(r.staveInGroup, 1) << i;
+        EXPECT_EQ(r.crossStave, 0) << i;
+        EXPECT_EQ(r.headStyle, 0) << i;
+        EXPECT_EQ(r.position, positions[i]) << i;
+        EXPECT_EQ(r.left, lefts[i]) << i;
+        EXPECT_EQ(r.topLineY, 190) << i;
+        EXPECT_EQ(r.space, 20) << i;
+    }
+    EXPECT_EQ(notes_[2].dots, 1) << "the chord's dots go with its heads";
 
+    // The placeholder becomes a hidden rest on stave 0.
     std::vector<SymbolRecord> symbols(kSymbolsAllocated);
     int32_t symbolCount = 0;
-    count_ = 3;
     NoteRest_ToSymbols(staves_.data(), 0, StaveCount(), notes_.data(), &count_, symbols.data(), &symbolCount);
-    ASSERT_EQ(count_, 2) << "the placeholder leaves the notes";
-    EXPECT_EQ(notes_[1].headStyle, 0);
+    ASSERT_EQ(count_, 4) << "the placeholder leaves the notes";
     ASSERT_EQ(symbolCount, 1);
     const SymbolRecord& rest = symbols[0];
     EXPECT_EQ(rest.kind, 64 + 5);
     EXPECT_EQ(rest.originFlag, 1);
     EXPECT_EQ(rest.value, 1);
-    EXPECT_EQ(rest.staveInGroup, 1);
-    EXPECT_EQ(rest.contextScore, 100);
+    EXPECT_EQ(rest.staveInGroup, 0);
     EXPECT_EQ(rest.staveSpace, 20);
-    EXPECT_EQ(rest.topLineY, 90);
-    // The head lies at y 90..110 beside the upper stave; against the lower stave (lines 190..270) it is
-    // above all lines: nothing at or above its top, nothing at or below its bottom either way.
-    EXPECT_EQ(rest.topCode, 0);
-    EXPECT_EQ(rest.bottomCode, 2);
+}
+
+TEST_F(NoteMakersTest, AHeadBeyondTheGroupStaysOnItsChordsStave) {
+    // The next stave of the table lies in another system: the head stays, marked as drawn across.
+    MakePage({0, 1});
+    ScoreChord chord = Chord(100, 0);
+    chord.notes[0].staveoffset = 1;
+    ASSERT_TRUE(Read({chord}));
+    ASSERT_EQ(count_, 1);
+    EXPECT_EQ(notes_[0].staveInGroup, 0);
+    EXPECT_EQ(notes_[0].crossStave, 1);
+    EXPECT_EQ(notes_[0].headStyle, 0);
+}
+
+TEST_F(NoteMakersTest, AHeadTwoChordsClaimIsMadeOnce) {
+    // The engine gave the head on stave 1 to a chord of stave 1 and, through a beam, to one of stave 0.
+    MakePage({0, 0});
+    ScoreChord across = Chord(100, 0);
+    across.notes[0] = HeadOnStaveOne(100, 2);
+    ScoreChord own = Chord(100, 2);
+    own.notes[0] = HeadOnStaveOne(101, 2);
+    own.notes[0].staveoffset = 0;
+    ScoreChord other = own;
+    other.notes[0] = HeadOnStaveOne(101, 0);
+    other.notes[0].staveoffset = 0;
+    Mscript_NewBar(0, 0);
+    Mscript_AddChords(0, 0, &across, 1);
+    Mscript_NewBar(0, 1);
+    std::vector<ScoreChord> ownChords{own, other};
+    Mscript_AddChords(0, 1, ownChords.data(), 2);
+    ASSERT_TRUE(StaveItemsFromEngine(staves_.data(), 1, StaveCount(), notes_.data(), &count_, 1, 1));
+    ASSERT_EQ(count_, 2) << "the stave's own chords' heads only";
+    EXPECT_EQ(notes_[0].left, 101);
+    EXPECT_EQ(notes_[1].position, 16);
+}
+
+TEST_F(NoteMakersTest, SearchedHeadsOnAnEngineHeadGo) {
+    struct Case {
+        const char* what;
+        int16_t origin, support, stave, position, left;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"twin of the engine head", 1, 0, 0, 14, 105, true}, {"another position", 1, 0, 0, 16, 105, false},
+        {"another stave", 1, 0, 1, 14, 105, false},          {"beside it", 1, 0, 0, 14, 120, false},
+        {"the engine's own", 0, 100, 0, 14, 105, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<NoteRecord> notes(2);
+        notes[0].left = 100, notes[0].right = 120, notes[0].position = 14, notes[0].support = 100;
+        notes[1].left = c.left, notes[1].right = static_cast<int16_t>(c.left + 20);
+        notes[1].origin = c.origin, notes[1].support = c.support;
+        notes[1].staveInGroup = c.stave, notes[1].position = c.position;
+        int32_t count = 2;
+        Notes_DropSearchedTwins(notes.data(), &count);
+        EXPECT_EQ(count, c.dropped ? 1 : 2) << c.what;
+        EXPECT_EQ(notes[0].origin, 0) << c.what;
+    }
 }
 
 TEST_F(NoteMakersTest, PlaceholdersMeetingAFullSymbolArrayAreDropped) {
@@ -312,7 +401,7 @@ TEST_F(NoteMakersTest, TheMakerStopsAtTheArrayLimit) {
     struct Case {
         int32_t before, after;
     };
-    // 4,094: the note and its copy; 4,095: the note, no room for its copy; 4,096: nothing.
+    // 4,094: the placeholder and the note; 4,095: the placeholder; 4,096: nothing.
     for (const Case& c : {Case{4094, 4096}, Case{4095, 4096}, Case{4096, 4096}}) {
         EngineFreeAll(true);
         MakePage({0, 0});
@@ -323,7 +412,7 @@ TEST_F(NoteMakersTest, TheMakerStopsAtTheArrayLimit) {
         ASSERT_TRUE(Read({chord, second}));
         EXPECT_EQ(count_, c.after) << "from " << c.before;
     }
-    EXPECT_EQ(notes_[4095].headStyle, 0);
+    EXPECT_EQ(notes_[4095].headStyle, kHeadPlaceholder) << "from 4,095";
 }
 
 TEST_F(NoteMakersTest, StavesOutsideTheDescriptionGiveFalse) {

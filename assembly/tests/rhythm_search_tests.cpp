@@ -104,6 +104,30 @@ TEST(RhythmSearch, ProtectedChordIsNeverDropped) {
     EXPECT_EQ(t.search->best->rows[0][0].voice, 0);
 }
 
+TEST(RhythmSearch, HiddenRestsStandingInForHeadsAreNeverDropped) {
+    // Eight quavers of a beam crossing between two staves in 4/4: on this stave five heads and, in the
+    // third voice, hidden rests for the three heads drawn on the other. Those rests are protected: the
+    // search keeps them. A rest mark the user may drop freely goes.
+    for (const uint16_t restFlags : {uint16_t{kCandRestMark | kCandProtected}, uint16_t{kCandRestMark}}) {
+        Bar bar;
+        const bool hidden[8] = {true, false, true, false, false, false, true, false};
+        for (bool h : hidden) {
+            CandidateRecord& r = bar.Add(4, h ? restFlags : static_cast<uint16_t>(kUp | kCandBeamed));
+            if (h) {
+                r.voice = 2;
+                r.lowestHead = 32;
+                r.highestHead = 0;
+            }
+        }
+        Searched s = Search(bar, 4, 5);
+        int dropped = 0;
+        for (int r = 0; r < bar.rows; ++r) {
+            dropped += s.search->best->rows[r][0].voice == kDroppedVoice ? 1 : 0;
+        }
+        EXPECT_EQ(dropped, (restFlags & kCandProtected) != 0 ? 0 : 3) << restFlags;
+    }
+}
+
 TEST(RhythmSearch, WithoutATimeSignatureTheSpreadOfVoicesDecides) {
     Bar bar;
     bar.Add(5, kUp);

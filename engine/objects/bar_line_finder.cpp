@@ -3,7 +3,7 @@
 // its edges come from where the profile rises and falls, and its cost from how sharp those edges are and
 // from gaps along the line. Lines are then linked down a system, and an unlinked line that continues
 // above or below its stave like a stem is thrown out (on the first stave of a system the line may begin
-// there, so it stays).
+// there, so it stays, unless the stave stands alone and the line runs on past both its ends).
 #include "engine/objects/bar_line_finder.h"
 
 #include <algorithm>
@@ -245,7 +245,13 @@ bool CheckUnlinked() {
         const int32_t above = Findbarl_CountStrokeRows(yt - b, b, r.left + dx, r.right + dx, f, 0);
         const int32_t yb = Findstav_BottomLineY(stave, xm - dx) + m;
         const int32_t below = Findbarl_CountStrokeRows(yb, b, r.left - dx, r.right - dx, f, 0);
-        if (!firstOfGroup && (above >= b / 2 || below >= b / 2)) {
+        const bool strokeAbove = above >= b / 2, strokeBelow = below >= b / 2;
+        if (!firstOfGroup && (strokeAbove || strokeBelow)) {
+            r.deleted = 1;
+        }
+        // A stave alone in its group has no neighbour for a bar line to run on into, so a stroke that
+        // runs on past both its top and its bottom line is a bracket or a wavy line beside a chord.
+        if (firstOfGroup && Findstav_GroupSize(Findstav_Group(stave)) == 1 && strokeAbove && strokeBelow) {
             r.deleted = 1;
         }
         if (r.cost > kKeptCost) {

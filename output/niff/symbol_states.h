@@ -30,10 +30,15 @@ struct TupletRecord {
     CBeatCounter Factor() const;
 };
 
+// The engine's slur finder has a record of the same name: this one keeps its own namespace so that the
+// two stay distinct types in one program.
+namespace niff_states {
 struct SlurRecord {
     CBeatCounter endOffset;
     int32_t voice = 0;
 };
+}  // namespace niff_states
+using niff_states::SlurRecord;
 
 // A hairpin read from a text item of sub-kind 18 (type 2, crescendo) or 19 (type 1, diminuendo).
 class CMXMLWriter;

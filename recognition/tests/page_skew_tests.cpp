@@ -4,6 +4,8 @@
 #include <random>
 #include <vector>
 
+#include "engine/staves/column_slices.h"
+#include "recognition/page_pixels.h"
 #include "recognition/page_skew.h"
 #include "recognition/tests/prep_test_support.h"
 
@@ -171,6 +173,25 @@ TEST_F(Skew, LinesAtTwoDegreesMeasureTwoAndRotateLevel) {
     EXPECT_LE(std::abs(LineDrift(page, 400)), 1);
     EXPECT_EQ(ShownPageImage.width, page.width);
     EXPECT_EQ(ShownPageImage.height, page.height);
+}
+
+// The angles are scored on several threads: the angle found and every score cached are those of one.
+TEST_F(Skew, SeveralThreadsScoreAsOneDoes) {
+    PixelPlane p = LoadPicture(800, 1000, kSpriteMode1Bit, 200);
+    Fill(p, [](int32_t x, int32_t y) { return StavePage(x, y, 1.7); });
+    std::vector<double> caches[2];
+    double angles[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        ColumnSlices_SetThreads(k == 0 ? 1 : kColumnThreadsMost);
+        caches[k].assign(kSkewCacheSlots, -1.0);
+        double a = Pixels_SkewBestAngle(p, 0.0, 8.0, 0.4, caches[k].data(), 2);
+        a = Pixels_SkewBestAngle(p, a, 0.2, 0.2, caches[k].data(), 2);
+        angles[k] = Pixels_SkewBestAngle(p, a, 0.1, 0.1, caches[k].data(), 2);
+    }
+    ColumnSlices_SetThreads(0);
+    EXPECT_NEAR(angles[0], 1.7, 0.15);
+    EXPECT_EQ(angles[0], angles[1]);
+    EXPECT_TRUE(caches[0] == caches[1]);
 }
 
 TEST_F(Skew, NegativeAnglesAndGreyPicturesToo) {

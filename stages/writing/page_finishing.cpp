@@ -226,9 +226,32 @@ void CountValues(const CandidateTable& table, const int32_t counts[], int rows, 
     }
 }
 
-// The bar length of one stream's bar (-1 when its voices disagree); counts its values when asked.
+// The time a stave's bar takes with the hidden rests that stand in for a beam's heads drawn on another
+// stave: row by row, the shortest timed event of each row. The rhythm search may drop those rests, so the
+// bar it answers can be shorter than the bar printed; -1 when the bar holds no such rest.
+int32_t TimeWithHiddenRests(const CandidateTable& table, const int32_t counts[], int rows) {
+    using namespace candidate_rows;
+    bool hidden = false;
+    int32_t total = 0;
+    for (int r = 0; r < ClampRows(rows); ++r) {
+        int32_t shortest = 0;
+        for (int e = 0; e < RowCount(counts, r); ++e) {
+            const CandidateRecord& x = table.rows[r][e];
+            if (!Live(x) || Has(x, kCandUntimed) || x.ticks <= 0) {
+                continue;
+            }
+            hidden = hidden || (!IsChord(x) && Has(x, kCandRestMark));
+            shortest = shortest == 0 ? x.ticks : std::min(shortest, x.ticks);
+        }
+        total += shortest;
+    }
+    return hidden ? total : -1;
+}
+
+// The bar length of one stream's bar (-1 when its voices disagree); counts its values when asked, and
+// gives the bar's time with its hidden rests when asked.
 int32_t SolveBar(const PageLayout& p, int s, int32_t system, int32_t bar, const Signature& sig,
-                 int32_t* histogram) {
+                 int32_t* histogram, int32_t* withHiddenRests = nullptr) {
     const BarPlace* b = p.Bar(s, system, bar);
     if (b == nullptr || WritingServices.fillCandidateTable == nullptr) {
         return -1;
@@ -237,6 +260,9 @@ int32_t SolveBar(const PageLayout& p, int s, int32_t system, int32_t bar, const 
     int32_t counts[kCandidateRows] = {};
     int rows = 0;
     WritingServices.fillCandidateTable(s, b->start, b->end, p.BarMark(s, system, bar), *table, counts, &rows);
+    if (withHiddenRests != nullptr) {
+        *withHiddenRests = TimeWithHiddenRests(*table, counts, rows);
+    }
     int32_t times[kVoiceCount] = {};
     if (sig.Known()) {
         int32_t score = 0;
@@ -312,6 +338,7 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
         for (int32_t b = 0; b < kFinishBars; ++b) {
             BarTable& t = bars[n][b];
             std::vector<int32_t> lengths;
+            int32_t longest = -1, fullBar = -1;
             for (int s = 1; s < p.streams; ++s) {
                 const BarPlace* place = p.Bar(s, n, b);
                 if (place == nullptr) {
@@ -332,12 +359,23 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                     VisibleSignature(bytes + pos, &sig);
                     pos += length;
                 }
-                lengths.push_back(SolveBar(p, s, n, b, sig, t.histogram));
+                int32_t filled = -1;
+                lengths.push_back(SolveBar(p, s, n, b, sig, t.histogram, &filled));
+                if (sig.Known()) {
+                    fullBar = sig.Ticks();
+                    longest = std::max(longest, std::max(filled, lengths.back()));
+                }
             }
             if (!t.exists) {
                 break;
             }
             Consensus(lengths, &t.consensus, &t.agreement);
+            // A first bar is a pickup only when no stave fills it: a beam crossing between the staves leaves
+            // each stave part of the bar's time, and cutting the bar to the shorter part loses notes.
+            if (n == 0 && b == 0 && fullBar > 0 && longest >= fullBar && t.consensus < fullBar) {
+                t.consensus = fullBar;
+                t.agreement = std::max<int32_t>(t.agreement, 1);
+            }
         }
     }
     // A page whose first bar has no standard length takes the first later standard length not below it.

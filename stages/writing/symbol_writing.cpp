@@ -240,11 +240,16 @@ bool Dispatch(GroupWriter& w, int32_t index) {
     const SymbolGeometry g = Geometry(w, s);
     const int slot = std::clamp(w.slot, 0, 64);
     if (kind >= 1 && kind <= 11) {
-        if (!Put(w, static_cast<uint8_t>(((kind - 1) << 3) | 1), static_cast<uint8_t>(s.value & 0xFF))) {
+        int32_t placed = kind;
+        if (g.stave >= 0 && w.staves[g.stave].lines == 5 && w.staves[g.stave].kind == kStaveOrdinary) {
+            const bool change = s.left > w.staves[g.stave].leftX + 24.0 * w.halfSpace;
+            placed = ClefKindForPlace(kind, s.topCode, s.bottomCode, change);
+        }
+        if (!Put(w, static_cast<uint8_t>(((placed - 1) << 3) | 1), static_cast<uint8_t>(s.value & 0xFF))) {
             return false;
         }
         PageItems_Add(s.left, s.right, g.topY, g.bottomY, false, 0);
-        WriterClefState.clef[slot] = static_cast<int16_t>(kind);
+        WriterClefState.clef[slot] = static_cast<int16_t>(placed);
         WriterClefState.variant[slot] = s.value;
         return true;
     }
@@ -287,6 +292,24 @@ bool Dispatch(GroupWriter& w, int32_t index) {
 }
 
 }  // namespace
+
+int32_t ClefKindForPlace(int32_t kind, int32_t topCode, int32_t bottomCode, bool change) {
+    if (kind >= 3 && kind <= 6) {
+        // The middle of the sign is the C's line: position 12 - 2 (line - 1), so the line is
+        // (28 - (top + bottom)) / 4, rounded.
+        const int32_t line = std::clamp((30 - (topCode + bottomCode)) / 4, 1, 5);
+        return line == 5 ? 7 : 2 + line;
+    }
+    if (kind == 7 || kind == 8) {
+        // The usual F clef spans positions 4 to 10; the one on the middle line 6 to 12.
+        return topCode + bottomCode >= 16 ? 7 : 8;
+    }
+    if (kind == 1 || kind == 2) {
+        // The usual G clef starts at position 0 (a change's smaller sign at 2); one line lower is G1.
+        return topCode - (change ? 2 : 0) >= 2 ? 1 : 2;
+    }
+    return kind;
+}
 
 bool WriteSymbol(GroupWriter& w, int32_t index) {
     const bool ok = Dispatch(w, index) && !w.failed;

@@ -16,3 +16,10 @@ void Writer_CombineBar(GroupWriter& w);
 
 // The denominator code of a denominator: 7 - log2 x, truncated toward zero.
 int Log2Level(int32_t x);
+
+// The clef kind that a clef's place on a five-line stave names, from its top and bottom position codes:
+// the templates of a clef sign match on every line, so C clefs take their line from their middle (the
+// C on the top line reads as the F clef on the middle line, which spells every note the same), F clefs
+// below the usual place are on the middle line, and G clefs one line low are on the bottom line (the
+// smaller clef of a change sits a line lower in its box). Other kinds are returned as they are.
+int32_t ClefKindForPlace(int32_t kind, int32_t topCode, int32_t bottomCode, bool change);

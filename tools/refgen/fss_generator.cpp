@@ -53,6 +53,7 @@ struct Shape {
     char placeKind;  // 'o' origin, 'm' middle
     bool anyPlace;
     int place;
+    int sizeSteps = 0;  // font-size steps of six to the doubling, as engravers size marks and bracket numbers
 };
 
 struct Sample {
@@ -77,6 +78,9 @@ std::vector<Shape> ReadShapes(const char* path) {
         s.placeKind = place[0];
         s.anyPlace = place.size() > 1 && place[1] == 'a';
         s.place = s.anyPlace || place.size() < 2 ? 0 : std::stoi(place.substr(1));
+        std::string size;
+        if (fields >> size && size.rfind("size", 0) == 0 && size.size() > 4)
+            s.sizeSteps = std::stoi(size.substr(4));
         shapes.push_back(s);
     }
     return shapes;
@@ -242,7 +246,7 @@ std::vector<Sample> MakeSamples(FssFonts& fonts, const std::vector<Shape>& shape
                     }
                     continue;
                 }
-                FssBitmap b = fonts.Draw(shape.font, optical, shape.glyphs, space, 0, r);
+                FssBitmap b = fonts.Draw(shape.font, optical, shape.glyphs, space, 0, r, shape.sizeSteps);
                 if (b.width == 0) {
                     std::fprintf(stderr, "make_fss_references: no glyph %s\n", shape.glyphs.c_str());
                     std::exit(1);
@@ -463,7 +467,8 @@ int main(int argc, char** argv) {
         for (const Shape& shape : shapes) {
             if (shape.code != code)
                 continue;
-            const FssBitmap b = fonts.Draw(shape.font, 5, shape.glyphs, space, 14 * space, FssRoughening{});
+            const FssBitmap b =
+                fonts.Draw(shape.font, 5, shape.glyphs, space, 14 * space, FssRoughening{}, shape.sizeSteps);
             std::FILE* out = std::fopen(folder.c_str(), "w");
             if (out == nullptr || b.width == 0) {
                 return 1;

@@ -112,16 +112,17 @@ FssFonts::~FssFonts() {
 }
 
 FssBitmap FssFonts::Draw(const std::string& font, int opticalSize, const std::string& glyphs, int space,
-                         int height, const FssRoughening& r) {
+                         int height, const FssRoughening& r, int sizeSteps) {
     FT_Face face = nullptr;
     int pixelSize = 0;
+    const double scale = std::pow(2.0, sizeSteps / 6.0);
     if (font == "music") {
         face = Face(music_.at(size_t(opticalSize)));
-        pixelSize = MusicPixelSize(face, space);
+        pixelSize = std::max(8, int(std::lround(MusicPixelSize(face, space) * scale)));
     } else if (font == "serif") {
         // Bold italic digits about two spaces high, as tuplet and ending numbers are set.
         face = Face(serif_);
-        pixelSize = int(std::lround(space * 2.1));
+        pixelSize = int(std::lround(space * 2.1 * scale));
     } else {
         face = Face(brace_);
         Placed probe;
@@ -143,7 +144,9 @@ FssBitmap FssFonts::Draw(const std::string& font, int opticalSize, const std::st
         }
         pens.push_back(pen);
         // A little air between joined glyphs, as engravers leave it.
-        pen += p.advance + (font == "music" ? long(space) * 64 / 10 : 0);
+        pen += p.advance + (font == "music"
+                                ? (sizeSteps == 0 ? long(space) * 64 / 10 : std::lround(space * scale * 6.4))
+                                : 0);
         parts.push_back(std::move(p));
     }
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);

@@ -50,9 +50,11 @@ public:
     ~FssFonts();
     int OpticalSizes() const { return int(music_.size()); }
     // Draws the glyphs (names joined by "+") of a font ("music", "serif" or "brace") for a stave space of
-    // `space` pixels; a brace is drawn `height` pixels tall. An empty image when a glyph is missing.
+    // `space` pixels; a brace is drawn `height` pixels tall. `sizeSteps` enlarges (or shrinks) a music or
+    // serif drawing by 2^(steps/6), the font-size steps engravers size marks and numbers by. An empty image
+    // when a glyph is missing.
     FssBitmap Draw(const std::string& font, int opticalSize, const std::string& glyphs, int space, int height,
-                   const FssRoughening& r);
+                   const FssRoughening& r, int sizeSteps = 0);
 
 private:
     void* library_ = nullptr;

@@ -121,6 +121,33 @@ TEST_F(BarLineTest, AnUnlinkedLineThatRunsOnAboveGoesOnlyBelowTheFirstStave) {
     EXPECT_NEAR(Findbarl_Record(0).left, 400, 1);
 }
 
+TEST_F(BarLineTest, OnAStaveAloneOnlyAStrokeRunningOnPastBothEndsGoes) {
+    // Lines running on 2 spaces above, below, both (a bracket beside a chord) and neither.
+    TestPicture p(1000, 400);
+    DrawStave(p, {20, 980, 100});
+    DrawVertical(p, 200, 100 - 40, 183, 3);
+    DrawVertical(p, 400, 100, 183 + 40, 3);
+    DrawVertical(p, 600, 100 - 40, 183 + 40, 3);
+    DrawVertical(p, 800, 100, 183, 3);
+    LoadStavePage(p);
+    Findbarl_Find();
+    ASSERT_EQ(Findbarl_Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(Findbarl_Record(i).left, (i < 2 ? 200 * (i + 1) : 800), 1) << i;
+    }
+}
+
+TEST_F(BarLineTest, OnTheFirstStaveOfALargerGroupAStrokeRunningOnBothWaysStays) {
+    SystemPage s;
+    DrawVertical(s.p, 600, 100 - 40, 183 + 40, 3);
+    LoadStavePage(s.p);
+    OneGroup();
+    Findbarl_Find();
+    ASSERT_EQ(Findbarl_Count(), 1);
+    EXPECT_EQ(Findbarl_Record(0).stave, 0);
+    EXPECT_FALSE(Findbarl_IsLinked(0));
+}
+
 TEST_F(BarLineTest, OnTheFirstStaveACostAbove1024Goes) {
     TestPicture p(1000, 400);
     DrawStave(p, {20, 980, 100});

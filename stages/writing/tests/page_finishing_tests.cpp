@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "stages/symbol_arrays.h"
 #include "stages/writing/page_finishing.h"
 #include "stages/writing/stave_group_finishing.h"
 #include "stages/writing/tests/writing_fixture.h"
@@ -108,6 +109,65 @@ TEST_F(PageFinishingTest, ABeamedPairOfQuaversCountsAsACrotchet) {
     ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 2, false));
     ASSERT_TRUE(FinishPage());
     EXPECT_EQ(FirstPlaceholder(Stream(1)), (ByteList{0x1B, 0x45}));
+}
+
+TEST_F(PageFinishingTest, AFirstBarIsAPickupOnlyWhenNoStaveFillsIt) {
+    // 4/4 on two staves. A beam of eight quavers crossing between them: five heads drawn on the upper
+    // stave with hidden rests standing in for the three drawn on the lower one. Neither stave's notes fill
+    // the bar, but the upper one's do with its hidden rests: the bar is whole and keeps its five notes.
+    // Three quavers on each stave and no hidden rest make a true 3/8 pickup.
+    struct Case {
+        const char* name;
+        bool crossing;
+        ByteList placeholder;
+        int upperChords;
+    };
+    const Case cases[] = {
+        {"crossing beam", true, {0x03, 0x80}, 5},
+        {"true pickup", false, {0x1B, 0x0C}, 3},
+    };
+    const bool lowerHead[8] = {true, false, true, false, false, false, true, false};
+    staves_.push_back(Stave(300, 900, 0, 2));
+    MainPageBuffer.streamCount = 3;
+    for (const Case& c : cases) {
+        ClearStreams();
+        arrays_.noteCount = arrays_.symbolCount = 0;
+        for (int16_t stave = 0; stave < 2; ++stave) {
+            AddSymbol(32 + 4, 380, 394, 4, 8, stave);
+            AddSymbol(32 + 4, 380, 394, 8, 12, stave);
+            for (int i = 0; i < 8; ++i) {
+                const int16_t left = static_cast<int16_t>(420 + 60 * i);
+                if (!c.crossing && i >= 3) {
+                    break;
+                }
+                if (c.crossing && stave == 0 && lowerHead[i]) {
+                    AddSymbol(kSymbolRestBase + 4, left, static_cast<int16_t>(left + 20), 6, 10, stave)
+                        .originFlag = 1;
+                } else if (!c.crossing || stave == 0 || lowerHead[i]) {
+                    AddNote(left, stave == 0 ? 14 : 20, 4, stave);
+                }
+            }
+            AddSymbol(48, 900, 904, 4, 12, stave);
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 2, false)) << c.name;
+        ASSERT_TRUE(FinishPage()) << c.name;
+        for (int slot : {1, 2}) {
+            // The visible 4/4 stands right after the start item; the bar's placeholder follows it.
+            const ByteList s = Stream(slot);
+            ASSERT_GE(s.size(), 11u) << c.name;
+            EXPECT_EQ(ByteList(s.begin() + 9, s.begin() + 11), c.placeholder) << c.name << " stream " << slot;
+        }
+        const ByteList upper = Stream(1);
+        int chords = 0;
+        for (int32_t pos = 0; pos < static_cast<int32_t>(upper.size());) {
+            const int32_t length =
+                ScoreStream_ItemLength(upper.data(), static_cast<int32_t>(upper.size()), pos);
+            ASSERT_GT(length, 0) << c.name;
+            chords += (upper[static_cast<size_t>(pos)] & 7) == kItemChord ? 1 : 0;
+            pos += length;
+        }
+        EXPECT_EQ(chords, c.upperChords) << c.name;
+    }
 }
 
 TEST_F(PageFinishingTest, WithoutAdvancedCorrectionPlaceholdersStay) {

@@ -2,6 +2,8 @@
 // state they leave for later symbols.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "stages/writing/symbol_writing.h"
 #include "stages/writing/tests/writing_fixture.h"
 
@@ -44,11 +46,59 @@ TEST_F(SymbolWritingTest, ClefsKeysAndSigns) {
         SymbolRecord& s = AddSymbol(c.kind, 400, 420);
         s.value = c.value;
         s.originFlag = c.origin;
+        if (c.kind == 2 || c.kind == 8) {
+            // The clefs at their usual place: the position codes name their line.
+            s.topCode = c.kind == 2 ? 0 : 4;
+            s.bottomCode = c.kind == 2 ? 15 : 10;
+            s.left = 20;
+            s.right = 60;
+        }
         GroupWriter w = Ready();
         EXPECT_EQ(WriteAll(w), c.bytes) << c.kind;
         EXPECT_EQ(symbols_[0].doubt, kDoubtWritten) << c.kind;
         EXPECT_FALSE(w.noSymbolYet);
     }
+}
+
+// The clef's line comes from where its sign stands on the stave (the position codes of the page of
+// clef changes, both engravers): the templates of one sign match on every line.
+TEST(ClefKindForPlace, LineFromThePositionCodes) {
+    struct Case {
+        int32_t kind, top, bottom;
+        bool change;
+        int32_t placed;
+        const char* what;
+    };
+    const Case cases[] = {
+        {2, 0, 15, false, 2, "treble at the start"},
+        {2, 2, 15, false, 1, "French violin at the start"},
+        {2, 2, 14, true, 2, "treble change"},
+        {2, 2, 15, true, 2, "treble 8 below change"},
+        {2, 0, 14, true, 2, "treble 8 above change"},
+        {2, 4, 15, true, 1, "French violin change"},
+        {5, 4, 12, true, 5, "alto"},
+        {6, 2, 10, true, 6, "tenor"},
+        {5, 0, 8, true, 7, "C on the top line reads as F on the middle line"},
+        {4, 6, 14, true, 4, "mezzo-soprano"},
+        {3, 8, 15, true, 3, "soprano"},
+        {5, 8, 15, true, 3, "soprano taken for alto"},
+        {8, 4, 10, false, 8, "bass"},
+        {8, 6, 12, true, 7, "F on the middle line"},
+        {7, 4, 10, true, 8, "bass taken for F on the middle line"},
+        {9, 0, 16, true, 9, "other kinds untouched"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClefKindForPlace(c.kind, c.top, c.bottom, c.change), c.placed) << c.what;
+    }
+}
+
+// A change clef is written with the kind of its place and stays in force for the stave's later notes.
+TEST_F(SymbolWritingTest, ClefChangeWrittenWithItsLine) {
+    SymbolRecord& s = AddSymbol(5, 900, 945, 0, 8);
+    s.value = 0;
+    GroupWriter w = Ready();
+    EXPECT_EQ(WriteAll(w), (ByteList{static_cast<uint8_t>((6 << 3) | 1), 0x00}));
+    EXPECT_EQ(WriterClefState.clef[std::clamp(w.slot, 0, 64)], 7);
 }
 
 TEST_F(SymbolWritingTest, TimeSignatureFromStackedDigits) {
@@ -108,7 +158,7 @@ TEST_F(SymbolWritingTest, ClefInForceAgain) {
     // A clef changes the state for later symbols.
     ClearStreams();
     arrays_.symbolCount = 0;
-    AddSymbol(4, 400, 420).value = 1;
+    AddSymbol(4, 400, 420, 6, 14).value = 1;  // a C clef on the second line
     AddSymbol(15, 500, 520);
     w = Ready();
     EXPECT_EQ(WriteAll(w), (ByteList{0x19, 0x01, 0x19, 0x01}));

@@ -1,0 +1,119 @@
+// Heads of a beam that crosses between the staves of a grand staff, on real pages: one system each of 43d
+// as LilyPond sets it and of 43i as MuseScore sets it (tools/grand_staff_pages/make_grand_staff_pages.sh),
+// read whole by read_dump. Every head must stand, before the group is written, on the stave it is drawn
+// on and at its place there, whichever stave's chord the engine gave it to: a head left with its chord's
+// stave is spelt with that stave's clef. The pages are read side by side, each in a home of its own.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tools/read_dump/read_dump_runner.h"
+
+namespace {
+
+class CrossStaveRealPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!ReadDump_Built()) {
+            return;
+        }
+        ReadDumpRunner runner("cross-stave-pages");
+        ASSERT_TRUE(runner.Ready());
+        std::vector<PageRun> runs;
+        for (const char* page : {"43d", "43i"}) {
+            runs.push_back(
+                {page,
+                 {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/" + page + "-cut.tif"},
+                 ""});
+        }
+        // The whole 43i page as MuseScore sets it, written out: its one bar is the beam's eight quavers.
+        if (ReadDump_Built({"read_dump", "tessarelle"})) {
+            const std::string xml = runner.Dir() + "/43i.xml";
+            runs.push_back(
+                {"export 43i",
+                 {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
+                  ReadDump_SourceDir() +
+                      "/tools/score_notes/pages/musescore/43i-MultiStaff-StaffChange-SingleVoice.tif"},
+                 xml});
+        }
+        for (const auto& [key, text] : runner.Run(runs)) {
+            if (key == "export 43i") {
+                export43i_ = text;
+            } else {
+                pages_[key] = ReadDump_Parse(text);
+            }
+        }
+    }
+    void SetUp() override {
+        if (pages_.empty()) {
+            GTEST_SKIP() << "read_dump is not built";
+        }
+    }
+
+    // The staff positions of the live heads of one stave, left to right (heads of a column low to high),
+    // as "position@left".
+    static std::string Heads(const std::string& page, int stave) {
+        std::map<std::pair<int, int>, int> byPlace;
+        for (const DumpGroup& group : pages_[page]) {
+            for (const DumpNote& n : ReadDump_LiveNotes(group, stave)) {
+                byPlace[{n.left / 10, n.position}] = n.left;
+            }
+        }
+        std::string text;
+        for (const auto& [place, left] : byPlace) {
+            text += std::to_string(place.second) + "@" + std::to_string(left) + " ";
+        }
+        return text;
+    }
+
+    static std::map<std::string, DumpPage> pages_;
+    static std::string export43i_;
+};
+std::map<std::string, DumpPage> CrossStaveRealPages::pages_;
+std::string CrossStaveRealPages::export43i_;
+
+TEST_F(CrossStaveRealPages, HeadsStandOnTheStaveTheyAreDrawnOn) {
+    struct Case {
+        const char* page;
+        int stave;
+        const char* heads;
+    };
+    // Positions count half spaces upwards, 12 the bottom line and 20 the top line of the stave. 43d:
+    // the upper stave (treble, bass from bar 2) holds E4 E4 C5 E4 B4 and the chord C4 E4 G4 above the
+    // bass lines; the lower stave (treble throughout) holds three A3 and the chords C3 E3 G3 C4 below
+    // it. 43i: E4 E4 C5 E4 B4 above, the three A3 on the top line of the bass stave below.
+    const Case cases[] = {
+        {"43d", 0, "12@619 12@857 17@981 12@1095 16@1333 22@1700 24@1702 26@1700 "},
+        {"43d", 1,
+         "8@476 8@714 8@1190 3@1557 5@1557 7@1557 10@1557 3@1795 5@1795 7@1795 10@1795 7@1914 10@1914 "
+         "12@1916 14@1914 "},
+        {"43i", 0, "12@449 12@675 17@788 12@901 16@1127 "},
+        {"43i", 1, "20@336 20@562 20@1014 "},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(pages_[c.page].size(), 1u) << c.page << ": one system of two staves";
+        EXPECT_EQ(pages_[c.page][0].staves, 2) << c.page;
+        EXPECT_EQ(Heads(c.page, c.stave), c.heads) << c.page << " stave " << c.stave;
+    }
+}
+
+TEST_F(CrossStaveRealPages, AFirstBarSharedByABeamAcrossTheStavesKeepsAllItsNotes) {
+    // Each stave holds only part of the beam's time, the upper one with hidden rests for the heads drawn
+    // below; the bar is whole all the same, not a pickup cut after three quavers.
+    if (export43i_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    const std::string firstPart = export43i_.substr(0, export43i_.find("<part id=\"P2\""));
+    const std::regex pitch("<step>([A-G])</step>\\s*(?:<alter>[^<]*</alter>\\s*)?<octave>(\\d)</octave>");
+    std::string pitches;
+    for (auto it = std::sregex_iterator(firstPart.begin(), firstPart.end(), pitch);
+         it != std::sregex_iterator(); ++it) {
+        pitches += (*it)[1].str() + (*it)[2].str() + " ";
+    }
+    EXPECT_EQ(pitches, "E4 E4 C5 E4 B4 ");
+}
+
+}  // namespace

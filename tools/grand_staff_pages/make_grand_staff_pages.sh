@@ -1,0 +1,16 @@
+#!/bin/sh
+# Cuts the real grand-staff pages of the stave-assignment test out of the committed corpus pages: the one
+# system of 43d as LilyPond sets it and of 43i as MuseScore sets it (tools/score_notes/pages/), whose
+# beams cross between the treble and the bass stave. Each cut keeps the page's width and 300 dots per
+# inch, from the given row for the given height (the system with a margin), and is stored as a one-bit
+# CCITT group 4 TIFF file in stages/tests/data/. Run from the repository's root:
+#   tools/grand_staff_pages/make_grand_staff_pages.sh
+# Needs ImageMagick's convert; the tests read only the committed files.
+set -eu
+cut() {
+    convert "tools/score_notes/pages/$1.tif" -crop "2480x$3+0+$2" +repage -units PixelsPerInch -density 300 \
+        -threshold 50% -define "tiff:rows-per-strip=$3" -compress Group4 "stages/tests/data/$4.tif"
+    echo "stages/tests/data/$4.tif"
+}
+cut lilypond/43d-MultiStaff-StaffChange 0 700 43d-cut
+cut musescore/43i-MultiStaff-StaffChange-SingleVoice 290 640 43i-cut
