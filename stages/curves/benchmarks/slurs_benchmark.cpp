@@ -19,6 +19,7 @@
 #include "recognition/reading/arcs_lines.h"
 #include "recognition/reading/stave_bands.h"
 #include "stages/curves/slurs_ties_hairpins.h"
+#include "tools/benchmark_support/engine_stave_records.h"
 #include "tools/benchmark_support/one_bit_page.h"
 #include "tools/benchmark_support/ratio_reporter.h"
 
@@ -45,16 +46,9 @@ bool FindPageStaves(std::vector<StaveRecord>* staves) {
     const EngineStaffTable& table = Findstav_Table();
     for (int32_t i = 0; i < table.count; ++i) {
         const EngineStave& e = table.staves[i];
-        StaveRecord s{};
-        s.leftX = static_cast<int16_t>(e.left);
-        s.rightX = static_cast<int16_t>(e.right - 1);
-        s.topY = static_cast<int16_t>(e.lineY[0][e.left] / 1024);
-        s.bottomY = static_cast<int16_t>(e.lineY[e.lineCount - 1][e.left] / 1024);
-        s.rightY = static_cast<int16_t>(e.lineY[0][e.right - 1] / 1024);
-        s.lines = static_cast<int16_t>(e.lineCount);
+        StaveRecord s = StaveRecordFromEngine(e);
         s.valueB = static_cast<int16_t>(std::max(1, e.thickness / 1024));
         s.system = static_cast<int16_t>(e.group);
-        s.linkA = s.linkB = -1;
         staves->push_back(s);
     }
     return !staves->empty();

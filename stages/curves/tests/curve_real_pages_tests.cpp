@@ -18,6 +18,7 @@
 #include "recognition/reading/stave_bands.h"
 #include "shell/reading_settings.h"
 #include "stages/curves/slurs_ties_hairpins.h"
+#include "tools/benchmark_support/engine_stave_records.h"
 #include "tools/benchmark_support/one_bit_page.h"
 
 namespace {
@@ -59,18 +60,11 @@ protected:
         const EngineStaffTable& table = Findstav_Table();
         for (int32_t i = 0; i < table.count; ++i) {
             const EngineStave& e = table.staves[i];
-            StaveRecord s{};
-            s.leftX = static_cast<int16_t>(e.left);
-            s.rightX = static_cast<int16_t>(e.right - 1);
-            s.topY = static_cast<int16_t>(e.lineY[0][e.left] / 1024);
-            s.bottomY = static_cast<int16_t>(e.lineY[e.lineCount - 1][e.left] / 1024);
-            s.rightY = static_cast<int16_t>(e.lineY[0][e.right - 1] / 1024);
-            s.lines = static_cast<int16_t>(e.lineCount);
+            StaveRecord s = StaveRecordFromEngine(e);
             s.valueB = static_cast<int16_t>(std::max(1, e.thickness / 1024));
             s.system = static_cast<int16_t>(e.group);
             s.indexInSystem = static_cast<int16_t>(
                 i > 0 && found.staves.back().system == s.system ? found.staves.back().indexInSystem + 1 : 1);
-            s.linkA = s.linkB = -1;
             found.staves.push_back(s);
         }
         StaveBands_FromStaves(found.staves.data(), int32_t(found.staves.size()));

@@ -19,32 +19,13 @@
 #include "recognition/reading/ink_objects.h"
 #include "shell/reading_settings.h"
 #include "stages/tablature/chord_frames.h"
+#include "stages/tablature/tests/tablature_page_test.h"
+#include "tools/benchmark_support/engine_stave_records.h"
 #include "tools/benchmark_support/one_bit_page.h"
 
 namespace {
 
-class ChordFramesRealPageTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Roots_SetResources(std::string(TESSARELLE_SOURCE_DIR) + "/resources");
-        CharTemplates_Load();
-        ASSERT_TRUE(OutlineStepTable_Load());
-        savedStreams_ = MainPageBuffer.streamCount;
-        savedResolution_ = RecogPageImage.resolution;
-        RecogScale = RecognitionScaleSettings{};
-        ReadingSettings = ReadingSettingsRecord{};
-    }
-    void TearDown() override {
-        EngineFreeAll(true);
-        CharTemplates_Free();
-        Roots_SetResources("");
-        MainPageBuffer.streamCount = savedStreams_;
-        RecogPageImage.resolution = savedResolution_;
-        RecogScale = RecognitionScaleSettings{};
-    }
-    int32_t savedStreams_ = 0;
-    int32_t savedResolution_ = 0;
-};
+class ChordFramesRealPageTest : public TablaturePageTest {};
 
 TEST_F(ChordFramesRealPageTest, TheFramesOf71c) {
     const OneBitPage page =
@@ -56,16 +37,11 @@ TEST_F(ChordFramesRealPageTest, TheFramesOf71c) {
     const EngineStaffTable& table = Findstav_Table();
     ASSERT_EQ(table.count, 1);
     const EngineStave& e = table.staves[0];
-    StaveRecord s{};
-    s.leftX = static_cast<int16_t>(e.left);
-    s.rightX = static_cast<int16_t>(e.right - 1);
-    s.topY = static_cast<int16_t>(e.lineY[0][e.left] / 1024);
-    s.bottomY = static_cast<int16_t>(e.lineY[4][e.left] / 1024);
-    s.rightY = s.middleY = static_cast<int16_t>(e.lineY[0][e.right - 1] / 1024);
-    s.lines = 5;
+    ASSERT_EQ(e.lineCount, 5);
+    StaveRecord s = StaveRecordFromEngine(e);
+    s.middleY = s.rightY;
     s.valueB = 2;
     s.kind = kStaveOrdinary;
-    s.linkA = s.linkB = -1;
     RecogScale.HandwritingPass = true;
     RecogScale.handwriting = {page.width, page.height, 300};
     RecogPageImage.resolution = 300;

@@ -30,33 +30,13 @@
 #include "recognition/recog_state.h"
 #include "shell/reading_settings.h"
 #include "stages/tablature/tab_numbers.h"
+#include "stages/tablature/tests/tablature_page_test.h"
+#include "tools/benchmark_support/engine_stave_records.h"
 #include "tools/benchmark_support/one_bit_page.h"
 
 namespace {
 
-class TabNumbersRealPageTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Roots_SetResources(std::string(TESSARELLE_SOURCE_DIR) + "/resources");
-        CharTemplates_Load();
-        ASSERT_TRUE(OutlineStepTable_Load());
-        savedStreams_ = MainPageBuffer.streamCount;
-        savedResolution_ = RecogPageImage.resolution;
-        RecogScale = RecognitionScaleSettings{};
-        ReadingSettings = ReadingSettingsRecord{};
-    }
-    void TearDown() override {
-        EngineFreeAll(true);
-        CharTemplates_Free();
-        Roots_SetResources("");
-        MainPageBuffer.streamCount = savedStreams_;
-        RecogPageImage.resolution = savedResolution_;
-        RecogScale = RecognitionScaleSettings{};
-        RecogState = RecogStateRecord{};
-    }
-    int32_t savedStreams_ = 0;
-    int32_t savedResolution_ = 0;
-};
+class TabNumbersRealPageTest : public TablaturePageTest {};
 
 TEST_F(TabNumbersRealPageTest, TheFretsOf71e) {
     const OneBitPage page = ReadOneBitTiff(std::string(TESSARELLE_SOURCE_DIR) +
@@ -70,16 +50,10 @@ TEST_F(TabNumbersRealPageTest, TheFretsOf71e) {
     std::vector<StaveRecord> staves;
     for (int32_t i = 0; i < table.count; ++i) {
         const EngineStave& e = table.staves[i];
-        StaveRecord s{};
-        s.leftX = static_cast<int16_t>(e.left);
-        s.rightX = static_cast<int16_t>(e.right - 1);
-        s.topY = static_cast<int16_t>(e.lineY[0][e.left] / 1024);
-        s.bottomY = static_cast<int16_t>(e.lineY[e.lineCount - 1][e.left] / 1024);
-        s.rightY = s.middleY = static_cast<int16_t>(e.lineY[0][e.right - 1] / 1024);
-        s.lines = static_cast<int16_t>(e.lineCount);
+        StaveRecord s = StaveRecordFromEngine(e);
+        s.middleY = s.rightY;
         s.valueB = 2;
         s.kind = e.lineCount == 4 || e.lineCount == 6 ? kStaveTablature : kStaveOrdinary;
-        s.linkA = s.linkB = -1;
         staves.push_back(s);
     }
     RecogScale.HandwritingPass = true;
