@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-#include "engine/staves/column_slices.h"
+#include "foundation/column_slices.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/page_orientation.h"
 #include "recognition/page_pixels.h"

@@ -15,8 +15,8 @@
 #include "engine/line_fit.h"
 #include "engine/merger.h"
 #include "engine/staff_space_scale.h"
-#include "engine/staves/column_slices.h"
 #include "engine/staves/staff_finder_steps.h"
+#include "foundation/column_slices.h"
 
 struct CrossSection {
     int32_t lines;

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/staves/column_slices.h"
+#include "foundation/column_slices.h"
 #include "recognition/page_pixels.h"
 #include "recognition/page_skew.h"
 #include "recognition/tests/prep_test_support.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/engine_fatal.h"
-#include "engine/staves/column_slices.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "engine/staves/tests/staves_test_support.h"
 #include "engine/vertical_segments.h"
+#include "foundation/column_slices.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/staves/column_slices.h"
+#include "foundation/column_slices.h"
 
 #include <algorithm>
 #include <atomic>
