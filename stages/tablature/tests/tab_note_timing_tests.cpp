@@ -152,6 +152,19 @@ TEST_F(TabNoteTimingTest, SilenceBeforeTheFirstNumberAndDottedValues) {
     EXPECT_EQ(Rests(1), "69@100 68@200 ");
 }
 
+TEST_F(TabNoteTimingTest, UnderANormalStaveTheRestsAreLeftToThatStave) {
+    // The normal stave's notes stand between the numbers, not over them: the numbers are timed by the
+    // columns of both, and the silence after them gets no rest here, or the stave above could give this
+    // stave none in its other bars.
+    staves_[0].kind = kStaveOrdinary;
+    staves_[0].lines = 5;
+    Note(0, 300, 5), Note(0, 400, 5);
+    Note(1, 100), Note(1, 200), Note(1, 250);
+    Time(2);
+    EXPECT_EQ(Values(1), "5 4 4 ");
+    EXPECT_EQ(Rests(1), "");
+}
+
 TEST_F(TabNoteTimingTest, BarsThatPrintRhythmOrFitNoneStayAsTheyAre) {
     struct Case {
         const char* name;
