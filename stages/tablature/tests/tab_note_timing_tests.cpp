@@ -140,6 +140,16 @@ TEST_F(TabNoteTimingTest, ABarWithoutRhythmIsTimedByTheSystemsColumns) {
     }
 }
 
+TEST_F(TabNoteTimingTest, AFullSymbolArrayTakesNoMoreRests) {
+    ThreeGuitars();
+    while (symbolCount_ < kMaxSymbols) {
+        symbols_[symbolCount_++] = SymbolRecord{};  // kind 0 of stave 0, far left
+    }
+    Time(3);
+    EXPECT_EQ(symbolCount_, kMaxSymbols);
+    EXPECT_EQ(Values(2), "4 4 4 ") << "the values are still given";
+}
+
 TEST_F(TabNoteTimingTest, SilenceBeforeTheFirstNumberAndDottedValues) {
     // Columns of a crotchet, two quavers and two crotchets; the second stave is silent for three quavers
     // and then holds its first number for three more.
