@@ -496,8 +496,44 @@ void ReSolve(const PageLayout& p, BarTable& t, int32_t n, int32_t b, const Signa
     }
 }
 
+// Writes the signature hidden into the first placeholder of each stream's bar that has no signature of its
+// own; answers whether one was written.
+bool RestoreSignature(const PageLayout& p, int32_t n, int32_t b, const Signature& sig) {
+    bool written = false;
+    for (int s = 1; s < p.streams; ++s) {
+        const BarPlace* place = p.Bar(s, n, b);
+        if (place == nullptr) {
+            continue;
+        }
+        uint8_t* bytes = RecogStreamTable.base[s];
+        const int32_t used = RecogStreamTable.used[s];
+        for (int32_t pos = place->start; pos < place->end;) {
+            const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
+            if (length == 0) {
+                break;
+            }
+            uint8_t* item = bytes + pos;
+            if ((item[0] & 7) == kItemTimeSig) {
+                if ((item[1] & 0x80) != 0) {
+                    item[0] = static_cast<uint8_t>((sig.numerator << 3) | 3);
+                    item[1] = static_cast<uint8_t>(sig.code | 8);
+                    written = true;
+                }
+                break;
+            }
+            pos += length;
+        }
+    }
+    return written;
+}
+
 void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
     SignatureWalk walk;
+    // A pickup's hidden signature holds for the first bar alone. The bar after it normally brings the full
+    // signature back through its own placeholder; when that bar gives no signature (no stave could be
+    // solved, or it is the page's last bar), the pickup's length would stay in force and every later bar
+    // would be cut to it, its notes lost.
+    bool pickupInForce = false;
     const Signature atEnd = SignatureAt(ScoreSystemCount(), false, kStreamSlots);
     walk.last = walk.current = atEnd;
     walk.currentLength = atEnd.Ticks();
@@ -580,6 +616,10 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                     pos += length;
                 }
             }
+            if (!firstBar && pickupInForce && !hasLatest && RestoreSignature(p, n, b, walk.current)) {
+                latest = walk.current;
+                hasLatest = true;
+            }
             if (hasLatest) {
                 walk.last = latest;
                 walk.currentLength = latest.Ticks();
@@ -587,6 +627,8 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                     walk.current = latest;
                 }
             }
+            pickupInForce =
+                firstBar && hasLatest && walk.current.Known() && walk.currentLength != walk.current.Ticks();
             walk.changeState = std::max(walk.changeState - 1, 0);
         }
     }
