@@ -424,6 +424,16 @@ const BarTable* NextBar(const BarTables& bars, int32_t systems, int32_t n, int32
 // Fills the placeholder at pos of stream s's bar; answers whether a signature was written.
 bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firstBar, bool ownSignature,
                      SignatureWalk& walk, Signature* latest) {
+    // A bar whose length the staves do not agree on, after a bar given a hidden length of its own (a
+    // pickup), returns to the signature in force: else the pickup's length would rule every later bar
+    // until a bar of standard length came, and the readers would drop the notes past it.
+    if (t.style >= 0 && t.agreement < 0 && !ownSignature && walk.current.Known() &&
+        walk.currentLength != walk.current.Ticks()) {
+        item[0] = static_cast<uint8_t>((walk.current.numerator << 3) | 3);
+        item[1] = static_cast<uint8_t>(walk.current.code | 8);
+        *latest = walk.current;
+        return true;
+    }
     if (t.style < 0 || t.agreement < 0 || t.consensus == walk.currentLength) {
         return false;
     }

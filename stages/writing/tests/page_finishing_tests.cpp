@@ -171,6 +171,38 @@ TEST_F(PageFinishingTest, AFirstBarIsAPickupOnlyWhenNoStaveFillsIt) {
     }
 }
 
+TEST_F(PageFinishingTest, ABarOfNoStandardLengthAfterAPickupReturnsToTheSignature) {
+    // 4/4 printed; a pickup of three quavers, then a bar of five minims, whose length is no standard
+    // one, then a full bar. The pickup's hidden 3/8 rules its own bar only: the second bar's placeholder
+    // brings 4/4 back, hidden, so the readers do not cut that bar after three quavers' time.
+    AddSymbol(32 + 4, 380, 394, 4, 8);
+    AddSymbol(32 + 4, 380, 394, 8, 12);
+    int16_t x = 420;
+    const int kBars[3][2] = {{3, 4}, {5, 6}, {4, 5}};  // notes and value code of each bar
+    for (const auto& bar : kBars) {
+        for (int i = 0; i < bar[0]; ++i, x += 60) {
+            AddNote(x, 16, bar[1]);
+        }
+        AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+        x += 40;
+    }
+    ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+    ASSERT_TRUE(FinishPage());
+    const ByteList s = Stream(1);
+    // The signatures written, placeholders left unfilled (3, 0x80) aside.
+    std::vector<ByteList> signatures;
+    for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
+        const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+        ASSERT_GT(length, 0);
+        if ((s[static_cast<size_t>(pos)] & 7) == kItemTimeSig && s[static_cast<size_t>(pos) + 1] != 0x80) {
+            signatures.emplace_back(s.begin() + pos, s.begin() + pos + 2);
+        }
+        pos += length;
+    }
+    // The printed 4/4, the pickup's own length (3/8, hidden), then 4/4 again, hidden.
+    EXPECT_EQ(signatures, (std::vector<ByteList>{{0x23, 0x05}, {0x1B, 0x0C}, {0x23, 0x0D}}));
+}
+
 TEST_F(PageFinishingTest, APickupsLengthHoldsForTheFirstBarAlone) {
     // 4/4 printed, a one-crotchet pickup, then bars of a semibreve. The bar after the pickup brings the
     // printed signature back through its own placeholder. When that bar gives no length (a second voice
