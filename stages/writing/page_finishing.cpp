@@ -72,12 +72,16 @@ bool Counted(const uint8_t* item) {
     return !((item[0] & 7) == kItemBar && item[0] >= 0x80);
 }
 
+// The stream's systems and bars. The page's last bar, when the engraver drew no bar line after its notes
+// (the end of a piece that has none), is closed as by a plain bar line: it is a bar of the music, not the
+// stub that follows a system's last bar line.
 std::vector<SystemPlace> Layout(int slot) {
     std::vector<SystemPlace> systems;
     const uint8_t* bytes = RecogStreamTable.base[slot];
     const int32_t used = RecogStreamTable.used[slot];
     SystemPlace current;
     BarPlace bar;
+    bool events = false, lastBarEvents = false;
     for (int32_t pos = 0; bytes != nullptr && pos < used;) {
         const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
         if (length == 0) {
@@ -88,6 +92,8 @@ std::vector<SystemPlace> Layout(int slot) {
             bar.end = pos;
             if (item[0] == kEndOfSystem) {
                 bar.style = -1;
+                lastBarEvents = events;
+                events = false;
                 current.bars.push_back(bar);
                 systems.push_back(current);
                 current = SystemPlace{};
@@ -99,16 +105,21 @@ std::vector<SystemPlace> Layout(int slot) {
             }
             if (item[0] < 0x80) {
                 bar.style = item[0] >> 3;
+                events = false;
                 current.bars.push_back(bar);
                 bar = BarPlace{};
                 bar.start = pos;  // the opening bar line belongs to the next bar
                 bar.itemsBefore = current.items;
             }
         }
+        events = events || (item[0] & 7) == kItemChord || (item[0] & 7) == kItemRest;
         if (Counted(item)) {
             ++current.items;
         }
         pos += length;
+    }
+    if (!systems.empty() && !systems.back().bars.empty() && lastBarEvents) {
+        systems.back().bars.back().style = 0;
     }
     return systems;
 }

@@ -230,6 +230,30 @@ TEST_F(PageFinishingTest, AFirstBarIsAPickupOnlyWhenNoStaveFillsIt) {
     }
 }
 
+// A piece of one short bar, three crotchets under a printed 4/4: with a bar line after it or, as some
+// engravers end a piece, with none, the bar is a pickup of its own length and gets a hidden 3/4 rather
+// than a 4/4 that the export would pad with rests never printed.
+TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineIsABarToo) {
+    for (const bool barLine : {true, false}) {
+        ClearStreams();
+        arrays_.noteCount = arrays_.symbolCount = 0;
+        AddSymbol(32 + 4, 380, 394, 4, 8);
+        AddSymbol(32 + 4, 380, 394, 8, 12);
+        for (int i = 0; i < 3; ++i) {
+            AddNote(static_cast<int16_t>(420 + 60 * i), 16, 5);
+        }
+        if (barLine) {
+            AddSymbol(48, 900, 904, 4, 12);
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+        ASSERT_TRUE(FinishPage());
+        const ByteList s = Stream(1);
+        ASSERT_GE(s.size(), 11u);
+        EXPECT_EQ(ByteList(s.begin() + 9, s.begin() + 11), (ByteList{0x1B, 0x0D})) << "bar line " << barLine;
+        EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+    }
+}
+
 TEST_F(PageFinishingTest, ABarOfNoStandardLengthAfterAPickupReturnsToTheSignature) {
     // 4/4 printed; a pickup of three quavers, then a bar of five minims, whose length is no standard
     // one, then a full bar. The pickup's hidden 3/8 rules its own bar only: the second bar's placeholder
