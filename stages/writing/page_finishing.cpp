@@ -424,6 +424,16 @@ const BarTable* NextBar(const BarTables& bars, int32_t systems, int32_t n, int32
 // Fills the placeholder at pos of stream s's bar; answers whether a signature was written.
 bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firstBar, bool ownSignature,
                      SignatureWalk& walk, Signature* latest) {
+    // A bar whose length the staves do not agree on, after a bar given a hidden length of its own (a
+    // pickup), returns to the signature in force: else the pickup's length would rule every later bar
+    // until a bar of standard length came, and the readers would drop the notes past it.
+    if (t.style >= 0 && t.agreement < 0 && !ownSignature && walk.current.Known() &&
+        walk.currentLength != walk.current.Ticks()) {
+        item[0] = static_cast<uint8_t>((walk.current.numerator << 3) | 3);
+        item[1] = static_cast<uint8_t>(walk.current.code | 8);
+        *latest = walk.current;
+        return true;
+    }
     if (t.style < 0 || t.agreement < 0 || t.consensus == walk.currentLength) {
         return false;
     }
@@ -486,8 +496,44 @@ void ReSolve(const PageLayout& p, BarTable& t, int32_t n, int32_t b, const Signa
     }
 }
 
+// Writes the signature hidden into the first placeholder of each stream's bar that has no signature of its
+// own; answers whether one was written.
+bool RestoreSignature(const PageLayout& p, int32_t n, int32_t b, const Signature& sig) {
+    bool written = false;
+    for (int s = 1; s < p.streams; ++s) {
+        const BarPlace* place = p.Bar(s, n, b);
+        if (place == nullptr) {
+            continue;
+        }
+        uint8_t* bytes = RecogStreamTable.base[s];
+        const int32_t used = RecogStreamTable.used[s];
+        for (int32_t pos = place->start; pos < place->end;) {
+            const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
+            if (length == 0) {
+                break;
+            }
+            uint8_t* item = bytes + pos;
+            if ((item[0] & 7) == kItemTimeSig) {
+                if ((item[1] & 0x80) != 0) {
+                    item[0] = static_cast<uint8_t>((sig.numerator << 3) | 3);
+                    item[1] = static_cast<uint8_t>(sig.code | 8);
+                    written = true;
+                }
+                break;
+            }
+            pos += length;
+        }
+    }
+    return written;
+}
+
 void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
     SignatureWalk walk;
+    // A pickup's hidden signature holds for the first bar alone. The bar after it normally brings the full
+    // signature back through its own placeholder; when that bar gives no signature (no stave could be
+    // solved, or it is the page's last bar), the pickup's length would stay in force and every later bar
+    // would be cut to it, its notes lost.
+    bool pickupInForce = false;
     const Signature atEnd = SignatureAt(ScoreSystemCount(), false, kStreamSlots);
     walk.last = walk.current = atEnd;
     walk.currentLength = atEnd.Ticks();
@@ -570,6 +616,10 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                     pos += length;
                 }
             }
+            if (!firstBar && pickupInForce && !hasLatest && RestoreSignature(p, n, b, walk.current)) {
+                latest = walk.current;
+                hasLatest = true;
+            }
             if (hasLatest) {
                 walk.last = latest;
                 walk.currentLength = latest.Ticks();
@@ -577,6 +627,8 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                     walk.current = latest;
                 }
             }
+            pickupInForce =
+                firstBar && hasLatest && walk.current.Known() && walk.currentLength != walk.current.Ticks();
             walk.changeState = std::max(walk.changeState - 1, 0);
         }
     }

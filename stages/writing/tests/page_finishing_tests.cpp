@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "stages/symbol_arrays.h"
 #include "stages/writing/page_finishing.h"
@@ -167,6 +168,103 @@ TEST_F(PageFinishingTest, AFirstBarIsAPickupOnlyWhenNoStaveFillsIt) {
             pos += length;
         }
         EXPECT_EQ(chords, c.upperChords) << c.name;
+    }
+}
+
+TEST_F(PageFinishingTest, ABarOfNoStandardLengthAfterAPickupReturnsToTheSignature) {
+    // 4/4 printed; a pickup of three quavers, then a bar of five minims, whose length is no standard
+    // one, then a full bar. The pickup's hidden 3/8 rules its own bar only: the second bar's placeholder
+    // brings 4/4 back, hidden, so the readers do not cut that bar after three quavers' time.
+    AddSymbol(32 + 4, 380, 394, 4, 8);
+    AddSymbol(32 + 4, 380, 394, 8, 12);
+    int16_t x = 420;
+    const int kBars[3][2] = {{3, 4}, {5, 6}, {4, 5}};  // notes and value code of each bar
+    for (const auto& bar : kBars) {
+        for (int i = 0; i < bar[0]; ++i, x += 60) {
+            AddNote(x, 16, bar[1]);
+        }
+        AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+        x += 40;
+    }
+    ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+    ASSERT_TRUE(FinishPage());
+    const ByteList s = Stream(1);
+    // The signatures written, placeholders left unfilled (3, 0x80) aside.
+    std::vector<ByteList> signatures;
+    for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
+        const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+        ASSERT_GT(length, 0);
+        if ((s[static_cast<size_t>(pos)] & 7) == kItemTimeSig && s[static_cast<size_t>(pos) + 1] != 0x80) {
+            signatures.emplace_back(s.begin() + pos, s.begin() + pos + 2);
+        }
+        pos += length;
+    }
+    // The printed 4/4, the pickup's own length (3/8, hidden), then 4/4 again, hidden.
+    EXPECT_EQ(signatures, (std::vector<ByteList>{{0x23, 0x05}, {0x1B, 0x0C}, {0x23, 0x0D}}));
+}
+
+TEST_F(PageFinishingTest, APickupsLengthHoldsForTheFirstBarAlone) {
+    // 4/4 printed, a one-crotchet pickup, then bars of a semibreve. The bar after the pickup brings the
+    // printed signature back through its own placeholder. When that bar gives no length (a second voice
+    // enters late with no rest before it, which no stave can solve) and the bar after it is the page's
+    // last, the printed signature still comes back, hidden, and the last semibreve is not cut to the
+    // pickup's crotchet.
+    struct Case {
+        const char* name;
+        bool lateVoice;
+        int fullBars;
+    };
+    const Case cases[] = {
+        {"the last bar after the pickup", false, 1},
+        {"two bars after the pickup", false, 2},
+        {"a bar with no length, then the last", true, 2},
+    };
+    for (const Case& c : cases) {
+        ClearStreams();
+        arrays_.noteCount = arrays_.symbolCount = 0;
+        AddSymbol(32 + 4, 380, 394, 4, 8);
+        AddSymbol(32 + 4, 380, 394, 8, 12);
+        AddNote(420, 17, 5);
+        AddSymbol(48, 480, 484, 4, 12);
+        int16_t x = 520;
+        for (int bar = 0; bar < c.fullBars; ++bar, x += 300) {
+            AddNote(x, 17, 7);
+            if (c.lateVoice && bar == 0) {
+                NoteRecord& late = AddNote(static_cast<int16_t>(x + 120), 10, 5);
+                late.stemDown = 1;
+                late.stemRight = 0;
+                late.stemLength[kStemUpRight] = 0;
+                late.stemShape[kStemUpRight] = 0;
+                late.stemLength[kStemDownLeft] = 3;
+                late.stemShape[kStemDownLeft] = 12;
+            }
+            AddSymbol(48, static_cast<int16_t>(x + 260), static_cast<int16_t>(x + 264), 4, 12);
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false)) << c.name;
+        ASSERT_TRUE(FinishPage()) << c.name;
+        const ByteList s = Stream(1);
+        std::vector<ByteList> signatures;
+        int lastBarChords = 0, chordsInBar = 0;
+        for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
+            const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+            ASSERT_GT(length, 0) << c.name;
+            const uint8_t* item = s.data() + pos;
+            if ((item[0] & 7) == kItemTimeSig && (item[1] & 0x80) == 0) {
+                signatures.push_back(ByteList(item, item + 2));
+            }
+            if ((item[0] & 7) == kItemBar && item[0] < 0x80) {
+                lastBarChords = chordsInBar;
+                chordsInBar = 0;
+            }
+            chordsInBar += (item[0] & 7) == kItemChord ? 1 : 0;
+            pos += length;
+        }
+        // The printed 4/4, the pickup's hidden 1/4, the printed 4/4 again hidden.
+        ASSERT_GE(signatures.size(), 3u) << c.name;
+        EXPECT_EQ(signatures[0], (ByteList{0x23, 0x05})) << c.name;
+        EXPECT_EQ(signatures[1], (ByteList{0x0B, 0x0D})) << c.name;
+        EXPECT_EQ(signatures[2], (ByteList{0x23, 0x0D})) << c.name;
+        EXPECT_EQ(lastBarChords, 1) << c.name << ": the last bar's semibreve";
     }
 }
 
