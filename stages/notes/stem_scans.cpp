@@ -562,15 +562,23 @@ struct OtherSide {
 // run, on the other side, ink reaches clearly further than the bare stem does, in a band thicker than the
 // stub of a stave line that the line removal leaves at a stem, within `slant` rows of the run (a stroke
 // slants); and nowhere does ink go on through the stem as far as a beam would (a line running far out on
-// both sides, a stave line, is passed over).
+// both sides, a stave line, is passed over where it crosses the stroke; a run that is mostly such a line
+// is none).
 bool CrossesStem(const NotePageBits& page, const StemScan& scan, const OtherSide& other, int32_t first,
                  int32_t last, int32_t step, int32_t stemX, int32_t sideStep, const StrokeLimits& limits) {
     const int32_t dir = scan.down ? 1 : -1;
-    for (int32_t offset = first; offset <= last; offset += step) {
+    int32_t rows = 0, through = 0;
+    for (int32_t offset = first; offset <= last; offset += step, ++rows) {
         const int32_t row = scan.start + dir * offset;
-        if (other.At(row) >= limits.beamReach && ReachBeside(page, stemX, row, sideStep) < limits.beamReach) {
-            return false;
+        if (other.At(row) >= limits.beamReach) {
+            if (ReachBeside(page, stemX, row, sideStep) < limits.beamReach) {
+                return false;
+            }
+            ++through;
         }
+    }
+    if (2 * through >= rows) {
+        return false;  // the run is a line or a beam going on through the stem, not a stroke across it
     }
     const int32_t r0 = scan.start + dir * first;
     const int32_t r1 = scan.start + dir * last;
