@@ -578,10 +578,10 @@ bool RestoreSignature(const PageLayout& p, int32_t n, int32_t b, const Signature
 
 void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
     SignatureWalk walk;
-    // A pickup's hidden signature holds for the first bar alone. The bar after it normally brings the full
-    // signature back through its own placeholder; when that bar gives no signature (no stave could be
-    // solved, or it is the page's last bar), the pickup's length would stay in force and every later bar
-    // would be cut to it, its notes lost.
+    // A pickup's hidden signature holds for the first bar alone. The bar after it brings the full signature
+    // back through its own placeholder, by its agreed length or, without one, as the signature in force;
+    // when it writes none at all (its length is not taken, as when it differs from the next bar's), the
+    // pickup's length would stay in force and every later bar would be cut to it, its notes lost.
     bool pickupInForce = false;
     const Signature atEnd = SignatureAt(ScoreSystemCount(), false, kStreamSlots);
     walk.last = walk.current = atEnd;
