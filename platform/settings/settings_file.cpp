@@ -557,9 +557,20 @@ bool StoreAll(bool currentUser, const SettingsMap& changes) {
     bool stored = false;
     SettingsMap values;
     const std::string path = SettingsFile_Path(currentUser);
-    if (Load(path, &values) != LoadResult::kUnreadable) {
+    const LoadResult loaded = Load(path, &values);
+    if (loaded != LoadResult::kUnreadable) {
+        // A sound file that already holds every value is left as it is: the program writes its settings
+        // back at the end of every run, mostly unchanged, and a replacement costs two flushes to disc.
+        bool changed = loaded != LoadResult::kSound;
         for (const auto& [key, value] : changes) {
+            const auto found = values.find(key);
+            changed = changed || found == values.end() || found->second.kind != value.kind ||
+                      found->second.text != value.text;
             values[key] = value;
+        }
+        if (!changed) {
+            close(folderFd);
+            return true;
         }
         stored = ReplaceFile(path, Serialise(values));
         // The rename is durable only once the folder is on disc; the new file is in place either way.

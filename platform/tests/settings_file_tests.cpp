@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -256,6 +257,40 @@ TEST_F(SettingsFile, ABatchReadsEachFileOnce) {
 }
 
 // Hand-made damage of every kind the reader refuses, each after a sound value that must then not be read.
+TEST_F(SettingsFile, AWriteOfTheValuesAlreadyHeldLeavesTheFileAlone) {
+    const auto inode = [] {
+        struct stat st {};
+        EXPECT_EQ(stat(SettingsFile_Path(true).c_str(), &st), 0);
+        return st.st_ino;
+    };
+    ASSERT_TRUE(SettingsFile_Write(true, u"Keep.", Value(SettingKind::kText, u"kept")));
+    const auto first = inode();
+    // The same value again, alone or in a batch: the file is not replaced.
+    ASSERT_TRUE(SettingsFile_Write(true, u"Keep.", Value(SettingKind::kText, u"kept")));
+    {
+        const SettingsFile_Batch batch;
+        ASSERT_TRUE(SettingsFile_Write(true, u"Keep.", Value(SettingKind::kText, u"kept")));
+    }
+    EXPECT_EQ(inode(), first);
+    // A new key (even one of the empty text a missing key might be taken for), another kind or another text
+    // is stored.
+    const std::pair<const char16_t*, SettingValue> kChanges[] = {
+        {u"Empty.", Value(SettingKind::kText, u"")},
+        {u"Keep.", Value(SettingKind::kBytes, u"")},
+        {u"Keep.", Value(SettingKind::kText, u"other")},
+    };
+    for (const auto& [key, value] : kChanges) {
+        const auto before = inode();
+        ASSERT_TRUE(SettingsFile_Write(true, key, value));
+        EXPECT_NE(inode(), before) << testing::PrintToString(std::u16string(key));
+        SettingValue read;
+        ASSERT_TRUE(SettingsFile_Read(true, key, &read));
+        EXPECT_EQ(read.kind, value.kind);
+        EXPECT_EQ(read.text, value.text);
+    }
+    EXPECT_EQ(FolderEntries().size(), 1u);
+}
+
 TEST_F(SettingsFile, DamagedFilesReadAsEmptyAndTheNextWriteReplacesThem) {
     const std::string kSound = "tessarelle-settings 1\nT Keep.=kept\n";
     const std::string kCases[] = {
