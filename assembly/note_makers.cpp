@@ -380,6 +380,26 @@ bool HeadAlreadyMade(const NoteRecord* notes, int32_t entry, int32_t count, cons
     return false;
 }
 
+// The beam groups among a bar's chords of stave source that have a head drawn on stave: their other
+// chords stand for the beam's time on that stave.
+std::vector<int32_t> BeamsDrawnHere(const StaveRecord* staves, int32_t staveCount, int32_t source,
+                                    int32_t stave, const std::vector<ScoreChord>& chords) {
+    std::vector<int32_t> ids;
+    for (const ScoreChord& chord : chords) {
+        if (chord.beam.nofnodes < 2 || std::find(ids.begin(), ids.end(), chord.beam.id) != ids.end()) {
+            continue;
+        }
+        for (int32_t j = 0; j < std::clamp(chord.nnotes, 0, kChordNotes); ++j) {
+            const ScoreNote& note = chord.notes[j];
+            if (EngineNoteWanted(note) && DrawnStave(staves, staveCount, source, note) == stave) {
+                ids.push_back(chord.beam.id);
+                break;
+            }
+        }
+    }
+    return ids;
+}
+
 }  // namespace
 
 bool StaveItemsFromEngine(const StaveRecord* staves, int32_t staveInSystem, int32_t staveCount,
@@ -419,6 +439,8 @@ bool StaveItemsFromEngine(const StaveRecord* staves, int32_t staveInSystem, int3
             }
             std::vector<int32_t> order;
             ChordOrder(keys, &order);
+            const std::vector<int32_t> crossing =
+                own ? std::vector<int32_t>{} : BeamsDrawnHere(staves, staveCount, source, stave, chords);
             for (const int32_t ci : order) {
                 const ScoreChord& chord = chords[ci];
                 const int32_t noteTotal = std::clamp(chord.nnotes, 0, kChordNotes);
@@ -432,7 +454,12 @@ bool StaveItemsFromEngine(const StaveRecord* staves, int32_t staveInSystem, int3
                         headAway = headAway || !here;
                     }
                 }
-                bool placeholder = own && !headHere && headAway;
+                // A chord of another stave beamed with heads drawn here keeps the beam's voice whole on
+                // this stave too: without it the voice's heads here would close up in time.
+                const bool beamedAcross =
+                    !own && !headHere && headAway && chord.beam.nofnodes >= 2 &&
+                    std::find(crossing.begin(), crossing.end(), chord.beam.id) != crossing.end();
+                bool placeholder = (own && !headHere && headAway) || beamedAcross;
                 for (int32_t j = 0; j < noteTotal && *noteCount >= 0 && *noteCount <= kLastNoteIndex; ++j) {
                     const ScoreNote& note = chord.notes[j];
                     if (!EngineNoteWanted(note)) {
@@ -446,8 +473,9 @@ bool StaveItemsFromEngine(const StaveRecord* staves, int32_t staveInSystem, int3
                     if (EngineBoxIsEmpty(box)) {
                         continue;  // nowhere on the page: no head to make
                     }
-                    if (!own && HeadAlreadyMade(notes, entry, *noteCount, box,
-                                                EnginePosition(note, staves[stave].lines))) {
+                    if (!own && here &&
+                        HeadAlreadyMade(notes, entry, *noteCount, box,
+                                        EnginePosition(note, staves[stave].lines))) {
                         continue;
                     }
                     const int32_t index = *noteCount;

@@ -1,8 +1,9 @@
 // Note records of one stave from the engine's score description (printed pages) and from the notation
 // parser's results (handwritten staves), with the marks they carry: the records every later stage works
 // on. An engine head is made on the stave it is drawn on; a chord left without heads on its own stave
-// keeps its time there by a placeholder, which later becomes a hidden rest (the parser's heads stay on
-// their chord's stave and leave the placeholder on the neighbouring one).
+// keeps its time there by a placeholder, which later becomes a hidden rest, and so does each chord of a beam
+// on the stave where others of the beam's heads are drawn (the parser's heads stay on their chord's stave
+// and leave the placeholder on the neighbouring one).
 #pragma once
 
 #include <cstdint>

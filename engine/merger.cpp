@@ -13,6 +13,7 @@
 
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
+#include "foundation/column_slices.h"
 
 namespace {
 
@@ -192,13 +193,18 @@ struct Nearest {
     int32_t distance;
 };
 
-Nearest SearchNearest(int32_t a, MergerDistanceFn distance, MergerBoxFn box) {
+bool Live(int32_t cluster) {
+    return g_merger.nodes[cluster].last != nullptr;
+}
+
+// Reads the nodes and the point index, never the queue: the answer does not depend on the order in which
+// clusters search. candidates is room for kMergerCandidates entries.
+Nearest SearchNearest(int32_t a, MergerDistanceFn distance, MergerBoxFn box, int32_t* candidates) {
     const MergerBox b = box(&g_merger.nodes[a]);
-    const int found =
-        Grange_Query(&g_merger.index, b.x0, b.y0, b.x1, b.y1, g_merger.candidates, kMergerCandidates);
+    const int found = Grange_Query(&g_merger.index, b.x0, b.y0, b.x1, b.y1, candidates, kMergerCandidates);
     Nearest best{-1, INT32_MAX};
     for (int i = 0; i < found; ++i) {
-        const int32_t k = g_merger.candidates[i];
+        const int32_t k = candidates[i];
         if (k == a) {
             continue;
         }
@@ -213,6 +219,27 @@ Nearest SearchNearest(int32_t a, MergerDistanceFn distance, MergerBoxFn box) {
     return best;
 }
 
+Nearest SearchNearest(int32_t a, MergerDistanceFn distance, MergerBoxFn box) {
+    return SearchNearest(a, distance, box, g_merger.candidates);
+}
+
+// The nearest of every live cluster, in cluster order, the searches shared among the column threads; a
+// cluster that is not live answers none. As a search never reads the queue, each answer is the one the
+// queue's own loop would have found at that cluster's turn.
+std::vector<Nearest> SearchEveryNearest(MergerDistanceFn distance, MergerBoxFn box) {
+    constexpr int32_t kLeastSearchesPerSlice = 16;
+    std::vector<Nearest> found(size_t(g_merger.nodeCount), Nearest{-1, INT32_MAX});
+    ColumnSlices_Run(g_merger.nodeCount, kLeastSearchesPerSlice, [&](int, int32_t begin, int32_t end) {
+        std::vector<int32_t> candidates(static_cast<size_t>(kMergerCandidates));
+        for (int32_t i = begin; i < end; ++i) {
+            if (Live(i)) {
+                found[size_t(i)] = SearchNearest(i, distance, box, candidates.data());
+            }
+        }
+    });
+    return found;
+}
+
 void QueueWith(int32_t cluster, Nearest n) {
     Neighbour& e = g_merger.entries[cluster];
     e.nearest = n.cluster;
@@ -223,14 +250,18 @@ void QueueWith(int32_t cluster, Nearest n) {
     Push(cluster);
 }
 
-// Searches the cluster's nearest again and moves it in the queue.
-void Research(int32_t cluster, MergerDistanceFn distance, MergerBoxFn box) {
-    const Nearest n = SearchNearest(cluster, distance, box);
+// Gives the cluster its newly searched nearest and moves it in the queue.
+void TakeNearest(int32_t cluster, Nearest n) {
     g_merger.entries[cluster].nearest = n.cluster;
     if (n.cluster >= 0) {
         AppendReverse(n.cluster, cluster);
     }
     Requeue(cluster, n.distance);
+}
+
+// Searches the cluster's nearest again and moves it in the queue.
+void Research(int32_t cluster, MergerDistanceFn distance, MergerBoxFn box) {
+    TakeNearest(cluster, SearchNearest(cluster, distance, box));
 }
 
 // Zips the absorbed chain into the survivor's so that the whole chain stays in the order's order.
@@ -294,10 +325,6 @@ void AppendItem(void* item) {
     g_merger.items[g_merger.itemCount++] = item;
 }
 
-bool Live(int32_t cluster) {
-    return g_merger.nodes[cluster].last != nullptr;
-}
-
 // Takes a dropped cluster out of the point index and the queue, so that no search and no merge meets it
 // again. The clusters that had chosen it have no nearest until they search again (a merge next to them
 // or a refresh): a merge never reaches a cluster that is gone.
@@ -352,7 +379,10 @@ void* Merger_NewItem(int size) {
     return item;
 }
 
-void Merger_Build(MergerDistanceFn distance, MergerKeyFn key, MergerBoxFn box, int xCellHint, int yCellHint) {
+namespace {
+
+void BuildRun(MergerDistanceFn distance, MergerKeyFn key, MergerBoxFn box, int xCellHint, int yCellHint,
+              bool sharedSearch) {
     EngineCheckCallback(distance);
     EngineCheckCallback(key);
     EngineCheckCallback(box);
@@ -398,11 +428,26 @@ void Merger_Build(MergerDistanceFn distance, MergerKeyFn key, MergerBoxFn box, i
     g_merger.heapSize = 0;
     g_merger.heap[0] = n;
     g_merger.entries[n].distance = INT32_MIN;
+    if (sharedSearch) {
+        const std::vector<Nearest> nearest = SearchEveryNearest(distance, box);
+        for (int32_t i = 0; i < n; ++i) {
+            if (Live(i)) {
+                QueueWith(i, nearest[size_t(i)]);
+            }
+        }
+        return;
+    }
     for (int32_t i = 0; i < n; ++i) {
         if (Live(i)) {
             QueueWith(i, SearchNearest(i, distance, box));
         }
     }
+}
+
+}  // namespace
+
+void Merger_Build(MergerDistanceFn distance, MergerKeyFn key, MergerBoxFn box, int xCellHint, int yCellHint) {
+    BuildRun(distance, key, box, xCellHint, yCellHint, false);
 }
 
 int32_t Merger_Merge(MergerDistanceFn distance, MergerMergeFn merge, MergerBoxFn box, MergerOrderFn order,
@@ -467,17 +512,46 @@ int32_t Merger_Cluster(MergerDistanceFn distance, MergerMergeFn merge, MergerKey
     return Merger_Merge(distance, merge, box, order, threshold);
 }
 
-void Merger_RefreshNearest(MergerDistanceFn distance, MergerBoxFn box) {
+int32_t Merger_ClusterInSlices(MergerDistanceFn distance, MergerMergeFn merge, MergerKeyFn key,
+                               MergerBoxFn box, MergerOrderFn order, int xCellHint, int yCellHint,
+                               int32_t threshold) {
+    BuildRun(distance, key, box, xCellHint, yCellHint, true);
+    return Merger_Merge(distance, merge, box, order, threshold);
+}
+
+namespace {
+
+void Refresh(MergerDistanceFn distance, MergerBoxFn box, bool sharedSearch) {
     EngineCheckCallback(distance);
     EngineCheckCallback(box);
     if (g_merger.entries == nullptr) {
         EngineStop(kEngineTagFatal);
+    }
+    if (sharedSearch) {
+        // A refresh changes the queue and the reverse lists only, which no search reads.
+        const std::vector<Nearest> nearest = SearchEveryNearest(distance, box);
+        for (int32_t i = 0; i < g_merger.nodeCount; ++i) {
+            if (Live(i)) {
+                TakeNearest(i, nearest[size_t(i)]);
+            }
+        }
+        return;
     }
     for (int32_t i = 0; i < g_merger.nodeCount; ++i) {
         if (Live(i)) {
             Research(i, distance, box);
         }
     }
+}
+
+}  // namespace
+
+void Merger_RefreshNearest(MergerDistanceFn distance, MergerBoxFn box) {
+    Refresh(distance, box, false);
+}
+
+void Merger_RefreshNearestInSlices(MergerDistanceFn distance, MergerBoxFn box) {
+    Refresh(distance, box, true);
 }
 
 int Merger_ForEach(MergerActionFn action) {

@@ -37,6 +37,7 @@ void SayWaiting() {
 class SettingsForTheRun {
 public:
     SettingsForTheRun() {
+        const SettingsFile_Batch oneRead;  // the file is read once for the two groups' values
         ReadGeneralSettings();
         ReadGlobalSettings();
     }

@@ -339,12 +339,25 @@ JointResult Joints_DotNotehead(int dot, int head) {
     return cost <= kJointRefused ? WithCost(kLabelMiddle, kLabelMiddle, cost) : kJointNone;
 }
 
+namespace {
+
+// A rest of two hooks or more stands three to four spaces tall and its dot is set in the space of its top
+// hook, so its middle lies a space or more below the dot; the dot is measured from half a space under
+// its top instead. The shorter rests keep their middle.
+int32_t RestDotRow(int rest, const JointBox& r) {
+    const int32_t code = Fixsym_Type(rest);
+    const int32_t plain = code >= 700 ? 40 + code % 10 : code;
+    return plain >= 45 && plain <= 47 ? std::min(CentreRow(r), r.top + Sp(50)) : CentreRow(r);
+}
+
+}  // namespace
+
 JointResult Joints_DotRest(int dot, int rest) {
     const JointBox d = SymbolBox(dot), r = SymbolBox(rest);
     if (d.right < r.right) {
         return kJointNone;
     }
-    const int32_t cost = Joints_Window(Sp(75), CentreRow(d) - CentreRow(r), d.left - r.right, Sp(100));
+    const int32_t cost = Joints_Window(Sp(75), CentreRow(d) - RestDotRow(rest, r), d.left - r.right, Sp(100));
     return cost <= kJointRefused ? WithCost(kLabelMiddle, kLabelMiddle, cost) : kJointNone;
 }
 

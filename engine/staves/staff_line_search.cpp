@@ -3,10 +3,12 @@
 // then each column is cut into runs, sets of n equally spaced runs (cross-sections) are chained column to
 // column, chains are joined across gaps (stems, notes, bar lines cut them) and the long ones become staves.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +63,46 @@ struct ColumnWork {
     int32_t spacingCounts[kSpacingBins] = {};
 };
 
+// Junction costs measured so far, by the two pieces' places in the chain pair table. The gap joining's
+// searches for every chain's nearest run on several threads at once, so the memo is cut into shards,
+// each behind a lock of its own; a cost two threads measure at once is the same, whichever is kept.
+class JunctionMemo {
+public:
+    bool Find(uint64_t key, int64_t* cost) {
+        Shard& shard = ShardOf(key);
+        const std::lock_guard<std::mutex> guard(shard.lock);
+        const auto known = shard.costs.find(key);
+        if (known == shard.costs.end()) {
+            return false;
+        }
+        *cost = known->second;
+        return true;
+    }
+    void Keep(uint64_t key, int64_t cost) {
+        Shard& shard = ShardOf(key);
+        const std::lock_guard<std::mutex> guard(shard.lock);
+        shard.costs.emplace(key, cost);
+    }
+    // Empties the memo and gives its memory back.
+    void Clear() {
+        for (Shard& shard : shards_) {
+            const std::lock_guard<std::mutex> guard(shard.lock);
+            shard.costs = {};
+        }
+    }
+
+private:
+    static constexpr int kShardBits = 6;
+    struct Shard {
+        std::mutex lock;
+        std::unordered_map<uint64_t, int64_t> costs;
+    };
+    Shard& ShardOf(uint64_t key) {
+        return shards_[size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kShardBits))];
+    }
+    std::array<Shard, size_t{1} << kShardBits> shards_;
+};
+
 struct SearchState {
     // Chains of vertical runs of the line estimate.
     std::vector<const VertSeg*> runs;
@@ -72,8 +114,7 @@ struct SearchState {
     // One for each slice of the column search, kept from family to family.
     std::vector<ColumnWork> works = std::vector<ColumnWork>(kColumnThreadsMost);
     double windowSpacings = 8.0;  // the gap joining's window length in spacings
-    // Junction costs measured so far, by the two pieces' places in the chain pair table.
-    std::unordered_map<uint64_t, int64_t> junctions;
+    JunctionMemo junctions;
 };
 SearchState g_search;
 
@@ -714,12 +755,12 @@ int64_t JunctionCost(const ChainPair& p, const ChainPair& q) {
         return MeasureJunction(p, q);
     }
     const uint64_t key = uint64_t(i) << 32 | uint64_t(j);
-    const auto known = g_search.junctions.find(key);
-    if (known != g_search.junctions.end()) {
-        return known->second;
+    int64_t cost = 0;
+    if (g_search.junctions.Find(key, &cost)) {
+        return cost;
     }
-    const int64_t cost = MeasureJunction(p, q);
-    g_search.junctions.emplace(key, cost);
+    cost = MeasureJunction(p, q);
+    g_search.junctions.Keep(key, cost);
     return cost;
 }
 
@@ -1067,7 +1108,9 @@ void Findstav_FindFamily(int n) {
         for (CrossSection& c : g_search.sections) {
             Merger_AddItem(&c);
         }
-        Merger_Cluster(SectionJoinCost, NoMerge, SectionKey, SectionWindow, nullptr, 4, 32, kChainJoinLimit);
+        // The chaining costs only read the cross-sections.
+        Merger_ClusterInSlices(SectionJoinCost, NoMerge, SectionKey, SectionWindow, nullptr, 4, 32,
+                               kChainJoinLimit);
         if (!Heap_AllocZeroOf(table.chainPairs, int64_t(Merger_Count() + 1) * int64_t{sizeof(ChainPair)})) {
             EngineStop(kEngineTagNoMemory);
         }
@@ -1084,14 +1127,16 @@ void Findstav_FindFamily(int n) {
     for (int i = 0; i < table.chainPairCount; ++i) {
         Merger_AddItem(&table.chainPairs[i]);
     }
-    g_search.junctions.clear();
+    g_search.junctions.Clear();
     g_search.windowSpacings = 8.0;
-    Merger_Cluster(GapJoinCost, NoMerge, PairKey, PairWindow, PairOrder, 32, 8, kGapJoinLimit);
+    // The joining costs read the pieces and the page, and guard their memo: the searches of every
+    // chain's nearest share the column threads.
+    Merger_ClusterInSlices(GapJoinCost, NoMerge, PairKey, PairWindow, PairOrder, 32, 8, kGapJoinLimit);
     g_search.windowSpacings = 48.0;
-    Merger_RefreshNearest(GapJoinCost, PairWindow);
+    Merger_RefreshNearestInSlices(GapJoinCost, PairWindow);
     Merger_Merge(GapJoinCost, NoMerge, PairWindow, PairOrder, kWideGapJoinLimit);
     Merger_Filter(LongEnough);
-    g_search.junctions = {};
+    g_search.junctions.Clear();
 }
 
 void Findstav_BuildFamily(int n) {

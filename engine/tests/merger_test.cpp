@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/tests/engine_test_support.h"
+#include "foundation/column_slices.h"
 
 namespace {
 
@@ -196,6 +197,66 @@ TEST_F(MergerTest, DroppedClustersAreNeverFoundAgain) {
             EXPECT_EQ(Clusters(), (std::vector<std::vector<int>>{{0}, {7}}));
         }
         Merger_FreeAll();
+    }
+}
+
+// The searches of every cluster's nearest shared among threads give the clustering of the one-thread
+// queue: the same chains in the same order and the same smallest distance left, through a first
+// clustering, a refresh with wider windows and a second merge. Many equal distances make the queue's
+// order matter.
+TEST_F(MergerTest, SharedSearchesClusterAsOneThreadDoes) {
+    std::vector<Item> items;
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % range);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        items.push_back({next(6000), 1 + next(6), 0});
+    }
+    struct Outcome {
+        std::vector<std::vector<int>> first;
+        int32_t firstLeft = 0;
+        std::vector<std::vector<int>> second;
+        int32_t secondLeft = 0;
+    };
+    const auto cluster = [&](bool shared, int threads) {
+        ColumnSlices_SetThreads(threads);
+        Outcome out;
+        Merger_Begin();
+        for (Item& i : items) {
+            Merger_AddItem(&i);
+        }
+        out.firstLeft =
+            shared ? Merger_ClusterInSlices(LineDistance, KeepSurvivor, LineKey, LineBox, nullptr, 32, 32, 2)
+                   : Merger_Cluster(LineDistance, KeepSurvivor, LineKey, LineBox, nullptr, 32, 32, 2);
+        out.first = Clusters();
+        for (Item& i : items) {
+            i.reach += 10;
+        }
+        if (shared) {
+            Merger_RefreshNearestInSlices(LineDistance, LineBox);
+        } else {
+            Merger_RefreshNearest(LineDistance, LineBox);
+        }
+        out.secondLeft = Merger_Merge(LineDistance, KeepSurvivor, LineBox, nullptr, 9);
+        out.second = Clusters();
+        for (Item& i : items) {
+            i.reach -= 10;
+        }
+        Merger_FreeAll();
+        ColumnSlices_SetThreads(0);
+        return out;
+    };
+    const Outcome serial = cluster(false, 1);
+    ASSERT_GT(serial.first.size(), serial.second.size());  // both merges joined clusters
+    ASSERT_LT(serial.first.size(), items.size());
+    for (const int threads : {1, 3, 8}) {
+        const Outcome shared = cluster(true, threads);
+        EXPECT_EQ(shared.first, serial.first) << threads << " threads";
+        EXPECT_EQ(shared.firstLeft, serial.firstLeft) << threads << " threads";
+        EXPECT_EQ(shared.second, serial.second) << threads << " threads";
+        EXPECT_EQ(shared.secondLeft, serial.secondLeft) << threads << " threads";
     }
 }
 

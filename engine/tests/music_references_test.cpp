@@ -157,7 +157,10 @@ TEST(MusicReferenceProfiles, FloorSmoothAndGaussian) {
     EXPECT_LT(smooth[39], 1000);
     EXPECT_LT(smooth[0], smooth[5]);
 
-    EXPECT_ENGINE_STOP(Muslref_AddGaussian(v.data(), 5, 2, 100, 10), kEngineTagBadArgument);
+    // The table is built once a process: before that, a bump is refused. Another test in the same process
+    // may have built it already, so the refusal is only asked for while the table is still empty.
+    if (Muslref_GaussianEntry(0) == 0)
+        EXPECT_ENGINE_STOP(Muslref_AddGaussian(v.data(), 5, 2, 100, 10), kEngineTagBadArgument);
     EXPECT_EQ(Muslref_InitGaussian(), 0);
     EXPECT_EQ(Muslref_GaussianEntry(0), 255);
     EXPECT_EQ(Muslref_GaussianEntry(256), 155);  // e^(-1/2) x 255

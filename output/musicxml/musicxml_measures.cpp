@@ -48,22 +48,21 @@ void HandleClef(CMXMLWriter& w, const ScoreItem* item) {
     Check(code <= kClefCodeMax);
     const ClefForm& form = kClefs[code];
     const int octave = kOctaveChanges[item[1] & 7];
-    const bool same = w.clefSeen && std::string(form.sign) == w.clefSign && form.line == w.clefLine;
-    if (same && !w.clefForced) {
-        return;
-    }
+    // The octave counts as much as the sign and the line: treble and treble an octave down put the same
+    // stave position an octave apart, so a change between them is a change of clef.
     const bool differs = !w.clefSeen || std::string(form.sign) != w.clefSign || form.line != w.clefLine ||
                          octave != w.clefOctave;
+    if (!differs && !w.clefForced) {
+        return;
+    }
     w.clefSeen = true;
     w.clefSign = form.sign;
     w.clefLine = form.line;
     w.clefOctave = octave;
     w.clefCode = code;
-    if (differs || w.clefForced) {
-        w.clefChanged = true;
-        OpenAttributes(w);
-        w.clefForced = false;
-    }
+    w.clefChanged = true;
+    OpenAttributes(w);
+    w.clefForced = false;
 }
 
 void HandleKey(CMXMLWriter& w, const ScoreItem* item) {

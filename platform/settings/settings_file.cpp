@@ -51,14 +51,23 @@ enum class LoadResult { kSound, kMissing, kDamaged, kUnreadable };
 std::mutex g_fileLock;
 
 // The writes held by the open batches of this thread, by scope (current user first); depth 0 is none open.
+// Reads in a batch come from one load of each scope's file, made at the batch's first read of it: the
+// program reads its settings groups value by value, over a hundred reads that each opened and parsed the
+// whole file.
 struct HeldWrites {
     int depth = 0;
     SettingsMap values[2];
+    bool loaded[2] = {false, false};
+    SettingsMap read[2];
 };
 thread_local HeldWrites t_held;
 
 SettingsMap& HeldFor(bool currentUser) {
     return t_held.values[currentUser ? 0 : 1];
+}
+
+int ScopeIndex(bool currentUser) {
+    return currentUser ? 0 : 1;
 }
 
 std::string FolderPath() {
@@ -499,25 +508,33 @@ std::string SettingsFile_Path(bool currentUser) {
 }
 
 bool SettingsFile_Read(bool currentUser, const std::u16string& key, SettingValue* value) {
+    const auto lookUp = [&](const SettingsMap& values) {
+        const auto found = values.find(key);
+        if (found == values.end()) {
+            return false;
+        }
+        *value = found->second;
+        return true;
+    };
     if (t_held.depth > 0) {
-        const SettingsMap& held = HeldFor(currentUser);
-        const auto found = held.find(key);
-        if (found != held.end()) {
-            *value = found->second;
+        if (lookUp(HeldFor(currentUser))) {
             return true;
         }
+        const int scope = ScopeIndex(currentUser);
+        if (!t_held.loaded[scope]) {
+            std::lock_guard<std::mutex> guard(g_fileLock);
+            // A missing, damaged or unreadable file leaves the map empty: it holds no values.
+            Load(SettingsFile_Path(currentUser), &t_held.read[scope]);
+            t_held.loaded[scope] = true;
+        }
+        return lookUp(t_held.read[scope]);
     }
     std::lock_guard<std::mutex> guard(g_fileLock);
     SettingsMap values;
     if (Load(SettingsFile_Path(currentUser), &values) != LoadResult::kSound) {
         return false;
     }
-    const auto found = values.find(key);
-    if (found == values.end()) {
-        return false;
-    }
-    *value = found->second;
-    return true;
+    return lookUp(values);
 }
 
 namespace {
@@ -574,6 +591,10 @@ SettingsFile_Batch::SettingsFile_Batch() {
 SettingsFile_Batch::~SettingsFile_Batch() {
     if (--t_held.depth > 0) {
         return;
+    }
+    for (int scope = 0; scope < 2; ++scope) {
+        t_held.loaded[scope] = false;
+        t_held.read[scope].clear();
     }
     for (const bool currentUser : {true, false}) {
         SettingsMap& held = HeldFor(currentUser);

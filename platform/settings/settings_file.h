@@ -1,6 +1,6 @@
 // The settings files behind the settings store: one file per scope (the current user, any user) under
-// $XDG_CONFIG_HOME/quorvalen/, each value kept with its kind and read afresh from the file on every call,
-// so that a value written by one process is what the next one reads.
+// $XDG_CONFIG_HOME/quorvalen/, each value kept with its kind and read afresh from the file on every call
+// outside a batch, so that a value written by one process is what the next one reads.
 #pragma once
 
 #include <string>
@@ -26,8 +26,10 @@ bool SettingsFile_Read(bool currentUser, const std::u16string& key, SettingValue
 // is not canonical decimal, bytes that are not upper-case hexadecimal pairs, a 0 unit) is refused.
 bool SettingsFile_Write(bool currentUser, const std::u16string& key, const SettingValue& value);
 
-// While a batch is open on a thread, that thread's writes are held and its reads see them; when the last
-// open batch ends, each file is read, changed and replaced once with all of them. The program writes
+// While a batch is open on a thread, that thread's writes are held and its reads see them; its other reads
+// come from one load of each file, made at the batch's first read of that file (a change another process
+// makes meanwhile is seen after the batch). When the last open batch ends, each file is read, changed and
+// replaced once with all of the held writes. The program writes
 // its settings groups back at the end of every run, over a hundred values: one replacement (and one
 // flush to disc) instead of one per value. A write held in a batch answers true once its value is
 // storable; whether the file could be replaced is not reported, as the store reports no failed write.

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/roots/roots.h"
@@ -220,6 +221,38 @@ TEST_F(SettingsFile, ABatchHoldsItsWritesUntilTheLastOneEnds) {
     for (const std::string& name : FolderEntries()) {
         EXPECT_EQ(name.find(".settings."), std::string::npos) << name;  // no temporary file left
     }
+}
+
+// Reads in a batch come from one load of the file: a change made meanwhile (here by another thread, which
+// has no batch open) is seen once the batch has ended, while this thread's own held writes are seen at once.
+TEST_F(SettingsFile, ABatchReadsEachFileOnce) {
+    ASSERT_TRUE(SettingsFile_Write(true, u"Kept.", Value(SettingKind::kText, u"first")));
+    const auto readText = [](bool currentUser, const char16_t* key) {
+        SettingValue value;
+        return SettingsFile_Read(currentUser, key, &value) ? value.text : u"(none)";
+    };
+    {
+        const SettingsFile_Batch batch;
+        EXPECT_TRUE(readText(true, u"Kept.") == u"first");
+        EXPECT_TRUE(readText(false, u"Other.") == u"(none)");  // a missing file holds nothing
+        std::thread([] {
+            EXPECT_TRUE(SettingsFile_Write(true, u"Kept.", Value(SettingKind::kText, u"second")));
+            EXPECT_TRUE(SettingsFile_Write(true, u"New.", Value(SettingKind::kText, u"added")));
+            EXPECT_TRUE(SettingsFile_Write(false, u"Other.", Value(SettingKind::kText, u"there")));
+        }).join();
+        EXPECT_TRUE(readText(true, u"Kept.") == u"first");
+        EXPECT_TRUE(readText(true, u"New.") == u"(none)");
+        EXPECT_TRUE(readText(false, u"Other.") == u"(none)");
+        EXPECT_TRUE(SettingsFile_Write(true, u"Own.", Value(SettingKind::kText, u"held")));
+        EXPECT_TRUE(readText(true, u"Own.") == u"held");
+    }
+    EXPECT_TRUE(readText(true, u"Kept.") == u"second");
+    EXPECT_TRUE(readText(true, u"New.") == u"added");
+    EXPECT_TRUE(readText(false, u"Other.") == u"there");
+    EXPECT_TRUE(readText(true, u"Own.") == u"held");
+    // A batch opened later loads the file afresh.
+    const SettingsFile_Batch later;
+    EXPECT_TRUE(readText(true, u"Kept.") == u"second");
 }
 
 // Hand-made damage of every kind the reader refuses, each after a sound value that must then not be read.

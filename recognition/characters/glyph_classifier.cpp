@@ -26,13 +26,15 @@ struct ScanLine {
     bool highClosed;
 };
 
-// What the scans found of one stroke.
+// What the scans found of one stroke. No member initialisers: the cache below is static storage, zeroed
+// without code, where initialisers made the program fill its 260 KB at every start; a measure's fields
+// are set before they are read.
 struct Measure {
-    bool found = false;
-    int32_t startX = 0;  // the start point, where the extents fall back to without recorded lines
-    int32_t startY = 0;
-    int32_t rowCount = 0;
-    int32_t columnCount = 0;
+    bool found;
+    int32_t startX;  // the start point, where the extents fall back to without recorded lines
+    int32_t startY;
+    int32_t rowCount;
+    int32_t columnCount;
     ScanLine rows[kMaxLines];
     ScanLine columns[kMaxLines];
 };

@@ -4,6 +4,7 @@
 
 #include "assembly/pagetexts/group_texts.h"
 #include "assembly/pagetexts/stave_name_slots.h"
+#include "assembly/stave_group_lookups.h"
 #include "assembly/texts/engine_words.h"
 #include "assembly/texts/expression_texts.h"
 #include "documents/page_buffer.h"
@@ -31,6 +32,7 @@
 #include "stages/keys/key_signatures.h"
 #include "stages/symbols/big_symbols.h"
 #include "stages/tablature/chord_frames.h"
+#include "stages/tablature/tab_note_timing.h"
 #include "stages/tablature/tab_numbers.h"
 #include "stages/values/note_values.h"
 #include "stages/writing/page_finishing.h"
@@ -131,7 +133,12 @@ bool GuitarFrames(StaveGroupContext* g) {
 }
 
 bool TabNotes(StaveGroupContext* g) {
-    FixTabStaveNotes(g->staves, *g->staveCount, g->arrays->notes, g->arrays->noteCount, g->first);
+    PageArrays& a = *g->arrays;
+    FixTabStaveNotes(g->staves, *g->staveCount, a.notes, a.noteCount, g->first);
+    int32_t numerator = -1, denominatorCode = -1;
+    StaveGroup_TimeSignatureInForce(StaveStreamCount(), &numerator, &denominatorCode);
+    TimeTabNotesBySpacing(g->staves, *g->staveCount, a.notes, a.noteCount, a.symbols, &a.symbolCount,
+                          g->first, numerator, denominatorCode);
     return true;
 }
 

@@ -113,6 +113,7 @@ struct NoteSearch {
     int32_t U, V, gr, t;
     double g, h;
     const TemplateBlock* block;
+    const AppendageWords* words;
 };
 
 // The search mode that scores only the accidentals that can open a compound one.
@@ -457,11 +458,15 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
     RecognitionDisplay_OutlinePageBox(sx - s.U, y0, end, y1, kDisplayHighlightColour);
     int32_t counter = 1;
     for (int32_t x = sx - s.U; x <= end - s.gr;) {
-        int32_t left = 0, right = 0;
+        int32_t left = 0, right = 0, top = 0, bottom = 0;
         const int32_t xr = x + s.gr - s.U;
-        if (!DotFinder(s.page, x, y0, xr, y1, maxWidth, maxHeight, &left, &right) ||
+        if (!DotFinder(s.page, x, y0, xr, y1, maxWidth, maxHeight, &left, &right, &top, &bottom) ||
             AppendageTaken(left, right, y0, y1, s.notes, s.count, s.symbols, s.symbolCount, n.staveInGroup,
-                           s.staves, s.staveCount, s.stave, n.position)) {
+                           s.staves, s.staveCount, s.stave, n.position) ||
+            DotInWord(*s.words, left, right, top, bottom,
+                      Stave_YOfStep(s.staves, s.staveCount, s.stave, left, 11),
+                      Stave_YOfStep(s.staves, s.staveCount, s.stave, left, 9 + 2 * st.lines), s.g, s.notes,
+                      Count(s.count))) {
             x += s.V;
             continue;
         }
@@ -631,7 +636,12 @@ int32_t ChordNeighbourRight(const NoteRecord* notes, const int32_t* count, int32
 }
 
 bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxWidth,
-               int32_t maxHeight, int32_t* left, int32_t* right) {
+               int32_t maxHeight, int32_t* left, int32_t* right, int32_t* top, int32_t* bottom) {
+    int32_t ownTop = 0, ownBottom = 0;
+    top = top != nullptr ? top : &ownTop;
+    bottom = bottom != nullptr ? bottom : &ownBottom;
+    *top = y1;
+    *bottom = y0;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, page.width - 1);
@@ -644,12 +654,15 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
     const int64_t rowBytes = 4 * int64_t(page.rowWords + 1);
     const int32_t U = std::max(ScaleUnit(), 1);
     int phase = 1;
-    int32_t n = 0, r = 0, extentL = 65536, extentR = 0, prevL = 0, prevR = -1, blobs = 0;
+    int32_t n = 0, r = 0, extentL = 65536, extentR = 0, prevL = 0, prevR = -1, blobs = 0, blobTop = y0;
     bool spaceAbove = false, spaceBelow = false, contact = true;
     auto resetBlob = [&]() { n = 0, r = 0, extentL = 65536, extentR = 0; };
-    auto found = [&]() {
+    // The blob ends on the row above y.
+    auto found = [&](int32_t y) {
         *left = std::min(*left, extentL);
         *right = std::max(*right, extentR);
+        *top = std::min(*top, blobTop);
+        *bottom = std::max(*bottom, y - 1);
         ++blobs;
     };
     for (int32_t y = y0; y <= y1; ++y) {
@@ -674,7 +687,7 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
                 spaceAbove = true;
             }
             if (n >= U) {
-                found();
+                found(y);
             }
             if (blobs > 0) {
                 spaceBelow = true;
@@ -688,11 +701,15 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
             if (n > 0 && !(firstInk <= prevR && prevL <= lastInk)) {
                 resetBlob();
             }
+            if (extentL > extentR) {
+                blobTop = y;
+            }
             extentL = std::min(extentL, firstInk);
             extentR = std::max(extentR, lastInk);
             if (extentR - extentL > maxWidth) {
                 n = 0;
                 extentL = firstInk, extentR = lastInk;
+                blobTop = y;
             }
             n = r >= maxHeight ? 0 : n + 1;
             if (phase == 0) {
@@ -705,6 +722,7 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
         }
         if (y < (y0 + y1) / 2) {
             *left = x1, *right = x0;
+            *top = y1, *bottom = y0;
             blobs = 0;
             contact = true;
             spaceBelow = false;
@@ -717,11 +735,70 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
             phase = 3;
         }
         if (!leftClear && !rightClear && n >= U) {
-            found();
+            found(y);
         }
         resetBlob();
     }
     return blobs > 0 && spaceAbove && spaceBelow && !contact;
+}
+
+namespace {
+
+// A word of two or more characters with a letter among them, at least half a stave space tall (a lone
+// hyphen or a mark read as a character is no word), clear of the stave's lines and holding no live head
+// whole (music the text reading took for letters), that holds the middle of the dot's box in the upper
+// half of its letters, where the dots of i and j stand.
+struct WordTest {
+    int32_t x, y, staveTop, staveBottom;
+    double gap;
+    const NoteRecord* notes;
+    int32_t noteCount;
+
+    template <typename Text>
+    bool Holds(const Text& t, int32_t units) const {
+        // A letter's dot stands above the middle of the letters; lower down it is a full stop.
+        const int32_t base = t.baseline > t.top && t.baseline <= t.bottom ? t.baseline : t.bottom;
+        if (t.kind == 255 || t.bottom - t.top < gap / 2 || x < t.left || x > t.right || y < t.top ||
+            2 * y >= t.top + base || (t.top <= staveBottom && t.bottom >= staveTop)) {
+            return false;
+        }
+        int32_t length = 0;
+        bool letter = false;
+        for (; length < units && t.text[length] != 0; ++length) {
+            const char16_t c = t.text[length];
+            letter = letter || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0xC0;
+        }
+        if (length < 2 || !letter) {
+            return false;
+        }
+        for (int32_t i = 0; notes != nullptr && i < std::clamp(noteCount, 0, kMaxNotes); ++i) {
+            const NoteRecord& n = notes[i];
+            if (Live(n) && t.left <= n.left && n.right <= t.right && t.top <= n.top && n.bottom <= t.bottom) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool DotInWord(const AppendageWords& words, int32_t left, int32_t right, int32_t top, int32_t bottom,
+               int32_t staveTop, int32_t staveBottom, double gap, const NoteRecord* notes,
+               int32_t noteCount) {
+    const WordTest test{
+        left + (right - left) / 2, top + (bottom - top) / 2, staveTop, staveBottom, gap, notes, noteCount};
+    for (int32_t i = 0; words.texts != nullptr && i < std::clamp(words.textCount, 0, kMaxTextItems); ++i) {
+        if (test.Holds(words.texts[i], kTextItemUnits)) {
+            return true;
+        }
+    }
+    for (int32_t i = 0; words.lines != nullptr && i < std::clamp(words.lineCount, 0, kMaxTextLines); ++i) {
+        if (test.Holds(words.lines[i], kTextLineUnits)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool AppendageTaken(int32_t x0, int32_t x1, int32_t y0, int32_t y1, const NoteRecord* notes,
@@ -765,7 +842,7 @@ bool AppendageTaken(int32_t x0, int32_t x1, int32_t y0, int32_t y1, const NoteRe
 
 bool RecogniseAppenditures(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
                            NoteRecord* notes, int32_t* noteCount, SymbolRecord* symbols, int32_t* symbolCount,
-                           int32_t first) {
+                           int32_t first, const AppendageWords& words) {
     if (RecogScale.HandwrittenPage || page.bits == nullptr || page.width <= 0 || page.height <= 0 ||
         staves == nullptr || notes == nullptr || noteCount == nullptr || symbols == nullptr ||
         symbolCount == nullptr || first < 0) {
@@ -789,7 +866,8 @@ bool RecogniseAppenditures(const BitPage& page, const StaveRecord* staves, int32
                  1,
                  1.0,
                  0.5,
-                 block != nullptr && block->records != nullptr ? block : &empty};
+                 block != nullptr && block->records != nullptr ? block : &empty,
+                 &words};
     for (int32_t i = 0; i < Count(noteCount); ++i) {
         if (PollUserCancel(1) == 0) {
             return false;
@@ -855,8 +933,10 @@ bool Appendages_GroupStage(StaveGroupContext* group) {
     }
     const BitPage page{group->copy, (group->width + 31) / 32 - 1, group->width, group->height};
     PageArrays& a = *group->arrays;
+    const AppendageWords words{a.texts, a.texts != nullptr ? a.textCount : 0, a.textLines,
+                               a.textLines != nullptr ? a.textLineCount : 0};
     return RecogniseAppenditures(page, group->staves, *group->staveCount, a.notes, &a.noteCount, a.symbols,
-                                 &a.symbolCount, group->first);
+                                 &a.symbolCount, group->first, words);
 }
 
 bool Appendages_AverageDotsStage(StaveGroupContext* group) {

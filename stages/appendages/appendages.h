@@ -11,10 +11,19 @@
 #include "score/stave_records.h"
 #include "stages/symbols/big_symbol_regions.h"
 
-// False when the user cancelled; what was attached so far stays. first: the group's first stave.
+// The words the page's text reading found before the stage (either array may be absent).
+struct AppendageWords {
+    const TextItem* texts = nullptr;
+    int32_t textCount = 0;
+    const TextLine* lines = nullptr;
+    int32_t lineCount = 0;
+};
+
+// False when the user cancelled; what was attached so far stays. first: the group's first stave. A dot
+// inside one of the words is a letter's (the i of a lyric under a low note), never a note's.
 bool RecogniseAppenditures(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
                            NoteRecord* notes, int32_t* noteCount, SymbolRecord* symbols, int32_t* symbolCount,
-                           int32_t first);
+                           int32_t first, const AppendageWords& words = {});
 
 // The x range left of note i in which its accidental is looked for, narrowed by the notes beside it.
 void AccidentalWindowLimits(int32_t* x0, int32_t* x1, int32_t i, const NoteRecord* notes,
@@ -23,9 +32,17 @@ void AccidentalWindowLimits(int32_t* x0, int32_t* x1, int32_t i, const NoteRecor
 void DotWindowLimit(int32_t* x1, int32_t i, const NoteRecord* notes, const int32_t* count, double h);
 // The largest right x of another live note of the same stave, value and size overlapping note i, or -1.
 int32_t ChordNeighbourRight(const NoteRecord* notes, const int32_t* count, int32_t i);
-// A small blob with empty rows above and below it inside the box; its x extent in left and right.
+// A small blob with empty rows above and below it inside the box; its x extent in left and right, and
+// when asked its rows in top and bottom.
 bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxWidth,
-               int32_t maxHeight, int32_t* left, int32_t* right);
+               int32_t maxHeight, int32_t* left, int32_t* right, int32_t* top = nullptr,
+               int32_t* bottom = nullptr);
+// Whether the dot (its box) lies in the upper half of the letters of a word of two or more characters,
+// one of them a letter, that
+// stands clear of the stave's lines (above the top line or below the bottom line) and holds none of the
+// live notes' heads whole.
+bool DotInWord(const AppendageWords& words, int32_t left, int32_t right, int32_t top, int32_t bottom,
+               int32_t staveTop, int32_t staveBottom, double gap, const NoteRecord* notes, int32_t noteCount);
 // Whether something already placed (a sure symbol, a head, an accidental or articulation) meets the box.
 bool AppendageTaken(int32_t x0, int32_t x1, int32_t y0, int32_t y1, const NoteRecord* notes,
                     const int32_t* count, const SymbolRecord* symbols, const int32_t* symbolCount,

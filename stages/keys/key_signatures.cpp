@@ -24,6 +24,10 @@ constexpr int32_t kAccept = 90;
 constexpr int32_t kAcceptRecord = 92;
 constexpr int32_t kRejectRecord = 90;
 constexpr int kAccidentals = 7;
+constexpr int16_t kSingleBarline = 48;
+// Engravers leave at least about a stave space between a key signature and the first head after it;
+// a note's own accidentals stand a fraction of one from its head.
+constexpr double kKeyToHeadGaps = 0.6;
 
 // Top codes of the search boxes (the accidental's own position - 3), per clef code, in writing order.
 constexpr int8_t kSharpCodes[8][kAccidentals] = {
@@ -232,9 +236,11 @@ int32_t ClefCodeAt(const SymbolRecord* symbols, int32_t first, int32_t count, co
     return found < 0 ? 1 : symbols[found].kind - 1;
 }
 
-// The clef code an anchor gives, or -1 when the record is none.
-int32_t AnchorClefCode(const Search& s, const SymbolRecord* symbols, int32_t first, int32_t count,
-                       int32_t i) {
+// The clef code an anchor gives, or -1 when the record is none. A single bar line is one only when
+// singles is set, and only with room for a key and music after it before the stave ends: a key printed
+// after the last bar line of a line announces the next line's key, which that line shows again.
+int32_t AnchorClefCode(const Search& s, const SymbolRecord* symbols, int32_t first, int32_t count, int32_t i,
+                       bool singles) {
     const SymbolRecord& r = symbols[i];
     if (r.doubt > kDoubtValid) {
         return -1;
@@ -249,7 +255,35 @@ int32_t AnchorClefCode(const Search& s, const SymbolRecord* symbols, int32_t fir
     if (r.kind == 49 || r.kind == 54 || r.kind == 56 || r.kind == 57) {
         return ClefCodeAt(symbols, first, count, r);
     }
+    if (singles && r.kind == kSingleBarline && r.right + reach < st.rightX) {
+        return ClefCodeAt(symbols, first, count, r);
+    }
     return -1;
+}
+
+// A key signature stands apart from the music after it, while a note's accidentals sit right against
+// their head: accidentals found after a single bar line with a valid head of the stave starting just
+// right of the last of them are the note's, not a key change. Heads found on the accidentals of a longer
+// key (a flat's bowl looks like one) are no evidence either way; a lone accidental with a head over its
+// middle is that head's ink.
+bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInGroup, const NoteRecord* notes,
+                         int32_t noteCount) {
+    const int32_t beyond = r.lastX + s.J + static_cast<int32_t>(s.halfGap);
+    const int32_t reach = r.lastX + s.J + static_cast<int32_t>(kKeyToHeadGaps * s.gap);
+    const int32_t middle = r.firstX + s.J / 2;
+    for (int32_t j = 0; j < noteCount; ++j) {
+        const NoteRecord& n = notes[j];
+        if (n.doubt > kDoubtValid || n.staveInGroup != staveInGroup) {
+            continue;
+        }
+        if (n.left > r.firstX && n.right > beyond && n.left <= reach) {
+            return true;
+        }
+        if (r.count == 1 && n.left <= middle && n.right >= middle) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -263,7 +297,7 @@ int32_t KeyAccidentalCode(int32_t clefCode, bool sharps, int32_t k) {
 
 void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
                                int32_t stave, int32_t staveInGroup, SymbolRecord* symbols, int32_t first,
-                               int32_t* symbolCount) {
+                               int32_t* symbolCount, const NoteRecord* notes, int32_t noteCount) {
     if (page.bits == nullptr || page.width <= 0 || page.height <= 0 || staves == nullptr ||
         symbols == nullptr || symbolCount == nullptr || stave < 0 || stave >= staveCount || first < 0 ||
         *symbolCount <= first) {
@@ -297,17 +331,19 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
              false,
              block};
     for (int32_t i = first; i < *symbolCount && i < kMaxSymbols; ++i) {
-        const int32_t clefCode = AnchorClefCode(s, symbols, first, *symbolCount, i);
+        const int32_t clefCode = AnchorClefCode(s, symbols, first, *symbolCount, i, notes != nullptr);
         if (clefCode < 0) {
             continue;
         }
         const SymbolRecord anchor = symbols[i];
+        const bool single = anchor.kind == kSingleBarline;
         s.nearStart = anchor.left <= st.leftX + static_cast<int32_t>(8 * gap);
         const ClassResult flats = SearchClass(s, anchor, clefCode, false);
         const ClassResult sharps = SearchClass(s, anchor, clefCode, true);
         const bool useSharps = sharps.count > flats.count;
         const ClassResult& r = useSharps ? sharps : flats;
-        if (r.count == 0 || r.entry == nullptr) {
+        if (r.count == 0 || r.entry == nullptr ||
+            (single && HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0)))) {
             continue;
         }
         const int32_t before = *symbolCount;
@@ -324,7 +360,8 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
 }
 
 void KeySignatures_StaveStage(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
-                              int32_t stave, SymbolRecord* symbols, int32_t* count, NoteRecord*, int32_t*) {
+                              int32_t stave, SymbolRecord* symbols, int32_t* count, NoteRecord* notes,
+                              int32_t* noteCount) {
     if (staves == nullptr || symbols == nullptr || count == nullptr || stave < 0 || stave >= staveCount) {
         return;
     }
@@ -333,5 +370,9 @@ void KeySignatures_StaveStage(const BitPage& page, const StaveRecord* staves, in
     while (first > 0 && symbols[first - 1].staveInGroup == inGroup) {
         --first;
     }
-    FindKeySignatureAfterClef(page, staves, staveCount, stave, inGroup, symbols, first, count);
+    // The stave's heads are in: a key change after a single bar line can be told from a note's accidentals.
+    static const NoteRecord kNoNotes[1] = {};
+    const bool haveNotes = notes != nullptr && noteCount != nullptr;
+    FindKeySignatureAfterClef(page, staves, staveCount, stave, inGroup, symbols, first, count,
+                              haveNotes ? notes : kNoNotes, haveNotes ? *noteCount : 0);
 }

@@ -16,10 +16,13 @@ int32_t KeyAccidentalCode(int32_t clefCode, bool sharps, int32_t k);
 
 // Looks right of every clef near the stave start and every bar line of kinds 49, 54, 56 and 57 among the
 // records from first on, and appends what it finds for the stave given. Nothing on tablature and
-// special staves.
+// special staves. Given the stave's notes, single bar lines are anchors too: keys change after them on
+// many printed pages, and a head right against the accidentals found there tells a note's accidentals
+// from a key change.
 void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
                                int32_t stave, int32_t staveInGroup, SymbolRecord* symbols, int32_t first,
-                               int32_t* symbolCount);
+                               int32_t* symbolCount, const NoteRecord* notes = nullptr,
+                               int32_t noteCount = 0);
 
 // The search in the form the large-symbol stage calls after a stave's symbols are in: the anchors are
 // that stave's records, which it has just appended at the end of the array.

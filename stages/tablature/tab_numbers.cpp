@@ -114,19 +114,24 @@ private:
     }
 
     // The column of the fewest set pixels from `from` stepping by `dir` to `to` (exclusive), stopping
-    // after the first column of line ink only; -1 when no column was looked at.
+    // after the first column of line ink only; -1 when no column was looked at. The line-only column that
+    // stops the search is the edge whenever the kept column has ink off the line: inside a thin-stroked
+    // character (a light 0 whose arcs are thinner than the line) a column of the character can hold fewer
+    // pixels than the line beside it, and taking it would cut the character in two.
     int32_t FewestColumn(int32_t from, int32_t to, int32_t dir) const {
-        int32_t kept = -1, least = 0;
+        int32_t kept = -1, least = 0, keptOffLine = 0;
         for (int32_t c = from; dir > 0 ? c < to : c > to; c += dir) {
             if (!InPage(c)) {
                 continue;
             }
             const Counts n = Column(c, bandTop_, bandBottom_, 1);
-            if (kept < 0 || n.all < least) {
+            const bool lineOnly = n.offLine == 0 && n.all <= w_ + 1;
+            if (kept < 0 || n.all < least || (lineOnly && keptOffLine > 0)) {
                 kept = c;
                 least = n.all;
+                keptOffLine = n.offLine;
             }
-            if (n.offLine == 0 && n.all <= w_ + 1) {
+            if (lineOnly) {
                 break;
             }
         }

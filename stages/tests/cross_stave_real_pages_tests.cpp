@@ -39,8 +39,18 @@ protected:
                       "/tools/score_notes/pages/musescore/43i-MultiStaff-StaffChange-SingleVoice.tif"},
                  xml});
         }
+        // The 43d cut written out: the lower stave's first bar shares one beam with the upper stave.
+        if (ReadDump_Built({"read_dump", "tessarelle"})) {
+            const std::string xml = runner.Dir() + "/43d.xml";
+            runs.push_back({"export 43d",
+                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
+                             ReadDump_SourceDir() + "/stages/tests/data/43d-cut.tif"},
+                            xml});
+        }
         for (const auto& [key, text] : runner.Run(runs)) {
-            if (key == "export 43i") {
+            if (key == "export 43d") {
+                export43d_ = text;
+            } else if (key == "export 43i") {
                 export43i_ = text;
             } else {
                 pages_[key] = ReadDump_Parse(text);
@@ -69,11 +79,28 @@ protected:
         return text;
     }
 
+    // The rests of one stave, hidden or drawn, left to right, as "kind@left".
+    static std::string Rests(const std::string& page, int stave) {
+        std::string text;
+        for (const DumpGroup& group : pages_[page]) {
+            for (const DumpSymbol& s : group.symbols) {
+                if (s.stave == stave && s.kind >= kFirstRestKind && s.kind <= kLastRestKind) {
+                    text += std::to_string(s.kind) + "@" + std::to_string(s.left) + " ";
+                }
+            }
+        }
+        return text;
+    }
+
+    static constexpr int kFirstRestKind = 64;  // a rest of value v is kind 64 + v
+    static constexpr int kLastRestKind = 72;
     static std::map<std::string, DumpPage> pages_;
     static std::string export43i_;
+    static std::string export43d_;
 };
 std::map<std::string, DumpPage> CrossStaveRealPages::pages_;
 std::string CrossStaveRealPages::export43i_;
+std::string CrossStaveRealPages::export43d_;
 
 TEST_F(CrossStaveRealPages, HeadsStandOnTheStaveTheyAreDrawnOn) {
     struct Case {
@@ -114,6 +141,45 @@ TEST_F(CrossStaveRealPages, AFirstBarSharedByABeamAcrossTheStavesKeepsAllItsNote
         pitches += (*it)[1].str() + (*it)[2].str() + " ";
     }
     EXPECT_EQ(pitches, "E4 E4 C5 E4 B4 ");
+}
+
+TEST_F(CrossStaveRealPages, EachStaveKeepsTheTimeOfTheBeamsHeadsDrawnOnTheOther) {
+    // 43d: the engine gives both beams to the upper stave. Each stave gets a hidden quaver rest for every
+    // chord of a shared beam that has no head on it, so the heads of either stave keep their beats:
+    // the upper stave for the A3s and the chords drawn below (with the whole rest of bar 2 at 1911),
+    // the lower one for the upper heads of bar 1 and the chord at 1700 (with its half rest at 2033).
+    struct Case {
+        int stave;
+        const char* rests;
+    };
+    const Case cases[] = {
+        {0, "68@476 68@714 68@1190 68@1557 68@1795 71@1911 68@1912 "},
+        {1, "68@619 68@857 68@981 68@1095 68@1333 68@1700 70@2033 "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Rests("43d", c.stave), c.rests) << "43d stave " << c.stave;
+    }
+}
+
+TEST_F(CrossStaveRealPages, AStaveSharingABeamGetsNoFillingRests) {
+    // The lower stave's first bar holds only three of the beam's eight quavers; the others are drawn
+    // above, so the bar is whole with hidden time and no rest is printed in it.
+    if (export43d_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    const size_t lower = export43d_.find("<part id=\"P2\"");
+    ASSERT_NE(lower, std::string::npos);
+    const size_t start = export43d_.find("<measure number=\"1\"", lower);
+    const size_t end = export43d_.find("</measure>", start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string bar = export43d_.substr(start, end - start);
+    EXPECT_EQ(bar.find("<rest"), std::string::npos) << bar;
+    size_t heads = 0;
+    for (size_t at = bar.find("<octave>3</octave>"); at != std::string::npos;
+         at = bar.find("<octave>3</octave>", at + 1)) {
+        ++heads;
+    }
+    EXPECT_EQ(heads, 3u) << bar;
 }
 
 }  // namespace

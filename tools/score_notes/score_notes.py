@@ -76,12 +76,17 @@ def _part_staves(part):
     staves = [[] for _ in range(count)]
     divisions = 1
     pending_multi = [0] * count  # whole-bar rests still owed by a multi-bar rest, per stave
+    # Where a measure ends on an invisible bar line, the page shows one bar: the next measure goes on in
+    # it, at this onset.
+    carry = None
     for measure in part.findall("measure"):
         bars = [[] for _ in range(count)]
         has_note = [False] * count
         time = Fraction(0)
+        end = Fraction(0)
         last_onset = Fraction(0)
         multi = 0
+        unseen_end = False
         for child in measure:
             if child.tag == "attributes":
                 d = child.find("divisions")
@@ -93,6 +98,9 @@ def _part_staves(part):
                 time -= Fraction(_number(_text(child, "duration"))) / Fraction(divisions)
             elif child.tag == "forward":
                 time += Fraction(_number(_text(child, "duration"))) / Fraction(divisions)
+                end = max(end, time)
+            elif child.tag == "barline":
+                unseen_end = (child.get("location") == "right" and _text(child, "bar-style") == "none")
             elif child.tag == "note":
                 staff = int(_number(_text(child, "staff", "1"), 1)) - 1
                 staff = min(max(staff, 0), count - 1)
@@ -102,6 +110,7 @@ def _part_staves(part):
                 if not chord:
                     last_onset = time
                     time += duration
+                    end = max(end, time)
                 if child.find("grace") is not None or child.find("cue") is not None:
                     continue
                 value = _text(child, "type")
@@ -120,8 +129,18 @@ def _part_staves(part):
                     bars[staff].append(Entry(onset, False, _text(pitch, "step"),
                                              int(_number(_text(pitch, "alter"), 0)),
                                              int(_number(_text(pitch, "octave"), 0)), value, dots))
+        joined = carry if carry is not None and multi == 0 else None
+        carry = None
+        if unseen_end and multi == 0 and not any(pending_multi):
+            carry = end + (joined if joined is not None else Fraction(0))
         for s in range(count):
             entries = bars[s]
+            if joined is not None and staves[s]:
+                for entry in entries:
+                    entry.onset += joined
+                staves[s][-1].extend(entries)
+                staves[s][-1].sort(key=lambda e: (e.onset, e.rest, e.height()))
+                continue
             if multi > 0:
                 pending_multi[s] = multi
             if pending_multi[s] > 0 and not has_note[s]:

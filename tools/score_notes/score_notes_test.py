@@ -121,6 +121,20 @@ class ScoreNotesTest(unittest.TestCase):
         o = self.overall(score(shared), score([note("C", 4, "half") + rest("half", 2)]))
         self.assertEqual((o["truth"], o["matched"]), (2, 1))
 
+    def test_a_measure_ending_on_an_invisible_bar_line_goes_on_in_the_next(self):
+        # A clef change in mid-bar written as two measures with no bar line between: one bar on the page.
+        unseen = '<barline location="right"><bar-style>none</bar-style></barline>'
+        split = [SCALE[0], note("G", 4) + note("A", 4) + unseen, note("B", 4) + note("C", 4), SCALE[0]]
+        whole = [SCALE[0], SCALE[1], SCALE[0]]
+        staves = score_notes.read_staves(self.write("split.xml", score(split)))
+        self.assertEqual([len(bar) for bar in staves[0]], [4, 4, 4])
+        self.assertEqual([e.onset for e in staves[0][1]], [0, 1, 2, 3])
+        o = self.overall(score(split), score(whole))
+        self.assertEqual((o["truth"], o["f1"]), (12, 1.0))
+        # A visible bar line keeps the two measures apart.
+        shown = [m.replace("none", "light-light") for m in split]
+        self.assertEqual(len(score_notes.read_staves(self.write("shown.xml", score(shown)))[0]), 4)
+
     def test_unpitched_notes_are_entries_that_match_nothing_pitched(self):
         drum = "<note><unpitched><display-step>E</display-step></unpitched><duration>1</duration><type>quarter</type></note>"
         o = self.overall(score([drum + note("C", 4) + note("F", 4, "half")]), score([SCALE[0]]))

@@ -181,6 +181,19 @@ TEST_F(JunctionsTest, SymbolsJoinTheirNotes) {
     const int rest = Fixsym_Add(600, y - 20, 615, y + 20, 43, 100, y);
     EXPECT_EQ(Joints_FirstLabel(Joints_DotRest(dot, rest)), 11);
     EXPECT_EQ(Joints_DotRest(dotLeft, rest), kJointNone);
+    // A dot in the space of a tall rest's top hook: the rests of three hooks and more take it, dotted
+    // already or not; the shorter ones measure from their middle, a space below it.
+    struct TallRest {
+        int32_t code;
+        int32_t spaces;
+        bool joins;
+    };
+    const TallRest kTall[] = {{45, 3, true},  {46, 4, true},  {47, 4, true},
+                              {705, 3, true}, {43, 3, false}, {44, 3, false}};
+    for (const TallRest& c : kTall) {
+        const int tall = Fixsym_Add(600, y - 10, 616, y - 10 + 20 * c.spaces, c.code, 100, y);
+        EXPECT_EQ(Joints_FirstLabel(Joints_DotRest(dot, tall)), c.joins ? 11 : 0) << "rest code " << c.code;
+    }
 
     // Repeat dots: one space apart vertically joins, half a space does not.
     const int r1 = Fixsym_Add(700, 127, 706, 133, 140, 100, 130);

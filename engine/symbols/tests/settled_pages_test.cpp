@@ -161,9 +161,9 @@ TEST(SettledPages, RestsAndTheirDotsOf02a) {
     std::printf("02a rests, bar 4: %s; bar 5: %s\n", Joined(plain).c_str(), Joined(dotted).c_str());
     EXPECT_EQ(InOrder(plain, {42, 43, 44, 45}), 4u);
     EXPECT_EQ(InOrder(dotted, {702, 703, 704}), 3u);
-    // The semiquaver rest of bar 5 reads 45 but keeps its dot apart: the dot stands a space above the
-    // rest's middle row, beyond the half-width (0.75 space) of the dot-to-rest window.
-    EXPECT_EQ(InOrder(dotted, {702, 703, 704, 45}), 4u);
+    // The semiquaver and demisemiquaver rests of bar 5 keep their dots too, though each dot stands a space
+    // or more above the rest's middle row: in the space of the top hook, where it is measured from.
+    EXPECT_EQ(InOrder(dotted, {702, 703, 704, 705, 706}), 5u);
     int linked = 0;
     for (const Symbol* r : page.Where(rest)) {
         if (r->code < 700)
@@ -177,11 +177,10 @@ TEST(SettledPages, RestsAndTheirDotsOf02a) {
         EXPECT_TRUE(dot(d->code));
         EXPECT_GT(d->left, r->right - 1);
         EXPECT_LT(d->left - r->right, 20);
-        linked += r->stave == 2 && r->code >= 702 && r->code <= 704 ? 1 : 0;
+        linked += r->stave == 2 && r->code >= 702 && r->code <= 706 ? 1 : 0;
     }
-    std::printf("02a bar 5: %d of the dotted crotchet, quaver and minim rests linked to their dots\n",
-                linked);
-    EXPECT_EQ(linked, 3);
+    std::printf("02a bar 5: %d of the dotted minim to demisemiquaver rests linked to their dots\n", linked);
+    EXPECT_EQ(linked, 5);
 }
 
 TEST(SettledPages, StemsAndAccidentalsOf01a) {

@@ -116,6 +116,18 @@ TEST_F(ExportFaultsTest, HighNotesOnAnOctaveClefHaveTheirPlace) {
     EXPECT_EQ(NoteLines(xml), (std::vector<std::string>{"D7 1/1 v1"}));
 }
 
+// A clef that differs from the one in force only by its octave is a change: the same position on the
+// stave sounds an octave apart, and both the clef element and the pitches must say so.
+TEST_F(ExportFaultsTest, AnOctaveOnlyClefChangeIsWritten) {
+    // Treble, treble an octave down, the same again (nothing new), then plain treble; one C5 a bar.
+    MakeStave(Join({Clef(1), Time(4, 5), Note(17, 7), Bar(0), Clef(1, 1), Note(17, 7), Bar(0), Clef(1, 1),
+                    Note(17, 7), Bar(0), Clef(1), Note(17, 7), Bar(0), kSystemEnd, kStreamEnd}));
+    const std::string xml = ExportChecked("octave_clef.xml");
+    EXPECT_EQ(NoteLines(xml), (std::vector<std::string>{"C5 1/1 v1", "C4 1/1 v1", "C4 1/1 v1", "C5 1/1 v1"}));
+    EXPECT_EQ(Count(xml, "<clef number=\"1\">"), 3);
+    EXPECT_EQ(Count(xml, "<clef-octave-change>-1</clef-octave-change>"), 1);
+}
+
 TEST_F(ExportFaultsTest, AZeroSizeValueCountsAsOne) {
     MakeStave(Join({Clef(1), Note(16, 7), Bar(0), kSystemEnd, kStreamEnd}));
     ScoreSettings.staveSize = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
@@ -366,11 +367,74 @@ TEST_F(AppendagesTest, DotFinderNeedsSpaceAboveAndBelow) {
         if (c.found) {
             EXPECT_EQ(left, 230);
             EXPECT_EQ(right, 235);
+            int32_t top = 0, bottom = 0;
+            ASSERT_TRUE(DotFinder(Page(), 225, c.y0, 242, c.y1, 15, 17, &left, &right, &top, &bottom));
+            EXPECT_EQ(top, 87);
+            EXPECT_EQ(bottom, 92);
         }
     }
     int32_t left = 0, right = 0;
     EXPECT_FALSE(DotFinder(Page(), -50, -20, -10, -5, 15, 17, &left, &right));
     EXPECT_FALSE(DotFinder(Page(), 690, 250, 900, 400, 15, 17, &left, &right));
+}
+
+// A note on the first ledger line below (position 10, y 160) looks in the space below as well; the dot of
+// an i in a lyric under it (a word the text reading found, clear of the stave's lines) is no dot of the
+// note. A lone character, a number, a dropped text, a box reaching into the lines or one holding the head
+// (music read as text) leaves the dot found, and so does a dot low in the word (read as a full stop).
+TEST_F(AppendagesTest, DotOfALyricLetterUnderALowNote) {
+    struct Case {
+        const char16_t* word;
+        int top;
+        uint8_t kind;
+        bool asLine;
+        int dots;
+        int baseline = 205;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 0, false, 1},
+        {u"diminished", 176, 0, false, 0},
+        {u"half-diminished", 176, 0, true, 0},
+        {u"i", 176, 0, false, 1},
+        {u"17", 176, 0, false, 1},
+        {u"diminished", 176, 255, false, 1},
+        {u"diminished", 130, 0, false, 1},
+        {u"d.", 150, 0, false, 1},       // the head itself read as a letter
+        {u"d.", 176, 0, false, 1, 186},  // a full stop: the dot stands low in the word
+    };
+    for (const Case& c : cases) {
+        Head(200, 10);
+        Fill(192, 160, 232, 161);  // the ledger line
+        Dot(236, 182);             // the i's dot, its stem below
+        Fill(236, 188, 241, 210);
+        TextItem text;
+        TextLine line;
+        AppendageWords words;
+        if (c.word != nullptr) {
+            auto fill = [&](auto& t) {
+                for (int k = 0; c.word[k] != 0; ++k) {
+                    t.text[k] = c.word[k];
+                }
+                t.kind = c.kind;
+                t.left = 150, t.top = static_cast<int16_t>(c.top), t.right = 400, t.bottom = 215;
+                t.baseline = static_cast<int16_t>(c.baseline);
+            };
+            if (c.asLine) {
+                fill(line);
+                words = AppendageWords{nullptr, 0, &line, 1};
+            } else {
+                fill(text);
+                words = AppendageWords{&text, 1, nullptr, 0};
+            }
+        }
+        ASSERT_TRUE(RecogniseAppenditures(Page(), staves_.data(), StaveCount(), notes_, &noteCount_, symbols_,
+                                          &symbolCount_, 0, words));
+        ASSERT_EQ(noteCount_, 1);
+        const std::u16string word = c.word != nullptr ? c.word : u"";
+        EXPECT_EQ(notes_[0].dots, c.dots) << std::string(word.begin(), word.end()) << " top " << c.top;
+        TearDown();
+        SetUp();
+    }
 }
 
 // The record passes: compound accidentals seen from two notes of a chord, shared marks, dot counts of a

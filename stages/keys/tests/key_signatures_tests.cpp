@@ -133,6 +133,67 @@ TEST_F(KeySignaturesTest, AnchorsAreClefsAtTheStartAndDoubleBarLines) {
     }
 }
 
+// Given the stave's heads, a single bar line is an anchor too, unless the accidentals after it are a
+// note's: a head starts right against the last of them, or a lone accidental lies under a head. A bar
+// line with no room for a key and music before the stave ends anchors nothing.
+TEST_F(KeySignaturesTest, SingleBarLinesAnchorKeysThatStandApartFromTheHeads) {
+    DrawSharp(&page_, 206, 100);
+    DrawSharp(&page_, 226, 130);
+    DrawSharp(&page_, 606, 100);
+    DrawSharp(&page_, 626, 130);
+    AddTemplate(kSymbolKeySharps, page_, 205, 90);
+    auto head = [](int left, int right) {
+        NoteRecord n;
+        n.left = static_cast<int16_t>(left);
+        n.right = static_cast<int16_t>(right);
+        n.doubt = -5;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        int barLeft;
+        std::vector<NoteRecord> notes;
+        int value;  // accidentals of the key found, 0 for none
+    };
+    NoteRecord other = head(246, 272);
+    other.staveInGroup = 1;
+    NoteRecord discarded = head(246, 272);
+    discarded.doubt = 6;
+    const Case cases[] = {
+        {"no heads", 198, {}, 2},
+        {"the first head a gap and a half on", 198, {head(275, 301)}, 2},
+        {"a head on the accidentals of a longer key", 198, {head(226, 244)}, 2},
+        {"a head right against the last sharp", 198, {head(246, 272)}, 0},
+        {"that head on another stave", 198, {other}, 2},
+        {"that head discarded", 198, {discarded}, 2},
+        {"too near the stave's end", 598, {}, 0},
+    };
+    const NoteRecord none[1] = {};
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(48, c.barLeft, c.barLeft + 2);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, c.notes.empty() ? none : c.notes.data(),
+                                  int32_t(c.notes.size()));
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+    }
+    // One sharp only: a head over its middle makes it that head's ink.
+    SymbolTestPage lone(700, 300);
+    lone.AddStave(5);
+    DrawSharp(&lone, 206, 100);
+    page_ = lone;
+    for (const bool underHead : {false, true}) {
+        const std::vector<NoteRecord> notes = {underHead ? head(200, 228) : head(280, 306)};
+        count_ = 0;
+        AddClef(48, 198, 200);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, notes.data(), 1);
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, underHead ? 0 : 1) << "under a head " << underHead;
+    }
+}
+
 // A flat is accepted with its stem rising above the window, and rejected when the strip above-left of
 // the window is empty, however well the window itself matches.
 TEST_F(KeySignaturesTest, FlatNeedsItsStemAbove) {

@@ -2,8 +2,10 @@
 // take from the stave above and the rests they share with it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "recognition/recog_state.h"
 #include "stages/tablature/tab_numbers.h"
@@ -91,6 +93,44 @@ TEST_F(TabNumbersTest, TwoDigitFretsAndWhatEndsThem) {
         }
         EXPECT_EQ(Frets(), c.frets) << c.what;
     }
+}
+
+TEST_F(TabNumbersTest, ALightZeroInABrokenLineIsReadWhole) {
+    // A cut of a real page (100 x 220 pixels from the light-serif engraving of the tablature page in the
+    // corpus, tools/score_notes/pages/musescore/71e-TabStaves.tif at 2090,440): a 0 on the top line, the
+    // line broken around it. Its arcs are thinner than the line, and the last column of its right stroke
+    // holds only rows of the line: the column inside the 0 is the thinnest, and taking it for the right
+    // edge cut the 0 in two.
+    FILE* f = std::fopen(
+        (std::string(TESSARELLE_SOURCE_DIR) + "/stages/tablature/tests/data/light_zero_stave.pbm").c_str(),
+        "rb");
+    ASSERT_NE(f, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(std::fscanf(f, "P4 %d %d", &width, &height), 2);
+    ASSERT_EQ(std::fgetc(f), '\n');
+    ASSERT_EQ(width, 100);
+    ASSERT_EQ(height, 220);
+    constexpr int32_t kLeft = 300, kTopRow = 50;
+    std::vector<uint8_t> row(size_t(width + 7) / 8);
+    for (int32_t y = 0; y < height; ++y) {
+        ASSERT_EQ(std::fread(row.data(), 1, row.size(), f), row.size());
+        for (int32_t x = 0; x < width; ++x) {
+            Set(kLeft + x, kTopRow + y, ((row[size_t(x / 8)] >> (7 - x % 8)) & 1) != 0);
+        }
+    }
+    std::fclose(f);
+    stave_.leftX = kLeft;
+    stave_.rightX = kLeft + width;
+    stave_.topY = kTopRow + 32;  // rows 471 and 472 of the page
+    stave_.rightY = stave_.topY;
+    stave_.bottomY = kTopRow + 188;
+    stave_.valueB = 3;
+    const std::vector<NoteRecord> notes = Read();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].fret, 0);
+    EXPECT_EQ(notes[0].position, 5);
+    EXPECT_EQ(notes[0].left, kLeft + 40);
+    EXPECT_GE(notes[0].right, kLeft + 56);
 }
 
 TEST_F(TabNumbersTest, TheUnionBoxOfTwoDigits) {

@@ -1,0 +1,127 @@
+// Key changes after single bar lines through the whole reading road: 13e (a key change in every bar,
+// cancelling naturals before the new accidentals), engraved by LilyPond and by MuseScore, and 43e
+// (LilyPond: a grand staff whose key changes after the first bar line while the lower stave's clef
+// changes just before it); and 72a (LilyPond: a trumpet in B flat, a horn and a piano, each in its own
+// key). The program's --read gives the MusicXML each page becomes; the pages are read side by side, each
+// process in a home of its own.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tools/read_dump/read_dump_runner.h"
+
+namespace {
+
+std::string PagePath(const std::string& engraver, const std::string& name) {
+    return ReadDump_SourceDir() + "/tools/score_notes/pages/" + engraver + "/" + name + ".tif";
+}
+
+class KeyChangeReadPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!ReadDump_Built({"tessarelle"})) {
+            return;
+        }
+        ReadDumpRunner runner("key-change-pages");
+        ASSERT_TRUE(runner.Ready());
+        const std::string program = ReadDump_BinDir() + "/tessarelle";
+        const std::vector<std::pair<std::string, std::string>> pages = {
+            {"lilypond", "13e-KeySignatures-Cancel"},
+            {"musescore", "13e-KeySignatures-Cancel"},
+            {"lilypond", "43e-Multistaff-ClefDynamics"},
+            {"lilypond", "72a-TransposingInstruments"}};
+        std::vector<PageRun> runs;
+        for (const auto& [engraver, name] : pages) {
+            const std::string xml = runner.Dir() + "/" + engraver + "-" + name + ".xml";
+            runs.push_back({engraver + " " + name,
+                            {program, "--read", "--export-musicxml", xml, PagePath(engraver, name)},
+                            xml});
+        }
+        outputs_ = runner.Run(runs);
+    }
+    void SetUp() override {
+        if (outputs_.empty()) {
+            GTEST_SKIP() << "the program is not built";
+        }
+    }
+
+    // Per measure of the part given (from 1), "k<fifths> " when the measure changes the key, then each
+    // note as step, alteration and octave ("C#4 ").
+    static std::vector<std::string> Measures(const std::string& xml, int part) {
+        std::vector<std::string> out;
+        const size_t from = xml.find("<part id=\"P" + std::to_string(part) + "\"");
+        if (from == std::string::npos) {
+            return out;
+        }
+        const std::string body = xml.substr(from, xml.find("</part>", from) - from);
+        static const std::regex measure("<measure number=\"[0-9]+\"[^>]*>([\\s\\S]*?)</measure>");
+        static const std::regex item(
+            "<fifths>(-?[0-9]+)</fifths>|<step>([A-G])</step>\\s*(?:<alter>(-?[0-9])</alter>\\s*)?"
+            "<octave>([0-9])</octave>");
+        for (auto m = std::sregex_iterator(body.begin(), body.end(), measure); m != std::sregex_iterator();
+             ++m) {
+            const std::string text = (*m)[1].str();
+            std::string line;
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator();
+                 ++it) {
+                if ((*it)[1].matched) {
+                    line += "k" + (*it)[1].str() + " ";
+                } else {
+                    const std::string alter = (*it)[3].str();
+                    line += (*it)[2].str() +
+                            (alter == "1"    ? "#"
+                             : alter == "-1" ? "b"
+                                             : "") +
+                            (*it)[4].str() + " ";
+                }
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    static std::map<std::string, std::string> outputs_;
+};
+
+std::map<std::string, std::string> KeyChangeReadPages::outputs_;
+
+// Every bar of 13e opens with a new key after a single bar line, and its C is natural in each: a key
+// left unread keeps the sharps of the bar before.
+TEST_F(KeyChangeReadPages, EveryKeyChangeOfTheCancellingPageIsRead) {
+    const std::vector<std::string> expected = {"k3 C4 ", "k-5 C4 ", "k-3 C4 ", "k2 C4 ", "k-2 C4 "};
+    for (const char* engraver : {"lilypond", "musescore"}) {
+        EXPECT_EQ(Measures(outputs_[std::string(engraver) + " 13e-KeySignatures-Cancel"], 1), expected)
+            << engraver;
+    }
+}
+
+// Both staves of the grand staff take two sharps after the first bar line: the C and F of bars 2 and 3
+// are sharp.
+TEST_F(KeyChangeReadPages, AGrandStaffChangesKeyAfterASingleBarLine) {
+    const std::string& xml = outputs_["lilypond 43e-Multistaff-ClefDynamics"];
+    const std::vector<std::string> upper = Measures(xml, 1), lower = Measures(xml, 2);
+    ASSERT_EQ(upper.size(), 4u) << xml;
+    ASSERT_EQ(lower.size(), 4u);
+    EXPECT_EQ(upper[0], "C5 B4 A4 G4 ");
+    EXPECT_EQ(upper[1], "k2 A4 B4 C#5 D5 ");
+    EXPECT_EQ(upper[2], "D5 C#5 B4 A4 ");
+    EXPECT_EQ(lower[1], "k2 F#4 G4 A4 B4 ");
+    EXPECT_EQ(lower[2], "A4 B4 C#5 D5 ");
+}
+
+// The staves' names make them instruments that transpose apart: each keeps the key printed on it, and
+// the piano, with none, stays in C.
+TEST_F(KeyChangeReadPages, TransposingInstrumentsKeepTheirOwnKeys) {
+    const std::string& xml = outputs_["lilypond 72a-TransposingInstruments"];
+    const std::vector<std::vector<std::string>> expected = {{"k2 D4 E4 F#4 G4 ", "A4 B4 C#5 D5 "},
+                                                            {"k3 A4 B4 C#5 D5 ", "E5 F#5 G#5 A5 "},
+                                                            {"C4 D4 E4 F4 ", "G4 A4 B4 C5 "}};
+    for (int part = 1; part <= 3; ++part) {
+        EXPECT_EQ(Measures(xml, part), expected[size_t(part - 1)]) << "part " << part;
+    }
+}
+
+}  // namespace

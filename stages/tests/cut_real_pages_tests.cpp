@@ -1,0 +1,100 @@
+// Single faults of the corpus pages, each on a cut of a real page (tools/cut_test_pages/), read whole by
+// read_dump side by side, each in a home of its own: what the stages make of the heads before the group
+// is written; and small whole pages read by the program into MusicXML.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/read_dump/read_dump_runner.h"
+
+namespace {
+
+class CutRealPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!ReadDump_Built()) {
+            return;
+        }
+        ReadDumpRunner runner("cut-pages");
+        ASSERT_TRUE(runner.Ready());
+        std::vector<PageRun> runs;
+        for (const char* page : {"71f"}) {
+            runs.push_back(
+                {page,
+                 {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/" + page + "-cut.tif"},
+                 ""});
+        }
+        // A one-bar piece that LilyPond ends without a bar line: a chord and a crotchet rest under 4/4.
+        if (ReadDump_Built({"read_dump", "tessarelle"})) {
+            const std::string xml = runner.Dir() + "/21a.xml";
+            runs.push_back({"export 21a",
+                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
+                             ReadDump_SourceDir() + "/tools/score_notes/pages/lilypond/21a-Chord-Basic.tif"},
+                            xml});
+        }
+        for (const auto& [key, text] : runner.Run(runs)) {
+            if (key == "export 21a") {
+                export21a_ = text;
+            } else {
+                pages_[key] = ReadDump_Parse(text);
+            }
+        }
+    }
+    void SetUp() override {
+        if (pages_.empty()) {
+            GTEST_SKIP() << "read_dump is not built";
+        }
+    }
+
+    // The live notes of every group's stave 0 as "position:value.dots@left", left to right.
+    static std::vector<std::string> Notes(const std::string& page) {
+        std::vector<std::string> out;
+        for (const DumpGroup& group : pages_[page]) {
+            std::string line;
+            for (const DumpNote& n : ReadDump_LiveNotes(group, group.firstStave)) {
+                line += std::to_string(n.position) + ":" + std::to_string(n.value) + "." +
+                        std::to_string(n.dots) + "@" + std::to_string(n.left) + " ";
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    static std::map<std::string, DumpPage> pages_;
+    static std::string export21a_;
+};
+std::map<std::string, DumpPage> CutRealPages::pages_;
+std::string CutRealPages::export21a_;
+
+// Crotchets on the ledger line under the stave with lyrics right below them: the dots of the i's of
+// "half-diminished", "major-minor", "major-sixth", "minor-sixth" ... stand in the space below the heads,
+// where a dot of a note on a line may stand, but they are letters of the words the text reading found.
+TEST_F(CutRealPages, TheDotOfAnIInALyricIsNoAugmentationDot) {
+    const std::vector<std::string> expected = {
+        "10:5.0@337 10:5.0@841 10:5.0@1346 10:5.0@1850 ",
+        "10:5.0@241 10:5.0@770 10:5.0@1298 10:5.0@1826 ",
+    };
+    EXPECT_EQ(Notes("71f"), expected);
+}
+
+// The page's one bar has no bar line after it; it is written as the half bar it is, not padded with two
+// crotchet rests that the page does not show.
+TEST_F(CutRealPages, AnOpenLastBarIsNotPaddedWithRests) {
+    if (export21a_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count(export21a_, "<measure "), 1);
+    EXPECT_EQ(count(export21a_, "<pitch>"), 2);
+    EXPECT_EQ(count(export21a_, "<rest"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Rests and bar lengths on real pages, one system each as LilyPond sets it
+// (tools/rhythm_test_pages/make_rhythm_test_pages.sh): the third system of 02a, a dotted rest of every
+// value, read by read_dump; and the first system of 03a, written out, whose first bar holds a lone
+// semibreve under a signature that asks for more (so it is taken for a pickup) and whose second bar holds
+// a note of every value. The pages are read side by side, each in a home of its own.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/read_dump/read_dump_runner.h"
+
+namespace {
+
+class RestsAndPickupsRealPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!ReadDump_Built({"read_dump", "tessarelle"})) {
+            return;
+        }
+        ReadDumpRunner runner("rests-and-pickups-pages");
+        ASSERT_TRUE(runner.Ready());
+        const std::string data = ReadDump_SourceDir() + "/stages/tests/data/";
+        const std::string xml = runner.Dir() + "/03a.xml";
+        std::vector<PageRun> runs = {
+            {"02a", {ReadDump_Tool(), data + "02a-cut.tif"}, ""},
+            {"03a",
+             {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml, data + "03a-cut.tif"},
+             xml},
+        };
+        for (const auto& [key, text] : runner.Run(runs)) {
+            if (key == "03a") {
+                export03a_ = text;
+            } else {
+                page02a_ = ReadDump_Parse(text);
+            }
+        }
+    }
+    void SetUp() override {
+        if (page02a_.empty() && export03a_.empty()) {
+            GTEST_SKIP() << "read_dump or the program is not built";
+        }
+    }
+
+    // The text of one measure of the written file, "" when it has none.
+    static std::string Measure(const std::string& xml, int number) {
+        const std::string open = "<measure number=\"" + std::to_string(number) + "\"";
+        const size_t from = xml.find(open);
+        if (from == std::string::npos) {
+            return "";
+        }
+        const size_t to = xml.find("</measure>", from);
+        return xml.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    }
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+    static DumpPage page02a_;
+    static std::string export03a_;
+};
+DumpPage RestsAndPickupsRealPages::page02a_;
+std::string RestsAndPickupsRealPages::export03a_;
+
+TEST_F(RestsAndPickupsRealPages, ShortRestsKeepTheDotsOfTheirTopHook) {
+    // Rest kinds 64 to 71 are the values 0 to 7; a rest's value field holds its dots. The semiquaver and
+    // demisemiquaver rests have their dot in the space of the top hook, well above their middle.
+    ASSERT_EQ(page02a_.size(), 1u);
+    std::map<int, int> dotsByKind;
+    for (const DumpSymbol& s : page02a_[0].symbols) {
+        if (s.kind >= 64 && s.kind <= 71 && dotsByKind.count(s.kind) == 0) {
+            dotsByKind[s.kind] = s.value;
+        }
+    }
+    for (int kind : {70, 69, 68, 67, 66}) {
+        ASSERT_EQ(dotsByKind.count(kind), 1u) << "no rest of kind " << kind;
+        EXPECT_EQ(dotsByKind[kind], 1) << "rest of kind " << kind;
+    }
+}
+
+TEST_F(RestsAndPickupsRealPages, TheBarAfterAPickupKeepsItsNotes) {
+    // The second bar: semibreve, minim, crotchet and on down to two 128th notes, then a semibreve. Held
+    // to the pickup's length, it kept its first semibreve alone.
+    ASSERT_FALSE(export03a_.empty());
+    const std::string second = Measure(export03a_, 2);
+    ASSERT_FALSE(second.empty());
+    EXPECT_GE(Count(second, "<pitch>"), 10) << second;
+    EXPECT_EQ(Count(second, "<rest"), 0) << second;
+}
+
+}  // namespace

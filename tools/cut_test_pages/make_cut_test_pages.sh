@@ -1,0 +1,15 @@
+#!/bin/sh
+# Cuts the real pages of the stage tests that hold single faults of the corpus pages out of the committed
+# pages (tools/score_notes/pages/): a few systems each, at the page's width and 300 dots per inch, from
+# the given row for the given height, stored as one-bit CCITT group 4 TIFF files in stages/tests/data/.
+#   71f-cut: two systems of chord names over low notes, with lyrics whose i dots stand right below
+#            the heads (LilyPond).
+# Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
+# Needs ImageMagick's convert; the tests read only the committed files.
+set -eu
+cut() {
+    convert "tools/score_notes/pages/$1.tif" -crop "2480x$3+0+$2" +repage -units PixelsPerInch -density 300 \
+        -threshold 50% -define "tiff:rows-per-strip=$3" -compress Group4 "stages/tests/data/$4.tif"
+    echo "stages/tests/data/$4.tif"
+}
+cut lilypond/71f-AllChordTypes 540 580 71f-cut

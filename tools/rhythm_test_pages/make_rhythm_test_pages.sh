@@ -1,0 +1,17 @@
+#!/bin/sh
+# Cuts the real pages of the rhythm tests out of the committed corpus pages (tools/score_notes/pages/):
+# the first system of 03a as LilyPond sets it (a bar of one semibreve, then a bar of every value from the
+# semibreve down) and the third system of 02a as LilyPond sets it (a dotted rest of every value). Each cut
+# keeps the page's width and 300 dots per inch, from the given row for the given height (the system with a
+# margin), and is stored as a one-bit CCITT group 4 TIFF file in stages/tests/data/. Run from the
+# repository's root:
+#   tools/rhythm_test_pages/make_rhythm_test_pages.sh
+# Needs ImageMagick's convert; the tests read only the committed files.
+set -eu
+cut() {
+    convert "tools/score_notes/pages/$1.tif" -crop "2480x$3+0+$2" +repage -units PixelsPerInch -density 300 \
+        -threshold 50% -define "tiff:rows-per-strip=$3" -compress Group4 "stages/tests/data/$4.tif"
+    echo "stages/tests/data/$4.tif"
+}
+cut lilypond/03a-Rhythm-Durations 0 300 03a-cut
+cut lilypond/02a-Rests-Durations 520 320 02a-cut
