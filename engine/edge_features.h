@@ -33,6 +33,9 @@ void Edgefeat_FeaturesExt(uint8_t* features, uint8_t* summary, uint8_t* averages
 // mean and byte 1 the spread class of the even feature, bytes 2 and 3 of the odd one. An odd n is an
 // engine assertion; n below 2 gives 0.
 uint32_t Edgefeat_Distance(const uint8_t* features, const uint32_t* models, int n);
+// The same distance while it stays below bound; once the sum reaches bound the rest is not added and a
+// value of at least bound is answered (a search for the nearest model passes its best so far).
+uint32_t Edgefeat_DistanceBelow(const uint8_t* features, const uint32_t* models, int n, uint32_t bound);
 // The smallest distance any vector can have from k model words: every cost at difference 0.
 uint32_t Edgefeat_BaseCost(const uint32_t* models, int k);
 

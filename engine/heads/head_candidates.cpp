@@ -107,10 +107,11 @@ uint32_t Nearest(const uint8_t* features, const std::vector<const HeadRef*>& ref
     if (refs.empty()) {
         EngineStop(kEngineTagFatal);
     }
+    // A reference's sum stops once it reaches the best so far: it could not win (the first wins ties).
     uint32_t best = UINT32_MAX;
     for (const HeadRef* r : refs) {
-        const uint32_t d = Edgefeat_Distance(
-            features, reinterpret_cast<const uint32_t*>(r->words + kFirstModelWord), 2 * kModelWords);
+        const uint32_t d = Edgefeat_DistanceBelow(
+            features, reinterpret_cast<const uint32_t*>(r->words + kFirstModelWord), 2 * kModelWords, best);
         best = std::min(best, d);
     }
     return best;

@@ -209,6 +209,16 @@ TEST_F(EdgeFeaturesTest, DistanceSumsTheCostOfEveryFeature) {
               uint32_t(FeatureCostTable[10][0] + FeatureCostTable[255][253]));
     EXPECT_EQ(Edgefeat_Distance(f.data(), off.data(), 0), 0u);
     EXPECT_ENGINE_STOP(Edgefeat_Distance(f.data(), off.data(), 89), kEngineTagBadArgument);
+    // Bounded: the whole sum while it stays below the bound; past it, at least the bound and no more
+    // than the whole.
+    EXPECT_EQ(Edgefeat_DistanceBelow(f.data(), off.data(), 90, expected + 1), expected);
+    EXPECT_EQ(Edgefeat_DistanceBelow(f.data(), off.data(), 90, UINT32_MAX), expected);
+    for (uint32_t bound : {1u, expected / 2, expected}) {
+        const uint32_t d = Edgefeat_DistanceBelow(f.data(), off.data(), 90, bound);
+        EXPECT_GE(d, bound);
+        EXPECT_LE(d, expected);
+    }
+    EXPECT_ENGINE_STOP(Edgefeat_DistanceBelow(f.data(), off.data(), 89, 1), kEngineTagBadArgument);
 }
 
 TEST_F(EdgeFeaturesTest, TickCountsSteps) {

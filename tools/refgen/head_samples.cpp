@@ -18,16 +18,17 @@ constexpr int kLedgerOverhang[2] = {25, 45};
 constexpr int kStemThickness[2] = {10, 15};
 constexpr int kStemStart = 20;  // a stem leaves the head this far from its middle row
 
-// Heads of other shapes and the type they count as: their value is that of the plain head they stand
-// for, filled or open.
+// Filled heads of other shapes, taken as black heads: triangles, squares and the shape notes. Left out, as
+// they found false heads on plain music: the diamond (at the start of staves), the right-triangle fa (under
+// two heads side by side). Open shapes are left out too: black heads came to lie within the minim limit of
+// their references, so the finder's black-or-open decision would rest on less.
 struct ShapeGlyph {
     int type;
     const char* glyph;
 };
 constexpr ShapeGlyph kShapeGlyphs[] = {
-    {0, "noteheads.s2la"}, {0, "noteheads.s2ti"}, {0, "noteheads.s2do"},       {0, "noteheads.s2re"},
-    {0, "noteheads.s2mi"}, {1, "noteheads.s1la"}, {1, "noteheads.s1ti"},       {1, "noteheads.s1do"},
-    {1, "noteheads.s1re"}, {1, "noteheads.s1mi"}, {1, "noteheads.s1triangle"}, {1, "noteheads.s1diamond"},
+    {0, "noteheads.s2triangle"}, {0, "noteheads.s2la"}, {0, "noteheads.s2ti"},
+    {0, "noteheads.s2do"},       {0, "noteheads.s2re"}, {0, "noteheads.s2mi"},
 };
 
 int PercentOf64(int space, int percent) {

@@ -24,9 +24,9 @@ struct HeadContext {
 };
 
 // Every context of the references, in the order of the file: types 0, 1, 2, 4; within a type line then
-// space, stem none, left, right, and without then with a ledger line. Semibreves have no stems. Then the
-// heads of other shapes (triangles, diamonds, squares and the shape notes), filled ones as black heads and
-// open ones as minims, always with a stem, on a line and in a space, without and with a ledger line.
+// space, stem none, left, right, and without then with a ledger line. Semibreves have no stems. Then
+// filled heads of other shapes (triangles, squares and the shape notes) as black heads, always with a stem
+// on the left or the right, on a line and in a space, without and with a ledger line.
 std::vector<HeadContext> Refgen_HeadContexts();
 
 // The glyph and its size of each head type: the black, open and whole heads at full size, grace heads as
