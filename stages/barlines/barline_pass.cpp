@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
+#include "documents/page_buffer.h"
+#include "foundation/tasks.h"
 #include "handwriting/bar_results.h"
 #include "recognition/templates/template_files.h"
+#include "score/instruments.h"
 #include "shell/reading_settings.h"
 #include "stages/appendages/appendage_passes.h"
 #include "stages/barlines/barline_pass_context.h"
@@ -400,6 +403,35 @@ int32_t KeyNear(const Group& g, int32_t n, int32_t x, int32_t reach) {
         }
     }
     return -1;
+}
+
+// Whether the names printed before the group's staves (as the page's texts gave them to their stream
+// slots) are instruments that transpose by intervals other than whole octaves apart: such staves show
+// the same music in different keys, so their keys are not put to the vote, as when the user sets
+// "Transposing staves".
+bool StavesTransposeApart(const Group& g) {
+    const PageBuffer& page = IsMainTask() ? MainPageBuffer : RecogPageBuffer;
+    const int32_t slots = std::min(page.streamCount, static_cast<int32_t>(kStreamTableEntries));
+    int32_t first = -1;
+    for (int32_t n = 0; n < g.size; ++n) {
+        const StaveRecord* s = g.Stave(n);
+        if (s == nullptr || Tab(s) || Special(s) || s->indexInSystem < 1 || s->indexInSystem >= slots) {
+            continue;
+        }
+        const char16_t* name = page.staveNames[s->indexInSystem];
+        if (name[0] == 0) {
+            continue;
+        }
+        int8_t transposition = 0;
+        Instrument_Lookup(name, &transposition, s->indexInSystem, nullptr, nullptr, nullptr);
+        const int32_t interval = ((transposition % 12) + 12) % 12;
+        if (first < 0) {
+            first = interval;
+        } else if (interval != first) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // 11: the staves of a system vote on each key signature.
@@ -1032,7 +1064,7 @@ void FindBarlines(const BitPage& page, SymbolRecord* symbols, int32_t* symbolCou
     if (!g.handwritten) {
         KeysThatAreNoteAccidentals(g);
     }
-    if (ReadingSettings.transposingStaves == 0) {
+    if (ReadingSettings.transposingStaves == 0 && !StavesTransposeApart(g)) {
         KeyAgreement(g);
     }
     KeyOverlaps(g);

@@ -255,10 +255,15 @@ private:
         std::sort(starts.begin(), starts.end());
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
         const int16_t staveInGroup = notes_[own.front()].staveInGroup;
+        // Under a normal stave the rests come from that stave afterwards, and only to a stave that has
+        // none yet: rests of this bar would keep them from every other bar.
+        const bool rests = t == group_ || staves_[t - 1].kind == kStaveTablature;
         int32_t time = 0;
         for (size_t i = 0; i < starts.size(); ++i) {
             const size_t c = starts[i];
-            AddRests(t, staveInGroup, columns, to, length, time, columns[c].onset);
+            if (rests) {
+                AddRests(t, staveInGroup, columns, to, length, time, columns[c].onset);
+            }
             // The last number of the bar lasts to the system's next onset: what follows it on this stave
             // is silence that a stave without rests cannot show.
             const int32_t until =
@@ -277,7 +282,9 @@ private:
             }
             time = columns[c].onset + ValueLength(code, dots);
         }
-        AddRests(t, staveInGroup, columns, to, length, time, length);
+        if (rests) {
+            AddRests(t, staveInGroup, columns, to, length, time, length);
+        }
     }
 
     // The x of a time in the bar: a column's own x, or between the columns around it (the bar's end

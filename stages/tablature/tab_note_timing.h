@@ -20,9 +20,10 @@ std::vector<int32_t> TabSpacingDurations(const std::vector<int32_t>& widths, int
 
 // Times the tablature notes of the group first's staves that no normal-stave note overlaps, bar by bar,
 // where the stave has no rests of its own in the bar: each note lasts to its stave's next onset column,
-// the last of the bar to the system's next onset column, and the rest of the bar gets rests. The
-// signature in force (numerator and denominator code, -1 when none) gives the bar's length unless the
-// group prints one; bars whose spacing fits no such rhythm keep their values.
+// the last of the bar to the system's next onset column, and the rest of the bar gets rests unless the
+// stave stands under a normal stave, whose rests the stave takes afterwards. The signature in force
+// (numerator and denominator code, -1 when none) gives the bar's length unless the group prints one;
+// bars whose spacing fits no such rhythm keep their values.
 void TimeTabNotesBySpacing(const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
                            int32_t noteCount, SymbolRecord* symbols, int32_t* symbolCount, int32_t group,
                            int32_t numerator, int32_t denominatorCode);

@@ -3,11 +3,17 @@
 // a case says otherwise.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
+#include "documents/page_buffer.h"
 #include "handwriting/bar_results.h"
+#include "platform/roots/roots.h"
+#include "score/instruments.h"
 #include "shell/reading_settings.h"
 #include "stages/barlines/barline_pass.h"
 #include "stages/symbol_arrays.h"
@@ -224,6 +230,50 @@ TEST_F(BarlinePassTest, TransposingStavesKeepTheirKeys) {
         EXPECT_EQ(Of(16, 17), transposing ? "17:2:50-80@0 16:1:50-70@1 " : "17:2:50-80@0 17:2:50-80@1 ")
             << "transposing " << int(transposing);
     }
+}
+
+// The names before the staves say whether their instruments transpose apart: a trumpet in B flat and a
+// piano show one piece in keys a tone apart and keep them; instruments a whole number of octaves apart,
+// or staves without a name, vote as usual.
+TEST_F(BarlinePassTest, StavesOfInstrumentsThatTransposeApartKeepTheirKeys) {
+    char pattern[] = "/tmp/tessarelle-barline-names-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    std::ofstream(root + "/GeneralMIDI.txt")
+        << "1 \"Piano\" :TREBLE&BASS :POLY_MANY\n44 \"Contrabass\" :-12 :BASS :POLY_NONE\n"
+           "57 \"Trumpet\" :-2 :TREBLE :POLY_NONE\n72 \"Clarinet\" :-2 :TREBLE :POLY_NONE\n";
+    Roots_SetResources(root);
+    Instrument_ResetTable();
+    const int32_t savedCount = MainPageBuffer.streamCount;
+    struct Case {
+        const char16_t* upper;
+        const char16_t* lower;
+        bool keepTheirs;
+    };
+    const Case cases[] = {{u"Trumpet", u"Piano", true},
+                          {u"Trumpet", u"Clarinet", false},
+                          {u"Piano", u"Contrabass", false},
+                          {u"Trumpet", u"", false}};
+    for (const Case& c : cases) {
+        MainPageBuffer.streamCount = 3;
+        std::u16string(c.upper).copy(MainPageBuffer.staveNames[1], kStaveNameUnits - 1);
+        MainPageBuffer.staveNames[1][std::char_traits<char16_t>::length(c.upper)] = 0;
+        std::u16string(c.lower).copy(MainPageBuffer.staveNames[2], kStaveNameUnits - 1);
+        MainPageBuffer.staveNames[2][std::char_traits<char16_t>::length(c.lower)] = 0;
+        count_ = 0;
+        System(2);
+        Add(17, 0, 50, 80, 2);
+        Add(16, 1, 50, 70, 1);
+        Run();
+        EXPECT_EQ(Of(16, 17), c.keepTheirs ? "17:2:50-80@0 16:1:50-70@1 " : "17:2:50-80@0 17:2:50-80@1 ")
+            << std::string(c.upper, c.upper + std::char_traits<char16_t>::length(c.upper)) << " over "
+            << std::string(c.lower, c.lower + std::char_traits<char16_t>::length(c.lower));
+    }
+    MainPageBuffer.streamCount = savedCount;
+    MainPageBuffer.staveNames[1][0] = MainPageBuffer.staveNames[2][0] = 0;
+    Instrument_ResetTable();
+    Roots_SetResources("");
+    std::filesystem::remove_all(root);
 }
 
 // One sharp or flat at the clef's key position with a head at its own position right after it is that

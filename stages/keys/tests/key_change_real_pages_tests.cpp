@@ -1,8 +1,9 @@
 // Key changes after single bar lines through the whole reading road: 13e (a key change in every bar,
 // cancelling naturals before the new accidentals), engraved by LilyPond and by MuseScore, and 43e
 // (LilyPond: a grand staff whose key changes after the first bar line while the lower stave's clef
-// changes just before it). The program's --read gives the MusicXML each page becomes; the pages are read
-// side by side, each process in a home of its own.
+// changes just before it); and 72a (LilyPond: a trumpet in B flat, a horn and a piano, each in its own
+// key). The program's --read gives the MusicXML each page becomes; the pages are read side by side, each
+// process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -30,7 +31,8 @@ protected:
         const std::vector<std::pair<std::string, std::string>> pages = {
             {"lilypond", "13e-KeySignatures-Cancel"},
             {"musescore", "13e-KeySignatures-Cancel"},
-            {"lilypond", "43e-Multistaff-ClefDynamics"}};
+            {"lilypond", "43e-Multistaff-ClefDynamics"},
+            {"lilypond", "72a-TransposingInstruments"}};
         std::vector<PageRun> runs;
         for (const auto& [engraver, name] : pages) {
             const std::string xml = runner.Dir() + "/" + engraver + "-" + name + ".xml";
@@ -108,6 +110,18 @@ TEST_F(KeyChangeReadPages, AGrandStaffChangesKeyAfterASingleBarLine) {
     EXPECT_EQ(upper[2], "D5 C#5 B4 A4 ");
     EXPECT_EQ(lower[1], "k2 F#4 G4 A4 B4 ");
     EXPECT_EQ(lower[2], "A4 B4 C#5 D5 ");
+}
+
+// The staves' names make them instruments that transpose apart: each keeps the key printed on it, and
+// the piano, with none, stays in C.
+TEST_F(KeyChangeReadPages, TransposingInstrumentsKeepTheirOwnKeys) {
+    const std::string& xml = outputs_["lilypond 72a-TransposingInstruments"];
+    const std::vector<std::vector<std::string>> expected = {{"k2 D4 E4 F#4 G4 ", "A4 B4 C#5 D5 "},
+                                                            {"k3 A4 B4 C#5 D5 ", "E5 F#5 G#5 A5 "},
+                                                            {"C4 D4 E4 F4 ", "G4 A4 B4 C5 "}};
+    for (int part = 1; part <= 3; ++part) {
+        EXPECT_EQ(Measures(xml, part), expected[size_t(part - 1)]) << "part " << part;
+    }
 }
 
 }  // namespace

@@ -140,6 +140,16 @@ TEST_F(TabNoteTimingTest, ABarWithoutRhythmIsTimedByTheSystemsColumns) {
     }
 }
 
+TEST_F(TabNoteTimingTest, AFullSymbolArrayTakesNoMoreRests) {
+    ThreeGuitars();
+    while (symbolCount_ < kMaxSymbols) {
+        symbols_[symbolCount_++] = SymbolRecord{};  // kind 0 of stave 0, far left
+    }
+    Time(3);
+    EXPECT_EQ(symbolCount_, kMaxSymbols);
+    EXPECT_EQ(Values(2), "4 4 4 ") << "the values are still given";
+}
+
 TEST_F(TabNoteTimingTest, SilenceBeforeTheFirstNumberAndDottedValues) {
     // Columns of a crotchet, two quavers and two crotchets; the second stave is silent for three quavers
     // and then holds its first number for three more.
@@ -150,6 +160,19 @@ TEST_F(TabNoteTimingTest, SilenceBeforeTheFirstNumberAndDottedValues) {
     EXPECT_EQ(Values(0), "5 4 4 5 5 ");
     EXPECT_EQ(Values(1), "5. 5 ");
     EXPECT_EQ(Rests(1), "69@100 68@200 ");
+}
+
+TEST_F(TabNoteTimingTest, UnderANormalStaveTheRestsAreLeftToThatStave) {
+    // The normal stave's notes stand between the numbers, not over them: the numbers are timed by the
+    // columns of both, and the silence after them gets no rest here, or the stave above could give this
+    // stave none in its other bars.
+    staves_[0].kind = kStaveOrdinary;
+    staves_[0].lines = 5;
+    Note(0, 300, 5), Note(0, 400, 5);
+    Note(1, 100), Note(1, 200), Note(1, 250);
+    Time(2);
+    EXPECT_EQ(Values(1), "5 4 4 ");
+    EXPECT_EQ(Rests(1), "");
 }
 
 TEST_F(TabNoteTimingTest, BarsThatPrintRhythmOrFitNoneStayAsTheyAre) {
