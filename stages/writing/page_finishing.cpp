@@ -55,6 +55,9 @@ std::array<int32_t, kFinishSystems> g_groupTexts = {};
 
 // ---- The page's streams as systems and bars --------------------------------------------------------------
 
+// The bar-line style of a final (light-heavy) bar line.
+constexpr int kFinalBarStyle = 7;
+
 struct BarPlace {
     int32_t start = 0;        // first byte of the bar's items
     int32_t end = 0;          // its closing kind-0 item
@@ -72,9 +75,9 @@ bool Counted(const uint8_t* item) {
     return !((item[0] & 7) == kItemBar && item[0] >= 0x80);
 }
 
-// The stream's systems and bars. The page's last bar, when the engraver drew no bar line after its notes
-// (the end of a piece that has none), is closed as by a plain bar line: it is a bar of the music, not the
-// stub that follows a system's last bar line.
+// The stream's systems and bars. The page's last bar, when the engraver drew no bar line after its notes,
+// ends a piece that has no final bar line: it is a bar of the music, not the stub that follows a system's
+// last bar line, and it is closed as by a final bar line, so that a short one keeps its own length.
 std::vector<SystemPlace> Layout(int slot) {
     std::vector<SystemPlace> systems;
     const uint8_t* bytes = RecogStreamTable.base[slot];
@@ -119,7 +122,7 @@ std::vector<SystemPlace> Layout(int slot) {
         pos += length;
     }
     if (!systems.empty() && !systems.back().bars.empty() && lastBarEvents) {
-        systems.back().bars.back().style = 0;
+        systems.back().bars.back().style = kFinalBarStyle;
     }
     return systems;
 }

@@ -230,27 +230,61 @@ TEST_F(PageFinishingTest, AFirstBarIsAPickupOnlyWhenNoStaveFillsIt) {
     }
 }
 
-// A piece of one short bar, three crotchets under a printed 4/4: with a bar line after it or, as some
-// engravers end a piece, with none, the bar is a pickup of its own length and gets a hidden 3/4 rather
-// than a 4/4 that the export would pad with rests never printed.
-TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineIsABarToo) {
-    for (const bool barLine : {true, false}) {
+// A last bar of three crotchets under a printed 4/4, alone or after a full bar. When no bar line follows
+// it (an engraver ends a piece that has no final bar line so), the bar keeps its own length, a hidden 3/4,
+// as it does with a bar line after it, rather than a 4/4 that the export pads with rests the page does not
+// show.
+TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineKeepsItsLength) {
+    struct Case {
+        bool fullBarFirst;
+        bool barLine;
+        ByteList last;  // the short bar's first placeholder
+    };
+    const Case cases[] = {
+        {false, true, {0x1B, 0x0D}},
+        {false, false, {0x1B, 0x0D}},
+        {true, false, {0x1B, 0x0D}},
+        {true, true, {0x1B, 0x0D}},
+    };
+    for (const Case& c : cases) {
         ClearStreams();
         arrays_.noteCount = arrays_.symbolCount = 0;
         AddSymbol(32 + 4, 380, 394, 4, 8);
         AddSymbol(32 + 4, 380, 394, 8, 12);
-        for (int i = 0; i < 3; ++i) {
-            AddNote(static_cast<int16_t>(420 + 60 * i), 16, 5);
+        int16_t x = 420;
+        if (c.fullBarFirst) {
+            for (int i = 0; i < 4; ++i, x += 60) {
+                AddNote(x, 16, 5);
+            }
+            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+            x += 40;
         }
-        if (barLine) {
-            AddSymbol(48, 900, 904, 4, 12);
+        for (int i = 0; i < 3; ++i, x += 60) {
+            AddNote(x, 16, 5);
+        }
+        if (c.barLine) {
+            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
         }
         ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
         ASSERT_TRUE(FinishPage());
         const ByteList s = Stream(1);
-        ASSERT_GE(s.size(), 11u);
-        EXPECT_EQ(ByteList(s.begin() + 9, s.begin() + 11), (ByteList{0x1B, 0x0D})) << "bar line " << barLine;
         EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        // The short bar's first placeholder (a time-signature item that is not the printed one) before its
+        // first chord.
+        ByteList last;
+        int32_t chords = 0;
+        for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
+            const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+            ASSERT_GT(length, 0);
+            const uint8_t* item = s.data() + pos;
+            if ((item[0] & 7) == kItemTimeSig && (item[1] & 0x88) != 0 &&
+                chords == (c.fullBarFirst ? 4 : 0) && last.empty()) {
+                last = ByteList(item, item + 2);
+            }
+            chords += (item[0] & 7) == kItemChord ? 1 : 0;
+            pos += length;
+        }
+        EXPECT_EQ(last, c.last) << "full bar first " << c.fullBarFirst << ", bar line " << c.barLine;
     }
 }
 
