@@ -23,6 +23,7 @@
 #include "foundation/tasks.h"
 #include "foundation/text_conversion.h"
 #include "foundation/wide_adapters.h"
+#include "recognition/staves/lost_stave_lines.h"
 #include "score/stave_records.h"
 #include "score/stave_services.h"
 
@@ -339,6 +340,8 @@ bool FindStaves(const uint8_t* pixels, int32_t rowWordsMinus1, int32_t /*rowsMin
                      : EngineFindStaves(progress, poll);
         if (result == kPrepassFound) {
             *count = Convert(staves, buffer);
+            *count = Staves_RestoreLostLines(staves, *count, kStaveCapacity, buffer, pixels, rowBytes, width,
+                                             height);
         }
     } catch (const EngineFatalStop&) {
         EngineFreeAll(true);
