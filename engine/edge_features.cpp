@@ -68,17 +68,21 @@ void BuildCompression(EdgeTables* t) {
 // (theta 0 on an axis, 1 on a diagonal) and its length, 1 at the largest gradient (225, 225).
 void BuildPolarSplit(EdgeTables* t) {
     std::memset(t->split, 0, sizeof t->split);
+    // The shares depend on the larger and the smaller coordinate only: each pair is worked out once and
+    // written to both of its places (the table is built at every engine start).
     for (int x = 0; x < kSplitRows; ++x) {
-        for (int y = 0; y < kSplitRows; ++y) {
+        for (int y = 0; y <= x; ++y) {
             if (x == 0 && y == 0) {
                 continue;
             }
-            const double m = std::max(x, y);
-            const double n = std::min(x, y);
+            const double m = x;
+            const double n = y;
             const double theta = std::atan2(n, m) / 0.785398164;
             const double rho = std::sqrt(double(x) * x + double(y) * y) / 318.19815;
-            t->split[x][y][0] = static_cast<uint8_t>(std::trunc((1 - theta) * rho * 255));
-            t->split[x][y][1] = static_cast<uint8_t>(std::trunc(theta * rho * 255));
+            const uint8_t axis = static_cast<uint8_t>(std::trunc((1 - theta) * rho * 255));
+            const uint8_t diagonal = static_cast<uint8_t>(std::trunc(theta * rho * 255));
+            t->split[x][y][0] = t->split[y][x][0] = axis;
+            t->split[x][y][1] = t->split[y][x][1] = diagonal;
         }
     }
 }
@@ -89,13 +93,14 @@ void BuildCostTable() {
     for (int s = 0; s < 256; ++s) {
         const double sigma = std::sqrt((s / 2.0) * (s / 2.0) + 9);
         const double sigma2 = sigma * sigma;
+        const double logSigma = std::log(sigma);
         for (int d = 0; d < 256; ++d) {
             const double d2 = double(d) * d;
             const double d4 = d2 * d2;
             const double t =
                 d4 > 12100 * sigma2 * sigma2 ? 27.5 : d2 / (2 * (d4 / (12100 * sigma2) + sigma2));
             FeatureCostTable[s][d] =
-                static_cast<uint8_t>(std::floor(std::min(255.4, 8 * (t + std::log(sigma))) + 0.5));
+                static_cast<uint8_t>(std::floor(std::min(255.4, 8 * (t + logSigma)) + 0.5));
         }
     }
 }

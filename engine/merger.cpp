@@ -227,7 +227,7 @@ Nearest SearchNearest(int32_t a, MergerDistanceFn distance, MergerBoxFn box) {
 // cluster that is not live answers none. As a search never reads the queue, each answer is the one the
 // queue's own loop would have found at that cluster's turn.
 std::vector<Nearest> SearchEveryNearest(MergerDistanceFn distance, MergerBoxFn box) {
-    constexpr int32_t kLeastSearchesPerSlice = 256;
+    constexpr int32_t kLeastSearchesPerSlice = 16;
     std::vector<Nearest> found(size_t(g_merger.nodeCount), Nearest{-1, INT32_MAX});
     ColumnSlices_Run(g_merger.nodeCount, kLeastSearchesPerSlice, [&](int, int32_t begin, int32_t end) {
         std::vector<int32_t> candidates(static_cast<size_t>(kMergerCandidates));

@@ -12,6 +12,7 @@
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "engine/symbols/symbol_classifier.h"
+#include "foundation/column_slices.h"
 
 namespace {
 
@@ -390,6 +391,35 @@ StaveLineHit Findstav_LineHolding(int x, int64_t y) {
     return lines.Holding(y);
 }
 
+namespace {
+
+// Sets the three marks of vertical run i; lines is the caller's, moved to the run's column.
+void MarkRun(const VertSeg* table, int32_t i, ColumnLines& lines) {
+    const VertSeg& run = table[i];
+    lines.At(run.column);
+    StaveLineHit hit = lines.Holding((int64_t{run.top} + run.end) * 512);
+    if (Findstav_RunFitsLine(Findstav_Stave(hit.stave), static_cast<int32_t>(lines.LineY(hit)), run.top,
+                             run.end, 0)) {
+        Vertsegs_MarkOnLine(i);
+    }
+    const int64_t end = int64_t{run.end} * 1024;
+    hit = lines.Holding(end);
+    const EngineStave& se = Findstav_Stave(hit.stave);
+    if (end >= lines.LineY(hit) - 1024 &&
+        end <= lines.LineY(hit) + se.thickness / 2 + 2 * int64_t{se.thicknessSpread}) {
+        Vertsegs_MarkEndOnLine(i);
+    }
+    const int64_t first = int64_t{run.top} * 1024;
+    hit = lines.Holding(first);
+    const EngineStave& sf = Findstav_Stave(hit.stave);
+    if (first <= lines.LineY(hit) + 1024 &&
+        first >= lines.LineY(hit) - sf.thickness / 2 - 2 * int64_t{sf.thicknessSpread}) {
+        Vertsegs_MarkTopOnLine(i);
+    }
+}
+
+}  // namespace
+
 void Findstav_MarkVerticalRuns() {
     Vertsegs_ClearMarks();
     if (Findstav_Table().count == 0) {
@@ -397,30 +427,14 @@ void Findstav_MarkVerticalRuns() {
     }
     const VertSeg* table = Vertsegs_Table();
     const int32_t count = Vertsegs_Count();
-    ColumnLines lines;
-    for (int32_t i = 0; i < count; ++i) {
-        const VertSeg& run = table[i];
-        lines.At(run.column);
-        StaveLineHit hit = lines.Holding((int64_t{run.top} + run.end) * 512);
-        if (Findstav_RunFitsLine(Findstav_Stave(hit.stave), static_cast<int32_t>(lines.LineY(hit)), run.top,
-                                 run.end, 0)) {
-            Vertsegs_MarkOnLine(i);
+    // A run's marks depend on it and the staves alone, and each is its own byte: the runs are shared
+    // among the column threads, each with its own column of lines.
+    ColumnSlices_Run(count, 4096, [table](int, int32_t first, int32_t last) {
+        ColumnLines lines;
+        for (int32_t i = first; i < last; ++i) {
+            MarkRun(table, i, lines);
         }
-        const int64_t end = int64_t{run.end} * 1024;
-        hit = lines.Holding(end);
-        const EngineStave& se = Findstav_Stave(hit.stave);
-        if (end >= lines.LineY(hit) - 1024 &&
-            end <= lines.LineY(hit) + se.thickness / 2 + 2 * int64_t{se.thicknessSpread}) {
-            Vertsegs_MarkEndOnLine(i);
-        }
-        const int64_t first = int64_t{run.top} * 1024;
-        hit = lines.Holding(first);
-        const EngineStave& sf = Findstav_Stave(hit.stave);
-        if (first <= lines.LineY(hit) + 1024 &&
-            first >= lines.LineY(hit) - sf.thickness / 2 - 2 * int64_t{sf.thicknessSpread}) {
-            Vertsegs_MarkTopOnLine(i);
-        }
-    }
+    });
 }
 
 int Findstav_BraceTest(int upper, int lower) {
@@ -494,9 +508,13 @@ const char* Findstav_Finish() {
     }
     Scale_SetLargestSpacing(largest);
 
-    for (int i = 0; i < table.count; ++i) {
-        FindEnds(i);
-    }
+    // Each stave's ends come from the page and its own lines, and only it is changed: the staves are
+    // shared among the column threads.
+    ColumnSlices_Run(table.count, 1, [](int, int32_t first, int32_t last) {
+        for (int32_t i = first; i < last; ++i) {
+            FindEnds(i);
+        }
+    });
 
     // Filter.
     for (int i = 0; i < table.count; ++i) {

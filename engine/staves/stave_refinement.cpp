@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "engine/engine_fatal.h"
 #include "engine/line_fit.h"
 #include "engine/smoothing.h"
 #include "engine/staves/staff_finder_steps.h"
+#include "foundation/column_slices.h"
 
 namespace {
 
@@ -240,25 +242,41 @@ void Findstav_Straighten(EngineStave& s, int flag, double factor) {
     }
 }
 
-void Findstav_RefineFamily(int n) {
+namespace {
+
+// Calls work with every stave of n lines. A stave is refined and straightened from the page, its runs and
+// its own lines alone and writes only itself, so the staves are shared among the column threads; the
+// result is the same in any order.
+void ForEachStaveOf(int n, const std::function<void(EngineStave&)>& work) {
     EngineStaffTable& table = Findstav_Table();
-    for (const RefinePass& pass : kRefinePasses) {
-        for (int i = 0; i < table.count; ++i) {
-            EngineStave& s = table.staves[i];
-            if (s.lineCount != n) {
-                continue;
+    if (std::none_of(table.staves, table.staves + table.count,
+                     [n](const EngineStave& s) { return s.lineCount == n; })) {
+        return;
+    }
+    // The column index of the runs is made on first use: made here, the threads only read it.
+    int32_t begin = 0, end = 0;
+    Findstav_ColumnRuns(0, &begin, &end);
+    ColumnSlices_Run(table.count, 1, [&](int, int32_t first, int32_t last) {
+        for (int32_t i = first; i < last; ++i) {
+            if (table.staves[i].lineCount == n) {
+                work(table.staves[i]);
             }
+        }
+    });
+}
+
+}  // namespace
+
+void Findstav_RefineFamily(int n) {
+    for (const RefinePass& pass : kRefinePasses) {
+        ForEachStaveOf(n, [&pass](EngineStave& s) {
             MatchRuns(s, pass.tolerance);
             MeasureSpread(s);
             if (!s.sparse) {
                 Redraw(s);
             }
-        }
+        });
         Findstav_ComputeSpacings(n);
-        for (int i = 0; i < table.count; ++i) {
-            if (table.staves[i].lineCount == n) {
-                Findstav_Straighten(table.staves[i], pass.flag, pass.factor);
-            }
-        }
+        ForEachStaveOf(n, [&pass](EngineStave& s) { Findstav_Straighten(s, pass.flag, pass.factor); });
     }
 }

@@ -171,6 +171,68 @@ int32_t Convert(StaveRecord* staves, PageBuffer* buffer) {
     return m;
 }
 
+// A stave of five lines whose second and fourth lines are covered along most of its length (beams lying
+// on them, as a run of short notes above the stave has) is found as a stave of three lines twice as far
+// apart; its notes would then be spelt a third off. Such a record is made a five-line one again when the
+// rows halfway between its lines are inked in nine columns of ten while the rows a quarter of the way
+// are clear in most: a stave really of three lines has nothing but stems and beams halfway between them.
+constexpr int kHiddenLineInkedPercent = 90;
+constexpr int kHiddenLineClearPercent = 50;
+
+bool InkNear(const uint8_t* rows, int64_t rowBytes, int32_t width, int32_t height, int32_t x, int32_t y,
+             int32_t reach) {
+    if (x < 0 || x >= width) {
+        return false;
+    }
+    for (int32_t r = y - reach; r <= y + reach; ++r) {
+        if (r >= 0 && r < height && ((rows[int64_t{r} * rowBytes + x / 8] >> (x % 8)) & 1) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RestoreHiddenLines(StaveRecord* staves, int32_t count, PageBuffer* buffer, const uint8_t* rows,
+                        int64_t rowBytes, int32_t width, int32_t height) {
+    for (int32_t i = 0; i < count; ++i) {
+        StaveRecord& r = staves[i];
+        if (r.lines != 3 || r.linkA != -1 || buffer->sampled[i] == 0) {
+            continue;
+        }
+        int16_t(*shapes)[kLineShapeColumns] = buffer->lineShapes[i];
+        const int32_t reach = std::max<int32_t>(1, r.valueB / 2);
+        int32_t inked = 0, crowded = 0;
+        for (int k = 0; k < kLineShapeColumns; ++k) {
+            const int32_t x = SampleColumn(r.leftX, r.rightX, k);
+            bool halfway = true;
+            bool quarter = false;
+            for (int j = 0; j < 2; ++j) {
+                const int32_t a = r.topY + shapes[j][k], b = r.topY + shapes[j + 1][k];
+                halfway = halfway && InkNear(rows, rowBytes, width, height, x, (a + b) / 2, reach);
+                quarter = quarter || InkNear(rows, rowBytes, width, height, x, (3 * a + b) / 4, 0) ||
+                          InkNear(rows, rowBytes, width, height, x, (a + 3 * b) / 4, 0);
+            }
+            inked += halfway ? 1 : 0;
+            crowded += quarter ? 1 : 0;
+        }
+        if (inked * 100 < kHiddenLineInkedPercent * kLineShapeColumns ||
+            crowded * 100 > kHiddenLineClearPercent * kLineShapeColumns) {
+            continue;
+        }
+        for (int k = 0; k < kLineShapeColumns; ++k) {
+            const int16_t old[3] = {shapes[0][k], shapes[1][k], shapes[2][k]};
+            for (int j = 0; j < 3; ++j) {
+                shapes[2 * j][k] = old[j];
+            }
+            for (int j = 0; j < 2; ++j) {
+                shapes[2 * j + 1][k] = static_cast<int16_t>((int32_t{old[j]} + old[j + 1]) / 2);
+            }
+        }
+        r.lines = 5;
+        r.kind = static_cast<uint16_t>(StaveKind(5));
+    }
+}
+
 // Joins records into systems where ink fills the rows between two staves near their left ends.
 void FindSystems(StaveRecord* staves, int32_t count, PageBuffer* buffer, const uint8_t* pixels,
                  int64_t rowBytes, int32_t width) {
@@ -340,8 +402,9 @@ bool FindStaves(const uint8_t* pixels, int32_t rowWordsMinus1, int32_t /*rowsMin
                      : EngineFindStaves(progress, poll);
         if (result == kPrepassFound) {
             *count = Convert(staves, buffer);
-            *count = Staves_RestoreLostLines(staves, *count, kStaveCapacity, buffer, pixels, rowBytes, width,
-                                             height);
+            RestoreHiddenLines(staves, *count, buffer, rows, engineRowBytes, width, height);
+            *count = Staves_RestoreLostLines(staves, *count, kStaveCapacity, buffer, rows, engineRowBytes,
+                                             width, height);
         }
     } catch (const EngineFatalStop&) {
         EngineFreeAll(true);

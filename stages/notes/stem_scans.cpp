@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "assembly/stave_group_lookups.h"
 #include "assembly/texts/expression_texts.h"
@@ -223,6 +224,8 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
         NoteValues_DropFlagRunsOnHeads(context, notes, *noteCount, scan, stemX);
         NoteValues_DropThinFlagRuns(scan, static_cast<int32_t>(5 * h / 3), static_cast<int32_t>(h));
     }
+    NoteValues_DropStrokesAcrossStem(page, scan, side, stemX, note.right - note.left, geo.step, geo.endOffset,
+                                     lineThickness);
 }
 
 }  // namespace
@@ -523,6 +526,133 @@ void NoteValues_DropRunsUnderText(StemScan* scan, int32_t side, int32_t stemX, c
     DropCoveredRuns(scan, side, stemX, [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
         return TextOverlapsBox(left, top, right, bottom, items, itemCount, lines, lineCount);
     });
+}
+
+namespace {
+
+// What makes a run a stroke across the stem: ink on the other side at least `clear` far, in a band at
+// least `thickness` rows thick, within `slant` rows of the run, and shorter than `beamReach`.
+struct StrokeLimits {
+    int32_t clear = 0;
+    int32_t thickness = 0;
+    int32_t slant = 0;
+    int32_t beamReach = 0;
+};
+
+// How far the ink beside the stem reaches on a row, in pixels, over every beam angle.
+int32_t ReachBeside(const NotePageBits& page, int32_t stemX, int32_t row, int32_t sideStep) {
+    int32_t best = 0;
+    for (int32_t a = 0; a < kBeamAngles; ++a) {
+        best = std::max(best, NoteValues_SlopedInkLength(page, stemX, row, sideStep, a));
+    }
+    return best * std::max(1, std::abs(sideStep));
+}
+
+// How far the ink on the other side of a stem reaches, row by row.
+struct OtherSide {
+    int32_t firstRow = 0;
+    std::vector<int32_t> reach;
+    int32_t At(int32_t row) const {
+        const int32_t k = row - firstRow;
+        return k >= 0 && k < static_cast<int32_t>(reach.size()) ? reach[static_cast<size_t>(k)] : 0;
+    }
+};
+
+// Whether rows first..last of the scan (offsets) are a stroke drawn across the stem: beside most of the
+// run, on the other side, ink reaches clearly further than the bare stem does, in a band thicker than the
+// stub of a stave line that the line removal leaves at a stem, within `slant` rows of the run (a stroke
+// slants); and nowhere does ink go on through the stem as far as a beam would (a line running far out on
+// both sides, a stave line, is passed over where it crosses the stroke; a run that is mostly such a line
+// is none).
+bool CrossesStem(const NotePageBits& page, const StemScan& scan, const OtherSide& other, int32_t first,
+                 int32_t last, int32_t step, int32_t stemX, int32_t sideStep, const StrokeLimits& limits) {
+    const int32_t dir = scan.down ? 1 : -1;
+    int32_t rows = 0, through = 0;
+    for (int32_t offset = first; offset <= last; offset += step, ++rows) {
+        const int32_t row = scan.start + dir * offset;
+        if (other.At(row) >= limits.beamReach) {
+            if (ReachBeside(page, stemX, row, sideStep) < limits.beamReach) {
+                return false;
+            }
+            ++through;
+        }
+    }
+    if (2 * through >= rows) {
+        return false;  // the run is a line or a beam going on through the stem, not a stroke across it
+    }
+    const int32_t r0 = scan.start + dir * first;
+    const int32_t r1 = scan.start + dir * last;
+    int32_t band = 0, thickest = 0, across = 0;
+    for (int32_t row = std::min(r0, r1) - limits.slant; row <= std::max(r0, r1) + limits.slant; ++row) {
+        const int32_t reach = other.At(row);
+        if (reach >= limits.beamReach && ReachBeside(page, stemX, row, sideStep) >= limits.beamReach) {
+            band += band > 0 ? 1 : 0;  // a stave line crossing the stroke
+        } else {
+            band = reach >= limits.clear && reach < limits.beamReach ? band + 1 : 0;
+        }
+        across += band > 0 ? 1 : 0;
+        thickest = std::max(thickest, band);
+    }
+    // Most of the run has the stroke beside it: a flag that a stroke merely touches is kept.
+    return thickest >= limits.thickness && 2 * across >= std::abs(r1 - r0) + 1;
+}
+
+}  // namespace
+
+void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, int32_t side, int32_t stemX,
+                                      int32_t headWidth, int32_t step, int32_t endOffset,
+                                      int32_t lineThickness) {
+    bool any = false;
+    for (int32_t a = 0; a < kBeamAngles; ++a) {
+        any = any || scan->solidRuns[a] > 0;
+    }
+    for (int32_t a = 0; a < kFlagAngles; ++a) {
+        any = any || scan->flagRuns[a] > 0;
+    }
+    if (!any || endOffset < 0) {
+        return;
+    }
+    const int32_t unit = std::max(1, ScaleUnit());
+    const int32_t sideStep = side == 0 ? -unit : unit;
+    step = std::max(1, step);
+    StrokeLimits limits;
+    limits.beamReach = 2 * headWidth;
+    limits.slant = unit;
+    limits.thickness = std::max(0, lineThickness) + 2;
+    const int32_t end = scan->start + (scan->down ? endOffset : -endOffset);
+    OtherSide other;
+    other.firstRow = std::min(scan->start, end) - limits.slant;
+    const int32_t lastRow = std::max(scan->start, end) + limits.slant;
+    for (int32_t row = other.firstRow; row <= lastRow; ++row) {
+        other.reach.push_back(ReachBeside(page, stemX, row, -sideStep));
+    }
+    // The bare stem: its narrowest row.
+    int32_t bare = -1;
+    for (int32_t offset = 0; offset <= endOffset; offset += step) {
+        const int32_t r = other.At(scan->start + (scan->down ? offset : -offset));
+        bare = bare < 0 ? r : std::min(bare, r);
+    }
+    limits.clear = std::max(bare + 2 * unit, 3 * unit);
+    for (int32_t a = 0; a < kBeamAngles; ++a) {
+        for (int32_t k = 0; k < scan->solidRuns[a];) {
+            if (CrossesStem(page, *scan, other, scan->solidStart[a][k], scan->solidEnd[a][k], step, stemX,
+                            sideStep, limits)) {
+                RemoveRun(scan->solidStart[a], scan->solidEnd[a], nullptr, &scan->solidRuns[a], k);
+            } else {
+                ++k;
+            }
+        }
+    }
+    for (int32_t a = 0; a < kFlagAngles; ++a) {
+        for (int32_t k = 0; k < scan->flagRuns[a];) {
+            if (CrossesStem(page, *scan, other, scan->flagStart[a][k], scan->flagEnd[a][k], step, stemX,
+                            sideStep, limits)) {
+                RemoveRun(scan->flagStart[a], scan->flagEnd[a], nullptr, &scan->flagRuns[a], k);
+            } else {
+                ++k;
+            }
+        }
+    }
 }
 
 void NoteValues_ScanStemDown(const StemScanContext& context, NoteRecord* notes, int32_t* noteCount, int32_t i,

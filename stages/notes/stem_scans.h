@@ -84,6 +84,13 @@ void NoteValues_KeepLinkedRuns(const StemScanContext& context, const NoteRecord*
                                int32_t i, int32_t stave, StemScan* scan, int32_t side, int32_t stemX);
 void NoteValues_DropFlagRunsOnHeads(const StemScanContext& context, const NoteRecord* notes,
                                     int32_t noteCount, StemScan* scan, int32_t stemX);
+// Removes the solid and flag runs that are strokes drawn across the stem (a tremolo's strokes): their ink
+// goes on past the stem on the other side, in a band thicker than a stave line (lineThickness, pixels)
+// and shorter than a beam reaching on to the next stem. step and endOffset are the scan's row step and
+// its last offset.
+void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, int32_t side, int32_t stemX,
+                                      int32_t headWidth, int32_t step, int32_t endOffset,
+                                      int32_t lineThickness);
 void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave, StemScan* scan,
                                    int32_t side, int32_t stemX);
 // Removes long runs whose box (the stem column to the run's typical length along its angle, the run's

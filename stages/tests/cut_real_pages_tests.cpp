@@ -1,6 +1,6 @@
 // Single faults of the corpus pages, each on a cut of a real page (tools/cut_test_pages/), read whole by
 // read_dump side by side, each in a home of its own: what the stages make of the heads before the group
-// is written.
+// is written; and small whole pages read by the program into MusicXML.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,8 +27,20 @@ protected:
                  {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/" + page + "-cut.tif"},
                  ""});
         }
+        // A one-bar piece that LilyPond ends without a bar line: a chord and a crotchet rest under 4/4.
+        if (ReadDump_Built({"read_dump", "tessarelle"})) {
+            const std::string xml = runner.Dir() + "/21a.xml";
+            runs.push_back({"export 21a",
+                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
+                             ReadDump_SourceDir() + "/tools/score_notes/pages/lilypond/21a-Chord-Basic.tif"},
+                            xml});
+        }
         for (const auto& [key, text] : runner.Run(runs)) {
-            pages_[key] = ReadDump_Parse(text);
+            if (key == "export 21a") {
+                export21a_ = text;
+            } else {
+                pages_[key] = ReadDump_Parse(text);
+            }
         }
     }
     void SetUp() override {
@@ -52,8 +64,10 @@ protected:
     }
 
     static std::map<std::string, DumpPage> pages_;
+    static std::string export21a_;
 };
 std::map<std::string, DumpPage> CutRealPages::pages_;
+std::string CutRealPages::export21a_;
 
 // Crotchets on the ledger line under the stave with lyrics right below them: the dots of the i's of
 // "half-diminished", "major-minor", "major-sixth", "minor-sixth" ... stand in the space below the heads,
@@ -91,6 +105,24 @@ TEST_F(CutRealPages, StavesThatLostLinesAreReadWhole) {
         EXPECT_EQ(notes[0].position, positions[n]) << "stave " << n;
         EXPECT_EQ(notes[0].value, 5) << "stave " << n;
     }
+}
+
+// The page's one bar has no bar line after it; it is written as the half bar it is, not padded with two
+// crotchet rests that the page does not show.
+TEST_F(CutRealPages, AnOpenLastBarIsNotPaddedWithRests) {
+    if (export21a_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count(export21a_, "<measure "), 1);
+    EXPECT_EQ(count(export21a_, "<pitch>"), 2);
+    EXPECT_EQ(count(export21a_, "<rest"), 1);
 }
 
 }  // namespace

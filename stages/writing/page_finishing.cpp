@@ -72,12 +72,16 @@ bool Counted(const uint8_t* item) {
     return !((item[0] & 7) == kItemBar && item[0] >= 0x80);
 }
 
+// The stream's systems and bars. The page's last bar, when the engraver drew no bar line after its notes
+// (the end of a piece that has none), is closed as by a plain bar line: it is a bar of the music, not the
+// stub that follows a system's last bar line.
 std::vector<SystemPlace> Layout(int slot) {
     std::vector<SystemPlace> systems;
     const uint8_t* bytes = RecogStreamTable.base[slot];
     const int32_t used = RecogStreamTable.used[slot];
     SystemPlace current;
     BarPlace bar;
+    bool events = false, lastBarEvents = false;
     for (int32_t pos = 0; bytes != nullptr && pos < used;) {
         const int32_t length = ScoreStream_ItemLength(bytes, used, pos);
         if (length == 0) {
@@ -88,6 +92,8 @@ std::vector<SystemPlace> Layout(int slot) {
             bar.end = pos;
             if (item[0] == kEndOfSystem) {
                 bar.style = -1;
+                lastBarEvents = events;
+                events = false;
                 current.bars.push_back(bar);
                 systems.push_back(current);
                 current = SystemPlace{};
@@ -99,16 +105,21 @@ std::vector<SystemPlace> Layout(int slot) {
             }
             if (item[0] < 0x80) {
                 bar.style = item[0] >> 3;
+                events = false;
                 current.bars.push_back(bar);
                 bar = BarPlace{};
                 bar.start = pos;  // the opening bar line belongs to the next bar
                 bar.itemsBefore = current.items;
             }
         }
+        events = events || (item[0] & 7) == kItemChord || (item[0] & 7) == kItemRest;
         if (Counted(item)) {
             ++current.items;
         }
         pos += length;
+    }
+    if (!systems.empty() && !systems.back().bars.empty() && lastBarEvents) {
+        systems.back().bars.back().style = 0;
     }
     return systems;
 }
@@ -399,6 +410,7 @@ struct SignatureWalk {
     Signature current;
     int32_t currentLength = -1;
     int changeState = 0;
+    bool unmetred = false;  // no signature in force from the score, none printed or filled in on the page
 };
 
 int32_t BarCount(const BarTables& bars, int32_t n) {
@@ -481,6 +493,43 @@ bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firs
     return true;
 }
 
+// A score without a time signature is read in 4/4: every event past that length in a bar is lost to the
+// score's readers. A page that prints no signature (free bars, or a signature the engraver left out) keeps
+// such a bar whole with a hidden signature of its own length; a length the table of standard signatures
+// holds is left to the placeholder filling, and a shorter bar loses nothing.
+constexpr int32_t kUnmetredBarTicks = 4 << 5 << 3;
+
+// The signature of a bar length: the smallest denominator (quarters first, then shorter notes, then
+// halves and longer) whose numerator fits the item's five bits; false when none does.
+bool SignatureOfLength(int32_t ticks, Signature* sig) {
+    if (ticks <= 0 || ticks % kTicksPerUnit != 0) {
+        return false;
+    }
+    const int32_t units = ticks / kTicksPerUnit;
+    for (const int code : {5, 4, 3, 2, 1, 0, 6, 7}) {
+        if (units % (1 << code) == 0 && (units >> code) <= 31) {
+            sig->numerator = units >> code;
+            sig->code = code;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FillUnmetredBar(uint8_t* item, const BarTable& t, bool ownSignature, const SignatureWalk& walk,
+                     Signature* latest) {
+    Signature sig;
+    if (!walk.unmetred || ownSignature || t.style < 0 || t.consensus <= kUnmetredBarTicks ||
+        IsStandard(t.consensus) || t.consensus == walk.currentLength ||
+        !SignatureOfLength(t.consensus, &sig)) {
+        return false;
+    }
+    item[0] = static_cast<uint8_t>((sig.numerator << 3) | 3);
+    item[1] = static_cast<uint8_t>(sig.code | 8);
+    *latest = sig;
+    return true;
+}
+
 void ReSolve(const PageLayout& p, BarTable& t, int32_t n, int32_t b, const SignatureWalk& walk) {
     std::vector<int32_t> lengths;
     for (int s = 1; s < p.streams; ++s) {
@@ -529,14 +578,15 @@ bool RestoreSignature(const PageLayout& p, int32_t n, int32_t b, const Signature
 
 void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
     SignatureWalk walk;
-    // A pickup's hidden signature holds for the first bar alone. The bar after it normally brings the full
-    // signature back through its own placeholder; when that bar gives no signature (no stave could be
-    // solved, or it is the page's last bar), the pickup's length would stay in force and every later bar
-    // would be cut to it, its notes lost.
+    // A pickup's hidden signature holds for the first bar alone. The bar after it brings the full signature
+    // back through its own placeholder, by its agreed length or, without one, as the signature in force;
+    // when it writes none at all (its length is not taken, as when it differs from the next bar's), the
+    // pickup's length would stay in force and every later bar would be cut to it, its notes lost.
     bool pickupInForce = false;
     const Signature atEnd = SignatureAt(ScoreSystemCount(), false, kStreamSlots);
     walk.last = walk.current = atEnd;
     walk.currentLength = atEnd.Ticks();
+    walk.unmetred = !atEnd.Known();
     const int32_t systems = std::min(p.Systems(), kFinishSystems);
     for (int32_t n = 0; n < systems; ++n) {
         const int32_t count = BarCount(bars, n);
@@ -582,6 +632,7 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                         const Signature sig{bytes[pos] >> 3, bytes[pos + 1] & 7};
                         if ((bytes[pos + 1] & 8) == 0) {
                             walk.current = sig;
+                            walk.unmetred = false;
                         }
                         latest = sig;
                         hasLatest = true;
@@ -602,12 +653,18 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                         const Signature sig{item[0] >> 3, item[1] & 7};
                         if ((item[1] & 8) == 0) {
                             walk.current = sig;
+                            walk.unmetred = false;
                         }
                         latest = sig;
                         hasLatest = true;
                     } else if ((item[0] & 7) == kItemTimeSig) {
                         Signature written;
                         if (FillPlaceholder(item, t, next, firstBar, own, walk, &written)) {
+                            // The staves' agreement gave the page its metre.
+                            walk.unmetred = false;
+                            latest = written;
+                            hasLatest = true;
+                        } else if (FillUnmetredBar(item, t, own, walk, &written)) {
                             latest = written;
                             hasLatest = true;
                         }

@@ -5,7 +5,9 @@ note up), each its staff position in half spaces (0 the middle line, larger is l
 percussion or TAB clef, where only the type is checked) and its head type (0 black, 1 minim, 2
 semibreve, 3 breve, 4 grace). Rests and unpitched notes without a display step count as "x".
 
-Usage: make_head_notes.py SUITE_FILE.xml > engine/heads/tests/data/<page>.notes
+Usage: make_head_notes.py SUITE_FILE.xml [FIRST-LAST] > engine/heads/tests/data/<page>.notes
+
+With FIRST-LAST only the notes of the bars numbered FIRST to LAST are written (a page cut to some systems).
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -18,12 +20,15 @@ def diatonic(step, octave):
     return int(octave) * 7 + STEPS.index(step)
 
 
-def main(path):
+def main(path, bars=None):
+    first, last = (int(b) for b in bars.split('-')) if bars else (None, None)
     root = ET.parse(path).getroot()
     part = root.find('part')
     clef = ('G', 2, 0)
     out = []
     for measure in part.findall('measure'):
+        number = int(measure.get('number', '0'))
+        keep = first is None or first <= number <= last
         chord = []
         for element in measure:
             if element.tag == 'attributes':
@@ -33,7 +38,7 @@ def main(path):
                     line = int(c.findtext('line') or {'G': 2, 'F': 4, 'C': 3}.get(sign, 3))
                     shift = int(c.findtext('clef-octave-change') or 0)
                     clef = (sign, line, shift)
-            if element.tag != 'note' or element.find('rest') is not None:
+            if not keep or element.tag != 'note' or element.find('rest') is not None:
                 continue
             kind = element.findtext('type') or 'quarter'
             head = 4 if element.find('grace') is not None else TYPES.get(kind, 0)
@@ -59,4 +64,4 @@ def main(path):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None)

@@ -35,6 +35,13 @@ for piece in 03d-Rhythm-DottedDurations-Factors 11d-TimeSignatures-ComplexMultip
     python3 tools/head_test_pages/make_head_notes.py "$suite/$piece.xml" >"stages/heads/tests/data/$short.notes"
     echo "stages/heads/tests/data/$short.notes"
 done
+# 22a's last two systems (bars 22 to 32), cut from the page of the reading figure: heads of other shapes
+# (shape notes: triangles, squares, diamonds and their halves), filled, with stems.
+convert tools/score_notes/pages/lilypond/22a-Noteheads.tif -crop 2480x520+0+1100 +repage -type bilevel \
+    -compress Group4 -units PixelsPerInch -density 300 stages/heads/tests/data/22a-shapes.tif
+python3 tools/head_test_pages/make_head_notes.py "$suite/22a-Noteheads.xml" 22-32 \
+    >stages/heads/tests/data/22a-shapes.notes
+echo stages/heads/tests/data/22a-shapes.tif
 for piece in 01a-Pitches-Pitches 12a-Clefs 13a-KeySignatures; do
     short=${piece%%-*}
     python3 tools/head_test_pages/make_head_notes.py "$suite/$piece.xml" >"$out/$short.notes"

@@ -18,6 +18,18 @@ constexpr int kLedgerOverhang[2] = {25, 45};
 constexpr int kStemThickness[2] = {10, 15};
 constexpr int kStemStart = 20;  // a stem leaves the head this far from its middle row
 
+// Heads of other shapes and the type they count as: their value is that of the plain head they stand
+// for, filled or open.
+struct ShapeGlyph {
+    int type;
+    const char* glyph;
+};
+constexpr ShapeGlyph kShapeGlyphs[] = {
+    {0, "noteheads.s2la"}, {0, "noteheads.s2ti"}, {0, "noteheads.s2do"},       {0, "noteheads.s2re"},
+    {0, "noteheads.s2mi"}, {1, "noteheads.s1la"}, {1, "noteheads.s1ti"},       {1, "noteheads.s1do"},
+    {1, "noteheads.s1re"}, {1, "noteheads.s1mi"}, {1, "noteheads.s1triangle"}, {1, "noteheads.s1diamond"},
+};
+
 int PercentOf64(int space, int percent) {
     return space * 64 * percent / 100;
 }
@@ -34,6 +46,15 @@ std::vector<HeadContext> Refgen_HeadContexts() {
                 }
                 for (bool ledger : {false, true}) {
                     contexts.push_back({type, onLine, stem, ledger});
+                }
+            }
+        }
+    }
+    for (const ShapeGlyph& shape : kShapeGlyphs) {
+        for (bool onLine : {true, false}) {
+            for (HeadStem stem : {HeadStem::Left, HeadStem::Right}) {
+                for (bool ledger : {false, true}) {
+                    contexts.push_back({shape.type, onLine, stem, ledger, shape.glyph});
                 }
             }
         }
@@ -68,7 +89,8 @@ DrawnHead Refgen_DrawHead(const GlyphRaster& font, const HeadContext& context, i
     const int originX = space;
     const int originY = height / 2;
     const GlyphCoverage glyph =
-        font.Draw(Refgen_HeadGlyph(context.type), space * 64, Refgen_HeadScale64(context.type), dx64, dy64);
+        font.Draw(context.glyph != nullptr ? context.glyph : Refgen_HeadGlyph(context.type), space * 64,
+                  Refgen_HeadScale64(context.type), dx64, dy64);
     // The head's own ink columns, before anything else is drawn.
     int inkLeft = width;
     int inkEnd = 0;

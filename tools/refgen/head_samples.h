@@ -18,10 +18,15 @@ struct HeadContext {
     bool onLine;
     HeadStem stem;
     bool ledger;
+    // The glyph drawn: nullptr for the type's own (Refgen_HeadGlyph); else a head of another shape that
+    // the engine should take as a head of this type.
+    const char* glyph = nullptr;
 };
 
 // Every context of the references, in the order of the file: types 0, 1, 2, 4; within a type line then
-// space, stem none, left, right, and without then with a ledger line. Semibreves have no stems.
+// space, stem none, left, right, and without then with a ledger line. Semibreves have no stems. Then the
+// heads of other shapes (triangles, diamonds, squares and the shape notes), filled ones as black heads and
+// open ones as minims, always with a stem, on a line and in a space, without and with a ledger line.
 std::vector<HeadContext> Refgen_HeadContexts();
 
 // The glyph and its size of each head type: the black, open and whole heads at full size, grace heads as

@@ -137,6 +137,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make_head_refs: cannot read %s\n", font.c_str());
             return 1;
         }
+        for (const Reference& r : refs) {
+            // A glyph the font lacks would train a reference on blank paper.
+            if (r.context.glyph != nullptr && raster.Draw(r.context.glyph, 20 * 64, 64, 0, 0).width == 0) {
+                std::fprintf(stderr, "make_head_refs: %s lacks %s\n", font.c_str(), r.context.glyph);
+                return 1;
+            }
+        }
         for (size_t i = 0; i < refs.size(); ++i) {
             // One generator a font and context: a font added or taken away leaves the others' samples.
             SeededRandom random(kSeedBase + static_cast<uint32_t>(i) * 7919u +

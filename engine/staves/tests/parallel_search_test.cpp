@@ -113,7 +113,7 @@ TEST_F(RunLinksTest, JoinTheClosestRunsOfNeighbouringColumnsOnce) {
     }
 }
 
-// The pre-pass's table, every value and every line sample, as text.
+// The pre-pass's table, every value and every line sample, and the marks of every vertical run, as text.
 std::string TableText() {
     const EngineStaffTable& table = Findstav_Table();
     std::string out = "thickness " + std::to_string(table.pageThickness) + " spread " +
@@ -133,6 +133,11 @@ std::string TableText() {
             }
         }
         out += "\n";
+    }
+    out += "marks ";
+    for (int32_t i = 0; i < Vertsegs_Count(); ++i) {
+        const VertSeg& run = Vertsegs_At(i);
+        out += char('0' + run.topOnLine + 2 * run.endOnLine + 4 * run.onLine);
     }
     return out;
 }

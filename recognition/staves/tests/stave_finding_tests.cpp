@@ -200,6 +200,16 @@ TEST_F(StaveFindingTest, TwoPiecesOfOneStaveBecomeOneRecord) {
     EXPECT_NEAR(MainPageBuffer.lineShapes[0][0][onRight], 12, 1);
 }
 
+TEST_F(StaveFindingTest, ThreeLinesWithNothingBetweenThemStayThree) {
+    Page p(1400, 400);
+    p.Stave(100, 1300, 100, 3, 20);
+    int32_t count = 0;
+    ASSERT_TRUE(Find(p, &count));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(staves_[0].lines, 3);
+    EXPECT_EQ(staves_[0].kind, 2);
+}
+
 TEST_F(StaveFindingTest, AOneLinePageGetsAGapOverride) {
     Page p(1400, 300);
     p.Line(150, 100, 1300);
@@ -354,6 +364,38 @@ TEST_F(StaveFindingTest, OpeningAPictureFindsTheStavesOfItsPage) {
     EXPECT_EQ(head[1], 6);
     in.seekg(0, std::ios::end);
     EXPECT_GT(static_cast<int64_t>(in.tellg()), 5 * 1024 * 2);
+}
+
+TEST_F(StaveFindingTest, AStaveWhoseSecondAndFourthLinesLieUnderBeamsKeepsFiveLines) {
+    // tests/data/beams-on-lines.tif is the LilyPond rendering of 99a of the public MusicXML test suite
+    // (tools/score_notes/pages): demisemiquaver beams lie on the second, third and fourth lines for most of
+    // the stave, so the search sees three lines twice as far apart. The rows halfway between them are
+    // inked all along: it is one stave of five lines, each halfway between its neighbours.
+    MusicPages_Setup(false);
+    PageTable.count = 0;
+    PageTable.shown = -1;
+    ReadPagesIndex();
+    PageStoreServices.findStaves = FindStavesForPageStore;
+    const std::u16string path = prep_test::U16(std::string(TESSARELLE_SOURCE_DIR) +
+                                               "/recognition/staves/tests/data/beams-on-lines.tif");
+    ASSERT_TRUE(OpenQueue_Append(path.c_str(), u""));
+    OpenQueuedDocuments();
+    PageStoreServices.findStaves = nullptr;
+    ASSERT_EQ(MainPageBuffer.staveCount, 1);
+    const auto& r = MainPageBuffer.staves[0];
+    EXPECT_EQ(r.lines, 5);
+    EXPECT_EQ(r.kind, 0);
+    for (int k : {0, 512, 1023}) {
+        const int16_t* column[5];
+        for (int j = 0; j < 5; ++j) {
+            column[j] = &MainPageBuffer.lineShapes[0][j][k];
+        }
+        EXPECT_NEAR(*column[4] - *column[0], r.bottomY - r.topY, 2) << "sample " << k;
+        for (int j = 1; j < 5; ++j) {
+            EXPECT_NEAR(*column[j] - *column[j - 1], (r.bottomY - r.topY) / 4.0, 2)
+                << "sample " << k << " line " << j;
+        }
+    }
 }
 
 }  // namespace

@@ -200,4 +200,34 @@ TEST_F(NoteheadRealPages, NoHeadsInsideTimeSignatures) {
           src + "/stages/heads/tests/data/03d.notes");
 }
 
+// Shape notes (22a's bars 22 to 32, cut from the page of the reading figure): filled triangles, squares,
+// diamonds and the shapes between, each a crotchet with its stem. Each is a full-size black head at its
+// position, not a grace head and not an open one; fa, a right triangle, is left: its references found
+// false heads between two heads side by side (46i), and no record stands for it. The page's records in
+// reading order, and no record off a head.
+TEST_F(NoteheadRealPages, HeadsOfOtherShapesAreBlackHeads) {
+    const std::string data = std::string(TESSARELLE_SOURCE_DIR) + "/stages/heads/tests/data/22a-shapes";
+    const std::vector<NoteRecord> live = Read(data + ".tif");
+    ASSERT_FALSE(live.empty());
+    const std::vector<Expected> expected = ReadNotes(data + ".notes");
+    ASSERT_EQ(expected.size(), 44u);
+    // The fa heads: bar 25's four, the last of bars 29 and 31.
+    const std::vector<size_t> fa = {12, 13, 14, 15, 31, 39};
+    size_t k = 0;
+    std::string missed;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (std::find(fa.begin(), fa.end(), i) != fa.end())
+            continue;
+        if (k < live.size() && live[k].position == expected[i].position) {
+            EXPECT_EQ(live[k].value, 5) << "head " << i << " at position " << expected[i].position;
+            EXPECT_EQ(live[k].small, 0) << "head " << i << " at position " << expected[i].position;
+            ++k;
+        } else {
+            missed += " " + std::to_string(i) + "@" + std::to_string(expected[i].position);
+        }
+    }
+    EXPECT_EQ(missed, "");
+    EXPECT_EQ(k, live.size()) << "records off a head from record " << k;
+}
+
 }  // namespace

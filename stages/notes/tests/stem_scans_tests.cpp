@@ -169,6 +169,54 @@ TEST_F(StemScanTest, StaveLinesCrossingTheStemAreNoBeamsWhateverTheSamplesHit) {
     }
 }
 
+TEST_F(StemScanTest, StrokesAcrossTheStemAreDroppedFlagsAndBeamsStay) {
+    // A down stem at x 120-121 from row 110 to 199, the scan starting at row 130; a flag run and a solid
+    // run on the right side at rows 160-167 (offsets 30-37). What lies there decides whether they stay.
+    struct Case {
+        const char* name;
+        int32_t left, right, top, bottom;  // the ink drawn at the run's rows
+        bool dropped;
+    } const cases[] = {
+        {"stroke across the stem", 108, 133, 160, 167, true},
+        {"slanting stroke, the left end lower", 108, 133, 162, 169, true},
+        {"flag right of the stem only", 120, 140, 160, 167, false},
+        {"beam going on through the stem", 20, 260, 160, 167, false},
+        {"stave line's stubs left by the line removal", 108, 133, 160, 161, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage page(400, 300);
+        page.Fill(120, 110, 121, 199);
+        page.Fill(c.left, c.top, 121, c.bottom);
+        page.Fill(120, 160, c.right, 167);
+        StemScan scan;
+        scan.start = 130;
+        scan.down = true;
+        scan.flagRuns[1] = 1;
+        scan.flagStart[1][0] = 30;
+        scan.flagEnd[1][0] = 37;
+        scan.solidRuns[kLevelBeamAngle] = 1;
+        scan.solidStart[kLevelBeamAngle][0] = 30;
+        scan.solidEnd[kLevelBeamAngle][0] = 37;
+        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 2);
+        EXPECT_EQ(scan.flagRuns[1], c.dropped ? 0 : 1);
+        EXPECT_EQ(scan.solidRuns[kLevelBeamAngle], c.dropped ? 0 : 1);
+    }
+    // A beamlet right of the stem where a beam comes in from the left is a beam's piece, not a stroke.
+    TestPage page(400, 300);
+    page.Fill(120, 110, 121, 199);
+    page.Fill(20, 160, 121, 167);
+    page.Fill(120, 160, 140, 167);
+    StemScan scan;
+    scan.start = 130;
+    scan.down = true;
+    scan.solidRuns[kLevelBeamAngle] = 1;
+    scan.solidStart[kLevelBeamAngle][0] = 30;
+    scan.solidEnd[kLevelBeamAngle][0] = 37;
+    NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 2);
+    EXPECT_EQ(scan.solidRuns[kLevelBeamAngle], 1);
+}
+
 TEST_F(StemScanTest, ScanThatCannotRunLeavesEverythingCleared) {
     TestPage page(200, 200);
     std::vector<NoteRecord> notes = {StemmedHead(100, 0, 16, false, 4)};

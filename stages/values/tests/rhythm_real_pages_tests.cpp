@@ -1,7 +1,7 @@
 // Voices, tuplets and multi-bar rests on real engraved pages of the public MusicXML test suite (LilyPond,
 // 300 dpi): the program's --read gives the MusicXML that 23f and 42a become after the rhythm correction of
 // every bar and that 02c is exported as, and read_dump gives the symbols of 02c as its stave group is
-// written.
+// written. 23b-ms is a system of 23b as MuseScore sets it, without a time signature.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,7 +74,7 @@ protected:
         }
         const std::string data = ReadDump_SourceDir() + "/stages/values/tests/data/";
         std::vector<PageRun> runs = {{"dump 02c", {ReadDump_Tool(), data + "02c.tif"}, ""}};
-        for (const char* page : {"23f", "42a", "02c"}) {
+        for (const char* page : {"23f", "42a", "02c", "23b-ms"}) {
             const std::string xml = runner_->Dir() + "/" + page + ".xml";
             runs.push_back({page,
                             {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
@@ -96,7 +96,7 @@ protected:
         runner_ = nullptr;
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 3 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 4 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -202,6 +202,20 @@ TEST_F(RhythmRealPages, MultiBarRestsAreWrittenAsTheirBars) {
     }
     EXPECT_EQ(pclose(pipe), 0);
     EXPECT_NE(figures.find("overall: notes 34 read 34 matched 34 "), std::string::npos) << figures;
+}
+
+// 23b as MuseScore sets it prints no time signature: one bar of fifteen beamed quavers in five triplets.
+// The bar is longer than the 4/4 a score without a signature is read in; it keeps all fifteen, under a
+// hidden signature (none is written into the MusicXML).
+TEST_F(RhythmRealPages, ABarWithoutATimeSignatureKeepsAllItsNotes) {
+    int quavers = 0, others = 0;
+    for (const XmlNote& n : xml_["23b-ms"]) {
+        EXPECT_EQ(n.measure, 1);
+        (n.type == "eighth" && !n.rest ? quavers : others) += 1;
+    }
+    EXPECT_EQ(quavers, 15);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(text_["23b-ms"].find("<time"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Note values on real engraved pages: pieces of the public MusicXML test suite rendered at 300 dpi by
-// LilyPond (tools/value_test_pages/make_value_test_pages.sh; 01a is the sample page), each read whole by
+// LilyPond (tools/value_test_pages/make_value_test_pages.sh; 01a is the sample page) and systems cut out of
+// the corpus pages of both engravers (tools/value_test_pages/cut_corpus_pages.sh), each read whole by
 // read_dump, whose live notes of each stave before the group is written are compared with what LilyPond
 // set. The pages are read side by side, each in a home of its own.
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ protected:
         ReadDumpRunner runner("value-pages");
         ASSERT_TRUE(runner.Ready());
         std::map<std::string, std::string> paths;
-        for (const char* page : {"01a", "23f"}) {
+        for (const char* page : {"01a", "23f", "21g", "21g-ms"}) {
             paths[page] = PagePath(page);
         }
         for (const auto& [page, dump] : runner.DumpPages(paths)) {
@@ -65,6 +66,21 @@ protected:
         return text;
     }
 
+    // The values of the live heads of one stave, left to right and top to bottom within a chord.
+    static std::string ChordValues(const std::vector<Note>& notes, int stave) {
+        std::map<std::pair<int, int>, int> byPlace;
+        for (const Note& n : notes) {
+            if (n.stave == stave) {
+                byPlace[{n.left, -n.position}] = n.value;
+            }
+        }
+        std::string text;
+        for (const auto& [place, value] : byPlace) {
+            text += std::to_string(value) + " ";
+        }
+        return text;
+    }
+
     static std::map<std::string, std::vector<Note>> pages_;
 };
 std::map<std::string, std::vector<Note>> ValueRealPages::pages_;
@@ -90,6 +106,15 @@ TEST_F(ValueRealPages, BeamedTupletsReadOneAndTwoBeams) {
     const std::vector<Note>& notes = pages_["23f"];
     EXPECT_EQ(Values(notes, 0), "5 5 5 5 5 ");
     EXPECT_EQ(Values(notes, 1), "4 4 4 4 4 3 3 3 3 3 3 3 3 3 3 ");
+}
+
+// 21g, as LilyPond and MuseScore set it: a crotchet chord with four tremolo strokes on its stem, two
+// quaver chords under one beam with strokes across both stems (two and one, or one each), a quaver chord
+// with its flag and three strokes, and a plain crotchet chord. A stroke across a stem is no beam and no
+// flag: the values stay those of the beams and flags alone.
+TEST_F(ValueRealPages, TremoloStrokesAcrossStemsAreNeitherBeamsNorFlags) {
+    EXPECT_EQ(ChordValues(pages_["21g"], 0), "5 5 5 5 4 4 4 4 4 4 4 4 4 4 4 5 5 5 ");
+    EXPECT_EQ(ChordValues(pages_["21g-ms"], 0), "5 5 5 5 4 4 4 4 4 4 4 4 4 4 4 4 5 5 5 ");
 }
 
 }  // namespace

@@ -15,12 +15,14 @@ namespace {
 class PageFinishingTest : public WritingTest {
 protected:
     // Two staves, two bars each of `perBar` notes of one value, a bar line after each bar.
-    void TwoStavesTwoBars(int perBar, int32_t value) {
+    void TwoStavesTwoBars(int perBar, int32_t value) { TwoStavesBars({perBar, perBar}, value); }
+    // Two staves with bars of the given numbers of notes of one value, a bar line after each bar.
+    void TwoStavesBars(const std::vector<int>& bars, int32_t value) {
         staves_.push_back(Stave(300, 900, 0, 2));
         MainPageBuffer.streamCount = 3;
         for (int16_t stave = 0; stave < 2; ++stave) {
             int16_t x = 420;
-            for (int bar = 0; bar < 2; ++bar) {
+            for (const int perBar : bars) {
                 for (int i = 0; i < perBar; ++i, x += 60) {
                     AddNote(x, 16, value, stave);
                 }
@@ -29,6 +31,14 @@ protected:
             }
         }
         ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 2, false));
+    }
+    // The page as SetUp left it, for a table of pages in one test.
+    void ResetPage() {
+        ClearStreams();
+        PageFinishing_Reset();
+        RecogPageBuffer.itemCount = 0;
+        arrays_.noteCount = arrays_.symbolCount = 0;
+        staves_.resize(1);
     }
     static ByteList Span(ByteList stream) {
         int32_t end = static_cast<int32_t>(stream.size());
@@ -59,6 +69,55 @@ TEST_F(PageFinishingTest, ThreeFourWhenCrotchetsOutnumberQuavers) {
     ASSERT_TRUE(FinishPage());
     EXPECT_EQ(FirstPlaceholder(Stream(1)), (ByteList{0x1B, 0x45}));
     EXPECT_EQ(FirstPlaceholder(Stream(2)), (ByteList{0x1B, 0x45}));
+}
+
+// No signature printed and none in force: a bar longer than the 4/4 that the score's readers then assume
+// keeps its notes through a hidden signature of its own length; a standard length gets its visible one as
+// above, and a shorter bar, which loses nothing, keeps its placeholder.
+TEST_F(PageFinishingTest, AnUnmetredPageKeepsLongBarsWholeWithAHiddenSignature) {
+    struct Case {
+        int perBar;
+        int32_t value;
+        ByteList placeholder;
+    } const cases[] = {
+        {15, 4, {0x7B, 0x0C}},  // 15 quavers: 15/8, hidden
+        {5, 5, {0x2B, 0x0D}},   // 5 crotchets: 5/4, hidden
+        {9, 5, {0x4B, 0x0D}},   // 9 crotchets: 9/4, hidden
+        {7, 4, {0x03, 0x80}},   // 7 quavers fit in 4/4: left alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.perBar);
+        ResetPage();
+        TwoStavesTwoBars(c.perBar, c.value);
+        ASSERT_TRUE(FinishPage());
+        for (int slot : {1, 2}) {
+            const ByteList s = Stream(slot);
+            EXPECT_EQ(FirstPlaceholder(s), c.placeholder);
+            EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        }
+    }
+}
+
+// Once the staves' agreement has given an unprinted page its metre, a longer bar is a misreading for the
+// rhythm correction to mend against that metre, not a bar of its own length.
+TEST_F(PageFinishingTest, AFilledInMetreEndsTheUnmetredReading) {
+    TwoStavesBars({4, 4, 4, 5}, 5);
+    ASSERT_TRUE(FinishPage());
+    const ByteList s = Stream(1);
+    std::vector<ByteList> signatures;
+    for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
+        const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+        ASSERT_GT(length, 0);
+        if ((s[static_cast<size_t>(pos)] & 7) == kItemTimeSig) {
+            signatures.emplace_back(s.begin() + pos, s.begin() + pos + 2);
+        }
+        pos += length;
+    }
+    ASSERT_FALSE(signatures.empty());
+    EXPECT_EQ(signatures.front(), (ByteList{0x23, 0x65}));  // 4/4 as the common-time sign
+    for (const ByteList& sig : signatures) {
+        EXPECT_NE(sig[1] & 0x8F, 0x0D) << "a hidden signature of crotchets";
+    }
 }
 
 TEST_F(PageFinishingTest, ASignatureInForceIsNotRepeatedInTheNextSystem) {
@@ -168,6 +227,30 @@ TEST_F(PageFinishingTest, AFirstBarIsAPickupOnlyWhenNoStaveFillsIt) {
             pos += length;
         }
         EXPECT_EQ(chords, c.upperChords) << c.name;
+    }
+}
+
+// A piece of one short bar, three crotchets under a printed 4/4: with a bar line after it or, as some
+// engravers end a piece, with none, the bar is a pickup of its own length and gets a hidden 3/4 rather
+// than a 4/4 that the export would pad with rests never printed.
+TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineIsABarToo) {
+    for (const bool barLine : {true, false}) {
+        ClearStreams();
+        arrays_.noteCount = arrays_.symbolCount = 0;
+        AddSymbol(32 + 4, 380, 394, 4, 8);
+        AddSymbol(32 + 4, 380, 394, 8, 12);
+        for (int i = 0; i < 3; ++i) {
+            AddNote(static_cast<int16_t>(420 + 60 * i), 16, 5);
+        }
+        if (barLine) {
+            AddSymbol(48, 900, 904, 4, 12);
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+        ASSERT_TRUE(FinishPage());
+        const ByteList s = Stream(1);
+        ASSERT_GE(s.size(), 11u);
+        EXPECT_EQ(ByteList(s.begin() + 9, s.begin() + 11), (ByteList{0x1B, 0x0D})) << "bar line " << barLine;
+        EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
     }
 }
 

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Cuts the one-system pages of the note-value stage's tests out of the committed corpus pages
+# (tools/score_notes/pages/, rendered from the public MusicXML test suite by LilyPond and MuseScore):
+# a band of full page width, kept at 300 dots per inch as one-bit CCITT group 4 TIFF files in
+# stages/values/tests/data/. Run from the repository's root:
+#   tools/value_test_pages/cut_corpus_pages.sh
+# Needs ImageMagick's convert; the tests read only the committed files.
+set -eu
+pages=tools/score_notes/pages
+out=stages/values/tests/data
+mkdir -p "$out"
+cut() {  # engraver, piece, first row, rows, output name
+    convert "$pages/$1/$2.tif" -crop "2480x$4+0+$3" +repage -compress Group4 -units PixelsPerInch \
+        -density 300 "$out/$5.tif"
+    echo "$out/$5.tif"
+}
+cut lilypond 21g-Chords-Tremolos 0 600 21g
+cut musescore 21g-Chords-Tremolos 200 700 21g-ms
+cut musescore 23b-Tuplets-Styles 330 450 23b-ms
