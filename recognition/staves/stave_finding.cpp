@@ -23,6 +23,7 @@
 #include "foundation/tasks.h"
 #include "foundation/text_conversion.h"
 #include "foundation/wide_adapters.h"
+#include "recognition/staves/lost_stave_lines.h"
 #include "score/stave_records.h"
 #include "score/stave_services.h"
 
@@ -402,6 +403,8 @@ bool FindStaves(const uint8_t* pixels, int32_t rowWordsMinus1, int32_t /*rowsMin
         if (result == kPrepassFound) {
             *count = Convert(staves, buffer);
             RestoreHiddenLines(staves, *count, buffer, rows, engineRowBytes, width, height);
+            *count = Staves_RestoreLostLines(staves, *count, kStaveCapacity, buffer, rows, engineRowBytes,
+                                             width, height);
         }
     } catch (const EngineFatalStop&) {
         EngineFreeAll(true);

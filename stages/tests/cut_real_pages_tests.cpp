@@ -3,6 +3,7 @@
 // is written; and small whole pages read by the program into MusicXML.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ protected:
         ReadDumpRunner runner("cut-pages");
         ASSERT_TRUE(runner.Ready());
         std::vector<PageRun> runs;
-        for (const char* page : {"71f"}) {
+        for (const char* page : {"71f", "41c"}) {
             runs.push_back(
                 {page,
                  {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/" + page + "-cut.tif"},
@@ -77,6 +78,33 @@ TEST_F(CutRealPages, TheDotOfAnIInALyricIsNoAugmentationDot) {
         "10:5.0@241 10:5.0@770 10:5.0@1298 10:5.0@1826 ",
     };
     EXPECT_EQ(Notes("71f"), expected);
+}
+
+// Seven staves of one-pixel lines, five of which the one-bit rendering robbed of one or two lines from margin
+// to margin (two so badly that the line search found nothing there). Every stave is still read as a
+// five-line stave: its clef, a crotchet at its pitch, a crotchet rest and a minim rest.
+TEST_F(CutRealPages, StavesThatLostLinesAreReadWhole) {
+    ASSERT_EQ(pages_["41c"].size(), 1u);
+    const DumpGroup& group = pages_["41c"][0];
+    ASSERT_EQ(group.staves, 7);
+    const int clefs[7] = {2, 2, 2, 2, 8, 8, 8};
+    const int positions[7] = {19, 14, 13, 15, 14, 17, 17};  // E5 G4 F4 A4 on treble, B2 E3 E3 on bass
+    for (int n = 0; n < 7; ++n) {
+        std::vector<int> kinds;
+        for (const DumpSymbol& s : group.symbols) {
+            if (s.stave == group.firstStave + n) {
+                kinds.push_back(s.kind);
+            }
+        }
+        ASSERT_FALSE(kinds.empty()) << "stave " << n;
+        EXPECT_EQ(kinds.front(), clefs[n]) << "stave " << n;
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), 69), kinds.end()) << "crotchet rest, stave " << n;
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), 70), kinds.end()) << "minim rest, stave " << n;
+        const std::vector<DumpNote> notes = ReadDump_LiveNotes(group, group.firstStave + n);
+        ASSERT_EQ(notes.size(), 1u) << "stave " << n;
+        EXPECT_EQ(notes[0].position, positions[n]) << "stave " << n;
+        EXPECT_EQ(notes[0].value, 5) << "stave " << n;
+    }
 }
 
 // The page's one bar has no bar line after it; it is written as the half bar it is, not padded with two

@@ -4,6 +4,8 @@
 # the given row for the given height, stored as one-bit CCITT group 4 TIFF files in stages/tests/data/.
 #   71f-cut: two systems of chord names over low notes, with lyrics whose i dots stand right below
 #            the heads (LilyPond).
+#   41c-cut: seven staves of one system, five of which lost one or two of their thin lines to the one-bit
+#            rendering, two of them so badly that the line search found nothing (MuseScore).
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
@@ -13,3 +15,4 @@ cut() {
     echo "stages/tests/data/$4.tif"
 }
 cut lilypond/71f-AllChordTypes 540 580 71f-cut
+cut musescore/41c-StaffGroups 1140 740 41c-cut

@@ -1,0 +1,286 @@
+#include "recognition/staves/lost_stave_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "documents/page_buffer.h"
+#include "score/stave_records.h"
+
+namespace {
+
+constexpr int kLines = 5;
+constexpr double kGapAgreement = 0.1;  // every ordinary stave's gap within this share of the middle one
+constexpr double kLineCoverage = 0.9;  // a stave line runs (nearly) the whole stave
+constexpr double kBarLineInk = 0.9;    // the end bar line inks this share of the rows from top to bottom
+constexpr double kBarLineLead = 0.1;   // and inks the chosen fit this much more than any other
+
+struct Bits {
+    const uint8_t* pixels;
+    int64_t rowBytes;
+    int32_t width, height;
+    bool Ink(int32_t x, int32_t y) const {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               (pixels[int64_t{y} * rowBytes + x / 8] >> (x % 8) & 1) != 0;
+    }
+    // The share of columns a to b inked within a row of y, so a line that wanders by a row still counts.
+    double RowCoverage(int32_t y, int32_t a, int32_t b) const {
+        if (b <= a) {
+            return 0;
+        }
+        int32_t inked = 0;
+        for (int32_t x = a; x < b; ++x) {
+            inked += Ink(x, y - 1) || Ink(x, y) || Ink(x, y + 1) ? 1 : 0;
+        }
+        return double(inked) / (b - a);
+    }
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool Ordinary(const StaveRecord& s) {
+    return s.kind == kStaveOrdinary && s.lines == kLines && s.linkA == -1 && s.bottomY > s.topY;
+}
+
+struct Fit {
+    double top = 0;
+    int matched = 0;
+};
+
+// The five-line fits of gap g that keep every line of the cluster, with at least three and at most
+// four lines found (a stave with all five was the search's to find).
+std::vector<Fit> FitsOf(const std::vector<double>& cluster, double g) {
+    const double tolerance = std::max(1.5, g / 5);
+    std::vector<Fit> fits;
+    for (double c : cluster) {
+        for (int k = 0; k < kLines; ++k) {
+            const double top = c - k * g;
+            int matched = 0;
+            for (int j = 0; j < kLines; ++j) {
+                const double at = top + j * g;
+                matched += std::any_of(cluster.begin(), cluster.end(),
+                                       [&](double y) { return std::fabs(y - at) <= tolerance; })
+                               ? 1
+                               : 0;
+            }
+            const bool all = std::all_of(cluster.begin(), cluster.end(), [&](double y) {
+                const double j = std::round((y - top) / g);
+                return j >= 0 && j < kLines && std::fabs(y - (top + j * g)) <= tolerance;
+            });
+            const bool known = std::any_of(fits.begin(), fits.end(),
+                                           [&](const Fit& f) { return std::fabs(f.top - top) <= tolerance; });
+            if (all && matched >= 3 && matched < kLines && !known) {
+                fits.push_back({top, matched});
+            }
+        }
+    }
+    return fits;
+}
+
+// The most inked share of the rows from top to bottom line over the last columns of the stave: its
+// closing bar line runs from the top line to the bottom line and no further.
+double BarLineInk(const Bits& bits, double top, double g, int32_t right) {
+    const int32_t y0 = int32_t(std::lround(top));
+    const int32_t y1 = int32_t(std::lround(top + (kLines - 1) * g));
+    double best = 0;
+    for (int32_t x = right - int32_t(std::ceil(g)); x <= right; ++x) {
+        int32_t inked = 0;
+        for (int32_t y = y0; y <= y1; ++y) {
+            inked += bits.Ink(x, y) ? 1 : 0;
+        }
+        best = std::max(best, double(inked) / (y1 - y0 + 1));
+    }
+    return best;
+}
+
+struct Entry {
+    StaveRecord record;
+    int32_t from;  // the old index whose line shapes it keeps; -1 for a rebuilt stave
+};
+
+}  // namespace
+
+int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capacity, PageBuffer* buffer,
+                                const uint8_t* pixels, int64_t rowBytes, int32_t width, int32_t height) {
+    if (staves == nullptr || buffer == nullptr || pixels == nullptr || count <= 0 || rowBytes <= 0 ||
+        width <= 0 || height <= 0 || count > capacity || capacity > kPageMaxStaves) {
+        return count;
+    }
+    std::vector<double> gaps, lefts, rights, thicknesses;
+    bool few = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const StaveRecord& s = staves[i];
+        few = few || s.kind == kStaveFewLines;
+        if (Ordinary(s)) {
+            gaps.push_back((s.bottomY - s.topY) / double(kLines - 1));
+            lefts.push_back(s.leftX);
+            rights.push_back(s.rightX);
+            thicknesses.push_back(s.valueB);
+        }
+    }
+    if (!few || gaps.size() < 2) {
+        return count;
+    }
+    const double g = Median(gaps);
+    if (g < 3 || std::any_of(gaps.begin(), gaps.end(),
+                             [&](double v) { return std::fabs(v - g) > kGapAgreement * g; })) {
+        return count;  // staves of several sizes: a gap to fit to is not known
+    }
+    const Bits bits{pixels, rowBytes, width, height};
+    const int32_t left = int32_t(Median(lefts)), right = int32_t(Median(rights));
+    const int32_t inset = int32_t(std::ceil(g));  // clear of brackets and the bar lines at the ends
+
+    // Rows of long lines outside every stave of four lines or more, as centres of runs of rows.
+    std::vector<double> centres;
+    for (int32_t y = 0, first = -1; y <= height; ++y) {
+        bool line = y < height && bits.RowCoverage(y, left + inset, right - inset) >= kLineCoverage;
+        for (int32_t i = 0; i < count && line; ++i) {
+            const StaveRecord& s = staves[i];
+            line = s.lines < 4 || y < s.topY - g / 2 || y > s.bottomY + g / 2;
+        }
+        if (line && first < 0) {
+            first = y;
+        } else if (!line && first >= 0) {
+            centres.push_back((first + y - 1) / 2.0);
+            first = -1;
+        }
+    }
+
+    std::vector<Entry> entries;
+    std::vector<bool> replaced(size_t(count), false);
+    std::vector<Entry> rebuilt;
+    for (size_t a = 0; a < centres.size();) {
+        size_t b = a + 1;
+        while (b < centres.size() && centres[b] - centres[b - 1] <= 2.5 * g) {
+            ++b;
+        }
+        const std::vector<double> cluster(centres.begin() + std::ptrdiff_t(a),
+                                          centres.begin() + std::ptrdiff_t(b));
+        a = b;
+        std::vector<Fit> fits = FitsOf(cluster, g);
+        if (fits.empty()) {
+            continue;
+        }
+        // The few-line records on the cluster's lines give the stave's ends.
+        const double lo = cluster.front() - g / 2, hi = cluster.back() + g / 2;
+        StaveRecord made{};
+        made.leftX = int16_t(left);
+        made.rightX = int16_t(right);
+        made.valueB = int16_t(Median(thicknesses));
+        made.system = -1;
+        std::vector<int32_t> covered;
+        for (int32_t i = 0; i < count; ++i) {
+            const StaveRecord& s = staves[i];
+            if (s.kind == kStaveFewLines && s.bottomY >= lo && s.topY <= hi) {
+                covered.push_back(i);
+            }
+        }
+        const int most = std::max_element(fits.begin(), fits.end(), [](const Fit& x, const Fit& y) {
+                             return x.matched < y.matched;
+                         })->matched;
+        fits.erase(std::remove_if(fits.begin(), fits.end(), [&](const Fit& f) { return f.matched < most; }),
+                   fits.end());
+        int32_t end = right;
+        if (!covered.empty()) {
+            made.leftX = staves[covered.front()].leftX;
+            made.rightX = staves[covered.front()].rightX;
+            for (int32_t i : covered) {
+                made.leftX = std::min(made.leftX, staves[i].leftX);
+                made.rightX = std::max(made.rightX, staves[i].rightX);
+            }
+            made.valueB = staves[covered.front()].valueB;
+            made.system = staves[covered.front()].system;
+            end = made.rightX;
+        }
+        size_t chosen = 0;
+        if (fits.size() > 1) {
+            std::vector<double> ink;
+            for (const Fit& f : fits) {
+                ink.push_back(BarLineInk(bits, f.top, g, end));
+            }
+            chosen = size_t(std::max_element(ink.begin(), ink.end()) - ink.begin());
+            bool clear = ink[chosen] >= kBarLineInk;
+            for (size_t k = 0; k < ink.size(); ++k) {
+                clear = clear && (k == chosen || ink[chosen] - ink[k] >= kBarLineLead);
+            }
+            if (!clear) {
+                continue;
+            }
+        }
+        const double top = fits[chosen].top;
+        // A record reaching outside the rebuilt stave is some other stave's: leave the cluster alone.
+        bool outside = false;
+        for (int32_t i : covered) {
+            outside =
+                outside || staves[i].topY < top - g / 2 || staves[i].bottomY > top + (kLines - 1) * g + g / 2;
+        }
+        if (outside) {
+            continue;
+        }
+        made.topY = int16_t(std::lround(top));
+        made.bottomY = int16_t(std::lround(top + (kLines - 1) * g));
+        made.lines = kLines;
+        made.kind = kStaveOrdinary;
+        made.linkA = -1;
+        made.linkB = -1;
+        for (int32_t i : covered) {
+            replaced[size_t(i)] = true;
+        }
+        rebuilt.push_back({made, -1});
+    }
+    if (rebuilt.empty()) {
+        return count;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!replaced[size_t(i)]) {
+            entries.push_back({staves[i], i});
+        }
+    }
+    entries.insert(entries.end(), rebuilt.begin(), rebuilt.end());
+    if (int32_t(entries.size()) > capacity) {
+        return count;
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& x, const Entry& y) { return x.record.topY < y.record.topY; });
+
+    // Line shapes move with their records; a rebuilt stave's lines lie flat at the gap.
+    std::vector<int16_t> shapes(size_t(count) * kLineShapeLines * kLineShapeColumns);
+    std::memcpy(shapes.data(), buffer->lineShapes, shapes.size() * sizeof(int16_t));
+    const std::vector<uint8_t> sampled(buffer->sampled, buffer->sampled + count);
+    const std::vector<uint8_t> second(buffer->second, buffer->second + count);
+    int16_t indexInSystem = 0;
+    for (size_t m = 0; m < entries.size(); ++m) {
+        StaveRecord& r = staves[m];
+        r = entries[m].record;
+        if (r.system < 0) {
+            r.system = m > 0 ? staves[m - 1].system : 0;
+        }
+        indexInSystem = m > 0 && r.system == staves[m - 1].system ? int16_t(indexInSystem + 1) : int16_t(1);
+        r.indexInSystem = indexInSystem;
+        const int32_t from = entries[m].from;
+        if (from >= 0) {
+            std::memcpy(buffer->lineShapes[m],
+                        shapes.data() + size_t(from) * kLineShapeLines * kLineShapeColumns,
+                        sizeof(buffer->lineShapes[m]));
+            buffer->sampled[m] = sampled[size_t(from)];
+            buffer->second[m] = second[size_t(from)];
+            continue;
+        }
+        r.middleX = int16_t((int32_t{r.leftX} + r.rightX) / 2);
+        r.middleY = r.topY;
+        r.rightY = r.topY;
+        const double gap = (r.bottomY - r.topY) / double(kLines - 1);
+        for (int j = 0; j < kLineShapeLines; ++j) {
+            for (int k = 0; k < kLineShapeColumns; ++k) {
+                buffer->lineShapes[m][j][k] = j < kLines ? int16_t(std::lround(j * gap)) : 0;
+            }
+        }
+        buffer->sampled[m] = 1;
+        buffer->second[m] = 0;
+    }
+    return int32_t(entries.size());
+}

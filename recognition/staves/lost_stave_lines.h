@@ -1,0 +1,20 @@
+// Staves whose thin lines the one-bit picture lost. A page thresholded from a light print can drop a
+// whole stave line from margin to margin, and the line search, which looks for equally spaced lines, then
+// finds such a stave as one or two lines, or not at all. Where the page's other staves agree on one line
+// gap, the long lines left between them are fitted to five-line staves of that gap again.
+#pragma once
+
+#include <cstdint>
+
+struct PageBuffer;
+struct StaveRecord;
+
+// Rebuilds, in top-to-bottom order, the records of staves that kept three or four of their five lines:
+// the few-line records lying on such a stave are replaced by one five-line record (its missing lines
+// where the gap puts them, its line shapes flat), and a stave the search missed is added. The stave's
+// bar line at its right end decides between two fits that keep the same lines; a stave it cannot decide
+// is left as it was. Nothing changes unless at least two ordinary five-line staves agree on the gap.
+// pixels: 1 bit a pixel, bit k of byte b is pixel 8b + k, rows rowBytes apart. Answers the new count
+// (at most capacity).
+int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capacity, PageBuffer* buffer,
+                                const uint8_t* pixels, int64_t rowBytes, int32_t width, int32_t height);

@@ -1,0 +1,142 @@
+// Staves whose lines the one-bit picture lost, rebuilt from the long lines left between the whole staves:
+// the few-line records the line search made of them, a stave it missed, and the pages left alone.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "documents/page_buffer.h"
+#include "recognition/staves/lost_stave_lines.h"
+#include "score/stave_records.h"
+
+namespace {
+
+constexpr int kWidth = 600, kHeight = 700, kLeft = 50, kRight = 550;
+
+// A one-bit picture: pixel x in bit x % 8 of byte x / 8.
+struct Page {
+    int32_t rowBytes = (kWidth + 31) / 32 * 4;
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(size_t(rowBytes) * kHeight);
+    void Set(int y, int x) { bytes[size_t(y) * rowBytes + x / 8] |= uint8_t(1u << (x % 8)); }
+    void Line(int y) {
+        for (int x = kLeft; x < kRight; ++x) {
+            Set(y, x);
+        }
+    }
+    // The lines of a stave that the picture kept, and its closing bar line from top to bottom line.
+    void Stave(int top, int gap, std::vector<int> kept, bool bar = true) {
+        for (int k : kept) {
+            Line(top + k * gap);
+        }
+        for (int y = top; bar && y <= top + 4 * gap; ++y) {
+            Set(y, kRight - 2);
+            Set(y, kRight - 1);
+        }
+    }
+};
+
+StaveRecord Record(int top, int bottom, int lines) {
+    StaveRecord r{};
+    r.leftX = kLeft;
+    r.rightX = kRight;
+    r.topY = int16_t(top);
+    r.bottomY = int16_t(bottom);
+    r.lines = int16_t(lines);
+    r.kind = lines == 5 ? kStaveOrdinary : kStaveFewLines;
+    r.valueB = 1;
+    r.linkA = -1;
+    r.linkB = -1;
+    return r;
+}
+
+struct Fixture {
+    Page page;
+    std::vector<StaveRecord> staves;
+    std::unique_ptr<PageBuffer> buffer = std::make_unique<PageBuffer>();
+
+    int32_t Run() {
+        const int32_t count = int32_t(staves.size());
+        staves.resize(kPageMaxStaves);
+        for (int32_t m = 0; m < count; ++m) {
+            buffer->lineShapes[m][0][0] = int16_t(100 + m);  // marks whose shapes these are
+            buffer->sampled[m] = 1;
+        }
+        const int32_t n = Staves_RestoreLostLines(staves.data(), count, kPageMaxStaves, buffer.get(),
+                                                  page.bytes.data(), page.rowBytes, kWidth, kHeight);
+        staves.resize(size_t(n));
+        return n;
+    }
+};
+
+// Five staves of gap 10: the second kept lines 1, 3 and 4 (the search found one line of it), the fourth
+// kept lines 0, 1 and 3 and was not found at all. A real one-line stave stands at the foot.
+TEST(LostStaveLines, FewLineRecordsAndAMissedStaveBecomeFiveLineStaves) {
+    Fixture f;
+    f.page.Stave(50, 10, {0, 1, 2, 3, 4});
+    f.page.Stave(160, 10, {1, 3, 4});
+    f.page.Stave(270, 10, {0, 1, 2, 3, 4});
+    f.page.Stave(380, 10, {0, 1, 3});
+    f.page.Stave(490, 10, {0, 1, 2, 3, 4});
+    f.page.Line(640);
+    f.staves = {Record(50, 90, 5), Record(170, 170, 1), Record(270, 310, 5), Record(490, 530, 5),
+                Record(640, 640, 1)};
+
+    ASSERT_EQ(f.Run(), 6);
+    const int tops[] = {50, 160, 270, 380, 490, 640};
+    const int marks[] = {100, 0, 102, 0, 103, 104};  // the rebuilt staves have flat shapes of their own
+    for (int m = 0; m < 6; ++m) {
+        const StaveRecord& s = f.staves[size_t(m)];
+        EXPECT_EQ(s.topY, tops[m]) << m;
+        EXPECT_EQ(s.indexInSystem, m + 1) << m;
+        EXPECT_EQ(f.buffer->lineShapes[m][0][0], marks[m]) << m;
+        EXPECT_EQ(f.buffer->sampled[m], 1) << m;
+        if (m == 5) {
+            EXPECT_EQ(s.lines, 1);
+            EXPECT_EQ(s.kind, kStaveFewLines);
+            continue;
+        }
+        EXPECT_EQ(s.lines, 5) << m;
+        EXPECT_EQ(s.kind, kStaveOrdinary) << m;
+        EXPECT_EQ(s.bottomY, tops[m] + 40) << m;
+        EXPECT_EQ(s.linkA, -1) << m;
+    }
+    for (int j = 0; j < 5; ++j) {
+        EXPECT_EQ(f.buffer->lineShapes[1][j][512], 10 * j) << j;
+        EXPECT_EQ(f.buffer->lineShapes[3][j][1023], 10 * j) << j;
+    }
+}
+
+// Pages where the lines left do not say where a stave lies: every record stays as it was.
+TEST(LostStaveLines, PagesThatDoNotSayWhereTheStaveLiesAreLeftAlone) {
+    struct Case {
+        const char* what;
+        int secondGap;  // the gap of the third whole stave
+        bool bar;       // the broken stave's closing bar line
+        bool firstWhole;
+    };
+    const Case cases[] = {
+        {"no bar line to choose between the fits that keep lines 1, 3 and 4", 10, false, true},
+        {"one whole stave gives no gap to trust", 10, true, false},
+        {"whole staves of two sizes", 14, true, true},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        if (c.firstWhole) {
+            f.page.Stave(50, 10, {0, 1, 2, 3, 4});
+            f.staves.push_back(Record(50, 90, 5));
+        }
+        f.page.Stave(160, 10, {1, 3, 4}, c.bar);
+        f.staves.push_back(Record(170, 170, 1));
+        f.page.Stave(270, c.secondGap, {0, 1, 2, 3, 4});
+        f.staves.push_back(Record(270, 270 + 4 * c.secondGap, 5));
+        const std::vector<StaveRecord> before = f.staves;
+        ASSERT_EQ(f.Run(), int32_t(before.size())) << c.what;
+        for (size_t m = 0; m < before.size(); ++m) {
+            EXPECT_EQ(f.staves[m].topY, before[m].topY) << c.what;
+            EXPECT_EQ(f.staves[m].lines, before[m].lines) << c.what;
+            EXPECT_EQ(f.buffer->lineShapes[m][0][0], 100 + int(m)) << c.what;
+        }
+    }
+}
+
+}  // namespace
