@@ -413,7 +413,7 @@ struct SignatureWalk {
     Signature current;
     int32_t currentLength = -1;
     int changeState = 0;
-    bool unmetred = false;  // no signature in force from the score, none printed or filled in on the page
+    bool unmetred = false;  // no signature in force from the score, none printed on the page
 };
 
 int32_t BarCount(const BarTables& bars, int32_t n) {
@@ -498,8 +498,10 @@ bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firs
 
 // A score without a time signature is read in 4/4: every event past that length in a bar is lost to the
 // score's readers. A page that prints no signature (free bars, or a signature the engraver left out) keeps
-// such a bar whole with a hidden signature of its own length; a length the table of standard signatures
-// holds is left to the placeholder filling, and a shorter bar loses nothing.
+// such a bar whole with a hidden signature of its own length. The same holds past a length the page's
+// bars gave themselves: a first bar of 3/8 read from its notes is no metre the free bars after it share,
+// so a longer bar the placeholder filling leaves alone takes its own length too. A shorter bar loses
+// nothing and keeps the length in force.
 constexpr int32_t kUnmetredBarTicks = 4 << 5 << 3;
 
 // The signature of a bar length: the smallest denominator (quarters first, then shorter notes, then
@@ -522,8 +524,8 @@ bool SignatureOfLength(int32_t ticks, Signature* sig) {
 bool FillUnmetredBar(uint8_t* item, const BarTable& t, bool ownSignature, const SignatureWalk& walk,
                      Signature* latest) {
     Signature sig;
-    if (!walk.unmetred || ownSignature || t.style < 0 || t.consensus <= kUnmetredBarTicks ||
-        IsStandard(t.consensus) || t.consensus == walk.currentLength ||
+    const int32_t inForce = walk.currentLength > 0 ? walk.currentLength : kUnmetredBarTicks;
+    if (!walk.unmetred || ownSignature || t.style < 0 || t.consensus <= inForce ||
         !SignatureOfLength(t.consensus, &sig)) {
         return false;
     }
@@ -579,6 +581,26 @@ bool RestoreSignature(const PageLayout& p, int32_t n, int32_t b, const Signature
     return written;
 }
 
+// The length that more than half of the page's closed bars have, two of them at least; 0 when none. A
+// page that prints no signature has a metre only so: else its bars are free, each of its own length.
+int32_t MetreLength(const BarTables& bars, int32_t systems) {
+    std::vector<int32_t> lengths;
+    for (int32_t n = 0; n < systems; ++n) {
+        for (int32_t b = 0; b < BarCount(bars, n); ++b) {
+            if (bars[n][b].style >= 0 && bars[n][b].consensus > 0) {
+                lengths.push_back(bars[n][b].consensus);
+            }
+        }
+    }
+    for (const int32_t length : lengths) {
+        const auto count = std::count(lengths.begin(), lengths.end(), length);
+        if (count >= 2 && 2 * count > static_cast<int64_t>(lengths.size())) {
+            return length;
+        }
+    }
+    return 0;
+}
+
 void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
     SignatureWalk walk;
     // A pickup's hidden signature holds for the first bar alone. The bar after it brings the full signature
@@ -591,6 +613,7 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
     walk.currentLength = atEnd.Ticks();
     walk.unmetred = !atEnd.Known();
     const int32_t systems = std::min(p.Systems(), kFinishSystems);
+    const int32_t metre = MetreLength(bars, systems);
     for (int32_t n = 0; n < systems; ++n) {
         const int32_t count = BarCount(bars, n);
         if (count == 0) {
@@ -663,8 +686,12 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                     } else if ((item[0] & 7) == kItemTimeSig) {
                         Signature written;
                         if (FillPlaceholder(item, t, next, firstBar, own, walk, &written)) {
-                            // The staves' agreement gave the page its metre.
-                            walk.unmetred = false;
+                            // The page's metre when most of its bars share the length, or when it is no
+                            // shorter than the 4/4 a score without signature is read in anyway; else a
+                            // length of this bar alone (a pickup, a free bar), and later bars keep theirs.
+                            if (written.Ticks() == metre || written.Ticks() >= kUnmetredBarTicks) {
+                                walk.unmetred = false;
+                            }
                             latest = written;
                             hasLatest = true;
                         } else if (FillUnmetredBar(item, t, own, walk, &written)) {

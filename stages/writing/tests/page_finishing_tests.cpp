@@ -120,6 +120,54 @@ TEST_F(PageFinishingTest, AFilledInMetreEndsTheUnmetredReading) {
     }
 }
 
+// The time signature items of a stream in order, placeholders left unfilled included.
+std::vector<ByteList> Signatures(const ByteList& s) {
+    std::vector<ByteList> signatures;
+    for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
+        const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+        if (length <= 0) {
+            break;
+        }
+        if ((s[static_cast<size_t>(pos)] & 7) == kItemTimeSig) {
+            signatures.emplace_back(s.begin() + pos, s.begin() + pos + 2);
+        }
+        pos += length;
+    }
+    return signatures;
+}
+
+// A short first bar on a page that prints no signature (a pickup, a free bar) is no metre for the bars
+// after it: a longer bar keeps all its notes through a hidden signature of its own length instead of being
+// cut to the first bar's. A first bar of 4/4 or more still gives the page its metre (test above).
+TEST_F(PageFinishingTest, AShortFirstBarIsNoMetreForAnUnprintedPage) {
+    const ByteList kOpen{0x03, 0x80};  // a placeholder left as it was
+    struct Case {
+        std::vector<int> bars;
+        int32_t value;
+        std::vector<ByteList> signatures;
+    } const cases[] = {
+        // 3/8, then 6/8 (fits the 4/4 assumed) and 15/8 of quavers, hidden
+        {{3, 6, 15}, 4, {kOpen, kOpen, kOpen, {0x7B, 0x0C}, kOpen}},
+        // 3/8 printed, then 5/8 and 7/8 hidden: each shorter than 4/4 yet longer than 3/8
+        {{3, 5, 7}, 4, {{0x1B, 0x44}, kOpen, {0x2B, 0x0C}, {0x3B, 0x0C}, kOpen}},
+        // a crotchet's pickup, then 4/4 twice
+        {{1, 4, 4}, 5, {kOpen, kOpen, {0x23, 0x65}, kOpen, kOpen}},
+        // most bars in 3/8: the page's metre, the long bar left to the rhythm correction
+        {{3, 3, 3, 5}, 4, {{0x1B, 0x44}, kOpen, kOpen, kOpen, kOpen, kOpen}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bars[1]);
+        ResetPage();
+        TwoStavesBars(c.bars, c.value);
+        ASSERT_TRUE(FinishPage());
+        for (int slot : {1, 2}) {
+            const ByteList s = Stream(slot);
+            EXPECT_EQ(Signatures(s), c.signatures);
+            EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        }
+    }
+}
+
 TEST_F(PageFinishingTest, ASignatureInForceIsNotRepeatedInTheNextSystem) {
     staves_.push_back(Stave(300, 1000, 1, 1));
     for (int32_t group = 0; group < 2; ++group) {
