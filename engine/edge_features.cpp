@@ -389,27 +389,6 @@ void Edgefeat_FeaturesExt(uint8_t* features, uint8_t* summary, uint8_t* averages
     }
 }
 
-uint32_t Edgefeat_Distance(const uint8_t* features, const uint32_t* models, int n) {
-    if (n % 2 != 0) {
-        EngineStop(kEngineTagBadArgument);
-    }
-    if (n < 2) {
-        return 0;
-    }
-    EngineCheckPointer(features);
-    EngineCheckPointer(models);
-    Tables();
-    uint32_t sum = 0;
-    for (int k = 0; k < n / 2; ++k) {
-        const uint32_t m = models[k];
-        const int mean0 = m & 0xFF, spread0 = (m >> 8) & 0xFF;
-        const int mean1 = (m >> 16) & 0xFF, spread1 = (m >> 24) & 0xFF;
-        sum += FeatureCostTable[spread0][std::abs(features[2 * k] - mean0)];
-        sum += FeatureCostTable[spread1][std::abs(features[2 * k + 1] - mean1)];
-    }
-    return sum;
-}
-
 uint32_t Edgefeat_DistanceBelow(const uint8_t* features, const uint32_t* models, int n, uint32_t bound) {
     if (n % 2 != 0) {
         EngineStop(kEngineTagBadArgument);
@@ -429,6 +408,10 @@ uint32_t Edgefeat_DistanceBelow(const uint8_t* features, const uint32_t* models,
         sum += FeatureCostTable[spread1][std::abs(features[2 * k + 1] - mean1)];
     }
     return sum;
+}
+
+uint32_t Edgefeat_Distance(const uint8_t* features, const uint32_t* models, int n) {
+    return Edgefeat_DistanceBelow(features, models, n, UINT32_MAX);
 }
 
 uint32_t Edgefeat_BaseCost(const uint32_t* models, int k) {
