@@ -436,6 +436,12 @@ const BarTable* NextBar(const BarTables& bars, int32_t systems, int32_t n, int32
     return nullptr;
 }
 
+// Writes sig into the signature item as a hidden one: it sets the bar's length without being printed.
+void WriteHiddenSignature(uint8_t* item, const Signature& sig) {
+    item[0] = static_cast<uint8_t>((sig.numerator << 3) | 3);
+    item[1] = static_cast<uint8_t>(sig.code | 8);
+}
+
 // Fills the placeholder at pos of stream s's bar; answers whether a signature was written.
 bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firstBar, bool ownSignature,
                      SignatureWalk& walk, Signature* latest) {
@@ -444,8 +450,7 @@ bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firs
     // until a bar of standard length came, and the readers would drop the notes past it.
     if (t.style >= 0 && t.agreement < 0 && !ownSignature && walk.current.Known() &&
         walk.currentLength != walk.current.Ticks()) {
-        item[0] = static_cast<uint8_t>((walk.current.numerator << 3) | 3);
-        item[1] = static_cast<uint8_t>(walk.current.code | 8);
+        WriteHiddenSignature(item, walk.current);
         *latest = walk.current;
         return true;
     }
@@ -475,14 +480,12 @@ bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firs
     const Signature pick{kStandardNumerator[chosen], kStandardCode[chosen]};
     Signature written;
     if (walk.changeState != 0) {
-        item[0] = static_cast<uint8_t>((pick.numerator << 3) | 3);
-        item[1] = static_cast<uint8_t>(pick.code | 8);
+        WriteHiddenSignature(item, pick);
         written = pick;
     } else {
         walk.changeState = 1;
         if (pick == walk.current || (walk.current.Known() && pick.Ticks() == walk.current.Ticks())) {
-            item[0] = static_cast<uint8_t>((walk.current.numerator << 3) | 3);
-            item[1] = static_cast<uint8_t>(walk.current.code | 8);
+            WriteHiddenSignature(item, walk.current);
             written = walk.current;
         } else {
             item[0] = static_cast<uint8_t>((pick.numerator << 3) | 3);
@@ -529,8 +532,7 @@ bool FillUnmetredBar(uint8_t* item, const BarTable& t, bool ownSignature, const 
         !SignatureOfLength(t.consensus, &sig)) {
         return false;
     }
-    item[0] = static_cast<uint8_t>((sig.numerator << 3) | 3);
-    item[1] = static_cast<uint8_t>(sig.code | 8);
+    WriteHiddenSignature(item, sig);
     *latest = sig;
     return true;
 }
@@ -569,8 +571,7 @@ bool RestoreSignature(const PageLayout& p, int32_t n, int32_t b, const Signature
             uint8_t* item = bytes + pos;
             if ((item[0] & 7) == kItemTimeSig) {
                 if ((item[1] & 0x80) != 0) {
-                    item[0] = static_cast<uint8_t>((sig.numerator << 3) | 3);
-                    item[1] = static_cast<uint8_t>(sig.code | 8);
+                    WriteHiddenSignature(item, sig);
                     written = true;
                 }
                 break;
