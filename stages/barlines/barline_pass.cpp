@@ -18,6 +18,7 @@
 #include "shell/reading_settings.h"
 #include "stages/appendages/appendage_passes.h"
 #include "stages/barlines/barline_pass_context.h"
+#include "stages/barlines/column_barlines.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbol_arrays.h"
 #include "stages/writing/chord_writing.h"
@@ -662,6 +663,143 @@ void TimeChanges(Group& g) {
     g.Compact();
 }
 
+// A dotted or dashed line may divide a bar for the eye without ending it. Where the stave's time
+// signature is known and the notes and rests on either side, up to the bar lines around it, add up to one
+// bar between them, each side short of a bar, the line is such a divider and goes. Any side the sum
+// cannot be sure of (a rest for the whole bar, chords of mixed values, nothing at all) keeps the line.
+namespace {
+
+constexpr int32_t kWholeTicks = 128;  // a semibreve; the value codes are powers of two of these ticks
+
+int32_t TicksOf(int32_t valueCode, int32_t dots) {
+    if (valueCode < 0 || valueCode > 8) {
+        return -1;
+    }
+    int32_t ticks = 1 << valueCode, add = ticks;
+    for (int32_t d = 0; d < std::clamp(dots, 0, 3); ++d) {
+        add /= 2;
+        ticks += add;
+    }
+    return ticks;
+}
+
+// The bar length in force on stave n at x from the time signatures before it in the group; 0 unknown.
+int32_t BarTicksAt(const Group& g, int32_t n, int32_t x) {
+    int32_t at = -1;
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        if (r.staveInGroup == n && IsTime(r.kind) && r.right < x && (at < 0 || r.left > g.symbols[at].left)) {
+            at = i;
+        }
+    }
+    if (at < 0) {
+        return 0;
+    }
+    const SymbolRecord& t = g.symbols[at];
+    if (t.kind == kSymbolCommonTime) {
+        return kWholeTicks;
+    }
+    if (t.kind == kSymbolCutTime) {
+        return kWholeTicks;
+    }
+    // Stacked digits: those over the middle line make the number of beats, those under it the beat.
+    int32_t upper = 0, lower = 0, upperDigits = 0, lowerDigits = 0;
+    const int32_t reach = std::max<int32_t>(2 * t.staveSpace, 4);
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        if (r.staveInGroup != n || !IsDigit(r.kind) || std::abs(Mid(r) - Mid(t)) > reach) {
+            continue;
+        }
+        if (r.bottomCode <= 8) {
+            upper = upper * 10 + (r.kind - kSymbolDigitZero), ++upperDigits;
+        } else if (r.topCode >= 8) {
+            lower = lower * 10 + (r.kind - kSymbolDigitZero), ++lowerDigits;
+        }
+    }
+    if (upperDigits == 0 || lowerDigits != 1 || upper <= 0 || lower <= 0 || kWholeTicks % lower != 0) {
+        return 0;
+    }
+    return upper * (kWholeTicks / lower);
+}
+
+// The ticks of stave n's notes and rests strictly between x0 and x1; -1 when they cannot be counted.
+int32_t TicksBetween(const Group& g, int32_t n, int32_t x0, int32_t x1, int32_t barTicks) {
+    int32_t ticks = 0;
+    bool any = false;
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord& r = g.symbols[i];
+        if (r.staveInGroup != n || !IsRest(r.kind) || Mid(r) <= x0 || Mid(r) >= x1) {
+            continue;
+        }
+        const int32_t t = r.kind == kSymbolMultiRest ? barTicks : TicksOf(r.kind - kSymbolRestBase, r.value);
+        if (t < 0 || t >= barTicks) {
+            return -1;  // a rest of the whole bar, or one not understood
+        }
+        ticks += t;
+        any = true;
+    }
+    // Heads a third of a gap apart or closer are one chord, which counts once.
+    std::vector<std::pair<int32_t, int32_t>> chords;  // centre, ticks
+    for (int32_t i = 0; i < g.Notes(); ++i) {
+        const NoteRecord& note = g.notes[i];
+        const int32_t mid = (note.left + note.right) / 2;
+        if (note.staveInGroup != n || !Valid(note) || mid <= x0 || mid >= x1) {
+            continue;
+        }
+        const int32_t t = TicksOf(note.value, note.dots);
+        if (t < 0) {
+            return -1;
+        }
+        const int32_t near = std::max<int32_t>(note.space / 3, 2);
+        auto same = std::find_if(chords.begin(), chords.end(),
+                                 [&](const auto& c) { return std::abs(c.first - mid) <= near; });
+        if (same == chords.end()) {
+            chords.push_back({mid, t});
+        } else if (same->second != t) {
+            return -1;
+        }
+    }
+    for (const auto& c : chords) {
+        ticks += c.second;
+        any = true;
+    }
+    return any ? ticks : -1;
+}
+
+}  // namespace
+
+void BrokenLinesInsideBars(Group& g) {
+    for (int32_t i = 0; i < g.Count(); ++i) {
+        const SymbolRecord b = g.symbols[i];
+        if (b.kind != kSymbolBarSingle || b.value != kBarValueBroken) {
+            continue;
+        }
+        const int32_t n = b.staveInGroup;
+        int32_t before = INT32_MIN, after = INT32_MAX;
+        for (int32_t j = 0; j < g.Count(); ++j) {
+            const SymbolRecord& r = g.symbols[j];
+            if (j == i || r.staveInGroup != n || !IsBar(r.kind)) {
+                continue;
+            }
+            if (r.right < b.left) {
+                before = std::max<int32_t>(before, r.right);
+            } else if (r.left > b.right) {
+                after = std::min<int32_t>(after, r.left);
+            }
+        }
+        const int32_t bar = BarTicksAt(g, n, b.left);
+        if (bar <= 0) {
+            continue;
+        }
+        const int32_t left = TicksBetween(g, n, before, b.left, bar);
+        const int32_t right = TicksBetween(g, n, b.right, after, bar);
+        if (left > 0 && right > 0 && left < bar && right < bar && left + right == bar) {
+            g.RemoveSymbol(i);
+        }
+    }
+    g.Compact();
+}
+
 // 17: the staves of a system vote on each time signature.
 void TimeAgreement(Group& g) {
     for (int32_t i = 0; i < g.Count(); ++i) {
@@ -1072,6 +1210,9 @@ void FindBarlines(const BitPage& page, SymbolRecord* symbols, int32_t* symbolCou
     NothingBeforeClef(g);
     TimeChanges(g);
     TimeAgreement(g);
+    if (!g.handwritten) {
+        BrokenLinesInsideBars(g);
+    }
     AlignBarlines(g);
     g.Sort();
     KeepTimeDigitsTogether(g);

@@ -199,6 +199,141 @@ void Step(Sweep& s, int32_t* E, int32_t p) {
     }
 }
 
+// ---- Broken bar lines -----------------------------------------------------------------------------------
+// Dotted and dashed bar lines (a dot in every space, or a dash across every line) and the short bar line
+// over the two middle spaces leave too little ink in a column for the sweep above, and so a bar would be
+// lost with its notes. They are read as single bar lines where the drawing leaves no doubt: a narrow
+// group of columns, alone in the stave for most of a gap on either side, inked in every space (or in just
+// the two middle ones, filled), and no more of it above or below the stave than a dash reaching past the
+// outer line.
+
+constexpr int kStaveSpaces = 4;
+constexpr double kBrokenClear = 0.75;     // gaps either side free of ink in the stave's spaces
+constexpr double kBrokenWidth = 0.45;     // the widest a dot or dash group may be, in gaps
+constexpr double kBrokenSolid = 0.85;     // a space filled this much holds a solid line
+constexpr double kBrokenBeyond = 0.4;     // how far past the outer lines a dash may reach, in gaps
+constexpr double kBrokenLeastInk = 0.15;  // a dot or the two ends of dashes, in a space's rows
+
+struct SpaceRows {
+    int32_t top[kStaveSpaces];
+    int32_t bottom[kStaveSpaces];  // inclusive; the rows of the lines themselves are left out
+};
+
+SpaceRows RowsOfSpaces(const StaveRecord* staves, int32_t stave, int32_t x, int32_t margin) {
+    const StaveRecord& r = staves[stave];
+    SpaceRows rows{};
+    for (int j = 0; j < kStaveSpaces; ++j) {
+        rows.top[j] = r.topY + Stave_LineYRounded(staves, stave, j, x) + margin;
+        rows.bottom[j] = r.topY + Stave_LineYRounded(staves, stave, j + 1, x) - margin;
+    }
+    return rows;
+}
+
+int32_t InkInRows(const BitPage& page, int32_t rowBytes, int32_t x, int32_t y0, int32_t y1) {
+    int32_t n = 0;
+    for (int32_t y = std::max(y0, 0); y <= std::min(y1, page.height - 1); ++y) {
+        n += Ink(page, rowBytes, x, y) ? 1 : 0;
+    }
+    return n;
+}
+
+// Whether column x holds ink in space j (0 the top space).
+bool SpaceInked(const BitPage& page, int32_t rowBytes, const SpaceRows& rows, int32_t x, int j) {
+    return InkInRows(page, rowBytes, x, rows.top[j], rows.bottom[j]) > 0;
+}
+
+void FindBrokenBarlines(const Sweep& s) {
+    const StaveRecord& r = s.staves[s.stave];
+    const double g = s.gap;
+    // A line thickness either side of a line keeps its rows out, whether its y names its middle or top row.
+    const int32_t margin = std::max<int32_t>(1, r.valueB);
+    const int32_t clear = static_cast<int32_t>(std::ceil(kBrokenClear * g));
+    const int32_t widest = std::max<int32_t>(2, static_cast<int32_t>(kBrokenWidth * g));
+    const int32_t beyond = static_cast<int32_t>(std::lround(kBrokenBeyond * g));
+    const int32_t from = std::max<int32_t>(r.leftX + clear, clear);
+    const int32_t to = std::min<int32_t>(r.rightX - clear, s.page.width - 1 - clear);
+    // Whether column x has ink in the two middle spaces, which every one of these bar lines crosses, and
+    // whether it has any in the stave's spaces at all.
+    auto columnInk = [&](int32_t x, bool* middle, bool* any) {
+        const SpaceRows rows = RowsOfSpaces(s.staves, s.stave, x, margin);
+        bool inked[kStaveSpaces];
+        for (int j = 0; j < kStaveSpaces; ++j) {
+            inked[j] = SpaceInked(s.page, s.rowBytes, rows, x, j);
+        }
+        *middle = inked[1] && inked[2];
+        *any = inked[0] || inked[1] || inked[2] || inked[3];
+    };
+    for (int32_t x = from; x < to; ++x) {
+        bool middle = false, any = false;
+        columnInk(x, &middle, &any);
+        if (!middle) {
+            continue;
+        }
+        int32_t end = x;
+        while (end + 1 < to) {
+            columnInk(end + 1, &middle, &any);
+            if (!middle) {
+                break;
+            }
+            ++end;
+        }
+        const int32_t left = x, right = end;
+        x = end + clear;  // a group is judged once, and the next one lies at least a clear stretch away
+        if (right - left + 1 > widest) {
+            continue;
+        }
+        // Alone: no ink in any space beside the group, the group's edge columns aside.
+        bool alone = true;
+        for (int32_t c = left - clear; c <= right + clear && alone; ++c) {
+            if (c >= left - 1 && c <= right + 1) {
+                continue;
+            }
+            bool m = false, n = false;
+            columnInk(c, &m, &n);
+            alone = !n;
+        }
+        if (!alone) {
+            continue;
+        }
+        // Filling of each space, at its fullest column; and what lies beyond the outer lines.
+        double fill[kStaveSpaces] = {};
+        int32_t outside = 0;
+        for (int32_t c = left - 1; c <= right + 1; ++c) {
+            const SpaceRows rows = RowsOfSpaces(s.staves, s.stave, c, margin);
+            for (int j = 0; j < kStaveSpaces; ++j) {
+                const int32_t rowsOfSpace = std::max(1, rows.bottom[j] - rows.top[j] + 1);
+                fill[j] =
+                    std::max(fill[j], double(InkInRows(s.page, s.rowBytes, c, rows.top[j], rows.bottom[j])) /
+                                          rowsOfSpace);
+            }
+            const int32_t top = r.topY + Stave_LineYRounded(s.staves, s.stave, 0, c);
+            const int32_t bottom = r.topY + Stave_LineYRounded(s.staves, s.stave, kStaveSpaces, c);
+            outside += InkInRows(s.page, s.rowBytes, c, top - beyond - clear, top - beyond);
+            outside += InkInRows(s.page, s.rowBytes, c, bottom + beyond, bottom + beyond + clear);
+        }
+        if (outside > 0) {
+            continue;
+        }
+        // A short line fills the middle spaces and leaves the outer ones all but bare; a dotted or dashed
+        // one inks every space in part, and at least one far from full (a solid line is the sweep's).
+        const bool shortLine = fill[1] >= kBrokenSolid && fill[2] >= kBrokenSolid &&
+                               fill[0] < kBrokenLeastInk && fill[3] < kBrokenLeastInk;
+        bool broken = false, everySpace = true;
+        for (int j = 0; j < kStaveSpaces; ++j) {
+            everySpace = everySpace && fill[j] >= kBrokenLeastInk;
+            broken = broken || fill[j] < kBrokenSolid;
+        }
+        const bool readable = shortLine || (everySpace && broken);
+        if (readable) {
+            const int32_t at = *s.count;
+            Add(const_cast<Sweep&>(s), kSymbolBarSingle, left, right);
+            if (*s.count > at) {
+                s.symbols[at].value = kBarValueBroken;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int32_t BarlineKindBySpacing(int32_t x, float X, int32_t w1, int32_t w2, const StaveRecord* staves,
@@ -268,6 +403,9 @@ bool FindBarlinesByColumns(const BitPage& page, int32_t rowBytes, const StaveRec
             }
         }
         E += s.state != kSearching ? 1 : s.H;
+    }
+    if (r.kind == kStaveOrdinary && r.lines == kStaveSpaces + 1 && checkEngine) {
+        FindBrokenBarlines(s);
     }
     return true;
 }

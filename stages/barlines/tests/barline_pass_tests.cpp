@@ -16,6 +16,7 @@
 #include "score/instruments.h"
 #include "shell/reading_settings.h"
 #include "stages/barlines/barline_pass.h"
+#include "stages/barlines/column_barlines.h"
 #include "stages/symbol_arrays.h"
 
 namespace {
@@ -410,6 +411,63 @@ TEST_F(BarlinePassTest, ClefFromTheParsersKeys) {
 }
 
 // Random records under the sanitizers: every kind, value and box, notes with marks, staves at the edges.
+// A dotted or dashed line (a single bar line marked as read from a broken line) between notes that make
+// one bar together, each side short of it, divides the bar and goes; a line that ends a full bar, one
+// without a known signature, and a solid line stay.
+TEST_F(BarlinePassTest, ABrokenLineInsideABarGoes) {
+    struct Case {
+        const char* what;
+        int time;                // 42 common time, 3 for 3/4 in digits, 0 none
+        std::vector<int> left;   // value codes of the notes before the line (71: a whole rest)
+        std::vector<int> right;  // and after it
+        int value;               // the line's value
+        bool stays;
+    };
+    const Case cases[] = {
+        {"two crotchets each side of C", 42, {5, 5}, {5, 5}, kBarValueBroken, false},
+        {"a minim and two crotchets in 3/4", 3, {6}, {5}, kBarValueBroken, false},
+        {"a whole rest each side", 42, {71}, {71}, kBarValueBroken, true},
+        {"no signature", 0, {5, 5}, {5, 5}, kBarValueBroken, true},
+        {"more than a bar", 42, {5, 5, 5}, {5, 5}, kBarValueBroken, true},
+        {"a solid line", 42, {5, 5}, {5, 5}, 0, true},
+    };
+    for (const Case& c : cases) {
+        count_ = noteCount_ = 0;
+        System(1);
+        if (c.time == 42) {
+            SymbolRecord& t = Add(42, 0, 60, 80);
+            t.topCode = 6, t.bottomCode = 10;
+        } else if (c.time == 3) {
+            SymbolRecord& upper = Add(kSymbolDigitZero + 3, 0, 60, 76);
+            upper.topCode = 4, upper.bottomCode = 8;
+            SymbolRecord& lower = Add(kSymbolDigitZero + 4, 0, 60, 76);
+            lower.topCode = 8, lower.bottomCode = 12;
+        }
+        auto put = [&](const std::vector<int>& values, int x) {
+            for (int v : values) {
+                if (v == 71) {
+                    SymbolRecord& r = Add(71, 0, x, x + 30);
+                    r.topCode = 6, r.bottomCode = 8;
+                } else {
+                    Note(0, x, v);
+                }
+                x += 60;
+            }
+        };
+        put(c.left, 120);
+        Add(48, 0, 320, 322, c.value);
+        put(c.right, 380);
+        Add(55, 0, 660, 676);
+        Run();
+        bool found = false;
+        for (int i = 0; i < count_; ++i) {
+            found = found || (symbols_[i].kind >= 48 && symbols_[i].kind <= 57 && symbols_[i].left >= 300 &&
+                              symbols_[i].right <= 340);
+        }
+        EXPECT_EQ(found, c.stays) << c.what << ": " << Of(48, 57);
+    }
+}
+
 TEST_F(BarlinePassTest, RandomRecordsStayInsideTheArrays) {
     uint32_t seed = 12345;
     auto next = [&](uint32_t range) {

@@ -170,6 +170,56 @@ TEST_F(ColumnBarlinesTest, MaskedColumnsKeepTheState) {
     }
 }
 
+// Dotted, dashed and short bar lines on a five-line stave become single bar lines; marks that only look
+// like them (repeat dots, a dot column beside a head, a stroke going on above the stave, a block too wide
+// for a bar line) stay the other stages' to read. The stave's lines lie at 60 + 20k, two rows thick.
+TEST_F(ColumnBarlinesTest, BrokenBarLinesOnANormalStave) {
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    auto dots = [](int x, int size, std::vector<int> spaces) {
+        std::vector<Box> boxes;
+        for (int j : spaces) {
+            const int middle = 60 + 20 * j + 11;
+            boxes.push_back({x, middle - size / 2, x + size - 1, middle - size / 2 + size - 1});
+        }
+        return boxes;
+    };
+    std::vector<Box> dashed;
+    for (int k = 0; k < 5; ++k) {
+        dashed.push_back({300, 60 + 20 * k - 5, 302, 60 + 20 * k + 6});
+    }
+    std::vector<Box> besideHead = dots(300, 6, {0, 1, 2, 3});
+    besideHead.push_back({280, 88, 293, 94});
+    std::vector<Box> onAbove = dots(300, 6, {0, 1, 2, 3});
+    onAbove.push_back({302, 20, 303, 71});
+    struct Case {
+        const char* what;
+        std::vector<Box> boxes;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"dotted", dots(300, 6, {0, 1, 2, 3}), "48:300-305 "},
+        {"dashed", dashed, "48:300-302 "},
+        {"short", {{300, 80, 302, 121}}, "48:300-302 "},
+        {"solid, the description's", {{300, 60, 302, 141}}, ""},
+        {"repeat dots", dots(300, 6, {1, 2}), ""},
+        {"dots beside a head", besideHead, ""},
+        {"a stroke going on above the stave", onAbove, ""},
+        {"too wide", dots(300, 12, {0, 1, 2, 3}), ""},
+    };
+    for (const Case& c : cases) {
+        Make({0});
+        for (const Box& b : c.boxes) {
+            Fill(b.x0, b.y0, b.x1, b.y1);
+        }
+        count_ = 0;
+        EXPECT_TRUE(Sweep(0, true));
+        EXPECT_EQ(Found(), c.found) << c.what;
+        EngineFreeAll(true);
+    }
+}
+
 // Impossible staves, a stave off the page and a full array add nothing and never read outside the page.
 TEST_F(ColumnBarlinesTest, BadInputAddsNothing) {
     Make({0}, kStaveTablature);
