@@ -304,8 +304,8 @@ bool SearchCombinations(RhythmSearch& search, const CandidateTable& table, const
         int move;
         int drop;
     };
-    const Move moves[] = {{1, -1}, {2, -1}, {3, 0},  {3, 1},  {3, 2},
-                          {4, -1}, {5, -1}, {6, -1}, {7, -1}, {8, -1}, {9, -1}};
+    const Move moves[] = {{1, -1}, {2, -1}, {3, 0},  {3, 1},  {3, 2}, {4, -1},
+                          {5, -1}, {6, -1}, {7, -1}, {8, -1}, {9, -1}};
     for (const Move& mv : moves) {
         if (onlyTuplets && mv.move != 1) {
             break;
