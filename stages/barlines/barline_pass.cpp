@@ -434,7 +434,37 @@ bool StavesTransposeApart(const Group& g) {
     return false;
 }
 
-// 11: the staves of a system vote on each key signature.
+// Whether stave n shows nothing at a key signature's columns: no ink in the middle half of any space
+// between its lines. Accidentals always cross a space's middle; a blank place there means the stave has
+// no key signature of its own (a piano stave without one under a stave with one, a horn part), not one
+// that the symbol search missed.
+bool KeyPlaceBlank(const Group& g, int32_t n, const SymbolRecord& K) {
+    const StaveRecord* s = g.Stave(n);
+    if (s == nullptr || s->lines != 5 || K.right < K.left) {
+        return false;
+    }
+    const int32_t stave = g.PageStave(n);
+    const int32_t reach = std::max(1, g.GapRounded(n) / 4);
+    int32_t inkedColumns = 0;
+    for (int32_t x = std::max<int32_t>(K.left, 0); x <= K.right && x < g.page.width; ++x) {
+        bool inked = false;
+        for (int32_t position = 12; position <= 18 && !inked; position += 2) {
+            const int32_t y = Stave_YOfStep(g.staves, g.staveCount, stave, x, position);
+            for (int32_t dy = -reach; dy <= reach && !inked; ++dy) {
+                inked = Bit_IsInk(g.page, x, y + dy);
+            }
+        }
+        // A speck or two of noise is not a sign.
+        if (inked && ++inkedColumns > 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// 11: the staves of a system vote on each key signature. A stave that shows nothing where the key
+// would stand keeps its own (none): it neither votes nor takes the winner, so staves in different keys
+// keep them.
 void KeyAgreement(Group& g) {
     for (int32_t i = 0; i < g.Count(); ++i) {
         if (!IsKey(g.symbols[i].kind)) {
@@ -455,6 +485,7 @@ void KeyAgreement(Group& g) {
             votes[K.value] = 1;
             rep[K.value] = i;
         }
+        bool blank[kGroupStaves] = {};
         for (int32_t n = 0; n < g.size; ++n) {
             const StaveRecord* s = g.Stave(n);
             if (n == K.staveInGroup || Tab(s) || Special(s)) {
@@ -462,6 +493,10 @@ void KeyAgreement(Group& g) {
             }
             const int32_t j = KeyNear(g, n, K.left, four / 2);
             found[n] = j;
+            if (j < 0 && !g.handwritten && KeyPlaceBlank(g, n, K)) {
+                blank[n] = true;
+                continue;
+            }
             if (j >= 0) {
                 const int32_t v = g.symbols[j].value;
                 if (v >= 0 && v <= 7) {
@@ -499,7 +534,7 @@ void KeyAgreement(Group& g) {
         const SymbolRecord R = g.symbols[rep[winner]];
         for (int32_t n = 0; n < g.size; ++n) {
             const StaveRecord* s = g.Stave(n);
-            if (Tab(s) || Special(s)) {
+            if (Tab(s) || Special(s) || blank[n]) {
                 continue;
             }
             int32_t at = found[n];
