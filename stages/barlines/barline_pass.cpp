@@ -250,13 +250,33 @@ void ImpliedClefs(Group& g) {
     }
 }
 
+// 5: the notes under a clef are its own strokes read as heads. A head whose rows stay clear of the clef's
+// rows is no part of it: an engraver sets a bar's note above or below the clef change that opens the bar,
+// and taking the clef's columns alone would lose that note.
+void RemoveNotesUnderClef(Group& g, const SymbolRecord& clef) {
+    const int32_t stave = g.PageStave(clef.staveInGroup);
+    if (stave < 0) {
+        RemoveNotesOverlapping(g, clef.staveInGroup, clef.left, clef.right);
+        return;
+    }
+    const int32_t top = Stave_YOfQuarterStep(g.staves, g.staveCount, stave, clef.left, clef.topCode);
+    const int32_t bottom = Stave_YOfQuarterStep(g.staves, g.staveCount, stave, clef.left, clef.bottomCode);
+    for (int32_t i = 0; i < g.Notes(); ++i) {
+        const NoteRecord& n = g.notes[i];
+        if (Valid(n) && n.staveInGroup == clef.staveInGroup &&
+            Overlap(n.left, n.right, clef.left, clef.right) && n.bottom >= top && n.top <= bottom) {
+            g.RemoveNote(i);
+        }
+    }
+}
+
 // 5 to 8: notes under clefs, strokes inside symbols, bar lines at the stave start.
 void ClefsAndStrokes(Group& g) {
     if (!g.handwritten) {
         for (int32_t i = 0; i < g.Count(); ++i) {
             const SymbolRecord& r = g.symbols[i];
             if (IsAnyClef(r.kind)) {
-                RemoveNotesOverlapping(g, r.staveInGroup, r.left, r.right);
+                RemoveNotesUnderClef(g, r);
             }
         }
     }

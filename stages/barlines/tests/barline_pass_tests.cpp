@@ -350,6 +350,33 @@ TEST_F(BarlinePassTest, ALoneAccidentalBeforeItsHeadIsNotAKey) {
     EXPECT_EQ(Of(16, 17), "17:2:50-70@0 ");
 }
 
+// A note in a clef's columns is one of the clef's strokes read as a head when it meets the clef's rows;
+// above or below them it is the bar's note set over the clef change, and it stays.
+TEST_F(BarlinePassTest, NotesUnderAClefGoNotesOverItStay) {
+    struct Case {
+        const char* what;
+        int top;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"a head inside the bass clef's rows", 130, false},
+        {"a head touching the clef's top row", 85, false},
+        {"a head above the stave, clear of the clef", 60, true},
+        {"a head below the clef's last row", 170, true},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        noteCount_ = 0;
+        System(1);
+        Add(8, 0, 300, 330).bottomCode = 10;  // a bass clef change: rows 100 to 160
+        NoteRecord& n = Note(0, 298);
+        n.top = static_cast<int16_t>(c.top);
+        n.bottom = static_cast<int16_t>(c.top + 20);
+        Run();
+        EXPECT_EQ(noteCount_ == 1 && notes_[0].doubt <= 5, c.stays) << c.what;
+    }
+}
+
 // Key counts the parser could give beyond 7 take no part in the vote; hidden keys follow clefs with none.
 TEST_F(BarlinePassTest, ImpossibleKeyCountsDoNotVote) {
     System(2);
