@@ -334,6 +334,71 @@ void FindBrokenBarlines(const Sweep& s) {
     }
 }
 
+// A tick bar line: a short stroke across the top line, reaching a quarter to three quarters of a gap
+// above and below it, and nothing else near it, above it or in the stave's spaces below its own stretch.
+// A head on the top line, its stem, or a mark over a note lies wider or touches other ink.
+constexpr double kTickLeast = 0.25;  // the least reach either side of the top line, in gaps
+constexpr double kTickMost = 0.8;    // the most
+constexpr double kTickWidth = 0.3;   // the widest stroke, in gaps
+constexpr double kTickAbove = 2.0;   // above the top line, the stretch that must be bare beyond it
+
+void FindTickBarlines(const Sweep& s) {
+    const StaveRecord& r = s.staves[s.stave];
+    const double g = s.gap;
+    const int32_t margin = std::max<int32_t>(1, r.valueB);
+    const int32_t clear = static_cast<int32_t>(std::ceil(kBrokenClear * g));
+    const int32_t widest = std::max<int32_t>(2, static_cast<int32_t>(kTickWidth * g));
+    const int32_t least = std::max<int32_t>(2, static_cast<int32_t>(std::lround(kTickLeast * g)));
+    const int32_t most = static_cast<int32_t>(std::lround(kTickMost * g));
+    const int32_t bare = static_cast<int32_t>(std::lround(kTickAbove * g));
+    const int32_t from = std::max<int32_t>(r.leftX + clear, clear);
+    const int32_t to = std::min<int32_t>(r.rightX - clear, s.page.width - 1 - clear);
+    auto topLine = [&](int32_t x) { return r.topY + Stave_LineYRounded(s.staves, s.stave, 0, x); };
+    // Whether column x crosses the top line as a tick does: ink just above and just below it.
+    auto crosses = [&](int32_t x) {
+        const int32_t y = topLine(x);
+        return InkInRows(s.page, s.rowBytes, x, y - margin - least, y - margin - 1) == least &&
+               InkInRows(s.page, s.rowBytes, x, y + margin + 1, y + margin + least) == least;
+    };
+    for (int32_t x = from; x < to; ++x) {
+        if (!crosses(x)) {
+            continue;
+        }
+        int32_t end = x;
+        while (end + 1 < to && crosses(end + 1)) {
+            ++end;
+        }
+        const int32_t left = x, right = end;
+        x = end + clear;
+        if (right - left + 1 > widest) {
+            continue;
+        }
+        bool readable = true;
+        for (int32_t c = left - clear; c <= right + clear && readable; ++c) {
+            const bool own = c >= left - 1 && c <= right + 1;
+            const int32_t y = topLine(c);
+            const SpaceRows rows = RowsOfSpaces(s.staves, s.stave, c, margin);
+            // Beside the stroke: nothing above the top line or in any space. On it: nothing beyond its
+            // reach above, and below nothing past it in the top space nor in the spaces under it.
+            const int32_t aboveFrom = y - bare;
+            const int32_t aboveTo = own ? y - margin - most - 1 : y - margin - 1;
+            readable = InkInRows(s.page, s.rowBytes, c, aboveFrom, aboveTo) == 0;
+            const int32_t inTopFrom = own ? y + margin + most + 1 : rows.top[0];
+            readable = readable && InkInRows(s.page, s.rowBytes, c, inTopFrom, rows.bottom[0]) == 0;
+            for (int j = 1; j < kStaveSpaces && readable; ++j) {
+                readable = InkInRows(s.page, s.rowBytes, c, rows.top[j], rows.bottom[j]) == 0;
+            }
+        }
+        if (readable) {
+            const int32_t at = *s.count;
+            Add(const_cast<Sweep&>(s), kSymbolBarSingle, left, right);
+            if (*s.count > at) {
+                s.symbols[at].value = kBarValueBroken;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int32_t BarlineKindBySpacing(int32_t x, float X, int32_t w1, int32_t w2, const StaveRecord* staves,
@@ -406,6 +471,7 @@ bool FindBarlinesByColumns(const BitPage& page, int32_t rowBytes, const StaveRec
     }
     if (r.kind == kStaveOrdinary && r.lines == kStaveSpaces + 1 && checkEngine) {
         FindBrokenBarlines(s);
+        FindTickBarlines(s);
     }
     return true;
 }

@@ -1,6 +1,6 @@
 // Bar lines found by sweeping a stave column by column: the share of the stave's height that is ink in
 // each pixel column, read as runs of dark columns between light ones. One run is a single or double bar
-// line, two runs a repeat, double or final bar line, three an end-and-start repeat. Dotted, dashed and
+// line, two runs a repeat, double or final bar line, three an end-and-start repeat. Dotted, dashed, tick and
 // short bar lines, whose columns are too light for the sweep, are read apart.
 #pragma once
 
@@ -10,8 +10,8 @@
 #include "score/stave_records.h"
 #include "stages/symbols/big_symbol_regions.h"
 
-// The value of a single bar line read from a dotted, dashed or short line: such a line may also divide a
-// bar without ending it, which the bar-line pass judges once the notes' values are known.
+// The value of a single bar line read from a dotted, dashed, short or tick line: such a line may also divide
+// a bar without ending it, which the bar-line pass judges once the notes' values are known.
 constexpr int32_t kBarValueBroken = 1;
 
 // Appends the stave's bar lines; with checkEngine only repeats that the engine's description confirms

@@ -170,9 +170,10 @@ TEST_F(ColumnBarlinesTest, MaskedColumnsKeepTheState) {
     }
 }
 
-// Dotted, dashed and short bar lines on a five-line stave become single bar lines; marks that only look
-// like them (repeat dots, a dot column beside a head, a stroke going on above the stave, a block too wide
-// for a bar line) stay the other stages' to read. The stave's lines lie at 60 + 20k, two rows thick.
+// Dotted, dashed, short and tick bar lines on a five-line stave become single bar lines; marks that only
+// look like them (repeat dots, a dot column beside a head, a stroke going on above the stave, a block too
+// wide for a bar line, a head on the top line) stay the other stages' to read. The stave's lines lie at 60 +
+// 20k, two rows thick.
 TEST_F(ColumnBarlinesTest, BrokenBarLinesOnANormalStave) {
     struct Box {
         int x0, y0, x1, y1;
@@ -207,6 +208,11 @@ TEST_F(ColumnBarlinesTest, BrokenBarLinesOnANormalStave) {
         {"dots beside a head", besideHead, ""},
         {"a stroke going on above the stave", onAbove, ""},
         {"too wide", dots(300, 12, {0, 1, 2, 3}), ""},
+        {"a tick across the top line", {{300, 50, 302, 71}}, "48:300-302 "},
+        {"a tick beside a head in the top space", {{300, 50, 302, 71}, {310, 64, 330, 77}}, ""},
+        {"a stroke from far above, a stem", {{300, 20, 302, 71}}, ""},
+        {"a stroke that stops at the top line", {{300, 50, 302, 61}}, ""},
+        {"a note on the top line", {{290, 52, 313, 67}}, ""},
     };
     for (const Case& c : cases) {
         Make({0});
