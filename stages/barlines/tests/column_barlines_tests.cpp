@@ -245,6 +245,13 @@ TEST_F(ColumnBarlinesTest, BadInputAddsNothing) {
     staves_[0].topY = static_cast<int16_t>(height_ - 10);
     staves_[0].bottomY = static_cast<int16_t>(height_ + 70);
     EXPECT_TRUE(Sweep(0, false));
+    // A normal stave reaching past the page: the search for broken bar lines stays inside it too.
+    staves_[0].kind = kStaveOrdinary;
+    for (const int top : {-40, height_ - 50}) {
+        staves_[0].topY = static_cast<int16_t>(top);
+        staves_[0].bottomY = static_cast<int16_t>(top + 80);
+        EXPECT_TRUE(Sweep(0, true));
+    }
 }
 
 // A one-line stave looks a second time with a narrow band, so that a short line through it alone counts.
