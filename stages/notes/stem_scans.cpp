@@ -151,6 +151,7 @@ void ClearScan(StemScan* scan) {
     std::fill(std::begin(scan->solidRuns), std::end(scan->solidRuns), 0);
     std::fill(std::begin(scan->flagRuns), std::end(scan->flagRuns), 0);
     std::fill(std::begin(scan->crossMark), std::end(scan->crossMark), 0);
+    scan->endOffset = -1;
 }
 
 void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCount, int32_t i, int32_t stave,
@@ -181,6 +182,7 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
     }
     geo.endOffset = std::abs(stemEnd - geo.start);
     scan->start = geo.start;
+    scan->endOffset = geo.endOffset;
     scan->down = down;
 
     const int32_t sideStep = side == 0 ? -unit : unit;

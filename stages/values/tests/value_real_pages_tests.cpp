@@ -31,7 +31,7 @@ protected:
         ReadDumpRunner runner("value-pages");
         ASSERT_TRUE(runner.Ready());
         std::map<std::string, std::string> paths;
-        for (const char* page : {"01a", "23f", "21g", "21g-ms"}) {
+        for (const char* page : {"01a", "23f", "23f-ms", "21g", "21g-ms"}) {
             paths[page] = PagePath(page);
         }
         for (const auto& [page, dump] : runner.DumpPages(paths)) {
@@ -101,11 +101,16 @@ TEST_F(ValueRealPages, CrotchetsStayCrotchetsWhereTheirStemsCrossLines) {
     EXPECT_EQ(others, "") << "shorter values on 01a";
 }
 
-// 23f: five crotchets above; below five beamed quavers, then ten beamed semiquavers (the tuplets).
+// 23f: five crotchets above; below five beamed quavers, then ten beamed semiquavers (the tuplets). As
+// MuseScore sets it, the stem of the first semiquaver (the lowest head of a rising beam) ends in the
+// second beam, which the scan sees only up to that end.
 TEST_F(ValueRealPages, BeamedTupletsReadOneAndTwoBeams) {
-    const std::vector<Note>& notes = pages_["23f"];
-    EXPECT_EQ(Values(notes, 0), "5 5 5 5 5 ");
-    EXPECT_EQ(Values(notes, 1), "4 4 4 4 4 3 3 3 3 3 3 3 3 3 3 ");
+    for (const char* page : {"23f", "23f-ms"}) {
+        SCOPED_TRACE(page);
+        const std::vector<Note>& notes = pages_[page];
+        EXPECT_EQ(Values(notes, 0), "5 5 5 5 5 ");
+        EXPECT_EQ(Values(notes, 1), "4 4 4 4 4 3 3 3 3 3 3 3 3 3 3 ");
+    }
 }
 
 // 21g, as LilyPond and MuseScore set it: a crotchet chord with four tremolo strokes on its stem, two
