@@ -65,6 +65,13 @@ bool OpenHeadAsCrotchet(const CandidateTable& table, const int32_t counts[], int
         Has(q, kCandBeamed) || Has(q, kCandJoined)) {
         return false;
     }
+    // Alone at its time: beside another voice's event the room belongs to the shorter of the two, and a
+    // minim there is the other voice's held note.
+    for (int e = 0; e < RowCount(counts, row); ++e) {
+        if (e != entry && Live(table.rows[row][e])) {
+            return false;
+        }
+    }
     int32_t crotchetRoom = 0;
     for (int r = 0; r < rows; ++r) {
         if (CrotchetRow(table, counts, r)) {

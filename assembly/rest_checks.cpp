@@ -17,6 +17,8 @@ void NoBox(int32_t* x0, int32_t* x1, int32_t* y0, int32_t* y1) {
     *x0 = *x1 = *y0 = *y1 = kNoExtent;
 }
 
+constexpr uint16_t kWholeRestKind = 71;
+
 bool IsRest(uint16_t kind) {
     return kind >= 64 && kind <= 71;
 }
@@ -216,6 +218,44 @@ int32_t CheckRestsAgainstNotes(const StaveRecord* staves, int32_t staveCount, in
                 if (HandwrittenHit(jy0, jy1, o.left, o.right, sL, sR, sTop, sBot)) {
                     hit(o.left);
                 }
+            }
+        }
+        // A whole rest in a bar that also holds heads of its stave fills the bar in a voice of its own:
+        // engravers centre it, so wherever it stands it sounds from the bar's first event on. Grace heads
+        // do not count, and a bar of rests alone is left as it is.
+        if (!hand && rest.kind == kWholeRestKind) {
+            int32_t barLeft = -1, barRight = 1 << 30;
+            for (int32_t j = 0; j < *symbolCount; ++j) {
+                const SymbolRecord& b = symbols[j];
+                if (b.staveInGroup != rest.staveInGroup || b.kind < 48 || b.kind > 57) {
+                    continue;
+                }
+                if (b.right <= rest.left) {
+                    barLeft = b.right > barLeft ? b.right : barLeft;
+                } else if (b.left >= rest.right) {
+                    barRight = b.left < barRight ? b.left : barRight;
+                }
+            }
+            int32_t first = rest.left;
+            bool headsInBar = false;
+            for (int32_t n = 0; n < *noteCount; ++n) {
+                const NoteRecord& note = notes[n];
+                if (note.staveInGroup == rest.staveInGroup && note.doubt <= kDoubtValid && !note.small &&
+                    note.left > barLeft && note.right < barRight) {
+                    headsInBar = true;
+                    first = note.left < first ? note.left : first;
+                }
+            }
+            for (int32_t j = 0; j < *symbolCount; ++j) {
+                const SymbolRecord& o = symbols[j];
+                if (j != i && IsRest(o.kind) && o.staveInGroup == rest.staveInGroup &&
+                    o.doubt <= kDoubtValid && o.left > barLeft && o.right < barRight && o.left < first) {
+                    first = o.left;
+                }
+            }
+            if (headsInBar && first < rest.left) {
+                moved = true;
+                maxLeft = first;
             }
         }
         if (moved) {

@@ -104,6 +104,18 @@ TEST(OpenHeadValues, TheLastRowNeedsACrotchetStepBeforeIt) {
     afterMinim.Add(6, kUp, 70);
     afterMinim.Add(6, kUp, 70);
     EXPECT_FALSE(OpenHeadAsCrotchet(*afterMinim.table, afterMinim.counts, afterMinim.rows, 3, 0, &cost));
+    // A minim sharing its row with another voice's crotchet is that voice's held note.
+    Bar twoVoices;
+    twoVoices.Add(5, kUp, 70);
+    twoVoices.Add(5, kUp, 70);
+    twoVoices.Add(6, kDown, 70);
+    CandidateRecord& beside = twoVoices.table->rows[2][twoVoices.counts[2]++];
+    beside = twoVoices.table->rows[1][0];
+    beside.column = twoVoices.table->rows[2][0].column;
+    twoVoices.Add(5, kUp, 70);
+    EXPECT_FALSE(OpenHeadAsCrotchet(*twoVoices.table, twoVoices.counts, twoVoices.rows, 2, 0, &cost));
+    twoVoices.table->rows[2][1].voice = kDroppedVoice;
+    EXPECT_TRUE(OpenHeadAsCrotchet(*twoVoices.table, twoVoices.counts, twoVoices.rows, 2, 0, &cost));
     // Out of range rows and entries are refused.
     EXPECT_FALSE(OpenHeadAsCrotchet(*even.table, even.counts, even.rows, 4, 0, &cost));
     EXPECT_FALSE(OpenHeadAsCrotchet(*even.table, even.counts, even.rows, 3, 1, &cost));

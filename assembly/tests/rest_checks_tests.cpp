@@ -104,6 +104,53 @@ TEST_F(RestChecksTest, RestsAtOnePlace) {
     EXPECT_EQ(b.left, 500);
 }
 
+// A whole rest in a bar that holds heads of its stave fills the bar in a voice of its own: it sounds with
+// the bar's first event, wherever the engraver centred it. Without heads in its bar (rests only, grace
+// heads, heads of the bar before or of another stave) rests are moved as before: behind what they
+// collide with, or not at all.
+TEST_F(RestChecksTest, WholeRestInABarWithHeadsSoundsWithTheBarsFirstEvent) {
+    struct Case {
+        const char* what;
+        int16_t kind;
+        std::vector<std::pair<int16_t, int16_t>> notes;  // left, stave
+        int16_t otherRest;                               // left of another rest of the stave, 0 for none
+        bool graceHeads;
+        int16_t left;
+        uint8_t restFlag;
+    };
+    const Case cases[] = {
+        {"a head first in the bar", 71, {{600, 0}, {1000, 0}}, 0, false, 601, 1},
+        {"a rest first in the bar", 71, {{1000, 0}}, 500, false, 501, 1},
+        {"on the bar's first head", 71, {{905, 0}}, 0, false, 906, 1},
+        {"heads only in the bar before", 71, {{300, 0}}, 0, false, 900, 0},
+        {"heads only on the other stave", 71, {{600, 1}}, 0, false, 900, 0},
+        {"rests only", 71, {}, 500, false, 900, 0},
+        {"grace heads only", 71, {{600, 0}}, 0, true, 900, 0},
+        {"a half rest", 70, {{600, 0}}, 0, false, 900, 0},
+    };
+    for (const Case& c : cases) {
+        symbolCount = noteCount = 0;
+        for (const int16_t x : {400, 1500}) {
+            SymbolRecord& bar = symbols[symbolCount++];
+            bar = SymbolRecord{};
+            bar.kind = 48;
+            bar.left = x;
+            bar.right = static_cast<int16_t>(x + 4);
+        }
+        if (c.otherRest != 0) {
+            Rest(c.otherRest, static_cast<int16_t>(c.otherRest + 12));
+        }
+        const int32_t at = symbolCount;
+        Rest(900, 930).kind = static_cast<uint16_t>(c.kind);
+        for (const auto& [left, stave] : c.notes) {
+            Note(left, static_cast<int16_t>(left + 12), stave).small = c.graceHeads ? 1 : 0;
+        }
+        Check();
+        EXPECT_EQ(symbols[at].left, c.left) << c.what;
+        EXPECT_EQ(symbols[at].restFlag, c.restFlag) << c.what;
+    }
+}
+
 TEST_F(RestChecksTest, ScoreBuilderKeepsTheVoice) {
     RecogScale.ScoreBuilderPass = true;
     SymbolRecord& rest = Rest(500, 512);

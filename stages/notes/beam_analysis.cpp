@@ -96,7 +96,9 @@ AngleChoice LongRunBeams(const StemScan& scan, int32_t a, double h, bool small) 
     if (choice.longest >= 6 * h) {
         std::vector<BeamEntry> kept;
         for (const BeamEntry& e : choice.entries) {
-            if (3 * e.thickness() >= 2 * choice.thickest) {
+            const bool atStemEnd = scan.endOffset >= 0 && e.last + h / 2 >= scan.endOffset;
+            if (3 * e.thickness() >= 2 * choice.thickest ||
+                (atStemEnd && 2 * e.thickness() >= choice.thickest)) {
                 kept.push_back(e);
             }
         }

@@ -151,6 +151,7 @@ void ClearScan(StemScan* scan) {
     std::fill(std::begin(scan->solidRuns), std::end(scan->solidRuns), 0);
     std::fill(std::begin(scan->flagRuns), std::end(scan->flagRuns), 0);
     std::fill(std::begin(scan->crossMark), std::end(scan->crossMark), 0);
+    scan->endOffset = -1;
 }
 
 void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCount, int32_t i, int32_t stave,
@@ -181,6 +182,7 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
     }
     geo.endOffset = std::abs(stemEnd - geo.start);
     scan->start = geo.start;
+    scan->endOffset = geo.endOffset;
     scan->down = down;
 
     const int32_t sideStep = side == 0 ? -unit : unit;
@@ -597,6 +599,19 @@ bool CrossesStem(const NotePageBits& page, const StemScan& scan, const OtherSide
     return thickest >= limits.thickness && 2 * across >= std::abs(r1 - r0) + 1;
 }
 
+// Whether rows first..last (offsets) hold ink on the stem's other side too: a run thinner than a stave
+// line with ink on both sides of the stem is the stub that the line removal leaves there, where a stroke
+// that touches the line makes it solid enough to pass for a flag; a flag's own run is thicker.
+bool StubOfLine(const StemScan& scan, const OtherSide& other, int32_t first, int32_t last) {
+    const int32_t dir = scan.down ? 1 : -1;
+    for (int32_t offset = first; offset <= last; ++offset) {
+        if (other.At(scan.start + dir * offset) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, int32_t side, int32_t stemX,
@@ -645,8 +660,9 @@ void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, 
     }
     for (int32_t a = 0; a < kFlagAngles; ++a) {
         for (int32_t k = 0; k < scan->flagRuns[a];) {
-            if (CrossesStem(page, *scan, other, scan->flagStart[a][k], scan->flagEnd[a][k], step, stemX,
-                            sideStep, limits)) {
+            const int32_t first = scan->flagStart[a][k], last = scan->flagEnd[a][k];
+            if (CrossesStem(page, *scan, other, first, last, step, stemX, sideStep, limits) ||
+                (last - first < lineThickness && StubOfLine(*scan, other, first, last))) {
                 RemoveRun(scan->flagStart[a], scan->flagEnd[a], nullptr, &scan->flagRuns[a], k);
             } else {
                 ++k;

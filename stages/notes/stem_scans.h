@@ -37,6 +37,7 @@ struct StemScan {
     int16_t flagRuns[kFlagAngles] = {};
     uint8_t crossMark[kBeamAngles] = {};
     bool down = false;
+    int32_t endOffset = -1;  // where the stem ends, as an offset from start; -1 before a scan
 };
 
 // What a scan needs beyond its own arguments: the staves of the page and the first stave of the group

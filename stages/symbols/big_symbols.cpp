@@ -14,6 +14,7 @@
 #include "stages/recognition_display.h"
 #include "stages/symbol_arrays.h"
 #include "stages/symbols/big_symbol_cleanup.h"
+#include "stages/symbols/signature_extent.h"
 #include "stages/symbols/symbol_context.h"
 
 BigSymbolHooks BigSymbolStages;
@@ -311,9 +312,11 @@ bool RecogniseBigSymbols(const BitPage& page, const StaveRecord* staves, int32_t
 
     Symbols_SortTailByX(symbols, firstNew, symbolCount);
     if (BigSymbolStages.addEngineSymbols != nullptr) {
+        const int32_t firstEngine = *symbolCount;
         BigSymbolStages.addEngineSymbols(staves, staveCount, stave,
                                          Stave_IndexInSystem(staves, staveCount, stave), symbols, symbolCount,
                                          staveInGroup);
+        BigSymbols_DropPartSignatures(page, staves, staveCount, stave, symbols, firstEngine, *symbolCount);
     }
     if (BigSymbolStages.match40Templates != nullptr) {
         BigSymbolStages.match40Templates(page, staves, staveCount, stave, symbols, symbolCount, notes,

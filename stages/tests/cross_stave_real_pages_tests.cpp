@@ -146,14 +146,15 @@ TEST_F(CrossStaveRealPages, AFirstBarSharedByABeamAcrossTheStavesKeepsAllItsNote
 TEST_F(CrossStaveRealPages, EachStaveKeepsTheTimeOfTheBeamsHeadsDrawnOnTheOther) {
     // 43d: the engine gives both beams to the upper stave. Each stave gets a hidden quaver rest for every
     // chord of a shared beam that has no head on it, so the heads of either stave keep their beats:
-    // the upper stave for the A3s and the chords drawn below (with the whole rest of bar 2 at 1911),
+    // the upper stave for the A3s and the chords drawn below (with the whole rest of bar 2, drawn at 1911,
+    // put beside the bar's first event at 1557: it sounds from there),
     // the lower one for the upper heads of bar 1 and the chord at 1700 (with its half rest at 2033).
     struct Case {
         int stave;
         const char* rests;
     };
     const Case cases[] = {
-        {0, "68@476 68@714 68@1190 68@1557 68@1795 71@1911 68@1912 "},
+        {0, "68@476 68@714 68@1190 68@1557 68@1795 71@1558 68@1914 "},
         {1, "68@619 68@857 68@981 68@1095 68@1333 68@1700 70@2033 "},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,9 @@
 // (tools/rhythm_test_pages/make_rhythm_test_pages.sh): the third system of 02a, a dotted rest of every
 // value, read by read_dump; and the first system of 03a, written out, whose first bar holds a lone
 // semibreve under a signature that asks for more (so it is taken for a pickup) and whose second bar holds
-// a note of every value. The pages are read side by side, each in a home of its own.
+// a note of every value; and the system of 11c, written out, whose signatures are sums (3+2/8, 5+3+1/4)
+// that the signature shapes read as one of their terms. The pages are read side by side, each in a home of
+// its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -23,15 +25,21 @@ protected:
         ASSERT_TRUE(runner.Ready());
         const std::string data = ReadDump_SourceDir() + "/stages/tests/data/";
         const std::string xml = runner.Dir() + "/03a.xml";
+        const std::string sums = runner.Dir() + "/11c.xml";
         std::vector<PageRun> runs = {
             {"02a", {ReadDump_Tool(), data + "02a-cut.tif"}, ""},
             {"03a",
              {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml, data + "03a-cut.tif"},
              xml},
+            {"11c",
+             {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", sums, data + "11c-cut.tif"},
+             sums},
         };
         for (const auto& [key, text] : runner.Run(runs)) {
             if (key == "03a") {
                 export03a_ = text;
+            } else if (key == "11c") {
+                export11c_ = text;
             } else {
                 page02a_ = ReadDump_Parse(text);
             }
@@ -63,9 +71,11 @@ protected:
 
     static DumpPage page02a_;
     static std::string export03a_;
+    static std::string export11c_;
 };
 DumpPage RestsAndPickupsRealPages::page02a_;
 std::string RestsAndPickupsRealPages::export03a_;
+std::string RestsAndPickupsRealPages::export11c_;
 
 TEST_F(RestsAndPickupsRealPages, ShortRestsKeepTheDotsOfTheirTopHook) {
     // Rest kinds 64 to 71 are the values 0 to 7; a rest's value field holds its dots. The semiquaver and
@@ -91,6 +101,19 @@ TEST_F(RestsAndPickupsRealPages, TheBarAfterAPickupKeepsItsNotes) {
     ASSERT_FALSE(second.empty());
     EXPECT_GE(Count(second, "<pitch>"), 10) << second;
     EXPECT_EQ(Count(second, "<rest"), 0) << second;
+}
+
+TEST_F(RestsAndPickupsRealPages, ASignatureReadFromOneTermOfASumCutsNoBar) {
+    // Read as 2/8 and 3/4, the sums cut the first bar's five quavers to two and emptied the second bar of
+    // its semibreve, crotchet, dotted minim and crotchet. Read as no signature, each bar keeps its notes.
+    ASSERT_FALSE(export11c_.empty());
+    const std::string first = Measure(export11c_, 1), second = Measure(export11c_, 2);
+    EXPECT_EQ(Count(first, "<pitch>"), 5) << first;
+    EXPECT_EQ(Count(second, "<pitch>"), 4) << second;
+    EXPECT_EQ(Count(second, "<rest"), 0) << second;
+    for (const std::string& bar : {first, second}) {
+        EXPECT_EQ(Count(bar, "<beats>2</beats>") + Count(bar, "<beats>3</beats>"), 0) << bar;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Staves and voices of one system on real pages, read whole by the program and written out as MusicXML:
 // two staves in different keys (43b), a second voice that enters with a rest beside the first voice's
 // quaver and goes on with a chord (42b), and a second voice whose first quaver is set a second below the
-// first voice's crotchet, heads side by side (33k), each as LilyPond sets it (tools/score_notes/pages/).
+// first voice's crotchet, heads side by side (33k), each as LilyPond sets it (tools/score_notes/pages/),
+// and a whole rest in a bar whose other voice is a beam crossing the staves (the cut of 43d in data/).
 // The pages are read side by side, each in a home of its own.
 #include <gtest/gtest.h>
 
@@ -35,6 +36,12 @@ protected:
                              ReadDump_SourceDir() + "/tools/score_notes/pages/lilypond/" + name + ".tif"},
                             xml});
         }
+        // The grand staff of 43d cut to its system: a whole rest above a beam that crosses the staves.
+        const std::string cut = runner.Dir() + "/43d.xml";
+        runs.push_back({"43d",
+                        {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", cut,
+                         ReadDump_SourceDir() + "/stages/tests/data/43d-cut.tif"},
+                        cut});
         exports_ = runner.Run(runs);
     }
     void SetUp() override {
@@ -121,6 +128,20 @@ TEST_F(VoicesAndKeysRealPages, AVoiceASecondBelowTheOtherStartsBesideIt) {
         EXPECT_NE(bar.find(note), std::string::npos) << note << " in" << bar;
     }
     EXPECT_NE(bar.find(" G4/2 F#4/2 G4/2"), std::string::npos) << bar;
+}
+
+TEST_F(VoicesAndKeysRealPages, AWholeRestBesideAnotherVoiceFillsTheBarFromItsStart) {
+    // The upper stave's second bar: the engraver centres the whole rest over the beam's last chord; it is
+    // the bar's rest in a voice of its own, written, and the bar gets no filling rests.
+    const std::string bar = Measure("43d", 1, 2);
+    size_t rests = 0;
+    for (size_t at = bar.find("<rest"); at != std::string::npos; at = bar.find("<rest", at + 1)) {
+        ++rests;
+    }
+    EXPECT_EQ(rests, 1u) << bar;
+    EXPECT_NE(bar.find("<type>whole</type>"), std::string::npos) << bar;
+    const std::string notes = Notes("43d", 1, 2);
+    EXPECT_TRUE(std::regex_search(notes, std::regex("^ R/(\\d) C4/(?!\\1)\\d\\+E4/\\d\\+G4/\\d$"))) << notes;
 }
 
 }  // namespace

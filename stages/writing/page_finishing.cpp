@@ -414,6 +414,7 @@ struct SignatureWalk {
     int32_t currentLength = -1;
     int changeState = 0;
     bool unmetred = false;  // no signature in force from the score, none printed on the page
+    bool freeBar = false;   // the length in force is a free bar's own
 };
 
 int32_t BarCount(const BarTables& bars, int32_t n) {
@@ -504,7 +505,8 @@ bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firs
 // such a bar whole with a hidden signature of its own length. The same holds past a length the page's
 // bars gave themselves: a first bar of 3/8 read from its notes is no metre the free bars after it share,
 // so a longer bar the placeholder filling leaves alone takes its own length too. A shorter bar loses
-// nothing and keeps the length in force.
+// nothing and keeps the length in force, unless that is a free bar's own: free bars each keep their own,
+// a shorter one too, or it would be filled out with rests the page does not show.
 constexpr int32_t kUnmetredBarTicks = 4 << 5 << 3;
 
 // The signature of a bar length: the smallest denominator (quarters first, then shorter notes, then
@@ -524,12 +526,35 @@ bool SignatureOfLength(int32_t ticks, Signature* sig) {
     return false;
 }
 
+// A length that no signature gives exactly (a bar of notes down to 128ths) is held by the shortest
+// signature of crotchets, else minims, else semibreves, that is no shorter: its notes all stay in the bar,
+// which ends in rest where the signature is longer.
+bool SignatureHolding(int32_t ticks, Signature* sig) {
+    if (SignatureOfLength(ticks, sig)) {
+        return true;
+    }
+    if (ticks <= 0) {
+        return false;
+    }
+    const int32_t units = (ticks + kTicksPerUnit - 1) / kTicksPerUnit;
+    for (const int code : {5, 6, 7}) {
+        const int32_t numerator = (units + (1 << code) - 1) >> code;
+        if (numerator <= 31) {
+            sig->numerator = numerator;
+            sig->code = code;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool FillUnmetredBar(uint8_t* item, const BarTable& t, bool ownSignature, const SignatureWalk& walk,
                      Signature* latest) {
     Signature sig;
     const int32_t inForce = walk.currentLength > 0 ? walk.currentLength : kUnmetredBarTicks;
-    if (!walk.unmetred || ownSignature || t.style < 0 || t.consensus <= inForce ||
-        !SignatureOfLength(t.consensus, &sig)) {
+    const bool longer = t.consensus > inForce || (walk.freeBar && t.consensus < inForce);
+    if (!walk.unmetred || ownSignature || t.style < 0 || !longer || !SignatureHolding(t.consensus, &sig) ||
+        sig.Ticks() == inForce) {
         return false;
     }
     WriteHiddenSignature(item, sig);
@@ -602,6 +627,19 @@ int32_t MetreLength(const BarTables& bars, int32_t systems) {
     return 0;
 }
 
+// The longest closed bar of the page; 0 when none.
+int32_t LongestBar(const BarTables& bars, int32_t systems) {
+    int32_t longest = 0;
+    for (int32_t n = 0; n < systems; ++n) {
+        for (int32_t b = 0; b < BarCount(bars, n); ++b) {
+            if (bars[n][b].style >= 0) {
+                longest = std::max(longest, bars[n][b].consensus);
+            }
+        }
+    }
+    return longest;
+}
+
 void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
     SignatureWalk walk;
     // A pickup's hidden signature holds for the first bar alone. The bar after it brings the full signature
@@ -615,6 +653,7 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
     walk.unmetred = !atEnd.Known();
     const int32_t systems = std::min(p.Systems(), kFinishSystems);
     const int32_t metre = MetreLength(bars, systems);
+    const int32_t longest = LongestBar(bars, systems);
     for (int32_t n = 0; n < systems; ++n) {
         const int32_t count = BarCount(bars, n);
         if (count == 0) {
@@ -639,7 +678,7 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                 ReSolve(p, t, n, b, walk);
             }
             Signature latest;
-            bool hasLatest = false;
+            bool hasLatest = false, free = false;
             for (int s = 1; s < p.streams; ++s) {
                 const BarPlace* place = p.Bar(s, n, b);
                 if (place == nullptr) {
@@ -688,16 +727,20 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                         Signature written;
                         if (FillPlaceholder(item, t, next, firstBar, own, walk, &written)) {
                             // The page's metre when most of its bars share the length, or when it is no
-                            // shorter than the 4/4 a score without signature is read in anyway; else a
-                            // length of this bar alone (a pickup, a free bar), and later bars keep theirs.
-                            if (written.Ticks() == metre || written.Ticks() >= kUnmetredBarTicks) {
+                            // shorter than the 4/4 a score without signature is read in anyway and no bar
+                            // of the page is half as long again (a dot or a value misread makes a bar a
+                            // little longer, not so much); else a length of this bar alone (a pickup, a
+                            // free bar), and later bars keep theirs: a far longer one would be cut to it,
+                            // its notes lost.
+                            if (written.Ticks() == metre || (written.Ticks() >= kUnmetredBarTicks &&
+                                                             2 * longest <= 3 * written.Ticks())) {
                                 walk.unmetred = false;
                             }
                             latest = written;
                             hasLatest = true;
                         } else if (FillUnmetredBar(item, t, own, walk, &written)) {
                             latest = written;
-                            hasLatest = true;
+                            hasLatest = free = true;
                         }
                         break;
                     }
@@ -709,6 +752,7 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                 hasLatest = true;
             }
             if (hasLatest) {
+                walk.freeBar = free;
                 walk.last = latest;
                 walk.currentLength = latest.Ticks();
                 if (walk.changeState == 0) {

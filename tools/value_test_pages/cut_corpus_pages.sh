@@ -17,3 +17,5 @@ cut() {  # engraver, piece, first row, rows, output name
 cut lilypond 21g-Chords-Tremolos 0 600 21g
 cut musescore 21g-Chords-Tremolos 200 700 21g-ms
 cut musescore 23b-Tuplets-Styles 330 450 23b-ms
+cut lilypond 23b-Tuplets-Styles 520 540 23b-end
+cut musescore 23f-Tuplets-DurationButNoBracket 360 520 23f-ms

@@ -86,6 +86,37 @@ TEST_F(BeamAnalysisTest, LongRunsGiveBeamsCappedAtFive) {
     }
 }
 
+// Beside long beams a run much thinner than the thickest is no beam (a stave line, a stroke); but the
+// scan stops where the stem ends, and the beam the stem ends in is cut there: it measures thinner than
+// it is and still counts, unless it is thinner than half the thickest.
+TEST_F(BeamAnalysisTest, ABeamCutByTheStemsEndStillCounts) {
+    struct Case {
+        int secondLast;  // the second run is 58..secondLast
+        int endOffset;   // where the stem ends (-1 unknown)
+        int beams;
+    };
+    const Case cases[] = {
+        {64, 64, 2},                // the stem ends in the second beam
+        {64, 67, 2},                // within half a space of its end
+        {64, 100, 1},               // a thin run well inside the stem
+        {64, -1, 1},  {62, 62, 1},  // thinner than half the first beam even so
+        {66, 100, 2},               // thick enough anywhere
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "58.." << c.secondLast << " end " << c.endOffset);
+        scan_ = StemScan();
+        scan_.start = 130;
+        scan_.down = true;
+        scan_.endOffset = c.endOffset;
+        AddLong(kLevelBeamAngle, 40, 50, 100);
+        AddLong(kLevelBeamAngle, 58, c.secondLast, 100);
+        StemCorner corner;
+        NoteRecord note = StemmedHead(100, 100, 16, true, 4);
+        NoteValues_AnalyseStemSide(scan_, 1, &corner, 10.0, &note);
+        EXPECT_EQ(corner.side[1].count, c.beams);
+    }
+}
+
 TEST_F(BeamAnalysisTest, SolidRunsCountAtMostTen) {
     AddLong(kLevelBeamAngle, 300, 308, 100);
     AddSolid(kLevelBeamAngle, 10, 210);  // 200 rows: 10 beams of thickness 20

@@ -217,6 +217,35 @@ TEST_F(StemScanTest, StrokesAcrossTheStemAreDroppedFlagsAndBeamsStay) {
     EXPECT_EQ(scan.solidRuns[kLevelBeamAngle], 1);
 }
 
+TEST_F(StemScanTest, AFlagRunThinnerThanALineWithInkAcrossTheStemIsTheLinesStub) {
+    // The same down stem; a flag run at offsets 30-31 (rows 160-161), lines 4 rows thick.
+    struct Case {
+        const char* name;
+        int32_t left;  // the ink left of the stem at rows 160-161 starts here
+        int32_t last;  // the flag run's last offset
+        bool dropped;
+    } const cases[] = {
+        {"a stub on both sides", 113, 31, true},
+        {"ink right of the stem only", 120, 31, false},
+        {"a flag as thick as a line", 113, 34, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage page(400, 300);
+        page.Fill(120, 110, 121, 199);
+        page.Fill(c.left, 160, 121, 161);
+        page.Fill(120, 160, 128, 130 + c.last);
+        StemScan scan;
+        scan.start = 130;
+        scan.down = true;
+        scan.flagRuns[1] = 1;
+        scan.flagStart[1][0] = 30;
+        scan.flagEnd[1][0] = static_cast<int16_t>(c.last);
+        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 4);
+        EXPECT_EQ(scan.flagRuns[1], c.dropped ? 0 : 1);
+    }
+}
+
 TEST_F(StemScanTest, ScanThatCannotRunLeavesEverythingCleared) {
     TestPage page(200, 200);
     std::vector<NoteRecord> notes = {StemmedHead(100, 0, 16, false, 4)};

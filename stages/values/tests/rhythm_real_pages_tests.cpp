@@ -1,7 +1,8 @@
 // Voices, tuplets and multi-bar rests on real engraved pages of the public MusicXML test suite (LilyPond,
 // 300 dpi): the program's --read gives the MusicXML that 23f and 42a become after the rhythm correction of
 // every bar and that 02c is exported as, and read_dump gives the symbols of 02c as its stave group is
-// written. 23b-ms is a system of 23b as MuseScore sets it, without a time signature.
+// written. 23b-ms is a system of 23b as MuseScore sets it, without a time signature; 23b-end the last two
+// systems of 23b as LilyPond sets it (no signature printed on the cut), the second of them a single bar.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,7 +75,7 @@ protected:
         }
         const std::string data = ReadDump_SourceDir() + "/stages/values/tests/data/";
         std::vector<PageRun> runs = {{"dump 02c", {ReadDump_Tool(), data + "02c.tif"}, ""}};
-        for (const char* page : {"23f", "42a", "02c", "23b-ms"}) {
+        for (const char* page : {"23f", "42a", "02c", "23b-ms", "23b-end"}) {
             const std::string xml = runner_->Dir() + "/" + page + ".xml";
             runs.push_back({page,
                             {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
@@ -96,7 +97,7 @@ protected:
         runner_ = nullptr;
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 4 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 5 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -216,6 +217,20 @@ TEST_F(RhythmRealPages, ABarWithoutATimeSignatureKeepsAllItsNotes) {
     EXPECT_EQ(quavers, 15);
     EXPECT_EQ(others, 0);
     EXPECT_EQ(text_["23b-ms"].find("<time"), std::string::npos);
+}
+
+// 23b-end: fifteen quavers, then a last system of one bar that holds twenty-three (a 4:3 group, a group
+// of 17 and two plain quavers). Each bar is longer than the one before it and keeps its length, hidden;
+// the last system's own length must hold for its bar, or the notes past fifteen are lost.
+TEST_F(RhythmRealPages, ALastSystemOfOneLongerBarKeepsAllItsNotes) {
+    std::map<int, int> quavers;  // measure -> quavers
+    int others = 0;
+    for (const XmlNote& n : xml_["23b-end"]) {
+        (n.type == "eighth" && !n.rest ? quavers[n.measure] : others) += 1;
+    }
+    EXPECT_EQ(quavers, (std::map<int, int>{{1, 15}, {2, 23}}));
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(text_["23b-end"].find("<time"), std::string::npos);
 }
 
 }  // namespace

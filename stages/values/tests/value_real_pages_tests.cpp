@@ -15,10 +15,16 @@ namespace {
 
 using Note = DumpNote;
 
+// "01a" is the sample page; an engraver's folder name before a piece names a corpus page.
 std::string PagePath(const std::string& page) {
     const std::string& source = ReadDump_SourceDir();
-    return page == "01a" ? source + "/samples/page.tif"
-                         : source + "/stages/values/tests/data/" + page + ".tif";
+    if (page == "01a") {
+        return source + "/samples/page.tif";
+    }
+    if (page.find('/') != std::string::npos) {
+        return source + "/tools/score_notes/pages/" + page + ".tif";
+    }
+    return source + "/stages/values/tests/data/" + page + ".tif";
 }
 
 class ValueRealPages : public ::testing::Test {
@@ -31,7 +37,7 @@ protected:
         ReadDumpRunner runner("value-pages");
         ASSERT_TRUE(runner.Ready());
         std::map<std::string, std::string> paths;
-        for (const char* page : {"01a", "23f", "21g", "21g-ms"}) {
+        for (const char* page : {"01a", "23f", "23f-ms", "21g", "21g-ms", "lilypond/23e-Tuplets-Tremolo"}) {
             paths[page] = PagePath(page);
         }
         for (const auto& [page, dump] : runner.DumpPages(paths)) {
@@ -101,11 +107,16 @@ TEST_F(ValueRealPages, CrotchetsStayCrotchetsWhereTheirStemsCrossLines) {
     EXPECT_EQ(others, "") << "shorter values on 01a";
 }
 
-// 23f: five crotchets above; below five beamed quavers, then ten beamed semiquavers (the tuplets).
+// 23f: five crotchets above; below five beamed quavers, then ten beamed semiquavers (the tuplets). As
+// MuseScore sets it, the stem of the first semiquaver (the lowest head of a rising beam) ends in the
+// second beam, which the scan sees only up to that end.
 TEST_F(ValueRealPages, BeamedTupletsReadOneAndTwoBeams) {
-    const std::vector<Note>& notes = pages_["23f"];
-    EXPECT_EQ(Values(notes, 0), "5 5 5 5 5 ");
-    EXPECT_EQ(Values(notes, 1), "4 4 4 4 4 3 3 3 3 3 3 3 3 3 3 ");
+    for (const char* page : {"23f", "23f-ms"}) {
+        SCOPED_TRACE(page);
+        const std::vector<Note>& notes = pages_[page];
+        EXPECT_EQ(Values(notes, 0), "5 5 5 5 5 ");
+        EXPECT_EQ(Values(notes, 1), "4 4 4 4 4 3 3 3 3 3 3 3 3 3 3 ");
+    }
 }
 
 // 21g, as LilyPond and MuseScore set it: a crotchet chord with four tremolo strokes on its stem, two
@@ -115,6 +126,13 @@ TEST_F(ValueRealPages, BeamedTupletsReadOneAndTwoBeams) {
 TEST_F(ValueRealPages, TremoloStrokesAcrossStemsAreNeitherBeamsNorFlags) {
     EXPECT_EQ(ChordValues(pages_["21g"], 0), "5 5 5 5 4 4 4 4 4 4 4 4 4 4 4 5 5 5 ");
     EXPECT_EQ(ChordValues(pages_["21g-ms"], 0), "5 5 5 5 4 4 4 4 4 4 4 4 4 4 4 4 5 5 5 ");
+}
+
+// 23e as LilyPond sets it: nine quavers, then crotchets and minims, dotted, with three tremolo strokes
+// across each stem. The top stroke of the second dotted crotchet touches the top stave line, whose stub
+// beside the stem then passes for a flag unless it is seen for the line it is.
+TEST_F(ValueRealPages, AStaveLineStubBesideATremoloIsNoFlag) {
+    EXPECT_EQ(Values(pages_["lilypond/23e-Tuplets-Tremolo"], 0), "4 4 4 4 4 4 4 4 4 5 5 5 6 5 4 4 4 6 6 5 ");
 }
 
 }  // namespace

@@ -168,6 +168,40 @@ TEST_F(PageFinishingTest, AShortFirstBarIsNoMetreForAnUnprintedPage) {
     }
 }
 
+// Free bars on a page that prints no signature each keep their own length: a shorter bar after a long
+// free one is not filled out with rests to the long one's length. A length that no signature of at most
+// 31 beats gives exactly is held by the shortest signature of crotchets that is no shorter. A first bar of
+// 4/4 makes the page metred only when no bar is half as long again.
+TEST_F(PageFinishingTest, FreeBarsEachKeepTheirOwnLength) {
+    const ByteList kOpen{0x03, 0x80};
+    const ByteList kHidden5{0x2B, 0x0D}, kHidden3{0x1B, 0x0D}, kHidden9{0x4B, 0x0D};
+    struct Case {
+        std::vector<int> bars;
+        int32_t value;
+        std::vector<ByteList> signatures;
+    } const cases[] = {
+        // 5/4, then 3/4 (shorter than the 4/4 assumed, yet not the 5/4 in force), then 9/4
+        {{5, 3, 9}, 5, {kHidden5, kOpen, kHidden3, kHidden9, kOpen}},
+        // 33 semiquavers: no numerator of five bits; 9/4 holds them, and the equal bar after keeps it
+        {{33, 33}, 3, {kHidden9, kOpen, kOpen, kOpen}},
+        // a first bar of 4/4 is no metre for a bar twice as long after it, which keeps its eight crotchets
+        {{4, 8}, 5, {kOpen, kOpen, {0x43, 0x0D}, kOpen}},
+        // but it is one for a bar a crotchet longer, a misreading for the rhythm correction
+        {{4, 5}, 5, {{0x23, 0x65}, kOpen, kOpen, kOpen}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bars[0]);
+        ResetPage();
+        TwoStavesBars(c.bars, c.value);
+        ASSERT_TRUE(FinishPage());
+        for (int slot : {1, 2}) {
+            const ByteList s = Stream(slot);
+            EXPECT_EQ(Signatures(s), c.signatures);
+            EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        }
+    }
+}
+
 TEST_F(PageFinishingTest, ASignatureInForceIsNotRepeatedInTheNextSystem) {
     staves_.push_back(Stave(300, 1000, 1, 1));
     for (int32_t group = 0; group < 2; ++group) {
