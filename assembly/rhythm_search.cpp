@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "assembly/open_head_values.h"
 #include "assembly/stave_group_lookups.h"
 #include "shell/reading_settings.h"
 
@@ -175,6 +176,13 @@ bool ApplyMove(RhythmSearch& s, CandidateTable& w, int32_t* counts, int rows, in
             q.voice = kDroppedVoice;
             *drops = 1;
             return true;
+        case 9:
+            if (!OpenHeadAsCrotchet(w, counts, rows, r, e, cost)) {
+                return false;
+            }
+            q.valueCode = 5;
+            Retime(q);
+            return true;
         case 8: {
             if (!IsChord(q) || !Has(q, kCandUntimed) || !Has(q, kCandHeld)) {
                 return false;
@@ -290,13 +298,14 @@ bool SearchCombinations(RhythmSearch& search, const CandidateTable& table, const
     int32_t* wc = search.workCounts[depth].data();
     CopyTable(w, wc, table, counts, rows);
     const bool onlyTuplets = RecogScale.HandwritingPass;
-    // Moves in order; 3 has three kinds of drop, tried one after the other.
+    // Moves in order; 3 has three kinds of drop, tried one after the other; 9 reads an open head as a
+    // crotchet.
     struct Move {
         int move;
         int drop;
     };
-    const Move moves[] = {{1, -1}, {2, -1}, {3, 0},  {3, 1},  {3, 2},
-                          {4, -1}, {5, -1}, {6, -1}, {7, -1}, {8, -1}};
+    const Move moves[] = {{1, -1}, {2, -1}, {3, 0},  {3, 1},  {3, 2}, {4, -1},
+                          {5, -1}, {6, -1}, {7, -1}, {8, -1}, {9, -1}};
     for (const Move& mv : moves) {
         if (onlyTuplets && mv.move != 1) {
             break;

@@ -93,6 +93,12 @@ void AssignRow(CandidateTable& t, const int32_t counts[], int r, int voices) {
                 }
             }
             rank = rank > 3 ? 3 : rank;
+            // Two timed events are two voices. A rest just right of a stem-up chord counts the chord
+            // twice (its place and its stem), which would make it a third voice: the next chord of the
+            // lower voice would then enter where the upper one ends and run past the bar.
+            if (timed == 2 && rank > 1) {
+                rank = 1;
+            }
             static const uint16_t kFour[4] = {0, 2, 3, 1};
             static const uint16_t kThree[4] = {0, 2, 1, 1};
             q.voice = timed == 4 ? kFour[rank] : (timed == 3 ? kThree[rank] : static_cast<uint16_t>(rank));

@@ -220,4 +220,39 @@ TEST(RhythmSearch, SpacingPlacesATupletThatFitsAtSeveralPlaces) {
     }
 }
 
+// A second voice that enters with a rest beside a chord of the first (stem sides clear and set as the
+// stages give them) and goes on with a chord of its own keeps one voice, whichever side of the chord's
+// column the rest stands: in 6/8, three quavers, a quaver with a crotchet rest below it, a crotchet, then
+// the lower voice's quaver chord. Were the rest a third voice, the chord would enter where the upper voice
+// ends and the bar would run over.
+TEST(RhythmSearch, ARestBesideAChordAndTheNextChordOfItsSideShareAVoice) {
+    constexpr uint16_t kSideClear = kCandChord | kCandShortChord;
+    constexpr uint16_t kSideSet = kCandChord | kCandShortChord | kCandStemSide;
+    for (const int restOffset : {-20, 20}) {
+        Bar bar;
+        bar.Add(4, kSideClear | kCandBeamed);
+        bar.Add(4, kSideClear | kCandBeamed | kCandJoined);
+        bar.Add(4, kSideClear | kCandBeamed | kCandJoined);
+        const CandidateRecord& upper = bar.Add(4, kSideClear);
+        CandidateRecord& rest = bar.table->rows[3][bar.counts[3]++];
+        rest.valueCode = 5;
+        rest.ticks = NoteTicks(5, 0);
+        rest.left = static_cast<uint16_t>(upper.left + restOffset);
+        rest.right = static_cast<uint16_t>(rest.left + 30);
+        rest.lowestHead = 32;
+        rest.highestHead = 0;
+        bar.Add(5, kSideClear);
+        bar.Add(4, kSideSet);
+        int rows = bar.rows;
+        ResolveVoices(*bar.table, bar.counts, &rows, 6, 4, false);
+        const CandidateRecord& lowerChord = bar.table->rows[5][0];
+        EXPECT_NE(bar.table->rows[3][1].voice, bar.table->rows[3][0].voice) << "rest offset " << restOffset;
+        EXPECT_EQ(bar.table->rows[3][1].voice, lowerChord.voice) << "rest offset " << restOffset;
+        int32_t times[kVoiceCount];
+        VoiceTimeRange(*bar.table, bar.counts, rows, times, nullptr);
+        EXPECT_EQ(times[bar.table->rows[0][0].voice], 768) << "rest offset " << restOffset;
+        EXPECT_EQ(times[lowerChord.voice], 768) << "rest offset " << restOffset;
+    }
+}
+
 }  // namespace

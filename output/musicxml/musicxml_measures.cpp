@@ -487,7 +487,9 @@ void WritePart(CMXMLWriter& w, int32_t stave, const CTSReaderIndexer& index) {
                     }
                     ++w.system;
                     w.firstBarOfSystem += bars;
-                    if (w.IndexBar() < w.totalBars) {
+                    // A last system of one bar starts at measure T: it is a new system too, and its bar
+                    // takes the signatures its own stream holds.
+                    if (w.IndexBar() <= w.totalBars) {
                         const SystemRecord* record = index.FindSystem(w.system, stave, -1);
                         Check(record != nullptr);
                         w.WriteOpenTag("print new-system=\"yes\"/", "\r\n");

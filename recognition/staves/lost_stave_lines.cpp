@@ -24,16 +24,21 @@ struct Bits {
         return x >= 0 && y >= 0 && x < width && y < height &&
                (pixels[int64_t{y} * rowBytes + x / 8] >> (x % 8) & 1) != 0;
     }
-    // The share of columns a to b inked within a row of y, so a line that wanders by a row still counts.
-    double RowCoverage(int32_t y, int32_t a, int32_t b) const {
+    // Whether at least share of columns a to b are inked within a row of y, so that a line that wanders by
+    // a row still counts; gives up as soon as too many are not, since
+    // the search asks this of every row of the page.
+    bool RowCovers(int32_t y, int32_t a, int32_t b, double share) const {
         if (b <= a) {
-            return 0;
+            return false;
         }
-        int32_t inked = 0;
+        const int32_t allowed = int32_t(std::floor((1 - share) * (b - a) + 1e-9));
+        int32_t missed = 0;
         for (int32_t x = a; x < b; ++x) {
-            inked += Ink(x, y - 1) || Ink(x, y) || Ink(x, y + 1) ? 1 : 0;
+            if (!(Ink(x, y - 1) || Ink(x, y) || Ink(x, y + 1)) && ++missed > allowed) {
+                return false;
+            }
         }
-        return double(inked) / (b - a);
+        return true;
     }
 };
 
@@ -111,10 +116,8 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
         return count;
     }
     std::vector<double> gaps, lefts, rights, thicknesses;
-    bool few = false;
     for (int32_t i = 0; i < count; ++i) {
         const StaveRecord& s = staves[i];
-        few = few || s.kind == kStaveFewLines;
         if (Ordinary(s)) {
             gaps.push_back((s.bottomY - s.topY) / double(kLines - 1));
             lefts.push_back(s.leftX);
@@ -122,7 +125,7 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
             thicknesses.push_back(s.valueB);
         }
     }
-    if (!few || gaps.size() < 2) {
+    if (gaps.size() < 2) {
         return count;
     }
     const double g = Median(gaps);
@@ -137,7 +140,7 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
     // Rows of long lines outside every stave of four lines or more, as centres of runs of rows.
     std::vector<double> centres;
     for (int32_t y = 0, first = -1; y <= height; ++y) {
-        bool line = y < height && bits.RowCoverage(y, left + inset, right - inset) >= kLineCoverage;
+        bool line = y < height && bits.RowCovers(y, left + inset, right - inset, kLineCoverage);
         for (int32_t i = 0; i < count && line; ++i) {
             const StaveRecord& s = staves[i];
             line = s.lines < 4 || y < s.topY - g / 2 || y > s.bottomY + g / 2;

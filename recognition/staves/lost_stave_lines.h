@@ -1,6 +1,7 @@
 // Staves whose thin lines the one-bit picture lost. A page thresholded from a light print can drop a
 // whole stave line from margin to margin, and the line search, which looks for equally spaced lines, then
-// finds such a stave as one or two lines, or not at all. Where the page's other staves agree on one line
+// finds such a stave as one or two lines, or not at all (four lines left, or lines no longer equally
+// spaced). Where the page's other staves agree on one line
 // gap, the long lines left between them are fitted to five-line staves of that gap again.
 #pragma once
 

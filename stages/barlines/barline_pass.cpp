@@ -250,13 +250,33 @@ void ImpliedClefs(Group& g) {
     }
 }
 
+// 5: the notes under a clef are its own strokes read as heads. A head whose rows stay clear of the clef's
+// rows is no part of it: an engraver sets a bar's note above or below the clef change that opens the bar,
+// and taking the clef's columns alone would lose that note.
+void RemoveNotesUnderClef(Group& g, const SymbolRecord& clef) {
+    const int32_t stave = g.PageStave(clef.staveInGroup);
+    if (stave < 0) {
+        RemoveNotesOverlapping(g, clef.staveInGroup, clef.left, clef.right);
+        return;
+    }
+    const int32_t top = Stave_YOfQuarterStep(g.staves, g.staveCount, stave, clef.left, clef.topCode);
+    const int32_t bottom = Stave_YOfQuarterStep(g.staves, g.staveCount, stave, clef.left, clef.bottomCode);
+    for (int32_t i = 0; i < g.Notes(); ++i) {
+        const NoteRecord& n = g.notes[i];
+        if (Valid(n) && n.staveInGroup == clef.staveInGroup &&
+            Overlap(n.left, n.right, clef.left, clef.right) && n.bottom >= top && n.top <= bottom) {
+            g.RemoveNote(i);
+        }
+    }
+}
+
 // 5 to 8: notes under clefs, strokes inside symbols, bar lines at the stave start.
 void ClefsAndStrokes(Group& g) {
     if (!g.handwritten) {
         for (int32_t i = 0; i < g.Count(); ++i) {
             const SymbolRecord& r = g.symbols[i];
             if (IsAnyClef(r.kind)) {
-                RemoveNotesOverlapping(g, r.staveInGroup, r.left, r.right);
+                RemoveNotesUnderClef(g, r);
             }
         }
     }
@@ -434,7 +454,37 @@ bool StavesTransposeApart(const Group& g) {
     return false;
 }
 
-// 11: the staves of a system vote on each key signature.
+// Whether stave n shows nothing at a key signature's columns: no ink in the middle half of any space
+// between its lines. Accidentals always cross a space's middle; a blank place there means the stave has
+// no key signature of its own (a piano stave without one under a stave with one, a horn part), not one
+// that the symbol search missed.
+bool KeyPlaceBlank(const Group& g, int32_t n, const SymbolRecord& K) {
+    const StaveRecord* s = g.Stave(n);
+    if (s == nullptr || s->lines != 5 || K.right < K.left) {
+        return false;
+    }
+    const int32_t stave = g.PageStave(n);
+    const int32_t reach = std::max(1, g.GapRounded(n) / 4);
+    int32_t inkedColumns = 0;
+    for (int32_t x = std::max<int32_t>(K.left, 0); x <= K.right && x < g.page.width; ++x) {
+        bool inked = false;
+        for (int32_t position = 12; position <= 18 && !inked; position += 2) {
+            const int32_t y = Stave_YOfStep(g.staves, g.staveCount, stave, x, position);
+            for (int32_t dy = -reach; dy <= reach && !inked; ++dy) {
+                inked = Bit_IsInk(g.page, x, y + dy);
+            }
+        }
+        // A speck or two of noise is not a sign.
+        if (inked && ++inkedColumns > 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// 11: the staves of a system vote on each key signature. A stave that shows nothing where the key
+// would stand keeps its own (none): it neither votes nor takes the winner, so staves in different keys
+// keep them.
 void KeyAgreement(Group& g) {
     for (int32_t i = 0; i < g.Count(); ++i) {
         if (!IsKey(g.symbols[i].kind)) {
@@ -455,6 +505,7 @@ void KeyAgreement(Group& g) {
             votes[K.value] = 1;
             rep[K.value] = i;
         }
+        bool blank[kGroupStaves] = {};
         for (int32_t n = 0; n < g.size; ++n) {
             const StaveRecord* s = g.Stave(n);
             if (n == K.staveInGroup || Tab(s) || Special(s)) {
@@ -462,6 +513,10 @@ void KeyAgreement(Group& g) {
             }
             const int32_t j = KeyNear(g, n, K.left, four / 2);
             found[n] = j;
+            if (j < 0 && !g.handwritten && KeyPlaceBlank(g, n, K)) {
+                blank[n] = true;
+                continue;
+            }
             if (j >= 0) {
                 const int32_t v = g.symbols[j].value;
                 if (v >= 0 && v <= 7) {
@@ -499,7 +554,7 @@ void KeyAgreement(Group& g) {
         const SymbolRecord R = g.symbols[rep[winner]];
         for (int32_t n = 0; n < g.size; ++n) {
             const StaveRecord* s = g.Stave(n);
-            if (Tab(s) || Special(s)) {
+            if (Tab(s) || Special(s) || blank[n]) {
                 continue;
             }
             int32_t at = found[n];

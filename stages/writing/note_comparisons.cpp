@@ -170,7 +170,11 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
     }
     // 8. Overlap within the tolerance.
     if (bL < aR + T && aL - T < bR) {
-        return aL < bR && bL < aR ? 2 : 1;
+        // Two voices a second apart set their heads side by side, edge to edge: they sound together
+        // as surely as heads that overlap.
+        const bool secondApart =
+            stemsDiffer && Stemmed(A) && Stemmed(B) && std::abs(A.position - B.position) == 1;
+        return (aL < bR && bL < aR) || secondApart ? 2 : 1;
     }
     // 9. Apart: close stems only, then by beams.
     const int32_t limit = std::min({(aR - aL) / 4, (bR - bL) / 4, 3 * unit});

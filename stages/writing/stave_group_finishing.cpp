@@ -85,6 +85,18 @@ bool WriteStartItem(GroupWriter& w) {
     return true;
 }
 
+// A clef that shares a note's columns while the note's rows stay clear of its own stands under or over the
+// note: the engraver set the bar's note above or below the clef change that opens the bar, and that clef
+// spells it, so it is written first whatever its centre.
+bool ClefOverNote(const GroupWriter& w, const SymbolRecord& s, const NoteRecord& n) {
+    if (s.kind < 1 || s.kind > 15 || w.stave < 0 || s.left >= n.right || n.left >= s.right) {
+        return false;
+    }
+    const int32_t top = Stave_YOfQuarterStep(w.staves, w.staveCount, w.stave, s.left, s.topCode);
+    const int32_t bottom = Stave_YOfQuarterStep(w.staves, w.staveCount, w.stave, s.left, s.bottomCode);
+    return n.bottom < top || n.top > bottom;
+}
+
 // The next object of the stream's stave: a symbol index (>= 0) or a note index as -2 - index; -1 none.
 int32_t SelectNext(GroupWriter& w, int32_t staveNumber) {
     int32_t note = -1, noteKey = 0;
@@ -112,7 +124,8 @@ int32_t SelectNext(GroupWriter& w, int32_t staveNumber) {
                 symbol = i;
                 best = s.left;
             }
-        } else if (s.left < best && (s.left + s.right) / 2 <= w.arrays->notes[note].left) {
+        } else if (s.left < best && ((s.left + s.right) / 2 <= w.arrays->notes[note].left ||
+                                     ClefOverNote(w, s, w.arrays->notes[note]))) {
             symbol = i;
             best = s.left;
         }

@@ -16,3 +16,4 @@ cut() {
 }
 cut lilypond/71f-AllChordTypes 540 580 71f-cut
 cut musescore/41c-StaffGroups 1140 740 41c-cut
+cut musescore/12a-Clefs 300 420 12a-cut

@@ -47,3 +47,8 @@ for piece in 01a-Pitches-Pitches 12a-Clefs 13a-KeySignatures; do
     python3 tools/head_test_pages/make_head_notes.py "$suite/$piece.xml" >"$out/$short.notes"
     echo "$out/$short.notes"
 done
+# 22a's first two systems as MuseScore sets them (bars 1 to 14), cut from the page of the reading figure:
+# crotchets whose file asks for open heads, drawn as minim heads on stems and spaced as crotchets.
+convert tools/score_notes/pages/musescore/22a-Noteheads.tif -crop 2480x720+0+380 +repage -type bilevel \
+    -compress Group4 -units PixelsPerInch -density 300 stages/heads/tests/data/22a-open-crotchets.tif
+echo stages/heads/tests/data/22a-open-crotchets.tif

@@ -128,6 +128,29 @@ TEST_F(ExportFaultsTest, AnOctaveOnlyClefChangeIsWritten) {
     EXPECT_EQ(Count(xml, "<clef-octave-change>-1</clef-octave-change>"), 1);
 }
 
+// A last system of a single bar is a new system like any other: its signature sets the bar's length, so
+// none of its notes past the earlier length is lost, and it starts with its print element.
+TEST_F(ExportFaultsTest, ALastSystemOfOneBarKeepsItsSignature) {
+    struct Case {
+        const char* name;
+        Bytes time;  // the last system's own signature
+    };
+    const Case kCases[] = {
+        {"visible", Time(6, 5)},
+        // The length a page's finishing gives a bar without printing it.
+        {"length only", Bytes{static_cast<uint8_t>(0x03 | (6 << 3)), 0x05 | 0x08}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MakeStave(Join({Clef(1), Time(4, 5), Note(17, 7), Bar(0), kSystemEnd, Clef(1), c.time, Note(17),
+                        Note(18), Note(19), Note(20), Note(21), Note(22), Bar(0), kSystemEnd, kStreamEnd}));
+        const std::string xml = ExportChecked("last_system.xml");
+        EXPECT_EQ(NoteLines(xml, false),
+                  (std::vector<std::string>{"C5 v1", "C5 v1", "D5 v1", "E5 v1", "F5 v1", "G5 v1", "A5 v1"}));
+        EXPECT_EQ(Count(xml, "<print new-system=\"yes\"/>"), 1);
+    }
+}
+
 TEST_F(ExportFaultsTest, AZeroSizeValueCountsAsOne) {
     MakeStave(Join({Clef(1), Note(16, 7), Bar(0), kSystemEnd, kStreamEnd}));
     ScoreSettings.staveSize = 0;

@@ -140,3 +140,32 @@ TEST(LostStaveLines, PagesThatDoNotSayWhereTheStaveLiesAreLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every stave the search gave is whole, and it left no few-line record: a stave that lost its top line
+// (four equal lines, lines 1 to 4) and one that lost its second (lines no longer equally spaced) are still
+// found between and after them. A long rule under the last stave is one line, not a stave.
+TEST(LostStaveLines, StavesMissedWithoutAFewLineRecordAreFound) {
+    Fixture f;
+    f.page.Stave(50, 10, {0, 1, 2, 3, 4});
+    f.page.Stave(160, 10, {1, 2, 3, 4});
+    f.page.Stave(270, 10, {0, 1, 2, 3, 4});
+    f.page.Stave(380, 10, {0, 2, 3, 4});
+    f.page.Line(560);
+    f.staves = {Record(50, 90, 5), Record(270, 310, 5)};
+
+    ASSERT_EQ(f.Run(), 4);
+    const int tops[] = {50, 160, 270, 380};
+    for (int m = 0; m < 4; ++m) {
+        const StaveRecord& s = f.staves[size_t(m)];
+        EXPECT_EQ(s.topY, tops[m]) << m;
+        EXPECT_EQ(s.bottomY, tops[m] + 40) << m;
+        EXPECT_EQ(s.lines, 5) << m;
+        EXPECT_EQ(s.kind, kStaveOrdinary) << m;
+    }
+    EXPECT_EQ(f.buffer->lineShapes[0][0][0], 100);
+    EXPECT_EQ(f.buffer->lineShapes[2][0][0], 101);
+}
+
+}  // namespace

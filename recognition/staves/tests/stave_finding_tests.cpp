@@ -398,6 +398,32 @@ TEST_F(StaveFindingTest, AStaveWhoseSecondAndFourthLinesLieUnderBeamsKeepsFiveLi
     }
 }
 
+// The MuseScore rendering of 41b of the public MusicXML test suite (tools/score_notes/pages): twenty
+// small staves of one system. The one-bit picture lost one thin line of seven of them, which the line
+// search then finds nowhere; every one comes back as a five-line stave of the system's gap.
+TEST_F(StaveFindingTest, StavesThatLostALineAreFoundBesideTheWholeOnes) {
+    MusicPages_Setup(false);
+    PageTable.count = 0;
+    PageTable.shown = -1;
+    ReadPagesIndex();
+    PageStoreServices.findStaves = FindStavesForPageStore;
+    const std::u16string path =
+        prep_test::U16(std::string(TESSARELLE_SOURCE_DIR) +
+                       "/tools/score_notes/pages/musescore/41b-MultiParts-MoreThan10.tif");
+    ASSERT_TRUE(OpenQueue_Append(path.c_str(), u""));
+    OpenQueuedDocuments();
+    PageStoreServices.findStaves = nullptr;
+    ASSERT_EQ(MainPageBuffer.staveCount, 20);
+    for (int i = 0; i < 20; ++i) {
+        const auto& r = MainPageBuffer.staves[i];
+        EXPECT_EQ(r.lines, 5) << "stave " << i;
+        EXPECT_EQ(r.kind, 0) << "stave " << i;
+        EXPECT_NEAR(r.topY, 318 + 124 * i, 2) << "stave " << i;  // tops measured on the picture
+        EXPECT_NEAR(r.bottomY - r.topY, 48, 1) << "stave " << i;
+        EXPECT_EQ(r.system, 0) << "stave " << i;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,8 +1,9 @@
-// The bar-line pass on records made by hand: one system of one or two five-line staves (gap 20, from
-// x 20 to 680, top lines at 100 and 300) on a blank page, each stave opening with a treble clef unless
-// a case says otherwise.
+// The bar-line pass on records made by hand: one system of one to three five-line staves (gap 20, from
+// x 20 to 680, top lines at 100, 300 and 500) on a blank page 700 pixels square, each stave opening with a
+// treble clef unless a case says otherwise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,7 @@ namespace {
 
 class BarlinePassTest : public ::testing::Test {
 public:
-    void SetUp() override { bits_.assign(size_t(4 * 22 * 500), 0); }
+    void SetUp() override { bits_.assign(size_t(4 * 22 * 700), 0); }
     void TearDown() override {
         ReadingSettings.transposingStaves = 0;
         RecogScale.HandwrittenPage = false;
@@ -81,8 +82,16 @@ public:
         n.space = 20;
         return n;
     }
+    // Ink in the box [x0, x1] x [y0, y1]: a sign on the page that the symbol search did not read.
+    void Ink(int x0, int x1, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                bits_[size_t(y * 88 + x / 8)] |= uint8_t(1u << (x & 7));
+            }
+        }
+    }
     void Run() {
-        const BitPage page{bits_.data(), 21, 700, 500};
+        const BitPage page{bits_.data(), 21, 700, 700};
         FindBarlines(page, symbols_, &count_, staves_.data(), 0, int32_t(staves_.size()), notes_,
                      &noteCount_);
     }
@@ -120,18 +129,47 @@ TEST_F(BarlinePassTest, CasesOfThePass) {
          ""},
         {"the second stave of a system without a clef gets an implied one",
          [](BarlinePassTest& t) { t.System(2, {0}); }, 15, 15, "15:0:40-93@1 "},
-        {"one sharp against none: the key goes",
+        {"one sharp against an unread sign: the key goes",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Add(17, 0, 50, 70, 1);
+             t.Ink(55, 57, 290, 370);
+         },
+         17, 17, ""},
+        {"two sharps against an unread sign: both staves get two",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Add(17, 0, 50, 80, 2);
+             t.Ink(55, 57, 290, 370);
+         },
+         17, 17, "17:2:50-80@0 17:2:50-80@1 "},
+        // A stave blank where the other's key stands has no key of its own: both keep what they show.
+        {"one sharp over a blank stave: the key stays",
          [](BarlinePassTest& t) {
              t.System(2);
              t.Add(17, 0, 50, 70, 1);
          },
-         17, 17, ""},
-        {"two sharps against none: both staves get two",
+         17, 17, "17:1:50-70@0 "},
+        {"two sharps under a blank stave: the blank one gets none",
          [](BarlinePassTest& t) {
              t.System(2);
-             t.Add(17, 0, 50, 80, 2);
+             t.Add(17, 1, 50, 80, 2);
          },
-         17, 17, "17:2:50-80@0 17:2:50-80@1 "},
+         16, 17, "16:8:46-47@0 17:2:50-80@1 "},
+        {"a speck on the blank stave is not a sign",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Add(17, 1, 50, 80, 2);
+             t.Ink(60, 60, 110, 110);
+         },
+         17, 17, "17:2:50-80@1 "},
+        {"the other staves still vote: two sharps win over one blank stave",
+         [](BarlinePassTest& t) {
+             t.System(3);
+             t.Add(17, 0, 50, 80, 2);
+             t.Ink(55, 57, 490, 570);
+         },
+         17, 17, "17:2:50-80@0 17:2:50-80@2 "},
         {"common time crossed by a single bar line is cut time",
          [](BarlinePassTest& t) {
              t.System(1);
@@ -213,6 +251,7 @@ TEST_F(BarlinePassTest, CasesOfThePass) {
     for (const Case& c : cases) {
         count_ = 0;
         noteCount_ = 0;
+        std::fill(bits_.begin(), bits_.end(), uint8_t{0});
         c.make(*this);
         Run();
         EXPECT_EQ(Of(c.from, c.to), c.expected) << c.what;
@@ -309,6 +348,33 @@ TEST_F(BarlinePassTest, ALoneAccidentalBeforeItsHeadIsNotAKey) {
     Note(0, 80).top = 90;
     Run();
     EXPECT_EQ(Of(16, 17), "17:2:50-70@0 ");
+}
+
+// A note in a clef's columns is one of the clef's strokes read as a head when it meets the clef's rows;
+// above or below them it is the bar's note set over the clef change, and it stays.
+TEST_F(BarlinePassTest, NotesUnderAClefGoNotesOverItStay) {
+    struct Case {
+        const char* what;
+        int top;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"a head inside the bass clef's rows", 130, false},
+        {"a head touching the clef's top row", 85, false},
+        {"a head above the stave, clear of the clef", 60, true},
+        {"a head below the clef's last row", 170, true},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        noteCount_ = 0;
+        System(1);
+        Add(8, 0, 300, 330).bottomCode = 10;  // a bass clef change: rows 100 to 160
+        NoteRecord& n = Note(0, 298);
+        n.top = static_cast<int16_t>(c.top);
+        n.bottom = static_cast<int16_t>(c.top + 20);
+        Run();
+        EXPECT_EQ(noteCount_ == 1 && notes_[0].doubt <= 5, c.stays) << c.what;
+    }
 }
 
 // Key counts the parser could give beyond 7 take no part in the vote; hidden keys follow clefs with none.

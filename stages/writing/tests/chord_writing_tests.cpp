@@ -284,6 +284,32 @@ TEST_F(ChordWritingTest, OverlapTestRefusals) {
     EXPECT_EQ(Notes_OverlapTest(w, 0, 3, 3, 0, kStaveOrdinary), 0);
 }
 
+// Heads that meet edge to edge on opposite stems: a second between two voices is set side by side and
+// sounds together (2), as a third so set does by its stems meeting; two heads of one stem side only come
+// near (1).
+TEST_F(ChordWritingTest, HeadsASecondApartOnOppositeStemsSoundTogether) {
+    struct Case {
+        const char* what;
+        int16_t lowerPosition;
+        bool lowerStemDown;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a second, stems apart", 14, true, 2},
+        {"a third, stems apart", 13, true, 2},
+        {"a second, one stem side", 14, false, 1},
+    };
+    for (const Case& c : cases) {
+        arrays_.noteCount = 0;
+        AddNote(420, 15);  // stem up, on the right
+        NoteRecord& b = AddNote(440, c.lowerPosition, 4);
+        b.stemDown = c.lowerStemDown ? 1 : 0;
+        b.stemRight = c.lowerStemDown ? 0 : 1;
+        GroupWriter w = Ready();
+        EXPECT_EQ(Notes_OverlapTest(w, 0, 1, 3, 1, kStaveOrdinary), c.expected) << c.what;
+    }
+}
+
 TEST_F(ChordWritingTest, LongRunOfHeldBackChordsGrowsTheStreamAsItGoes) {
     // 500 overlapping notes, each of its own chord group: every chord holds its neighbours back, so one
     // run writes 500 chords, 250 of them with a long text, far beyond one reservation of the group.

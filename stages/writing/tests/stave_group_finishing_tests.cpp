@@ -98,6 +98,40 @@ TEST_F(StaveGroupFinishingTest, SymbolRightOfTheNoteComesAfterIt) {
     EXPECT_EQ(stream[17], 0x09);  // then the clef
 }
 
+// A note that shares a clef's columns but stands above or below it is the bar's note set over the clef
+// change that opens the bar: the clef comes first and spells it. A note in the clef's own rows keeps the
+// rule of the centres (the clef's centre lies right of the note's left, so the note comes first).
+TEST_F(StaveGroupFinishingTest, ClefUnderANoteComesBeforeIt) {
+    struct Case {
+        const char* what;
+        int16_t position;
+        bool clefFirst;
+    };
+    const Case cases[] = {
+        {"a head above the stave, over the clef", 22, true},
+        {"a head below the stave, under the clef", 2, true},
+        {"a head inside the clef's rows", 18, false},
+    };
+    for (const Case& c : cases) {
+        ClearStreams();
+        arrays_.noteCount = 0;
+        arrays_.symbolCount = 0;
+        AddNote(410, c.position);
+        AddSymbol(8, 400, 440, 4, 10);  // a bass clef, rows 600 to 660
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false)) << c.what;
+        const ByteList stream = Stream(1);
+        ASSERT_GE(stream.size(), 19u) << c.what;
+        // After the start item: the clef (0x39) then the placeholders and the chord, or the other way.
+        if (c.clefFirst) {
+            EXPECT_EQ(stream[7], 0x39) << c.what;
+            EXPECT_EQ(stream[13], 0x0C) << c.what;
+        } else {
+            EXPECT_EQ(stream[11], 0x0C) << c.what;
+            EXPECT_EQ(stream[17], 0x39) << c.what;
+        }
+    }
+}
+
 TEST_F(StaveGroupFinishingTest, ClefStateIsResetOnlyForTheScoresFirstPage) {
     staves_.push_back(Stave(300, 900, 0, 2));
     staves_.push_back(Stave(300, 1200, 0, 3));

@@ -1,0 +1,68 @@
+// Clef changes on a cut of a real page (tools/cut_test_pages/), read by the program into MusicXML in a home
+// of its own: what the notes around the clefs are spelt as.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/read_dump/read_dump_runner.h"
+
+namespace {
+
+// The pitches ("C4", rests as "r") of each measure of the exported file, by measure number.
+std::map<std::string, std::vector<std::string>> MeasurePitches(const std::string& xml) {
+    std::map<std::string, std::vector<std::string>> out;
+    auto between = [&](const std::string& open, const std::string& close, size_t from, size_t to) {
+        const size_t a = xml.find(open, from);
+        if (a == std::string::npos || a >= to) {
+            return std::string();
+        }
+        const size_t b = xml.find(close, a);
+        return b == std::string::npos ? std::string() : xml.substr(a + open.size(), b - a - open.size());
+    };
+    for (size_t at = xml.find("<measure number=\""); at != std::string::npos;
+         at = xml.find("<measure number=\"", at + 1)) {
+        const size_t nameEnd = xml.find('"', at + 17);
+        const size_t end = xml.find("</measure>", at);
+        if (nameEnd == std::string::npos || end == std::string::npos) {
+            break;
+        }
+        std::vector<std::string>& notes = out[xml.substr(at + 17, nameEnd - at - 17)];
+        for (size_t note = xml.find("<note", at); note != std::string::npos && note < end;
+             note = xml.find("<note", note + 1)) {
+            const size_t noteEnd = xml.find("</note>", note);
+            if (xml.compare(note, 6, "<notes") == 0 || noteEnd == std::string::npos) {
+                continue;
+            }
+            const std::string step = between("<step>", "</step>", note, noteEnd);
+            notes.push_back(step.empty() ? "r" : step + between("<octave>", "</octave>", note, noteEnd));
+        }
+    }
+    return out;
+}
+
+// One system of clef changes as MuseScore engraves them: in bars 4 and 8 the bar's whole note (C4 both
+// times) stands above the bass or baritone clef that opens the bar, in the clef's columns but clear of its
+// rows. The note is the bar's own, not a stroke of the clef, and the clef under it spells it.
+TEST(ClefRealPages, ANoteOverTheClefThatOpensItsBarIsKeptAndSpeltByIt) {
+    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ReadDumpRunner runner("clef-pages");
+    ASSERT_TRUE(runner.Ready());
+    const std::string xml = runner.Dir() + "/12a.xml";
+    const auto out = runner.Run({{"12a",
+                                  {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
+                                   ReadDump_SourceDir() + "/stages/tests/data/12a-cut.tif"},
+                                  xml}});
+    ASSERT_EQ(out.count("12a"), 1u);
+    const auto measures = MeasurePitches(out.at("12a"));
+    ASSERT_EQ(measures.size(), 14u);
+    const std::vector<std::string> c4 = {"C4"};
+    for (const char* bar : {"2", "3", "4", "8", "9"}) {
+        EXPECT_EQ(measures.at(bar), c4) << "measure " << bar;
+    }
+}
+
+}  // namespace
