@@ -308,8 +308,13 @@ struct StartAhead {
     bool pending = false;  // started, and neither taken by EngineInit nor dropped
     bool started = false;  // the engine started (read once the thread is joined)
     ~StartAhead() {
+        // The start's own thread ends the process when the heap fails it: it cannot wait for itself.
         if (thread.joinable()) {
-            thread.join();
+            if (thread.get_id() == std::this_thread::get_id()) {
+                thread.detach();
+            } else {
+                thread.join();
+            }
         }
     }
 };
