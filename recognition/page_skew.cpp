@@ -401,12 +401,13 @@ constexpr int64_t kNoEnd = INT64_MAX;
 
 // One direction (-1 or +1) of a score: its line pairs are numbered i = 0, 1, ... from the first, and the
 // direction ends before the first pair whose walk uses a line up, or past the reach. Every parts-th pair
-// from pair part on is walked and its square kept in order, until one of them ends the direction; answers
-// the number of that pair, or kNoEnd. With parts 1 this is the whole direction; with more, the parts
-// together walk every pair before the direction's end, so their squares, taken in pair order up to the
-// smallest end any part found, are the whole direction's.
+// from pair part on is walked until one of them ends the direction; answers the number of that pair, or
+// kNoEnd. Without a list, the pairs' squares are added to *score in turn (parts 1: the whole direction, as
+// one walk adds it); with one, they are kept there in order. With more parts, the parts together walk
+// every pair before the direction's end, so their squares, taken in pair order up to the smallest end any
+// part found, are the whole direction's.
 int64_t WalkDirection(const PixelPlane& p, const AlongTable& along, const AngleFrame& f, int32_t direction,
-                      int part, int parts, std::vector<double>* squares) {
+                      int part, int parts, std::vector<double>* squares, double* score) {
     const int32_t l = std::min(4, std::max(1, p.resolution / 100));
     // A line that lies wholly outside the picture adds nothing; past this distance every line does, so
     // the search stops there even at angles whose lines never raise the end.
@@ -424,34 +425,45 @@ int64_t WalkDirection(const PixelPlane& p, const AlongTable& along, const AngleF
         if (end) {
             return i;
         }
-        squares->push_back((a - b) * (a - b));
+        if (squares != nullptr) {
+            squares->push_back((a - b) * (a - b));
+        } else {
+            *score += (a - b) * (a - b);
+        }
     }
 }
 
-// The parts of one direction of an angle, put together: the squares in pair order, added as one walk
-// adds them.
-double JoinParts(const std::vector<std::vector<double>>& squares, const std::vector<int64_t>& ends,
-                 size_t from, int parts) {
+// The whole score of one angle on this thread: both directions, every square added in turn.
+double WalkAngle(const PixelPlane& p, const AlongTable& along, const AngleFrame& f) {
+    double score = 0;
+    for (int32_t direction : {-1, 1}) {
+        WalkDirection(p, along, f, direction, 0, 1, nullptr, &score);
+    }
+    return score;
+}
+
+// The parts of one direction of an angle, put together: their squares added to *score in pair order, as
+// one walk adds them.
+void JoinParts(const std::vector<std::vector<double>>& squares, const std::vector<int64_t>& ends, size_t from,
+               int parts, double* score) {
     int64_t end = kNoEnd;
     for (int k = 0; k < parts; ++k) {
         end = std::min(end, ends[from + size_t(k)]);
     }
-    double score = 0;
     for (int64_t i = 0; i < end; ++i) {
         const std::vector<double>& part = squares[from + size_t(i % parts)];
         const size_t index = size_t(i / parts);
         if (index >= part.size()) {
             break;  // past the reach: no part walked further
         }
-        score += part[index];
+        *score += part[index];
     }
-    return score;
 }
 
 // The scores of the angles, the cached ones from the cache (read only here). The others are measured on
-// the column threads: each angle's two directions, each cut into parts when there are fewer of them than
-// threads, every part writing only its own squares; the parts are then added in pair order, so every
-// score is the very double one walk gives.
+// the column threads, each into places of its own: an angle a job while there are at least as many
+// angles as threads; else each angle's two directions are cut into interleaved parts, which keep their
+// squares, then added in pair order. Either way every score is the very double one walk gives.
 std::vector<double> ScoresOfAngles(const PixelPlane& p, const std::vector<double>& angles,
                                    const double* cache, int levels) {
     std::vector<double> scores(angles.size(), 0.0);
@@ -468,10 +480,6 @@ std::vector<double> ScoresOfAngles(const PixelPlane& p, const std::vector<double
     if (measured.empty() || BitsOfLevels(levels) != p.bits || p.rows == nullptr) {
         return scores;  // an unreadable picture scores 0 at every angle
     }
-    const int threads = ColumnSlices_Threads();
-    const int directions = 2 * int(measured.size());
-    const int parts = std::max(1, (threads + directions - 1) / directions);
-    const size_t jobs = size_t(directions) * size_t(parts);
     std::vector<AngleFrame> frames;
     std::vector<AlongTable> alongs;
     for (size_t i : measured) {
@@ -479,6 +487,18 @@ std::vector<double> ScoresOfAngles(const PixelPlane& p, const std::vector<double
         const AngleFrame& f = frames.back();
         alongs.emplace_back(f.c, f.s, f.t0, ReachOf(p, f.t0));
     }
+    const int threads = ColumnSlices_Threads();
+    if (int(measured.size()) >= threads) {
+        ColumnSlices_Run(int32_t(measured.size()), 1, [&](int, int32_t begin, int32_t end) {
+            for (int32_t k = begin; k < end; ++k) {
+                scores[measured[size_t(k)]] = WalkAngle(p, alongs[size_t(k)], frames[size_t(k)]);
+            }
+        });
+        return scores;
+    }
+    const int directions = 2 * int(measured.size());
+    const int parts = std::max(1, (threads + directions - 1) / directions);
+    const size_t jobs = size_t(directions) * size_t(parts);
     std::vector<std::vector<double>> squares(jobs);
     std::vector<int64_t> ends(jobs, kNoEnd);
     // Job j: angle j / (2 * parts), direction -1 then +1, part j % parts.
@@ -487,13 +507,14 @@ std::vector<double> ScoresOfAngles(const PixelPlane& p, const std::vector<double
             const size_t angle = size_t(j) / size_t(2 * parts);
             const int32_t direction = (size_t(j) / size_t(parts)) % 2 == 0 ? -1 : 1;
             ends[size_t(j)] = WalkDirection(p, alongs[angle], frames[angle], direction, j % parts, parts,
-                                            &squares[size_t(j)]);
+                                            &squares[size_t(j)], nullptr);
         }
     });
     for (size_t k = 0; k < measured.size(); ++k) {
         const size_t from = k * size_t(2 * parts);
-        double score = JoinParts(squares, ends, from, parts);
-        score += JoinParts(squares, ends, from + size_t(parts), parts);
+        double score = 0;
+        JoinParts(squares, ends, from, parts, &score);
+        JoinParts(squares, ends, from + size_t(parts), parts, &score);
         scores[measured[k]] = score;
     }
     return scores;
@@ -522,16 +543,7 @@ double Pixels_SkewScore(const PixelPlane& p, double c, double s, int32_t t0, int
     f.t0 = t0;
     f.u0 = u0;
     f.steep = steep;
-    const AlongTable along(c, s, t0, ReachOf(p, t0));
-    double score = 0;
-    for (int32_t direction : {-1, 1}) {
-        std::vector<double> squares;
-        WalkDirection(p, along, f, direction, 0, 1, &squares);
-        for (double square : squares) {
-            score += square;
-        }
-    }
-    return score;
+    return WalkAngle(p, AlongTable(c, s, t0, ReachOf(p, t0)), f);
 }
 
 double Pixels_SkewBestAngle(const PixelPlane& p, double centre, double halfRange, double step, double* cache,
