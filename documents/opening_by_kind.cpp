@@ -33,6 +33,7 @@
 #include "recognition/page_image_holder.h"
 #include "recognition/page_pixels.h"
 #include "recognition/page_preparation.h"
+#include "score/stave_services.h"
 #include "shell/alloc_or_report.h"
 #include "shell/scan_settings.h"
 
@@ -368,6 +369,30 @@ void OpenDocumentByKind(const OpenDocumentRequest& request) {
     }
 }
 
+namespace {
+
+// The stave finder starts while a page's picture is read, prepared and stored, which leave it alone; the
+// finding of the page's staves takes it, and whatever way the page ends, a start it did not take goes.
+// Not while a reading runs: the reading has the finder.
+class StaveFinderAhead {
+public:
+    StaveFinderAhead() {
+        if (!ScanPreviewActive && !StaveServices.recognitionActive &&
+            PageStoreServices.startStaveFinderAhead != nullptr) {
+            PageStoreServices.startStaveFinderAhead();
+        }
+    }
+    ~StaveFinderAhead() {
+        if (PageStoreServices.dropStaveFinderAhead != nullptr) {
+            PageStoreServices.dropStaveFinderAhead();
+        }
+    }
+    StaveFinderAhead(const StaveFinderAhead&) = delete;
+    StaveFinderAhead& operator=(const StaveFinderAhead&) = delete;
+};
+
+}  // namespace
+
 void OpenImageFile() {
     if (OpenQueue.count <= 0) {
         return;
@@ -379,6 +404,7 @@ void OpenImageFile() {
     const int32_t kind = KindOfExtension(extension);
     const int32_t pages = kind == kKindTiff ? TiffPageCount(path) : (IsPictureKind(kind) ? 1 : 0);
     for (int32_t p = 0; p < pages; ++p) {
+        const StaveFinderAhead ahead;
         TiffPageIndex = static_cast<uint16_t>(p);
         ScanIntake.scanImageReady = 0;
         ImagePrepState.pictureLoaded = 0;

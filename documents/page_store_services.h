@@ -52,6 +52,10 @@ struct PageStoreServiceState {
     // written into staves (at most 64). Null finds none.
     int32_t (*findStaves)(const uint8_t* rows, int32_t rowWordsMinus1, int32_t rowsMinus1,
                           StaveRecord* staves, PageBuffer* buffer) = nullptr;
+    // The stave finder's start-up, run ahead while a picture is loaded, prepared and stored (null: it
+    // starts when the finding does), and the end of that time: a start that no finding took is released.
+    void (*startStaveFinderAhead)() = nullptr;
+    void (*dropStaveFinderAhead)() = nullptr;
     uint8_t readDriverSecondState = 0;
     // The shown page's staves were changed by hand in the image window (the stave editing sets it); a
     // new picture stored for the page, with its empty page data, clears it.

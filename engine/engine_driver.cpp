@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "engine/data_folder.h"
 #include "engine/description/score_description.h"
@@ -282,21 +285,108 @@ char* EngineDataFolder(char* out) {
     return out;
 }
 
-int EngineInit() {
-    char folder[kEngineDataFolderBytes];
-    EngineDataFolder(folder);
+namespace {
+
+// The start without its report: false when the folder could not be set or the data did not load, with
+// the tag of the data that did not load in *failedTag.
+bool StartEngine(const char* folder, const char** failedTag) {
     char* copy = folder[0] != 0 ? Efile_DupPath(folder) : nullptr;
     const bool set = EngineSetDataFolder(copy);
     std::free(copy);
     if (!set) {
-        return 1;
+        return false;
     }
     Heap_Init();
-    if (const char* tag = EngineLoadData()) {
-        EngineWriteDiagnostics(tag);
+    *failedTag = EngineLoadData();
+    return *failedTag == nullptr;
+}
+
+// A start run ahead of its EngineInit on a thread of its own.
+struct StartAhead {
+    std::mutex mutex;
+    std::thread thread;
+    bool pending = false;  // started, and neither taken by EngineInit nor dropped
+    bool started = false;  // the engine started (read once the thread is joined)
+    ~StartAhead() {
+        // The start's own thread ends the process when the heap fails it: it cannot wait for itself.
+        if (thread.joinable()) {
+            if (thread.get_id() == std::this_thread::get_id()) {
+                thread.detach();
+            } else {
+                thread.join();
+            }
+        }
+    }
+};
+StartAhead g_ahead;
+
+// Waits for a start run ahead; true when there was one and it started the engine.
+bool TakeStartAhead() {
+    const std::lock_guard<std::mutex> lock(g_ahead.mutex);
+    if (!g_ahead.pending) {
+        return false;
+    }
+    g_ahead.thread.join();
+    g_ahead.pending = false;
+    return g_ahead.started;
+}
+
+}  // namespace
+
+int EngineInit() {
+    // A start run ahead that failed, or threw, is made again here, where its failure is reported as
+    // every start's is: the data files have not changed in between, so it fails the same way.
+    if (TakeStartAhead()) {
+        return 0;
+    }
+    char folder[kEngineDataFolderBytes];
+    EngineDataFolder(folder);
+    const char* tag = nullptr;
+    if (!StartEngine(folder, &tag)) {
+        if (tag != nullptr) {
+            EngineWriteDiagnostics(tag);
+        }
         return 1;
     }
     return 0;
+}
+
+void EngineInit_StartAhead() {
+    const std::lock_guard<std::mutex> lock(g_ahead.mutex);
+    if (g_ahead.pending) {
+        return;
+    }
+    // The folder is found here: the thread reads nothing of the program's own state.
+    char folder[kEngineDataFolderBytes];
+    EngineDataFolder(folder);
+    const std::string path(folder);
+    g_ahead.started = false;
+    try {
+        g_ahead.thread = std::thread([path] {
+            bool started = false;
+            try {
+                const char* tag = nullptr;
+                started = StartEngine(path.c_str(), &tag);
+            } catch (...) {
+                started = false;  // EngineInit starts again and meets the same stop
+            }
+            g_ahead.started = started;
+        });
+        g_ahead.pending = true;
+    } catch (const std::system_error&) {
+        // No thread to be had: EngineInit starts the engine itself, as it always did.
+    }
+}
+
+void EngineInit_DropAhead() {
+    const std::lock_guard<std::mutex> lock(g_ahead.mutex);
+    if (!g_ahead.pending) {
+        return;
+    }
+    g_ahead.thread.join();
+    g_ahead.pending = false;
+    // Released as the end of a page releases the engine.
+    EngineFreeAll(true);
 }
 
 const char* EngineLoadData() {

@@ -18,6 +18,14 @@ inline constexpr int kEngineDataFolderBytes = 264;
 char* EngineDataFolder(char* out);
 // 0 started, 1 failed (a failed start is released by its caller).
 int EngineInit();
+// Starts the engine on a thread of its own, so that its data loads while the caller does work that leaves
+// the engine alone (a picture read and prepared); the next EngineInit waits for it and takes the started
+// engine, or starts again itself when this start failed, so failures are reported as ever. Nothing may
+// use the engine in between but EngineInit and EngineInit_DropAhead.
+void EngineInit_StartAhead();
+// Waits for a start run ahead that no EngineInit took and releases the engine as the end of a page does;
+// nothing when there is none.
+void EngineInit_DropAhead();
 int EngineFindStaves(EngineProgressFn progress, EnginePollFn poll);
 // Five-line staves only; with a non-null six-line switch the six-line family too.
 int EngineFindStavesQuick(const int* sixLines, EngineProgressFn progress, EnginePollFn poll);

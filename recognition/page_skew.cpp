@@ -376,22 +376,148 @@ void RotateBits(const PixelPlane& src, const PixelPlane& dst, const RotationFram
     }
 }
 
-// The score of one angle: the cached one when the cache holds it, else measured about the picture's
-// centre in the angle's frame.
-double ScoreOfAngle(const PixelPlane& p, double a, const double* cache, int levels) {
-    const int slot = SlotOf(a);
-    const double cached = slot >= 0 ? cache[slot] : -1.0;
-    if (cached != -1.0) {
-        return cached;
-    }
+// Where the lines of an angle's score lie: measured about the picture's centre in the angle's frame.
+struct AngleFrame {
+    double c = 1, s = 0;
+    int32_t t0 = 0, u0 = 0;
+    bool steep = false;
+};
+
+AngleFrame FrameOfAngle(const PixelPlane& p, double a) {
     const double w2 = double(uint32_t(p.width) / 2);
     const double h2 = double(uint32_t(p.height) / 2);
     const double theta = a * (-M_PI) / 180.0;
-    const int32_t t0 = Trunc(std::cos(theta) * w2 - std::sin(theta) * h2);
-    const int32_t u0 = Trunc(std::cos(theta) * h2 + std::sin(theta) * w2);
+    AngleFrame f;
+    f.t0 = Trunc(std::cos(theta) * w2 - std::sin(theta) * h2);
+    f.u0 = Trunc(std::cos(theta) * h2 + std::sin(theta) * w2);
     const double phi = a * M_PI / 180.0;
-    const bool steep = a > 45 || a < -45;
-    return Pixels_SkewScore(p, std::cos(phi), std::sin(phi), t0, u0, steep, levels);
+    f.c = std::cos(phi);
+    f.s = std::sin(phi);
+    f.steep = a > 45 || a < -45;
+    return f;
+}
+
+constexpr int64_t kNoEnd = INT64_MAX;
+
+// One direction (-1 or +1) of a score: its line pairs are numbered i = 0, 1, ... from the first, and the
+// direction ends before the first pair whose walk uses a line up, or past the reach. Every parts-th pair
+// from pair part on is walked until one of them ends the direction; answers the number of that pair, or
+// kNoEnd. Without a list, the pairs' squares are added to *score in turn (parts 1: the whole direction, as
+// one walk adds it); with one, they are kept there in order. With more parts, the parts together walk
+// every pair before the direction's end, so their squares, taken in pair order up to the smallest end any
+// part found, are the whole direction's.
+int64_t WalkDirection(const PixelPlane& p, const AlongTable& along, const AngleFrame& f, int32_t direction,
+                      int part, int parts, std::vector<double>* squares, double* score) {
+    const int32_t l = std::min(4, std::max(1, p.resolution / 100));
+    // A line that lies wholly outside the picture adds nothing; past this distance every line does, so
+    // the search stops there even at angles whose lines never raise the end.
+    const int64_t reach = int64_t(p.width) + p.height + 2 * kAlongStep;
+    const int64_t first = direction < 0 ? int64_t(f.u0) - 4 : int64_t(f.u0);
+    WalkHints hints;
+    bool end = false;
+    for (int64_t i = part;; i += parts) {
+        const int64_t u = first + direction * i * l;
+        if (std::abs(u - f.u0) > reach) {
+            return kNoEnd;
+        }
+        const double a = LineSum(p, along, int32_t(u), &end, f.steep, &hints);
+        const double b = LineSum(p, along, int32_t(u) + 1, &end, f.steep, &hints);
+        if (end) {
+            return i;
+        }
+        if (squares != nullptr) {
+            squares->push_back((a - b) * (a - b));
+        } else {
+            *score += (a - b) * (a - b);
+        }
+    }
+}
+
+// The whole score of one angle on this thread: both directions, every square added in turn.
+double WalkAngle(const PixelPlane& p, const AlongTable& along, const AngleFrame& f) {
+    double score = 0;
+    for (int32_t direction : {-1, 1}) {
+        WalkDirection(p, along, f, direction, 0, 1, nullptr, &score);
+    }
+    return score;
+}
+
+// The parts of one direction of an angle, put together: their squares added to *score in pair order, as
+// one walk adds them.
+void JoinParts(const std::vector<std::vector<double>>& squares, const std::vector<int64_t>& ends, size_t from,
+               int parts, double* score) {
+    int64_t end = kNoEnd;
+    for (int k = 0; k < parts; ++k) {
+        end = std::min(end, ends[from + size_t(k)]);
+    }
+    for (int64_t i = 0; i < end; ++i) {
+        const std::vector<double>& part = squares[from + size_t(i % parts)];
+        const size_t index = size_t(i / parts);
+        if (index >= part.size()) {
+            break;  // past the reach: no part walked further
+        }
+        *score += part[index];
+    }
+}
+
+// The scores of the angles, the cached ones from the cache (read only here). The others are measured on
+// the column threads, each into places of its own: an angle a job while there are at least as many
+// angles as threads; else each angle's two directions are cut into interleaved parts, which keep their
+// squares, then added in pair order. Either way every score is the very double one walk gives.
+std::vector<double> ScoresOfAngles(const PixelPlane& p, const std::vector<double>& angles,
+                                   const double* cache, int levels) {
+    std::vector<double> scores(angles.size(), 0.0);
+    std::vector<size_t> measured;
+    for (size_t i = 0; i < angles.size(); ++i) {
+        const int slot = SlotOf(angles[i]);
+        const double cached = slot >= 0 ? cache[slot] : -1.0;
+        if (cached != -1.0) {
+            scores[i] = cached;
+        } else {
+            measured.push_back(i);
+        }
+    }
+    if (measured.empty() || BitsOfLevels(levels) != p.bits || p.rows == nullptr) {
+        return scores;  // an unreadable picture scores 0 at every angle
+    }
+    std::vector<AngleFrame> frames;
+    std::vector<AlongTable> alongs;
+    for (size_t i : measured) {
+        frames.push_back(FrameOfAngle(p, angles[i]));
+        const AngleFrame& f = frames.back();
+        alongs.emplace_back(f.c, f.s, f.t0, ReachOf(p, f.t0));
+    }
+    const int threads = ColumnSlices_Threads();
+    if (int(measured.size()) >= threads) {
+        ColumnSlices_Run(int32_t(measured.size()), 1, [&](int, int32_t begin, int32_t end) {
+            for (int32_t k = begin; k < end; ++k) {
+                scores[measured[size_t(k)]] = WalkAngle(p, alongs[size_t(k)], frames[size_t(k)]);
+            }
+        });
+        return scores;
+    }
+    const int directions = 2 * int(measured.size());
+    const int parts = std::max(1, (threads + directions - 1) / directions);
+    const size_t jobs = size_t(directions) * size_t(parts);
+    std::vector<std::vector<double>> squares(jobs);
+    std::vector<int64_t> ends(jobs, kNoEnd);
+    // Job j: angle j / (2 * parts), direction -1 then +1, part j % parts.
+    ColumnSlices_Run(int32_t(jobs), 1, [&](int, int32_t begin, int32_t end) {
+        for (int32_t j = begin; j < end; ++j) {
+            const size_t angle = size_t(j) / size_t(2 * parts);
+            const int32_t direction = (size_t(j) / size_t(parts)) % 2 == 0 ? -1 : 1;
+            ends[size_t(j)] = WalkDirection(p, alongs[angle], frames[angle], direction, j % parts, parts,
+                                            &squares[size_t(j)], nullptr);
+        }
+    });
+    for (size_t k = 0; k < measured.size(); ++k) {
+        const size_t from = k * size_t(2 * parts);
+        double score = 0;
+        JoinParts(squares, ends, from, parts, &score);
+        JoinParts(squares, ends, from + size_t(parts), parts, &score);
+        scores[measured[k]] = score;
+    }
+    return scores;
 }
 
 }  // namespace
@@ -408,30 +534,16 @@ double Pixels_SkewLineSum(const PixelPlane& p, double c, double s, int32_t u, bo
 
 double Pixels_SkewScore(const PixelPlane& p, double c, double s, int32_t t0, int32_t u0, bool steep,
                         int levels) {
-    const int32_t l = std::min(4, std::max(1, p.resolution / 100));
-    // A line that lies wholly outside the picture adds nothing; past this distance every line does, so
-    // the search stops there even at angles whose lines never raise the end.
-    const int64_t reach = int64_t(p.width) + p.height + 2 * kAlongStep;
-    const bool readable = BitsOfLevels(levels) == p.bits && p.rows != nullptr;
-    const AlongTable along(c, s, t0, readable ? ReachOf(p, t0) : 0);
-    double score = 0;
-    WalkHints hints;
-    for (int32_t direction : {-1, 1}) {
-        bool end = false;
-        for (int32_t u = direction < 0 ? u0 - 4 : u0; std::abs(int64_t(u) - u0) <= reach;
-             u += direction * l) {
-            if (!readable) {
-                break;
-            }
-            const double a = LineSum(p, along, u, &end, steep, &hints);
-            const double b = LineSum(p, along, u + 1, &end, steep, &hints);
-            if (end) {
-                break;
-            }
-            score += (a - b) * (a - b);
-        }
+    if (BitsOfLevels(levels) != p.bits || p.rows == nullptr) {
+        return 0;
     }
-    return score;
+    AngleFrame f;
+    f.c = c;
+    f.s = s;
+    f.t0 = t0;
+    f.u0 = u0;
+    f.steep = steep;
+    return WalkAngle(p, AlongTable(c, s, t0, ReachOf(p, t0)), f);
 }
 
 double Pixels_SkewBestAngle(const PixelPlane& p, double centre, double halfRange, double step, double* cache,
@@ -441,18 +553,13 @@ double Pixels_SkewBestAngle(const PixelPlane& p, double centre, double halfRange
         cache[zero] = -1.0;
         return 0;
     }
-    // The angles' scores depend on nothing but the picture and the cache (read only here): they are
-    // measured on several threads, each into its own places, and then taken in the angles' order.
+    // The angles' scores depend on nothing but the picture and the cache (read only here); they are taken
+    // in the angles' order.
     std::vector<double> angles;
     for (double a = centre - halfRange; a <= centre + halfRange && step > 0; a += step) {
         angles.push_back(a);
     }
-    std::vector<double> scores(angles.size());
-    ColumnSlices_Run(static_cast<int32_t>(angles.size()), 1, [&](int, int32_t first, int32_t end) {
-        for (int32_t i = first; i < end; ++i) {
-            scores[size_t(i)] = ScoreOfAngle(p, angles[size_t(i)], cache, levels);
-        }
-    });
+    const std::vector<double> scores = ScoresOfAngles(p, angles, cache, levels);
     double best = -1.0;
     double bestAngle = 0.0;
     for (size_t i = 0; i < angles.size(); ++i) {
@@ -513,7 +620,7 @@ double Image_MeasureSkew(int levels, int threshold) {
     // worth turning the page for.
     const int slot = SlotOf(a);
     const double bestScore = slot >= 0 ? cache[slot] : -1.0;
-    if (a != 0.0 && !(bestScore > ScoreOfAngle(p, 0.0, cache.data(), levels))) {
+    if (a != 0.0 && !(bestScore > ScoresOfAngles(p, {0.0}, cache.data(), levels)[0])) {
         return 0.0;
     }
     return a;

@@ -8,6 +8,7 @@
 #include "documents/page_store.h"
 #include "documents/page_store_lock.h"
 #include "documents/page_store_services.h"
+#include "engine/engine_driver.h"
 #include "engine/staves/staff_finder.h"
 #include "foundation/paths.h"
 #include "platform/toolbox/headless_toolbox.h"
@@ -22,6 +23,8 @@ void Startup_Foundation() {
     Toolbox_Install(std::move(toolbox));
 
     PageStoreServices.findStaves = FindStavesForPageStore;
+    PageStoreServices.startStaveFinderAhead = EngineInit_StartAhead;
+    PageStoreServices.dropStaveFinderAhead = EngineInit_DropAhead;
     StaveServices.findstavLineY = Findstav_LineY;
 
     File_InitFolders();

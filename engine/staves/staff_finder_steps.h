@@ -109,6 +109,9 @@ std::vector<int32_t> Findstav_RunLinks();
 void Findstav_ComputeSpacings(int lines);
 // Straightening with a fitted centre line; flag 0 extends the ends first, flag 1 does not.
 void Findstav_Straighten(EngineStave& stave, int flag, double factor);
+// Straightens every stave of n lines as Findstav_Straighten does, the staves shared among the column
+// threads (each writes only itself).
+void Findstav_StraightenFamily(int n, int flag, double factor);
 
 // Sort, score and clean the table.
 void Findstav_SortAndClean();

@@ -927,28 +927,35 @@ int Findstav_EstimateLines(EnginePollFn poll) {
                 joinedFromLeft[size_t(right[size_t(i)])] = 1;
             }
         }
-        // Chains in the order of their first runs.
+        // Chains in the order of their first runs, those that could be staff lines only: longer than 4
+        // runs and about level from end to end. A chain is followed to its end before its runs are kept.
+        g_search.runs.reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i) {
             if (joinedFromLeft[size_t(i)] != 0) {
+                continue;
+            }
+            int32_t length = 1, last = i;
+            while (right[size_t(last)] >= 0) {
+                last = right[size_t(last)];
+                length += 1;
+            }
+            const VertSeg& f = segments[i];
+            const VertSeg& l = segments[last];
+            const int64_t dc = l.column - f.column;
+            if (!(length > 4 && 20 * std::llabs(int64_t{l.top} - f.top) <= dc + 20 &&
+                  20 * std::llabs(int64_t{l.end} - f.end) <= dc + 20)) {
                 continue;
             }
             const int32_t begin = static_cast<int32_t>(g_search.runs.size());
             for (int32_t k = i; k >= 0; k = right[size_t(k)]) {
                 g_search.runs.push_back(&segments[k]);
             }
-            g_search.chains.push_back({begin, static_cast<int32_t>(g_search.runs.size()) - begin});
+            g_search.chains.push_back({begin, length});
         }
     }
     if (stopped()) {
         return 1;
     }
-    KeepChains([](const RunChain& c) {
-        const VertSeg& f = FirstRun(c);
-        const VertSeg& l = LastRun(c);
-        const int64_t dc = l.column - f.column;
-        return c.count > 4 && 20 * std::llabs(int64_t{l.top} - f.top) <= dc + 20 &&
-               20 * std::llabs(int64_t{l.end} - f.end) <= dc + 20;
-    });
     MeasureThickness();
     if (stopped()) {
         return 1;
@@ -1149,11 +1156,7 @@ void Findstav_BuildFamily(int n) {
     Heap_FreeOf(table.chainPairs);
     table.chainPairCount = 0;
     Findstav_ComputeSpacings(n);
-    for (int i = 0; i < table.count; ++i) {
-        if (table.staves[i].lineCount == n) {
-            Findstav_Straighten(table.staves[i], 0, 2.0);
-        }
-    }
+    Findstav_StraightenFamily(n, 0, 2.0);
 }
 
 void Findstav_ComputeSpacings(int n) {

@@ -267,6 +267,10 @@ void ForEachStaveOf(int n, const std::function<void(EngineStave&)>& work) {
 
 }  // namespace
 
+void Findstav_StraightenFamily(int n, int flag, double factor) {
+    ForEachStaveOf(n, [flag, factor](EngineStave& s) { Findstav_Straighten(s, flag, factor); });
+}
+
 void Findstav_RefineFamily(int n) {
     for (const RefinePass& pass : kRefinePasses) {
         ForEachStaveOf(n, [&pass](EngineStave& s) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "engine/engine_fatal.h"
@@ -83,6 +84,49 @@ TEST_F(EngineDriverTest, FailsToStartOnDamagedReferences) {
     fs::remove(temp_ / "Velnor" / "Learned" / "nhOLD");
     EXPECT_EQ(EngineInit(), 1);
     EngineRelease(1);
+}
+
+// A start run ahead on its own thread ends where the start on the caller's thread does: the same answer
+// from EngineInit, the same data loaded, and a failure met again (and so reported) by EngineInit.
+TEST_F(EngineDriverTest, AStartRunAheadEndsAsTheStartItStandsFor) {
+    struct Loaded {
+        int init;
+        int32_t symbols;
+        int32_t texts;
+        bool operator==(const Loaded&) const = default;
+    };
+    const auto start = [](bool ahead) {
+        if (ahead) {
+            EngineInit_StartAhead();
+            EngineInit_StartAhead();  // a second call while one runs starts nothing more
+        }
+        Loaded loaded{EngineInit(), Muslref_Count(), Textlref_MainCount()};
+        EngineRelease(1);
+        return loaded;
+    };
+    const std::function<void()> damages[] = {
+        [] {},
+        [this] { fs::remove_all(temp_ / "Velnor" / "Langs"); },
+        [this] {
+            const fs::path music = temp_ / "Velnor" / "Learned" / "fssOLD";
+            fs::resize_file(music, fs::file_size(music) - 1);
+        },
+    };
+    for (size_t i = 0; i < std::size(damages); ++i) {
+        damages[i]();
+        const Loaded serial = start(false);
+        EXPECT_EQ(serial.init, i == 0 ? 0 : 1) << "case " << i;
+        EXPECT_EQ(start(true), serial) << "case " << i;
+    }
+}
+
+TEST_F(EngineDriverTest, AStartRunAheadThatNoInitTakesIsReleased) {
+    EngineInit_DropAhead();  // none: nothing happens
+    EngineInit_StartAhead();
+    EngineInit_DropAhead();
+    EXPECT_EQ(Muslref_Count(), 0);
+    EXPECT_EQ(EngineInit(), 0);  // started afresh, on this thread
+    EXPECT_GT(Muslref_Count(), 0);
 }
 
 TEST_F(EngineDriverTest, ReadsThePageInTheFixedProgressSteps) {

@@ -10,6 +10,7 @@
 
 #include "engine/one_bit_page_image.h"
 #include "engine/tests/engine_test_support.h"
+#include "foundation/column_slices.h"
 
 namespace {
 
@@ -122,6 +123,29 @@ TEST_F(VertsegsTest, AgreesWithTheColumnScansOnRandomPages) {
         }
         ASSERT_EQ(EngineLoadPageImage(picture.bytes.data(), width, height, 0), nullptr);
         EXPECT_EQ(Segments(), ScannedSegments()) << width << " x " << height;
+    }
+}
+
+// The strips of 512 columns are walked on the column threads: any number of them gives the column scans'
+// segments, on pages of one strip, of a strip and a bit, and of several.
+TEST_F(VertsegsTest, AnyNumberOfThreadsGivesTheColumnScansSegments) {
+    std::mt19937 random(11);
+    for (const int width : {1, 512, 513, 1100, 2600}) {
+        const int height = 40;
+        TestPicture picture(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (random() % 3 == 0) {
+                    picture.Set(y, x);
+                }
+            }
+        }
+        for (const int threads : {1, 3, kColumnThreadsMost}) {
+            ColumnSlices_SetThreads(threads);
+            ASSERT_EQ(EngineLoadPageImage(picture.bytes.data(), width, height, 0), nullptr);
+            EXPECT_EQ(Segments(), ScannedSegments()) << width << " wide, " << threads << " threads";
+        }
+        ColumnSlices_SetThreads(0);
     }
 }
 

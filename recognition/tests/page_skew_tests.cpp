@@ -175,23 +175,44 @@ TEST_F(Skew, LinesAtTwoDegreesMeasureTwoAndRotateLevel) {
     EXPECT_EQ(ShownPageImage.height, page.height);
 }
 
-// The angles are scored on several threads: the angle found and every score cached are those of one.
+// The angles are scored on several threads, and an angle's lines are cut into parts when there are fewer
+// angles to score than threads (the finer passes score two): the angle found and every score cached are
+// those of one thread, pass after pass.
 TEST_F(Skew, SeveralThreadsScoreAsOneDoes) {
     PixelPlane p = LoadPicture(800, 1000, kSpriteMode1Bit, 200);
     Fill(p, [](int32_t x, int32_t y) { return StavePage(x, y, 1.7); });
-    std::vector<double> caches[2];
-    double angles[2] = {};
-    for (int k = 0; k < 2; ++k) {
-        ColumnSlices_SetThreads(k == 0 ? 1 : kColumnThreadsMost);
+    const int kThreads[] = {1, 2, 3, kColumnThreadsMost};
+    std::vector<double> caches[std::size(kThreads)];
+    double angles[std::size(kThreads)] = {};
+    for (size_t k = 0; k < std::size(kThreads); ++k) {
+        ColumnSlices_SetThreads(kThreads[k]);
         caches[k].assign(kSkewCacheSlots, -1.0);
         double a = Pixels_SkewBestAngle(p, 0.0, 8.0, 0.4, caches[k].data(), 2);
         a = Pixels_SkewBestAngle(p, a, 0.2, 0.2, caches[k].data(), 2);
-        angles[k] = Pixels_SkewBestAngle(p, a, 0.1, 0.1, caches[k].data(), 2);
+        a = Pixels_SkewBestAngle(p, a, 0.1, 0.1, caches[k].data(), 2);
+        angles[k] = Pixels_SkewBestAngle(p, a, 0.05, 0.05, caches[k].data(), 2);
     }
     ColumnSlices_SetThreads(0);
-    EXPECT_NEAR(angles[0], 1.7, 0.15);
-    EXPECT_EQ(angles[0], angles[1]);
-    EXPECT_TRUE(caches[0] == caches[1]);
+    EXPECT_NEAR(angles[0], 1.7, 0.1);
+    for (size_t k = 1; k < std::size(kThreads); ++k) {
+        EXPECT_EQ(angles[0], angles[k]) << kThreads[k] << " threads";
+        EXPECT_TRUE(caches[0] == caches[k]) << kThreads[k] << " threads";
+    }
+}
+
+// The whole measurement, with its last comparison against no rotation, on one thread and on several.
+TEST_F(Skew, TheMeasurementIsTheSameOnAnyNumberOfThreads) {
+    for (const double drawn : {0.0, 0.3, -2.6}) {
+        double found[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            ColumnSlices_SetThreads(k == 0 ? 1 : kColumnThreadsMost);
+            PixelPlane p = LoadPicture(700, 900, kSpriteMode1Bit, 200);
+            Fill(p, [drawn](int32_t x, int32_t y) { return StavePage(x, y, drawn); });
+            found[k] = Image_MeasureSkew(2, 1);
+        }
+        ColumnSlices_SetThreads(0);
+        EXPECT_EQ(found[0], found[1]) << "drawn at " << drawn;
+    }
 }
 
 TEST_F(Skew, NegativeAnglesAndGreyPicturesToo) {
