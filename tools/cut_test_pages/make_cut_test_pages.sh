@@ -1,19 +1,27 @@
 #!/bin/sh
 # Cuts the real pages of the stage tests that hold single faults of the corpus pages out of the committed
 # pages (tools/score_notes/pages/): a few systems each, at the page's width and 300 dots per inch, from
-# the given row for the given height, stored as one-bit CCITT group 4 TIFF files in stages/tests/data/.
+# the given row for the given height, stored as one-bit CCITT group 4 TIFF files in stages/tests/data/ (or
+# the folder given after the name).
 #   71f-cut: two systems of chord names over low notes, with lyrics whose i dots stand right below
 #            the heads (LilyPond).
 #   41c-cut: seven staves of one system, five of which lost one or two of their thin lines to the one-bit
 #            rendering, two of them so badly that the line search found nothing (MuseScore).
+#   46a-lilypond, 46a-musescore, 46b-lilypond (stages/barlines/tests/data/): dotted, dashed, tick and short
+#            bar lines (46a: two systems as LilyPond sets them, one as MuseScore does), and 46b's dotted
+#            line in the middle of a 4/4 bar, which does not end it.
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
 cut() {
+    out="${5:-stages/tests/data}/$4.tif"
     convert "tools/score_notes/pages/$1.tif" -crop "2480x$3+0+$2" +repage -units PixelsPerInch -density 300 \
-        -threshold 50% -define "tiff:rows-per-strip=$3" -compress Group4 "stages/tests/data/$4.tif"
-    echo "stages/tests/data/$4.tif"
+        -threshold 50% -define "tiff:rows-per-strip=$3" -compress Group4 "$out"
+    echo "$out"
 }
 cut lilypond/71f-AllChordTypes 540 580 71f-cut
 cut musescore/41c-StaffGroups 1140 740 41c-cut
 cut musescore/12a-Clefs 300 420 12a-cut
+cut lilypond/46a-Barlines 20 540 46a-lilypond stages/barlines/tests/data
+cut musescore/46a-Barlines 360 300 46a-musescore stages/barlines/tests/data
+cut lilypond/46b-MidmeasureBarline 20 280 46b-lilypond stages/barlines/tests/data

@@ -1,5 +1,5 @@
 // Dotted, dashed, tick and short bar lines on real engraved pages: 46a and 46b of the public MusicXML test
-// suite cut from the corpus pages (tools/barline_test_pages/make_broken_barline_pages.sh), read whole by
+// suite cut from the corpus pages (tools/cut_test_pages/make_cut_test_pages.sh), read whole by
 // read_dump side by side. Each bar line that ends a bar is found where the engraver drew it; the dotted
 // line inside a bar of 46b is not a bar line.
 #include <gtest/gtest.h>
