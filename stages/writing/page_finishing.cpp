@@ -263,9 +263,9 @@ int32_t TimeWithHiddenRests(const CandidateTable& table, const int32_t counts[],
 }
 
 // The bar length of one stream's bar (-1 when its voices disagree); counts its values when asked, and
-// gives the bar's time with its hidden rests when asked.
+// gives the bar's time with its hidden rests, and the end of its longest voice, when asked.
 int32_t SolveBar(const PageLayout& p, int s, int32_t system, int32_t bar, const Signature& sig,
-                 int32_t* histogram, int32_t* withHiddenRests = nullptr) {
+                 int32_t* histogram, int32_t* withHiddenRests = nullptr, int32_t* longestVoice = nullptr) {
     const BarPlace* b = p.Bar(s, system, bar);
     if (b == nullptr || WritingServices.fillCandidateTable == nullptr) {
         return -1;
@@ -287,6 +287,9 @@ int32_t SolveBar(const PageLayout& p, int s, int32_t system, int32_t bar, const 
     }
     if (histogram != nullptr) {
         CountValues(*table, counts, rows, histogram);
+    }
+    if (longestVoice != nullptr) {
+        *longestVoice = *std::max_element(times, times + kVoiceCount);
     }
     return MergeVoiceCandidates(times, -1);
 }
@@ -373,8 +376,16 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                     VisibleSignature(bytes + pos, &sig);
                     pos += length;
                 }
-                int32_t filled = -1;
-                lengths.push_back(SolveBar(p, s, n, b, sig, t.histogram, &filled));
+                int32_t filled = -1, longestVoice = 0;
+                lengths.push_back(SolveBar(p, s, n, b, sig, t.histogram, &filled, &longestVoice));
+                // A bar that ends the piece short of its signature is written at its own length: else the
+                // export fills it with rests the page does not show. Its voices need not end together
+                // there (one falls silent, or the stems of one voice turn and split it in two), so its
+                // length is that of its longest voice, when that is still short of the signature.
+                if (place->style == kFinalBarStyle && lengths.back() < 0 && longestVoice > 0 &&
+                    (!sig.Known() || longestVoice < sig.Ticks())) {
+                    lengths.back() = longestVoice;
+                }
                 if (sig.Known()) {
                     fullBar = sig.Ticks();
                     longest = std::max(longest, std::max(filled, lengths.back()));

@@ -1,0 +1,120 @@
+// The bar that ends a piece on real pages, as LilyPond sets them (tools/score_notes/pages/lilypond/): 21e
+// ends with two crotchet chords whose stems turn, with no bar line after them; 46d ends with two crotchets
+// and a crotchet rest before its final bar line. Both bars are short of the page's 4/4, and the search
+// times each in two voices that end apart, so the staves agreed on no length and the export filled the
+// bar out with rests that the page does not show. Each page is read to MusicXML in a home of its own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/read_dump/read_dump_runner.h"
+
+namespace {
+
+const char* const kPages[] = {"21e-Chords-PickupMeasures", "46d-PickupMeasure-ImplicitMeasures"};
+
+class PieceEndRealPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!ReadDump_Built({"tessarelle"})) {
+            return;
+        }
+        runner_ = new ReadDumpRunner("piece-end-pages");
+        ASSERT_TRUE(runner_->Ready());
+        std::vector<PageRun> runs;
+        for (const char* name : kPages) {
+            const std::string out = runner_->Dir() + "/" + name + ".xml";
+            runs.push_back({name,
+                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", out,
+                             ReadDump_SourceDir() + "/tools/score_notes/pages/lilypond/" + name + ".tif"},
+                            out});
+        }
+        written_ = new std::map<std::string, std::string>(runner_->Run(runs));
+    }
+    static void TearDownTestSuite() {
+        delete written_;
+        written_ = nullptr;
+        delete runner_;
+        runner_ = nullptr;
+    }
+    void SetUp() override {
+        if (written_ == nullptr) {
+            GTEST_SKIP() << "the program is not built";
+        }
+    }
+
+    static std::string Written(const std::string& name) {
+        const auto it = written_->find(name);
+        return it == written_->end() ? std::string() : it->second;
+    }
+    // The last measure of the written file, "" when it has none.
+    static std::string LastMeasure(const std::string& xml) {
+        const size_t from = xml.rfind("<measure ");
+        if (from == std::string::npos) {
+            return "";
+        }
+        return xml.substr(from, xml.find("</measure>", from) - from);
+    }
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+    static std::string Score(const std::string& name) {
+        const std::string scorer = ReadDump_SourceDir() + "/tools/score_notes/score_notes.py";
+        const std::string truth = ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/" + name + ".xml";
+        const std::string read = runner_->Dir() + "/" + name + ".xml";
+        FILE* pipe = popen(("python3 '" + scorer + "' '" + truth + "' '" + read + "'").c_str(), "r");
+        if (pipe == nullptr) {
+            return "";
+        }
+        std::string figures;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            figures += buffer;
+        }
+        pclose(pipe);
+        return figures;
+    }
+
+    static ReadDumpRunner* runner_;
+    static std::map<std::string, std::string>* written_;
+};
+ReadDumpRunner* PieceEndRealPages::runner_ = nullptr;
+std::map<std::string, std::string>* PieceEndRealPages::written_ = nullptr;
+
+TEST_F(PieceEndRealPages, ALastBarShortOfItsSignatureGetsNoFillingRests) {
+    struct Case {
+        const char* page;
+        int pitches;
+        int rests;  // the rests the page prints in the bar
+    };
+    for (const Case& c :
+         {Case{"21e-Chords-PickupMeasures", 5, 0}, Case{"46d-PickupMeasure-ImplicitMeasures", 2, 1}}) {
+        SCOPED_TRACE(c.page);
+        const std::string last = LastMeasure(Written(c.page));
+        ASSERT_FALSE(last.empty());
+        EXPECT_EQ(Count(last, "<pitch>"), c.pitches) << last;
+        EXPECT_EQ(Count(last, "<rest"), c.rests) << last;
+    }
+}
+
+TEST_F(PieceEndRealPages, TheWrittenFileIsValidAndScoresEveryNote) {
+    const std::string checker = ReadDump_SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
+    for (const char* name : kPages) {
+        SCOPED_TRACE(name);
+        const std::string path = runner_->Dir() + "/" + name + ".xml";
+        EXPECT_EQ(std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()), 0);
+    }
+    // 21e: the pickup, then the two chords; nothing the page does not print.
+    const std::string figures = Score("21e-Chords-PickupMeasures");
+    EXPECT_NE(figures.find("overall: notes 6 read 6 matched 6 "), std::string::npos) << figures;
+}
+
+}  // namespace
