@@ -386,6 +386,15 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                     (!sig.Known() || longestVoice < sig.Ticks())) {
                     lengths.back() = longestVoice;
                 }
+                // The correction edits a bar (a dot more, a value step) toward its signature. A first bar
+                // left short by the edits is a pickup all the same, and a pickup asks for no edit: the
+                // notes as read give its length when that is a length of its own.
+                if (n == 0 && b == 0 && sig.Known() && lengths.back() > 0 && lengths.back() < sig.Ticks()) {
+                    const int32_t asRead = SolveBar(p, s, n, b, Signature{}, nullptr);
+                    if (asRead > 0 && asRead != lengths.back() && IsStandard(asRead)) {
+                        lengths.back() = asRead;
+                    }
+                }
                 if (sig.Known()) {
                     fullBar = sig.Ticks();
                     longest = std::max(longest, std::max(filled, lengths.back()));

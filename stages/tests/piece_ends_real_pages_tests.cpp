@@ -1,8 +1,10 @@
-// The bar that ends a piece on real pages, as LilyPond sets them (tools/score_notes/pages/lilypond/): 21e
-// ends with two crotchet chords whose stems turn, with no bar line after them; 46d ends with two crotchets
-// and a crotchet rest before its final bar line. Both bars are short of the page's 4/4, and the search
-// times each in two voices that end apart, so the staves agreed on no length and the export filled the
-// bar out with rests that the page does not show. Each page is read to MusicXML in a home of its own.
+// The bars that open and end a piece on real pages, as LilyPond sets them
+// (tools/score_notes/pages/lilypond/). 21e ends with two crotchet chords whose stems turn, with no bar
+// line after them; 46d ends with two crotchets and a crotchet rest before its final bar line. Both bars
+// are short of the page's 4/4, and the search times each in two voices that end apart, so the staves
+// agreed on no length and the export filled the bar out with rests that the page does not show. 46d opens
+// with a pickup of a crotchet and a quaver, which the correction dotted to come nearer to 4/4. Each page
+// is read to MusicXML in a home of its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,13 +19,13 @@ namespace {
 
 const char* const kPages[] = {"21e-Chords-PickupMeasures", "46d-PickupMeasure-ImplicitMeasures"};
 
-class PieceEndRealPages : public ::testing::Test {
+class PieceEndsRealPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!ReadDump_Built({"tessarelle"})) {
             return;
         }
-        runner_ = new ReadDumpRunner("piece-end-pages");
+        runner_ = new ReadDumpRunner("piece-ends-pages");
         ASSERT_TRUE(runner_->Ready());
         std::vector<PageRun> runs;
         for (const char* name : kPages) {
@@ -86,10 +88,10 @@ protected:
     static ReadDumpRunner* runner_;
     static std::map<std::string, std::string>* written_;
 };
-ReadDumpRunner* PieceEndRealPages::runner_ = nullptr;
-std::map<std::string, std::string>* PieceEndRealPages::written_ = nullptr;
+ReadDumpRunner* PieceEndsRealPages::runner_ = nullptr;
+std::map<std::string, std::string>* PieceEndsRealPages::written_ = nullptr;
 
-TEST_F(PieceEndRealPages, ALastBarShortOfItsSignatureGetsNoFillingRests) {
+TEST_F(PieceEndsRealPages, ALastBarShortOfItsSignatureGetsNoFillingRests) {
     struct Case {
         const char* page;
         int pitches;
@@ -105,16 +107,29 @@ TEST_F(PieceEndRealPages, ALastBarShortOfItsSignatureGetsNoFillingRests) {
     }
 }
 
-TEST_F(PieceEndRealPages, TheWrittenFileIsValidAndScoresEveryNote) {
+TEST_F(PieceEndsRealPages, APickupKeepsItsValuesAsRead) {
+    const std::string xml = Written("46d-PickupMeasure-ImplicitMeasures");
+    const size_t from = xml.find("<measure ");
+    ASSERT_NE(from, std::string::npos);
+    const std::string first = xml.substr(from, xml.find("</measure>", from) - from);
+    EXPECT_EQ(Count(first, "<pitch>"), 2) << first;
+    EXPECT_EQ(Count(first, "<dot"), 0) << first;
+    EXPECT_EQ(Count(first, "<rest"), 0) << first;
+}
+
+TEST_F(PieceEndsRealPages, TheWrittenFileIsValidAndScoresEveryNote) {
     const std::string checker = ReadDump_SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
     for (const char* name : kPages) {
         SCOPED_TRACE(name);
         const std::string path = runner_->Dir() + "/" + name + ".xml";
         EXPECT_EQ(std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()), 0);
     }
-    // 21e: the pickup, then the two chords; nothing the page does not print.
-    const std::string figures = Score("21e-Chords-PickupMeasures");
-    EXPECT_NE(figures.find("overall: notes 6 read 6 matched 6 "), std::string::npos) << figures;
+    // 21e: the pickup, then the two chords; 46d: the pickup, two bars and the short last bar. Nothing
+    // the page does not print, every value as printed.
+    const std::string figures21e = Score("21e-Chords-PickupMeasures");
+    EXPECT_NE(figures21e.find("overall: notes 6 read 6 matched 6 "), std::string::npos) << figures21e;
+    const std::string figures46d = Score("46d-PickupMeasure-ImplicitMeasures");
+    EXPECT_NE(figures46d.find("overall: notes 9 read 9 matched 9 "), std::string::npos) << figures46d;
 }
 
 }  // namespace
