@@ -1,10 +1,11 @@
-// The bars that open and end a piece on real pages, as LilyPond sets them
-// (tools/score_notes/pages/lilypond/). 21e ends with two crotchet chords whose stems turn, with no bar
+// The bars that open and end a piece on real pages (tools/score_notes/pages/), as LilyPond sets them
+// unless named. 21e ends with two crotchet chords whose stems turn, with no bar
 // line after them; 46d ends with two crotchets and a crotchet rest before its final bar line. Both bars
 // are short of the page's 4/4, and the search times each in two voices that end apart, so the staves
 // agreed on no length and the export filled the bar out with rests that the page does not show. 46d opens
-// with a pickup of a crotchet and a quaver, which the correction dotted to come nearer to 4/4. Each page
-// is read to MusicXML in a home of its own.
+// with a pickup of a crotchet and a quaver, which the correction dotted to come nearer to 4/4. MuseScore
+// prints no signature on 21e: its one-crotchet pickup and two-crotchet bar were filled out to 4/4. Each
+// page is read to MusicXML in a home of its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,7 +18,17 @@
 
 namespace {
 
-const char* const kPages[] = {"21e-Chords-PickupMeasures", "46d-PickupMeasure-ImplicitMeasures"};
+// Engraver and page; the written file is named by the page and the engraver's initial.
+struct Page {
+    const char* engraver;
+    const char* name;
+};
+const Page kPages[] = {{"lilypond", "21e-Chords-PickupMeasures"},
+                       {"lilypond", "46d-PickupMeasure-ImplicitMeasures"},
+                       {"musescore", "21e-Chords-PickupMeasures"}};
+std::string Key(const Page& page) {
+    return std::string(page.name) + "-" + page.engraver[0];
+}
 
 class PieceEndsRealPages : public ::testing::Test {
 protected:
@@ -28,11 +39,12 @@ protected:
         runner_ = new ReadDumpRunner("piece-ends-pages");
         ASSERT_TRUE(runner_->Ready());
         std::vector<PageRun> runs;
-        for (const char* name : kPages) {
-            const std::string out = runner_->Dir() + "/" + name + ".xml";
-            runs.push_back({name,
+        for (const Page& page : kPages) {
+            const std::string out = runner_->Dir() + "/" + Key(page) + ".xml";
+            runs.push_back({Key(page),
                             {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", out,
-                             ReadDump_SourceDir() + "/tools/score_notes/pages/lilypond/" + name + ".tif"},
+                             ReadDump_SourceDir() + "/tools/score_notes/pages/" + page.engraver + "/" +
+                                 page.name + ".tif"},
                             out});
         }
         written_ = new std::map<std::string, std::string>(runner_->Run(runs));
@@ -68,10 +80,12 @@ protected:
         }
         return n;
     }
-    static std::string Score(const std::string& name) {
+    // The scorer's lines for the page's written file against its truth.
+    static std::string Score(const Page& page) {
         const std::string scorer = ReadDump_SourceDir() + "/tools/score_notes/score_notes.py";
-        const std::string truth = ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/" + name + ".xml";
-        const std::string read = runner_->Dir() + "/" + name + ".xml";
+        const std::string truth =
+            ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/" + page.name + ".xml";
+        const std::string read = runner_->Dir() + "/" + Key(page) + ".xml";
         FILE* pipe = popen(("python3 '" + scorer + "' '" + truth + "' '" + read + "'").c_str(), "r");
         if (pipe == nullptr) {
             return "";
@@ -93,14 +107,13 @@ std::map<std::string, std::string>* PieceEndsRealPages::written_ = nullptr;
 
 TEST_F(PieceEndsRealPages, ALastBarShortOfItsSignatureGetsNoFillingRests) {
     struct Case {
-        const char* page;
+        Page page;
         int pitches;
         int rests;  // the rests the page prints in the bar
     };
-    for (const Case& c :
-         {Case{"21e-Chords-PickupMeasures", 5, 0}, Case{"46d-PickupMeasure-ImplicitMeasures", 2, 1}}) {
-        SCOPED_TRACE(c.page);
-        const std::string last = LastMeasure(Written(c.page));
+    for (const Case& c : {Case{kPages[0], 5, 0}, Case{kPages[1], 2, 1}, Case{kPages[2], 5, 0}}) {
+        SCOPED_TRACE(Key(c.page));
+        const std::string last = LastMeasure(Written(Key(c.page)));
         ASSERT_FALSE(last.empty());
         EXPECT_EQ(Count(last, "<pitch>"), c.pitches) << last;
         EXPECT_EQ(Count(last, "<rest"), c.rests) << last;
@@ -108,28 +121,34 @@ TEST_F(PieceEndsRealPages, ALastBarShortOfItsSignatureGetsNoFillingRests) {
 }
 
 TEST_F(PieceEndsRealPages, APickupKeepsItsValuesAsRead) {
-    const std::string xml = Written("46d-PickupMeasure-ImplicitMeasures");
-    const size_t from = xml.find("<measure ");
-    ASSERT_NE(from, std::string::npos);
-    const std::string first = xml.substr(from, xml.find("</measure>", from) - from);
-    EXPECT_EQ(Count(first, "<pitch>"), 2) << first;
-    EXPECT_EQ(Count(first, "<dot"), 0) << first;
-    EXPECT_EQ(Count(first, "<rest"), 0) << first;
+    struct Case {
+        Page page;
+        int pitches;
+    };
+    for (const Case& c : {Case{kPages[1], 2}, Case{kPages[2], 1}}) {
+        SCOPED_TRACE(Key(c.page));
+        const std::string xml = Written(Key(c.page));
+        const size_t from = xml.find("<measure ");
+        ASSERT_NE(from, std::string::npos);
+        const std::string first = xml.substr(from, xml.find("</measure>", from) - from);
+        EXPECT_EQ(Count(first, "<pitch>"), c.pitches) << first;
+        EXPECT_EQ(Count(first, "<dot"), 0) << first;
+        EXPECT_EQ(Count(first, "<rest"), 0) << first;
+    }
 }
 
 TEST_F(PieceEndsRealPages, TheWrittenFileIsValidAndScoresEveryNote) {
+    // Nothing the page does not print, every value as printed.
     const std::string checker = ReadDump_SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
-    for (const char* name : kPages) {
-        SCOPED_TRACE(name);
-        const std::string path = runner_->Dir() + "/" + name + ".xml";
+    for (const Page& page : kPages) {
+        SCOPED_TRACE(Key(page));
+        const std::string path = runner_->Dir() + "/" + Key(page) + ".xml";
         EXPECT_EQ(std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()), 0);
+        const std::string figures = Score(page);
+        const std::string notes = std::string(page.name).substr(0, 3) == "21e" ? "6" : "9";
+        const std::string all = "overall: notes " + notes + " read " + notes + " matched " + notes + " ";
+        EXPECT_NE(figures.find(all), std::string::npos) << figures;
     }
-    // 21e: the pickup, then the two chords; 46d: the pickup, two bars and the short last bar. Nothing
-    // the page does not print, every value as printed.
-    const std::string figures21e = Score("21e-Chords-PickupMeasures");
-    EXPECT_NE(figures21e.find("overall: notes 6 read 6 matched 6 "), std::string::npos) << figures21e;
-    const std::string figures46d = Score("46d-PickupMeasure-ImplicitMeasures");
-    EXPECT_NE(figures46d.find("overall: notes 9 read 9 matched 9 "), std::string::npos) << figures46d;
 }
 
 }  // namespace

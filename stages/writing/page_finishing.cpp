@@ -568,11 +568,15 @@ bool SignatureHolding(int32_t ticks, Signature* sig) {
     return false;
 }
 
-bool FillUnmetredBar(uint8_t* item, const BarTable& t, bool ownSignature, const SignatureWalk& walk,
-                     Signature* latest) {
+// A first bar shorter than the bar after it is a pickup: it keeps its own length too, as it does under a
+// printed signature, rather than being filled out to the 4/4 of a score without one.
+bool FillUnmetredBar(uint8_t* item, const BarTable& t, const BarTable* next, bool firstBar, bool ownSignature,
+                     const SignatureWalk& walk, Signature* latest) {
     Signature sig;
     const int32_t inForce = walk.currentLength > 0 ? walk.currentLength : kUnmetredBarTicks;
-    const bool longer = t.consensus > inForce || (walk.freeBar && t.consensus < inForce);
+    const bool pickup = firstBar && t.agreement >= 0 && t.consensus > 0 && t.consensus < inForce &&
+                        next != nullptr && next->consensus > t.consensus;
+    const bool longer = t.consensus > inForce || (walk.freeBar && t.consensus < inForce) || pickup;
     if (!walk.unmetred || ownSignature || t.style < 0 || !longer || !SignatureHolding(t.consensus, &sig) ||
         sig.Ticks() == inForce) {
         return false;
@@ -758,7 +762,7 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                             }
                             latest = written;
                             hasLatest = true;
-                        } else if (FillUnmetredBar(item, t, own, walk, &written)) {
+                        } else if (FillUnmetredBar(item, t, next, firstBar, own, walk, &written)) {
                             latest = written;
                             hasLatest = free = true;
                         }
