@@ -84,6 +84,24 @@ void Load(const StaveRecord* records, const int16_t* samples, int count, EngineP
     }
 }
 
+// The records' left ends were measured by the staff search, which starts a stave where its spaces start
+// being white. Refinement extends an end wherever ink lies on every line's row, and a bracket or a brace at
+// a system's start is such ink: the stave would run on left through it, its bar line would open an empty
+// bar and the clef's foot would read as a note. So refinement may move a left end right but not past the
+// record's to the left. (A right end may well lie past the record's: the search stops at a last note drawn
+// close to a stave's end, whose lines run on beyond it.)
+void KeepRecordLeftEnds(const StaveRecord* records, int count) {
+    EngineStaffTable& table = Findstav_Table();
+    const int width = Findstav_ImageWidth();
+    for (int i = 0; i < count && i < table.count; ++i) {
+        EngineStave& s = table.staves[i];
+        const int32_t left = std::clamp<int32_t>(records[i].leftX, 0, width);
+        if (s.left < left && left < s.right) {
+            s.left = left;
+        }
+    }
+}
+
 void AlignSystemEnds() {
     EngineStaffTable& table = Findstav_Table();
     const int width = Findstav_ImageWidth();
@@ -135,6 +153,7 @@ int EngineImportStaves(const StaveRecord* records, const int16_t* samples, int c
         }
     }
     EngineStaffTable& table = Findstav_Table();
+    KeepRecordLeftEnds(records, count);
     Scale_SetSpace(Findstav_PageSpacingEstimate());
     int32_t largest = 0;
     for (int i = 0; i < table.count; ++i) {

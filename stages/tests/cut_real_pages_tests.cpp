@@ -21,7 +21,7 @@ protected:
         ReadDumpRunner runner("cut-pages");
         ASSERT_TRUE(runner.Ready());
         std::vector<PageRun> runs;
-        for (const char* page : {"71f", "41c"}) {
+        for (const char* page : {"71f", "41c", "41g"}) {
             runs.push_back(
                 {page,
                  {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/" + page + "-cut.tif"},
@@ -140,6 +140,25 @@ TEST_F(CutRealPages, AnOpenLastBarIsNotPaddedWithRests) {
     EXPECT_EQ(count(export21a_, "<measure "), 1);
     EXPECT_EQ(count(export21a_, "<pitch>"), 2);
     EXPECT_EQ(count(export21a_, "<rest"), 1);
+}
+
+// Four small staves (15-pixel gaps) inside nested brackets and braces. Each starts right of the bracket,
+// so the bracket's line opens no bar and the treble clef's foot is no note: each stave reads its clef, the
+// common-time sign, its two-bar rest and its final bar line, and no note.
+TEST_F(CutRealPages, SmallStavesStartRightOfTheirBracket) {
+    ASSERT_EQ(pages_["41g"].size(), 1u);
+    const DumpGroup& group = pages_["41g"][0];
+    ASSERT_EQ(group.staves, 4);
+    for (int n = 0; n < 4; ++n) {
+        std::string kinds;
+        for (const DumpSymbol& s : group.symbols) {
+            if (s.stave == group.firstStave + n && s.kind != 16) {
+                kinds += std::to_string(s.kind) + (s.kind == 74 ? "x" + std::to_string(s.value) : "") + " ";
+            }
+        }
+        EXPECT_EQ(kinds, "2 42 74x2 55 ") << "stave " << n;
+        EXPECT_TRUE(ReadDump_LiveNotes(group, group.firstStave + n).empty()) << "stave " << n;
+    }
 }
 
 }  // namespace

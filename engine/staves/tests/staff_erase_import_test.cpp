@@ -118,4 +118,29 @@ TEST_F(StavesTest, ImportedRecordsAreClampedToThePageAndAligned) {
     EXPECT_EQ(Findstav_Group(1), 0);
 }
 
+// A bracket and brace strokes left of a stave put ink on every line's row: the import's refinement keeps
+// the record's left end there, while the right end still runs on along lines that go on past the record's.
+TEST_F(StavesTest, AnImportedStaveIsNotExtendedLeftThroughABracket) {
+    TestPicture p(1400, 300);
+    DrawStave(p, {100, 1300, 100});
+    DrawVertical(p, 90, 70, 210, 6);
+    for (const int x : {40, 55, 70}) {
+        DrawVertical(p, x, 60, 220, 3);
+    }
+    EngineInit();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    const StaveRecord record = ImportRecord(100, 1200, 101);
+    std::vector<int16_t> samples(6 * 1024, 0);
+    for (int k = 0; k < 5; ++k) {
+        for (int i = 0; i < 1024; ++i) {
+            samples[k * 1024 + i] = static_cast<int16_t>(20 * k);
+        }
+    }
+    EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr);
+    ASSERT_EQ(Findstav_Count(), 1);
+    EXPECT_GE(Findstav_Left(0), 100);
+    EXPECT_LE(Findstav_Left(0), 102);
+    EXPECT_GT(Findstav_Right(0), 1220);
+}
+
 }  // namespace
