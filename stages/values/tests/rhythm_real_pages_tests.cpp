@@ -261,6 +261,22 @@ TEST_F(RhythmRealPages, DottedTremolosUnderTheirOwnNumbersKeepTheirDots) {
     for (const auto& [bar, length] : twelfths) {
         EXPECT_EQ(length, 36) << "bar " << bar;  // 3/4
     }
+    // The outside checker takes the one-note tuplets, and every note scores against the file.
+    const std::string path = runner_->Dir() + "/23e.xml";
+    const std::string checker = ReadDump_SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
+    EXPECT_EQ(std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()), 0);
+    const std::string scorer = ReadDump_SourceDir() + "/tools/score_notes/score_notes.py";
+    const std::string truth =
+        ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/23e-Tuplets-Tremolo.xml";
+    FILE* pipe = popen(("python3 '" + scorer + "' '" + truth + "' '" + path + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string figures;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        figures += buffer;
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_NE(figures.find("overall: notes 20 read 20 matched 20 "), std::string::npos) << figures;
 }
 
 }  // namespace
