@@ -152,6 +152,13 @@ struct CleanUpPass {
                             ++x;
                             continue;
                         }
+                        // Every square tried holds (x, y), so the pixel left of it and the one above it
+                        // lie on the lines round it, which must be all of the other colour: where they
+                        // are not, no square is filled. (The every-byte pass tries them all, for tests.)
+                        if (!everyByte && (B(x - 1, y) != ink || B(x, y - 1) != ink)) {
+                            ++x;
+                            continue;
+                        }
                         int32_t next = x + 1;
                         bool done = false;
                         for (int32_t k = 2; k <= limit && !done; k += kStep) {

@@ -386,6 +386,31 @@ void MirrorBits(const uint8_t* in, uint8_t* out, int32_t width, std::vector<uint
     }
 }
 
+// The ink among the samples x = 0, 4, 8, ... of a one-bit row: the bits 0 and 4 of every byte.
+static_assert(kSampleStep == 4, "the word mask picks every fourth bit");
+uint32_t SampledInk(const uint8_t* row, int32_t width) {
+    constexpr uint64_t kEveryFourth = 0x1111111111111111ull;
+    uint32_t ink = 0;
+    int32_t x = 0;
+    // A word's last sample (x + 60) lies inside the row, and so do its eight bytes.
+    for (; x + 60 < width; x += 64) {
+        uint64_t word;
+        std::memcpy(&word, row + (x >> 3), sizeof word);
+        ink += uint32_t(std::popcount(word & kEveryFourth));
+    }
+    for (; x < width; x += kSampleStep) {
+        ink += (row[x >> 3] >> (x & 7)) & 1;
+    }
+    return ink;
+}
+
+// Whole counts of samples up to 2^24 are exact in a float as in a double.
+bool InkCountsAreExact(const PixelPlane& p) {
+    const int64_t samples = ((int64_t(p.width) + kSampleStep - 1) / kSampleStep) *
+                            ((int64_t(p.height) + kSampleStep - 1) / kSampleStep);
+    return samples <= (int64_t{1} << 24);
+}
+
 template <typename Share>
 Share SumOf(const Share* table, int from, int to) {
     Share sum = 0;
@@ -407,10 +432,22 @@ void Pixels_Histogram(const PixelPlane& p, Share* table, int levels) {
         return;
     }
     uint32_t samples = 0;
-    for (int32_t y = 0; y < p.height; y += kSampleStep) {
-        for (int32_t x = 0; x < p.width; x += kSampleStep) {
-            table[p.Level(x, y)] += 1;
-            ++samples;
+    if (p.bits == 1 && InkCountsAreExact(p)) {
+        // One-bit rows are counted a word at a time; the counts come out as the sample-by-sample
+        // additions would have left them, as long as every total stays a whole number the share holds.
+        for (int32_t y = 0; y < p.height; y += kSampleStep) {
+            const uint32_t rowSamples = uint32_t((p.width + kSampleStep - 1) / kSampleStep);
+            const uint32_t ink = SampledInk(p.Row(y), p.width);
+            table[1] += Share(ink);
+            table[0] += Share(rowSamples - ink);
+            samples += rowSamples;
+        }
+    } else {
+        for (int32_t y = 0; y < p.height; y += kSampleStep) {
+            for (int32_t x = 0; x < p.width; x += kSampleStep) {
+                table[p.Level(x, y)] += 1;
+                ++samples;
+            }
         }
     }
     // Shares of (width / 4) x (height / 4) samples; a picture narrower or lower than 4 pixels has fewer

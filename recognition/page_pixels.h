@@ -116,7 +116,7 @@ double Pixels_SkewBestAngle(const PixelPlane& plane, double centre, double halfR
 // Content bounds and the border of a one-bit plane.
 bool Pixels_FindBounds(const PixelPlane& plane, LongRect* rect);
 // The clean-up passes of Image_CleanUp on a one-bit plane of 100 dots per inch or more. They pass over
-// bytes that are all white or all black eight at a time; everyByte looks at each in turn, which must
-// change the same pixels.
+// bytes that are all white or all black eight at a time and pass over pixels no square can hold;
+// everyByte looks at each byte in turn and tries every square, which must change the same pixels.
 void Pixels_CleanUp(const PixelPlane& plane, bool everyByte);
 void Pixels_ClearBorder(const PixelPlane& plane);

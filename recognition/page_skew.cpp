@@ -481,20 +481,23 @@ std::vector<double> ScoresOfAngles(const PixelPlane& p, const std::vector<double
         return scores;  // an unreadable picture scores 0 at every angle
     }
     std::vector<AngleFrame> frames;
-    std::vector<AlongTable> alongs;
     for (size_t i : measured) {
         frames.push_back(FrameOfAngle(p, angles[i]));
-        const AngleFrame& f = frames.back();
-        alongs.emplace_back(f.c, f.s, f.t0, ReachOf(p, f.t0));
     }
     const int threads = ColumnSlices_Threads();
     if (int(measured.size()) >= threads) {
+        // Each angle's table is made by the thread that walks the angle.
         ColumnSlices_Run(int32_t(measured.size()), 1, [&](int, int32_t begin, int32_t end) {
             for (int32_t k = begin; k < end; ++k) {
-                scores[measured[size_t(k)]] = WalkAngle(p, alongs[size_t(k)], frames[size_t(k)]);
+                const AngleFrame& f = frames[size_t(k)];
+                scores[measured[size_t(k)]] = WalkAngle(p, AlongTable(f.c, f.s, f.t0, ReachOf(p, f.t0)), f);
             }
         });
         return scores;
+    }
+    std::vector<AlongTable> alongs;
+    for (const AngleFrame& f : frames) {
+        alongs.emplace_back(f.c, f.s, f.t0, ReachOf(p, f.t0));
     }
     const int directions = 2 * int(measured.size());
     const int parts = std::max(1, (threads + directions - 1) / directions);

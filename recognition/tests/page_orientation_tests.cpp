@@ -3,6 +3,7 @@
 #include <random>
 
 #include "recognition/page_orientation.h"
+#include "recognition/page_pixels.h"
 #include "recognition/tests/prep_test_support.h"
 
 namespace {
@@ -30,6 +31,40 @@ TEST_F(Orientation, HistogramSamplesOnePixelInSixteen) {
     EXPECT_DOUBLE_EQ(table[10], 0.5);
     EXPECT_DOUBLE_EQ(table[5], 0.5);
     EXPECT_DOUBLE_EQ(table[3], 0.0);
+}
+
+// One-bit rows are counted a word at a time: every width round the word's 64 pixels, random ink, in
+// doubles and floats, gives the shares that counting sample by sample gives.
+TEST_F(Orientation, OneBitHistogramCountsAsSampleBySample) {
+    std::mt19937 random(32);
+    for (int32_t width : {1, 5, 8, 60, 61, 63, 64, 65, 124, 125, 127, 128, 129, 200, 2481}) {
+        for (int32_t height : {1, 9}) {
+            PixelPlane p = LoadPicture(width, height, kSpriteMode1Bit);
+            for (int32_t y = 0; y < height; ++y) {
+                // Padding bits past the width hold ink too: they must not be counted.
+                for (int32_t b = 0; b < p.stride; ++b) {
+                    p.Row(y)[b] = uint8_t(random());
+                }
+            }
+            double counted[2] = {0, 0};
+            uint32_t samples = 0;
+            for (int32_t y = 0; y < height; y += 4) {
+                for (int32_t x = 0; x < width; x += 4) {
+                    counted[p.Bit(x, y)] += 1;
+                    ++samples;
+                }
+            }
+            const double divisor = width >= 4 && height >= 4 ? double((width / 4) * (height / 4)) : samples;
+            double shares[2];
+            float floatShares[2];
+            Pixels_Histogram(p, shares, 2);
+            Pixels_Histogram(p, floatShares, 2);
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_EQ(shares[k], counted[k] / divisor) << width << " x " << height << ", level " << k;
+                EXPECT_EQ(floatShares[k], float(counted[k] / divisor)) << width << " x " << height;
+            }
+        }
+    }
 }
 
 TEST_F(Orientation, NegativeTestFollowsTheHistogram) {

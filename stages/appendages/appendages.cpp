@@ -17,6 +17,7 @@
 #include "recognition/templates/template_matching.h"
 #include "stages/appendages/appendage_passes.h"
 #include "stages/recognition_display.h"
+#include "stages/symbol_arrays.h"
 
 namespace {
 
@@ -556,6 +557,35 @@ void FindDots(NoteSearch& s) {
     }
 }
 
+// The dot of a rest that the stave's templates found (the sixty-fourth and hundred-and-twenty-eighth rests,
+// which the engine does not read, and any rest it missed): such a rest has no dot search of its own, and a
+// dotted one would be written a third short. The dot stands right of the rest's top hook, within a space
+// of the rest's top; a rest already dotted (the engine's), and one whose dot window holds a note's head or
+// mark or another symbol, keep what they have.
+void FindRestDot(NoteSearch& s, SymbolRecord& r) {
+    const int32_t maxWidth = (3 * s.gr) / 4;
+    const int32_t maxHeight = s.staves[s.stave].valueB + maxWidth;
+    const int32_t top = Stave_YOfQuarterStep(s.staves, s.staveCount, s.stave, r.right, r.topCode);
+    const int32_t y0 = std::max(1, top - s.gr / 2);
+    const int32_t y1 = std::min(s.page.height - 2, top + s.gr);
+    for (int32_t x = r.right - s.U; x <= r.right + s.gr - s.U; x += s.V) {
+        int32_t left = 0, right = 0, dotTop = 0, dotBottom = 0;
+        if (!DotFinder(s.page, x, y0, x + s.gr - s.U, y1, maxWidth, maxHeight, &left, &right, &dotTop,
+                       &dotBottom)) {
+            continue;
+        }
+        if (left <= r.right) {
+            continue;  // the rest's own hook
+        }
+        if (AppendageTaken(left, right, dotTop, dotBottom, s.notes, s.count, s.symbols, s.symbolCount,
+                           r.staveInGroup, s.staves, s.staveCount, s.stave, 0)) {
+            return;
+        }
+        r.value = 1;
+        return;
+    }
+}
+
 bool StaveOf(const NoteRecord& n, const StaveRecord* staves, int32_t staveCount, int32_t first,
              int32_t* stave) {
     *stave = first + n.staveInGroup;
@@ -939,6 +969,22 @@ bool RecogniseAppenditures(const BitPage& page, const StaveRecord* staves, int32
             continue;
         }
         FindDots(s);
+    }
+    for (int32_t i = 0; i < Count(symbolCount); ++i) {
+        SymbolRecord& r = symbols[i];
+        s.stave = first + r.staveInGroup;
+        if (r.kind < kSymbolRestBase || r.kind > kSymbolRestBase + 5 || r.value != 0 || r.doubt > 5 ||
+            r.contextScore >= 100 || r.staveInGroup < 0 || s.stave >= staveCount ||
+            staves[s.stave].kind != kStaveOrdinary) {
+            continue;
+        }
+        SetStaffScale(staves, s.stave);
+        s.U = std::max(ScaleUnit(), 1);
+        s.V = std::max(HalfScaleUnit(), 1);
+        s.gr = Stave_GapRounded(staves, staveCount, s.stave);
+        if (s.gr > 1) {
+            FindRestDot(s, r);
+        }
     }
     RemoveRestsOnAppendages(symbols, symbolCount, notes, noteCount);
     RemoveNotesOnAppendages(notes, noteCount);

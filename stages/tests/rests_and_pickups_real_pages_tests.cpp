@@ -87,7 +87,9 @@ TEST_F(RestsAndPickupsRealPages, ShortRestsKeepTheDotsOfTheirTopHook) {
             dotsByKind[s.kind] = s.value;
         }
     }
-    for (int kind : {70, 69, 68, 67, 66}) {
+    // The sixty-fourth and hundred-and-twenty-eighth rests are the stave templates', not the engine's:
+    // their dots are found beside their top hook by the dot search of the templates' rests.
+    for (int kind : {70, 69, 68, 67, 66, 65, 64}) {
         ASSERT_EQ(dotsByKind.count(kind), 1u) << "no rest of kind " << kind;
         EXPECT_EQ(dotsByKind[kind], 1) << "rest of kind " << kind;
     }

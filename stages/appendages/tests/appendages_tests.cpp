@@ -184,6 +184,37 @@ TEST_F(AppendagesTest, DotsCountedInTheBand) {
     }
 }
 
+// A short rest that the stave's templates found gets the dot standing right of its top hook; the engine's
+// rests keep the dots the engine counted, and a rest with nothing beside it stays undotted.
+TEST_F(AppendagesTest, TemplateRestsTakeTheirDot) {
+    struct Case {
+        int16_t contextScore;
+        bool dot;
+        int value;
+    };
+    const Case cases[] = {{10, true, 1}, {10, false, 0}, {100, true, 0}};
+    for (const Case& c : cases) {
+        // A sixty-fourth rest from above the stave to its lower half: its stem, its top hook's blob.
+        Fill(206, 47, 209, 118);
+        Fill(198, 46, 205, 53);
+        SymbolRecord& r = symbols_[symbolCount_++];
+        r = SymbolRecord{};
+        r.kind = 65;
+        r.left = 198, r.right = 210;
+        r.topCode = 3, r.bottomCode = 13;
+        r.doubt = -5;
+        r.contextScore = c.contextScore;
+        if (c.dot) {
+            Dot(220, 50);
+        }
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(symbolCount_, 1);
+        EXPECT_EQ(symbols_[0].value, c.value) << "context " << c.contextScore << (c.dot ? ", dot" : "");
+        TearDown();
+        SetUp();
+    }
+}
+
 // Handwritten pages, tablature and special staves, and staves the description does not hold are left
 // alone.
 TEST_F(AppendagesTest, StavesAndPagesLeftAlone) {
