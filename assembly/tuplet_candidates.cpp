@@ -3,6 +3,8 @@
 // count that beams, texts or the metre ask for is reached.
 #include "assembly/tuplet_candidates.h"
 
+#include <initializer_list>
+
 #include "assembly/stave_group_lookups.h"
 
 namespace {
@@ -231,6 +233,67 @@ WalkEnd RunWalk(const CandidateTable& table, const int32_t counts[], int rows, i
     return WalkEnd::Done;
 }
 
+// A dotted note that carries its own tuplet number alone: a tremolo that plays its dotted length as count
+// notes of a plain value, as in the time of its undotted length (a dotted crotchet under a 3, a dotted minim
+// under a 6). Such a note is a whole tuplet by itself: its written length is count units of a power-of-two
+// length, so the tuplet item holds it exactly, and it sounds two thirds of its written length. The walk
+// below never takes a dotted note, and a run of one note is no tuplet to it; without this reading the dots
+// come off or the bar is written overfull and loses notes. Only one dot, a chord, and a count the note's
+// own text names, and no like dotted note without a number beside it.
+bool OneNoteTuplet(CandidateTable& table, const int32_t counts[], int rows, int row, int entry,
+                   TupletFound& found, bool strict) {
+    CandidateRecord& S = table.rows[row][entry];
+    if (!IsChord(S) || S.dots != 1 || (S.flags & (kCandHeld | kCandUntimed)) != 0 ||
+        (S.textFlags & kCandTextAttached) == 0 || S.ticks % 8 != 0) {
+        return false;
+    }
+    if (strict && FindTupletStart(table, counts, row, entry, 0)) {
+        return false;
+    }
+    // A number over the middle of a run of like dotted notes that carry none is the whole run's.
+    for (int L : {row - 1, row + 1}) {
+        if (L < 0 || L >= ClampRows(rows)) {
+            continue;
+        }
+        for (int e = 0; e < RowCount(counts, L); ++e) {
+            const CandidateRecord& n = table.rows[L][e];
+            if (Live(n) && n.voice == S.voice && n.valueCode == S.valueCode && n.dots == S.dots &&
+                (n.textFlags & kCandTextAttached) == 0) {
+                return false;
+            }
+        }
+    }
+    const int32_t written = S.ticks / 8;
+    for (uint8_t b : S.text) {
+        const int n = b & 15;
+        if (n != 3 && n != 6 && n != 12) {
+            continue;
+        }
+        const int32_t unit = written / n;
+        if (unit < 1 || unit * n != written || (unit & (unit - 1)) != 0) {
+            continue;
+        }
+        // Another voice's tuplet of the same count over this note makes the reading doubtful, as for a run.
+        int32_t cost = 1;
+        for (int e = 0; e < RowCount(counts, row); ++e) {
+            const CandidateRecord& o = table.rows[row][e];
+            if (e != entry && Live(o) && o.voice != S.voice && FindTupletStart(table, counts, row, e, n)) {
+                cost = -1;
+            }
+        }
+        if (strict) {
+            S.textFlags &= static_cast<uint8_t>(~kCandTextPending);
+        }
+        found.cost = cost;
+        found.count = n;
+        found.unitLength = unit;
+        found.span = TupletRatio(n, written);
+        found.lastRow = row;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t TupletRatio(int32_t count, int32_t length) {
@@ -279,6 +342,9 @@ bool TupletCandidate(CandidateTable& table, const int32_t counts[], int rows, in
     }
     const CandidateRecord& S = table.rows[row][entry];
     const bool hw = RecogScale.HandwritingPass;
+    if (S.dots != 0 && Live(S) && !hw) {
+        return OneNoteTuplet(table, counts, rows, row, entry, found, strict);
+    }
     if (S.dots != 0 || !Live(S) || (S.flags & kCandHeld) != 0 ||
         (Joined(S) && (S.flags & kCandBeamed) == 0)) {
         return false;

@@ -92,6 +92,26 @@ TEST(RhythmSearch, BeamedEighthsBecomeATriplet) {
     EXPECT_EQ(first.tupletSpan, 32);
 }
 
+// Three tremolo dotted crotchets of 3/4, each under its own 3: three one-note tuplets fill the bar, the dots
+// kept (without them the bar is overfull, and no two edits bring it down).
+TEST(RhythmSearch, DottedNotesUnderTheirOwnNumbersFillTheBar) {
+    Bar bar;
+    for (int i = 0; i < 3; ++i) {
+        CandidateRecord& r = bar.Add(5, kUp, 1);
+        r.textFlags = kCandTextAttached | kCandTextPending;
+        r.text[0] = 0x03;
+    }
+    Searched s = Search(bar, 3, 5);
+    EXPECT_EQ(s.search->bestTimes[0], 768);
+    EXPECT_EQ(s.search->bestCost, 3);
+    for (int r = 0; r < 3; ++r) {
+        const CandidateRecord& c = s.search->best->rows[r][0];
+        EXPECT_EQ(c.dots, 1) << r;
+        EXPECT_EQ(c.tupletCount, 3) << r;
+        EXPECT_EQ(c.tupletSpan, 32) << r;
+    }
+}
+
 TEST(RhythmSearch, ProtectedChordIsNeverDropped) {
     Bar bar;
     bar.Add(7, kUp | kCandProtected);

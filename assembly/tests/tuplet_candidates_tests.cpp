@@ -108,6 +108,68 @@ TEST(TupletCandidates, EventsThatNeverStartATuplet) {
     EXPECT_FALSE(TupletCandidate(*rests.table, rests.counts, rests.rows, 0, 0, kFourFour, f, false));
 }
 
+// A dotted note carrying its own tuplet number (a tremolo) is a whole tuplet by itself when its written
+// length is that many notes of a plain value; other dotted events, such a note without its number, and one
+// amid like dotted notes without numbers start nothing.
+TEST(TupletCandidates, ADottedNoteUnderItsOwnNumberIsATupletByItself) {
+    struct Case {
+        const char* what;
+        int valueCode, dots;
+        uint16_t flags;
+        uint8_t text;  // 0: no text
+        bool found;
+        int32_t count, unit, span;
+    };
+    const Case cases[] = {
+        {"dotted crotchet under 3", 5, 1, kCandChord, 0x03, true, 3, 16, 32},
+        {"dotted minim under 6", 6, 1, kCandChord, 0x06, true, 6, 16, 64},
+        {"dotted crotchet under 6", 5, 1, kCandChord, 0x06, true, 6, 8, 32},
+        {"dotted crotchet without a number", 5, 1, kCandChord, 0, false, 0, 0, 0},
+        {"dotted crotchet under 5", 5, 1, kCandChord, 0x05, false, 0, 0, 0},
+        {"double-dotted crotchet under 7", 5, 2, kCandChord, 0x07, false, 0, 0, 0},
+        {"dotted rest under 3", 5, 1, 0, 0x03, false, 0, 0, 0},
+        {"dotted grace chord under 3", 5, 1, kCandChord | kCandHeld, 0x03, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Bar bar;
+        CandidateRecord& note = bar.Add(0, c.valueCode, c.flags, c.dots);
+        if (c.text != 0) {
+            note.textFlags = kCandTextAttached | kCandTextPending;
+            note.text[0] = c.text;
+        }
+        bar.Add(1, 5, kCandChord);
+        TupletFound f;
+        ASSERT_EQ(TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, BarMetre{3, 5}, f, true), c.found)
+            << c.what;
+        if (!c.found) {
+            continue;
+        }
+        EXPECT_EQ(f.count, c.count) << c.what;
+        EXPECT_EQ(f.unitLength, c.unit) << c.what;
+        EXPECT_EQ(f.span, c.span) << c.what;
+        EXPECT_EQ(f.lastRow, 0) << c.what;
+        EXPECT_EQ(f.cost, 1) << c.what;
+        EXPECT_EQ(note.textFlags, kCandTextAttached) << c.what;
+        // Stored, the note sounds its undotted length, and the tuplet still holds when examined again.
+        ApplyTuplet(note, f.count, f.unitLength, f.span, f.lastRow, true);
+        int32_t times[kVoiceCount];
+        VoiceTimeRange(*bar.table, bar.counts, 1, times, nullptr);
+        EXPECT_EQ(times[0], NoteTicks(c.valueCode, 0)) << c.what;
+        RecheckTuplets(*bar.table, bar.counts, bar.rows, BarMetre{3, 5}, 1);
+        EXPECT_EQ(note.tupletCount, c.count) << c.what;
+    }
+    // A 3 over the middle of three dotted crotchets is the number of all three, not of the middle one.
+    Bar run;
+    run.Add(0, 5, kCandChord, 1);
+    CandidateRecord& middle = run.Add(1, 5, kCandChord, 1);
+    middle.textFlags = kCandTextAttached | kCandTextPending;
+    middle.text[0] = 0x03;
+    run.Add(2, 5, kCandChord, 1);
+    TupletFound f;
+    EXPECT_FALSE(TupletCandidate(*run.table, run.counts, run.rows, 1, 0, kFourFour, f, true));
+    EXPECT_EQ(middle.textFlags, kCandTextAttached | kCandTextPending);
+}
+
 TEST(TupletCandidates, StrictRefusesEventsInsideAnEarlierTuplet) {
     Bar bar;
     bar.Add(0, 4, kStart);
