@@ -3,6 +3,8 @@
 // capacity would move the block, which the routines promise never to do, so it fails instead.
 #include "foundation/memory_blocks.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -72,6 +74,12 @@ bool Resize(void** anchor, long n) {
 }
 
 }  // namespace
+
+void Mem_KeepFreedBlocks() {
+    // Setting the thresholds also stops malloc from moving them itself.
+    mallopt(M_MMAP_THRESHOLD, int(kMemHeapBlockMost));
+    mallopt(M_TRIM_THRESHOLD, int(kMemHeapKeptMost));
+}
 
 bool Mem_Alloc(void** anchor, long n) {
     if (anchor == nullptr) {

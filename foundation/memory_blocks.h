@@ -5,6 +5,13 @@
 
 #include <cstdint>
 
+// Called once at start-up: blocks up to kMemHeapBlockMost bytes come from the heap and stay there when
+// freed (up to kMemHeapKeptMost bytes of them), so that a page's run takes again pages the process has
+// already touched instead of having the system map, fault in and zero fresh ones for every picture buffer.
+inline constexpr long kMemHeapBlockMost = 16L << 20;
+inline constexpr long kMemHeapKeptMost = 64L << 20;
+void Mem_KeepFreedBlocks();
+
 bool Mem_Alloc(void** anchor, long n);
 long Mem_Size(void* const* anchor);
 bool Mem_MidExtend(void** anchor, long at, long by);

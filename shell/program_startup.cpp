@@ -10,6 +10,7 @@
 #include "documents/page_store_services.h"
 #include "engine/engine_driver.h"
 #include "engine/staves/staff_finder.h"
+#include "foundation/memory_blocks.h"
 #include "foundation/paths.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/staves/stave_finding.h"
@@ -18,6 +19,7 @@
 #include "score/stave_services.h"
 
 void Startup_Foundation() {
+    Mem_KeepFreedBlocks();
     auto toolbox = std::make_unique<HeadlessToolbox>();
     toolbox->EchoToStandardError(true);
     Toolbox_Install(std::move(toolbox));

@@ -224,6 +224,14 @@ void Link() {
     }
 }
 
+// Whether the stave next to this one (step -1 above, +1 below) belongs to the same group and has fewer
+// than two lines.
+bool BarlessNeighbour(int stave, int step) {
+    const int other = stave + step;
+    return other >= 0 && other < Findstav_Count() && Findstav_Group(other) == Findstav_Group(stave) &&
+           Findstav_NumLines(other) < 2;
+}
+
 // Marks the unlinked lines that are not bar lines; whether any was marked.
 bool CheckUnlinked() {
     EngineArray<BarLineRecord>& t = g_barl.table;
@@ -246,7 +254,12 @@ bool CheckUnlinked() {
         const int32_t yb = Findstav_BottomLineY(stave, xm - dx) + m;
         const int32_t below = Findbarl_CountStrokeRows(yb, b, r.left - dx, r.right - dx, f, 0);
         const bool strokeAbove = above >= b / 2, strokeBelow = below >= b / 2;
-        if (!firstOfGroup && (strokeAbove || strokeBelow)) {
+        // The scan skips staves of fewer than two lines, so a bar line that runs on into such a neighbour
+        // of its group (a one-line stave over a five-line one) can never be linked: its stroke there is
+        // the system's bar line, and deleting it would lose every bar of the stave.
+        const bool strayAbove = strokeAbove && !BarlessNeighbour(stave, -1);
+        const bool strayBelow = strokeBelow && !BarlessNeighbour(stave, +1);
+        if (!firstOfGroup && (strayAbove || strayBelow)) {
             r.deleted = 1;
         }
         // A stave alone in its group has no neighbour for a bar line to run on into, so a stroke that

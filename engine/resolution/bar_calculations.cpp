@@ -82,7 +82,8 @@ int32_t LevelColumn(int stave, int32_t column) {
     return Scale_ToLevel(std::max(column, 0), std::max(row, 0)).x;
 }
 
-// The system bar line of the reference group j, or false when no more than half of the staves show it.
+// The system bar line of the reference group j, or false when no more than half of the staves that carry
+// bar lines show it.
 bool MakeSystemBar(int g, int n, int ref, const std::vector<std::vector<BarLineGroup>>& groups,
                    const BarLineGroup& refGroup, SystemBar* out) {
     const int refStave = Findstav_GroupMember(g, ref);
@@ -103,7 +104,13 @@ bool MakeSystemBar(int g, int n, int ref, const std::vector<std::vector<BarLineG
             }
         }
     }
-    if (matched <= n / 2) {
+    // The bar-line finder skips staves of fewer than two lines, so they can show no bar line: the half is
+    // taken of the staves that can (else a one-line stave over a five-line one drops every bar line).
+    int carriers = 0;
+    for (int k = 0; k < n; ++k) {
+        carriers += Findstav_NumLines(Findstav_GroupMember(g, k)) >= 2 ? 1 : 0;
+    }
+    if (matched <= carriers / 2) {
         return false;
     }
     const int32_t centre = MeanRounded(centreSum, matched);

@@ -233,6 +233,77 @@ void RestoreHiddenLines(StaveRecord* staves, int32_t count, PageBuffer* buffer, 
     }
 }
 
+// A stave of five lines whose top or bottom line lies under one beam along most of its length (a long
+// group of short notes whose stems point away from the stave) is found as a stave of four lines, which is
+// then read as tablature and loses every note. Such a record is made a five-line one again when the row one
+// gap beyond that edge is inked in nine columns of ten while the row half a gap beyond it is clear in most
+// (a beam lies on the line; it does not fill the space up to it), the other edge has no such row, and a
+// five-line stave of the page has the same gap: a stave really of four lines has nothing of the kind.
+constexpr int kEdgeGapAgreementPercent = 10;
+
+void RestoreBeamedEdgeLines(StaveRecord* staves, int32_t count, PageBuffer* buffer, const uint8_t* rows,
+                            int64_t rowBytes, int32_t width, int32_t height) {
+    for (int32_t i = 0; i < count; ++i) {
+        StaveRecord& r = staves[i];
+        if (r.lines != 4 || r.linkA != -1 || buffer->sampled[i] == 0 || r.bottomY <= r.topY) {
+            continue;
+        }
+        const double gap = (r.bottomY - r.topY) / 3.0;
+        bool sameGap = false;
+        for (int32_t j = 0; j < count; ++j) {
+            const StaveRecord& o = staves[j];
+            sameGap = sameGap ||
+                      (o.lines == 5 && o.kind == 0 && o.bottomY > o.topY &&
+                       std::fabs((o.bottomY - o.topY) / 4.0 - gap) * 100 <= kEdgeGapAgreementPercent * gap);
+        }
+        if (!sameGap) {
+            continue;
+        }
+        int16_t(*shapes)[kLineShapeColumns] = buffer->lineShapes[i];
+        const int32_t reach = std::max<int32_t>(1, r.valueB / 2);
+        bool side[2] = {false, false};  // below the bottom line, above the top line
+        for (int s = 0; s < 2; ++s) {
+            int32_t inked = 0, crowded = 0;
+            for (int k = 0; k < kLineShapeColumns; ++k) {
+                const int32_t x = SampleColumn(r.leftX, r.rightX, k);
+                const int32_t g = (shapes[3][k] - shapes[0][k]) / 3;
+                const int32_t edge = r.topY + (s == 0 ? shapes[3][k] : shapes[0][k]);
+                const int32_t away = s == 0 ? 1 : -1;
+                inked += InkNear(rows, rowBytes, width, height, x, edge + away * g, reach) ? 1 : 0;
+                crowded += InkNear(rows, rowBytes, width, height, x, edge + away * g / 2, 0) ? 1 : 0;
+            }
+            side[s] = inked * 100 >= kHiddenLineInkedPercent * kLineShapeColumns &&
+                      crowded * 100 <= kHiddenLineClearPercent * kLineShapeColumns;
+        }
+        if (side[0] == side[1]) {
+            continue;
+        }
+        if (side[0]) {
+            for (int k = 0; k < kLineShapeColumns; ++k) {
+                shapes[4][k] = static_cast<int16_t>(shapes[3][k] + (shapes[3][k] - shapes[0][k]) / 3);
+            }
+            r.bottomY = static_cast<int16_t>(r.topY + shapes[4][0]);
+        } else {
+            // The offsets are counted from the top line, which is now one gap higher.
+            const int16_t up = static_cast<int16_t>((shapes[3][0] - shapes[0][0]) / 3);
+            for (int k = 0; k < kLineShapeColumns; ++k) {
+                const int16_t g = static_cast<int16_t>((shapes[3][k] - shapes[0][k]) / 3);
+                for (int j = 4; j > 0; --j) {
+                    shapes[j][k] = static_cast<int16_t>(shapes[j - 1][k] + up);
+                }
+                shapes[0][k] = static_cast<int16_t>(shapes[1][k] - g);
+            }
+            for (int16_t* y : {&r.topY, &r.middleY, &r.rightY}) {
+                if (*y != 0) {
+                    *y = static_cast<int16_t>(*y - up);
+                }
+            }
+        }
+        r.lines = 5;
+        r.kind = static_cast<uint16_t>(StaveKind(5));
+    }
+}
+
 // Joins records into systems where ink fills the rows between two staves near their left ends.
 void FindSystems(StaveRecord* staves, int32_t count, PageBuffer* buffer, const uint8_t* pixels,
                  int64_t rowBytes, int32_t width) {
@@ -403,6 +474,7 @@ bool FindStaves(const uint8_t* pixels, int32_t rowWordsMinus1, int32_t /*rowsMin
         if (result == kPrepassFound) {
             *count = Convert(staves, buffer);
             RestoreHiddenLines(staves, *count, buffer, rows, engineRowBytes, width, height);
+            RestoreBeamedEdgeLines(staves, *count, buffer, rows, engineRowBytes, width, height);
             *count = Staves_RestoreLostLines(staves, *count, kStaveCapacity, buffer, rows, engineRowBytes,
                                              width, height);
         }

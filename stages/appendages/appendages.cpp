@@ -431,6 +431,23 @@ Accidental FindAccidental(NoteSearch& s) {
     return acc;
 }
 
+// The first column after x0 up to x1 with no ink from row y0 to y1; x1 + 1 when there is none.
+int32_t FirstClearColumn(const BitPage& page, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    const int64_t rowBytes = 4 * int64_t(page.rowWords + 1);
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, page.height - 1);
+    for (int32_t x = std::max(x0 + 1, 0); x <= x1 && x < page.width; ++x) {
+        bool clear = true;
+        for (int32_t y = y0; y <= y1 && clear; ++y) {
+            clear = ((page.bits[y * rowBytes + x / 8] >> (x % 8)) & 1) == 0;
+        }
+        if (clear) {
+            return x;
+        }
+    }
+    return x1 + 1;
+}
+
 // Phase B for one band of one try: counts the dots found along it.
 void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t slot, int32_t* counted) {
     NoteRecord& n = s.notes[s.i];
@@ -496,7 +513,10 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
         }
         ++*counted;
         end = x + 3 * s.gr - s.U + 1;
-        x = xr + 1;
+        // The next dot is looked for from the first clear column after this dot's ink, not after the whole
+        // window: engravers set a second dot half a space on, which the window has already cut into (and the
+        // next window would start inside it), and the double-dotted value would be read with one dot.
+        x = std::min(FirstClearColumn(s.page, left, right, top, bottom), xr + 1);
         bandAt(x, false, &y0, &y1);
         DotWindowLimit(&end, s.i, s.notes, s.count, s.h);
         if (++counter > 3) {

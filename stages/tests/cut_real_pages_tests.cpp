@@ -27,6 +27,8 @@ protected:
                  {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/" + page + "-cut.tif"},
                  ""});
         }
+        runs.push_back(
+            {"03a", {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/03a-musescore.tif"}, ""});
         // A one-bar piece that LilyPond ends without a bar line: a chord and a crotchet rest under 4/4.
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             const std::string xml = runner.Dir() + "/21a.xml";
@@ -104,6 +106,21 @@ TEST_F(CutRealPages, StavesThatLostLinesAreReadWhole) {
         ASSERT_EQ(notes.size(), 1u) << "stave " << n;
         EXPECT_EQ(notes[0].position, positions[n]) << "stave " << n;
         EXPECT_EQ(notes[0].value, 5) << "stave " << n;
+    }
+}
+
+// Double-dotted notes from the semibreve down to the hemidemisemiquaver, their two dots set half a space
+// apart: each is read with both dots (the window after the first dot must not start inside the second).
+TEST_F(CutRealPages, CloseDoubleDotsAreBothCounted) {
+    ASSERT_EQ(pages_["03a"].size(), 1u);
+    const DumpGroup& group = pages_["03a"][0];
+    std::vector<DumpNote> notes = ReadDump_LiveNotes(group, group.firstStave);
+    std::sort(notes.begin(), notes.end(),
+              [](const DumpNote& a, const DumpNote& b) { return a.left < b.left; });
+    ASSERT_GE(notes.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(notes[i].dots, 2) << "note " << i << " at " << notes[i].left;
+        EXPECT_TRUE(notes[i].Has(33)) << "note " << i << " at " << notes[i].left;
     }
 }
 

@@ -114,6 +114,56 @@ void ReadValue(NoteRecord& n, const StemEvidence& e) {
     }
 }
 
+// Beams meet a stem beyond the last head of its chord. A run beside the stem within the chord's own heads
+// is a slur or tie ending at one of them (a grace note's slur to the chord's upper head), and taken for a
+// beam it shortened the heads below it on the stem: such runs are dropped from the head's evidence.
+void DropRunsInsideChord(const NoteRecord* notes, int32_t count, int32_t i, int32_t gap, StemEvidence& e) {
+    const NoteRecord& n = notes[i];
+    const bool up = n.stemDown == 0;
+    bool onStem = false;
+    int32_t inner = 0;  // the row of the chord's head nearest the stem's end: its top, or its bottom
+    for (int32_t j = 0; j < count; ++j) {
+        const NoteRecord& o = notes[j];
+        if (j == i || !Live(o) || !ChordKind(o) || o.staveInGroup != n.staveInGroup || !OverlapX(n, o) ||
+            (up ? o.position <= n.position : o.position >= n.position)) {
+            continue;
+        }
+        const int32_t row = up ? o.top : o.top + gap;
+        inner = !onStem ? row : (up ? std::min(inner, row) : std::max(inner, row));
+        onStem = true;
+    }
+    if (!onStem) {
+        return;
+    }
+    for (int32_t side = 0; side < 2; ++side) {
+        const uint8_t beamBit = side == 0 ? kCornerBeams0 : kCornerBeams1;
+        const uint8_t crossBit = side == 0 ? kCornerCross0 : kCornerCross1;
+        StemCornerSide& s = e.side[side];
+        if ((e.flags & beamBit) == 0) {
+            continue;
+        }
+        const int32_t entries = std::min<int32_t>(s.count, kMaxLongBeams);
+        int32_t kept = 0;
+        for (int32_t m = 0; m < entries; ++m) {
+            const int32_t middle = (s.firstRow[m] + s.lastRow[m]) / 2;
+            if (up ? middle > inner : middle < inner) {
+                continue;
+            }
+            s.firstRow[kept] = s.firstRow[m];
+            s.lastRow[kept] = s.lastRow[m];
+            s.beamLength[kept] = s.beamLength[m];
+            ++kept;
+        }
+        if (kept == entries) {
+            continue;
+        }
+        s.count = static_cast<uint8_t>(kept);
+        if (kept == 0) {
+            e.flags = static_cast<uint8_t>(e.flags & ~(beamBit | crossBit));
+        }
+    }
+}
+
 bool StemmedPair(const NoteRecord& a, const NoteRecord& b) {
     return (a.value <= 5 && b.value < 6) || (a.value == 15 && b.value == 15);
 }
@@ -199,6 +249,8 @@ void SettleStemAndValue(const StaveRecord* staves, int32_t staveCount, int32_t g
             }
         }
         const int32_t corner = ChosenCorner(notes[i]);
+        DropRunsInsideChord(notes, *noteCount, i, Stave_GapRounded(staves, staveCount, stave),
+                            evidence.corner[corner][i]);
         ReadValue(notes[i], evidence.corner[corner][i]);
     }
 }

@@ -263,9 +263,9 @@ int32_t TimeWithHiddenRests(const CandidateTable& table, const int32_t counts[],
 }
 
 // The bar length of one stream's bar (-1 when its voices disagree); counts its values when asked, and
-// gives the bar's time with its hidden rests when asked.
+// gives the bar's time with its hidden rests, and the end of its longest voice, when asked.
 int32_t SolveBar(const PageLayout& p, int s, int32_t system, int32_t bar, const Signature& sig,
-                 int32_t* histogram, int32_t* withHiddenRests = nullptr) {
+                 int32_t* histogram, int32_t* withHiddenRests = nullptr, int32_t* longestVoice = nullptr) {
     const BarPlace* b = p.Bar(s, system, bar);
     if (b == nullptr || WritingServices.fillCandidateTable == nullptr) {
         return -1;
@@ -287,6 +287,9 @@ int32_t SolveBar(const PageLayout& p, int s, int32_t system, int32_t bar, const 
     }
     if (histogram != nullptr) {
         CountValues(*table, counts, rows, histogram);
+    }
+    if (longestVoice != nullptr) {
+        *longestVoice = *std::max_element(times, times + kVoiceCount);
     }
     return MergeVoiceCandidates(times, -1);
 }
@@ -373,8 +376,25 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                     VisibleSignature(bytes + pos, &sig);
                     pos += length;
                 }
-                int32_t filled = -1;
-                lengths.push_back(SolveBar(p, s, n, b, sig, t.histogram, &filled));
+                int32_t filled = -1, longestVoice = 0;
+                lengths.push_back(SolveBar(p, s, n, b, sig, t.histogram, &filled, &longestVoice));
+                // A bar that ends the piece short of its signature is written at its own length: else the
+                // export fills it with rests the page does not show. Its voices need not end together
+                // there (one falls silent, or the stems of one voice turn and split it in two), so its
+                // length is that of its longest voice, when that is still short of the signature.
+                if (place->style == kFinalBarStyle && lengths.back() < 0 && longestVoice > 0 &&
+                    (!sig.Known() || longestVoice < sig.Ticks())) {
+                    lengths.back() = longestVoice;
+                }
+                // The correction edits a bar (a dot more, a value step) toward its signature. A first bar
+                // left short by the edits is a pickup all the same, and a pickup asks for no edit: the
+                // notes as read give its length when that is a length of its own.
+                if (n == 0 && b == 0 && sig.Known() && lengths.back() > 0 && lengths.back() < sig.Ticks()) {
+                    const int32_t asRead = SolveBar(p, s, n, b, Signature{}, nullptr);
+                    if (asRead > 0 && asRead != lengths.back() && IsStandard(asRead)) {
+                        lengths.back() = asRead;
+                    }
+                }
                 if (sig.Known()) {
                     fullBar = sig.Ticks();
                     longest = std::max(longest, std::max(filled, lengths.back()));
@@ -548,11 +568,15 @@ bool SignatureHolding(int32_t ticks, Signature* sig) {
     return false;
 }
 
-bool FillUnmetredBar(uint8_t* item, const BarTable& t, bool ownSignature, const SignatureWalk& walk,
-                     Signature* latest) {
+// A first bar shorter than the bar after it is a pickup: it keeps its own length too, as it does under a
+// printed signature, rather than being filled out to the 4/4 of a score without one.
+bool FillUnmetredBar(uint8_t* item, const BarTable& t, const BarTable* next, bool firstBar, bool ownSignature,
+                     const SignatureWalk& walk, Signature* latest) {
     Signature sig;
     const int32_t inForce = walk.currentLength > 0 ? walk.currentLength : kUnmetredBarTicks;
-    const bool longer = t.consensus > inForce || (walk.freeBar && t.consensus < inForce);
+    const bool pickup = firstBar && t.agreement >= 0 && t.consensus > 0 && t.consensus < inForce &&
+                        next != nullptr && next->consensus > t.consensus;
+    const bool longer = t.consensus > inForce || (walk.freeBar && t.consensus < inForce) || pickup;
     if (!walk.unmetred || ownSignature || t.style < 0 || !longer || !SignatureHolding(t.consensus, &sig) ||
         sig.Ticks() == inForce) {
         return false;
@@ -738,7 +762,7 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                             }
                             latest = written;
                             hasLatest = true;
-                        } else if (FillUnmetredBar(item, t, own, walk, &written)) {
+                        } else if (FillUnmetredBar(item, t, next, firstBar, own, walk, &written)) {
                             latest = written;
                             hasLatest = free = true;
                         }

@@ -10,6 +10,10 @@
 #   46a-lilypond, 46a-musescore, 46b-lilypond (stages/barlines/tests/data/): dotted, dashed, tick and short
 #            bar lines (46a: two systems as LilyPond sets them, one as MuseScore does), and 46b's dotted
 #            line in the middle of a 4/4 bar, which does not end it.
+#   03a-musescore: one system of double-dotted notes whose second dots MuseScore sets half a space after the
+#            first (MuseScore).
+#   14a-musescore (stages/barlines/tests/data/): a one-line stave over a five-line one, the bar lines
+#            drawn through both, so that only the lower stave's part of them can be found (MuseScore).
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
@@ -22,6 +26,8 @@ cut() {
 cut lilypond/71f-AllChordTypes 540 580 71f-cut
 cut musescore/41c-StaffGroups 1140 740 41c-cut
 cut musescore/12a-Clefs 300 420 12a-cut
+cut musescore/03a-Rhythm-Durations 1500 440 03a-musescore
 cut lilypond/46a-Barlines 20 540 46a-lilypond stages/barlines/tests/data
 cut musescore/46a-Barlines 360 300 46a-musescore stages/barlines/tests/data
 cut lilypond/46b-MidmeasureBarline 20 280 46b-lilypond stages/barlines/tests/data
+cut musescore/14a-StaffDetails-LineChanges 100 900 14a-musescore stages/barlines/tests/data

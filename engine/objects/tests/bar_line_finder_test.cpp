@@ -121,6 +121,22 @@ TEST_F(BarLineTest, AnUnlinkedLineThatRunsOnAboveGoesOnlyBelowTheFirstStave) {
     EXPECT_NEAR(Findbarl_Record(0).left, 400, 1);
 }
 
+// A one-line stave carries no bar lines of its own, so a system's bar line drawn on through it is found
+// on the five-line stave only, unlinked; running on past the group's end still marks a stroke.
+TEST_F(BarLineTest, ALineRunningOnIntoAOneLineStaveOfItsGroupStays) {
+    SystemPage s;
+    DrawVertical(s.p, 400, 280 - 40, 363, 3);
+    DrawVertical(s.p, 600, 280, 363 + 40, 3);
+    LoadStavePage(s.p);
+    OneGroup();
+    Findstav_Table().staves[0].lineCount = 1;
+    Findbarl_Find();
+    ASSERT_EQ(Findbarl_Count(), 1);
+    EXPECT_EQ(Findbarl_Record(0).stave, 1);
+    EXPECT_NEAR(Findbarl_Record(0).left, 400, 1);
+    EXPECT_FALSE(Findbarl_IsLinked(0));
+}
+
 TEST_F(BarLineTest, OnAStaveAloneOnlyAStrokeRunningOnPastBothEndsGoes) {
     // Lines running on 2 spaces above, below, both (a bracket beside a chord) and neither.
     TestPicture p(1000, 400);

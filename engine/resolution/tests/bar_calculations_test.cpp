@@ -191,6 +191,26 @@ TEST_F(BarCalculationsTest, ABarLineOnNoMoreThanHalfTheStavesIsNoSystemBarLine) 
     }
 }
 
+// A one-line stave shows no bar line (the finder skips it): the half is taken of the staves that can, and
+// the one-line stave is cut at the system's bar lines too. Two five-line staves keep the rule.
+TEST_F(BarCalculationsTest, AOneLineStaveIsNotCountedAgainstTheBarLinesOfItsSystem) {
+    for (const int lines : {1, 5}) {
+        LoadStaves({0, 0});
+        Findstav_Table().staves[0].lineCount = lines;
+        BarLine(1, 500);
+        DescribePage();
+        for (int k = 0; k < 2; ++k) {
+            const int32_t bars = Mscript_NumBars(0, 0, k);
+            ASSERT_EQ(bars, lines == 1 ? 2 : 1) << lines << "-line upper stave, stave " << k;
+            EXPECT_EQ(ClosingLine(0, k, 0).invented, lines == 1 ? 0 : 1) << lines << ", stave " << k;
+            if (lines == 1) {
+                EXPECT_EQ(ClosingLine(0, k, 0).origcentre.column, 501) << "stave " << k;
+            }
+        }
+        EngineFreeAll(true);
+    }
+}
+
 TEST_F(BarCalculationsTest, ALastBarLineNearTheStavesEndClosesTheLastBar) {
     struct Case {
         int column;

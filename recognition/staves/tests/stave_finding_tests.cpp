@@ -210,6 +210,64 @@ TEST_F(StaveFindingTest, ThreeLinesWithNothingBetweenThemStayThree) {
     EXPECT_EQ(staves_[0].kind, 2);
 }
 
+// A stave whose top or bottom line lies under a beam along most of its length: the search finds four
+// lines, which would be read as tablature. With the beam on the edge line and a five-line stave of the same
+// gap on the page, the record gets its fifth line back; four lines with nothing beyond stay four, and so do
+// four lines beside staves of another gap.
+TEST_F(StaveFindingTest, AnEdgeLineUnderALongBeamComesBack) {
+    enum class Beam { None, OnBottom, OnTop };
+    struct Case {
+        const char* name;
+        Beam beam;
+        int otherGap;
+        int lines;
+        int top;
+        int bottom;
+    };
+    const Case cases[] = {
+        {"beam on the bottom line", Beam::OnBottom, 20, 5, 301, 381},
+        {"beam on the top line", Beam::OnTop, 20, 5, 301, 381},
+        {"four lines and nothing beyond", Beam::None, 20, 4, 301, 361},
+        {"other staves of another gap", Beam::OnBottom, 28, 4, 301, 361},
+    };
+    for (const Case& c : cases) {
+        Page p(1400, 520);
+        p.Stave(100, 1300, 100, 5, c.otherGap);
+        // The lower stave's five lines would lie at 300 to 380; one of them is drawn as part of a beam.
+        const int hidden = c.beam == Beam::OnTop ? 300 : 380;
+        for (int k = 0; k < 5; ++k) {
+            const int y = 300 + 20 * k;
+            if (y != hidden || c.beam == Beam::None) {
+                if (y != hidden) {
+                    p.Line(y, 100, 1300);
+                }
+                continue;
+            }
+            // The line shows only at the ends; between them a beam lies on it, stems reaching into the stave.
+            p.Line(y, 100, 160);
+            p.Line(y, 1240, 1300);
+            const int beamTop = c.beam == Beam::OnTop ? y - 10 : y;
+            p.Line(beamTop, 160, 1240, 13);
+            for (int x = 170; x < 1240; x += 60) {
+                p.Bar(x, c.beam == Beam::OnTop ? y : 330, c.beam == Beam::OnTop ? 350 : y, 3);
+            }
+        }
+        int32_t count = 0;
+        ASSERT_TRUE(Find(p, &count)) << c.name;
+        ASSERT_EQ(count, 2) << c.name;
+        const StaveRecord& r = staves_[1];
+        EXPECT_EQ(r.lines, c.lines) << c.name;
+        EXPECT_EQ(r.kind, c.lines == 5 ? 0 : 1) << c.name;
+        EXPECT_NEAR(r.topY, c.top, 1) << c.name;
+        EXPECT_NEAR(r.bottomY, c.bottom, 1) << c.name;
+        for (int j = 0; j < r.lines; ++j) {
+            for (int k : {0, 511, 1023}) {
+                EXPECT_NEAR(MainPageBuffer.lineShapes[1][j][k], 20 * j, 1) << c.name << " line " << j;
+            }
+        }
+    }
+}
+
 TEST_F(StaveFindingTest, AOneLinePageGetsAGapOverride) {
     Page p(1400, 300);
     p.Line(150, 100, 1300);
@@ -421,6 +479,30 @@ TEST_F(StaveFindingTest, StavesThatLostALineAreFoundBesideTheWholeOnes) {
         EXPECT_NEAR(r.topY, 318 + 124 * i, 2) << "stave " << i;  // tops measured on the picture
         EXPECT_NEAR(r.bottomY - r.topY, 48, 1) << "stave " << i;
         EXPECT_EQ(r.system, 0) << "stave " << i;
+    }
+}
+
+// The MuseScore rendering of 23b of the public MusicXML test suite (tools/score_notes/pages): the last
+// system's one beam lies on the bottom line from the first note to the last, so the search finds four
+// lines there. It is a five-line stave of the page's gap like the three above it.
+TEST_F(StaveFindingTest, AStaveWhoseBottomLineLiesUnderItsBeamKeepsFiveLines) {
+    MusicPages_Setup(false);
+    PageTable.count = 0;
+    PageTable.shown = -1;
+    ReadPagesIndex();
+    PageStoreServices.findStaves = FindStavesForPageStore;
+    const std::u16string path = prep_test::U16(std::string(TESSARELLE_SOURCE_DIR) +
+                                               "/tools/score_notes/pages/musescore/23b-Tuplets-Styles.tif");
+    ASSERT_TRUE(OpenQueue_Append(path.c_str(), u""));
+    OpenQueuedDocuments();
+    PageStoreServices.findStaves = nullptr;
+    ASSERT_EQ(MainPageBuffer.staveCount, 4);
+    for (int i = 0; i < 4; ++i) {
+        const auto& r = MainPageBuffer.staves[i];
+        EXPECT_EQ(r.lines, 5) << "stave " << i;
+        EXPECT_EQ(r.kind, 0) << "stave " << i;
+        EXPECT_NEAR(r.topY, 471 + 396 * i, 2) << "stave " << i;  // tops measured on the picture
+        EXPECT_NEAR(r.bottomY - r.topY, 84, 2) << "stave " << i;
     }
 }
 

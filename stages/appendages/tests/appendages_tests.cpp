@@ -149,7 +149,7 @@ protected:
 };
 
 // A note on the middle line looks for its dots in the space above: one dot gives one, and further dots
-// give the count the note had before the stage.
+// give the count the note had before the stage, however close the second dot stands.
 TEST_F(AppendagesTest, DotsCountedInTheBand) {
     struct Case {
         int dotsBefore;
@@ -158,8 +158,8 @@ TEST_F(AppendagesTest, DotsCountedInTheBand) {
     };
     const Case cases[] = {
         {0, {230}, 1, 32},      {2, {230, 246}, 2, 33},
-        {1, {230, 246}, 1, 32}, {0, {230, 246}, 0, 0},  // back to none: no dots mark stays behind
-        {0, {}, 0, 0},
+        {1, {230, 246}, 1, 32}, {0, {230, 246}, 0, 0},   // back to none: no dots mark stays behind
+        {0, {}, 0, 0},          {2, {230, 238}, 2, 33},  // a second dot set close by, as some engravers do
     };
     for (const Case& c : cases) {
         NoteRecord& n = Head(200, 16);

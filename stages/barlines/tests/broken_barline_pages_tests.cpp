@@ -1,7 +1,8 @@
 // Dotted, dashed, tick and short bar lines on real engraved pages: 46a and 46b of the public MusicXML test
 // suite cut from the corpus pages (tools/cut_test_pages/make_cut_test_pages.sh), read whole by
 // read_dump side by side. Each bar line that ends a bar is found where the engraver drew it; the dotted
-// line inside a bar of 46b is not a bar line.
+// line inside a bar of 46b is not a bar line. 14a's bar lines run from a one-line stave down through a
+// five-line one: both staves are cut into the same bars.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ protected:
         ReadDumpRunner runner("broken-barline-pages");
         ASSERT_TRUE(runner.Ready());
         std::map<std::string, std::string> paths;
-        for (const char* page : {"46a-lilypond", "46a-musescore", "46b-lilypond"}) {
+        for (const char* page : {"46a-lilypond", "46a-musescore", "46b-lilypond", "14a-musescore"}) {
             paths[page] = ReadDump_SourceDir() + "/stages/barlines/tests/data/" + page + ".tif";
         }
         for (const auto& [page, dump] : runner.DumpPages(paths)) {
@@ -70,6 +71,39 @@ TEST_F(BrokenBarlinePages, EveryBarLineWhereItWasDrawn) {
             }
         }
     }
+}
+
+// 14a (MuseScore): the one-line stave shows nothing the bar-line finder can take, the five-line stave under
+// it each bar line whole; both staves get the four bar lines, and the five-line stave's notes their bars.
+TEST_F(BrokenBarlinePages, BarLinesThroughAOneLineStave) {
+    const DumpPage& systems = pages_["14a-musescore"];
+    ASSERT_EQ(systems.size(), 1u);
+    const DumpGroup& g = systems[0];
+    const std::vector<int> expected = {850, 1355, 1860, 2339};
+    for (int stave = 0; stave < 2; ++stave) {
+        std::vector<int> found;
+        for (const DumpSymbol& s : g.symbols) {
+            if (s.stave == stave && ReadDump_IsBarLine(s)) {
+                found.push_back(s.left);
+            }
+        }
+        ASSERT_EQ(found.size(), expected.size()) << "stave " << stave;
+        for (size_t k = 0; k < found.size(); ++k) {
+            EXPECT_NEAR(found[k], expected[k], 6) << "stave " << stave << " bar line " << k;
+        }
+    }
+    // A semibreve, two minims, two minims, a semibreve.
+    std::vector<int> bars;
+    for (const DumpNote& n : g.notes) {
+        if (n.stave == 1) {
+            int bar = 1;
+            for (const int x : expected) {
+                bar += x < n.left ? 1 : 0;
+            }
+            bars.push_back(bar);
+        }
+    }
+    EXPECT_EQ(bars, (std::vector<int>{1, 2, 2, 3, 3, 4}));
 }
 
 }  // namespace

@@ -173,6 +173,56 @@ TEST_F(StemChoiceTest, ChordHeadsKeepTheirOuterStem) {
     EXPECT_EQ(notes_[1].stemLength[kStemDownLeft], 0);
 }
 
+// A run beside the stem within the chord's own heads (a slur ending at the far head) is no beam; one beyond
+// the chord's far head is.
+TEST_F(StemChoiceTest, RunsWithinTheChordAreNoBeams) {
+    struct Case {
+        const char* name;
+        int corner;
+        int16_t stemmed, other;  // positions: the head whose stem is read and the chord's far head
+        int16_t runTop, runBottom;
+        int32_t wantValue;
+        uint8_t wantBeamed;
+    };
+    // Head tops: position 18 at 110, 14 at 150, 10 at 190; heads are 20 high.
+    const Case cases[] = {
+        {"up stem, run at the upper head", kStemUpRight, 14, 18, 115, 119, 5, 0},
+        {"up stem, run above the chord", kStemUpRight, 14, 18, 60, 64, 4, 1},
+        {"down stem, run at the lower head", kStemDownLeft, 14, 10, 195, 199, 5, 0},
+        {"down stem, run below the chord", kStemDownLeft, 14, 10, 250, 254, 4, 1},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        NoteRecord& n = Add(100, c.stemmed);
+        Stem(n, c.corner, 4);
+        NoteRecord& far = Add(100, c.other);
+        Stem(far, c.corner, 3);
+        for (int k = 0; k < 4; ++k) {
+            arrays_.corner[k][0] = StemEvidence{};
+            arrays_.corner[k][1] = StemEvidence{};
+        }
+        const int side = c.corner == kStemUpRight ? 0 : 1;
+        Elements(0, c.corner, side, 1, true);
+        arrays_.corner[c.corner][0].side[side].firstRow[0] = c.runTop;
+        arrays_.corner[c.corner][0].side[side].lastRow[0] = c.runBottom;
+        Settle();
+        ASSERT_EQ(count_, 2) << c.name;
+        EXPECT_EQ(notes_[0].value, c.wantValue) << c.name;
+        EXPECT_EQ(notes_[0].beamFlags[kBeamed], c.wantBeamed) << c.name;
+        EXPECT_EQ(notes_[1].value, 5) << c.name;
+    }
+    // A lone head keeps its run wherever it lies.
+    count_ = 0;
+    NoteRecord& lone = Add(100, 14);
+    Stem(lone, kStemUpRight, 4);
+    arrays_.corner[kStemUpRight][0] = StemEvidence{};
+    Elements(0, kStemUpRight, 0, 1, true);
+    arrays_.corner[kStemUpRight][0].side[0].firstRow[0] = 115;
+    arrays_.corner[kStemUpRight][0].side[0].lastRow[0] = 119;
+    Settle();
+    EXPECT_EQ(notes_[0].value, 4);
+}
+
 TEST_F(StemChoiceTest, ChordTakesOneValue) {
     struct Case {
         std::vector<int32_t> values;

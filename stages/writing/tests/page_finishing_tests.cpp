@@ -138,7 +138,8 @@ std::vector<ByteList> Signatures(const ByteList& s) {
 
 // A short first bar on a page that prints no signature (a pickup, a free bar) is no metre for the bars
 // after it: a longer bar keeps all its notes through a hidden signature of its own length instead of being
-// cut to the first bar's. A first bar of 4/4 or more still gives the page its metre (test above).
+// cut to the first bar's. A first bar of 4/4 or more still gives the page its metre (test above). A first
+// bar shorter than the next is a pickup: it keeps its own length, hidden, and is not filled out to 4/4.
 TEST_F(PageFinishingTest, AShortFirstBarIsNoMetreForAnUnprintedPage) {
     const ByteList kOpen{0x03, 0x80};  // a placeholder left as it was
     struct Case {
@@ -146,12 +147,12 @@ TEST_F(PageFinishingTest, AShortFirstBarIsNoMetreForAnUnprintedPage) {
         int32_t value;
         std::vector<ByteList> signatures;
     } const cases[] = {
-        // 3/8, then 6/8 (fits the 4/4 assumed) and 15/8 of quavers, hidden
-        {{3, 6, 15}, 4, {kOpen, kOpen, kOpen, {0x7B, 0x0C}, kOpen}},
+        // 3/8 hidden, then 6/8 (held as 3/4) and 15/8 of quavers, each hidden at its own length
+        {{3, 6, 15}, 4, {{0x1B, 0x0C}, kOpen, {0x1B, 0x0D}, {0x7B, 0x0C}, kOpen}},
         // 3/8 printed, then 5/8 and 7/8 hidden: each shorter than 4/4 yet longer than 3/8
         {{3, 5, 7}, 4, {{0x1B, 0x44}, kOpen, {0x2B, 0x0C}, {0x3B, 0x0C}, kOpen}},
-        // a crotchet's pickup, then 4/4 twice
-        {{1, 4, 4}, 5, {kOpen, kOpen, {0x23, 0x65}, kOpen, kOpen}},
+        // a crotchet's pickup, hidden, then 4/4 twice
+        {{1, 4, 4}, 5, {{0x0B, 0x0D}, kOpen, {0x23, 0x65}, kOpen, kOpen}},
         // most bars in 3/8: the page's metre, the long bar left to the rhythm correction
         {{3, 3, 3, 5}, 4, {{0x1B, 0x44}, kOpen, kOpen, kOpen, kOpen, kOpen}},
     };

@@ -1,0 +1,154 @@
+// The bars that open and end a piece on real pages (tools/score_notes/pages/), as LilyPond sets them
+// unless named. 21e ends with two crotchet chords whose stems turn, with no bar
+// line after them; 46d ends with two crotchets and a crotchet rest before its final bar line. Both bars
+// are short of the page's 4/4, and the search times each in two voices that end apart, so the staves
+// agreed on no length and the export filled the bar out with rests that the page does not show. 46d opens
+// with a pickup of a crotchet and a quaver, which the correction dotted to come nearer to 4/4. MuseScore
+// prints no signature on 21e: its one-crotchet pickup and two-crotchet bar were filled out to 4/4. Each
+// page is read to MusicXML in a home of its own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/read_dump/read_dump_runner.h"
+
+namespace {
+
+// Engraver and page; the written file is named by the page and the engraver's initial.
+struct Page {
+    const char* engraver;
+    const char* name;
+};
+const Page kPages[] = {{"lilypond", "21e-Chords-PickupMeasures"},
+                       {"lilypond", "46d-PickupMeasure-ImplicitMeasures"},
+                       {"musescore", "21e-Chords-PickupMeasures"}};
+std::string Key(const Page& page) {
+    return std::string(page.name) + "-" + page.engraver[0];
+}
+
+class PieceEndsRealPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!ReadDump_Built({"tessarelle"})) {
+            return;
+        }
+        runner_ = new ReadDumpRunner("piece-ends-pages");
+        ASSERT_TRUE(runner_->Ready());
+        std::vector<PageRun> runs;
+        for (const Page& page : kPages) {
+            const std::string out = runner_->Dir() + "/" + Key(page) + ".xml";
+            runs.push_back({Key(page),
+                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", out,
+                             ReadDump_SourceDir() + "/tools/score_notes/pages/" + page.engraver + "/" +
+                                 page.name + ".tif"},
+                            out});
+        }
+        written_ = new std::map<std::string, std::string>(runner_->Run(runs));
+    }
+    static void TearDownTestSuite() {
+        delete written_;
+        written_ = nullptr;
+        delete runner_;
+        runner_ = nullptr;
+    }
+    void SetUp() override {
+        if (written_ == nullptr) {
+            GTEST_SKIP() << "the program is not built";
+        }
+    }
+
+    static std::string Written(const std::string& name) {
+        const auto it = written_->find(name);
+        return it == written_->end() ? std::string() : it->second;
+    }
+    // The last measure of the written file, "" when it has none.
+    static std::string LastMeasure(const std::string& xml) {
+        const size_t from = xml.rfind("<measure ");
+        if (from == std::string::npos) {
+            return "";
+        }
+        return xml.substr(from, xml.find("</measure>", from) - from);
+    }
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+    // The scorer's lines for the page's written file against its truth.
+    static std::string Score(const Page& page) {
+        const std::string scorer = ReadDump_SourceDir() + "/tools/score_notes/score_notes.py";
+        const std::string truth =
+            ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/" + page.name + ".xml";
+        const std::string read = runner_->Dir() + "/" + Key(page) + ".xml";
+        FILE* pipe = popen(("python3 '" + scorer + "' '" + truth + "' '" + read + "'").c_str(), "r");
+        if (pipe == nullptr) {
+            return "";
+        }
+        std::string figures;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            figures += buffer;
+        }
+        pclose(pipe);
+        return figures;
+    }
+
+    static ReadDumpRunner* runner_;
+    static std::map<std::string, std::string>* written_;
+};
+ReadDumpRunner* PieceEndsRealPages::runner_ = nullptr;
+std::map<std::string, std::string>* PieceEndsRealPages::written_ = nullptr;
+
+TEST_F(PieceEndsRealPages, ALastBarShortOfItsSignatureGetsNoFillingRests) {
+    struct Case {
+        Page page;
+        int pitches;
+        int rests;  // the rests the page prints in the bar
+    };
+    for (const Case& c : {Case{kPages[0], 5, 0}, Case{kPages[1], 2, 1}, Case{kPages[2], 5, 0}}) {
+        SCOPED_TRACE(Key(c.page));
+        const std::string last = LastMeasure(Written(Key(c.page)));
+        ASSERT_FALSE(last.empty());
+        EXPECT_EQ(Count(last, "<pitch>"), c.pitches) << last;
+        EXPECT_EQ(Count(last, "<rest"), c.rests) << last;
+    }
+}
+
+TEST_F(PieceEndsRealPages, APickupKeepsItsValuesAsRead) {
+    struct Case {
+        Page page;
+        int pitches;
+    };
+    for (const Case& c : {Case{kPages[1], 2}, Case{kPages[2], 1}}) {
+        SCOPED_TRACE(Key(c.page));
+        const std::string xml = Written(Key(c.page));
+        const size_t from = xml.find("<measure ");
+        ASSERT_NE(from, std::string::npos);
+        const std::string first = xml.substr(from, xml.find("</measure>", from) - from);
+        EXPECT_EQ(Count(first, "<pitch>"), c.pitches) << first;
+        EXPECT_EQ(Count(first, "<dot"), 0) << first;
+        EXPECT_EQ(Count(first, "<rest"), 0) << first;
+    }
+}
+
+TEST_F(PieceEndsRealPages, TheWrittenFileIsValidAndScoresEveryNote) {
+    // Nothing the page does not print, every value as printed.
+    const std::string checker = ReadDump_SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
+    for (const Page& page : kPages) {
+        SCOPED_TRACE(Key(page));
+        const std::string path = runner_->Dir() + "/" + Key(page) + ".xml";
+        EXPECT_EQ(std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()), 0);
+        const std::string figures = Score(page);
+        const std::string notes = std::string(page.name).substr(0, 3) == "21e" ? "6" : "9";
+        const std::string all = "overall: notes " + notes + " read " + notes + " matched " + notes + " ";
+        EXPECT_NE(figures.find(all), std::string::npos) << figures;
+    }
+}
+
+}  // namespace
