@@ -209,7 +209,8 @@ bool IsPlainBilevel(TIFF* tiff, const TiffTags& tags) {
 
 // The processors this program meets mostly have wider vector units than the baseline it is built for:
 // there the compiler's second copy of a routine marked so is taken, chosen once when the program starts.
-#if defined(__x86_64__) && defined(__GNUC__)
+// Not under the thread checker: its instrumented chooser would run before the checker has started.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define TESSARELLE_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define TESSARELLE_WIDER_VECTORS

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "engine/engine_fatal.h"
 
@@ -26,6 +27,9 @@ struct HeapState {
     HeapFailureHook allocHook = nullptr;
 };
 HeapState g_heap;
+// Column threads take blocks at once (stave ends are smoothed slice by slice): the block count and the
+// bytes used change under this lock, so that no two threads are handed the same block.
+std::mutex g_arenaLock;
 
 int64_t Rounded(int64_t n) {
     return (n + 7) & ~int64_t{7};
@@ -43,6 +47,7 @@ bool InArena(const void* p) {
 // The block number of an arena block; a pointer that is not the start of a block handed out since the
 // last reset is a fatal stop.
 int32_t BlockNumber(const void* p) {
+    const std::lock_guard<std::mutex> lock(g_arenaLock);
     int32_t number;
     std::memcpy(&number, static_cast<const uint8_t*>(p) - kHeaderBytes, sizeof number);
     if (number < 0 || number >= g_heap.blockCount || g_heap.addresses[number] != p) {
@@ -53,6 +58,7 @@ int32_t BlockNumber(const void* p) {
 
 // A new arena block, or null when the request does not go to the arena.
 void* ArenaBlock(int n) {
+    const std::lock_guard<std::mutex> lock(g_arenaLock);
     if (n > kArenaLargestBlock || g_heap.arena == nullptr || g_heap.blockCount >= kArenaBlocks) {
         return nullptr;
     }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "engine/tests/engine_test_support.h"
+#include "foundation/column_slices.h"
 
 namespace {
 
@@ -162,6 +164,24 @@ TEST_F(HeapArenaTest, WithoutAnArenaEverythingComesZeroedFromTheGeneralHeap) {
     ASSERT_TRUE(EngineAlloc(&p, 10, "grange"));
     ASSERT_TRUE(EngineRealloc(&p, 20));
     EngineFree(&p);
+}
+
+// Column threads take blocks side by side: every block is a block of its own, and the arena counts them all.
+TEST_F(HeapArenaTest, BlocksTakenOnSeveralThreadsAtOnceAreAllDistinct) {
+    constexpr int32_t kBlocks = 8000;
+    std::vector<void*> blocks(kBlocks, nullptr);
+    ColumnSlices_SetThreads(8);
+    ColumnSlices_Run(kBlocks, 1, [&](int, int32_t begin, int32_t end) {
+        for (int32_t i = begin; i < end; ++i) {
+            Heap_Alloc(&blocks[size_t(i)], 16);
+            std::memset(blocks[size_t(i)], 0xFF, 16);
+        }
+    });
+    ColumnSlices_SetThreads(0);
+    const std::set<void*> distinct(blocks.begin(), blocks.end());
+    EXPECT_EQ(distinct.size(), size_t(kBlocks));
+    EXPECT_EQ(Heap_BlockCount(), kBlocks);
+    EXPECT_EQ(Heap_UsedSize(), int64_t{kBlocks} * 24);
 }
 
 }  // namespace

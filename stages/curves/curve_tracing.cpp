@@ -245,6 +245,7 @@ void VisitedMap::Visited_Set(int32_t x, int32_t row) {
 }
 
 bool TraceInk(const TraceContext& c, int32_t x, int32_t y) {
+    ++c.pixelTests;
     if (x < 0 || y < 0 || x >= c.imageWidth || y >= c.imageHeight) {
         return false;
     }

@@ -62,6 +62,7 @@ struct TraceContext {
     int32_t bandBottom = 0;
     VisitedMap* visited = nullptr;
     TraceRecord* out = nullptr;
+    mutable uint64_t pixelTests = 0;  // the pixels TraceInk tested, the measure of a trace's work
 };
 
 // Traces from the ink pixel (x, y) to the left (step < 0) or right into context.out; |step| is s.

@@ -12,7 +12,6 @@
 #include "assembly/description_walks.h"
 #include "assembly/note_relations.h"
 #include "assembly/stave_group_lookups.h"
-#include "foundation/clocks.h"
 #include "foundation/messages.h"
 #include "recognition/reading/arcs_lines.h"
 #include "recognition/reading/recog_task.h"
@@ -329,7 +328,7 @@ void ScanStave(const uint8_t* image, int32_t rowBytes, int32_t imageWidth, int32
                 x += 3 * u;
                 continue;
             }
-            const uint32_t started = Time_Monotonic();
+            trace.pixelTests = 0;
             trace.out = &store.left;
             TraceStart(trace, x, y, -scan.s, 0);
             trace.out = &store.right;
@@ -348,7 +347,7 @@ void ScanStave(const uint8_t* image, int32_t rowBytes, int32_t imageWidth, int32
             if (*scan.arcCount > kMaxArcs - 1 && *scan.lineCount > kMaxLines - 1) {
                 return;
             }
-            if (Time_Monotonic() - started > kSlowStartPoint) {
+            if (trace.pixelTests > SlowStartPixelTests) {
                 y += kSlowStartRowSteps * scan.s;
                 break;
             }

@@ -10,8 +10,11 @@
 #include "stages/curves/curve_fitting.h"
 #include "stages/curves/curve_tracing.h"
 
-// A start point that took longer than this (hundredths of a second) makes the scan skip rows.
-constexpr uint32_t kSlowStartPoint = 4;
+// A start point whose trace tested more pixels than this makes the scan skip rows. The bound is work, not
+// time, so that a page reads the same on a loaded machine, where a trace that waits for the processor
+// seemed slow. The figure is about what a trace tests in 4 hundredths of a second here; no trace of a
+// real page comes near it (the most seen is under 10,000), so tests lower it to show the skip.
+inline uint64_t SlowStartPixelTests = 4000000;
 constexpr int kSlowStartRowSteps = 7;
 
 // What the joining and collision tests see of the stave being scanned.

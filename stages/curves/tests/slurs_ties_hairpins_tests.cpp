@@ -22,6 +22,7 @@ constexpr int32_t kRowWords = (kWidth + 31) / 32 - 1;
 constexpr int32_t kRowBytes = 4 * (kRowWords + 1);
 
 std::vector<ScriptSlur> g_slurs;
+const uint64_t kDefaultSlowStartPixelTests = SlowStartPixelTests;
 
 class SlursTiesHairpinsTest : public EngineTestPage {
 protected:
@@ -43,6 +44,7 @@ protected:
     }
     void TearDown() override {
         Clock_SetSource({});
+        SlowStartPixelTests = kDefaultSlowStartPixelTests;
         ArcServices = ArcServiceHooks{};
         RecogScale = RecognitionScaleSettings{};
         ReadingSettings = ReadingSettingsRecord{};
@@ -214,16 +216,18 @@ TEST_F(SlursTiesHairpinsTest, AStrokeThroughANoteIsNotKept) {
     }
 }
 
-TEST_F(SlursTiesHairpinsTest, ASlowStartPointSkipsRows) {
-    // Two strokes ten rows apart: the first one's start point takes 5 hundredths, so the scan jumps
-    // past the second.
+TEST_F(SlursTiesHairpinsTest, AStartPointOfMuchWorkSkipsRowsWhateverTheClockSays) {
+    // Two strokes ten rows apart. A clock that jumps 5 hundredths at every reading (a thread of a loaded
+    // machine waiting for its turn) changes nothing: both are found.
     Stroke(100, 400, [](int32_t) { return 30; });
     Stroke(100, 400, [](int32_t) { return 40; });
-    ASSERT_TRUE(Run());
-    EXPECT_EQ(arrays_.lineCount, 2);
-    arrays_.lineCount = 0;
     int64_t now = 0;
     Clock_SetSource([&now] { return now += 50000; });
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(arrays_.lineCount, 2);
+    // When the first stroke's trace tests more pixels than the bound, the scan jumps past the second.
+    arrays_.lineCount = 0;
+    SlowStartPixelTests = 100;
     ASSERT_TRUE(Run());
     EXPECT_EQ(arrays_.lineCount, 1);
 }
