@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -591,7 +592,14 @@ int Merger_ChainLength(const MergeNode* node) {
     if (g_merger.nodes == nullptr) {
         EngineStop(kEngineTagBadIndex);
     }
-    EngineCheckIndex(node - g_merger.nodes, g_merger.nodeCount);
+    // Compared as addresses: subtracting pointers into different objects is undefined, and an optimiser may
+    // then drop the very check that catches a node from elsewhere.
+    const auto address = reinterpret_cast<std::uintptr_t>(node);
+    const auto base = reinterpret_cast<std::uintptr_t>(g_merger.nodes);
+    if (address < base || (address - base) % sizeof(MergeNode) != 0) {
+        EngineStop(kEngineTagBadIndex);
+    }
+    EngineCheckIndex(int64_t((address - base) / sizeof(MergeNode)), g_merger.nodeCount);
     int length = 0;
     for (; node != nullptr; node = node->next) {
         ++length;
