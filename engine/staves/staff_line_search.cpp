@@ -279,6 +279,11 @@ bool OnFoundLine(const ColumnLines& lines, const StaveRun& run) {
            2 * int64_t{Findstav_Px(Findstav_Stave(hit.stave).spacing)};
 }
 
+// A section of two to four lines at spacing s is too wide for the page's five-line staves.
+bool WideForFewLines(int n, int s) {
+    return n >= 2 && n <= 4 && 2 * s > ((4 * int64_t{Findstav_PageValues().fiveLineEstimate} + 512) >> 10);
+}
+
 // onFoundLine: per run of the column, 1 when it lies on a found line (empty when no test applies).
 // mids: the middles (Mid2) of the column's runs; index: the n runs of the cross-section.
 bool PassesStraightness(int n, int s, const int32_t* mids, const int* index,
@@ -290,7 +295,7 @@ bool PassesStraightness(int n, int s, const int32_t* mids, const int* index,
             }
         }
     }
-    if (n >= 2 && n <= 4 && 2 * s > ((4 * int64_t{Findstav_PageValues().fiveLineEstimate} + 512) >> 10)) {
+    if (WideForFewLines(n, s)) {
         return false;
     }
     if (n == 1) {
@@ -505,14 +510,32 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
     // A spacing whose second run lies nowhere near can be passed over: when the spacings rise, the set of
     // those within reach of some run below the top one is taken first and only they are tried.
     const bool bySet = !everySpacing && rising && n >= 2 && SpacingSet::Holds(spacings);
-    const SpacingSet searched = bySet ? SpacingSet(spacings) : SpacingSet();
-    const int lowest = bySet ? spacings.front() : 0;
-    const int highest = bySet ? spacings.back() : 0;
+    // A section of two to four lines wider than the five-line estimate allows is refused by the
+    // straightness test whatever its runs, so such spacings are not searched at all (the largest come
+    // last, and no other spacing's search depends on theirs).
+    std::vector<int> narrowEnough;
+    if (bySet) {
+        for (int s : spacings) {
+            if (!WideForFewLines(n, s)) {
+                narrowEnough.push_back(s);
+            }
+        }
+        if (narrowEnough.empty()) {
+            return;
+        }
+    }
+    const SpacingSet searched = bySet ? SpacingSet(narrowEnough) : SpacingSet();
+    const int lowest = bySet ? narrowEnough.front() : 0;
+    const int highest = bySet ? narrowEnough.back() : 0;
     int secondStart = 0, lastStart = 0;
     // Top run outside, spacing inside: the cross-sections come out in the order of their first run, and
     // only those of one top run need sorting among themselves.
     std::vector<CrossSection>& group = work.group;
     for (int r0 = 0; r0 < r; ++r0) {
+        // Every section from a top run that lies on a found line is refused by the straightness test.
+        if (!onFoundLine.empty() && onFoundLine[size_t(r0)] != 0) {
+            continue;
+        }
         group.clear();
         // The second run's search moves down the column as the spacing grows.
         int secondAfter = r0 + 1;
