@@ -713,6 +713,47 @@ double ChainSpacing(const MergeNode* head) {
     return (SpacingOf(PairOf(head).first) + SpacingOf(PairOf(head->last).last)) / 2;
 }
 
+// The line cost (Findstav_LineCostOn) summed over columns c0 to c1 (not c1), which lie in one word of the
+// page and share their window rows: the windows' ink is taken for the word's columns at once and the
+// columns counted by how many windows miss ink, as bits of a counter per column.
+int64_t LineCostOfColumns(const EnginePageImage& p, int64_t c0, int64_t c1, const int32_t* windowRows, int n) {
+    if (p.rows == nullptr || c0 < 0 || c1 > p.width || c1 - c0 > 32 || (c0 >> 5) != ((c1 - 1) >> 5)) {
+        int64_t sum = 0;
+        for (int64_t c = c0; c < c1; ++c) {
+            sum += Findstav_LineCostOn(p, static_cast<int>(c), windowRows, n);
+        }
+        return sum;
+    }
+    const uint32_t columns = static_cast<uint32_t>((uint64_t{1} << (c1 - c0)) - 1) << (c0 & 31);
+    const uint32_t* word = p.rows + c0 / 32;
+    const int64_t step = p.wordsPerRow;
+    uint32_t count[3] = {0, 0, 0};  // the missing windows of each column, bit by bit
+    for (int k = 0; k < n; ++k) {
+        // Rows first to first + 2, those inside the page.
+        const int y0 = std::max(windowRows[k], 0);
+        const int y1 = std::min(windowRows[k] + 2, p.height - 1);
+        uint32_t ink = 0;
+        for (int y = y0; y <= y1; ++y) {
+            ink |= word[int64_t{y} * step];
+        }
+        uint32_t carry = ~ink & columns;
+        for (uint32_t& bit : count) {
+            const uint32_t next = bit & carry;
+            bit ^= carry;
+            carry = next;
+        }
+    }
+    int64_t sum = 0;
+    for (int missing = 0; missing <= n; ++missing) {
+        uint32_t these = columns;
+        for (int b = 0; b < 3; ++b) {
+            these &= (missing >> b & 1) != 0 ? count[b] : ~count[b];
+        }
+        sum += int64_t{kFindstavLineCosts[n - 1][missing]} * std::popcount(these);
+    }
+    return sum;
+}
+
 int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
     const CrossSection& a = p.last;
     const CrossSection& b = q.first;
@@ -733,7 +774,7 @@ int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
         return mismatch;
     }
     // Each line's row moves from r0 to r1 across the gap, (r1 - r0) * t / gap rounded half away from zero
-    // at t columns in: the quotient and its remainder are stepped column by column, not divided anew.
+    // at t columns in: the quotient and its remainder are carried along, not divided anew.
     struct LineStep {
         int64_t r0, sign, quotient, remainder, quotientStep, remainderStep;
     };
@@ -750,18 +791,27 @@ int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
         EngineStop(kEngineTagFatal);  // as the line cost would
     }
     const EnginePageImage& page = Onebpp_Page();
-    for (int64_t c = a.column; c < b.column; ++c) {
+    // The columns are costed in runs that share their rows and one word of the page: a line's row stays
+    // until its remainder reaches the gap, which is counted out rather than stepped to.
+    for (int64_t c = a.column; c < b.column;) {
+        int64_t length = std::min<int64_t>(b.column - c, 32 - (c & 31));
         for (int i = 0; i < n; ++i) {
-            LineStep& step = steps[i];
+            const LineStep& step = steps[i];
             rows[i] = static_cast<int32_t>(step.r0 + step.sign * step.quotient);
-            step.quotient += step.quotientStep;
-            step.remainder += step.remainderStep;
-            if (step.remainder >= gap) {
-                step.remainder -= gap;
-                step.quotient += 1;
+            if (step.quotientStep > 0) {
+                length = 1;
+            } else if (step.remainderStep > 0) {
+                length = std::min(length, (gap - step.remainder + step.remainderStep - 1) / step.remainderStep);
             }
         }
-        g += Findstav_LineCostOn(page, static_cast<int>(c), rows, n);
+        g += LineCostOfColumns(page, c, c + length, rows, n);
+        for (int i = 0; i < n; ++i) {
+            LineStep& step = steps[i];
+            const int64_t remainder = step.remainder + length * step.remainderStep;
+            step.quotient += length * step.quotientStep + remainder / gap;
+            step.remainder = remainder % gap;
+        }
+        c += length;
     }
     const int64_t drawn = (g * ((6 * w) / 4)) / 1024;
     return static_cast<int64_t>(
