@@ -284,10 +284,18 @@ bool WideForFewLines(int n, int s) {
     return n >= 2 && n <= 4 && 2 * s > ((4 * int64_t{Findstav_PageValues().fiveLineEstimate} + 512) >> 10);
 }
 
+// The fit of the last runs tested: the spacings of one top run often find the very same runs, whose fit
+// is then not made again.
+struct ResidualMemo {
+    int lines = 0;
+    int index[kStaveMaxLines] = {};
+    double residual = 0;
+};
+
 // onFoundLine: per run of the column, 1 when it lies on a found line (empty when no test applies).
 // mids: the middles (Mid2) of the column's runs; index: the n runs of the cross-section.
 bool PassesStraightness(int n, int s, const int32_t* mids, const int* index,
-                        const std::vector<uint8_t>& onFoundLine) {
+                        const std::vector<uint8_t>& onFoundLine, ResidualMemo& memo) {
     if (!onFoundLine.empty()) {
         for (int i = 0; i < n; ++i) {
             if (onFoundLine[index[i]]) {
@@ -301,12 +309,17 @@ bool PassesStraightness(int n, int s, const int32_t* mids, const int* index,
     if (n == 1) {
         return true;
     }
-    int32_t ys[kStaveMaxLines];
-    for (int i = 0; i < n; ++i) {
-        ys[i] = mids[index[i]];
+    if (memo.lines != n || !std::equal(index, index + n, memo.index)) {
+        int32_t ys[kStaveMaxLines];
+        for (int i = 0; i < n; ++i) {
+            ys[i] = mids[index[i]];
+        }
+        memo.lines = n;
+        std::copy(index, index + n, memo.index);
+        memo.residual = Lsq_EvenResidual(ys, n);
     }
     const double limit = 2.0 * s * 0.0707;
-    return Lsq_EvenResidual(ys, n) / n < limit * limit;
+    return memo.residual / n < limit * limit;
 }
 
 // The first run from `from` on whose middle lies nearest to target, and that distance; -1 when there is
@@ -531,6 +544,7 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
     // Top run outside, spacing inside: the cross-sections come out in the order of their first run, and
     // only those of one top run need sorting among themselves.
     std::vector<CrossSection>& group = work.group;
+    ResidualMemo memo;
     for (int r0 = 0; r0 < r; ++r0) {
         // Every section from a top run that lies on a found line is refused by the straightness test.
         if (!onFoundLine.empty() && onFoundLine[size_t(r0)] != 0) {
@@ -548,7 +562,7 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
                 }
             }
             // The section is made only once it passes, and not at all when only counted.
-            if (!PassesStraightness(n, s, mids, index, onFoundLine)) {
+            if (!PassesStraightness(n, s, mids, index, onFoundLine, memo)) {
                 return;
             }
             if (sampling) {
