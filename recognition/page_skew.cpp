@@ -443,7 +443,8 @@ constexpr int64_t kNoEnd = INT64_MAX;
 // every pair before the direction's end, so their squares, taken in pair order up to the smallest end any
 // part found, are the whole direction's.
 int64_t WalkDirection(const PixelPlane& p, const AlongTable& along, const AngleFrame& f, int32_t direction,
-                      int part, int parts, std::vector<double>* squares, double* score, const RowsWithInk* ink) {
+                      int part, int parts, std::vector<double>* squares, double* score,
+                      const RowsWithInk* ink) {
     const int32_t l = std::min(4, std::max(1, p.resolution / 100));
     // A line that lies wholly outside the picture adds nothing; past this distance every line does, so
     // the search stops there even at angles whose lines never raise the end.
@@ -529,7 +530,8 @@ std::vector<double> ScoresOfAngles(const PixelPlane& p, const std::vector<double
         ColumnSlices_Run(int32_t(measured.size()), 1, [&](int, int32_t begin, int32_t end) {
             for (int32_t k = begin; k < end; ++k) {
                 const AngleFrame& f = frames[size_t(k)];
-                scores[measured[size_t(k)]] = WalkAngle(p, AlongTable(f.c, f.s, f.t0, ReachOf(p, f.t0)), f, &ink);
+                scores[measured[size_t(k)]] =
+                    WalkAngle(p, AlongTable(f.c, f.s, f.t0, ReachOf(p, f.t0)), f, &ink);
             }
         });
         return scores;

@@ -151,12 +151,14 @@ TEST_F(Skew, SearchScoresOfPagesWithBlankRowsAreThoseOfTheStepByStepWalk) {
             for (double degrees : {-8.0, -0.4, 0.0, 1.2, 7.6, 46.0, 90.0}) {
                 std::vector<double> cache(kSkewCacheSlots, -1.0);
                 Pixels_SkewBestAngle(p, degrees, 0.0, 0.4, cache.data(), k.levels);
-                const auto kept = std::find_if(cache.begin(), cache.end(), [](double v) { return v != -1.0; });
+                const auto kept =
+                    std::find_if(cache.begin(), cache.end(), [](double v) { return v != -1.0; });
                 ASSERT_NE(kept, cache.end()) << degrees << " degrees";
                 const double phi = degrees * M_PI / 180.0;
                 const int32_t t0 = int32_t(std::cos(-phi) * w2 - std::sin(-phi) * h2);
                 const int32_t u0 = int32_t(std::cos(-phi) * h2 + std::sin(-phi) * w2);
-                EXPECT_EQ(*kept, WalkedScore(p, std::cos(phi), std::sin(phi), t0, u0, degrees > 45 || degrees < -45))
+                EXPECT_EQ(*kept,
+                          WalkedScore(p, std::cos(phi), std::sin(phi), t0, u0, degrees > 45 || degrees < -45))
                     << degrees << " degrees, " << k.levels << " levels, " << threads << " threads";
             }
         }
