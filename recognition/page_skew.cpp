@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -89,11 +90,41 @@ inline int32_t SampleOf(const PixelPlane& p, int32_t x, int32_t y) {
     }
 }
 
+// The rows of a picture that hold a sample other than 0, counted from the top: a line whose samples all
+// lie in rows without one adds nothing, and is not walked sample by sample.
+class RowsWithInk {
+public:
+    explicit RowsWithInk(const PixelPlane& p) : before_(size_t(std::max(p.height, 0)) + 1, 0) {
+        const int64_t bytes = std::min<int64_t>(
+            p.stride, p.bits == 1 ? (int64_t(p.width) + 7) / 8
+                                  : (p.bits == 4 ? (int64_t(p.width) + 1) / 2 : int64_t(p.width)));
+        for (int32_t y = 0; y < p.height; ++y) {
+            const uint8_t* row = p.Row(y);
+            const bool ink = bytes > 0 && std::any_of(row, row + bytes, [](uint8_t b) { return b != 0; });
+            before_[size_t(y) + 1] = before_[size_t(y)] + (ink ? 1 : 0);
+        }
+    }
+    // Whether rows y0 to y1 (both inside the picture) hold no sample but 0.
+    bool Blank(int32_t y0, int32_t y1) const {
+        if (y0 > y1) {
+            std::swap(y0, y1);
+        }
+        if (y0 < 0 || size_t(y1) + 1 >= before_.size()) {
+            return false;
+        }
+        return before_[size_t(y1) + 1] == before_[size_t(y0)];
+    }
+
+private:
+    std::vector<int32_t> before_;
+};
+
 // Where the last walk of each half of a line left the picture: the next line of the angle leaves within a
-// step of it, so its search starts there.
+// step of it, so its search starts there. ink, when given, tells the blank rows of the picture.
 struct WalkHints {
     int64_t outX[2] = {1, 1};
     int64_t outY[2] = {1, 1};
+    const RowsWithInk* ink = nullptr;
 };
 
 // The first step at which in(step) fails, given that the steps inside come first (a coordinate moves one
@@ -246,6 +277,11 @@ HalfEnd WalkHalf(const PixelPlane& p, const AlongTable& along, int32_t u, int64_
     }
     const int64_t steps = std::min(outX, outY);
     const int64_t last = k0 + Direction * (steps - 1);
+    // The rows of a half line lie between those of its first and last samples, as t moves one way.
+    if (steps > 0 && hints->ink != nullptr &&
+        hints->ink->Blank(Trunc(tOf(0) * s + uc), Trunc(tOf(steps - 1) * s + uc))) {
+        return outX <= outY ? HalfEnd::kThroughX : HalfEnd::kThroughY;
+    }
     if (steps > 0 && along.Holds(std::min(k0, last), std::max(k0, last))) {
         const int64_t first = std::min(k0, last);
         *sum += SumSteps<Bits>(p, along.Tc(first), along.Ts(first), us, uc, steps);
@@ -407,13 +443,15 @@ constexpr int64_t kNoEnd = INT64_MAX;
 // every pair before the direction's end, so their squares, taken in pair order up to the smallest end any
 // part found, are the whole direction's.
 int64_t WalkDirection(const PixelPlane& p, const AlongTable& along, const AngleFrame& f, int32_t direction,
-                      int part, int parts, std::vector<double>* squares, double* score) {
+                      int part, int parts, std::vector<double>* squares, double* score,
+                      const RowsWithInk* ink) {
     const int32_t l = std::min(4, std::max(1, p.resolution / 100));
     // A line that lies wholly outside the picture adds nothing; past this distance every line does, so
     // the search stops there even at angles whose lines never raise the end.
     const int64_t reach = int64_t(p.width) + p.height + 2 * kAlongStep;
     const int64_t first = direction < 0 ? int64_t(f.u0) - 4 : int64_t(f.u0);
     WalkHints hints;
+    hints.ink = ink;
     bool end = false;
     for (int64_t i = part;; i += parts) {
         const int64_t u = first + direction * i * l;
@@ -434,10 +472,11 @@ int64_t WalkDirection(const PixelPlane& p, const AlongTable& along, const AngleF
 }
 
 // The whole score of one angle on this thread: both directions, every square added in turn.
-double WalkAngle(const PixelPlane& p, const AlongTable& along, const AngleFrame& f) {
+double WalkAngle(const PixelPlane& p, const AlongTable& along, const AngleFrame& f,
+                 const RowsWithInk* ink = nullptr) {
     double score = 0;
     for (int32_t direction : {-1, 1}) {
-        WalkDirection(p, along, f, direction, 0, 1, nullptr, &score);
+        WalkDirection(p, along, f, direction, 0, 1, nullptr, &score, ink);
     }
     return score;
 }
@@ -484,13 +523,15 @@ std::vector<double> ScoresOfAngles(const PixelPlane& p, const std::vector<double
     for (size_t i : measured) {
         frames.push_back(FrameOfAngle(p, angles[i]));
     }
+    const RowsWithInk ink(p);
     const int threads = ColumnSlices_Threads();
     if (int(measured.size()) >= threads) {
         // Each angle's table is made by the thread that walks the angle.
         ColumnSlices_Run(int32_t(measured.size()), 1, [&](int, int32_t begin, int32_t end) {
             for (int32_t k = begin; k < end; ++k) {
                 const AngleFrame& f = frames[size_t(k)];
-                scores[measured[size_t(k)]] = WalkAngle(p, AlongTable(f.c, f.s, f.t0, ReachOf(p, f.t0)), f);
+                scores[measured[size_t(k)]] =
+                    WalkAngle(p, AlongTable(f.c, f.s, f.t0, ReachOf(p, f.t0)), f, &ink);
             }
         });
         return scores;
@@ -510,7 +551,7 @@ std::vector<double> ScoresOfAngles(const PixelPlane& p, const std::vector<double
             const size_t angle = size_t(j) / size_t(2 * parts);
             const int32_t direction = (size_t(j) / size_t(parts)) % 2 == 0 ? -1 : 1;
             ends[size_t(j)] = WalkDirection(p, alongs[angle], frames[angle], direction, j % parts, parts,
-                                            &squares[size_t(j)], nullptr);
+                                            &squares[size_t(j)], nullptr, &ink);
         }
     });
     for (size_t k = 0; k < measured.size(); ++k) {

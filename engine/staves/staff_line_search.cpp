@@ -279,10 +279,23 @@ bool OnFoundLine(const ColumnLines& lines, const StaveRun& run) {
            2 * int64_t{Findstav_Px(Findstav_Stave(hit.stave).spacing)};
 }
 
+// A section of two to four lines at spacing s is too wide for the page's five-line staves.
+bool WideForFewLines(int n, int s) {
+    return n >= 2 && n <= 4 && 2 * s > ((4 * int64_t{Findstav_PageValues().fiveLineEstimate} + 512) >> 10);
+}
+
+// The fit of the last runs tested: the spacings of one top run often find the very same runs, whose fit
+// is then not made again.
+struct ResidualMemo {
+    int lines = 0;
+    int index[kStaveMaxLines] = {};
+    double residual = 0;
+};
+
 // onFoundLine: per run of the column, 1 when it lies on a found line (empty when no test applies).
 // mids: the middles (Mid2) of the column's runs; index: the n runs of the cross-section.
 bool PassesStraightness(int n, int s, const int32_t* mids, const int* index,
-                        const std::vector<uint8_t>& onFoundLine) {
+                        const std::vector<uint8_t>& onFoundLine, ResidualMemo& memo) {
     if (!onFoundLine.empty()) {
         for (int i = 0; i < n; ++i) {
             if (onFoundLine[index[i]]) {
@@ -290,18 +303,23 @@ bool PassesStraightness(int n, int s, const int32_t* mids, const int* index,
             }
         }
     }
-    if (n >= 2 && n <= 4 && 2 * s > ((4 * int64_t{Findstav_PageValues().fiveLineEstimate} + 512) >> 10)) {
+    if (WideForFewLines(n, s)) {
         return false;
     }
     if (n == 1) {
         return true;
     }
-    int32_t ys[kStaveMaxLines];
-    for (int i = 0; i < n; ++i) {
-        ys[i] = mids[index[i]];
+    if (memo.lines != n || !std::equal(index, index + n, memo.index)) {
+        int32_t ys[kStaveMaxLines];
+        for (int i = 0; i < n; ++i) {
+            ys[i] = mids[index[i]];
+        }
+        memo.lines = n;
+        std::copy(index, index + n, memo.index);
+        memo.residual = Lsq_EvenResidual(ys, n);
     }
     const double limit = 2.0 * s * 0.0707;
-    return Lsq_EvenResidual(ys, n) / n < limit * limit;
+    return memo.residual / n < limit * limit;
 }
 
 // The first run from `from` on whose middle lies nearest to target, and that distance; -1 when there is
@@ -505,14 +523,33 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
     // A spacing whose second run lies nowhere near can be passed over: when the spacings rise, the set of
     // those within reach of some run below the top one is taken first and only they are tried.
     const bool bySet = !everySpacing && rising && n >= 2 && SpacingSet::Holds(spacings);
-    const SpacingSet searched = bySet ? SpacingSet(spacings) : SpacingSet();
-    const int lowest = bySet ? spacings.front() : 0;
-    const int highest = bySet ? spacings.back() : 0;
+    // A section of two to four lines wider than the five-line estimate allows is refused by the
+    // straightness test whatever its runs, so such spacings are not searched at all (the largest come
+    // last, and no other spacing's search depends on theirs).
+    std::vector<int> narrowEnough;
+    if (bySet) {
+        for (int s : spacings) {
+            if (!WideForFewLines(n, s)) {
+                narrowEnough.push_back(s);
+            }
+        }
+        if (narrowEnough.empty()) {
+            return;
+        }
+    }
+    const SpacingSet searched = bySet ? SpacingSet(narrowEnough) : SpacingSet();
+    const int lowest = bySet ? narrowEnough.front() : 0;
+    const int highest = bySet ? narrowEnough.back() : 0;
     int secondStart = 0, lastStart = 0;
     // Top run outside, spacing inside: the cross-sections come out in the order of their first run, and
     // only those of one top run need sorting among themselves.
     std::vector<CrossSection>& group = work.group;
+    ResidualMemo memo;
     for (int r0 = 0; r0 < r; ++r0) {
+        // Every section from a top run that lies on a found line is refused by the straightness test.
+        if (!onFoundLine.empty() && onFoundLine[size_t(r0)] != 0) {
+            continue;
+        }
         group.clear();
         // The second run's search moves down the column as the spacing grows.
         int secondAfter = r0 + 1;
@@ -525,7 +562,7 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
                 }
             }
             // The section is made only once it passes, and not at all when only counted.
-            if (!PassesStraightness(n, s, mids, index, onFoundLine)) {
+            if (!PassesStraightness(n, s, mids, index, onFoundLine, memo)) {
                 return;
             }
             if (sampling) {
@@ -690,6 +727,48 @@ double ChainSpacing(const MergeNode* head) {
     return (SpacingOf(PairOf(head).first) + SpacingOf(PairOf(head->last).last)) / 2;
 }
 
+// The line cost (Findstav_LineCostOn) summed over columns c0 to c1 (not c1), which lie in one word of the
+// page and share their window rows: the windows' ink is taken for the word's columns at once and the
+// columns counted by how many windows miss ink, as bits of a counter per column.
+int64_t LineCostOfColumns(const EnginePageImage& p, int64_t c0, int64_t c1, const int32_t* windowRows,
+                          int n) {
+    if (p.rows == nullptr || c0 < 0 || c1 > p.width || c1 - c0 > 32 || (c0 >> 5) != ((c1 - 1) >> 5)) {
+        int64_t sum = 0;
+        for (int64_t c = c0; c < c1; ++c) {
+            sum += Findstav_LineCostOn(p, static_cast<int>(c), windowRows, n);
+        }
+        return sum;
+    }
+    const uint32_t columns = static_cast<uint32_t>((uint64_t{1} << (c1 - c0)) - 1) << (c0 & 31);
+    const uint32_t* word = p.rows + c0 / 32;
+    const int64_t step = p.wordsPerRow;
+    uint32_t count[3] = {0, 0, 0};  // the missing windows of each column, bit by bit
+    for (int k = 0; k < n; ++k) {
+        // Rows first to first + 2, those inside the page.
+        const int y0 = std::max(windowRows[k], 0);
+        const int y1 = std::min(windowRows[k] + 2, p.height - 1);
+        uint32_t ink = 0;
+        for (int y = y0; y <= y1; ++y) {
+            ink |= word[int64_t{y} * step];
+        }
+        uint32_t carry = ~ink & columns;
+        for (uint32_t& bit : count) {
+            const uint32_t next = bit & carry;
+            bit ^= carry;
+            carry = next;
+        }
+    }
+    int64_t sum = 0;
+    for (int missing = 0; missing <= n; ++missing) {
+        uint32_t these = columns;
+        for (int b = 0; b < 3; ++b) {
+            these &= (missing >> b & 1) != 0 ? count[b] : ~count[b];
+        }
+        sum += int64_t{kFindstavLineCosts[n - 1][missing]} * std::popcount(these);
+    }
+    return sum;
+}
+
 int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
     const CrossSection& a = p.last;
     const CrossSection& b = q.first;
@@ -710,7 +789,7 @@ int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
         return mismatch;
     }
     // Each line's row moves from r0 to r1 across the gap, (r1 - r0) * t / gap rounded half away from zero
-    // at t columns in: the quotient and its remainder are stepped column by column, not divided anew.
+    // at t columns in: the quotient and its remainder are carried along, not divided anew.
     struct LineStep {
         int64_t r0, sign, quotient, remainder, quotientStep, remainderStep;
     };
@@ -727,18 +806,28 @@ int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
         EngineStop(kEngineTagFatal);  // as the line cost would
     }
     const EnginePageImage& page = Onebpp_Page();
-    for (int64_t c = a.column; c < b.column; ++c) {
+    // The columns are costed in runs that share their rows and one word of the page: a line's row stays
+    // until its remainder reaches the gap, which is counted out rather than stepped to.
+    for (int64_t c = a.column; c < b.column;) {
+        int64_t length = std::min<int64_t>(b.column - c, 32 - (c & 31));
         for (int i = 0; i < n; ++i) {
-            LineStep& step = steps[i];
+            const LineStep& step = steps[i];
             rows[i] = static_cast<int32_t>(step.r0 + step.sign * step.quotient);
-            step.quotient += step.quotientStep;
-            step.remainder += step.remainderStep;
-            if (step.remainder >= gap) {
-                step.remainder -= gap;
-                step.quotient += 1;
+            if (step.quotientStep > 0) {
+                length = 1;
+            } else if (step.remainderStep > 0) {
+                length =
+                    std::min(length, (gap - step.remainder + step.remainderStep - 1) / step.remainderStep);
             }
         }
-        g += Findstav_LineCostOn(page, static_cast<int>(c), rows, n);
+        g += LineCostOfColumns(page, c, c + length, rows, n);
+        for (int i = 0; i < n; ++i) {
+            LineStep& step = steps[i];
+            const int64_t remainder = step.remainder + length * step.remainderStep;
+            step.quotient += length * step.quotientStep + remainder / gap;
+            step.remainder = remainder % gap;
+        }
+        c += length;
     }
     const int64_t drawn = (g * ((6 * w) / 4)) / 1024;
     return static_cast<int64_t>(

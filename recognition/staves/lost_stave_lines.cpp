@@ -1,6 +1,7 @@
 #include "recognition/staves/lost_stave_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -25,20 +26,65 @@ struct Bits {
                (pixels[int64_t{y} * rowBytes + x / 8] >> (x % 8) & 1) != 0;
     }
     // Whether at least share of columns a to b are inked within a row of y, so that a line that wanders by
-    // a row still counts; gives up as soon as too many are not, since
-    // the search asks this of every row of the page.
+    // a row still counts. The search asks this of every row of the page, so the three rows are taken a
+    // word at a time and their inked columns counted.
     bool RowCovers(int32_t y, int32_t a, int32_t b, double share) const {
         if (b <= a) {
             return false;
         }
         const int32_t allowed = int32_t(std::floor((1 - share) * (b - a) + 1e-9));
-        int32_t missed = 0;
-        for (int32_t x = a; x < b; ++x) {
-            if (!(Ink(x, y - 1) || Ink(x, y) || Ink(x, y + 1)) && ++missed > allowed) {
-                return false;
+        const int64_t missed = int64_t{b} - a - InkedColumns(y, a, b);
+        return missed <= allowed;
+    }
+    // The columns from a to b (not b) inked in row y - 1, y or y + 1; columns off the page hold no ink.
+    int64_t InkedColumns(int32_t y, int32_t a, int32_t b) const {
+        const int32_t lo = std::max<int32_t>(a, 0), hi = std::min<int32_t>(b, width);
+        if (lo >= hi) {
+            return 0;
+        }
+        const uint8_t* rows[3] = {};
+        int used = 0;
+        for (int32_t r = y - 1; r <= y + 1; ++r) {
+            if (r >= 0 && r < height) {
+                rows[used++] = pixels + int64_t{r} * rowBytes;
             }
         }
-        return true;
+        if (used == 0) {
+            return 0;
+        }
+        // Bit x % 8 of byte x / 8 is column x.
+        const auto byteAt = [&](int64_t i) {
+            uint8_t v = 0;
+            for (int k = 0; k < used; ++k) {
+                v |= rows[k][i];
+            }
+            return v;
+        };
+        const auto wordAt = [&](int64_t i) {
+            uint64_t v = 0;
+            for (int k = 0; k < used; ++k) {
+                uint64_t w = 0;
+                std::memcpy(&w, rows[k] + i, sizeof w);
+                v |= w;
+            }
+            return v;
+        };
+        const int64_t first = lo / 8, last = (hi - 1) / 8;
+        int64_t inked = 0;
+        if (first == last) {
+            const unsigned mask = (0xFFu << (lo % 8)) & (0xFFu >> (7 - (hi - 1) % 8));
+            return std::popcount(unsigned(byteAt(first)) & mask);
+        }
+        inked += std::popcount(unsigned(byteAt(first)) & (0xFFu << (lo % 8)));
+        int64_t i = first + 1;
+        for (; i + 8 <= last; i += 8) {
+            inked += std::popcount(wordAt(i));
+        }
+        for (; i < last; ++i) {
+            inked += std::popcount(unsigned(byteAt(i)));
+        }
+        inked += std::popcount(unsigned(byteAt(last)) & (0xFFu >> (7 - (hi - 1) % 8)));
+        return inked;
     }
 };
 
@@ -140,11 +186,13 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
     // Rows of long lines outside every stave of four lines or more, as centres of runs of rows.
     std::vector<double> centres;
     for (int32_t y = 0, first = -1; y <= height; ++y) {
-        bool line = y < height && bits.RowCovers(y, left + inset, right - inset, kLineCoverage);
+        // The cheap test first: rows within a stave are not looked at.
+        bool line = y < height;
         for (int32_t i = 0; i < count && line; ++i) {
             const StaveRecord& s = staves[i];
             line = s.lines < 4 || y < s.topY - g / 2 || y > s.bottomY + g / 2;
         }
+        line = line && bits.RowCovers(y, left + inset, right - inset, kLineCoverage);
         if (line && first < 0) {
             first = y;
         } else if (!line && first >= 0) {

@@ -130,6 +130,42 @@ TEST_F(Skew, LineSumsAndScoresAreThoseOfTheStepByStepWalk) {
     }
 }
 
+// The search passes over the lines whose samples all lie in rows without ink: a page with wide blank
+// margins and gaps between its staves scores exactly what the step-by-step walk gives, on one thread and on
+// several, shallow and steep.
+TEST_F(Skew, SearchScoresOfPagesWithBlankRowsAreThoseOfTheStepByStepWalk) {
+    struct Case {
+        int32_t mode;
+        int levels;
+    };
+    for (const Case& k : {Case{kSpriteMode1Bit, 2}, Case{kSpriteMode8Bit, 256}}) {
+        PixelPlane p = LoadPicture(360, 640, k.mode, 300);
+        Fill(p, [](int32_t x, int32_t y) {
+            return (y > 180 && y < 330 && StavePage(x, y, 1.1, 12, 90, 20)) || (y == 470 && x % 3 == 0) ||
+                   (y > 600 && x > 340);
+        });
+        const int32_t w2 = p.width / 2;
+        const int32_t h2 = p.height / 2;
+        for (const int threads : {1, kColumnThreadsMost}) {
+            ColumnSlices_SetThreads(threads);
+            for (double degrees : {-8.0, -0.4, 0.0, 1.2, 7.6, 46.0, 90.0}) {
+                std::vector<double> cache(kSkewCacheSlots, -1.0);
+                Pixels_SkewBestAngle(p, degrees, 0.0, 0.4, cache.data(), k.levels);
+                const auto kept =
+                    std::find_if(cache.begin(), cache.end(), [](double v) { return v != -1.0; });
+                ASSERT_NE(kept, cache.end()) << degrees << " degrees";
+                const double phi = degrees * M_PI / 180.0;
+                const int32_t t0 = int32_t(std::cos(-phi) * w2 - std::sin(-phi) * h2);
+                const int32_t u0 = int32_t(std::cos(-phi) * h2 + std::sin(-phi) * w2);
+                EXPECT_EQ(*kept,
+                          WalkedScore(p, std::cos(phi), std::sin(phi), t0, u0, degrees > 45 || degrees < -45))
+                    << degrees << " degrees, " << k.levels << " levels, " << threads << " threads";
+            }
+        }
+        ColumnSlices_SetThreads(0);
+    }
+}
+
 // An angle that the search reaches as zero plus a rounding error: a line just above the picture has
 // its row at -1 + t * s, which is exactly -1 near t = 0 and 0 farther along, so the walk must end where
 // the row leaves the picture even when the line before hardly moved in y and left its end search a far
