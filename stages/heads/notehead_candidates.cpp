@@ -472,7 +472,11 @@ bool CrossedByTwoStrokes(const Eval& e, int32_t xr) {
 // with its stem at its edge and the heads of its chord, leaves much of the stave's height white over its
 // inner columns. A box whose inner columns (a quarter gap in from either edge, clear of a stem) hold ink on
 // four rows in five of the stave between its lines is a numeral stack, or a clef the engine did not read.
-bool FillsTheStaveLikeNumerals(const Eval& e, int32_t xr, int32_t topLine, int32_t bottomLine) {
+// A signature that announces the next system's metre stands flush with the stave's right end; its lower
+// number is centred under the upper one, so under one digit of a two-digit upper number (the 8 of 28/2)
+// the inner columns miss part of it. A box that reaches within half a space of the stave's end, where no
+// head stands, is a numeral stack when its inner columns hold ink on half of those rows.
+bool FillsTheStaveLikeNumerals(const Eval& e, int32_t xr, int32_t topLine, int32_t bottomLine, bool atStaveEnd) {
     const int32_t in = std::max(e.W / 4, 1);
     if (e.n != 5 || xr - in < e.x + in)
         return false;
@@ -490,6 +494,8 @@ bool FillsTheStaveLikeNumerals(const Eval& e, int32_t xr, int32_t topLine, int32
         ++rows;
         filled += inner > 0 ? 1 : 0;
     }
+    if (atStaveEnd)
+        return rows > 0 && filled * 2 >= rows;
     return rows > 0 && filled * 5 >= rows * 4;
 }
 
@@ -762,7 +768,9 @@ bool EvaluateNoteheadCandidate(const NoteheadPage& page, const NoteheadBand& ban
     if (mb.enabled || bb.enabled) {
         const int32_t topLine = record.topY + Stave_TopYAt(staves, stave, x);
         const int32_t bottomLine = record.topY + Stave_LineYRounded(staves, stave, record.lines - 1, x);
-        if (FillsTheStaveLikeNumerals(e, std::max<int32_t>(mb.right, bb.right), topLine, bottomLine))
+        const int32_t right = std::max<int32_t>(mb.right, bb.right);
+        const bool atStaveEnd = right + W / 2 >= record.rightX;
+        if (FillsTheStaveLikeNumerals(e, right, topLine, bottomLine, atStaveEnd))
             bb.enabled = mb.enabled = false;
     }
     // Step 11.

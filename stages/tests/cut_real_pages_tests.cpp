@@ -29,6 +29,8 @@ protected:
         }
         runs.push_back(
             {"03a", {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/03a-musescore.tif"}, ""});
+        runs.push_back(
+            {"03a courtesy", {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/03a-courtesy.tif"}, ""});
         // A one-bar piece that LilyPond ends without a bar line: a chord and a crotchet rest under 4/4.
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             const std::string xml = runner.Dir() + "/21a.xml";
@@ -121,6 +123,28 @@ TEST_F(CutRealPages, CloseDoubleDotsAreBothCounted) {
     for (size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(notes[i].dots, 2) << "note " << i << " at " << notes[i].left;
         EXPECT_TRUE(notes[i].Has(33)) << "note " << i << " at " << notes[i].left;
+    }
+}
+
+// A system of dotted notes on C5 that ends in a 28/2 announcing the next system's metre, flush with the
+// stave's right end after the last bar line. The engine has no shape for 28, and under the 8 the centred 2
+// below it leaves the inner columns of a head box white on a quarter of the rows: the stack is still no
+// head, so nothing is read after the bar line and the system's bars stay as they are.
+TEST_F(CutRealPages, ASignatureAtTheStavesEndIsNoHead) {
+    ASSERT_EQ(pages_["03a courtesy"].size(), 1u);
+    const DumpGroup& group = pages_["03a courtesy"][0];
+    int32_t lastBarLine = -1;
+    for (const DumpSymbol& s : group.symbols) {
+        if (s.stave == group.firstStave && s.kind == 48) {
+            lastBarLine = std::max(lastBarLine, s.left);
+        }
+    }
+    ASSERT_GT(lastBarLine, 2000);
+    const std::vector<DumpNote> notes = ReadDump_LiveNotes(group, group.firstStave);
+    ASSERT_GE(notes.size(), 12u);
+    for (const DumpNote& n : notes) {
+        EXPECT_LT(n.left, lastBarLine) << "note at " << n.left;
+        EXPECT_EQ(n.position, 17) << "note at " << n.left;
     }
 }
 

@@ -14,6 +14,8 @@
 #            start right of the bracket, not at the braces (LilyPond).
 #   03a-musescore: one system of double-dotted notes whose second dots MuseScore sets half a space after the
 #            first (MuseScore).
+#   03a-courtesy: one system of dotted notes ending in a 28/2 that announces the next system's metre, an
+#            upper number the engine has no shape for (MuseScore).
 #   14a-musescore (stages/barlines/tests/data/): a one-line stave over a five-line one, the bar lines
 #            drawn through both, so that only the lower stave's part of them can be found (MuseScore).
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
@@ -30,6 +32,7 @@ cut musescore/41c-StaffGroups 1140 740 41c-cut
 cut musescore/12a-Clefs 300 420 12a-cut
 cut lilypond/41g-StaffGroups-NestingOrder 0 640 41g-cut
 cut musescore/03a-Rhythm-Durations 1500 440 03a-musescore
+cut musescore/03a-Rhythm-Durations 760 380 03a-courtesy
 cut lilypond/46a-Barlines 20 540 46a-lilypond stages/barlines/tests/data
 cut musescore/46a-Barlines 360 300 46a-musescore stages/barlines/tests/data
 cut lilypond/46b-MidmeasureBarline 20 280 46b-lilypond stages/barlines/tests/data
