@@ -39,8 +39,18 @@ protected:
                              ReadDump_SourceDir() + "/tools/score_notes/pages/lilypond/21a-Chord-Basic.tif"},
                             xml});
         }
+        // 22a's shape notes (bars 22 to 32), cut for the notehead stage's tests.
+        if (ReadDump_Built({"read_dump", "tessarelle"})) {
+            const std::string xml = runner.Dir() + "/22a.xml";
+            runs.push_back({"export 22a",
+                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
+                             ReadDump_SourceDir() + "/stages/heads/tests/data/22a-shapes.tif"},
+                            xml});
+        }
         for (const auto& [key, text] : runner.Run(runs)) {
-            if (key == "export 21a") {
+            if (key == "export 22a") {
+                export22a_ = text;
+            } else if (key == "export 21a") {
                 export21a_ = text;
             } else {
                 pages_[key] = ReadDump_Parse(text);
@@ -69,9 +79,11 @@ protected:
 
     static std::map<std::string, DumpPage> pages_;
     static std::string export21a_;
+    static std::string export22a_;
 };
 std::map<std::string, DumpPage> CutRealPages::pages_;
 std::string CutRealPages::export21a_;
+std::string CutRealPages::export22a_;
 
 // Crotchets on the ledger line under the stave with lyrics right below them: the dots of the i's of
 // "half-diminished", "major-minor", "major-sixth", "minor-sixth" ... stand in the space below the heads,
@@ -164,6 +176,43 @@ TEST_F(CutRealPages, AnOpenLastBarIsNotPaddedWithRests) {
     EXPECT_EQ(count(export21a_, "<measure "), 1);
     EXPECT_EQ(count(export21a_, "<pitch>"), 2);
     EXPECT_EQ(count(export21a_, "<rest"), 1);
+}
+
+// The fa shape note, a filled right triangle, drawn stem down: read as a crotchet at its pitch like the
+// other shape notes. Bar 25 (the cut's fourth bar) holds two on C5 in the third space; bar 31 (its
+// tenth) ends its scale with one on F5, the top line.
+TEST_F(CutRealPages, StemDownFaHeadsAreCrotchetsAtTheirPitch) {
+    if (export22a_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    // Each measure's notes as "step octave type" in order.
+    std::vector<std::string> measures;
+    for (size_t at = export22a_.find("<measure "); at != std::string::npos;) {
+        const size_t end = export22a_.find("</measure>", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string m = export22a_.substr(at, end - at);
+        std::string notes;
+        auto between = [](const std::string& text, size_t from, const std::string& tag) {
+            const size_t a = text.find("<" + tag + ">", from);
+            const size_t b = a == std::string::npos ? a : text.find("</" + tag + ">", a);
+            return b == std::string::npos ? std::string()
+                                          : text.substr(a + tag.size() + 2, b - a - tag.size() - 2);
+        };
+        for (size_t n = m.find("<note"); n != std::string::npos; n = m.find("<note", n + 1)) {
+            const size_t close = m.find("</note>", n);
+            const std::string note = m.substr(n, close - n);
+            notes += note.find("<pitch>") == std::string::npos
+                         ? "rest "
+                         : between(note, 0, "step") + between(note, 0, "octave") + ":" +
+                               between(note, 0, "type") + " ";
+        }
+        measures.push_back(notes);
+        at = export22a_.find("<measure ", end);
+    }
+    ASSERT_GE(measures.size(), 10u);
+    EXPECT_EQ(std::count(measures[3].begin(), measures[3].end(), 'C'), 2) << measures[3];
+    EXPECT_NE(measures[3].find("C5:quarter"), std::string::npos) << measures[3];
+    EXPECT_EQ(measures[9], "C5:quarter D5:quarter E5:quarter F5:quarter ");
 }
 
 // Four small staves (15-pixel gaps) inside nested brackets and braces. Each starts right of the bracket,

@@ -18,6 +18,8 @@
 #            upper number the engine has no shape for (MuseScore).
 #   14a-musescore (stages/barlines/tests/data/): a one-line stave over a five-line one, the bar lines
 #            drawn through both, so that only the lower stave's part of them can be found (MuseScore).
+#   46i-cut (stages/heads/tests/data/): one system of crotchets, two of them side by side at one pitch,
+#            touching, under which no head may be found (LilyPond).
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
@@ -37,3 +39,4 @@ cut lilypond/46a-Barlines 20 540 46a-lilypond stages/barlines/tests/data
 cut musescore/46a-Barlines 360 300 46a-musescore stages/barlines/tests/data
 cut lilypond/46b-MidmeasureBarline 20 280 46b-lilypond stages/barlines/tests/data
 cut musescore/14a-StaffDetails-LineChanges 100 900 14a-musescore stages/barlines/tests/data
+cut lilypond/46i-OverfullMeasures 40 300 46i-cut stages/heads/tests/data

@@ -42,6 +42,10 @@ convert tools/score_notes/pages/lilypond/22a-Noteheads.tif -crop 2480x520+0+1100
 python3 tools/head_test_pages/make_head_notes.py "$suite/22a-Noteheads.xml" 22-32 \
     >stages/heads/tests/data/22a-shapes.notes
 echo stages/heads/tests/data/22a-shapes.tif
+# The heads of 46i's one system, cut by tools/cut_test_pages/make_cut_test_pages.sh.
+python3 tools/head_test_pages/make_head_notes.py "$suite/46i-OverfullMeasures.xml" \
+    >stages/heads/tests/data/46i-cut.notes
+echo stages/heads/tests/data/46i-cut.notes
 for piece in 01a-Pitches-Pitches 12a-Clefs 13a-KeySignatures; do
     short=${piece%%-*}
     python3 tools/head_test_pages/make_head_notes.py "$suite/$piece.xml" >"$out/$short.notes"

@@ -19,9 +19,9 @@ constexpr int kStemThickness[2] = {10, 15};
 constexpr int kStemStart = 20;  // a stem leaves the head this far from its middle row
 
 // Filled heads of other shapes, taken as black heads: triangles, squares and the shape notes. Left out, as
-// they found false heads on plain music: the diamond (at the start of staves), the right-triangle fa (under
-// two heads side by side). Open shapes are left out too: black heads came to lie within the minim limit of
-// their references, so the finder's black-or-open decision would rest on less.
+// they found false heads on plain music: the diamond (at the start of staves). Open shapes are left out
+// too: black heads came to lie within the minim limit of their references, so the finder's black-or-open
+// decision would rest on less.
 struct ShapeGlyph {
     int type;
     const char* glyph;
@@ -29,6 +29,20 @@ struct ShapeGlyph {
 constexpr ShapeGlyph kShapeGlyphs[] = {
     {0, "noteheads.s2triangle"}, {0, "noteheads.s2la"}, {0, "noteheads.s2ti"},
     {0, "noteheads.s2do"},       {0, "noteheads.s2re"}, {0, "noteheads.s2mi"},
+};
+
+// The right-triangle fa, whose glyph turns with its stem: the stem-down head (stem on the left) on a line
+// and in a space, the stem-up one (stem on the right) in a space only: the stem-up head on a line found
+// false heads under two heads side by side.
+struct ShapeContext {
+    const char* glyph;
+    HeadStem stem;
+    bool onLine;
+};
+constexpr ShapeContext kFaContexts[] = {
+    {"noteheads.d2fa", HeadStem::Left, true},
+    {"noteheads.d2fa", HeadStem::Left, false},
+    {"noteheads.u2fa", HeadStem::Right, false},
 };
 
 int PercentOf64(int space, int percent) {
@@ -58,6 +72,11 @@ std::vector<HeadContext> Refgen_HeadContexts() {
                     contexts.push_back({shape.type, onLine, stem, ledger, shape.glyph});
                 }
             }
+        }
+    }
+    for (const ShapeContext& fa : kFaContexts) {
+        for (bool ledger : {false, true}) {
+            contexts.push_back({0, fa.onLine, fa.stem, ledger, fa.glyph});
         }
     }
     return contexts;

@@ -26,7 +26,8 @@ struct HeadContext {
 // Every context of the references, in the order of the file: types 0, 1, 2, 4; within a type line then
 // space, stem none, left, right, and without then with a ledger line. Semibreves have no stems. Then
 // filled heads of other shapes (triangles, squares and the shape notes) as black heads, always with a stem
-// on the left or the right, on a line and in a space, without and with a ledger line.
+// on the left or the right, on a line and in a space, without and with a ledger line; last the fa heads,
+// in the contexts of their stems (head_samples.cpp), without and with a ledger line.
 std::vector<HeadContext> Refgen_HeadContexts();
 
 // The glyph and its size of each head type: the black, open and whole heads at full size, grace heads as

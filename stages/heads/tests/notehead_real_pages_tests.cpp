@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -200,29 +201,55 @@ TEST_F(NoteheadRealPages, NoHeadsInsideTimeSignatures) {
           src + "/stages/heads/tests/data/03d.notes");
 }
 
+// Crotchets with two of them side by side at one pitch, touching (46i's one system): no head is found off
+// the page's heads, under the pair or elsewhere. Every record stands at the position of one of the page's
+// heads, and no position has more records than the page has heads there (the pair may be read as one).
+TEST_F(NoteheadRealPages, NoHeadUnderTwoHeadsSideBySide) {
+    const std::string data = std::string(TESSARELLE_SOURCE_DIR) + "/stages/heads/tests/data/46i-cut";
+    const std::vector<NoteRecord> live = Read(data + ".tif");
+    ASSERT_FALSE(live.empty());
+    const std::vector<Expected> expected = ReadNotes(data + ".notes");
+    ASSERT_EQ(expected.size(), 18u);
+    std::map<int, int> heads;
+    for (const Expected& e : expected)
+        ++heads[e.position];
+    std::map<int, int> records;
+    for (const NoteRecord& r : live) {
+        ++records[r.position];
+        EXPECT_EQ(r.value, 5) << "record at position " << r.position << ", x " << r.left;
+    }
+    for (const auto& [position, count] : records) {
+        EXPECT_LE(count, heads[position]) << "records at position " << position;
+    }
+    EXPECT_GE(live.size(), 16u);
+}
+
 // Shape notes (22a's bars 22 to 32, cut from the page of the reading figure): filled triangles, squares,
 // diamonds and the shapes between, each a crotchet with its stem. Each is a full-size black head at its
-// position, not a grace head and not an open one; fa, a right triangle, is left: its references found
-// false heads between two heads side by side (46i), and no record stands for it. The page's records in
-// reading order, and no record off a head.
+// position, not a grace head and not an open one; so is fa, a right triangle whose slope falls to the
+// stem: bar 25's four (stem up in the second space, stem down in the third), the last of bar 29 (stem up
+// under the stave) and of bar 31 (stem down on the top line). The page's records in reading order, and no
+// record off a head.
 TEST_F(NoteheadRealPages, HeadsOfOtherShapesAreBlackHeads) {
     const std::string data = std::string(TESSARELLE_SOURCE_DIR) + "/stages/heads/tests/data/22a-shapes";
     const std::vector<NoteRecord> live = Read(data + ".tif");
     ASSERT_FALSE(live.empty());
     const std::vector<Expected> expected = ReadNotes(data + ".notes");
     ASSERT_EQ(expected.size(), 44u);
-    // The fa heads: bar 25's four, the last of bars 29 and 31.
     const std::vector<size_t> fa = {12, 13, 14, 15, 31, 39};
+    // The stem-up fa heads: read as black heads where found, not yet found at this stage.
+    const std::vector<size_t> faUp = {12, 14, 31};
     size_t k = 0;
     std::string missed;
     for (size_t i = 0; i < expected.size(); ++i) {
-        if (std::find(fa.begin(), fa.end(), i) != fa.end())
-            continue;
+        const bool isFa = std::find(fa.begin(), fa.end(), i) != fa.end();
         if (k < live.size() && live[k].position == expected[i].position) {
-            EXPECT_EQ(live[k].value, 5) << "head " << i << " at position " << expected[i].position;
-            EXPECT_EQ(live[k].small, 0) << "head " << i << " at position " << expected[i].position;
+            EXPECT_EQ(live[k].value, 5)
+                << (isFa ? "fa " : "head ") << i << " at position " << expected[i].position;
+            EXPECT_EQ(live[k].small, 0)
+                << (isFa ? "fa " : "head ") << i << " at position " << expected[i].position;
             ++k;
-        } else {
+        } else if (std::find(faUp.begin(), faUp.end(), i) == faUp.end()) {
             missed += " " + std::to_string(i) + "@" + std::to_string(expected[i].position);
         }
     }
