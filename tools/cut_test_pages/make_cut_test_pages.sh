@@ -16,6 +16,8 @@
 #            first (MuseScore).
 #   14a-musescore (stages/barlines/tests/data/): a one-line stave over a five-line one, the bar lines
 #            drawn through both, so that only the lower stave's part of them can be found (MuseScore).
+#   23a-lilypond, 23a-musescore (engine/symbols/tests/data/): the one system of 23a, whose 14/4 signature
+#            comes closest to the shape of 12 as a whole (both engravers).
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
@@ -34,3 +36,5 @@ cut lilypond/46a-Barlines 20 540 46a-lilypond stages/barlines/tests/data
 cut musescore/46a-Barlines 360 300 46a-musescore stages/barlines/tests/data
 cut lilypond/46b-MidmeasureBarline 20 280 46b-lilypond stages/barlines/tests/data
 cut musescore/14a-StaffDetails-LineChanges 100 900 14a-musescore stages/barlines/tests/data
+cut lilypond/23a-Tuplets 20 320 23a-lilypond engine/symbols/tests/data
+cut musescore/23a-Tuplets 340 340 23a-musescore engine/symbols/tests/data
