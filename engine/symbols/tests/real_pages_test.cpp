@@ -57,8 +57,8 @@ TEST(SymbolRealPages, TimeSignaturesOf11a) {
 // above stays 12.)
 TEST(SymbolRealPages, FourteenFourOf23a) {
     for (const char* page : {"23a-lilypond.tif", "23a-musescore.tif"}) {
-        const std::vector<int> read =
-            CodesWhere(ProbeSymbols(page), [](int code) { return code == 490 || code == 491 || code > 1000; });
+        const std::vector<int> read = CodesWhere(
+            ProbeSymbols(page), [](int code) { return code == 490 || code == 491 || code > 1000; });
         EXPECT_EQ(read, std::vector<int>{1142}) << page;
     }
 }
