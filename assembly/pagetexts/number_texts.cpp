@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "assembly/pagetexts/page_text_support.h"
 #include "assembly/stave_group_lookups.h"
@@ -75,6 +76,22 @@ void SetText(const TextRef& t, const char16_t* text) {
 
 int32_t TupletDistance(const NoteRecord& n, int32_t x) {
     return std::abs(CentreOf(n.left, n.right) - x);
+}
+
+// A number set in the gap of a bracket as short as its note ("|3|") touches the bracket's hooks, which are
+// read as strokes at its ends: a one, a bar, a bracket or a comma. A single digit from 2 to 9 between two
+// such strokes is the number alone; the strokes go.
+void StripBracketHooks(char16_t* text) {
+    if (std::char_traits<char16_t>::length(text) != 3 || text[1] < u'2' || text[1] > u'9') {
+        return;
+    }
+    const std::u16string_view left = u"1|lI[(";
+    const std::u16string_view right = u"1|lI])}{,";
+    if (left.find(text[0]) == std::u16string_view::npos || right.find(text[2]) == std::u16string_view::npos) {
+        return;
+    }
+    text[0] = text[1];
+    text[1] = 0;
 }
 
 }  // namespace
@@ -224,6 +241,7 @@ bool ReadTupletNumber(TextItem* item, const StaveRecord* staves, int32_t staveCo
         }
         *out = 0;
         Str_LettersToDigits(clean);
+        StripBracketHooks(clean);
         if (!InNumberRange(WholeNumber(clean), 1, kLargestTuplet)) {
             return false;
         }

@@ -122,6 +122,54 @@ int32_t CutBand(const uint8_t* image, int32_t width, int32_t firstRow, int32_t r
     return kept;
 }
 
+// The upper number of a signature whose band reads as 12: the twelve shape is the only two-digit one, so
+// any number from 10 to 19 comes closest to it. When the band splits into a narrow left figure and a right
+// one at columns of little ink, the right one is matched alone; a digit from 3 to 9 there names the number
+// (14 for a 4). Otherwise the reading stays 12.
+int32_t TeensNumber(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave) {
+    // A column with ink in at most an eighth of the rows parts the figures: the top of the lower number
+    // or a speck may reach into the band's last rows between them.
+    std::vector<int32_t> ink(static_cast<size_t>(width), 0);
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < width; ++c) {
+            ink[static_cast<size_t>(c)] += band[static_cast<size_t>(r) * width + c] ? 1 : 0;
+        }
+    }
+    const int32_t sparse = std::max(rows / 8, 1);
+    // The one's flag and foot are sparse too: its figure starts at its first dense column.
+    int32_t first = 0;
+    while (first < width && ink[static_cast<size_t>(first)] <= sparse) {
+        ++first;
+    }
+    int32_t gap = first;
+    while (gap < width && ink[static_cast<size_t>(gap)] > sparse) {
+        ++gap;
+    }
+    int32_t start = gap;
+    while (start < width && ink[static_cast<size_t>(start)] <= sparse) {
+        ++start;
+    }
+    // The left figure of a teen is a one: narrower than the right digit.
+    if (gap == 0 || start >= width || gap >= width - start) {
+        return 12;
+    }
+    const int32_t kept = width - start;
+    std::vector<uint8_t> right(static_cast<size_t>(kept) * rows, 0);
+    for (int32_t r = 0; r < rows; ++r) {
+        std::copy_n(band.begin() + static_cast<ptrdiff_t>(r) * width + start, kept,
+                    right.begin() + static_cast<ptrdiff_t>(r) * kept);
+    }
+    const MclassifResult digit = Mclassif_Match(right.data(), kept, rows, stave);
+    if (digit.count == 0) {
+        return 12;
+    }
+    const int32_t code = digit.codes[0];
+    if (code >= 403 && code <= 409) {
+        return 10 + (code - 400);
+    }
+    return 12;
+}
+
 }  // namespace
 
 int32_t Mclassif_Limit(int32_t code) {
@@ -302,6 +350,7 @@ bool Mclassif_ReadTimeSig(const uint8_t* image, int32_t left, int32_t top, int32
     const int32_t t = Findstav_TopLineY(stave, x), b = Findstav_BottomLineY(stave, x);
     const int32_t m = Findstav_MidY(stave, x);
     std::vector<uint8_t> band;
+    int32_t bandWidth = 0, bandRows = 0;
     const auto matchBand = [&](int32_t firstRow, int32_t rows) {
         // A band reaching outside the image reads only its rows inside it.
         firstRow = std::max(firstRow, 0);
@@ -310,6 +359,8 @@ bool Mclassif_ReadTimeSig(const uint8_t* image, int32_t left, int32_t top, int32
             return MclassifResult{};
         }
         const int32_t kept = CutBand(image, width, firstRow, rows, band);
+        bandWidth = kept;
+        bandRows = rows;
         return kept > 0 ? Mclassif_Match(band.data(), kept, rows, stave) : MclassifResult{};
     };
     const int32_t skip = std::max(0, t - top);
@@ -317,13 +368,17 @@ bool Mclassif_ReadTimeSig(const uint8_t* image, int32_t left, int32_t top, int32
     if (upper.count == 0 || !Fixtype_IsUpperNumeral(upper.codes[0])) {
         return false;
     }
+    const int32_t upperNumber =
+        upper.codes[0] == 412 ? TeensNumber(band, bandWidth, bandRows, stave) : upper.codes[0] - 400;
     const MclassifResult lower = matchBand(m - top, std::min(bottom, b) - m);
     if (lower.count == 0 || !Fixtype_IsLowerNumeral(lower.codes[0])) {
         return false;
     }
     *result = MclassifResult{};
     result->count = 1;
-    result->codes[0] = Fixtype_TimeSigCode(upper.codes[0], lower.codes[0]);
+    // The code is 1000 + 10 x the upper number + the lower number's power of two.
+    const int32_t teens = upperNumber - (upper.codes[0] - 400);
+    result->codes[0] = Fixtype_TimeSigCode(upper.codes[0], lower.codes[0]) + 10 * teens;
     result->costs[0] = (upper.costs[0] + lower.costs[0]) / 3;
     return true;
 }

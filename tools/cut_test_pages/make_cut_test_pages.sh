@@ -20,6 +20,8 @@
 #            drawn through both, so that only the lower stave's part of them can be found (MuseScore).
 #   46i-cut (stages/heads/tests/data/): one system of crotchets, two of them side by side at one pitch,
 #            touching, under which no head may be found (LilyPond).
+#   23a-lilypond, 23a-musescore (engine/symbols/tests/data/): the one system of 23a, whose 14/4 signature
+#            comes closest to the shape of 12 as a whole (both engravers).
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
@@ -40,3 +42,5 @@ cut musescore/46a-Barlines 360 300 46a-musescore stages/barlines/tests/data
 cut lilypond/46b-MidmeasureBarline 20 280 46b-lilypond stages/barlines/tests/data
 cut musescore/14a-StaffDetails-LineChanges 100 900 14a-musescore stages/barlines/tests/data
 cut lilypond/46i-OverfullMeasures 40 300 46i-cut stages/heads/tests/data
+cut lilypond/23a-Tuplets 20 320 23a-lilypond engine/symbols/tests/data
+cut musescore/23a-Tuplets 340 340 23a-musescore engine/symbols/tests/data

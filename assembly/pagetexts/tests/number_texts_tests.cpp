@@ -137,6 +137,31 @@ TEST_F(NumberTextsTest, TupletNumberRefusals) {
     EXPECT_EQ(notes[0].markCount, 0);
 }
 
+TEST_F(NumberTextsTest, TupletNumberBetweenTheHooksOfAShortBracketLosesThem) {
+    // The hooks of a bracket as short as its note touch the number and are read as strokes at its ends.
+    const struct {
+        std::u16string text, number;
+    } read[] = {{u"13|", u"3"}, {u"16,", u"6"}, {u"13{", u"3"}, {u"131", u"3"}, {u"[5]", u"5"}};
+    for (const auto& c : read) {
+        noteCount = 0;
+        Note(500, 510, 0);
+        TextItem t = Text<TextItem>(c.text, 495, 360, 515, 380);
+        ASSERT_TRUE(ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1))
+            << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(std::u16string(t.text), c.number);
+        EXPECT_EQ(notes[0].markCount, 1);
+    }
+    // A stroke at one end only, a one or a count of 10 or more between strokes, or another letter stays
+    // no tuplet number.
+    for (const std::u16string text : {u"13", u"3|", u"111", u"1310", u"x3|", u"13x"}) {
+        noteCount = 0;
+        Note(500, 510, 0);
+        TextItem t = Text<TextItem>(text, 495, 360, 515, 380);
+        EXPECT_FALSE(ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1))
+            << std::string(text.begin(), text.end());
+    }
+}
+
 TEST_F(NumberTextsTest, WrittenTupletNumberMayNotStandLeftOfItsFirstNote) {
     RecogScale.HandwritingPass = true;
     RecogScale.HandwrittenPage = true;

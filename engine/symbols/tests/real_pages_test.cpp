@@ -1,5 +1,6 @@
 // Real engraved pages (tests/data, made by tools/refgen/fss_test_pages.sh) read by the probe's symbol step:
-// the time signatures of 11a and the clefs of 12a, in page order, stave by stave.
+// the time signatures of 11a and the clefs of 12a, in page order, stave by stave; the 14/4 of 23a (cut from
+// the corpus pages) as both engravers set it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,16 @@ TEST(SymbolRealPages, TimeSignaturesOf11a) {
     // page finds it (SettledPages.TimeSignaturesOf11aInOrder), and the page reads as before.
     const std::vector<int> expected = {491, 490, 1021, 1031, 1022, 1032, 1042, 1042, 1063, 1123};
     EXPECT_EQ(read, expected);
+}
+
+// The 14 comes closest to the shape of 12 as a whole; its right digit read alone names it. (The 12 of 11a
+// above stays 12.)
+TEST(SymbolRealPages, FourteenFourOf23a) {
+    for (const char* page : {"23a-lilypond.tif", "23a-musescore.tif"}) {
+        const std::vector<int> read = CodesWhere(
+            ProbeSymbols(page), [](int code) { return code == 490 || code == 491 || code > 1000; });
+        EXPECT_EQ(read, std::vector<int>{1142}) << page;
+    }
 }
 
 TEST(SymbolRealPages, ClefsOf12a) {

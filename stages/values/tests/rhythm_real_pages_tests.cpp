@@ -3,7 +3,7 @@
 // every bar and that 02c is exported as, and read_dump gives the symbols of 02c as its stave group is
 // written. 23b-ms is a system of 23b as MuseScore sets it, without a time signature; 23b-end the last two
 // systems of 23b as LilyPond sets it (no signature printed on the cut), the second of them a single bar;
-// 23e the whole page of tremolos under tuplet numbers.
+// 23e the whole page of tremolos under tuplet numbers, as LilyPond and as MuseScore set it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -79,12 +79,13 @@ protected:
         }
         const std::string data = ReadDump_SourceDir() + "/stages/values/tests/data/";
         std::vector<PageRun> runs = {{"dump 02c", {ReadDump_Tool(), data + "02c.tif"}, ""}};
-        for (const char* page : {"23f", "42a", "02c", "23b-ms", "23b-end", "23e"}) {
+        for (const char* page : {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms"}) {
             const std::string xml = runner_->Dir() + "/" + page + ".xml";
-            const std::string tif =
-                std::string(page) == "23e"
-                    ? ReadDump_SourceDir() + "/tools/score_notes/pages/lilypond/23e-Tuplets-Tremolo.tif"
-                    : data + page + ".tif";
+            const std::string corpus = ReadDump_SourceDir() + "/tools/score_notes/pages/";
+            const std::string tif = std::string(page) == "23e" ? corpus + "lilypond/23e-Tuplets-Tremolo.tif"
+                                    : std::string(page) == "23e-ms"
+                                        ? corpus + "musescore/23e-Tuplets-Tremolo.tif"
+                                        : data + page + ".tif";
             runs.push_back(
                 {page, {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml, tif}, xml});
         }
@@ -103,7 +104,7 @@ protected:
         runner_ = nullptr;
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 6 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 7 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -242,41 +243,46 @@ TEST_F(RhythmRealPages, ALastSystemOfOneLongerBarKeepsAllItsNotes) {
 // 23e: tremolo notes under tuplet numbers in 3/4. A dotted crotchet under a 3 and a dotted minim under a 6
 // each play as a tuplet by themselves, in the time of their undotted length: every bar keeps its notes and
 // their dots (before, the dots came off, or the bar of three dotted crotchets was overfull and lost one).
+// 23e-ms is the page as MuseScore sets it: the number of each tremolo stands between the hooks of a bracket
+// as short as its note, which are read with it ("13|", "16,").
 TEST_F(RhythmRealPages, DottedTremolosUnderTheirOwnNumbersKeepTheirDots) {
-    std::map<int, std::string> bars;
-    std::map<int, int> twelfths;
-    for (const XmlNote& n : xml_["23e"]) {
-        ASSERT_GT(n.divisions, 0);
-        twelfths[n.measure] += n.duration * 12 / n.divisions;
-        bars[n.measure] += n.type + std::string(size_t(n.dots), '.') + (n.tuplet ? "/" : "") +
-                           (n.tuplet ? std::to_string(n.tuplet) : "") + " ";
+    for (const std::string page : {"23e", "23e-ms"}) {
+        SCOPED_TRACE(page);
+        std::map<int, std::string> bars;
+        std::map<int, int> twelfths;
+        for (const XmlNote& n : xml_[page]) {
+            ASSERT_GT(n.divisions, 0);
+            twelfths[n.measure] += n.duration * 12 / n.divisions;
+            bars[n.measure] += n.type + std::string(size_t(n.dots), '.') + (n.tuplet ? "/" : "") +
+                               (n.tuplet ? std::to_string(n.tuplet) : "") + " ";
+        }
+        const std::map<int, std::string> expected = {
+            {1, "eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 "},
+            {2, "quarter./3 quarter./3 quarter./3 "},
+            {3, "half./6 quarter./3 "},
+            {4, "eighth/3 eighth/3 eighth/3 half./6 "},
+            {5, "half./6 quarter./3 "}};
+        EXPECT_EQ(bars, expected);
+        for (const auto& [bar, length] : twelfths) {
+            EXPECT_EQ(length, 36) << "bar " << bar;  // 3/4
+        }
+        // The outside checker takes the one-note tuplets, and every note scores against the file.
+        const std::string path = runner_->Dir() + "/" + page + ".xml";
+        const std::string checker = ReadDump_SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
+        EXPECT_EQ(std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()), 0);
+        const std::string scorer = ReadDump_SourceDir() + "/tools/score_notes/score_notes.py";
+        const std::string truth =
+            ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/23e-Tuplets-Tremolo.xml";
+        FILE* pipe = popen(("python3 '" + scorer + "' '" + truth + "' '" + path + "'").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string figures;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            figures += buffer;
+        }
+        EXPECT_EQ(pclose(pipe), 0);
+        EXPECT_NE(figures.find("overall: notes 20 read 20 matched 20 "), std::string::npos) << figures;
     }
-    const std::map<int, std::string> expected = {
-        {1, "eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 "},
-        {2, "quarter./3 quarter./3 quarter./3 "},
-        {3, "half./6 quarter./3 "},
-        {4, "eighth/3 eighth/3 eighth/3 half./6 "},
-        {5, "half./6 quarter./3 "}};
-    EXPECT_EQ(bars, expected);
-    for (const auto& [bar, length] : twelfths) {
-        EXPECT_EQ(length, 36) << "bar " << bar;  // 3/4
-    }
-    // The outside checker takes the one-note tuplets, and every note scores against the file.
-    const std::string path = runner_->Dir() + "/23e.xml";
-    const std::string checker = ReadDump_SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
-    EXPECT_EQ(std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()), 0);
-    const std::string scorer = ReadDump_SourceDir() + "/tools/score_notes/score_notes.py";
-    const std::string truth =
-        ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/23e-Tuplets-Tremolo.xml";
-    FILE* pipe = popen(("python3 '" + scorer + "' '" + truth + "' '" + path + "'").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string figures;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        figures += buffer;
-    }
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_NE(figures.find("overall: notes 20 read 20 matched 20 "), std::string::npos) << figures;
 }
 
 }  // namespace
