@@ -6,7 +6,8 @@
 // with a pickup of a crotchet and a quaver, which the correction dotted to come nearer to 4/4. MuseScore
 // prints no signature on 21e: its one-crotchet pickup and two-crotchet bar were filled out to 4/4. Two
 // pages end in a bar that no standard signature gives: 11h in five quaver chords under 4/4, before its
-// final bar line, and 99a in five demisemiquavers and a quaver under 3/4, with no bar line after them.
+// final bar line, and 99a in five demisemiquavers and a quaver under 3/4, with no bar line after them
+// (MuseScore closes it with a plain bar line, the page's last).
 // Each page is read to MusicXML in a home of its own.
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@ const Page kPages[] = {{"lilypond", "21e-Chords-PickupMeasures", 6, true},
                        {"lilypond", "46d-PickupMeasure-ImplicitMeasures", 9, true},
                        {"musescore", "21e-Chords-PickupMeasures", 6, true},
                        {"lilypond", "11h-TimeSignatures-SenzaMisura", 22, false},
-                       {"lilypond", "99a-Sibelius5-IgnoreBeaming", 6, true}};
+                       {"lilypond", "99a-Sibelius5-IgnoreBeaming", 6, true},
+                       {"musescore", "99a-Sibelius5-IgnoreBeaming", 6, true}};
 std::string Key(const Page& page) {
     return std::string(page.name) + "-" + page.engraver[0];
 }
@@ -118,7 +120,7 @@ TEST_F(PieceEndsRealPages, ALastBarShortOfItsSignatureGetsNoFillingRests) {
         int rests;  // the rests the page prints in the bar
     };
     for (const Case& c : {Case{kPages[0], 5, 0}, Case{kPages[1], 2, 1}, Case{kPages[2], 5, 0},
-                          Case{kPages[3], 10, 0}, Case{kPages[4], 6, 0}}) {
+                          Case{kPages[3], 10, 0}, Case{kPages[4], 6, 0}, Case{kPages[5], 6, 0}}) {
         SCOPED_TRACE(Key(c.page));
         const std::string last = LastMeasure(Written(Key(c.page)));
         ASSERT_FALSE(last.empty());

@@ -77,7 +77,8 @@ bool Counted(const uint8_t* item) {
 
 // The stream's systems and bars. The page's last bar, when the engraver drew no bar line after its notes,
 // ends a piece that has no final bar line: it is a bar of the music, not the stub that follows a system's
-// last bar line, and it is closed as by a final bar line, so that a short one keeps its own length.
+// last bar line, and it is closed as by a final bar line, so that a short one keeps its own length. So is
+// the page's last bar when a plain bar line closes it and nothing follows: the piece ends there too.
 std::vector<SystemPlace> Layout(int slot) {
     std::vector<SystemPlace> systems;
     const uint8_t* bytes = RecogStreamTable.base[slot];
@@ -123,6 +124,9 @@ std::vector<SystemPlace> Layout(int slot) {
     }
     if (!systems.empty() && !systems.back().bars.empty() && lastBarEvents) {
         systems.back().bars.back().style = kFinalBarStyle;
+    } else if (!systems.empty() && systems.back().bars.size() >= 2 &&
+               systems.back().bars[systems.back().bars.size() - 2].style == 0) {
+        systems.back().bars[systems.back().bars.size() - 2].style = kFinalBarStyle;
     }
     return systems;
 }

@@ -316,7 +316,8 @@ TEST_F(PageFinishingTest, AFirstBarIsAPickupOnlyWhenNoStaveFillsIt) {
 // A last bar of three crotchets under a printed 4/4, alone or after a full bar. When no bar line follows
 // it (an engraver ends a piece that has no final bar line so), the bar keeps its own length, a hidden 3/4,
 // as it does with a bar line after it, rather than a 4/4 that the export pads with rests the page does not
-// show. A last bar of five quavers, a length no standard signature gives, keeps its own too: a hidden 5/8.
+// show. A last bar of five quavers, a length no standard signature gives, keeps its own too: a hidden 5/8,
+// with a plain bar line after it as without one.
 TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineKeepsItsLength) {
     struct Case {
         bool fullBarFirst;
@@ -329,6 +330,7 @@ TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineKeepsItsLength) {
         {false, true, 3, 5, {0x1B, 0x0D}},  {false, false, 3, 5, {0x1B, 0x0D}},
         {true, false, 3, 5, {0x1B, 0x0D}},  {true, true, 3, 5, {0x1B, 0x0D}},
         {false, false, 5, 4, {0x2B, 0x0C}}, {true, false, 5, 4, {0x2B, 0x0C}},
+        {false, true, 5, 4, {0x2B, 0x0C}},  {true, true, 5, 4, {0x2B, 0x0C}},
     };
     for (const Case& c : cases) {
         ClearStreams();
