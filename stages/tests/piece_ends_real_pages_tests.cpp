@@ -25,7 +25,7 @@ namespace {
 struct Page {
     const char* engraver;
     const char* name;
-    int notes;  // the entries of the true file
+    int notes;   // the entries of the true file
     bool exact;  // the file reads no entry more (11h pads a free bar of its middle to its 4/4)
 };
 const Page kPages[] = {{"lilypond", "21e-Chords-PickupMeasures", 6, true},

@@ -412,8 +412,9 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
             // A last bar short of its signature keeps its own length even when no standard signature
             // gives it (five quavers under 4/4), provided its staves agree on it.
             if (t.style == kFinalBarStyle && t.agreement < 0 && fullBar > 0 && t.consensus > 0 &&
-                t.consensus < fullBar && std::count(lengths.begin(), lengths.end(), t.consensus) ==
-                                             static_cast<std::ptrdiff_t>(lengths.size())) {
+                t.consensus < fullBar &&
+                std::count(lengths.begin(), lengths.end(), t.consensus) ==
+                    static_cast<std::ptrdiff_t>(lengths.size())) {
                 t.agreement = static_cast<int32_t>(lengths.size());
                 t.ownLength = true;
             }

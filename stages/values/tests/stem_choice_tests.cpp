@@ -195,7 +195,8 @@ TEST_F(StemChoiceTest, RunsWithinTheChordAreNoBeams) {
         {"down stem, run at the lower head", kStemDownLeft, 14, 10, kStemDownLeft, 4, 195, 199, 5, 0},
         {"down stem, run below the chord", kStemDownLeft, 14, 10, kStemDownLeft, 4, 250, 254, 4, 1},
         {"up stem, beam below another voice's head", kStemUpRight, 14, 18, kStemDownLeft, 4, 135, 139, 4, 1},
-        {"down stem, beam above another voice's head", kStemDownLeft, 14, 10, kStemUpRight, 4, 175, 179, 4, 1},
+        {"down stem, beam above another voice's head", kStemDownLeft, 14, 10, kStemUpRight, 4, 175, 179, 4,
+         1},
         {"up stem, beam short of a head beyond its reach", kStemUpRight, 14, 18, kStemUpRight, 1, 135, 139, 4,
          1},
     };
