@@ -185,8 +185,9 @@ TEST_F(PageFinishingTest, FreeBarsEachKeepTheirOwnLength) {
         {{5, 3, 9}, 5, {kHidden5, kOpen, kHidden3, kHidden9, kOpen}},
         // 33 semiquavers: no numerator of five bits; 9/4 holds them, and the equal bar after keeps it
         {{33, 33}, 3, {kHidden9, kOpen, kOpen, kOpen}},
-        // a first bar of 4/4 is no metre for a bar twice as long after it, which keeps its eight crotchets
-        {{4, 8}, 5, {kOpen, kOpen, {0x43, 0x0D}, kOpen}},
+        // a first bar of 4/4 is no metre for a bar twice as long after it, which keeps its eight crotchets:
+        // the page's last bar, it takes the standard 4/2 of that length, hidden
+        {{4, 8}, 5, {kOpen, kOpen, {0x23, 0x0E}, kOpen}},
         // but it is one for a bar a crotchet longer, a misreading for the rhythm correction
         {{4, 5}, 5, {{0x23, 0x65}, kOpen, kOpen, kOpen}},
     };
