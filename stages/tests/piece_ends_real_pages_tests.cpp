@@ -4,8 +4,11 @@
 // are short of the page's 4/4, and the search times each in two voices that end apart, so the staves
 // agreed on no length and the export filled the bar out with rests that the page does not show. 46d opens
 // with a pickup of a crotchet and a quaver, which the correction dotted to come nearer to 4/4. MuseScore
-// prints no signature on 21e: its one-crotchet pickup and two-crotchet bar were filled out to 4/4. Each
-// page is read to MusicXML in a home of its own.
+// prints no signature on 21e: its one-crotchet pickup and two-crotchet bar were filled out to 4/4. Two
+// pages end in a bar that no standard signature gives: 11h in five quaver chords under 4/4, before its
+// final bar line, and 99a in five demisemiquavers and a quaver under 3/4, with no bar line after them
+// (MuseScore closes it with a plain bar line, the page's last).
+// Each page is read to MusicXML in a home of its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,10 +25,15 @@ namespace {
 struct Page {
     const char* engraver;
     const char* name;
+    int notes;   // the entries of the true file
+    bool exact;  // the file reads no entry more (11h pads a free bar of its middle to its 4/4)
 };
-const Page kPages[] = {{"lilypond", "21e-Chords-PickupMeasures"},
-                       {"lilypond", "46d-PickupMeasure-ImplicitMeasures"},
-                       {"musescore", "21e-Chords-PickupMeasures"}};
+const Page kPages[] = {{"lilypond", "21e-Chords-PickupMeasures", 6, true},
+                       {"lilypond", "46d-PickupMeasure-ImplicitMeasures", 9, true},
+                       {"musescore", "21e-Chords-PickupMeasures", 6, true},
+                       {"lilypond", "11h-TimeSignatures-SenzaMisura", 22, false},
+                       {"lilypond", "99a-Sibelius5-IgnoreBeaming", 6, true},
+                       {"musescore", "99a-Sibelius5-IgnoreBeaming", 6, true}};
 std::string Key(const Page& page) {
     return std::string(page.name) + "-" + page.engraver[0];
 }
@@ -111,7 +119,8 @@ TEST_F(PieceEndsRealPages, ALastBarShortOfItsSignatureGetsNoFillingRests) {
         int pitches;
         int rests;  // the rests the page prints in the bar
     };
-    for (const Case& c : {Case{kPages[0], 5, 0}, Case{kPages[1], 2, 1}, Case{kPages[2], 5, 0}}) {
+    for (const Case& c : {Case{kPages[0], 5, 0}, Case{kPages[1], 2, 1}, Case{kPages[2], 5, 0},
+                          Case{kPages[3], 10, 0}, Case{kPages[4], 6, 0}, Case{kPages[5], 6, 0}}) {
         SCOPED_TRACE(Key(c.page));
         const std::string last = LastMeasure(Written(Key(c.page)));
         ASSERT_FALSE(last.empty());
@@ -145,9 +154,11 @@ TEST_F(PieceEndsRealPages, TheWrittenFileIsValidAndScoresEveryNote) {
         const std::string path = runner_->Dir() + "/" + Key(page) + ".xml";
         EXPECT_EQ(std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()), 0);
         const std::string figures = Score(page);
-        const std::string notes = std::string(page.name).substr(0, 3) == "21e" ? "6" : "9";
-        const std::string all = "overall: notes " + notes + " read " + notes + " matched " + notes + " ";
-        EXPECT_NE(figures.find(all), std::string::npos) << figures;
+        const std::string notes = std::to_string(page.notes);
+        EXPECT_NE(figures.find("overall: notes " + notes + " read " + (page.exact ? notes + " " : "")),
+                  std::string::npos)
+            << figures;
+        EXPECT_NE(figures.find(" matched " + notes + " "), std::string::npos) << figures;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "stages/values/stem_choice.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "assembly/note_relations.h"
@@ -116,16 +117,35 @@ void ReadValue(NoteRecord& n, const StemEvidence& e) {
 
 // Beams meet a stem beyond the last head of its chord. A run beside the stem within the chord's own heads
 // is a slur or tie ending at one of them (a grace note's slur to the chord's upper head), and taken for a
-// beam it shortened the heads below it on the stem: such runs are dropped from the head's evidence.
-void DropRunsInsideChord(const NoteRecord* notes, int32_t count, int32_t i, int32_t gap, StemEvidence& e) {
+// beam it shortened the heads below it on the stem: such runs are dropped from the head's evidence. The
+// chord's heads are those the stem joins: toward the stem's end, within its reach, each with a stem of the
+// same direction at the same x. A head of another chord in the column (another voice's, its stem the other
+// way) does not count: a beam between it and the head is a beam.
+void DropRunsInsideChord(const NoteRecord* notes, int32_t count, int32_t i, int32_t gap, int32_t unit,
+                         StemEvidence& e) {
     const NoteRecord& n = notes[i];
     const bool up = n.stemDown == 0;
+    const int32_t corner = ChosenCorner(n);
+    if (!HasStem(n, corner)) {
+        return;
+    }
+    const int32_t stemX = StemX(n, corner, unit);
+    const int32_t reach = 2 * n.stemLength[corner];  // in positions
     bool onStem = false;
     int32_t inner = 0;  // the row of the chord's head nearest the stem's end: its top, or its bottom
     for (int32_t j = 0; j < count; ++j) {
         const NoteRecord& o = notes[j];
         if (j == i || !Live(o) || !ChordKind(o) || o.staveInGroup != n.staveInGroup || !OverlapX(n, o) ||
-            (up ? o.position <= n.position : o.position >= n.position)) {
+            (up ? o.position <= n.position : o.position >= n.position) ||
+            std::abs(o.position - n.position) > reach) {
+            continue;
+        }
+        bool joined = false;
+        for (const int32_t k : up ? std::array<int32_t, 2>{kStemUpLeft, kStemUpRight}
+                                  : std::array<int32_t, 2>{kStemDownLeft, kStemDownRight}) {
+            joined = joined || (HasStem(o, k) && 2 * std::abs(StemX(o, k, unit) - stemX) < gap);
+        }
+        if (!joined) {
             continue;
         }
         const int32_t row = up ? o.top : o.top + gap;
@@ -249,7 +269,8 @@ void SettleStemAndValue(const StaveRecord* staves, int32_t staveCount, int32_t g
             }
         }
         const int32_t corner = ChosenCorner(notes[i]);
-        DropRunsInsideChord(notes, *noteCount, i, Stave_GapRounded(staves, staveCount, stave),
+        SetStaffScale(staves, stave);
+        DropRunsInsideChord(notes, *noteCount, i, Stave_GapRounded(staves, staveCount, stave), ScaleUnit(),
                             evidence.corner[corner][i]);
         ReadValue(notes[i], evidence.corner[corner][i]);
     }

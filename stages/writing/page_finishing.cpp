@@ -77,7 +77,8 @@ bool Counted(const uint8_t* item) {
 
 // The stream's systems and bars. The page's last bar, when the engraver drew no bar line after its notes,
 // ends a piece that has no final bar line: it is a bar of the music, not the stub that follows a system's
-// last bar line, and it is closed as by a final bar line, so that a short one keeps its own length.
+// last bar line, and it is closed as by a final bar line, so that a short one keeps its own length. So is
+// the page's last bar when a plain bar line closes it and nothing follows: the piece ends there too.
 std::vector<SystemPlace> Layout(int slot) {
     std::vector<SystemPlace> systems;
     const uint8_t* bytes = RecogStreamTable.base[slot];
@@ -123,6 +124,9 @@ std::vector<SystemPlace> Layout(int slot) {
     }
     if (!systems.empty() && !systems.back().bars.empty() && lastBarEvents) {
         systems.back().bars.back().style = kFinalBarStyle;
+    } else if (!systems.empty() && systems.back().bars.size() >= 2 &&
+               systems.back().bars[systems.back().bars.size() - 2].style == 0) {
+        systems.back().bars[systems.back().bars.size() - 2].style = kFinalBarStyle;
     }
     return systems;
 }
@@ -185,6 +189,7 @@ struct BarTable {
     int style = -1;
     int32_t histogram[8] = {};
     bool exists = false;
+    bool ownLength = false;  // a last bar that keeps a length no standard signature gives
 };
 
 bool Tablature(int slot) {
@@ -404,6 +409,15 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                 break;
             }
             Consensus(lengths, &t.consensus, &t.agreement);
+            // A last bar short of its signature keeps its own length even when no standard signature
+            // gives it (five quavers under 4/4), provided its staves agree on it.
+            if (t.style == kFinalBarStyle && t.agreement < 0 && fullBar > 0 && t.consensus > 0 &&
+                t.consensus < fullBar &&
+                std::count(lengths.begin(), lengths.end(), t.consensus) ==
+                    static_cast<std::ptrdiff_t>(lengths.size())) {
+                t.agreement = static_cast<int32_t>(lengths.size());
+                t.ownLength = true;
+            }
             // A first bar is a pickup only when no stave fills it: a beam crossing between the staves leaves
             // each stave part of the bar's time, and cutting the bar to the shorter part loses notes.
             if (n == 0 && b == 0 && fullBar > 0 && longest >= fullBar && t.consensus < fullBar) {
@@ -463,6 +477,23 @@ void WriteHiddenSignature(uint8_t* item, const Signature& sig) {
     item[1] = static_cast<uint8_t>(sig.code | 8);
 }
 
+// The signature of a bar length: the smallest denominator (quarters first, then shorter notes, then
+// halves and longer) whose numerator fits the item's five bits; false when none does.
+bool SignatureOfLength(int32_t ticks, Signature* sig) {
+    if (ticks <= 0 || ticks % kTicksPerUnit != 0) {
+        return false;
+    }
+    const int32_t units = ticks / kTicksPerUnit;
+    for (const int code : {5, 4, 3, 2, 1, 0, 6, 7}) {
+        if (units % (1 << code) == 0 && (units >> code) <= 31) {
+            sig->numerator = units >> code;
+            sig->code = code;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Fills the placeholder at pos of stream s's bar; answers whether a signature was written.
 bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firstBar, bool ownSignature,
                      SignatureWalk& walk, Signature* latest) {
@@ -490,7 +521,14 @@ bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firs
         }
     }
     if (chosen < 0) {
-        return false;
+        // A last bar that no standard signature fits is given its own length, hidden.
+        Signature own;
+        if (!t.ownLength || !SignatureOfLength(t.consensus, &own)) {
+            return false;
+        }
+        WriteHiddenSignature(item, own);
+        *latest = own;
+        return true;
     }
     if (walk.changeState == 0 && next != nullptr && next->consensus != t.consensus) {
         return false;
@@ -528,23 +566,6 @@ bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firs
 // nothing and keeps the length in force, unless that is a free bar's own: free bars each keep their own,
 // a shorter one too, or it would be filled out with rests the page does not show.
 constexpr int32_t kUnmetredBarTicks = 4 << 5 << 3;
-
-// The signature of a bar length: the smallest denominator (quarters first, then shorter notes, then
-// halves and longer) whose numerator fits the item's five bits; false when none does.
-bool SignatureOfLength(int32_t ticks, Signature* sig) {
-    if (ticks <= 0 || ticks % kTicksPerUnit != 0) {
-        return false;
-    }
-    const int32_t units = ticks / kTicksPerUnit;
-    for (const int code : {5, 4, 3, 2, 1, 0, 6, 7}) {
-        if (units % (1 << code) == 0 && (units >> code) <= 31) {
-            sig->numerator = units >> code;
-            sig->code = code;
-            return true;
-        }
-    }
-    return false;
-}
 
 // A length that no signature gives exactly (a bar of notes down to 128ths) is held by the shortest
 // signature of crotchets, else minims, else semibreves, that is no shorter: its notes all stay in the bar,

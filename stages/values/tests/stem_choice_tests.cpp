@@ -174,29 +174,38 @@ TEST_F(StemChoiceTest, ChordHeadsKeepTheirOuterStem) {
 }
 
 // A run beside the stem within the chord's own heads (a slur ending at the far head) is no beam; one beyond
-// the chord's far head is.
+// the chord's far head is. The chord's heads are those the stem joins: a head of another voice in the
+// column (its stem the other way), or one beyond the stem's reach, leaves a beam between it and the stemmed
+// head a beam.
 TEST_F(StemChoiceTest, RunsWithinTheChordAreNoBeams) {
     struct Case {
         const char* name;
         int corner;
-        int16_t stemmed, other;  // positions: the head whose stem is read and the chord's far head
+        int16_t stemmed, other;  // positions: the head whose stem is read and the other head of the column
+        int otherCorner;         // the other head's stem
+        int16_t stemSpaces;      // the stemmed head's stem
         int16_t runTop, runBottom;
         int32_t wantValue;
         uint8_t wantBeamed;
     };
     // Head tops: position 18 at 110, 14 at 150, 10 at 190; heads are 20 high.
     const Case cases[] = {
-        {"up stem, run at the upper head", kStemUpRight, 14, 18, 115, 119, 5, 0},
-        {"up stem, run above the chord", kStemUpRight, 14, 18, 60, 64, 4, 1},
-        {"down stem, run at the lower head", kStemDownLeft, 14, 10, 195, 199, 5, 0},
-        {"down stem, run below the chord", kStemDownLeft, 14, 10, 250, 254, 4, 1},
+        {"up stem, run at the upper head", kStemUpRight, 14, 18, kStemUpRight, 4, 115, 119, 5, 0},
+        {"up stem, run above the chord", kStemUpRight, 14, 18, kStemUpRight, 4, 60, 64, 4, 1},
+        {"down stem, run at the lower head", kStemDownLeft, 14, 10, kStemDownLeft, 4, 195, 199, 5, 0},
+        {"down stem, run below the chord", kStemDownLeft, 14, 10, kStemDownLeft, 4, 250, 254, 4, 1},
+        {"up stem, beam below another voice's head", kStemUpRight, 14, 18, kStemDownLeft, 4, 135, 139, 4, 1},
+        {"down stem, beam above another voice's head", kStemDownLeft, 14, 10, kStemUpRight, 4, 175, 179, 4,
+         1},
+        {"up stem, beam short of a head beyond its reach", kStemUpRight, 14, 18, kStemUpRight, 1, 135, 139, 4,
+         1},
     };
     for (const Case& c : cases) {
         count_ = 0;
         NoteRecord& n = Add(100, c.stemmed);
-        Stem(n, c.corner, 4);
+        Stem(n, c.corner, c.stemSpaces);
         NoteRecord& far = Add(100, c.other);
-        Stem(far, c.corner, 3);
+        Stem(far, c.otherCorner, 3);
         for (int k = 0; k < 4; ++k) {
             arrays_.corner[k][0] = StemEvidence{};
             arrays_.corner[k][1] = StemEvidence{};

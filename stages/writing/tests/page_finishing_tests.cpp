@@ -185,8 +185,9 @@ TEST_F(PageFinishingTest, FreeBarsEachKeepTheirOwnLength) {
         {{5, 3, 9}, 5, {kHidden5, kOpen, kHidden3, kHidden9, kOpen}},
         // 33 semiquavers: no numerator of five bits; 9/4 holds them, and the equal bar after keeps it
         {{33, 33}, 3, {kHidden9, kOpen, kOpen, kOpen}},
-        // a first bar of 4/4 is no metre for a bar twice as long after it, which keeps its eight crotchets
-        {{4, 8}, 5, {kOpen, kOpen, {0x43, 0x0D}, kOpen}},
+        // a first bar of 4/4 is no metre for a bar twice as long after it, which keeps its eight crotchets:
+        // the page's last bar, it takes the standard 4/2 of that length, hidden
+        {{4, 8}, 5, {kOpen, kOpen, {0x23, 0x0E}, kOpen}},
         // but it is one for a bar a crotchet longer, a misreading for the rhythm correction
         {{4, 5}, 5, {{0x23, 0x65}, kOpen, kOpen, kOpen}},
     };
@@ -316,18 +317,21 @@ TEST_F(PageFinishingTest, AFirstBarIsAPickupOnlyWhenNoStaveFillsIt) {
 // A last bar of three crotchets under a printed 4/4, alone or after a full bar. When no bar line follows
 // it (an engraver ends a piece that has no final bar line so), the bar keeps its own length, a hidden 3/4,
 // as it does with a bar line after it, rather than a 4/4 that the export pads with rests the page does not
-// show.
+// show. A last bar of five quavers, a length no standard signature gives, keeps its own too: a hidden 5/8,
+// with a plain bar line after it as without one.
 TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineKeepsItsLength) {
     struct Case {
         bool fullBarFirst;
         bool barLine;
+        int notes;
+        int32_t value;
         ByteList last;  // the short bar's first placeholder
     };
     const Case cases[] = {
-        {false, true, {0x1B, 0x0D}},
-        {false, false, {0x1B, 0x0D}},
-        {true, false, {0x1B, 0x0D}},
-        {true, true, {0x1B, 0x0D}},
+        {false, true, 3, 5, {0x1B, 0x0D}},  {false, false, 3, 5, {0x1B, 0x0D}},
+        {true, false, 3, 5, {0x1B, 0x0D}},  {true, true, 3, 5, {0x1B, 0x0D}},
+        {false, false, 5, 4, {0x2B, 0x0C}}, {true, false, 5, 4, {0x2B, 0x0C}},
+        {false, true, 5, 4, {0x2B, 0x0C}},  {true, true, 5, 4, {0x2B, 0x0C}},
     };
     for (const Case& c : cases) {
         ClearStreams();
@@ -342,8 +346,8 @@ TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineKeepsItsLength) {
             AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
             x += 40;
         }
-        for (int i = 0; i < 3; ++i, x += 60) {
-            AddNote(x, 16, 5);
+        for (int i = 0; i < c.notes; ++i, x += 60) {
+            AddNote(x, 16, c.value);
         }
         if (c.barLine) {
             AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
@@ -367,7 +371,8 @@ TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineKeepsItsLength) {
             chords += (item[0] & 7) == kItemChord ? 1 : 0;
             pos += length;
         }
-        EXPECT_EQ(last, c.last) << "full bar first " << c.fullBarFirst << ", bar line " << c.barLine;
+        EXPECT_EQ(last, c.last) << "full bar first " << c.fullBarFirst << ", bar line " << c.barLine << ", "
+                                << c.notes << " notes";
     }
 }
 
