@@ -90,21 +90,7 @@ protected:
     }
     // The scorer's lines for the page's written file against its truth.
     static std::string Score(const Page& page) {
-        const std::string scorer = ReadDump_SourceDir() + "/tools/score_notes/score_notes.py";
-        const std::string truth =
-            ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/" + page.name + ".xml";
-        const std::string read = runner_->Dir() + "/" + Key(page) + ".xml";
-        FILE* pipe = popen(("python3 '" + scorer + "' '" + truth + "' '" + read + "'").c_str(), "r");
-        if (pipe == nullptr) {
-            return "";
-        }
-        std::string figures;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            figures += buffer;
-        }
-        pclose(pipe);
-        return figures;
+        return ReadDump_ScoreAgainstSuite(runner_->Dir() + "/" + Key(page) + ".xml", page.name);
     }
 
     static ReadDumpRunner* runner_;
@@ -148,11 +134,10 @@ TEST_F(PieceEndsRealPages, APickupKeepsItsValuesAsRead) {
 
 TEST_F(PieceEndsRealPages, TheWrittenFileIsValidAndScoresEveryNote) {
     // Nothing the page does not print, every value as printed.
-    const std::string checker = ReadDump_SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
     for (const Page& page : kPages) {
         SCOPED_TRACE(Key(page));
         const std::string path = runner_->Dir() + "/" + Key(page) + ".xml";
-        EXPECT_EQ(std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()), 0);
+        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
         const std::string figures = Score(page);
         const std::string notes = std::to_string(page.notes);
         EXPECT_NE(figures.find("overall: notes " + notes + " read " + (page.exact ? notes + " " : "")),

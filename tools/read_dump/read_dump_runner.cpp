@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,26 @@ const std::string& ReadDump_SourceDir() {
 const std::string& ReadDump_BinDir() {
     static const std::string dir = TESSARELLE_BIN_DIR;
     return dir;
+}
+
+bool ReadDump_CheckMusicXml(const std::string& path) {
+    const std::string checker = ReadDump_SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
+    return std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()) == 0;
+}
+
+std::string ReadDump_ScoreAgainstSuite(const std::string& path, const std::string& suiteName) {
+    const std::string scorer = ReadDump_SourceDir() + "/tools/score_notes/score_notes.py";
+    const std::string truth = ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/" + suiteName + ".xml";
+    FILE* pipe = popen(("python3 '" + scorer + "' '" + truth + "' '" + path + "'").c_str(), "r");
+    if (pipe == nullptr) {
+        return "";
+    }
+    std::string figures;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        figures += buffer;
+    }
+    return pclose(pipe) == 0 ? figures : "";
 }
 
 std::string ReadDump_Tool() {

@@ -20,6 +20,13 @@ const std::string& ReadDump_BinDir();
 std::string ReadDump_Tool();
 bool ReadDump_Built(const std::vector<std::string>& programs = {"read_dump"});
 
+// ---- Checking a written MusicXML file -------------------------------------------------------------------
+// Whether the outside checker (tools/check_musicxml) takes the file.
+bool ReadDump_CheckMusicXml(const std::string& path);
+// The note scorer's lines (tools/score_notes/score_notes.py) for the file against the test-suite file of
+// the name (tools/musicxml_corpus/testsuite/NAME.xml); "" when the scorer could not run or failed.
+std::string ReadDump_ScoreAgainstSuite(const std::string& path, const std::string& suiteName);
+
 // ---- Starting a process --------------------------------------------------------------------------------
 // The path of the program.
 std::string Program_Path();

@@ -77,6 +77,22 @@ protected:
         return FindStaves(p.bytes.data(), p.rowBytes / 4 - 1, p.height - 1, staves_, count, buffer);
     }
     uint32_t Flags() const { return PageTable.records[0].flags; }
+    // Opens the picture at the path below the source tree as the program does, into a fresh page table,
+    // with the stave search the page store calls; answers whether it was queued.
+    static bool OpenWithStaveSearch(const std::string& below) {
+        MusicPages_Setup(false);
+        PageTable.count = 0;
+        PageTable.shown = -1;
+        ReadPagesIndex();
+        PageStoreServices.findStaves = FindStavesForPageStore;
+        const std::u16string path = prep_test::U16(std::string(TESSARELLE_SOURCE_DIR) + "/" + below);
+        const bool queued = OpenQueue_Append(path.c_str(), u"");
+        if (queued) {
+            OpenQueuedDocuments();
+        }
+        PageStoreServices.findStaves = nullptr;
+        return queued;
+    }
     StaveRecord staves_[kPageMaxStaves] = {};
 };
 
@@ -391,16 +407,7 @@ TEST_F(StaveFindingTest, AFatalStopOnTheMainThreadGivesUpThePage) {
 }
 
 TEST_F(StaveFindingTest, OpeningAPictureFindsTheStavesOfItsPage) {
-    MusicPages_Setup(false);
-    PageTable.count = 0;
-    PageTable.shown = -1;
-    ReadPagesIndex();
-    PageStoreServices.findStaves = FindStavesForPageStore;
-    const std::u16string path =
-        prep_test::U16(std::string(TESSARELLE_SOURCE_DIR) + "/engine/staves/tests/data/01c.tif");
-    ASSERT_TRUE(OpenQueue_Append(path.c_str(), u""));
-    OpenQueuedDocuments();
-    PageStoreServices.findStaves = nullptr;
+    ASSERT_TRUE(OpenWithStaveSearch("engine/staves/tests/data/01c.tif"));
     ASSERT_EQ(PageTable.count, 1);
     ASSERT_EQ(MainPageBuffer.staveCount, 1);
     EXPECT_EQ(MainPageBuffer.staves[0].lines, 5);
@@ -429,16 +436,7 @@ TEST_F(StaveFindingTest, AStaveWhoseSecondAndFourthLinesLieUnderBeamsKeepsFiveLi
     // (tools/score_notes/pages): demisemiquaver beams lie on the second, third and fourth lines for most of
     // the stave, so the search sees three lines twice as far apart. The rows halfway between them are
     // inked all along: it is one stave of five lines, each halfway between its neighbours.
-    MusicPages_Setup(false);
-    PageTable.count = 0;
-    PageTable.shown = -1;
-    ReadPagesIndex();
-    PageStoreServices.findStaves = FindStavesForPageStore;
-    const std::u16string path = prep_test::U16(std::string(TESSARELLE_SOURCE_DIR) +
-                                               "/recognition/staves/tests/data/beams-on-lines.tif");
-    ASSERT_TRUE(OpenQueue_Append(path.c_str(), u""));
-    OpenQueuedDocuments();
-    PageStoreServices.findStaves = nullptr;
+    ASSERT_TRUE(OpenWithStaveSearch("recognition/staves/tests/data/beams-on-lines.tif"));
     ASSERT_EQ(MainPageBuffer.staveCount, 1);
     const auto& r = MainPageBuffer.staves[0];
     EXPECT_EQ(r.lines, 5);
@@ -460,17 +458,7 @@ TEST_F(StaveFindingTest, AStaveWhoseSecondAndFourthLinesLieUnderBeamsKeepsFiveLi
 // small staves of one system. The one-bit picture lost one thin line of seven of them, which the line
 // search then finds nowhere; every one comes back as a five-line stave of the system's gap.
 TEST_F(StaveFindingTest, StavesThatLostALineAreFoundBesideTheWholeOnes) {
-    MusicPages_Setup(false);
-    PageTable.count = 0;
-    PageTable.shown = -1;
-    ReadPagesIndex();
-    PageStoreServices.findStaves = FindStavesForPageStore;
-    const std::u16string path =
-        prep_test::U16(std::string(TESSARELLE_SOURCE_DIR) +
-                       "/tools/score_notes/pages/musescore/41b-MultiParts-MoreThan10.tif");
-    ASSERT_TRUE(OpenQueue_Append(path.c_str(), u""));
-    OpenQueuedDocuments();
-    PageStoreServices.findStaves = nullptr;
+    ASSERT_TRUE(OpenWithStaveSearch("tools/score_notes/pages/musescore/41b-MultiParts-MoreThan10.tif"));
     ASSERT_EQ(MainPageBuffer.staveCount, 20);
     for (int i = 0; i < 20; ++i) {
         const auto& r = MainPageBuffer.staves[i];
@@ -486,16 +474,7 @@ TEST_F(StaveFindingTest, StavesThatLostALineAreFoundBesideTheWholeOnes) {
 // system's one beam lies on the bottom line from the first note to the last, so the search finds four
 // lines there. It is a five-line stave of the page's gap like the three above it.
 TEST_F(StaveFindingTest, AStaveWhoseBottomLineLiesUnderItsBeamKeepsFiveLines) {
-    MusicPages_Setup(false);
-    PageTable.count = 0;
-    PageTable.shown = -1;
-    ReadPagesIndex();
-    PageStoreServices.findStaves = FindStavesForPageStore;
-    const std::u16string path = prep_test::U16(std::string(TESSARELLE_SOURCE_DIR) +
-                                               "/tools/score_notes/pages/musescore/23b-Tuplets-Styles.tif");
-    ASSERT_TRUE(OpenQueue_Append(path.c_str(), u""));
-    OpenQueuedDocuments();
-    PageStoreServices.findStaves = nullptr;
+    ASSERT_TRUE(OpenWithStaveSearch("tools/score_notes/pages/musescore/23b-Tuplets-Styles.tif"));
     ASSERT_EQ(MainPageBuffer.staveCount, 4);
     for (int i = 0; i < 4; ++i) {
         const auto& r = MainPageBuffer.staves[i];

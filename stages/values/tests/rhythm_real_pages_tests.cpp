@@ -196,19 +196,8 @@ TEST_F(RhythmRealPages, MultiBarRestsAreWrittenAsTheirBars) {
     EXPECT_EQ(measures, 34);
 
     const std::string path = runner_->Dir() + "/02c.xml";
-    const std::string checker = ReadDump_SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
-    EXPECT_EQ(std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()), 0);
-    const std::string scorer = ReadDump_SourceDir() + "/tools/score_notes/score_notes.py";
-    const std::string truth =
-        ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/02c-Rests-MultiMeasureRests.xml";
-    FILE* pipe = popen(("python3 '" + scorer + "' '" + truth + "' '" + path + "'").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string figures;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        figures += buffer;
-    }
-    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+    const std::string figures = ReadDump_ScoreAgainstSuite(path, "02c-Rests-MultiMeasureRests");
     EXPECT_NE(figures.find("overall: notes 34 read 34 matched 34 "), std::string::npos) << figures;
 }
 
@@ -268,19 +257,8 @@ TEST_F(RhythmRealPages, DottedTremolosUnderTheirOwnNumbersKeepTheirDots) {
         }
         // The outside checker takes the one-note tuplets, and every note scores against the file.
         const std::string path = runner_->Dir() + "/" + page + ".xml";
-        const std::string checker = ReadDump_SourceDir() + "/tools/check_musicxml/bin/check-musicxml";
-        EXPECT_EQ(std::system(("'" + checker + "' '" + path + "' > /dev/null 2>&1").c_str()), 0);
-        const std::string scorer = ReadDump_SourceDir() + "/tools/score_notes/score_notes.py";
-        const std::string truth =
-            ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/23e-Tuplets-Tremolo.xml";
-        FILE* pipe = popen(("python3 '" + scorer + "' '" + truth + "' '" + path + "'").c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string figures;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            figures += buffer;
-        }
-        EXPECT_EQ(pclose(pipe), 0);
+        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+        const std::string figures = ReadDump_ScoreAgainstSuite(path, "23e-Tuplets-Tremolo");
         EXPECT_NE(figures.find("overall: notes 20 read 20 matched 20 "), std::string::npos) << figures;
     }
 }
