@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "assembly/late_voice_leads.h"
 #include "assembly/rhythm_search.h"
 #include "assembly/stave_group_lookups.h"
 #include "documents/page_buffer.h"
@@ -492,9 +493,76 @@ void PlaceTupletMark(PageItemRect& tuplet, const PageItemRect& event, const Cand
     aboveFlags[record.voice & 3] = above;
 }
 
+namespace {
+
+// The hidden rests that start the bar's late voices (see late_voice_leads.h): answers the event after which
+// they go, the last remaining event of the first slot, or -1 when no voice needs one. They sound with that
+// slot, so a slot with no room left for them gets none.
+int LeadsOfBar(int slot, int32_t end, int32_t firstMark, const BarPlan& plan, const CandidateTable& table,
+               const int32_t counts[], int rows, int32_t barLength, VoiceLead leads[kVoiceCount]) {
+    using namespace candidate_rows;
+    if (plan.walkEnd != BarEnd(slot, end) || end >= RecogStreamTable.used[slot] ||
+        (RecogStreamTable.base[slot][end] & 7) != kItemBar || rows < 2) {
+        return -1;
+    }
+    // A bar that holds hidden rests already (a note drawn on another stave, a lead written before) is
+    // timed by them.
+    for (int r = 0; r < ClampRows(rows); ++r) {
+        for (int e = 0; e < RowCount(counts, r); ++e) {
+            if (!IsChord(table.rows[r][e]) && Has(table.rows[r][e], kCandRestMark)) {
+                return -1;
+            }
+        }
+    }
+    int32_t startColumn = 0;
+    int live = 0;
+    for (int e = 0; e < RowCount(counts, 0); ++e) {
+        const CandidateRecord& r = table.rows[0][e];
+        if (Live(r)) {
+            startColumn = startColumn == 0 ? r.column : std::min(startColumn, r.column);
+            ++live;
+        }
+    }
+    const PageItemRect closing = MarkAt(firstMark + static_cast<int32_t>(plan.items.size()));
+    const int32_t endColumn = closing.left / 2 + closing.right / 2;
+    if (live == 0 || !LateVoiceLeads(table, counts, rows, barLength, startColumn, endColumn, leads)) {
+        return -1;
+    }
+    int needed = 0;
+    for (int v = 0; v < kVoiceCount; ++v) {
+        needed += leads[v].ticks > 0 ? 1 : 0;
+    }
+    if (RowCount(counts, 0) + needed > kCandidatesPerRow) {
+        return -1;
+    }
+    int after = -1;
+    int index = 0;
+    for (const RecordRef& ref : RecordsInOrder(table, counts, rows)) {
+        if (ref.row == 0 && Live(*ref.record)) {
+            after = index;
+        }
+        ++index;
+    }
+    return after;
+}
+
+// A hidden rest of each lead, in its voice, sounding with the events before it.
+void AddLeads(NewBar& bar, const VoiceLead leads[kVoiceCount], const PageItemRect& mark) {
+    for (int v = 0; v < kVoiceCount; ++v) {
+        if (leads[v].ticks <= 0) {
+            continue;
+        }
+        const uint8_t rest[2] = {static_cast<uint8_t>(0x80 | ((leads[v].valueCode & 7) << 4) | kItemRest),
+                                 static_cast<uint8_t>((v << 6) | 0x20 | (leads[v].dots & 3))};
+        bar.Add(rest, 2, mark, 0.0f);
+    }
+}
+
+}  // namespace
+
 int32_t WriteBackCandidates(int slot, int32_t start, int32_t end, int32_t firstMark,
                             const CandidateTable& table, const int32_t counts[kCandidateRows], int rows,
-                            bool clearProtection) {
+                            bool clearProtection, int32_t barLength) {
     if (!SlotUsable(slot) || start < 0 || start > BarEnd(slot, end)) {
         return end;
     }
@@ -514,6 +582,10 @@ int32_t WriteBackCandidates(int slot, int32_t start, int32_t end, int32_t firstM
     NewBar bar;
     bar.withMarks = firstMark >= 0;
     bool above[kVoiceCount] = {};
+    VoiceLead leads[kVoiceCount];
+    const int leadAfter = barLength > 0 && bar.withMarks
+                              ? LeadsOfBar(slot, end, firstMark, plan, table, counts, rows, barLength, leads)
+                              : -1;
     for (const BarItem& b : plan.items) {
         const uint8_t* item = base + b.pos;
         const PageItemRect mark = MarkAt(b.mark);
@@ -551,6 +623,9 @@ int32_t WriteBackCandidates(int slot, int32_t start, int32_t end, int32_t firstM
                         RewriteRest(copy.data(), table, ref, clearProtection);
                     }
                     bar.Add(copy.data(), b.length, mark, value);
+                    if (static_cast<int>(k) == leadAfter) {
+                        AddLeads(bar, leads, mark);
+                    }
                 }
                 break;
             }
@@ -654,15 +729,15 @@ int32_t BestCombinationForPage(int slot, int32_t start, int32_t end, int32_t fir
         SearchCombinations(*one, *single, singleCounts, singleRows, 0, 0, 0, 0, 0);
         if (MergeVoiceCandidates(one->bestTimes, one->barLength) != -1) {
             return WriteBackCandidates(slot, start, end, firstMark, *one->best, one->bestCounts,
-                                       one->bestRows, true);
+                                       one->bestRows, true, one->barLength);
         }
     }
     if (search->barLength >= 0) {
         SearchCombinations(*search, *table, counts, rows, 0, 0, 0, 0, 0);
         if (search->bestCost < 0 || MergeVoiceCandidates(search->bestTimes, search->barLength) != -1) {
             return WriteBackCandidates(slot, start, end, firstMark, *search->best, search->bestCounts,
-                                       search->bestRows, true);
+                                       search->bestRows, true, search->barLength);
         }
     }
-    return WriteBackCandidates(slot, start, end, firstMark, *table, counts, rows, true);
+    return WriteBackCandidates(slot, start, end, firstMark, *table, counts, rows, true, search->barLength);
 }

@@ -22,10 +22,12 @@ void FillCandidateTable(int slot, int32_t start, int32_t end, int32_t firstMark,
 
 // Writes the table back into the bar's items and answers the bar's new end. Everything is worked out
 // before the stream changes: when the stream cannot grow or the mark table would pass kLayoutMarkLimit
-// the bar keeps its items and its end. Items the fill did not reach are left as they are.
+// the bar keeps its items and its end. Items the fill did not reach are left as they are. With a bar length
+// (ticks, above 0) and marks, a bar closed by a bar line at end gives its late voices their hidden rests
+// (late_voice_leads.h).
 int32_t WriteBackCandidates(int slot, int32_t start, int32_t end, int32_t firstMark,
                             const CandidateTable& table, const int32_t counts[kCandidateRows], int rows,
-                            bool clearProtection);
+                            bool clearProtection, int32_t barLength = -1);
 
 // Places a tuplet's mark over or under the event that starts it; aboveFlags[voice] tells later events
 // which way to push it.
