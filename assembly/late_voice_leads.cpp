@@ -72,15 +72,21 @@ bool LateVoiceLeads(const CandidateTable& table, const int32_t counts[kCandidate
             opening->column >= endColumn || own >= barLength) {
             continue;
         }
-        // Where the other voices stand when the voice's first slot comes.
+        // Where the other voices stand when the voice's first slot comes, and the latest start among
+        // their events of the slots before it: the voice's first event comes after that one.
         int32_t before = 0;
+        int32_t latestStart = 0;
         for (int w = 0; w < kVoiceCount; ++w) {
             if (w == v) {
                 continue;
             }
             int32_t time = 0;
             for (int r = 0; r < first; ++r) {
-                time += RowTicks(table, counts, r, w);
+                const int32_t ticks = RowTicks(table, counts, r, w);
+                if (ticks > 0) {
+                    latestStart = std::max(latestStart, time);
+                }
+                time += ticks;
             }
             before = std::max(before, time);
         }
@@ -97,7 +103,7 @@ bool LateVoiceLeads(const CandidateTable& table, const int32_t counts[kCandidate
         const int32_t latest = (barLength - own) / step * step;
         lead = std::min(lead, latest);
         VoiceLead found;
-        if (lead > 0 && RestValueOf(lead, &found.valueCode, &found.dots)) {
+        if (lead > latestStart && RestValueOf(lead, &found.valueCode, &found.dots)) {
             found.ticks = lead;
             leads[v] = found;
             any = true;

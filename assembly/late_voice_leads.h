@@ -21,7 +21,7 @@ struct VoiceLead {
 // whether any voice needs one. A voice gets a lead only when all of this holds: its first timed event is
 // not in the first slot; the other voices' events in the slots before it end later than the bar can hold
 // the voice from there; its place between the two columns, in steps of its first event's length, gives a
-// start from which the whole voice still fits the bar; and that start is one rest value, with at most one
-// dot.
+// start from which the whole voice still fits the bar and that lies after every start of the other voices'
+// events in the slots before it; and that start is one rest value, with at most one dot.
 bool LateVoiceLeads(const CandidateTable& table, const int32_t counts[kCandidateRows], int rows,
                     int32_t barLength, int32_t startColumn, int32_t endColumn, VoiceLead leads[kVoiceCount]);

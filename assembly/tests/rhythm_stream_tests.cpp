@@ -333,6 +333,28 @@ TEST_F(RhythmStreamTest, DroppedEventLeavesWithItsMark) {
     EXPECT_EQ(MarkLefts(), (std::vector<int32_t>{0, 10, 20, 30, 40, 50}));
 }
 
+// A semibreve and, in the second voice, a crotchet that stands a quarter of the way to the bar line with
+// no rest before it: a hidden crotchet rest of the second voice, sounding with the semibreve, starts it
+// there, and takes the semibreve's mark.
+TEST_F(RhythmStreamTest, PageEntryStartsALateVoiceWithAHiddenRest) {
+    const Bytes whole = Chord(7);
+    const Bytes late = Chord(5, 0, 0x08 | 0x20, 0x02);  // voice 1, stem down
+    Load({whole, late});
+    const int32_t columns[3] = {835, 968, 1400};  // the two chords and the closing bar line
+    for (int i = 0; i < 3; ++i) {
+        RecogPageBuffer.itemRects[1 + i].left = columns[i] - 13;
+        RecogPageBuffer.itemRects[1 + i].right = columns[i] + 13;
+    }
+    const int32_t newEnd = BestCombinationForPage(kSlot, 1, end, 1, 4, 5, kSlot);
+    ASSERT_EQ(newEnd, end + 2);
+    Bytes settled = late;
+    settled[1] &= static_cast<uint8_t>(~0x02);  // protection goes
+    EXPECT_EQ(Stream(), Join({{0x00}, whole, Rest(5, 0, 0x80, 0x40 | 0x20), settled, {0x00, kEndOfStream}}));
+    ASSERT_EQ(RecogPageBuffer.itemCount, 6);
+    EXPECT_EQ(RecogPageBuffer.itemRects[2].left, 835 - 13);
+    EXPECT_EQ(RecogPageBuffer.itemRects[3].left, 968 - 13);
+}
+
 TEST_F(RhythmStreamTest, FailureLeavesTheBarAsItWas) {
     Load({Chord(4, 0, 0xC0), Chord(4, 0, 0x40), Chord(4, 0, 0x40), Chord(5), Chord(5), Chord(5)});
     const Bytes before = Stream();
