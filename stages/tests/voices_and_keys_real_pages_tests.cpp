@@ -1,11 +1,13 @@
 // Staves and voices of one system on real pages, read whole by the program and written out as MusicXML:
 // two staves in different keys (43b), a second voice that enters with a rest beside the first voice's
 // quaver and goes on with a chord (42b), and a second voice whose first quaver is set a second below the
-// first voice's crotchet, heads side by side (33k), each as LilyPond sets it (tools/score_notes/pages/),
-// and a whole rest in a bar whose other voice is a beam crossing the staves (the cut of 43d in data/).
+// first voice's crotchet, heads side by side (33k), a second voice that enters on the second beat under a
+// semibreve with no rest before it (46e), each as LilyPond sets it (tools/score_notes/pages/), and a whole
+// rest in a bar whose other voice is a beam crossing the staves (the cut of 43d in data/).
 // The pages are read side by side, each in a home of its own.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -27,6 +29,7 @@ protected:
             {"43b", "43b-MultiStaff-DifferentKeys"},
             {"42b", "42b-MultiVoice-MidMeasureClefChange"},
             {"33k", "33k-Tie-Types"},
+            {"46e", "46e-PickupMeasure-SecondVoiceStartsLater"},
         };
         std::vector<PageRun> runs;
         for (const auto& [key, name] : pages) {
@@ -128,6 +131,24 @@ TEST_F(VoicesAndKeysRealPages, AVoiceASecondBelowTheOtherStartsBesideIt) {
         EXPECT_NE(bar.find(note), std::string::npos) << note << " in" << bar;
     }
     EXPECT_NE(bar.find(" G4/2 F#4/2 G4/2"), std::string::npos) << bar;
+}
+
+TEST_F(VoicesAndKeysRealPages, AVoiceThatEntersLaterStartsWhereItStands) {
+    // 4/4 after a crotchet pickup: a semibreve C5 and, a beat in, a crotchet C4 stemmed down. The crotchet
+    // is written in a voice of its own after a beat's forward, and every note of the page scores.
+    const std::string bar = Measure("46e", 1, 2);
+    const std::string notes = Notes("46e", 1, 2);
+    EXPECT_TRUE(std::regex_search(notes, std::regex("^ C5/(\\d) C4/(?!\\1)\\d"))) << notes;
+    const size_t forward = bar.find("<forward>");
+    ASSERT_NE(forward, std::string::npos) << bar;
+    EXPECT_LT(forward, bar.find("<octave>4</octave>")) << bar;
+    ReadDumpRunner runner("voices-46e");
+    ASSERT_TRUE(runner.Ready());
+    const std::string path = runner.Dir() + "/46e.xml";
+    std::ofstream(path, std::ios::binary) << exports_["46e"];
+    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+    const std::string figures = ReadDump_ScoreAgainstSuite(path, "46e-PickupMeasure-SecondVoiceStartsLater");
+    EXPECT_NE(figures.find("overall: notes 5 read 5 matched 5"), std::string::npos) << figures;
 }
 
 TEST_F(VoicesAndKeysRealPages, AWholeRestBesideAnotherVoiceFillsTheBarFromItsStart) {
