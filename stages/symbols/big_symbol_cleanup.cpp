@@ -150,6 +150,25 @@ void BigSymbols_AddRestAlternatives(SymbolRecord* symbols, int32_t first, int32_
     }
 }
 
+void BigSymbols_DropHooksOfLongerRests(SymbolRecord* symbols, int32_t first, int32_t* count) {
+    constexpr uint16_t kSixtyFourthRest = kSymbolRestBase + 1;
+    constexpr uint16_t kHundredTwentyEighthRest = kSymbolRestBase;
+    for (int32_t i = std::max(first, 0); i < *count;) {
+        const SymbolRecord& s = symbols[i];
+        bool under = false;
+        for (int32_t j = std::max(first, 0); j < *count && s.kind == kSixtyFourthRest && !under; ++j) {
+            const SymbolRecord& o = symbols[j];
+            under = o.kind == kHundredTwentyEighthRest && o.staveInGroup == s.staveInGroup &&
+                    o.left < s.right && s.left < o.right;
+        }
+        if (under) {
+            Symbols_RemoveAt(symbols, count, i);
+        } else {
+            ++i;
+        }
+    }
+}
+
 void BigSymbols_MergeClassMatches(const StaveRecord* staves, int32_t staveCount, int32_t stave,
                                   SymbolRecord* symbols, int32_t first, int32_t* count, float h,
                                   int32_t lowScore, int32_t highScore) {

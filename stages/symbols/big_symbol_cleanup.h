@@ -1,6 +1,7 @@
 // The passes that turn the raw matches of the large-symbol sweep into a stave's symbols: clef changes
 // mapped to clefs, alternatives for ambiguous rests, the matches of one symbol's classes merged into
-// one record, stacked time digits confirmed, and the multi-bar rests found along the middle line.
+// one record, stacked time digits confirmed, the lower hooks of the shortest rests told from rests of
+// their own, and the multi-bar rests found along the middle line.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,8 @@ void BigSymbols_MergeClassMatches(const StaveRecord* staves, int32_t staveCount,
                                   SymbolRecord* symbols, int32_t first, int32_t* count, float h,
                                   int32_t lowScore, int32_t highScore);
 void BigSymbols_MarkStackedDigits(SymbolRecord* symbols, int32_t first, int32_t* count);
+// A sixty-fourth rest found beside a hundred-and-twenty-eighth rest it overlaps is that rest's lower
+// hooks, which look alike: it is dropped.
+void BigSymbols_DropHooksOfLongerRests(SymbolRecord* symbols, int32_t first, int32_t* count);
 void FindMultiBarRests(const BitPage& page, const StaveRecord* staves, int32_t staveCount, int32_t stave,
                        SymbolRecord* symbols, int32_t* count, int32_t staveInGroup);

@@ -1,10 +1,10 @@
-// Rests and bar lengths on real pages, one system each as LilyPond sets it
+// Rests and bar lengths on real pages, one system each, as LilyPond sets it unless said
 // (tools/rhythm_test_pages/make_rhythm_test_pages.sh): the third system of 02a, a dotted rest of every
-// value, read by read_dump; and the first system of 03a, written out, whose first bar holds a lone
-// semibreve under a signature that asks for more (so it is taken for a pickup) and whose second bar holds
-// a note of every value; and the system of 11c, written out, whose signatures are sums (3+2/8, 5+3+1/4)
-// that the signature shapes read as one of their terms. The pages are read side by side, each in a home of
-// its own.
+// value, read by read_dump, and the same rests as MuseScore sets them; and the first system of 03a, written
+// out, whose first bar holds a lone semibreve under a signature that asks for more (so it is taken for a
+// pickup) and whose second bar holds a note of every value; and the system of 11c, written out, whose
+// signatures are sums (3+2/8, 5+3+1/4) that the signature shapes read as one of their terms. The pages are
+// read side by side, each in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -28,6 +28,7 @@ protected:
         const std::string sums = runner.Dir() + "/11c.xml";
         std::vector<PageRun> runs = {
             {"02a", {ReadDump_Tool(), data + "02a-cut.tif"}, ""},
+            {"02a-musescore", {ReadDump_Tool(), data + "02a-musescore.tif"}, ""},
             {"03a",
              {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml, data + "03a-cut.tif"},
              xml},
@@ -40,6 +41,8 @@ protected:
                 export03a_ = text;
             } else if (key == "11c") {
                 export11c_ = text;
+            } else if (key == "02a-musescore") {
+                page02aMuseScore_ = ReadDump_Parse(text);
             } else {
                 page02a_ = ReadDump_Parse(text);
             }
@@ -70,10 +73,12 @@ protected:
     }
 
     static DumpPage page02a_;
+    static DumpPage page02aMuseScore_;
     static std::string export03a_;
     static std::string export11c_;
 };
 DumpPage RestsAndPickupsRealPages::page02a_;
+DumpPage RestsAndPickupsRealPages::page02aMuseScore_;
 std::string RestsAndPickupsRealPages::export03a_;
 std::string RestsAndPickupsRealPages::export11c_;
 
@@ -92,6 +97,24 @@ TEST_F(RestsAndPickupsRealPages, ShortRestsKeepTheDotsOfTheirTopHook) {
     for (int kind : {70, 69, 68, 67, 66, 65, 64}) {
         ASSERT_EQ(dotsByKind.count(kind), 1u) << "no rest of kind " << kind;
         EXPECT_EQ(dotsByKind[kind], 1) << "rest of kind " << kind;
+    }
+}
+
+TEST_F(RestsAndPickupsRealPages, MuseScoresDottedSixtyFourthRestIsARestNotAChord) {
+    // MuseScore's short rests lean further right at their top than at the middle of the stave: the 64th
+    // rest's window started a pixel too far right for the sweep, the heads found in its hooks stood as a
+    // chord of three minims, and the bar lost the rest and the 128th rests after it. The 128th rests
+    // (and the 256th to 1024th, which read as 128th) must not turn into 64ths read on their lower hooks.
+    ASSERT_EQ(page02aMuseScore_.size(), 1u);
+    std::string kinds;
+    for (const DumpSymbol& s : page02aMuseScore_[0].symbols) {
+        if (s.kind >= 64 && s.kind <= 71) {
+            kinds += std::to_string(s.kind) + (s.value == 1 ? ". " : " ");
+        }
+    }
+    EXPECT_EQ(kinds, "70. 69. 68. 67. 66. 65. 64. 64. 64. 64. 64. ");
+    for (const DumpNote& n : page02aMuseScore_[0].notes) {
+        EXPECT_GT(n.doubt, 5) << "a head at x " << n.left;
     }
 }
 

@@ -254,14 +254,32 @@ Glyph BandWindow(const Glyph& g, int gap, int band) {
     return w;
 }
 
-// A window group: applies at its band only; the columns right of the glyph are trimmed off the symbol's
-// box and left out of the score (byte 6 also names the left rule set, and none is loaded).
+// The columns of a one-bit picture up to its rightmost ink (0 when it holds none).
+int InkWidth(const Glyph& g) {
+    const int rowBytes = 4 * (g.rowWords + 1);
+    int width = 0;
+    for (int y = 0; y < g.height; ++y) {
+        for (int x = width; x < g.width; ++x) {
+            if ((g.bits[size_t(y * rowBytes + x / 8)] >> (x % 8)) & 1) {
+                width = x + 1;
+            }
+        }
+    }
+    return width;
+}
+
+// A window group: applies at its band only; the columns right of the glyph's ink in the window are
+// trimmed off the symbol's box and left out of the score (byte 6 also names the left rule set, and none
+// is loaded). The ink in the window is what the band's region spans: where a rest's upper hooks reach
+// further right than the window shows, a trim taken from the whole glyph would let the window start no
+// later than a pixel or two left of the rest, and the sweep's half-unit steps could pass it by.
 void AddWindowGroup(Block* block, const Glyph& g, int gap, const WindowSymbol& s) {
     const size_t at = block->records.size();
-    AddGroup(block, BandWindow(g, gap, s.band), s.code);
+    const Glyph window = BandWindow(g, gap, s.band);
+    AddGroup(block, window, s.code);
     uint8_t* out = block->records.data() + at;
     const int size = TemplateRecord_Size(block->columns, block->rows);
-    const int trim = std::clamp(((2 * gap - g.width) * 8 + gap) / (2 * gap), 0, 7);
+    const int trim = std::clamp(((2 * gap - InkWidth(window)) * 8 + gap) / (2 * gap), 0, 7);
     for (int v = 0; v < 8; ++v) {
         out[v * size + 1] = s.band;
         out[v * size + 2] = uint8_t(trim);

@@ -1,6 +1,6 @@
 // The clean-up passes of the large-symbol stage on hand-made records: clef changes, rest alternatives,
-// merged class matches (with the file's class counts, damaged ones too), stacked time digits, and the
-// multi-bar rests found along the middle line of a drawn page.
+// merged class matches (with the file's class counts, damaged ones too), stacked time digits, the lower
+// hooks of a 128th rest read as a 64th, and the multi-bar rests found along the middle line of a drawn page.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -187,6 +187,28 @@ TEST_F(BigSymbolCleanupTest, StackedDigitsEndFarBelowZeroDoubt) {
     EXPECT_EQ(t[0].doubt, -69);
     EXPECT_EQ(t[1].doubt, -69);
     EXPECT_EQ(t[2].doubt, -69);
+}
+
+TEST_F(BigSymbolCleanupTest, ASixtyFourthRestOverlappingAHundredTwentyEighthIsItsLowerHooks) {
+    // Boxes are 30 wide. Only the sixty-fourth (65) lying on a 128th (64) of its own stave goes; rests
+    // side by side, other kinds and the records before the first new one stay.
+    std::vector<SymbolRecord> s{Match(65, 100, 99), Match(64, 106, 92), Match(65, 200, 99),
+                                Match(64, 240, 92), Match(66, 300, 99), Match(64, 310, 92),
+                                Match(65, 400, 99), Match(64, 405, 92)};
+    s[6].staveInGroup = 1;  // another stave's 128th
+    int32_t count = int32_t(s.size());
+    BigSymbols_DropHooksOfLongerRests(s.data(), 0, &count);
+    std::vector<std::pair<int, int>> left;
+    for (int32_t i = 0; i < count; ++i) {
+        left.emplace_back(s[i].kind, s[i].left);
+    }
+    EXPECT_EQ(left, (std::vector<std::pair<int, int>>{
+                        {64, 106}, {65, 200}, {64, 240}, {66, 300}, {64, 310}, {65, 400}, {64, 405}}));
+    // Symbols before the first new one are not looked at.
+    std::vector<SymbolRecord> t{Match(65, 100, 99), Match(64, 106, 92)};
+    count = 2;
+    BigSymbols_DropHooksOfLongerRests(t.data(), 1, &count);
+    EXPECT_EQ(count, 2);
 }
 
 TEST_F(BigSymbolCleanupTest, BarsAndBlocksOnTheMiddleLineAreMultiBarRests) {
