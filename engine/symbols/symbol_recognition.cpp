@@ -28,6 +28,11 @@ namespace {
 constexpr int32_t kClusterThreshold = 600;
 constexpr int32_t kAdjacentBelow = 600;
 constexpr int kMostShared = 20;
+// A rest's own ledger line: at most this thick, and running on past the rest by at least this much on
+// each side (percent of a space).
+constexpr int32_t kLedgerThickest = 30;
+constexpr int32_t kLedgerOverhang = 25;
+constexpr int32_t kLedgerFrayed = 10;  // how far a line's edge row may stop short of its ends
 constexpr int kLargestSide = 499;
 
 // Point kinds of the line-end index whose objects a symbol may share pixels with.
@@ -45,6 +50,7 @@ RecogState g_recog;
 
 struct Subset {
     EngineBox box;
+    EngineBox symbolBox;  // the box its readings were made in: the box, or less a rest's ledger line
     double area = 0;
     double cost = 0;
     int32_t anchor = 0;
@@ -134,7 +140,15 @@ bool OnLongRestLines(int32_t code, int32_t left, int32_t top, int32_t right, int
         return false;
     }
     const int stave = Findstav_Nearest((top + bottom) / 2, (left + right) / 2);
-    const std::vector<int32_t> lines = LineRows(stave, (left + right) / 2);
+    std::vector<int32_t> lines = LineRows(stave, (left + right) / 2);
+    // A rest set outside the stave (the second voice's rest over or under the first voice) stands on or
+    // hangs from a ledger line of its own, a space beyond the outer line.
+    if (Findstav_NumLines(stave) == 5) {
+        const int32_t space = (Findstav_Spacing(stave) + 512) / 1024;
+        const int32_t above = lines.front() - space, below = lines.back() + space;
+        lines.push_back(above);
+        lines.push_back(below);
+    }
     const int32_t d = Scale_StavePercent(stave, 15);
     const int32_t lo = Scale_StavePercent(stave, 30), hi = Scale_StavePercent(stave, 85);
     const auto nearLine = [&](int32_t row) {
@@ -256,6 +270,92 @@ void PrepareRaster() {
     }
 }
 
+// The rows of a raster at one end of its box that are inked from its first column to its last: a ledger
+// line when the shape beyond them is narrower on both sides. The count of such rows (at most the
+// thickness a ledger line can have), or 0.
+int32_t LedgerRows(const uint8_t* raster, int32_t w, int32_t h, bool bottom, int32_t* coreLeft,
+                   int32_t* coreRight) {
+    const int32_t thickest = std::max(2, Scale_SpacePercent(kLedgerThickest));
+    const int32_t frayed = std::max(2, Scale_SpacePercent(kLedgerFrayed));
+    auto row = [&](int32_t k) { return raster + static_cast<size_t>(bottom ? h - 1 - k : k) * w; };
+    // A line's end rows may stop a pixel or two short of the line's ends.
+    auto isLine = [&](const uint8_t* r) {
+        const int32_t first = static_cast<int32_t>(std::find(r, r + w, 1) - r);
+        int32_t last = w - 1;
+        while (last >= 0 && !r[last]) {
+            --last;
+        }
+        return first <= frayed && last >= w - 1 - frayed &&
+               std::all_of(r + first, r + last + 1, [](uint8_t v) { return v != 0; });
+    };
+    int32_t rows = 0;
+    while (rows < h && rows <= thickest && isLine(row(rows))) {
+        ++rows;
+    }
+    if (rows == 0 || rows > thickest || rows >= h) {
+        return 0;
+    }
+    int32_t left = w, right = -1;
+    for (int32_t k = rows; k < h; ++k) {
+        const uint8_t* r = row(k);
+        for (int32_t c = 0; c < w; ++c) {
+            if (r[c]) {
+                left = std::min(left, c);
+                right = std::max(right, c);
+            }
+        }
+    }
+    const int32_t margin = std::max(1, Scale_SpacePercent(kLedgerOverhang));
+    if (right < 0 || left < margin || right > w - 1 - margin) {
+        return 0;
+    }
+    *coreLeft = std::max(*coreLeft, left);
+    *coreRight = std::min(*coreRight, right);
+    return rows;
+}
+
+// A long rest set outside the stave stands on or hangs from a short ledger line of its own; no head holds
+// that line, so it was not erased and is read with the rest as one shape that matches nothing. With the
+// line's rows cut away the rest is read again; only long-rest readings are taken (they must still sit on
+// the lines, the ledger line's row among them).
+void ReadRestOffLedger(Subset* sub) {
+    const EngineBox box = sub->box;
+    const int32_t w = box.right - box.left, h = box.bottom - box.top;
+    if (w < 3 || h < 3) {
+        return;
+    }
+    int32_t coreLeft = 0, coreRight = w - 1;
+    const int32_t below = LedgerRows(g_recog.raster, w, h, true, &coreLeft, &coreRight);
+    const int32_t above = below > 0 ? 0 : LedgerRows(g_recog.raster, w, h, false, &coreLeft, &coreRight);
+    if (below == 0 && above == 0) {
+        return;
+    }
+    const EngineBox cut{box.left + coreLeft, box.top + above, box.left + coreRight + 1, box.bottom - below};
+    const int32_t cw = cut.right - cut.left, ch = cut.bottom - cut.top;
+    std::vector<uint8_t> image(static_cast<size_t>(cw) * ch);
+    for (int32_t r = 0; r < ch; ++r) {
+        const uint8_t* from = g_recog.raster + static_cast<size_t>(r + above) * w + coreLeft;
+        std::copy(from, from + cw, image.begin() + static_cast<ptrdiff_t>(r) * cw);
+    }
+    int32_t anchor = 0;
+    MclassifResult readings =
+        Mclassif_Classify(image.data(), cut.left, cut.top, cut.right, cut.bottom, &anchor);
+    Fssrecog_FilterReadings(&readings, cut.left, cut.top, cut.right, cut.bottom);
+    MclassifResult rests;
+    for (int k = 0; k < readings.count; ++k) {
+        if (readings.codes[k] >= kFixtypeBreveRest && readings.codes[k] <= kFixtypeMinimRest) {
+            rests.codes[rests.count] = readings.codes[k];
+            rests.costs[rests.count] = readings.costs[k];
+            ++rests.count;
+        }
+    }
+    if (rests.count > 0) {
+        sub->readings = rests;
+        sub->symbolBox = cut;
+        sub->anchor = anchor;
+    }
+}
+
 }  // namespace
 
 int32_t Fssrecog_MaxWidth() {
@@ -345,6 +445,10 @@ void Fssrecog_Cluster(const int32_t* atoms, int n) {
         sub.readings = Mclassif_Classify(g_recog.raster, sub.box.left, sub.box.top, sub.box.right,
                                          sub.box.bottom, &sub.anchor);
         Fssrecog_FilterReadings(&sub.readings, sub.box.left, sub.box.top, sub.box.right, sub.box.bottom);
+        sub.symbolBox = sub.box;
+        if (sub.readings.count == 0) {
+            ReadRestOffLedger(&sub);
+        }
         int32_t resolved = 0;
         if (IsResolved(atoms, n, d.masks[s], &resolved) &&
             (sub.readings.count == 0 || resolved < sub.readings.costs[0])) {
@@ -356,8 +460,8 @@ void Fssrecog_Cluster(const int32_t* atoms, int n) {
         if (sub.readings.count == 0) {
             sub.cost = 1.5 * sub.area;
         } else {
-            const double p = Ambigres_ReadingProb(sub.readings.costs[0], sub.box.left, sub.box.top,
-                                                  sub.box.right, sub.box.bottom);
+            const EngineBox& b = sub.symbolBox;
+            const double p = Ambigres_ReadingProb(sub.readings.costs[0], b.left, b.top, b.right, b.bottom);
             sub.cost = (1 - p) * (1 + 0.75 * sub.area);
         }
     }
@@ -387,8 +491,9 @@ void Fssrecog_Cluster(const int32_t* atoms, int n) {
         std::vector<int32_t> made;
         for (int r = 0; r < sub.readings.count; ++r) {
             const int32_t code = sub.readings.codes[r];
-            const int32_t symbol = Fixsym_Add(sub.box.left, sub.box.top, sub.box.right, sub.box.bottom, code,
-                                              sub.readings.costs[r], sub.anchor);
+            const EngineBox& b = sub.symbolBox;
+            const int32_t symbol =
+                Fixsym_Add(b.left, b.top, b.right, b.bottom, code, sub.readings.costs[r], sub.anchor);
             Mocg_AddNode(code, symbol);
             for (int32_t earlier : made)
                 Mocg_Link(code, symbol, kMocgAssociation, Fixsym_Type(earlier), earlier, kMocgAssociation,

@@ -520,6 +520,7 @@ void StaveGroup_DropRestsOverNotes(StaveGroupContext* g) {
         const int32_t gap = Stave_GapRounded(g->staves, *g->staveCount, t);
         const int32_t y1 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.topCode);
         const int32_t y2 = Stave_YOfQuarterStep(g->staves, *g->staveCount, t, s.left, s.bottomCode);
+        const int32_t touch = gap / 4;
         int32_t hit = -1;
         for (int32_t ni = 0; ni < arr.noteCount && hit < 0; ++ni) {
             const NoteRecord& n = arr.notes[ni];
@@ -534,7 +535,10 @@ void StaveGroup_DropRestsOverNotes(StaveGroupContext* g) {
             }
             const int32_t x =
                 StaveGroupStages.noteX != nullptr ? StaveGroupStages.noteX(arr.notes, ni, u) : n.left;
-            const bool spans = y1 <= bottom && top <= y2;
+            // The rest's box runs from line to line and the note's from its top to a space below, so a
+            // rest set in the space under a head (or over it) meets the head's box at their shared line;
+            // they clash only where they share more than the rounding at that line.
+            const bool spans = y1 + touch < bottom && top + touch < y2;
             if ((x >= s.left && x <= s.right && spans) || (s.left <= n.right && n.left <= s.right && spans)) {
                 hit = ni;
             }

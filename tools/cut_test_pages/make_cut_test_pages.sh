@@ -22,6 +22,8 @@
 #            touching, under which no head may be found (LilyPond).
 #   23a-lilypond, 23a-musescore (engine/symbols/tests/data/): the one system of 23a, whose 14/4 signature
 #            comes closest to the shape of 12 as a whole (both engravers).
+#   33c-lilypond (engine/symbols/tests/data/): the one system of 33c, whose last bar has a minim rest of
+#            the second voice under the stave, standing on a ledger line of its own (LilyPond).
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
@@ -44,3 +46,4 @@ cut musescore/14a-StaffDetails-LineChanges 100 900 14a-musescore stages/barlines
 cut lilypond/46i-OverfullMeasures 40 300 46i-cut stages/heads/tests/data
 cut lilypond/23a-Tuplets 20 320 23a-lilypond engine/symbols/tests/data
 cut musescore/23a-Tuplets 340 340 23a-musescore engine/symbols/tests/data
+cut lilypond/33c-Spanners-Slurs 0 340 33c-lilypond engine/symbols/tests/data

@@ -1,6 +1,6 @@
 // Real engraved pages (tests/data, made by tools/refgen/fss_test_pages.sh) read by the probe's symbol step:
 // the time signatures of 11a and the clefs of 12a, in page order, stave by stave; the 14/4 of 23a (cut from
-// the corpus pages) as both engravers set it.
+// the corpus pages) as both engravers set it; the minim rests of 33c, one on a ledger line under the stave.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +61,16 @@ TEST(SymbolRealPages, FourteenFourOf23a) {
             ProbeSymbols(page), [](int code) { return code == 490 || code == 491 || code > 1000; });
         EXPECT_EQ(read, std::vector<int>{1142}) << page;
     }
+}
+
+// The last bar's first minim rest stands on the stave's top line; the second hangs under the stave on a
+// short ledger line of its own, which no head holds: read with the line, the two match no shape.
+TEST(SymbolRealPages, MinimRestsOnAndUnderTheStaveOf33c) {
+    std::vector<int> columns;
+    for (const Symbol& s : ProbeSymbols("33c-lilypond.tif"))
+        if (s.code == 42)
+            columns.push_back(s.left);
+    EXPECT_EQ(columns, (std::vector<int>{1745, 2043}));
 }
 
 TEST(SymbolRealPages, ClefsOf12a) {

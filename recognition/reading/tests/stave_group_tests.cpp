@@ -141,6 +141,31 @@ TEST_F(StaveGroupTest, ARestOnTwoOppositeStemNotesAStepApartKeepsTheRest) {
     EXPECT_EQ(arrays_.noteCount, 1);
 }
 
+TEST_F(StaveGroupTest, ARestInTheSpaceNextToAHeadStaysUnlessTheyShareMoreThanTheLine) {
+    // The stave runs from 200 to 280, a space of 20. A half rest sits in the bottom space (260..280) or
+    // the top one (200..220); the head is a space tall and stemless.
+    struct Case {
+        int restTop, restBottom, headTop;
+        bool kept;
+    };
+    const Case cases[] = {
+        {10, 12, 241, true},   // the head's foot on the rest's line: a pixel of rounding
+        {10, 12, 244, true},   // four pixels, still under a quarter of a space
+        {10, 12, 250, false},  // half a space into the rest's space
+        {4, 6, 219, true},     // a head hanging from the line under a rest above it
+        {4, 6, 210, false},
+    };
+    for (const Case& c : cases) {
+        arrays_.symbolCount = arrays_.noteCount = 0;
+        AddSymbol(70, 300, 330, c.restTop, c.restBottom);
+        AddNote(300, c.headTop, 5);
+        StaveGroup_DropRestsOverNotes(&group_);
+        EXPECT_EQ(arrays_.symbolCount == 1, c.kept)
+            << "rest " << c.restTop << ".." << c.restBottom << ", head at " << c.headTop;
+        EXPECT_EQ(arrays_.noteCount, 1);
+    }
+}
+
 TEST_F(StaveGroupTest, ProtectedRecordsComeThroughEveryPassUnchanged) {
     AddSymbol(48, 500, 503).contextScore = 100;
     AddSymbol(69, 300, 330).contextScore = 100;
