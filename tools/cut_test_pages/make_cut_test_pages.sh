@@ -22,6 +22,9 @@
 #            touching, under which no head may be found (LilyPond).
 #   23a-lilypond, 23a-musescore (engine/symbols/tests/data/): the one system of 23a, whose 14/4 signature
 #            comes closest to the shape of 12 as a whole (both engravers).
+#   22a-lilypond, 22a-musescore (stages/keys/tests/data/): a key of three sharps cancelled by three
+#            naturals, after a single bar line in the middle of the last system (LilyPond), and after the
+#            double bar line that ends a system, the next system showing no key (MuseScore).
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
@@ -44,3 +47,5 @@ cut musescore/14a-StaffDetails-LineChanges 100 900 14a-musescore stages/barlines
 cut lilypond/46i-OverfullMeasures 40 300 46i-cut stages/heads/tests/data
 cut lilypond/23a-Tuplets 20 320 23a-lilypond engine/symbols/tests/data
 cut musescore/23a-Tuplets 340 340 23a-musescore engine/symbols/tests/data
+cut lilypond/22a-Noteheads 1310 700 22a-lilypond stages/keys/tests/data
+cut musescore/22a-Noteheads 1990 700 22a-musescore stages/keys/tests/data
