@@ -25,6 +25,8 @@ constexpr int32_t kAcceptRecord = 92;
 constexpr int32_t kRejectRecord = 90;
 constexpr int kAccidentals = 7;
 constexpr int16_t kSingleBarline = 48;
+// The template class of the note accidentals' natural, which the naturals of a cancelled key match too.
+constexpr int32_t kNaturalClass = 128;
 // Engravers leave at least about a stave space between a key signature and the first head after it;
 // a note's own accidentals stand a fraction of one from its head.
 constexpr double kKeyToHeadGaps = 0.6;
@@ -155,6 +157,25 @@ int32_t ColumnScore(const Search& s, bool sharps, const Best& b) {
     return score;
 }
 
+// 100 adjusted by the ink above and below the best window for a natural: its left stem rises above the
+// window and its right stem reaches below it, while a sharp's stems do both on both sides.
+int32_t NaturalColumnScore(const Search& s, const Best& b) {
+    const int32_t hw = s.J / 2;
+    const int32_t width = s.U + hw;
+    const int32_t bh = b.height;
+    int32_t offset = 0;
+    const int32_t a = MostSet(s.page, b.x - s.U, b.y - bh, width, bh, &offset);
+    const int32_t bb = MostSet(s.page, b.x + hw, b.y - bh, width, bh, &offset);
+    const int32_t c = MostSet(s.page, b.x - s.U, b.y + bh, width, bh, &offset);
+    const int32_t d = MostSet(s.page, b.x + hw, b.y + bh, width, bh, &offset);
+    int32_t score = 100;
+    score += a > 60 ? 8 : a <= 39 ? -16 : 0;
+    score += d > 60 ? 8 : d <= 39 ? -16 : 0;
+    score += bb >= 61 ? -16 : 0;
+    score += c >= 61 ? -16 : 0;
+    return score;
+}
+
 struct ClassResult {
     int32_t count = 0;
     int32_t firstX = 0, lastX = 0, firstScore = 0;
@@ -165,12 +186,14 @@ int32_t Y(const Search& s, int32_t x, int32_t code) {
     return Stave_YOfQuarterStep(s.staves, s.staveCount, s.stave, x, code);
 }
 
-ClassResult SearchClass(Search& s, const SymbolRecord& anchor, int32_t clefCode, bool sharps) {
+// Looks for up to limit accidentals of template class cls at the positions of the sharps' or the flats'
+// row, each scored by the column tests of its kind.
+ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, bool sharps, int32_t cls,
+                      int32_t limit) {
     ClassResult r;
-    const int32_t cls = sharps ? kSymbolKeySharps : kSymbolKeyFlats;
     const int32_t maxX = s.page.width - 1, maxY = s.page.height - 1;
     int32_t x = anchor.right + s.U;
-    for (int32_t k = 0; k < kAccidentals; ++k) {
+    for (int32_t k = 0; k < std::min(limit, kAccidentals); ++k) {
         const int32_t code = KeyAccidentalCode(clefCode, sharps, k);
         const int32_t y0 = Y(s, x, code);
         const int32_t reach = static_cast<int32_t>((k == 0 ? 8 : 4) * s.halfGap);
@@ -208,7 +231,8 @@ ClassResult SearchClass(Search& s, const SymbolRecord& anchor, int32_t clefCode,
         if (best.score < s.pass) {
             break;
         }
-        const int32_t score = ColumnScore(s, sharps, best);
+        const int32_t score =
+            cls == kNaturalClass ? NaturalColumnScore(s, best) : ColumnScore(s, sharps, best);
         if (score < kAccept) {
             break;
         }
@@ -221,6 +245,10 @@ ClassResult SearchClass(Search& s, const SymbolRecord& anchor, int32_t clefCode,
         x = best.x + static_cast<int32_t>(s.halfGap);
     }
     return r;
+}
+
+ClassResult SearchClass(Search& s, const SymbolRecord& anchor, int32_t clefCode, bool sharps) {
+    return SearchRow(s, anchor, clefCode, sharps, sharps ? kSymbolKeySharps : kSymbolKeyFlats, kAccidentals);
 }
 
 // The clef in force at a bar line: the nearest clef left of it on its stave.
@@ -286,6 +314,55 @@ bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInG
     return false;
 }
 
+// The key printed last before an anchor on its stave line: the nearest key record left of it. A line
+// shows its key again after its clef, so a key of an earlier line is never the one in force here.
+const SymbolRecord* KeyBefore(const SymbolRecord* symbols, int32_t first, int32_t count, int32_t staveInGroup,
+                              const SymbolRecord& anchor) {
+    const SymbolRecord* found = nullptr;
+    for (int32_t i = first; i < count; ++i) {
+        const SymbolRecord& r = symbols[i];
+        if (r.doubt <= kDoubtValid && r.staveInGroup == staveInGroup &&
+            (r.kind == kSymbolKeyFlats || r.kind == kSymbolKeySharps || r.kind == kSymbolKeyNone) &&
+            r.right < anchor.left && (found == nullptr || r.left >= found->left)) {
+            found = &r;
+        }
+    }
+    return found;
+}
+
+// A bar line followed by naturals on every place of the key in force, and by no sharps or flats, changes
+// the key to none. Single bar lines ask, as for keys, that no head hug the naturals: those would be the
+// head's own. The width found for the naturals is not kept for the searches after.
+void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
+                          const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
+                          const NoteRecord* notes, int32_t noteCount) {
+    const SymbolRecord* key = KeyBefore(symbols, first, *symbolCount, staveInGroup, anchor);
+    if (key == nullptr || key->kind == kSymbolKeyNone || key->value < 1 || key->value > kAccidentals) {
+        return;
+    }
+    const int32_t J = s.J;
+    const bool sharps = key->kind == kSymbolKeySharps;
+    const ClassResult r = SearchRow(s, anchor, clefCode, sharps, kNaturalClass, key->value);
+    const int32_t width = s.J;
+    s.J = J;
+    if (r.count < key->value || r.entry == nullptr ||
+        (anchor.kind == kSingleBarline &&
+         HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0)))) {
+        return;
+    }
+    const int32_t before = *symbolCount;
+    if (Symbols_AddClassified(symbols, symbolCount, r.entry, r.firstX, width / 2,
+                              KeyAccidentalCode(clefCode, sharps, 0), staveInGroup, r.firstScore,
+                              kAcceptRecord, kRejectRecord, s.halfGap, s.staves[s.stave].topY + s.U) &&
+        *symbolCount > before) {
+        SymbolRecord& added = symbols[*symbolCount - 1];
+        added.kind = kSymbolKeyNone;
+        added.value = 0;
+        added.left = static_cast<int16_t>(r.firstX);
+        added.right = static_cast<int16_t>(r.lastX + static_cast<int32_t>(s.halfGap));
+    }
+}
+
 }  // namespace
 
 int32_t KeyAccidentalCode(int32_t clefCode, bool sharps, int32_t k) {
@@ -342,6 +419,11 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
         const ClassResult sharps = SearchClass(s, anchor, clefCode, true);
         const bool useSharps = sharps.count > flats.count;
         const ClassResult& r = useSharps ? sharps : flats;
+        if (r.count == 0 && !IsClef(anchor.kind)) {
+            CancelledKeyAfterBar(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, notes,
+                                 noteCount);
+            continue;
+        }
         if (r.count == 0 || r.entry == nullptr ||
             (single && HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0)))) {
             continue;

@@ -1,7 +1,8 @@
 // Key signatures after clefs and after double and special bar lines: the accidentals are expected at the
 // staff positions the clef gives to flats and to sharps, found by template matching in small windows of
 // the page, checked by the ink of the columns above and below them, and kept as one record of kind 16
-// (flats) or 17 (sharps) whose value is their number.
+// (flats) or 17 (sharps) whose value is their number. Naturals on all the places of the key in force
+// after a bar line, with no sharps or flats there, are kept as one record of kind 18: the key is none.
 #pragma once
 
 #include <cstdint>

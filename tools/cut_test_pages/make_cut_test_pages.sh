@@ -24,6 +24,9 @@
 #            comes closest to the shape of 12 as a whole (both engravers).
 #   33c-lilypond (engine/symbols/tests/data/): the one system of 33c, whose last bar has a minim rest of
 #            the second voice under the stave, standing on a ledger line of its own (LilyPond).
+#   22a-lilypond, 22a-musescore (stages/keys/tests/data/): a key of three sharps cancelled by three
+#            naturals, after a single bar line in the middle of the last system (LilyPond), and after the
+#            double bar line that ends a system, the next system showing no key (MuseScore).
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
@@ -47,3 +50,5 @@ cut lilypond/46i-OverfullMeasures 40 300 46i-cut stages/heads/tests/data
 cut lilypond/23a-Tuplets 20 320 23a-lilypond engine/symbols/tests/data
 cut musescore/23a-Tuplets 340 340 23a-musescore engine/symbols/tests/data
 cut lilypond/33c-Spanners-Slurs 0 340 33c-lilypond engine/symbols/tests/data
+cut lilypond/22a-Noteheads 1310 700 22a-lilypond stages/keys/tests/data
+cut musescore/22a-Noteheads 1990 700 22a-musescore stages/keys/tests/data

@@ -1,9 +1,10 @@
 // Key changes after single bar lines through the whole reading road: 13e (a key change in every bar,
 // cancelling naturals before the new accidentals), engraved by LilyPond and by MuseScore, and 43e
 // (LilyPond: a grand staff whose key changes after the first bar line while the lower stave's clef
-// changes just before it); and 72a (LilyPond: a trumpet in B flat, a horn and a piano, each in its own
-// key). The program's --read gives the MusicXML each page becomes; the pages are read side by side, each
-// process in a home of its own.
+// changes just before it); 72a (LilyPond: a trumpet in B flat, a horn and a piano, each in its own
+// key); and the cuts of 22a in data/, where three naturals take a key of three sharps back to none. The
+// program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in
+// a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -38,6 +39,13 @@ protected:
             const std::string xml = runner.Dir() + "/" + engraver + "-" + name + ".xml";
             runs.push_back({engraver + " " + name,
                             {program, "--read", "--export-musicxml", xml, PagePath(engraver, name)},
+                            xml});
+        }
+        for (const char* engraver : {"lilypond", "musescore"}) {
+            const std::string xml = runner.Dir() + "/" + engraver + "-22a-cut.xml";
+            runs.push_back({std::string(engraver) + " 22a-cut",
+                            {program, "--read", "--export-musicxml", xml,
+                             ReadDump_SourceDir() + "/stages/keys/tests/data/22a-" + engraver + ".tif"},
                             xml});
         }
         outputs_ = runner.Run(runs);
@@ -110,6 +118,35 @@ TEST_F(KeyChangeReadPages, AGrandStaffChangesKeyAfterASingleBarLine) {
     EXPECT_EQ(upper[2], "D5 C#5 B4 A4 ");
     EXPECT_EQ(lower[1], "k2 F#4 G4 A4 B4 ");
     EXPECT_EQ(lower[2], "A4 B4 C#5 D5 ");
+}
+
+// Three naturals where A major's sharps stand end the key: after a single bar line in the middle of a
+// system (LilyPond), and after the double bar line that ends a system whose next shows no key
+// (MuseScore). The F, G and C after them are natural; the key left unread kept them sharp.
+TEST_F(KeyChangeReadPages, NaturalsOnTheKeysPlacesCancelIt) {
+    for (const char* engraver : {"lilypond", "musescore"}) {
+        const std::vector<std::string> measures = Measures(outputs_[std::string(engraver) + " 22a-cut"], 1);
+        size_t sharps = measures.size(), none = measures.size();
+        for (size_t m = 0; m < measures.size(); ++m) {
+            if (measures[m].rfind("k3 ", 0) == 0 && sharps == measures.size()) {
+                sharps = m;
+            }
+            if (measures[m].rfind("k0 ", 0) == 0 && none == measures.size()) {
+                none = m;
+            }
+        }
+        ASSERT_LT(sharps, measures.size()) << engraver;
+        ASSERT_LT(none, measures.size()) << engraver;
+        EXPECT_EQ(none, sharps + 2) << engraver;
+        EXPECT_EQ(measures[none].substr(0, 12), "k0 C5 D5 E5 ") << engraver;
+        for (size_t m = none; m < measures.size(); ++m) {
+            EXPECT_EQ(measures[m].find('#'), std::string::npos) << engraver << " measure " << m + 1;
+        }
+    }
+    const std::vector<std::string> lilypond = Measures(outputs_["lilypond 22a-cut"], 1);
+    ASSERT_EQ(lilypond.size(), 6u);
+    EXPECT_EQ(lilypond[4], "k0 C5 D5 E5 F5 ");
+    EXPECT_EQ(lilypond[5], "G5 A5 B5 C6 ");
 }
 
 // The staves' names make them instruments that transpose apart: each keeps the key printed on it, and

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int kGap = 20;
+// The template class of the note accidentals' natural.
+constexpr uint8_t kMarkNaturalClass = 128;
 
 class KeySignaturesTest : public ::testing::Test {
 protected:
@@ -38,6 +40,16 @@ protected:
         p->Fill(x + 3, y - 2, x + 11, y);
         p->Fill(x + 9, y, x + 12, y + 7);
         p->Fill(x + 3, y + 8, x + 10, y + 10);
+    }
+    static bool IsAccidentalKey(const SymbolRecord& r) {
+        return r.kind == kSymbolKeyFlats || r.kind == kSymbolKeySharps;
+    }
+    // A natural centred on row y: the left stem rises above it, the right one falls below it.
+    void DrawNatural(SymbolTestPage* p, int x, int y) {
+        p->Fill(x, y - 30, x + 2, y + 10);
+        p->Fill(x + 10, y - 10, x + 12, y + 30);
+        p->Fill(x, y - 8, x + 12, y - 5);
+        p->Fill(x, y + 5, x + 12, y + 8);
     }
     // A template group of the class from a gap-square window of a drawing at (x, y).
     void AddTemplate(uint8_t cls, const SymbolTestPage& drawing, int x, int y) {
@@ -191,6 +203,69 @@ TEST_F(KeySignaturesTest, SingleBarLinesAnchorKeysThatStandApartFromTheHeads) {
                                   symbols_, 0, &count_, notes.data(), 1);
         const SymbolRecord* key = Key();
         EXPECT_EQ(key == nullptr ? 0 : key->value, underHead ? 0 : 1) << "under a head " << underHead;
+    }
+}
+
+// Naturals on every place of the key in force after a bar line are a key without accidentals: the key
+// read last on the stave before the bar line says which places and how many. Fewer naturals than the
+// key has, naturals on other places, a clef as anchor or a head right against the last natural are no
+// key change.
+TEST_F(KeySignaturesTest, NaturalsOnTheKeysPlacesAfterABarLineCancelIt) {
+    // Two naturals on the treble sharps' F (y 100) and C (y 130) after a bar line at 194-200; a sharp at
+    // the right for the sharps' template.
+    DrawNatural(&page_, 206, 100);
+    DrawNatural(&page_, 226, 130);
+    DrawSharp(&page_, 606, 100);
+    AddTemplate(kSymbolKeySharps, page_, 605, 90);
+    AddTemplate(kMarkNaturalClass, page_, 205, 90);
+    const NoteRecord none[1] = {};
+    NoteRecord hugging;
+    hugging.left = 246;
+    hugging.right = 272;
+    hugging.doubt = -5;
+    struct Case {
+        const char* what;
+        int keyKind, keyValue;  // the key before the bar line; kind 0 for none
+        int anchorKind;
+        bool hug;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"two sharps, double bar line", kSymbolKeySharps, 2, 54, false, true},
+        {"two sharps, single bar line", kSymbolKeySharps, 2, 48, false, true},
+        {"one sharp: the first natural is enough", kSymbolKeySharps, 1, 54, false, true},
+        {"no key before", 0, 0, 54, false, false},
+        {"a key already cancelled", kSymbolKeyNone, 0, 54, false, false},
+        {"three sharps, two naturals", kSymbolKeySharps, 3, 54, false, false},
+        {"one flat: its place has no natural", kSymbolKeyFlats, 1, 54, false, false},
+        {"a head against the last natural", kSymbolKeySharps, 2, 48, true, false},
+        {"a clef is no anchor for naturals", kSymbolKeySharps, 2, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        if (c.keyKind != 0) {
+            AddClef(c.keyKind, 40, 60);
+            symbols_[count_ - 1].value = c.keyValue;
+        }
+        AddClef(c.anchorKind, 194, 200);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, c.hug ? &hugging : none, c.hug ? 1 : 0);
+        const SymbolRecord* cancel = nullptr;
+        for (int i = 0; i < count_; ++i) {
+            if (symbols_[i].kind == kSymbolKeyNone && symbols_[i].left > 200) {
+                cancel = &symbols_[i];
+            }
+        }
+        EXPECT_EQ(cancel != nullptr, c.cancelled) << c.what;
+        for (int i = 0; i < count_; ++i) {
+            EXPECT_FALSE(IsAccidentalKey(symbols_[i]) && symbols_[i].left > 200)
+                << c.what << ": read as a key";
+        }
+        if (cancel != nullptr && c.keyValue == 2) {
+            EXPECT_EQ(cancel->value, 0);
+            EXPECT_NEAR(cancel->left, 205, 3) << c.what;
+            EXPECT_NEAR(cancel->right, 225 + kGap / 2, 3) << c.what;
+        }
     }
 }
 
