@@ -3,6 +3,7 @@
 #include "recognition/page_cleanup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "foundation/memory_blocks.h"
@@ -133,6 +134,17 @@ struct CleanUpPass {
         }
     }
 
+    // The pixels of byte b of row y (bit i for pixel 8b + i) that can start a square: of the pass's colour,
+    // with the pixel before them and the one above them of the other. b is at least 1 and y at least 1.
+    uint32_t SquareStarts(int32_t y, int32_t b, bool ink) const {
+        const uint8_t* row = p.Row(y);
+        const uint32_t flip = ink ? 0x00 : 0xFF;
+        const uint32_t here = (row[b] ^ flip) & 0xFF;  // set where the pixel has the other colour
+        const uint32_t before = ((here << 1) | (((row[b - 1] ^ flip) & 0xFF) >> 7)) & 0xFF;
+        const uint32_t above = (p.Row(y - 1)[b] ^ flip) & 0xFF;
+        return ~here & before & above & 0xFF;
+    }
+
     // Squares of side k (2 up to limit) are filled with ink (or cleared) when the lines round them are all
     // of the other colour: small holes in ink are closed, small specks on paper removed.
     void CloseSquares(bool ink, int32_t limit, int32_t kStep, int barBase, int barScale) const {
@@ -147,7 +159,15 @@ struct CleanUpPass {
                     if (x0 >= p.width - 8 - limit) {
                         continue;
                     }
+                    // Pixels that could start no square as the byte was found are passed over: a square
+                    // filled from this byte changes no pixel that decides for one after it.
+                    const uint32_t starts = everyByte ? 0xFF : SquareStarts(y, x0 >> 3, ink);
                     for (int32_t x = x0; x < x0 + 8;) {
+                        const uint32_t ahead = starts >> (x - x0);
+                        if (ahead == 0) {
+                            break;
+                        }
+                        x += std::countr_zero(ahead);
                         if (!Mixed(p.Row(y)[x0 >> 3]) || B(x, y) != target) {
                             ++x;
                             continue;
