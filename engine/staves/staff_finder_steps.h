@@ -134,6 +134,10 @@ private:
     int x_ = -1;
     int32_t count_ = -1;
     std::vector<int64_t> low_, high_, lines_;
+    // Per stave: its line count, and for each line how far down the line's half of the stave reaches
+    // (the line plus half the spacing).
+    std::vector<int32_t> lineCounts_;
+    std::vector<int64_t> reaches_;
 };
 // The run test of refinement with a tolerance in 1/1024 pixel.
 bool Findstav_RunFitsLine(const EngineStave& stave, int32_t lineY, int32_t first, int32_t end, int32_t tol);

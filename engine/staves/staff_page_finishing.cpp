@@ -366,19 +366,22 @@ void ColumnLines::At(int x) {
     low_.assign(table.count, 0);
     high_.assign(table.count, 0);
     lines_.assign(size_t(table.count) * kStaveMaxLines, 0);
+    reaches_.assign(size_t(table.count) * kStaveMaxLines, 0);
+    lineCounts_.assign(table.count, 0);
     for (int i = 0; i < table.count; ++i) {
         const EngineStave& s = table.staves[i];
         const int xc = std::clamp(x, s.left, std::max(s.left, s.right - 1));
         for (int k = 0; k < s.lineCount; ++k) {
             lines_[size_t(i) * kStaveMaxLines + k] = s.lineY[k][xc];
+            reaches_[size_t(i) * kStaveMaxLines + k] = int64_t{s.lineY[k][xc]} + s.spacing / 2;
         }
+        lineCounts_[i] = s.lineCount;
         low_[i] = int64_t{s.lineY[0][xc]} - s.spacing / 2;
         high_[i] = int64_t{s.lineY[s.lineCount - 1][xc]} + s.spacing / 2;
     }
 }
 
 StaveLineHit ColumnLines::Holding(int64_t y) const {
-    const EngineStaffTable& table = Findstav_Table();
     EngineCheckIndex(0, count_);
     int found = 0;
     for (int i = 0; i < count_; ++i) {
@@ -387,13 +390,14 @@ StaveLineHit ColumnLines::Holding(int64_t y) const {
             break;
         }
     }
-    const EngineStave& s = table.staves[found];
-    for (int k = 0; k < s.lineCount; ++k) {
-        if (lines_[size_t(found) * kStaveMaxLines + k] + s.spacing / 2 >= y) {
+    const int lineCount = lineCounts_[size_t(found)];
+    const int64_t* reach = reaches_.data() + size_t(found) * kStaveMaxLines;
+    for (int k = 0; k < lineCount; ++k) {
+        if (reach[k] >= y) {
             return {found, k};
         }
     }
-    return {found, s.lineCount - 1};
+    return {found, lineCount - 1};
 }
 
 StaveLineHit Findstav_LineHolding(int x, int64_t y) {
