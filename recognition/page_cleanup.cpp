@@ -208,6 +208,20 @@ struct CleanUpPass {
         }
     }
 
+    // The pixels of byte b of row y (bit i for pixel 8b + i) that are ink with white all round; b has a
+    // byte on either side and y a row above and below.
+    uint32_t LonePixels(int32_t y, int32_t b) const {
+        const auto spread = [b](const uint8_t* row) {
+            const uint32_t c = row[b];
+            return (c | (c << 1) | (c >> 1) | (uint32_t(row[b - 1]) >> 7) | (uint32_t(row[b + 1]) << 7)) & 0xFF;
+        };
+        const uint8_t* row = p.Row(y);
+        const uint32_t here = row[b];
+        const uint32_t beside = ((here << 1) | (here >> 1) | (uint32_t(row[b - 1]) >> 7) |
+                                 (uint32_t(row[b + 1]) << 7)) & 0xFF;
+        return here & ~beside & ~spread(p.Row(y - 1)) & ~spread(p.Row(y + 1)) & 0xFF;
+    }
+
     // An ink pixel with white all round becomes white.
     void RemoveIsolated() const {
         for (int32_t y = 1; y <= p.height - 2; ++y) {
@@ -218,7 +232,10 @@ struct CleanUpPass {
                 if (x0 >= p.width - 8 || !Mixed(p.Row(y)[x0 >> 3])) {
                     continue;
                 }
-                for (int32_t x = x0; x < x0 + 8; ++x) {
+                // Clearing a lone pixel changes no other pixel's answer in the byte: its neighbours
+                // were white already.
+                for (uint32_t lone = LonePixels(y, x0 >> 3); lone != 0; lone &= lone - 1) {
+                    const int32_t x = x0 + std::countr_zero(lone);
                     if (B(x, y) && !B(x - 1, y - 1) && !B(x, y - 1) && !B(x + 1, y - 1) && !B(x - 1, y) &&
                         !B(x + 1, y) && !B(x - 1, y + 1) && !B(x, y + 1) && !B(x + 1, y + 1)) {
                         p.ClearBit(x, y);
