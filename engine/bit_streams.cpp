@@ -7,8 +7,8 @@
 #include <initializer_list>
 
 #include "engine/engine_fatal.h"
-#include "foundation/bit_count_clones.h"
 #include "engine/heap_arena.h"
+#include "foundation/bit_count_clones.h"
 
 namespace {
 

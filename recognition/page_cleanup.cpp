@@ -213,12 +213,13 @@ struct CleanUpPass {
     uint32_t LonePixels(int32_t y, int32_t b) const {
         const auto spread = [b](const uint8_t* row) {
             const uint32_t c = row[b];
-            return (c | (c << 1) | (c >> 1) | (uint32_t(row[b - 1]) >> 7) | (uint32_t(row[b + 1]) << 7)) & 0xFF;
+            return (c | (c << 1) | (c >> 1) | (uint32_t(row[b - 1]) >> 7) | (uint32_t(row[b + 1]) << 7)) &
+                   0xFF;
         };
         const uint8_t* row = p.Row(y);
         const uint32_t here = row[b];
-        const uint32_t beside = ((here << 1) | (here >> 1) | (uint32_t(row[b - 1]) >> 7) |
-                                 (uint32_t(row[b + 1]) << 7)) & 0xFF;
+        const uint32_t beside =
+            ((here << 1) | (here >> 1) | (uint32_t(row[b - 1]) >> 7) | (uint32_t(row[b + 1]) << 7)) & 0xFF;
         return here & ~beside & ~spread(p.Row(y - 1)) & ~spread(p.Row(y + 1)) & 0xFF;
     }
 
@@ -233,8 +234,8 @@ struct CleanUpPass {
                     continue;
                 }
                 // Clearing a lone pixel changes no other pixel's answer in the byte: its neighbours
-                // were white already.
-                for (uint32_t lone = LonePixels(y, x0 >> 3); lone != 0; lone &= lone - 1) {
+                // were white already. (The every-byte pass tries every pixel, for tests.)
+                for (uint32_t lone = everyByte ? 0xFF : LonePixels(y, x0 >> 3); lone != 0; lone &= lone - 1) {
                     const int32_t x = x0 + std::countr_zero(lone);
                     if (B(x, y) && !B(x - 1, y - 1) && !B(x, y - 1) && !B(x + 1, y - 1) && !B(x - 1, y) &&
                         !B(x + 1, y) && !B(x - 1, y + 1) && !B(x, y + 1) && !B(x + 1, y + 1)) {
