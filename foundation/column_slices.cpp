@@ -44,9 +44,13 @@ public:
             sleeping = sleeping_;
         }
         // A thread not yet asleep sees the new job without a wake-up; should fewer come than there are
-        // slices, the caller works the rest.
-        for (int k = std::min(sleeping, slices - 1); k > 0; --k) {
-            wake_.notify_one();
+        // slices, the caller works the rest. When every sleeper is wanted they are woken in one call.
+        if (slices - 1 >= sleeping) {
+            wake_.notify_all();
+        } else {
+            for (int k = slices - 1; k > 0; --k) {
+                wake_.notify_one();
+            }
         }
         TakeSlices();
         std::unique_lock<std::mutex> lock(mutex_);
