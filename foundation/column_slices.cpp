@@ -14,9 +14,8 @@ namespace {
 std::atomic<int> g_threads{0};
 
 // Threads kept for the whole run of the program: starting threads anew for every family of the search
-// cost more than the slices they worked. They sleep between jobs; a job wakes only as many of them as it
-// has slices for besides the caller's, and the slices are handed out one at a time to whichever thread
-// (the caller's among them) asks next.
+// cost more than the slices they worked. They sleep between jobs; the slices of a job are handed out one
+// at a time to whichever thread (the caller's among them) asks next.
 class SlicePool {
 public:
     ~SlicePool() {
@@ -33,7 +32,6 @@ public:
     void Run(int slices, const std::function<void(int)>& slice) {
         std::lock_guard<std::mutex> one(running_);  // one job at a time
         StartWorkers(slices - 1);
-        int sleeping = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = &slice;
@@ -41,17 +39,8 @@ public:
             next_ = 0;
             unfinished_ = slices;
             generation_ += 1;
-            sleeping = sleeping_;
         }
-        // A thread not yet asleep sees the new job without a wake-up; should fewer come than there are
-        // slices, the caller works the rest. When every sleeper is wanted they are woken in one call.
-        if (slices - 1 >= sleeping) {
-            wake_.notify_all();
-        } else {
-            for (int k = slices - 1; k > 0; --k) {
-                wake_.notify_one();
-            }
-        }
+        wake_.notify_all();
         TakeSlices();
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return unfinished_ == 0; });
@@ -95,9 +84,7 @@ private:
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                sleeping_ += 1;
                 wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-                sleeping_ -= 1;
                 if (stopping_) {
                     return;
                 }
@@ -115,7 +102,6 @@ private:
     const std::function<void(int)>* job_ = nullptr;
     int slices_ = 0;
     int next_ = 0;
-    int sleeping_ = 0;
     int unfinished_ = 0;
     uint64_t generation_ = 0;
     bool stopping_ = false;
