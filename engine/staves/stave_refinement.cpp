@@ -108,6 +108,7 @@ void MeasureSpread(EngineStave& s) {
 
 void Redraw(EngineStave& s) {
     const int width = Findstav_ImageWidth();
+    const int64_t lastRowY = Findstav_LastRowY();
     for (int k = 0; k < s.lineCount; ++k) {
         int32_t* y = s.lineY[k];
         std::fill(y, y + width, -1);
@@ -115,7 +116,7 @@ void Redraw(EngineStave& s) {
         for (int x = std::max(s.left, 0); x < s.right && x < width; ++x) {
             const StaveRun& r = s.lineRuns[k][x];
             if (r.first >= 0) {
-                y[x] = Findstav_ClampY((int64_t{r.first} + r.end) * 512);
+                y[x] = Findstav_ClampYTo((int64_t{r.first} + r.end) * 512, lastRowY);
                 first = first < 0 ? x : first;
                 last = x;
             }
@@ -125,10 +126,10 @@ void Redraw(EngineStave& s) {
         }
         Findstav_Interpolate(y, first, last + 1);
         for (int x = std::max(s.left, 0); x < first; ++x) {
-            y[x] = Findstav_ClampY(int64_t{y[first]} - int64_t{first - x} * s.slope);
+            y[x] = Findstav_ClampYTo(int64_t{y[first]} - int64_t{first - x} * s.slope, lastRowY);
         }
         for (int x = last + 1; x < s.right && x < width; ++x) {
-            y[x] = Findstav_ClampY(int64_t{y[last]} + int64_t{x - last} * s.slope);
+            y[x] = Findstav_ClampYTo(int64_t{y[last]} + int64_t{x - last} * s.slope, lastRowY);
         }
     }
 }
@@ -237,11 +238,12 @@ void Findstav_Straighten(EngineStave& s, int flag, double factor) {
             start = std::max(0, s.left - reach);
             end = std::min(width, s.right + reach);
         }
+        const int64_t lastRowY = Findstav_LastRowY();
         for (int x = start; x < end; ++x) {
             const int64_t j = x - s.left;
             const int64_t r = j >= 0 && j < w ? residual[j] : 0;
             for (int k = 0; k < n; ++k) {
-                s.lineY[k][x] = Findstav_ClampY(fitted(j) + centre + r + offset[k]);
+                s.lineY[k][x] = Findstav_ClampYTo(fitted(j) + centre + r + offset[k], lastRowY);
             }
         }
         TrimEnds(s, start, end);
