@@ -8,6 +8,7 @@
 
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
+#include "foundation/bit_count_clones.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void Bits_Copy(const uint32_t* source, int64_t sourceFirst, uint32_t* destinatio
     }
 }
 
-int64_t Bits_Count(const uint32_t* array, int64_t first, int64_t end) {
+TESSARELLE_COUNTS_BITS int64_t Bits_Count(const uint32_t* array, int64_t first, int64_t end) {
     EngineCheckPointer(array);
     if (first >= end || first < 0) {
         EngineStop(kEngineTagBadArgument);

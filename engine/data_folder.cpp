@@ -46,7 +46,7 @@ int ReadToken(FILE* stream, char* buffer, int n, bool (*separator)(int)) {
     }
     int c;
     do {
-        c = std::fgetc(stream);
+        c = getc_unlocked(stream);
     } while (c != EOF && separator(c));
     int stored = 0;
     while (c != EOF && !separator(c)) {
@@ -54,7 +54,7 @@ int ReadToken(FILE* stream, char* buffer, int n, bool (*separator)(int)) {
             break;  // the character read when the buffer is full is lost
         }
         buffer[stored++] = static_cast<char>(c);
-        c = std::fgetc(stream);
+        c = getc_unlocked(stream);
     }
     if (c != EOF && separator(c)) {
         std::ungetc(c, stream);
@@ -204,11 +204,13 @@ int Efile_Remove(const char* path) {
     return path == nullptr ? 1 : std::remove(path);
 }
 
+// A data file's stream belongs to the one thread that reads it, so its bytes are taken without the
+// stream's lock: the data files are read a few bytes a call, and the lock cost more than the reading.
 int Efile_ReadInt32LE(FILE* stream) {
     int64_t value = 0;
     int64_t scale = 1;
     for (int i = 0; i < 4; ++i) {
-        const int byte = stream != nullptr ? std::fgetc(stream) : EOF;
+        const int byte = stream != nullptr ? getc_unlocked(stream) : EOF;
         value += (byte == EOF ? -1 : byte) * scale;
         scale *= 256;
     }

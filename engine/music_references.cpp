@@ -55,7 +55,7 @@ bool ReadSymbols(FILE* stream, std::vector<MusicRef>* out) {
         r.first = Efile_ReadInt32LE(stream);
         r.second = Efile_ReadInt32LE(stream);
         for (char& c : r.name) {
-            c = static_cast<char>(std::fgetc(stream));
+            c = static_cast<char>(getc_unlocked(stream));
         }
         r.code = static_cast<int16_t>(Efile_ReadInt32LE(stream));
         for (uint32_t& m : r.models)

@@ -3,6 +3,7 @@
 #include "recognition/page_cleanup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "foundation/memory_blocks.h"
@@ -133,6 +134,17 @@ struct CleanUpPass {
         }
     }
 
+    // The pixels of byte b of row y (bit i for pixel 8b + i) that can start a square: of the pass's colour,
+    // with the pixel before them and the one above them of the other. b is at least 1 and y at least 1.
+    uint32_t SquareStarts(int32_t y, int32_t b, bool ink) const {
+        const uint8_t* row = p.Row(y);
+        const uint32_t flip = ink ? 0x00 : 0xFF;
+        const uint32_t here = (row[b] ^ flip) & 0xFF;  // set where the pixel has the other colour
+        const uint32_t before = ((here << 1) | (((row[b - 1] ^ flip) & 0xFF) >> 7)) & 0xFF;
+        const uint32_t above = (p.Row(y - 1)[b] ^ flip) & 0xFF;
+        return ~here & before & above & 0xFF;
+    }
+
     // Squares of side k (2 up to limit) are filled with ink (or cleared) when the lines round them are all
     // of the other colour: small holes in ink are closed, small specks on paper removed.
     void CloseSquares(bool ink, int32_t limit, int32_t kStep, int barBase, int barScale) const {
@@ -147,7 +159,15 @@ struct CleanUpPass {
                     if (x0 >= p.width - 8 - limit) {
                         continue;
                     }
+                    // Pixels that could start no square as the byte was found are passed over: a square
+                    // filled from this byte changes no pixel that decides for one after it.
+                    const uint32_t starts = everyByte ? 0xFF : SquareStarts(y, x0 >> 3, ink);
                     for (int32_t x = x0; x < x0 + 8;) {
+                        const uint32_t ahead = starts >> (x - x0);
+                        if (ahead == 0) {
+                            break;
+                        }
+                        x += std::countr_zero(ahead);
                         if (!Mixed(p.Row(y)[x0 >> 3]) || B(x, y) != target) {
                             ++x;
                             continue;
@@ -188,6 +208,21 @@ struct CleanUpPass {
         }
     }
 
+    // The pixels of byte b of row y (bit i for pixel 8b + i) that are ink with white all round; b has a
+    // byte on either side and y a row above and below.
+    uint32_t LonePixels(int32_t y, int32_t b) const {
+        const auto spread = [b](const uint8_t* row) {
+            const uint32_t c = row[b];
+            return (c | (c << 1) | (c >> 1) | (uint32_t(row[b - 1]) >> 7) | (uint32_t(row[b + 1]) << 7)) &
+                   0xFF;
+        };
+        const uint8_t* row = p.Row(y);
+        const uint32_t here = row[b];
+        const uint32_t beside =
+            ((here << 1) | (here >> 1) | (uint32_t(row[b - 1]) >> 7) | (uint32_t(row[b + 1]) << 7)) & 0xFF;
+        return here & ~beside & ~spread(p.Row(y - 1)) & ~spread(p.Row(y + 1)) & 0xFF;
+    }
+
     // An ink pixel with white all round becomes white.
     void RemoveIsolated() const {
         for (int32_t y = 1; y <= p.height - 2; ++y) {
@@ -198,7 +233,10 @@ struct CleanUpPass {
                 if (x0 >= p.width - 8 || !Mixed(p.Row(y)[x0 >> 3])) {
                     continue;
                 }
-                for (int32_t x = x0; x < x0 + 8; ++x) {
+                // Clearing a lone pixel changes no other pixel's answer in the byte: its neighbours
+                // were white already. (The every-byte pass tries every pixel, for tests.)
+                for (uint32_t lone = everyByte ? 0xFF : LonePixels(y, x0 >> 3); lone != 0; lone &= lone - 1) {
+                    const int32_t x = x0 + std::countr_zero(lone);
                     if (B(x, y) && !B(x - 1, y - 1) && !B(x, y - 1) && !B(x + 1, y - 1) && !B(x - 1, y) &&
                         !B(x + 1, y) && !B(x - 1, y + 1) && !B(x, y + 1) && !B(x + 1, y + 1)) {
                         p.ClearBit(x, y);

@@ -3,6 +3,7 @@
 // helpers, the straightening, scoring and the search for the stave and line that hold a point.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -86,6 +87,11 @@ int Findstav_StaveLineCost(const EngineStave& stave, int x);
 void Findstav_Interpolate(int32_t* line, int from, int to);
 // Clamps a line y to the image rows.
 int32_t Findstav_ClampY(int64_t y);
+// The same for loops that clamp many: the last row's y, taken once, and the clamp to it.
+int64_t Findstav_LastRowY();
+inline int32_t Findstav_ClampYTo(int64_t y, int64_t lastRowY) {
+    return static_cast<int32_t>(std::clamp<int64_t>(y, 0, lastRowY));
+}
 // Extends a stave's lines from the columns known before to the stave's current [left, right) along its
 // slope: left of knownLeft from y(knownLeft), right of knownRight - 1 from y(knownRight - 1).
 void Findstav_ExtendLines(EngineStave& stave, int knownLeft, int knownRight);
@@ -134,6 +140,10 @@ private:
     int x_ = -1;
     int32_t count_ = -1;
     std::vector<int64_t> low_, high_, lines_;
+    // Per stave: its line count, and for each line how far down the line's half of the stave reaches
+    // (the line plus half the spacing).
+    std::vector<int32_t> lineCounts_;
+    std::vector<int64_t> reaches_;
 };
 // The run test of refinement with a tolerance in 1/1024 pixel.
 bool Findstav_RunFitsLine(const EngineStave& stave, int32_t lineY, int32_t first, int32_t end, int32_t tol);

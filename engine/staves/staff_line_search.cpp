@@ -18,6 +18,7 @@
 #include "engine/merger.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder_steps.h"
+#include "foundation/bit_count_clones.h"
 #include "foundation/column_slices.h"
 
 struct CrossSection {
@@ -730,8 +731,8 @@ double ChainSpacing(const MergeNode* head) {
 // The line cost (Findstav_LineCostOn) summed over columns c0 to c1 (not c1), which lie in one word of the
 // page and share their window rows: the windows' ink is taken for the word's columns at once and the
 // columns counted by how many windows miss ink, as bits of a counter per column.
-int64_t LineCostOfColumns(const EnginePageImage& p, int64_t c0, int64_t c1, const int32_t* windowRows,
-                          int n) {
+TESSARELLE_COUNTS_BITS int64_t LineCostOfColumns(const EnginePageImage& p, int64_t c0, int64_t c1,
+                                                 const int32_t* windowRows, int n) {
     if (p.rows == nullptr || c0 < 0 || c1 > p.width || c1 - c0 > 32 || (c0 >> 5) != ((c1 - 1) >> 5)) {
         int64_t sum = 0;
         for (int64_t c = c0; c < c1; ++c) {

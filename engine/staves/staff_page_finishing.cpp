@@ -8,6 +8,7 @@
 
 #include "engine/engine_fatal.h"
 #include "engine/integer_maths.h"
+#include "engine/one_bit_page_image.h"
 #include "engine/smoothing.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder_steps.h"
@@ -31,6 +32,14 @@ int32_t r(int32_t percent) {
 
 int MiddleColumn(const EngineStave& s) {
     return (s.left + s.right) / 2;
+}
+
+// Findstav_Ink on the page its caller fetched once, for the loops that read many pixels.
+inline bool InkOn(const EnginePageImage& p, int y, int x) {
+    if (p.rows == nullptr || y < 0 || x < 0 || y >= p.height || x >= p.width) {
+        return false;
+    }
+    return (p.rows[int64_t{y} * p.wordsPerRow + x / 32] >> (x % 32)) & 1u;
 }
 
 int32_t LineRow(const EngineStave& s, int k, int x) {
@@ -170,10 +179,11 @@ bool CarriesLine(int start, int top, int x, int bottom, int32_t gapLimit) {
     if (rows <= 0) {
         return false;
     }
+    const EnginePageImage& page = Onebpp_Page();
     int empty = 0, run = 0;
     for (int y = top; y < bottom; ++y) {
         const int p = start + RoundToInt(double(x - start) * (y - top) / rows);
-        if (Findstav_Ink(y, p - 1) || Findstav_Ink(y, p)) {
+        if (InkOn(page, y, p - 1) || InkOn(page, y, p)) {
             run = 0;
         } else {
             ++empty;
@@ -274,6 +284,7 @@ void Findstav_ScoreStave(EngineStave& s) {
     const int width = Findstav_ImageWidth();
     const int height = Findstav_ImageHeight();
     const int n = s.lineCount;
+    const EnginePageImage& page = Onebpp_Page();
     int64_t hits[kStaveMaxLines] = {};
     int64_t runColumns = 0;
     for (int x = std::max(0, s.left); x < s.right && x < width; ++x) {
@@ -281,7 +292,7 @@ void Findstav_ScoreStave(EngineStave& s) {
             const int32_t row = Findstav_Px(s.lineY[k][x]);
             bool hit = false;
             for (int y = row - 1; y <= row + 1 && !hit; ++y) {
-                hit = y >= 1 && y < height && Findstav_Ink(y, x);
+                hit = y >= 1 && y < height && InkOn(page, y, x);
             }
             hits[k] += hit ? 1 : 0;
             runColumns += s.lineRuns[k][x].first >= 0 ? 1 : 0;
@@ -355,19 +366,22 @@ void ColumnLines::At(int x) {
     low_.assign(table.count, 0);
     high_.assign(table.count, 0);
     lines_.assign(size_t(table.count) * kStaveMaxLines, 0);
+    reaches_.assign(size_t(table.count) * kStaveMaxLines, 0);
+    lineCounts_.assign(table.count, 0);
     for (int i = 0; i < table.count; ++i) {
         const EngineStave& s = table.staves[i];
         const int xc = std::clamp(x, s.left, std::max(s.left, s.right - 1));
         for (int k = 0; k < s.lineCount; ++k) {
             lines_[size_t(i) * kStaveMaxLines + k] = s.lineY[k][xc];
+            reaches_[size_t(i) * kStaveMaxLines + k] = int64_t{s.lineY[k][xc]} + s.spacing / 2;
         }
+        lineCounts_[i] = s.lineCount;
         low_[i] = int64_t{s.lineY[0][xc]} - s.spacing / 2;
         high_[i] = int64_t{s.lineY[s.lineCount - 1][xc]} + s.spacing / 2;
     }
 }
 
 StaveLineHit ColumnLines::Holding(int64_t y) const {
-    const EngineStaffTable& table = Findstav_Table();
     EngineCheckIndex(0, count_);
     int found = 0;
     for (int i = 0; i < count_; ++i) {
@@ -376,13 +390,14 @@ StaveLineHit ColumnLines::Holding(int64_t y) const {
             break;
         }
     }
-    const EngineStave& s = table.staves[found];
-    for (int k = 0; k < s.lineCount; ++k) {
-        if (lines_[size_t(found) * kStaveMaxLines + k] + s.spacing / 2 >= y) {
+    const int lineCount = lineCounts_[size_t(found)];
+    const int64_t* reach = reaches_.data() + size_t(found) * kStaveMaxLines;
+    for (int k = 0; k < lineCount; ++k) {
+        if (reach[k] >= y) {
             return {found, k};
         }
     }
-    return {found, s.lineCount - 1};
+    return {found, lineCount - 1};
 }
 
 StaveLineHit Findstav_LineHolding(int x, int64_t y) {
@@ -458,10 +473,11 @@ int Findstav_BraceTest(int upper, int lower) {
     if (t < 0 || t <= k) {
         return 0;
     }
-    const auto columnInk = [k, t](int x) {
+    const EnginePageImage& page = Onebpp_Page();
+    const auto columnInk = [k, t, &page](int x) {
         int count = 0;
         for (int y = k; y < t; ++y) {
-            count += Findstav_Ink(y, x) ? 1 : 0;
+            count += InkOn(page, y, x) ? 1 : 0;
         }
         return count;
     };

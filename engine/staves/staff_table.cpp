@@ -208,20 +208,25 @@ void Findstav_Interpolate(int32_t* line, int from, int to) {
     }
 }
 
+int64_t Findstav_LastRowY() {
+    return std::max<int64_t>(int64_t{Findstav_ImageHeight() - 1} * 1024, 0);
+}
+
 int32_t Findstav_ClampY(int64_t y) {
-    const int64_t highest = std::max<int64_t>(int64_t{Findstav_ImageHeight() - 1} * 1024, 0);
-    return static_cast<int32_t>(std::clamp<int64_t>(y, 0, highest));
+    return Findstav_ClampYTo(y, Findstav_LastRowY());
 }
 
 void Findstav_ExtendLines(EngineStave& s, int knownLeft, int knownRight) {
     const int width = Findstav_ImageWidth();
+    const int64_t lastRowY = Findstav_LastRowY();
     for (int k = 0; k < s.lineCount; ++k) {
         int32_t* y = s.lineY[k];
         for (int x = std::max(s.left, 0); x < knownLeft && x < width; ++x) {
-            y[x] = Findstav_ClampY(int64_t{y[knownLeft]} - int64_t{knownLeft - x} * s.slope);
+            y[x] = Findstav_ClampYTo(int64_t{y[knownLeft]} - int64_t{knownLeft - x} * s.slope, lastRowY);
         }
         for (int x = std::max(knownRight, 0); x < s.right && x < width; ++x) {
-            y[x] = Findstav_ClampY(int64_t{y[knownRight - 1]} + int64_t{x - (knownRight - 1)} * s.slope);
+            y[x] = Findstav_ClampYTo(int64_t{y[knownRight - 1]} + int64_t{x - (knownRight - 1)} * s.slope,
+                                     lastRowY);
         }
     }
 }

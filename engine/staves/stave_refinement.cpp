@@ -29,12 +29,26 @@ int32_t RoundToInt(double v) {
     return static_cast<int32_t>(Findstav_RoundHalfAway(v));
 }
 
+// The run test of Findstav_RunFitsLine for a stave whose reach (the tolerance, half the line thickness
+// and twice its spread, in 1/1024 pixel) its caller took once.
+inline bool RunFitsWithin(int64_t reach, int32_t lineY, int32_t first, int32_t end) {
+    const int64_t y = lineY;
+    const int64_t f = int64_t{first} * 1024;
+    const int64_t e = int64_t{end} * 1024;
+    return f >= y - reach && f <= y + 1024 && e <= y + reach && e >= y - 1024;
+}
+
+int64_t RunReach(const EngineStave& s, int32_t tol) {
+    return int64_t{tol} + s.thickness / 2 + 2 * int64_t{s.thicknessSpread};
+}
+
 void MatchRuns(EngineStave& s, int tolerancePercent) {
     const int width = Findstav_ImageWidth();
     for (int k = 0; k < kStaveMaxLines; ++k) {
         std::fill(s.lineRuns[k], s.lineRuns[k] + width, StaveRun{-1, -1});
     }
     const int32_t tol = RoundToInt(tolerancePercent * double(s.spacing) / 100.0);
+    const int64_t reach = RunReach(s, tol);
     const int n = s.lineCount;
     const VertSeg* table = Vertsegs_Table();
     int matched[kStaveMaxLines] = {};
@@ -52,7 +66,7 @@ void MatchRuns(EngineStave& s, int tolerancePercent) {
                 break;
             }
             for (int k = 0; k < n; ++k) {
-                if (Findstav_RunFitsLine(s, s.lineY[k][x], table[i].top, table[i].end, tol)) {
+                if (RunFitsWithin(reach, s.lineY[k][x], table[i].top, table[i].end)) {
                     if (s.lineRuns[k][x].first < 0) {
                         matched[k] += 1;
                     }
@@ -94,6 +108,7 @@ void MeasureSpread(EngineStave& s) {
 
 void Redraw(EngineStave& s) {
     const int width = Findstav_ImageWidth();
+    const int64_t lastRowY = Findstav_LastRowY();
     for (int k = 0; k < s.lineCount; ++k) {
         int32_t* y = s.lineY[k];
         std::fill(y, y + width, -1);
@@ -101,7 +116,7 @@ void Redraw(EngineStave& s) {
         for (int x = std::max(s.left, 0); x < s.right && x < width; ++x) {
             const StaveRun& r = s.lineRuns[k][x];
             if (r.first >= 0) {
-                y[x] = Findstav_ClampY((int64_t{r.first} + r.end) * 512);
+                y[x] = Findstav_ClampYTo((int64_t{r.first} + r.end) * 512, lastRowY);
                 first = first < 0 ? x : first;
                 last = x;
             }
@@ -111,10 +126,10 @@ void Redraw(EngineStave& s) {
         }
         Findstav_Interpolate(y, first, last + 1);
         for (int x = std::max(s.left, 0); x < first; ++x) {
-            y[x] = Findstav_ClampY(int64_t{y[first]} - int64_t{first - x} * s.slope);
+            y[x] = Findstav_ClampYTo(int64_t{y[first]} - int64_t{first - x} * s.slope, lastRowY);
         }
         for (int x = last + 1; x < s.right && x < width; ++x) {
-            y[x] = Findstav_ClampY(int64_t{y[last]} + int64_t{x - last} * s.slope);
+            y[x] = Findstav_ClampYTo(int64_t{y[last]} + int64_t{x - last} * s.slope, lastRowY);
         }
     }
 }
@@ -156,11 +171,7 @@ void TrimEnds(EngineStave& s, int start, int end) {
 }  // namespace
 
 bool Findstav_RunFitsLine(const EngineStave& s, int32_t lineY, int32_t first, int32_t end, int32_t tol) {
-    const int64_t y = lineY;
-    const int64_t f = int64_t{first} * 1024;
-    const int64_t e = int64_t{end} * 1024;
-    const int64_t reach = int64_t{tol} + s.thickness / 2 + 2 * int64_t{s.thicknessSpread};
-    return f >= y - reach && f <= y + 1024 && e <= y + reach && e >= y - 1024;
+    return RunFitsWithin(RunReach(s, tol), lineY, first, end);
 }
 
 void Findstav_Straighten(EngineStave& s, int flag, double factor) {
@@ -227,11 +238,12 @@ void Findstav_Straighten(EngineStave& s, int flag, double factor) {
             start = std::max(0, s.left - reach);
             end = std::min(width, s.right + reach);
         }
+        const int64_t lastRowY = Findstav_LastRowY();
         for (int x = start; x < end; ++x) {
             const int64_t j = x - s.left;
             const int64_t r = j >= 0 && j < w ? residual[j] : 0;
             for (int k = 0; k < n; ++k) {
-                s.lineY[k][x] = Findstav_ClampY(fitted(j) + centre + r + offset[k]);
+                s.lineY[k][x] = Findstav_ClampYTo(fitted(j) + centre + r + offset[k], lastRowY);
             }
         }
         TrimEnds(s, start, end);

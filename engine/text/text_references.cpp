@@ -37,7 +37,7 @@ int32_t Int(FILE* f) {
 
 void Skip(FILE* f, int bytes) {
     for (int i = 0; i < bytes; ++i)
-        std::fgetc(f);
+        getc_unlocked(f);
 }
 
 bool ReadHeader(FILE* f, TextRefHeader* h) {
@@ -57,7 +57,7 @@ void ReadGroup(FILE* f, TextRefGroup* g, int pairBytes) {
     g->t1 = Int(f);
     Int(f);
     std::fread(g->pairs, 1, static_cast<size_t>(pairBytes), f);
-    g->enabled = static_cast<uint8_t>(std::fgetc(f));
+    g->enabled = static_cast<uint8_t>(getc_unlocked(f));
     Skip(f, 3);
 }
 
@@ -164,7 +164,7 @@ const char* Textlref_Load() {
     ReadHeader(f, &again);
     std::vector<TextRefClass> classes(static_cast<size_t>(h.classCount));
     for (TextRefClass& c : classes) {
-        c.character = static_cast<uint8_t>(std::fgetc(f));
+        c.character = static_cast<uint8_t>(getc_unlocked(f));
         Skip(f, 3);
         for (auto& group : c.groups)
             for (int32_t& v : group)
@@ -179,7 +179,7 @@ const char* Textlref_Load() {
     for (TextRefMain& m : mains) {
         m.reserved = Int(f);
         Skip(f, 4);
-        m.character = static_cast<uint8_t>(std::fgetc(f));
+        m.character = static_cast<uint8_t>(getc_unlocked(f));
         Skip(f, 3 + 8);
         // Distances are 16-bit; a damaged bias far beyond them would overflow the cost sums.
         m.bias = std::clamp<int32_t>(Int(f), -kTextRefBiasLimit, kTextRefBiasLimit);
@@ -187,7 +187,7 @@ const char* Textlref_Load() {
         for (uint32_t& word : m.bits)
             word = static_cast<uint32_t>(Int(f));
         std::fread(m.pairs, 1, sizeof m.pairs, f);
-        m.enabled = static_cast<uint8_t>(std::fgetc(f));
+        m.enabled = static_cast<uint8_t>(getc_unlocked(f));
         Skip(f, 3);
     }
     std::vector<TextRefGroup> fasts(static_cast<size_t>(h.fastCount));

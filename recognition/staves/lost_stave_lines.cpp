@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "documents/page_buffer.h"
+#include "foundation/bit_count_clones.h"
 #include "score/stave_records.h"
 
 namespace {
@@ -37,7 +38,7 @@ struct Bits {
         return missed <= allowed;
     }
     // The columns from a to b (not b) inked in row y - 1, y or y + 1; columns off the page hold no ink.
-    int64_t InkedColumns(int32_t y, int32_t a, int32_t b) const {
+    TESSARELLE_COUNTS_BITS int64_t InkedColumns(int32_t y, int32_t a, int32_t b) const {
         const int32_t lo = std::max<int32_t>(a, 0), hi = std::min<int32_t>(b, width);
         if (lo >= hi) {
             return 0;
