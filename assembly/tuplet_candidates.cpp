@@ -294,6 +294,108 @@ bool OneNoteTuplet(CandidateTable& table, const int32_t counts[], int rows, int 
     return false;
 }
 
+// Whether any digit of the event's texts is n.
+bool TextNames(const CandidateRecord& r, int n) {
+    if ((r.textFlags & kCandTextAttached) == 0) {
+        return false;
+    }
+    for (uint8_t b : r.text) {
+        if ((b & 15) == n || (b >> 4) == n) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The voice's live event of the row, -1 when none.
+int VoiceEntry(const CandidateTable& table, const int32_t counts[], int row, uint16_t voice) {
+    for (int e = 0; e < RowCount(counts, row); ++e) {
+        const CandidateRecord& c = table.rows[row][e];
+        if (Live(c) && c.voice == voice) {
+            return e;
+        }
+    }
+    return -1;
+}
+
+bool LikeDotted(const CandidateRecord& c, const CandidateRecord& s) {
+    return IsChord(c) && c.valueCode == s.valueCode && c.dots == s.dots &&
+           (c.flags & (kCandHeld | kCandUntimed)) == 0;
+}
+
+// Three like dotted notes in the time of two (three dotted crotchets over three beats): the walk below
+// never takes a dotted note, so without this the bar runs over by a third of the run and its last notes are
+// lost. The run starts where the voice's event before is no like dotted note outside a tuplet, and ends
+// before another like dotted note unless a 3 is written over it. A tuplet item holds only a plain unit, so
+// the run is stored as the half-length notes it is made of: three dotted crotchets are nine semiquavers in
+// the time of six.
+bool DottedRunTuplet(CandidateTable& table, const int32_t counts[], int rows, int row, int entry,
+                     TupletFound& found, bool strict) {
+    const CandidateRecord& S = table.rows[row][entry];
+    if (!IsChord(S) || S.dots != 1 || (S.flags & (kCandHeld | kCandUntimed)) != 0 || S.ticks % 8 != 0) {
+        return false;
+    }
+    const int32_t written = S.ticks / 8;
+    const int32_t unit = written / 3;
+    if (unit < 1 || unit * 3 != written || (unit & (unit - 1)) != 0) {
+        return false;
+    }
+    if (strict && FindTupletStart(table, counts, row, entry, 0)) {
+        return false;
+    }
+    if (row > 0) {
+        const int e = VoiceEntry(table, counts, row - 1, S.voice);
+        if (e >= 0 && LikeDotted(table.rows[row - 1][e], S) && !FindTupletStart(table, counts, row - 1, e, 0)) {
+            return false;
+        }
+    }
+    int taken[3][2] = {{row, entry}, {0, 0}, {0, 0}};
+    int n = 1;
+    int L = row + 1;
+    for (; L < rows && n < 3; ++L) {
+        const int e = VoiceEntry(table, counts, L, S.voice);
+        if (e < 0) {
+            continue;
+        }
+        if (!LikeDotted(table.rows[L][e], S) || (strict && FindTupletStart(table, counts, L, e, 0))) {
+            return false;
+        }
+        taken[n][0] = L;
+        taken[n][1] = e;
+        ++n;
+    }
+    if (n < 3) {
+        return false;
+    }
+    bool confirmed = false;
+    for (const auto& t : taken) {
+        confirmed = confirmed || TextNames(table.rows[t[0]][t[1]], 3);
+    }
+    for (; L < rows; ++L) {
+        const int e = VoiceEntry(table, counts, L, S.voice);
+        if (e >= 0) {
+            if (!confirmed && LikeDotted(table.rows[L][e], S)) {
+                return false;
+            }
+            break;
+        }
+    }
+    if (strict && confirmed) {
+        for (const auto& t : taken) {
+            CandidateRecord& r = table.rows[t[0]][t[1]];
+            if (TextNames(r, 3)) {
+                r.textFlags &= static_cast<uint8_t>(~kCandTextPending);
+            }
+        }
+    }
+    found.cost = confirmed ? 1 : (3 | kTupletDoubtMark);
+    found.count = 9;
+    found.unitLength = unit;
+    found.span = 9 * unit * 2 / 3;
+    found.lastRow = taken[2][0];
+    return true;
+}
+
 }  // namespace
 
 int32_t TupletRatio(int32_t count, int32_t length) {
@@ -343,7 +445,8 @@ bool TupletCandidate(CandidateTable& table, const int32_t counts[], int rows, in
     const CandidateRecord& S = table.rows[row][entry];
     const bool hw = RecogScale.HandwritingPass;
     if (S.dots != 0 && Live(S) && !hw) {
-        return OneNoteTuplet(table, counts, rows, row, entry, found, strict);
+        return OneNoteTuplet(table, counts, rows, row, entry, found, strict) ||
+               DottedRunTuplet(table, counts, rows, row, entry, found, strict);
     }
     if (S.dots != 0 || !Live(S) || (S.flags & kCandHeld) != 0 ||
         (Joined(S) && (S.flags & kCandBeamed) == 0)) {

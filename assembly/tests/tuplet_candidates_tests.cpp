@@ -170,6 +170,60 @@ TEST(TupletCandidates, ADottedNoteUnderItsOwnNumberIsATupletByItself) {
     EXPECT_EQ(middle.textFlags, kCandTextAttached | kCandTextPending);
 }
 
+// Three like dotted notes are a tuplet in the time of two, held as the half-length notes they are made of;
+// a 3 over one of them confirms it and is used up. The run must begin and end there.
+TEST(TupletCandidates, ThreeLikeDottedNotesAreATripletInTheTimeOfTwo) {
+    struct Case {
+        const char* what;
+        int values[4];  // dotted chords of these values in rows 0..3 (0: none)
+        int startRow;
+        int textRow;  // -1: no 3 written
+        bool found;
+        int32_t cost;
+    };
+    const Case cases[] = {
+        {"three dotted crotchets under a 3", {5, 5, 5, 0}, 0, 1, true, 1},
+        {"three dotted crotchets without a number", {5, 5, 5, 0}, 0, -1, true, 3},
+        {"four dotted crotchets under a 3", {5, 5, 5, 5}, 0, 0, true, 1},
+        {"four dotted crotchets without a number", {5, 5, 5, 5}, 0, -1, false, 0},
+        {"from the middle of the run", {5, 5, 5, 5}, 1, 1, false, 0},
+        {"two dotted crotchets and a dotted quaver", {5, 5, 4, 0}, 0, 0, false, 0},
+        {"two dotted crotchets", {5, 5, 0, 0}, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        Bar bar;
+        for (int r = 0; r < 4 && c.values[r] != 0; ++r) {
+            CandidateRecord& note = bar.Add(r, c.values[r], kCandChord, 1);
+            if (r == c.textRow) {
+                note.textFlags = kCandTextAttached | kCandTextPending;
+                note.text[0] = 0x03;
+            }
+        }
+        TupletFound f;
+        ASSERT_EQ(TupletCandidate(*bar.table, bar.counts, bar.rows, c.startRow, 0, kFourFour, f, true), c.found)
+            << c.what;
+        if (!c.found) {
+            continue;
+        }
+        EXPECT_EQ(f.count, 9) << c.what;
+        EXPECT_EQ(f.unitLength, 16) << c.what;
+        EXPECT_EQ(f.span, 96) << c.what;
+        EXPECT_EQ(f.lastRow, c.startRow + 2) << c.what;
+        EXPECT_EQ(f.cost & ~kTupletDoubtMark, c.cost) << c.what;
+        if (c.textRow >= 0) {
+            EXPECT_EQ(bar.table->rows[c.textRow][0].textFlags, kCandTextAttached) << c.what;
+        }
+        // Stored, the three sound three crotchets, and the tuplet holds when examined again.
+        CandidateRecord& start = bar.table->rows[c.startRow][0];
+        ApplyTuplet(start, f.count, f.unitLength, f.span, f.lastRow, true);
+        int32_t times[kVoiceCount];
+        VoiceTimeRange(*bar.table, bar.counts, 3, times, nullptr);
+        EXPECT_EQ(times[0], 3 * NoteTicks(5, 0)) << c.what;
+        RecheckTuplets(*bar.table, bar.counts, bar.rows, kFourFour, 1);
+        EXPECT_EQ(start.tupletCount, 9) << c.what;
+    }
+}
+
 TEST(TupletCandidates, StrictRefusesEventsInsideAnEarlierTuplet) {
     Bar bar;
     bar.Add(0, 4, kStart);

@@ -190,6 +190,7 @@ struct BarTable {
     int32_t histogram[8] = {};
     bool exists = false;
     bool ownLength = false;  // a last bar that keeps a length no standard signature gives
+    bool overrun = false;    // a last bar whose notes as read run past its signature on every stave
 };
 
 bool Tablature(int slot) {
@@ -360,6 +361,7 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
         for (int32_t b = 0; b < kFinishBars; ++b) {
             BarTable& t = bars[n][b];
             std::vector<int32_t> lengths;
+            std::vector<int32_t> overruns;
             int32_t longest = -1, fullBar = -1;
             for (int s = 1; s < p.streams; ++s) {
                 const BarPlace* place = p.Bar(s, n, b);
@@ -404,6 +406,14 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                     fullBar = sig.Ticks();
                     longest = std::max(longest, std::max(filled, lengths.back()));
                 }
+                // A last bar that the correction cannot fit to its signature (tuplets whose ratio the page
+                // does not show) and whose notes as read run past it.
+                int32_t asRead = 0;
+                if (place->style == kFinalBarStyle && sig.Known() &&
+                    (lengths.back() < 0 || lengths.back() > sig.Ticks())) {
+                    SolveBar(p, s, n, b, Signature{}, nullptr, nullptr, &asRead);
+                }
+                overruns.push_back(sig.Known() && asRead > sig.Ticks() ? asRead : 0);
             }
             if (!t.exists) {
                 break;
@@ -417,6 +427,15 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                     static_cast<std::ptrdiff_t>(lengths.size())) {
                 t.agreement = static_cast<int32_t>(lengths.size());
                 t.ownLength = true;
+            }
+            // Such a bar keeps all its notes at the length of its longest voice, hidden: under the printed
+            // signature the score's readers would drop every note past it.
+            if (t.style == kFinalBarStyle && t.agreement < 0 && !overruns.empty() &&
+                std::count(overruns.begin(), overruns.end(), 0) == 0) {
+                t.consensus = *std::max_element(overruns.begin(), overruns.end());
+                t.agreement = static_cast<int32_t>(overruns.size());
+                t.ownLength = true;
+                t.overrun = true;
             }
             // A first bar is a pickup only when no stave fills it: a beam crossing between the staves leaves
             // each stave part of the bar's time, and cutting the bar to the shorter part loses notes.
@@ -494,6 +513,8 @@ bool SignatureOfLength(int32_t ticks, Signature* sig) {
     return false;
 }
 
+bool SignatureHolding(int32_t ticks, Signature* sig);
+
 // Fills the placeholder at pos of stream s's bar; answers whether a signature was written.
 bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firstBar, bool ownSignature,
                      SignatureWalk& walk, Signature* latest) {
@@ -523,7 +544,8 @@ bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firs
     if (chosen < 0) {
         // A last bar that no standard signature fits is given its own length, hidden.
         Signature own;
-        if (!t.ownLength || !SignatureOfLength(t.consensus, &own)) {
+        if (!t.ownLength ||
+            !(SignatureOfLength(t.consensus, &own) || (t.overrun && SignatureHolding(t.consensus, &own)))) {
             return false;
         }
         WriteHiddenSignature(item, own);

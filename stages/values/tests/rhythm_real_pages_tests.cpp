@@ -3,7 +3,9 @@
 // every bar and that 02c is exported as, and read_dump gives the symbols of 02c as its stave group is
 // written. 23b-ms is a system of 23b as MuseScore sets it, without a time signature; 23b-end the last two
 // systems of 23b as LilyPond sets it (no signature printed on the cut), the second of them a single bar;
-// 23e the whole page of tremolos under tuplet numbers, as LilyPond and as MuseScore set it.
+// 23e the whole page of tremolos under tuplet numbers, as LilyPond and as MuseScore set it; 23c the whole
+// page of quaver triplets and triplets of dotted crotchets, as both set it; 23a one bar of crotchet tuplets
+// under 14/4, as both set it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -79,13 +81,18 @@ protected:
         }
         const std::string data = ReadDump_SourceDir() + "/stages/values/tests/data/";
         std::vector<PageRun> runs = {{"dump 02c", {ReadDump_Tool(), data + "02c.tif"}, ""}};
-        for (const char* page : {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms"}) {
+        for (const char* page : {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms"}) {
             const std::string xml = runner_->Dir() + "/" + page + ".xml";
             const std::string corpus = ReadDump_SourceDir() + "/tools/score_notes/pages/";
-            const std::string tif = std::string(page) == "23e" ? corpus + "lilypond/23e-Tuplets-Tremolo.tif"
-                                    : std::string(page) == "23e-ms"
-                                        ? corpus + "musescore/23e-Tuplets-Tremolo.tif"
-                                        : data + page + ".tif";
+            const std::map<std::string, std::string> whole = {
+                {"23e", "lilypond/23e-Tuplets-Tremolo.tif"},
+                {"23e-ms", "musescore/23e-Tuplets-Tremolo.tif"},
+                {"23c", "lilypond/23c-Tuplet-Display-NonStandard.tif"},
+                {"23c-ms", "musescore/23c-Tuplet-Display-NonStandard.tif"},
+                {"23a", "lilypond/23a-Tuplets.tif"},
+                {"23a-ms", "musescore/23a-Tuplets.tif"}};
+            const auto found = whole.find(page);
+            const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
             runs.push_back(
                 {page, {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml, tif}, xml});
         }
@@ -104,7 +111,7 @@ protected:
         runner_ = nullptr;
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 7 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 11 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -260,6 +267,52 @@ TEST_F(RhythmRealPages, DottedTremolosUnderTheirOwnNumbersKeepTheirDots) {
         EXPECT_TRUE(ReadDump_CheckMusicXml(path));
         const std::string figures = ReadDump_ScoreAgainstSuite(path, "23e-Tuplets-Tremolo");
         EXPECT_NE(figures.find("overall: notes 20 read 20 matched 20 "), std::string::npos) << figures;
+    }
+}
+
+// 23c: in 4/4, three quavers under a 3 and three dotted crotchets under a 3 (LilyPond adds the note value
+// to the number, which is not read). The dotted crotchets play in the time of two, held as nine semiquavers
+// in the time of six: every bar keeps its six notes (before, two dotted crotchets of each bar were lost).
+TEST_F(RhythmRealPages, ThreeDottedCrotchetsPlayInTheTimeOfTwo) {
+    for (const std::string page : {"23c", "23c-ms"}) {
+        SCOPED_TRACE(page);
+        std::map<int, std::string> bars;
+        std::map<int, int> twelfths;
+        for (const XmlNote& n : xml_[page]) {
+            ASSERT_GT(n.divisions, 0);
+            twelfths[n.measure] += n.duration * 12 / n.divisions;
+            bars[n.measure] += n.type + std::string(size_t(n.dots), '.') + (n.tuplet ? "/" : "") +
+                               (n.tuplet ? std::to_string(n.tuplet) : "") + " ";
+        }
+        ASSERT_EQ(bars.size(), 5u);
+        for (const auto& [bar, notes] : bars) {
+            EXPECT_EQ(notes, "eighth/3 eighth/3 eighth/3 quarter./9 quarter./9 quarter./9 ") << "bar " << bar;
+            EXPECT_EQ(twelfths[bar], 48) << "bar " << bar;  // 4/4
+        }
+        const std::string path = runner_->Dir() + "/" + page + ".xml";
+        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+        const std::string figures = ReadDump_ScoreAgainstSuite(path, "23c-Tuplet-Display-NonStandard");
+        EXPECT_NE(figures.find("overall: notes 30 read 30 matched 30 "), std::string::npos) << figures;
+    }
+}
+
+// 23a: one bar of 14/4 of thirty crotchets under 3, 3, 3, 4, 4, 7 and 6, most of them in ratios the page
+// does not show (four in the time of two, and of one; seven in the time of three). No reading fits the bar
+// to its signature; it keeps all thirty at its own length rather than losing the sixteen past the
+// fourteenth beat.
+TEST_F(RhythmRealPages, AnOverfullLastBarOfTupletsKeepsAllItsNotes) {
+    for (const std::string page : {"23a", "23a-ms"}) {
+        SCOPED_TRACE(page);
+        int crotchets = 0;
+        for (const XmlNote& n : xml_[page]) {
+            EXPECT_EQ(n.measure, 1);
+            crotchets += n.type == "quarter" && !n.rest ? 1 : 0;
+        }
+        EXPECT_EQ(crotchets, 30);
+        const std::string path = runner_->Dir() + "/" + page + ".xml";
+        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+        const std::string figures = ReadDump_ScoreAgainstSuite(path, "23a-Tuplets");
+        EXPECT_NE(figures.find("overall: notes 30 read 30 matched 30 "), std::string::npos) << figures;
     }
 }
 

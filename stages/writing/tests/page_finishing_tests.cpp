@@ -376,6 +376,57 @@ TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineKeepsItsLength) {
     }
 }
 
+// A last bar of minims that runs past the printed 4/4 (no tuplet or drop fits it) keeps every note: a
+// hidden signature of its own length (3/2 for three, a standard length; 10/4 for five, which none gives),
+// where the printed one would have the score's readers drop the notes past its fourth beat. After a full
+// bar as alone.
+TEST_F(PageFinishingTest, ALastBarPastItsSignatureKeepsAllItsNotes) {
+    struct Case {
+        bool fullBarFirst;
+        int notes;
+        ByteList last;  // the long bar's first placeholder
+    };
+    const Case cases[] = {
+        {false, 3, {0x1B, 0x0E}}, {true, 3, {0x1B, 0x0E}}, {false, 5, {0x53, 0x0D}}, {true, 5, {0x53, 0x0D}}};
+    for (const Case& c : cases) {
+        ClearStreams();
+        arrays_.noteCount = arrays_.symbolCount = 0;
+        AddSymbol(32 + 4, 380, 394, 4, 8);
+        AddSymbol(32 + 4, 380, 394, 8, 12);
+        int16_t x = 420;
+        if (c.fullBarFirst) {
+            for (int i = 0; i < 4; ++i, x += 60) {
+                AddNote(x, 16, 5);
+            }
+            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+            x += 40;
+        }
+        for (int i = 0; i < c.notes; ++i, x += 90) {
+            AddNote(x, 16, 6);
+        }
+        AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+        ASSERT_TRUE(FinishPage());
+        const ByteList s = Stream(1);
+        EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        ByteList last;
+        int32_t chords = 0;
+        for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
+            const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+            ASSERT_GT(length, 0);
+            const uint8_t* item = s.data() + pos;
+            if ((item[0] & 7) == kItemTimeSig && (item[1] & 0x88) != 0 &&
+                chords == (c.fullBarFirst ? 4 : 0) && last.empty()) {
+                last = ByteList(item, item + 2);
+            }
+            chords += (item[0] & 7) == kItemChord ? 1 : 0;
+            pos += length;
+        }
+        EXPECT_EQ(last, c.last) << "full bar first " << c.fullBarFirst << ", " << c.notes << " minims";
+        EXPECT_EQ(chords, c.notes + (c.fullBarFirst ? 4 : 0)) << c.notes << " minims";
+    }
+}
+
 TEST_F(PageFinishingTest, ABarOfNoStandardLengthAfterAPickupReturnsToTheSignature) {
     // 4/4 printed; a pickup of three quavers, then a bar of five minims, whose length is no standard
     // one, then a full bar. The pickup's hidden 3/8 rules its own bar only: the second bar's placeholder
