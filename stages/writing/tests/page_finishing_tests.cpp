@@ -53,6 +53,28 @@ ByteList FirstPlaceholder(const ByteList& stream) {
     return stream.size() >= 9 ? ByteList(stream.begin() + 7, stream.begin() + 9) : ByteList{};
 }
 
+// The first placeholder (a time-signature item that is not the printed one) after `chordsBefore` chords
+// of the stream; `chords` takes the number of chords in the whole stream.
+ByteList PlaceholderAfterChords(const ByteList& s, int32_t chordsBefore, int32_t* chords) {
+    ByteList found;
+    *chords = 0;
+    for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
+        const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+        if (length <= 0) {
+            ADD_FAILURE() << "no whole item at " << pos;
+            break;
+        }
+        const uint8_t* item = s.data() + pos;
+        if ((item[0] & 7) == kItemTimeSig && (item[1] & 0x88) != 0 && *chords == chordsBefore &&
+            found.empty()) {
+            found = ByteList(item, item + 2);
+        }
+        *chords += (item[0] & 7) == kItemChord ? 1 : 0;
+        pos += length;
+    }
+    return found;
+}
+
 TEST_F(PageFinishingTest, SixEighthsWhenQuaversOutnumberCrotchets) {
     TwoStavesTwoBars(6, 4);
     ASSERT_TRUE(FinishPage());
@@ -356,23 +378,11 @@ TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineKeepsItsLength) {
         ASSERT_TRUE(FinishPage());
         const ByteList s = Stream(1);
         EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
-        // The short bar's first placeholder (a time-signature item that is not the printed one) before its
-        // first chord.
-        ByteList last;
+        // The short bar's first placeholder before its first chord.
         int32_t chords = 0;
-        for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
-            const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
-            ASSERT_GT(length, 0);
-            const uint8_t* item = s.data() + pos;
-            if ((item[0] & 7) == kItemTimeSig && (item[1] & 0x88) != 0 &&
-                chords == (c.fullBarFirst ? 4 : 0) && last.empty()) {
-                last = ByteList(item, item + 2);
-            }
-            chords += (item[0] & 7) == kItemChord ? 1 : 0;
-            pos += length;
-        }
-        EXPECT_EQ(last, c.last) << "full bar first " << c.fullBarFirst << ", bar line " << c.barLine << ", "
-                                << c.notes << " notes";
+        EXPECT_EQ(PlaceholderAfterChords(s, c.fullBarFirst ? 4 : 0, &chords), c.last)
+            << "full bar first " << c.fullBarFirst << ", bar line " << c.barLine << ", " << c.notes
+            << " notes";
     }
 }
 
@@ -409,20 +419,9 @@ TEST_F(PageFinishingTest, ALastBarPastItsSignatureKeepsAllItsNotes) {
         ASSERT_TRUE(FinishPage());
         const ByteList s = Stream(1);
         EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
-        ByteList last;
         int32_t chords = 0;
-        for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
-            const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
-            ASSERT_GT(length, 0);
-            const uint8_t* item = s.data() + pos;
-            if ((item[0] & 7) == kItemTimeSig && (item[1] & 0x88) != 0 &&
-                chords == (c.fullBarFirst ? 4 : 0) && last.empty()) {
-                last = ByteList(item, item + 2);
-            }
-            chords += (item[0] & 7) == kItemChord ? 1 : 0;
-            pos += length;
-        }
-        EXPECT_EQ(last, c.last) << "full bar first " << c.fullBarFirst << ", " << c.notes << " minims";
+        EXPECT_EQ(PlaceholderAfterChords(s, c.fullBarFirst ? 4 : 0, &chords), c.last)
+            << "full bar first " << c.fullBarFirst << ", " << c.notes << " minims";
         EXPECT_EQ(chords, c.notes + (c.fullBarFirst ? 4 : 0)) << c.notes << " minims";
     }
 }
