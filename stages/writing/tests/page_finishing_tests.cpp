@@ -32,6 +32,23 @@ protected:
         }
         ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 2, false));
     }
+    // A fresh stave under a printed 4/4, after a full bar of four crotchets and its bar line when asked:
+    // answers where the next note goes.
+    int16_t FourFourStave(bool fullBarFirst) {
+        ClearStreams();
+        arrays_.noteCount = arrays_.symbolCount = 0;
+        AddSymbol(32 + 4, 380, 394, 4, 8);
+        AddSymbol(32 + 4, 380, 394, 8, 12);
+        int16_t x = 420;
+        if (fullBarFirst) {
+            for (int i = 0; i < 4; ++i, x += 60) {
+                AddNote(x, 16, 5);
+            }
+            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+            x += 40;
+        }
+        return x;
+    }
     // The page as SetUp left it, for a table of pages in one test.
     void ResetPage() {
         ClearStreams();
@@ -356,18 +373,7 @@ TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineKeepsItsLength) {
         {false, true, 5, 4, {0x2B, 0x0C}},  {true, true, 5, 4, {0x2B, 0x0C}},
     };
     for (const Case& c : cases) {
-        ClearStreams();
-        arrays_.noteCount = arrays_.symbolCount = 0;
-        AddSymbol(32 + 4, 380, 394, 4, 8);
-        AddSymbol(32 + 4, 380, 394, 8, 12);
-        int16_t x = 420;
-        if (c.fullBarFirst) {
-            for (int i = 0; i < 4; ++i, x += 60) {
-                AddNote(x, 16, 5);
-            }
-            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
-            x += 40;
-        }
+        int16_t x = FourFourStave(c.fullBarFirst);
         for (int i = 0; i < c.notes; ++i, x += 60) {
             AddNote(x, 16, c.value);
         }
@@ -399,18 +405,7 @@ TEST_F(PageFinishingTest, ALastBarPastItsSignatureKeepsAllItsNotes) {
     const Case cases[] = {
         {false, 3, {0x1B, 0x0E}}, {true, 3, {0x1B, 0x0E}}, {false, 5, {0x53, 0x0D}}, {true, 5, {0x53, 0x0D}}};
     for (const Case& c : cases) {
-        ClearStreams();
-        arrays_.noteCount = arrays_.symbolCount = 0;
-        AddSymbol(32 + 4, 380, 394, 4, 8);
-        AddSymbol(32 + 4, 380, 394, 8, 12);
-        int16_t x = 420;
-        if (c.fullBarFirst) {
-            for (int i = 0; i < 4; ++i, x += 60) {
-                AddNote(x, 16, 5);
-            }
-            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
-            x += 40;
-        }
+        int16_t x = FourFourStave(c.fullBarFirst);
         for (int i = 0; i < c.notes; ++i, x += 90) {
             AddNote(x, 16, 6);
         }
