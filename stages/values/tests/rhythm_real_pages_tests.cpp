@@ -69,6 +69,18 @@ std::vector<XmlNote> ParseNotes(const std::string& xml) {
     return notes;
 }
 
+// Each bar's notes as written (value, dots, and "/n" under a tuplet of n: "quarter./3 ") and its length in
+// twelfths of a crotchet.
+void BarsAsWritten(const std::vector<XmlNote>& notes, std::map<int, std::string>* bars,
+                   std::map<int, int>* twelfths) {
+    for (const XmlNote& n : notes) {
+        ASSERT_GT(n.divisions, 0);
+        (*twelfths)[n.measure] += n.duration * 12 / n.divisions;
+        (*bars)[n.measure] += n.type + std::string(size_t(n.dots), '.') + (n.tuplet ? "/" : "") +
+                              (n.tuplet ? std::to_string(n.tuplet) : "") + " ";
+    }
+}
+
 class RhythmRealPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -246,12 +258,7 @@ TEST_F(RhythmRealPages, DottedTremolosUnderTheirOwnNumbersKeepTheirDots) {
         SCOPED_TRACE(page);
         std::map<int, std::string> bars;
         std::map<int, int> twelfths;
-        for (const XmlNote& n : xml_[page]) {
-            ASSERT_GT(n.divisions, 0);
-            twelfths[n.measure] += n.duration * 12 / n.divisions;
-            bars[n.measure] += n.type + std::string(size_t(n.dots), '.') + (n.tuplet ? "/" : "") +
-                               (n.tuplet ? std::to_string(n.tuplet) : "") + " ";
-        }
+        ASSERT_NO_FATAL_FAILURE(BarsAsWritten(xml_[page], &bars, &twelfths));
         const std::map<int, std::string> expected = {
             {1, "eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 eighth/3 "},
             {2, "quarter./3 quarter./3 quarter./3 "},
@@ -278,12 +285,7 @@ TEST_F(RhythmRealPages, ThreeDottedCrotchetsPlayInTheTimeOfTwo) {
         SCOPED_TRACE(page);
         std::map<int, std::string> bars;
         std::map<int, int> twelfths;
-        for (const XmlNote& n : xml_[page]) {
-            ASSERT_GT(n.divisions, 0);
-            twelfths[n.measure] += n.duration * 12 / n.divisions;
-            bars[n.measure] += n.type + std::string(size_t(n.dots), '.') + (n.tuplet ? "/" : "") +
-                               (n.tuplet ? std::to_string(n.tuplet) : "") + " ";
-        }
+        ASSERT_NO_FATAL_FAILURE(BarsAsWritten(xml_[page], &bars, &twelfths));
         ASSERT_EQ(bars.size(), 5u);
         for (const auto& [bar, notes] : bars) {
             EXPECT_EQ(notes, "eighth/3 eighth/3 eighth/3 quarter./9 quarter./9 quarter./9 ") << "bar " << bar;
