@@ -21,7 +21,10 @@ constexpr int kStemStart = 20;  // a stem leaves the head this far from its midd
 // Filled heads of other shapes, taken as black heads: triangles, squares and the shape notes. Left out, as
 // they found false heads on plain music: the diamond (at the start of staves). Open shapes are left out
 // too: black heads came to lie within the minim limit of their references, so the finder's black-or-open
-// decision would rest on less.
+// decision would rest on less. That holds for the thin-outlined open shape notes as well (s1doThin,
+// s1reThin, s1miThin, s1laThin, s1tiThin), which some engravers draw: any one of them leaves only 79 to 89
+// per cent of the black samples over the minim limit, and with la and do alone crotchets of plain pages
+// (01e, 03d, 12a, 13a as one engraver sets them) were read as minims for a note or two of shape notes gained.
 struct ShapeGlyph {
     int type;
     const char* glyph;
