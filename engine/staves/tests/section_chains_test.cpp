@@ -48,11 +48,12 @@ std::vector<CrossSection> RandomSections(std::mt19937& random, int n, int column
                 runs.push_back({first, first + 2 + int32_t(random() % 3)});
             }
             column.push_back(Section(x, n, runs));
-            if (random() % 4 == 0) {
-                // A second reading of the same stave a row or two lower, close enough to compete.
+            if (random() % 40 == 0) {
+                // A second reading of the same stave a few rows lower, close enough to compete.
+                const int32_t lower = 3 + int32_t(random() % 4);
                 for (StaveRun& r : runs) {
-                    r.first += 1 + int32_t(random() % 2);
-                    r.end += 1 + int32_t(random() % 2);
+                    r.first += lower;
+                    r.end += lower + int32_t(random() % 2);
                 }
                 column.push_back(Section(x, n, runs));
             }
@@ -110,6 +111,10 @@ TEST_F(SectionChainsTest, JoinsOfOneCostAreTakenTogetherOnlyWhenTheyShareNoSecti
     const auto one = [](int32_t column, int32_t first, int32_t end) {
         return Section(column, 1, {{first, end}});
     };
+    // Two lines 138 rows apart: wide enough that a join 8 rows off still costs less than the limit.
+    const auto wide = [](int32_t column, int32_t first) {
+        return Section(column, 2, {{first, first + 4}, {first + 138, first + 142}});
+    };
     struct Case {
         const char* name;
         std::vector<CrossSection> sections;
@@ -127,6 +132,10 @@ TEST_F(SectionChainsTest, JoinsOfOneCostAreTakenTogetherOnlyWhenTheyShareNoSecti
         {"two tails, one head", {one(0, 19, 21), one(0, 21, 23), one(1, 20, 22)}, false, {}},
         // Too far, or outside the window of rows: nothing joins.
         {"out of reach", {one(0, 10, 12), one(1, 19, 21), one(2, 40, 42), one(4, 40, 42)}, true, {-1, -1, -1, -1}},
+        // The rows searched run from 8 above the end's top run to less than 8 below it.
+        {"8 rows up", {wide(0, 100), wide(1, 92)}, true, {1, -1}},
+        {"8 rows down", {wide(0, 100), wide(1, 108)}, true, {-1, -1}},
+        {"7 rows down", {wide(0, 100), wide(1, 107)}, true, {1, -1}},
         // Sections out of column order are left to the merger.
         {"unordered", {one(1, 10, 12), one(0, 10, 12)}, false, {}},
     };
