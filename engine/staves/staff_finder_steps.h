@@ -103,6 +103,27 @@ std::vector<std::vector<StaveRun>> Findstav_ColumnSections(int x, int n, const s
                                                            const std::vector<StaveRun>& runs,
                                                            bool everySpacing);
 
+// A set of n equally spaced runs of one column, the runs in order down the column.
+struct CrossSection {
+    int32_t lines;
+    uint8_t removed;
+    int32_t column;
+    StaveRun runs[kStaveMaxLines];
+};
+
+// The cost of following a chain that ends at last with a section one column on, INT32_MAX when the two
+// never chain: below kSectionChainLimit they may.
+int32_t Findstav_SectionJoinCost(const CrossSection& last, const CrossSection& next);
+inline constexpr int32_t kSectionChainLimit = 3276;
+// The chaining of a family's cross-sections (in column order) into next: next[i] is the section that
+// follows section i in its chain, -1 for none. A chain ending at a section looks for the next one in the
+// next column, its top run starting from 8 rows above the last's to less than 8 below; the cheapest
+// joins below the limit come first, a section joined at most once on either side. The merger's queue does it for any sections; the column form
+// chains each pair of neighbouring columns on its own, on the column threads, and answers false (next
+// then undefined) when two free joins of one cost share a section, which only the queue's order decides.
+void Findstav_ChainSectionsByMerger(std::vector<CrossSection>& sections, std::vector<int32_t>& next);
+bool Findstav_ChainSectionsByColumns(const std::vector<CrossSection>& sections, std::vector<int32_t>& next);
+
 // The chains of vertical runs that the line estimate measures, as links: for every run of the vertical
 // segment table the run of the next column that follows it in its chain, -1 for none. A run and one of the
 // next column are joined when their tops and ends differ by less than 4 in all, the closest pairs first

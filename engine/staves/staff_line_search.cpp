@@ -21,13 +21,6 @@
 #include "foundation/bit_count_clones.h"
 #include "foundation/column_slices.h"
 
-struct CrossSection {
-    int32_t lines;
-    uint8_t removed;
-    int32_t column;
-    StaveRun runs[kStaveMaxLines];
-};
-
 struct ChainPair {
     CrossSection first;
     CrossSection last;
@@ -42,7 +35,6 @@ constexpr int kLargestSpacing = 69;
 constexpr int kSmallestSpacing = 4;
 constexpr int kSamplingStep = 10;
 constexpr int32_t kRunJoinLimit = 4;
-constexpr int32_t kChainJoinLimit = 3276;
 constexpr int32_t kGapJoinLimit = 2730;
 constexpr int32_t kWideGapJoinLimit = 19456;
 constexpr int32_t kOverlapCost = 163840;
@@ -61,6 +53,10 @@ struct ColumnWork {
     std::vector<int32_t> mids;
     std::vector<CrossSection> group;
     std::vector<CrossSection> found;
+    std::vector<int> narrowEnough;
+    // The found staves at the column being searched; made anew for each family, whose search leaves the
+    // table as it is.
+    ColumnLines foundLines;
     int32_t spacingCounts[kSpacingBins] = {};
 };
 
@@ -503,7 +499,7 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
     std::vector<uint8_t>& onFoundLine = work.onFoundLine;
     onFoundLine.clear();
     if (n < 5 && Findstav_Table().count > 0) {
-        ColumnLines lines;
+        ColumnLines& lines = work.foundLines;
         lines.At(x);
         for (const StaveRun& run : runs) {
             onFoundLine.push_back(OnFoundLine(lines, run) ? 1 : 0);
@@ -527,7 +523,8 @@ void SearchColumn(int x, int n, const std::vector<int>& spacings, const std::vec
     // A section of two to four lines wider than the five-line estimate allows is refused by the
     // straightness test whatever its runs, so such spacings are not searched at all (the largest come
     // last, and no other spacing's search depends on theirs).
-    std::vector<int> narrowEnough;
+    std::vector<int>& narrowEnough = work.narrowEnough;
+    narrowEnough.clear();
     if (bySet) {
         for (int s : spacings) {
             if (!WideForFewLines(n, s)) {
@@ -673,23 +670,7 @@ const CrossSection& SectionOf(const MergeNode* node) {
 }
 
 int32_t SectionJoinCost(const MergeNode* a, const MergeNode* b) {
-    const CrossSection& last = SectionOf(a->last);
-    const CrossSection& next = SectionOf(b);
-    if (next.column != last.column + 1) {
-        return INT32_MAX;
-    }
-    const double sa = SpacingOf(last), sb = SpacingOf(next);
-    if (!WithinTenPercent(sa, sb)) {
-        return INT32_MAX;
-    }
-    const int64_t w = RoundToInt(32768.0 / (sa + sb));
-    int64_t cost = 0;
-    for (int i = 0; i < last.lines; ++i) {
-        const int64_t d =
-            std::abs(last.runs[i].first - next.runs[i].first) + std::abs(last.runs[i].end - next.runs[i].end);
-        cost = std::max(cost, w * d);
-    }
-    return static_cast<int32_t>(std::min<int64_t>(cost, INT32_MAX - 1));
+    return Findstav_SectionJoinCost(SectionOf(a->last), SectionOf(b));
 }
 
 GrangeKey SectionKey(const MergeNode* node) {
@@ -701,20 +682,36 @@ MergerBox SectionWindow(const MergeNode* node) {
     return {last.column + 1, last.runs[0].first - 8, last.column + 2, last.runs[0].first + 8};
 }
 
-void CollectChainPair(MergeNode* node) {
+// The chains of the family's sections, as next gives them, into the chain pair table in the order of
+// their first sections (those no section leads to); chains of one section are left out.
+void CollectChainPairs(const std::vector<CrossSection>& sections, const std::vector<int32_t>& next) {
     EngineStaffTable& table = Findstav_Table();
-    const int length = Merger_ChainLength(node);
-    if (length < 2) {
-        return;
+    std::vector<uint8_t> followsOne(sections.size(), 0);
+    for (const int32_t k : next) {
+        if (k >= 0) {
+            followsOne[size_t(k)] = 1;
+        }
     }
-    ChainPair& pair = table.chainPairs[table.chainPairCount++];
-    pair.first = SectionOf(node);
-    pair.last = SectionOf(node->last);
-    pair.count = length;
-    for (const MergeNode* n = node; n != nullptr; n = n->next) {
-        const CrossSection& c = SectionOf(n);
-        table.spacingSum += Mid2(c.runs[c.lines - 1]) - Mid2(c.runs[0]);
-        table.spacingSamples += 2 * (c.lines - 1);
+    const int64_t chains = std::count(followsOne.begin(), followsOne.end(), uint8_t{0});
+    if (!Heap_AllocZeroOf(table.chainPairs, (chains + 1) * int64_t{sizeof(ChainPair)})) {
+        EngineStop(kEngineTagNoMemory);
+    }
+    for (size_t i = 0; i < sections.size(); ++i) {
+        if (followsOne[i] != 0 || next[i] < 0) {
+            continue;
+        }
+        int32_t last = int32_t(i), length = 0;
+        for (int32_t k = int32_t(i); k >= 0; k = next[size_t(k)]) {
+            const CrossSection& c = sections[size_t(k)];
+            table.spacingSum += Mid2(c.runs[c.lines - 1]) - Mid2(c.runs[0]);
+            table.spacingSamples += 2 * (c.lines - 1);
+            last = k;
+            length += 1;
+        }
+        ChainPair& pair = table.chainPairs[table.chainPairCount++];
+        pair.first = sections[i];
+        pair.last = sections[size_t(last)];
+        pair.count = length;
     }
 }
 
@@ -1118,6 +1115,45 @@ std::vector<std::vector<StaveRun>> Findstav_ColumnSections(int x, int n, const s
     return sections;
 }
 
+int32_t Findstav_SectionJoinCost(const CrossSection& last, const CrossSection& next) {
+    if (next.column != last.column + 1) {
+        return INT32_MAX;
+    }
+    const double sa = SpacingOf(last), sb = SpacingOf(next);
+    if (!WithinTenPercent(sa, sb)) {
+        return INT32_MAX;
+    }
+    const int64_t w = RoundToInt(32768.0 / (sa + sb));
+    int64_t cost = 0;
+    for (int i = 0; i < last.lines; ++i) {
+        const int64_t d =
+            std::abs(last.runs[i].first - next.runs[i].first) + std::abs(last.runs[i].end - next.runs[i].end);
+        cost = std::max(cost, w * d);
+    }
+    return static_cast<int32_t>(std::min<int64_t>(cost, INT32_MAX - 1));
+}
+
+void Findstav_ChainSectionsByMerger(std::vector<CrossSection>& sections, std::vector<int32_t>& next) {
+    next.assign(sections.size(), -1);
+    if (sections.empty()) {
+        return;
+    }
+    Merger_Begin();
+    for (CrossSection& c : sections) {
+        Merger_AddItem(&c);
+    }
+    // The chaining costs only read the cross-sections.
+    Merger_ClusterInSlices(SectionJoinCost, NoMerge, SectionKey, SectionWindow, nullptr, 4, 32,
+                           kSectionChainLimit);
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const MergeNode* following = Merger_Node(int(i))->next;
+        if (following != nullptr) {
+            next[i] = int32_t(static_cast<const CrossSection*>(following->item) - sections.data());
+        }
+    }
+    Merger_FreeAll();
+}
+
 void Findstav_FindFamily(int n) {
     if (n < 1 || n > kStaveMaxLines) {
         EngineStop(kEngineTagBadArgument);
@@ -1142,6 +1178,7 @@ void Findstav_FindFamily(int n) {
     std::vector<ColumnWork>& works = g_search.works;
     for (ColumnWork& work : works) {
         std::fill(std::begin(work.spacingCounts), std::end(work.spacingCounts), 0);
+        work.foundLines = ColumnLines();
     }
 
     std::vector<int> spacings;
@@ -1201,18 +1238,11 @@ void Findstav_FindFamily(int n) {
     table.spacingSum = 20;
     table.spacingSamples = 1;
     if (!g_search.sections.empty()) {
-        Merger_Begin();
-        for (CrossSection& c : g_search.sections) {
-            Merger_AddItem(&c);
+        std::vector<int32_t> next;
+        if (!Findstav_ChainSectionsByColumns(g_search.sections, next)) {
+            Findstav_ChainSectionsByMerger(g_search.sections, next);
         }
-        // The chaining costs only read the cross-sections.
-        Merger_ClusterInSlices(SectionJoinCost, NoMerge, SectionKey, SectionWindow, nullptr, 4, 32,
-                               kChainJoinLimit);
-        if (!Heap_AllocZeroOf(table.chainPairs, int64_t(Merger_Count() + 1) * int64_t{sizeof(ChainPair)})) {
-            EngineStop(kEngineTagNoMemory);
-        }
-        Merger_ForEach(CollectChainPair);
-        Merger_FreeAll();
+        CollectChainPairs(g_search.sections, next);
     }
     table.meanSpacing = double(table.spacingSum) / double(table.spacingSamples);
     g_search.sections = {};

@@ -261,18 +261,23 @@ namespace {
 // result is the same in any order.
 void ForEachStaveOf(int n, const std::function<void(EngineStave&)>& work) {
     EngineStaffTable& table = Findstav_Table();
-    if (std::none_of(table.staves, table.staves + table.count,
-                     [n](const EngineStave& s) { return s.lineCount == n; })) {
+    // The slices share out the staves of n lines only: those of other counts, often many, would leave
+    // some slices all the work.
+    std::vector<EngineStave*> staves;
+    for (int i = 0; i < table.count; ++i) {
+        if (table.staves[i].lineCount == n) {
+            staves.push_back(&table.staves[i]);
+        }
+    }
+    if (staves.empty()) {
         return;
     }
     // The column index of the runs is made on first use: made here, the threads only read it.
     int32_t begin = 0, end = 0;
     Findstav_ColumnRuns(0, &begin, &end);
-    ColumnSlices_Run(table.count, 1, [&](int, int32_t first, int32_t last) {
+    ColumnSlices_Run(int32_t(staves.size()), 1, [&](int, int32_t first, int32_t last) {
         for (int32_t i = first; i < last; ++i) {
-            if (table.staves[i].lineCount == n) {
-                work(table.staves[i]);
-            }
+            work(*staves[size_t(i)]);
         }
     });
 }
