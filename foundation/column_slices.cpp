@@ -15,7 +15,10 @@ std::atomic<int> g_threads{0};
 
 // Threads kept for the whole run of the program: starting threads anew for every family of the search
 // cost more than the slices they worked. They sleep between jobs; the slices of a job are handed out one
-// at a time to whichever thread (the caller's among them) asks next.
+// at a time to whichever thread (the caller's among them) asks next. A job wakes one sleeper, and each
+// thread that takes up the job wakes the next while slices are left for it: the caller goes on to its
+// own slices after a single wake-up instead of waking every thread in turn, and a job of few slices
+// wakes no more threads than it has slices.
 class SlicePool {
 public:
     ~SlicePool() {
@@ -40,7 +43,7 @@ public:
             unfinished_ = slices;
             generation_ += 1;
         }
-        wake_.notify_all();
+        wake_.notify_one();
         TakeSlices();
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return unfinished_ == 0; });
@@ -89,6 +92,10 @@ private:
                     return;
                 }
                 seen = generation_;
+                // More slices than this thread is about to take: one more sleeper is woken for them.
+                if (job_ != nullptr && slices_ - next_ > 1) {
+                    wake_.notify_one();
+                }
             }
             TakeSlices();
         }
