@@ -25,7 +25,7 @@ TEST_F(ColumnSlices, EveryItemIsWorkedOnceInConsecutiveSlices) {
         int slices;
     };
     const Case kCases[] = {
-        {8, 0, 1, 0},    {8, 1, 1, 1},     {8, 7, 1, 7},   {8, 8, 1, 8},  {8, 1000, 1, 8},
+        {8, 0, 1, 0},      {8, 1, 1, 1},      {8, 7, 1, 7},   {8, 8, 1, 8},   {8, 1000, 1, 8},
         {8, 1000, 300, 3}, {8, 100, 1000, 1}, {3, 100, 1, 3}, {1, 100, 1, 1}, {8, 9, 2, 4},
     };
     for (const Case& k : kCases) {
