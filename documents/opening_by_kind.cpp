@@ -23,6 +23,7 @@
 #include "documents/score_document_services.h"
 #include "documents/sprite_area.h"
 #include "documents/sprite_support.h"
+#include "foundation/column_slices.h"
 #include "foundation/file_stream.h"
 #include "foundation/memory_blocks.h"
 #include "foundation/messages.h"
@@ -455,6 +456,8 @@ int LoadAndPrepareImage(const char16_t* path) {
         return 0;
     }
     EndScanPreview(true);
+    // The preparation shares its work among threads: they are made while the picture is read.
+    ColumnSlices_StartThreads();
     Mem_Free(&PageSpriteArea);
     Mem_Free(&ShownGreyCopy);
     Mem_Free(&LoadedImage);

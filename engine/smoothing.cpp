@@ -123,17 +123,54 @@ void Convolve(const int32_t* source, int32_t* destination, int count, const int3
         }
         return sum;
     };
+    const auto put = [&](int i, int64_t sum) {
+        destination[i] = Saturate((sum >= 0 ? sum + 1024 : sum - 1024) / 2048);
+    };
+    // The middle: [middleBegin, middleEnd).
+    const int middleBegin = static_cast<int>(std::min<int64_t>(reach, count));
+    const int middleEnd = static_cast<int>(std::max<int64_t>(middleBegin, int64_t{count} - reach));
+    for (int i = 0; i < middleBegin; ++i) {
+        put(i, edge(i));
+    }
+    // The middle. Values below 2^20 in size keep every partial sum below 2^31 - 2,048 (the weights sum
+    // to 2,048): then the sums are made in 32 bits, a block at a time with each weight over the whole
+    // block in turn. A value rounded up by Normalise can reach 2^20; such arrays take 64 bits.
+    int32_t largest = 0;
     for (int i = 0; i < count; ++i) {
-        int64_t sum = 0;
-        if (i - reach >= 0 && i + reach < count) {
-            sum = int64_t{kernel[0]} * source[i];
+        largest = std::max(largest, source[i] == INT32_MIN ? INT32_MAX : std::abs(source[i]));
+    }
+    if (largest >= (1 << 20)) {
+        for (int i = middleBegin; i < middleEnd; ++i) {
+            int64_t sum = int64_t{kernel[0]} * source[i];
             for (int j = 1, offset = step; j < length; ++j, offset += step) {
                 sum += kernel[j] * (int64_t{source[i - offset]} + source[i + offset]);
             }
-        } else {
-            sum = edge(i);
+            put(i, sum);
         }
-        destination[i] = Saturate((sum >= 0 ? sum + 1024 : sum - 1024) / 2048);
+    } else {
+        constexpr int kBlock = 512;
+        int32_t sums[kBlock];
+        for (int from = middleBegin; from < middleEnd; from += kBlock) {
+            const int n = std::min(kBlock, middleEnd - from);
+            const int32_t* centre = source + from;
+            for (int t = 0; t < n; ++t) {
+                sums[t] = kernel[0] * centre[t];
+            }
+            for (int j = 1; j < length; ++j) {
+                const int32_t weight = kernel[j];
+                const int32_t* before = centre - int64_t{j} * step;
+                const int32_t* after = centre + int64_t{j} * step;
+                for (int t = 0; t < n; ++t) {
+                    sums[t] += weight * (before[t] + after[t]);
+                }
+            }
+            for (int t = 0; t < n; ++t) {
+                put(from + t, sums[t]);
+            }
+        }
+    }
+    for (int i = middleEnd; i < count; ++i) {
+        put(i, edge(i));
     }
 }
 

@@ -14,8 +14,11 @@ namespace {
 std::atomic<int> g_threads{0};
 
 // Threads kept for the whole run of the program: starting threads anew for every family of the search
-// cost more than the slices they worked. They sleep between jobs; the slices of a job are handed out one
-// at a time to whichever thread (the caller's among them) asks next.
+// cost more than the slices they worked. They sleep between jobs; the caller works slice 0 of a job, and
+// the other slices are handed out one at a time to whichever thread (the caller's among them) asks next.
+// A job wakes one sleeper, and each thread that takes up the job wakes the next while slices are left
+// for it: the caller goes on to its own slices after a single wake-up instead of waking every thread in
+// turn, and a job of few slices wakes no more threads than it has slices.
 class SlicePool {
 public:
     ~SlicePool() {
@@ -36,25 +39,44 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = &slice;
             slices_ = slices;
-            next_ = 0;
+            next_ = 1;  // slice 0 is the caller's own
             unfinished_ = slices;
             generation_ += 1;
         }
-        wake_.notify_all();
+        wake_.notify_one();
+        slice(0);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --unfinished_;
+        }
         TakeSlices();
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return unfinished_ == 0; });
         job_ = nullptr;
     }
 
-private:
+    // Asks for wanted threads besides the caller's. The caller makes one; each new thread makes the next
+    // before it takes up work, so that no caller waits while the threads are made one after another.
     void StartWorkers(int wanted) {
-        while (static_cast<int>(workers_.size()) < wanted) {
-            try {
-                workers_.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                return;  // no more threads to be had: those there are (and the caller) work every slice
-            }
+        std::lock_guard<std::mutex> lock(mutex_);
+        wanted_ = std::max(wanted_, wanted);
+        if (!starting_) {
+            StartOneLocked();
+        }
+    }
+
+private:
+    // Under mutex_: one more thread when there are fewer than wanted and the pool is not stopping.
+    void StartOneLocked() {
+        starting_ = false;
+        if (stopping_ || static_cast<int>(workers_.size()) >= wanted_) {
+            return;
+        }
+        try {
+            workers_.emplace_back([this] { Work(); });
+            starting_ = true;
+        } catch (const std::system_error&) {
+            // No more threads to be had: those there are (and the caller) work every slice.
         }
     }
 
@@ -80,6 +102,10 @@ private:
     }
 
     void Work() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            StartOneLocked();
+        }
         uint64_t seen = 0;
         for (;;) {
             {
@@ -89,6 +115,10 @@ private:
                     return;
                 }
                 seen = generation_;
+                // More slices than this thread is about to take: one more sleeper is woken for them.
+                if (job_ != nullptr && slices_ - next_ > 1) {
+                    wake_.notify_one();
+                }
             }
             TakeSlices();
         }
@@ -104,6 +134,8 @@ private:
     int next_ = 0;
     int unfinished_ = 0;
     uint64_t generation_ = 0;
+    int wanted_ = 0;
+    bool starting_ = false;  // a thread is made that has not yet made the next
     bool stopping_ = false;
 };
 
@@ -125,6 +157,10 @@ int ColumnSlices_Threads() {
     }
     const unsigned machine = std::thread::hardware_concurrency();
     return std::clamp(static_cast<int>(machine), 1, kColumnThreadsMost);
+}
+
+void ColumnSlices_StartThreads() {
+    Pool().StartWorkers(ColumnSlices_Threads() - 1);
 }
 
 int ColumnSlices_Run(int32_t count, int32_t leastPerSlice,

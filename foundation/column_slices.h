@@ -13,6 +13,10 @@ inline constexpr int kColumnThreadsMost = 8;
 void ColumnSlices_SetThreads(int threads);
 int ColumnSlices_Threads();
 
+// Starts making the threads that column work may use, when they are not there yet, and returns while
+// they are made: work that is sure to come soon finds them ready. Work that comes first makes them too.
+void ColumnSlices_StartThreads();
+
 // Cuts [0, count) into at most ColumnSlices_Threads() slices of at least leastPerSlice items and calls
 // work(slice, begin, end) for each, slice 0 on the calling thread; answers the number of slices (0 when
 // count is 0). Slice k's range always lies before slice k + 1's.

@@ -3,7 +3,9 @@
 #include "recognition/page_skew.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -90,6 +92,31 @@ inline int32_t SampleOf(const PixelPlane& p, int32_t x, int32_t y) {
     }
 }
 
+// Whether any of count bytes from bytes on is other than 0, read a word at a time.
+bool AnyNonZero(const uint8_t* bytes, int64_t count) {
+    int64_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        uint64_t w[4];
+        std::memcpy(w, bytes + i, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3]) != 0) {
+            return true;
+        }
+    }
+    for (; i + 8 <= count; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, sizeof w);
+        if (w != 0) {
+            return true;
+        }
+    }
+    for (; i < count; ++i) {
+        if (bytes[i] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The rows of a picture that hold a sample other than 0, counted from the top: a line whose samples all
 // lie in rows without one adds nothing, and is not walked sample by sample.
 class RowsWithInk {
@@ -99,8 +126,7 @@ public:
             p.stride, p.bits == 1 ? (int64_t(p.width) + 7) / 8
                                   : (p.bits == 4 ? (int64_t(p.width) + 1) / 2 : int64_t(p.width)));
         for (int32_t y = 0; y < p.height; ++y) {
-            const uint8_t* row = p.Row(y);
-            const bool ink = bytes > 0 && std::any_of(row, row + bytes, [](uint8_t b) { return b != 0; });
+            const bool ink = AnyNonZero(p.Row(y), bytes);
             before_[size_t(y) + 1] = before_[size_t(y)] + (ink ? 1 : 0);
         }
     }
@@ -526,12 +552,13 @@ std::vector<double> ScoresOfAngles(const PixelPlane& p, const std::vector<double
     const RowsWithInk ink(p);
     const int threads = ColumnSlices_Threads();
     if (int(measured.size()) >= threads) {
-        // Each angle's table is made by the thread that walks the angle.
-        ColumnSlices_Run(int32_t(measured.size()), 1, [&](int, int32_t begin, int32_t end) {
-            for (int32_t k = begin; k < end; ++k) {
-                const AngleFrame& f = frames[size_t(k)];
-                scores[measured[size_t(k)]] =
-                    WalkAngle(p, AlongTable(f.c, f.s, f.t0, ReachOf(p, f.t0)), f, &ink);
+        // Each angle's table is made by the thread that walks the angle. Angles cost unlike amounts, so
+        // each thread takes the next angle not yet taken until none is left, rather than a fixed share.
+        std::atomic<size_t> next{0};
+        ColumnSlices_Run(int32_t(threads), 1, [&](int, int32_t, int32_t) {
+            for (size_t k = next++; k < measured.size(); k = next++) {
+                const AngleFrame& f = frames[k];
+                scores[measured[k]] = WalkAngle(p, AlongTable(f.c, f.s, f.t0, ReachOf(p, f.t0)), f, &ink);
             }
         });
         return scores;

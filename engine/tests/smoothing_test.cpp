@@ -114,6 +114,30 @@ TEST(Smoothing, DirectPathEqualsThePlainSumEverywhere) {
     }
 }
 
+// The largest values a sum meets: values that are brought down and rounded up to 2^20, flat, so that every
+// weight meets the largest value there is, both signs, the direct kernels and the stepped ones.
+TEST(Smoothing, FlatArraysAtTheLargestLevelStayFlat) {
+    struct Case {
+        int32_t level;
+        int32_t smoothed;
+    };
+    const Case kCases[] = {
+        {(1 << 21) - 1, 1 << 21},
+        {-((1 << 21) - 1), -(1 << 21)},
+        {(1 << 20) - 1, (1 << 20) - 1},
+        {-((1 << 20) - 1), -((1 << 20) - 1)},
+    };
+    for (const Case& k : kCases) {
+        for (double sigma : {0.5, 2.0, 7.9, 20.0}) {
+            std::vector<int32_t> flat(400, k.level);
+            Smooth_GaussMirror(flat.data(), 400, sigma);
+            for (size_t i = 0; i < flat.size(); ++i) {
+                ASSERT_EQ(flat[i], k.smoothed) << "level " << k.level << ", sigma " << sigma << ", at " << i;
+            }
+        }
+    }
+}
+
 TEST(Smoothing, LargeSigmaKeepsTheLevelAndTheMass) {
     for (double sigma : {8.0001, 20.0, 40.0, 100.0, 200.0}) {
         std::vector<int32_t> flat(3000, 5000);

@@ -166,6 +166,34 @@ TEST_F(Skew, SearchScoresOfPagesWithBlankRowsAreThoseOfTheStepByStepWalk) {
     }
 }
 
+// A row with ink in one byte only is a row with ink wherever that byte lies: among the first bytes of
+// the row, after them, or in the last ones that do not fill a word. Each page has a short dash every
+// seven rows, all in one byte or two of their rows; lines that slope cross them at every column.
+TEST_F(Skew, InkInAnyByteOfARowIsSeen) {
+    struct Case {
+        int32_t x0, x1;  // the dashes' columns
+    };
+    // 333 pixels: 42 bytes a row at one bit a pixel.
+    for (const Case& k : {Case{0, 7}, Case{300, 310}, Case{320, 327}, Case{328, 332}}) {
+        PixelPlane p = LoadPicture(333, 500, kSpriteMode1Bit, 300);
+        Fill(p, [&](int32_t x, int32_t y) { return y % 7 == 3 && x >= k.x0 && x <= k.x1; });
+        const int32_t w2 = p.width / 2;
+        const int32_t h2 = p.height / 2;
+        for (double degrees : {2.4, -7.6}) {
+            std::vector<double> cache(kSkewCacheSlots, -1.0);
+            Pixels_SkewBestAngle(p, degrees, 0.0, 0.4, cache.data(), 2);
+            const auto kept = std::find_if(cache.begin(), cache.end(), [](double v) { return v != -1.0; });
+            ASSERT_NE(kept, cache.end());
+            const double phi = degrees * M_PI / 180.0;
+            const int32_t t0 = int32_t(std::cos(-phi) * w2 - std::sin(-phi) * h2);
+            const int32_t u0 = int32_t(std::cos(-phi) * h2 + std::sin(-phi) * w2);
+            const double walked = WalkedScore(p, std::cos(phi), std::sin(phi), t0, u0, false);
+            EXPECT_GT(walked, 0) << "columns " << k.x0 << " to " << k.x1 << ", " << degrees << " degrees";
+            EXPECT_EQ(*kept, walked) << "columns " << k.x0 << " to " << k.x1 << ", " << degrees << " degrees";
+        }
+    }
+}
+
 // An angle that the search reaches as zero plus a rounding error: a line just above the picture has
 // its row at -1 + t * s, which is exactly -1 near t = 0 and 0 farther along, so the walk must end where
 // the row leaves the picture even when the line before hardly moved in y and left its end search a far
