@@ -189,8 +189,8 @@ struct BarTable {
     int style = -1;
     int32_t histogram[8] = {};
     bool exists = false;
-    bool ownLength = false;  // a last bar that keeps a length no standard signature gives
-    bool overrun = false;    // a last bar whose notes as read run past its signature on every stave
+    bool ownLength = false;  // a last or overrunning bar that keeps a length no standard signature gives
+    bool overrun = false;    // a closed bar whose notes as read run past its signature on every stave
 };
 
 bool Tablature(int slot) {
@@ -354,6 +354,8 @@ int32_t ScoreSystemCount() {
 
 using BarTables = std::vector<std::array<BarTable, kFinishBars>>;
 
+bool SignatureOfLength(int32_t ticks, Signature* sig);
+
 void FindConsensus(const PageLayout& p, BarTables& bars) {
     const int32_t systems = std::min(p.Systems(), kFinishSystems);
     for (int32_t n = 0; n < systems; ++n) {
@@ -406,12 +408,20 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                     fullBar = sig.Ticks();
                     longest = std::max(longest, std::max(filled, lengths.back()));
                 }
-                // A last bar that the correction cannot fit to its signature (tuplets whose ratio the page
-                // does not show) and whose notes as read run past it.
+                // A closed bar that the correction cannot fit to its signature (tuplets whose ratio the page
+                // does not show, the two notes of a tremolo) and whose notes as read run past it.
                 int32_t asRead = 0;
-                if (place->style == kFinalBarStyle && sig.Known() &&
+                if (place->style >= 0 && sig.Known() &&
                     (lengths.back() < 0 || lengths.back() > sig.Ticks())) {
                     SolveBar(p, s, n, b, Signature{}, nullptr, nullptr, &asRead);
+                }
+                // Within the piece, a bar that reads twice its signature or more, or at a length no signature
+                // gives (a run of the shortest rests read a step too long), holds misread values, not notes
+                // past it: the signature keeps cutting it, and no rests are added to round it out.
+                Signature exact;
+                if (place->style != kFinalBarStyle &&
+                    (asRead >= 2 * sig.Ticks() || !SignatureOfLength(asRead, &exact))) {
+                    asRead = 0;
                 }
                 overruns.push_back(sig.Known() && asRead > sig.Ticks() ? asRead : 0);
             }
@@ -429,8 +439,9 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                 t.ownLength = true;
             }
             // Such a bar keeps all its notes at the length of its longest voice, hidden: under the printed
-            // signature the score's readers would drop every note past it.
-            if (t.style == kFinalBarStyle && t.agreement < 0 && !overruns.empty() &&
+            // signature the score's readers would drop every note past it. The bar after it brings the
+            // printed signature back.
+            if (t.style >= 0 && t.agreement < 0 && !overruns.empty() &&
                 std::count(overruns.begin(), overruns.end(), 0) == 0) {
                 t.consensus = *std::max_element(overruns.begin(), overruns.end());
                 t.agreement = static_cast<int32_t>(overruns.size());
@@ -542,7 +553,8 @@ bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firs
         }
     }
     if (chosen < 0) {
-        // A last bar that no standard signature fits is given its own length, hidden.
+        // A last bar, or a bar of overrunning notes, that no standard signature fits is given its own
+        // length, hidden.
         Signature own;
         if (!t.ownLength ||
             !(SignatureOfLength(t.consensus, &own) || (t.overrun && SignatureHolding(t.consensus, &own)))) {
@@ -680,7 +692,7 @@ int32_t MetreLength(const BarTables& bars, int32_t systems) {
     std::vector<int32_t> lengths;
     for (int32_t n = 0; n < systems; ++n) {
         for (int32_t b = 0; b < BarCount(bars, n); ++b) {
-            if (bars[n][b].style >= 0 && bars[n][b].consensus > 0) {
+            if (bars[n][b].style >= 0 && bars[n][b].consensus > 0 && !bars[n][b].overrun) {
                 lengths.push_back(bars[n][b].consensus);
             }
         }
@@ -699,7 +711,7 @@ int32_t LongestBar(const BarTables& bars, int32_t systems) {
     int32_t longest = 0;
     for (int32_t n = 0; n < systems; ++n) {
         for (int32_t b = 0; b < BarCount(bars, n); ++b) {
-            if (bars[n][b].style >= 0) {
+            if (bars[n][b].style >= 0 && !bars[n][b].overrun) {
                 longest = std::max(longest, bars[n][b].consensus);
             }
         }
@@ -713,7 +725,9 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
     // back through its own placeholder, by its agreed length or, without one, as the signature in force;
     // when it writes none at all (its length is not taken, as when it differs from the next bar's), the
     // pickup's length would stay in force and every later bar would be cut to it, its notes lost.
-    bool pickupInForce = false;
+    // So does a bar that keeps its overrunning notes under a hidden length of its own: the bars after it
+    // are read in the printed signature again.
+    bool pickupInForce = false, overrunInForce = false;
     const Signature atEnd = SignatureAt(ScoreSystemCount(), false, kStreamSlots);
     walk.last = walk.current = atEnd;
     walk.currentLength = atEnd.Ticks();
@@ -730,9 +744,10 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
             BarTable& t = bars[n][b];
             const bool firstBar = n == 0 && b == 0;
             const BarTable* next = NextBar(bars, systems, n, b);
+            // A bar of overrunning notes is no change of metre, nor is it taken for a misread bar.
             if (next == nullptr ||
                 (next->consensus != t.consensus && next->agreement >= 0 && t.agreement >= 0)) {
-                if (t.style <= 0 && !firstBar && walk.changeState == 0) {
+                if (t.style <= 0 && !firstBar && walk.changeState == 0 && !t.overrun) {
                     t.agreement = -1;
                 } else {
                     walk.changeState = 2;
@@ -741,7 +756,8 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
             if (t.style >= 1) {
                 walk.changeState = 2;
             }
-            if (t.agreement >= 0 && walk.currentLength > 0 && walk.currentLength != t.consensus) {
+            if (t.agreement >= 0 && walk.currentLength > 0 && walk.currentLength != t.consensus &&
+                !overrunInForce && !t.overrun) {
                 ReSolve(p, t, n, b, walk);
             }
             Signature latest;
@@ -814,7 +830,8 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                     pos += length;
                 }
             }
-            if (!firstBar && pickupInForce && !hasLatest && RestoreSignature(p, n, b, walk.current)) {
+            if (!firstBar && (pickupInForce || overrunInForce) && !hasLatest &&
+                RestoreSignature(p, n, b, walk.current)) {
                 latest = walk.current;
                 hasLatest = true;
             }
@@ -828,6 +845,10 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
             }
             pickupInForce =
                 firstBar && hasLatest && walk.current.Known() && walk.currentLength != walk.current.Ticks();
+            if (hasLatest) {
+                overrunInForce =
+                    t.overrun && walk.current.Known() && walk.currentLength != walk.current.Ticks();
+            }
             walk.changeState = std::max(walk.changeState - 1, 0);
         }
     }
