@@ -268,10 +268,28 @@ int32_t TimeWithHiddenRests(const CandidateTable& table, const int32_t counts[],
     return hidden ? total : -1;
 }
 
+// The most time that the events of one voice take by themselves: where a voice that enters late was put
+// after another voice's notes, its end says nothing of how long its own notes are.
+int32_t FullestVoice(const CandidateTable& table, const int32_t counts[], int rows) {
+    using namespace candidate_rows;
+    int32_t own[kVoiceCount] = {};
+    for (int r = 0; r < ClampRows(rows); ++r) {
+        for (int e = 0; e < RowCount(counts, r); ++e) {
+            const CandidateRecord& x = table.rows[r][e];
+            if (Live(x) && !Has(x, kCandUntimed) && x.ticks > 0 && x.voice < kVoiceCount) {
+                own[x.voice] += x.ticks;
+            }
+        }
+    }
+    return *std::max_element(own, own + kVoiceCount);
+}
+
 // The bar length of one stream's bar (-1 when its voices disagree); counts its values when asked, and
-// gives the bar's time with its hidden rests, and the end of its longest voice, when asked.
+// gives the bar's time with its hidden rests, the end of its longest voice, and the time of its fullest
+// voice's own events, when asked.
 int32_t SolveBar(const PageLayout& p, int s, int32_t system, int32_t bar, const Signature& sig,
-                 int32_t* histogram, int32_t* withHiddenRests = nullptr, int32_t* longestVoice = nullptr) {
+                 int32_t* histogram, int32_t* withHiddenRests = nullptr, int32_t* longestVoice = nullptr,
+                 int32_t* fullestVoice = nullptr) {
     const BarPlace* b = p.Bar(s, system, bar);
     if (b == nullptr || WritingServices.fillCandidateTable == nullptr) {
         return -1;
@@ -282,6 +300,9 @@ int32_t SolveBar(const PageLayout& p, int s, int32_t system, int32_t bar, const 
     WritingServices.fillCandidateTable(s, b->start, b->end, p.BarMark(s, system, bar), *table, counts, &rows);
     if (withHiddenRests != nullptr) {
         *withHiddenRests = TimeWithHiddenRests(*table, counts, rows);
+    }
+    if (fullestVoice != nullptr) {
+        *fullestVoice = FullestVoice(*table, counts, rows);
     }
     int32_t times[kVoiceCount] = {};
     if (sig.Known()) {
@@ -410,17 +431,21 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                 }
                 // A closed bar that the correction cannot fit to its signature (tuplets whose ratio the page
                 // does not show, the two notes of a tremolo) and whose notes as read run past it.
-                int32_t asRead = 0;
+                int32_t asRead = 0, fullest = 0;
                 if (place->style >= 0 && sig.Known() &&
                     (lengths.back() < 0 || lengths.back() > sig.Ticks())) {
-                    SolveBar(p, s, n, b, Signature{}, nullptr, nullptr, &asRead);
+                    SolveBar(p, s, n, b, Signature{}, nullptr, nullptr, &asRead, &fullest);
                 }
-                // Within the piece, a bar that reads twice its signature or more, or at a length no signature
-                // gives (a run of the shortest rests read a step too long), holds misread values, not notes
-                // past it: the signature keeps cutting it, and no rests are added to round it out.
+                // Within the piece, a bar holds notes past its signature only when the correction finds no
+                // length for it and one voice's own notes run past it (not a voice that enters late, put
+                // after the others' notes: the correction times such a bar past its end). A bar that reads
+                // twice its signature or more, or at a length no signature gives (a run of the shortest
+                // rests read a step too long), holds misread values: the signature keeps cutting it, and no
+                // rests are added to round it out.
                 Signature exact;
                 if (place->style != kFinalBarStyle &&
-                    (asRead >= 2 * sig.Ticks() || !SignatureOfLength(asRead, &exact))) {
+                    (lengths.back() >= 0 || fullest <= sig.Ticks() || asRead >= 2 * sig.Ticks() ||
+                     !SignatureOfLength(asRead, &exact))) {
                     asRead = 0;
                 }
                 overruns.push_back(sig.Known() && asRead > sig.Ticks() ? asRead : 0);
