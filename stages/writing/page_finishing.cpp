@@ -189,8 +189,8 @@ struct BarTable {
     int style = -1;
     int32_t histogram[8] = {};
     bool exists = false;
-    bool ownLength = false;  // a last bar that keeps a length no standard signature gives
-    bool overrun = false;    // a last bar whose notes as read run past its signature on every stave
+    bool ownLength = false;  // a last or overrunning bar that keeps a length no standard signature gives
+    bool overrun = false;    // a closed bar whose notes as read run past its signature on every stave
 };
 
 bool Tablature(int slot) {
@@ -268,10 +268,28 @@ int32_t TimeWithHiddenRests(const CandidateTable& table, const int32_t counts[],
     return hidden ? total : -1;
 }
 
+// The most time that the events of one voice take by themselves: where a voice that enters late was put
+// after another voice's notes, its end says nothing of how long its own notes are.
+int32_t FullestVoice(const CandidateTable& table, const int32_t counts[], int rows) {
+    using namespace candidate_rows;
+    int32_t own[kVoiceCount] = {};
+    for (int r = 0; r < ClampRows(rows); ++r) {
+        for (int e = 0; e < RowCount(counts, r); ++e) {
+            const CandidateRecord& x = table.rows[r][e];
+            if (Live(x) && !Has(x, kCandUntimed) && x.ticks > 0 && x.voice < kVoiceCount) {
+                own[x.voice] += x.ticks;
+            }
+        }
+    }
+    return *std::max_element(own, own + kVoiceCount);
+}
+
 // The bar length of one stream's bar (-1 when its voices disagree); counts its values when asked, and
-// gives the bar's time with its hidden rests, and the end of its longest voice, when asked.
+// gives the bar's time with its hidden rests, the end of its longest voice, and the time of its fullest
+// voice's own events, when asked.
 int32_t SolveBar(const PageLayout& p, int s, int32_t system, int32_t bar, const Signature& sig,
-                 int32_t* histogram, int32_t* withHiddenRests = nullptr, int32_t* longestVoice = nullptr) {
+                 int32_t* histogram, int32_t* withHiddenRests = nullptr, int32_t* longestVoice = nullptr,
+                 int32_t* fullestVoice = nullptr) {
     const BarPlace* b = p.Bar(s, system, bar);
     if (b == nullptr || WritingServices.fillCandidateTable == nullptr) {
         return -1;
@@ -282,6 +300,9 @@ int32_t SolveBar(const PageLayout& p, int s, int32_t system, int32_t bar, const 
     WritingServices.fillCandidateTable(s, b->start, b->end, p.BarMark(s, system, bar), *table, counts, &rows);
     if (withHiddenRests != nullptr) {
         *withHiddenRests = TimeWithHiddenRests(*table, counts, rows);
+    }
+    if (fullestVoice != nullptr) {
+        *fullestVoice = FullestVoice(*table, counts, rows);
     }
     int32_t times[kVoiceCount] = {};
     if (sig.Known()) {
@@ -354,6 +375,8 @@ int32_t ScoreSystemCount() {
 
 using BarTables = std::vector<std::array<BarTable, kFinishBars>>;
 
+bool SignatureOfLength(int32_t ticks, Signature* sig);
+
 void FindConsensus(const PageLayout& p, BarTables& bars) {
     const int32_t systems = std::min(p.Systems(), kFinishSystems);
     for (int32_t n = 0; n < systems; ++n) {
@@ -406,12 +429,24 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                     fullBar = sig.Ticks();
                     longest = std::max(longest, std::max(filled, lengths.back()));
                 }
-                // A last bar that the correction cannot fit to its signature (tuplets whose ratio the page
-                // does not show) and whose notes as read run past it.
-                int32_t asRead = 0;
-                if (place->style == kFinalBarStyle && sig.Known() &&
+                // A closed bar that the correction cannot fit to its signature (tuplets whose ratio the page
+                // does not show, the two notes of a tremolo) and whose notes as read run past it.
+                int32_t asRead = 0, fullest = 0;
+                if (place->style >= 0 && sig.Known() &&
                     (lengths.back() < 0 || lengths.back() > sig.Ticks())) {
-                    SolveBar(p, s, n, b, Signature{}, nullptr, nullptr, &asRead);
+                    SolveBar(p, s, n, b, Signature{}, nullptr, nullptr, &asRead, &fullest);
+                }
+                // Within the piece, a bar holds notes past its signature only when the correction finds no
+                // length for it and one voice's own notes run past it (not a voice that enters late, put
+                // after the others' notes: the correction times such a bar past its end). A bar that reads
+                // twice its signature or more, or at a length no signature gives (a run of the shortest
+                // rests read a step too long), holds misread values: the signature keeps cutting it, and no
+                // rests are added to round it out.
+                Signature exact;
+                if (place->style != kFinalBarStyle &&
+                    (lengths.back() >= 0 || fullest <= sig.Ticks() || asRead >= 2 * sig.Ticks() ||
+                     !SignatureOfLength(asRead, &exact))) {
+                    asRead = 0;
                 }
                 overruns.push_back(sig.Known() && asRead > sig.Ticks() ? asRead : 0);
             }
@@ -429,8 +464,9 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                 t.ownLength = true;
             }
             // Such a bar keeps all its notes at the length of its longest voice, hidden: under the printed
-            // signature the score's readers would drop every note past it.
-            if (t.style == kFinalBarStyle && t.agreement < 0 && !overruns.empty() &&
+            // signature the score's readers would drop every note past it. The bar after it brings the
+            // printed signature back.
+            if (t.style >= 0 && t.agreement < 0 && !overruns.empty() &&
                 std::count(overruns.begin(), overruns.end(), 0) == 0) {
                 t.consensus = *std::max_element(overruns.begin(), overruns.end());
                 t.agreement = static_cast<int32_t>(overruns.size());
@@ -542,7 +578,8 @@ bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firs
         }
     }
     if (chosen < 0) {
-        // A last bar that no standard signature fits is given its own length, hidden.
+        // A last bar, or a bar of overrunning notes, that no standard signature fits is given its own
+        // length, hidden.
         Signature own;
         if (!t.ownLength ||
             !(SignatureOfLength(t.consensus, &own) || (t.overrun && SignatureHolding(t.consensus, &own)))) {
@@ -680,7 +717,7 @@ int32_t MetreLength(const BarTables& bars, int32_t systems) {
     std::vector<int32_t> lengths;
     for (int32_t n = 0; n < systems; ++n) {
         for (int32_t b = 0; b < BarCount(bars, n); ++b) {
-            if (bars[n][b].style >= 0 && bars[n][b].consensus > 0) {
+            if (bars[n][b].style >= 0 && bars[n][b].consensus > 0 && !bars[n][b].overrun) {
                 lengths.push_back(bars[n][b].consensus);
             }
         }
@@ -699,7 +736,7 @@ int32_t LongestBar(const BarTables& bars, int32_t systems) {
     int32_t longest = 0;
     for (int32_t n = 0; n < systems; ++n) {
         for (int32_t b = 0; b < BarCount(bars, n); ++b) {
-            if (bars[n][b].style >= 0) {
+            if (bars[n][b].style >= 0 && !bars[n][b].overrun) {
                 longest = std::max(longest, bars[n][b].consensus);
             }
         }
@@ -713,7 +750,9 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
     // back through its own placeholder, by its agreed length or, without one, as the signature in force;
     // when it writes none at all (its length is not taken, as when it differs from the next bar's), the
     // pickup's length would stay in force and every later bar would be cut to it, its notes lost.
-    bool pickupInForce = false;
+    // So does a bar that keeps its overrunning notes under a hidden length of its own: the bars after it
+    // are read in the printed signature again.
+    bool pickupInForce = false, overrunInForce = false;
     const Signature atEnd = SignatureAt(ScoreSystemCount(), false, kStreamSlots);
     walk.last = walk.current = atEnd;
     walk.currentLength = atEnd.Ticks();
@@ -730,9 +769,10 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
             BarTable& t = bars[n][b];
             const bool firstBar = n == 0 && b == 0;
             const BarTable* next = NextBar(bars, systems, n, b);
+            // A bar of overrunning notes is no change of metre, nor is it taken for a misread bar.
             if (next == nullptr ||
                 (next->consensus != t.consensus && next->agreement >= 0 && t.agreement >= 0)) {
-                if (t.style <= 0 && !firstBar && walk.changeState == 0) {
+                if (t.style <= 0 && !firstBar && walk.changeState == 0 && !t.overrun) {
                     t.agreement = -1;
                 } else {
                     walk.changeState = 2;
@@ -741,7 +781,8 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
             if (t.style >= 1) {
                 walk.changeState = 2;
             }
-            if (t.agreement >= 0 && walk.currentLength > 0 && walk.currentLength != t.consensus) {
+            if (t.agreement >= 0 && walk.currentLength > 0 && walk.currentLength != t.consensus &&
+                !overrunInForce && !t.overrun) {
                 ReSolve(p, t, n, b, walk);
             }
             Signature latest;
@@ -814,7 +855,8 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                     pos += length;
                 }
             }
-            if (!firstBar && pickupInForce && !hasLatest && RestoreSignature(p, n, b, walk.current)) {
+            if (!firstBar && (pickupInForce || overrunInForce) && !hasLatest &&
+                RestoreSignature(p, n, b, walk.current)) {
                 latest = walk.current;
                 hasLatest = true;
             }
@@ -828,6 +870,10 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
             }
             pickupInForce =
                 firstBar && hasLatest && walk.current.Known() && walk.currentLength != walk.current.Ticks();
+            if (hasLatest) {
+                overrunInForce =
+                    t.overrun && walk.current.Known() && walk.currentLength != walk.current.Ticks();
+            }
             walk.changeState = std::max(walk.changeState - 1, 0);
         }
     }

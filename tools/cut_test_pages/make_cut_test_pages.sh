@@ -27,6 +27,8 @@
 #   22a-lilypond, 22a-musescore (stages/keys/tests/data/): a key of three sharps cancelled by three
 #            naturals, after a single bar line in the middle of the last system (LilyPond), and after the
 #            double bar line that ends a system, the next system showing no key (MuseScore).
+#   33a-musescore (stages/values/tests/data/): the two systems of 33a in 3/4, whose bar 19 holds a two-note
+#            tremolo of two minims that no reading fits to the bar (MuseScore).
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
@@ -52,3 +54,4 @@ cut musescore/23a-Tuplets 340 340 23a-musescore engine/symbols/tests/data
 cut lilypond/33c-Spanners-Slurs 0 340 33c-lilypond engine/symbols/tests/data
 cut lilypond/22a-Noteheads 1310 700 22a-lilypond stages/keys/tests/data
 cut musescore/22a-Noteheads 1990 700 22a-musescore stages/keys/tests/data
+cut musescore/33a-Spanners 300 800 33a-musescore stages/values/tests/data

@@ -5,7 +5,8 @@
 // systems of 23b as LilyPond sets it (no signature printed on the cut), the second of them a single bar;
 // 23e the whole page of tremolos under tuplet numbers, as LilyPond and as MuseScore set it; 23c the whole
 // page of quaver triplets and triplets of dotted crotchets, as both set it; 23a one bar of crotchet tuplets
-// under 14/4, as both set it.
+// under 14/4, as both set it; 33a-musescore the two systems of 33a as MuseScore sets them, in 3/4, one bar
+// of which holds a two-note tremolo.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -93,7 +94,8 @@ protected:
         }
         const std::string data = ReadDump_SourceDir() + "/stages/values/tests/data/";
         std::vector<PageRun> runs = {{"dump 02c", {ReadDump_Tool(), data + "02c.tif"}, ""}};
-        for (const char* page : {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms"}) {
+        for (const char* page : {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms",
+                                 "33a-musescore"}) {
             const std::string xml = runner_->Dir() + "/" + page + ".xml";
             const std::string corpus = ReadDump_SourceDir() + "/tools/score_notes/pages/";
             const std::map<std::string, std::string> whole = {
@@ -123,7 +125,7 @@ protected:
         runner_ = nullptr;
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 11 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 12 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -316,6 +318,21 @@ TEST_F(RhythmRealPages, AnOverfullLastBarOfTupletsKeepsAllItsNotes) {
         const std::string figures = ReadDump_ScoreAgainstSuite(path, "23a-Tuplets");
         EXPECT_NE(figures.find("overall: notes 30 read 30 matched 30 "), std::string::npos) << figures;
     }
+}
+
+// 33a-musescore, bar 19: a two-note tremolo of two minims, each played in a crotchet's time, and a crotchet
+// rest, in 3/4. No reading fits the bar to its signature: it keeps both minims at a hidden length of its
+// own rather than losing the second, and every bar after it is read in 3/4 again, as every bar before it.
+TEST_F(RhythmRealPages, AnOverfullBarWithinThePieceKeepsItsNotesAndTheNextBarsTheirMetre) {
+    std::map<int, std::string> bars;
+    std::map<int, int> twelfths;
+    ASSERT_NO_FATAL_FAILURE(BarsAsWritten(xml_["33a-musescore"], &bars, &twelfths));
+    ASSERT_EQ(bars.size(), 23u);
+    EXPECT_EQ(bars[19], "half half quarter ");
+    for (const auto& [bar, length] : twelfths) {
+        EXPECT_EQ(length, bar == 19 ? 60 : 36) << "bar " << bar;
+    }
+    EXPECT_TRUE(ReadDump_CheckMusicXml(runner_->Dir() + "/33a-musescore.xml"));
 }
 
 }  // namespace
