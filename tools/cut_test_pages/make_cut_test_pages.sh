@@ -27,6 +27,8 @@
 #   22a-lilypond, 22a-musescore (stages/keys/tests/data/): a key of three sharps cancelled by three
 #            naturals, after a single bar line in the middle of the last system (LilyPond), and after the
 #            double bar line that ends a system, the next system showing no key (MuseScore).
+#   43d-musescore: the one system of 43d, whose chords of bar 2 share a beam across the two staves, the
+#            outer head of two of them touching it (MuseScore).
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
@@ -52,3 +54,4 @@ cut musescore/23a-Tuplets 340 340 23a-musescore engine/symbols/tests/data
 cut lilypond/33c-Spanners-Slurs 0 340 33c-lilypond engine/symbols/tests/data
 cut lilypond/22a-Noteheads 1310 700 22a-lilypond stages/keys/tests/data
 cut musescore/22a-Noteheads 1990 700 22a-musescore stages/keys/tests/data
+cut musescore/43d-MultiStaff-StaffChange 300 640 43d-musescore
