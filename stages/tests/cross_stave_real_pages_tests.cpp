@@ -1,8 +1,9 @@
 // Heads of a beam that crosses between the staves of a grand staff, on real pages: one system each of 43d
 // as LilyPond sets it and of 43i as MuseScore sets it (tools/grand_staff_pages/make_grand_staff_pages.sh),
-// and of 43d as MuseScore sets it (tools/cut_test_pages/make_cut_test_pages.sh), read whole by read_dump. Every head must stand, before the group is written, on the stave it is drawn
-// on and at its place there, whichever stave's chord the engine gave it to: a head left with its chord's
-// stave is spelt with that stave's clef. The pages are read side by side, each in a home of its own.
+// and of 43d as MuseScore sets it (tools/cut_test_pages/make_cut_test_pages.sh), read whole by read_dump.
+// Every head must stand, before the group is written, on the stave it is drawn on and at its place there,
+// whichever stave's chord the engine gave it to: a head left with its chord's stave is spelt with that
+// stave's clef. The pages are read side by side, each in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -27,9 +28,7 @@ protected:
         for (const auto& [page, file] : {std::pair{"43d", "43d-cut"}, std::pair{"43i", "43i-cut"},
                                          std::pair{"43d-musescore", "43d-musescore"}}) {
             runs.push_back(
-                {page,
-                 {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/" + file + ".tif"},
-                 ""});
+                {page, {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/" + file + ".tif"}, ""});
         }
         // The whole 43i page as MuseScore sets it, written out: its one bar is the beam's eight quavers.
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
