@@ -175,6 +175,11 @@ void EngineStem(const ScoreChord& chord, const ScoreNote& note, int32_t space, N
     const int corner = up ? (usual ? kStemUpRight : kStemUpLeft) : (usual ? kStemDownLeft : kStemDownRight);
     r.stemLength[corner] = up ? StemLength(int64_t{r.top} - ChordStemTopY(chord), space)
                               : StemLength(int64_t{ChordStemBottomY(chord)} - r.bottom, space);
+    // The outer head of a beamed chord can touch its beam, as where the beam crosses to the other stave:
+    // its stem ends at the head itself, yet the head is on the chord's stem.
+    if (r.stemLength[corner] < 1 && chord.beam.nofnodes >= 2 && chord.nnotes > 1) {
+        r.stemLength[corner] = 1;
+    }
     const int64_t x = up ? ChordUpStemX(chord) : ChordDownStemX(chord);
     const int64_t u4 = 4 * int64_t{ScaleUnit()};
     r.stemShape[corner] =

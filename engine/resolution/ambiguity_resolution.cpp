@@ -12,6 +12,7 @@
 #include "engine/heads/head_finder.h"
 #include "engine/heap_arena.h"
 #include "engine/objects/beam_finder.h"
+#include "engine/objects/finder_support.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/resolution/object_probabilities.h"
 #include "engine/resolution/resolution_state.h"
@@ -355,6 +356,22 @@ bool HasBothStemDirections(const MocgNode* head) {
     return up && down;
 }
 
+// A notehead that meets a beam, as the outer head of a chord whose beam crosses to the other stave does,
+// inks its own centre column for more rows than the beam is thick; a stretch of beam read as a head
+// inks only the beam's band there. Counted over the head's rows, half a space either side of its row.
+bool ShowsBeyondBeam(int head, int beam) {
+    const int32_t column = HeadCentre(head);
+    const int32_t row = Findhead_Row(head);
+    const int32_t half = Near(row, column, 50);
+    int32_t ink = 0;
+    for (int32_t y = row - half; y < row + half; ++y) {
+        ink += Finder_Ink(y, column);
+    }
+    return int64_t{ink} * 1024 >= int64_t{Findbeam_Thickness(beam)} + int64_t{Near(row, column, 25)} * 1024;
+}
+
+// A head lying on a beam of its stem is in conflict with the beam, except that a head showing beyond the
+// beam is not taken out by it (the conflict stays when it would take out the beam).
 void StemConflicts(MocgNode* stem) {
     AmbigStemHead heads[kAmbigMostStemHeads];
     const int n = Ambig_StemHeads(stem, heads);
@@ -384,7 +401,12 @@ void StemConflicts(MocgNode* stem) {
         for (int k = 0; k < nb; ++k) {
             const int32_t v = BeamRowAt(beams[k], m);
             if (std::abs(v - heads[i].row) < Near(v, m, 125)) {
-                AddDeleteConflict(heads[i].head, Mocg_FindNode(kMocgBeam, beams[k]));
+                MocgNode* beam = Mocg_FindNode(kMocgBeam, beams[k]);
+                if (Ambig_Probability(heads[i].head) <= Ambig_Probability(beam) &&
+                    ShowsBeyondBeam(IdOf(heads[i].head).index, beams[k])) {
+                    continue;
+                }
+                AddDeleteConflict(heads[i].head, beam);
             }
         }
     }

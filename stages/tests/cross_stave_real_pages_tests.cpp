@@ -1,13 +1,15 @@
 // Heads of a beam that crosses between the staves of a grand staff, on real pages: one system each of 43d
 // as LilyPond sets it and of 43i as MuseScore sets it (tools/grand_staff_pages/make_grand_staff_pages.sh),
-// read whole by read_dump. Every head must stand, before the group is written, on the stave it is drawn
-// on and at its place there, whichever stave's chord the engine gave it to: a head left with its chord's
-// stave is spelt with that stave's clef. The pages are read side by side, each in a home of its own.
+// and of 43d as MuseScore sets it (tools/cut_test_pages/make_cut_test_pages.sh), read whole by read_dump.
+// Every head must stand, before the group is written, on the stave it is drawn on and at its place there,
+// whichever stave's chord the engine gave it to: a head left with its chord's stave is spelt with that
+// stave's clef. The pages are read side by side, each in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/read_dump/read_dump_runner.h"
@@ -23,11 +25,10 @@ protected:
         ReadDumpRunner runner("cross-stave-pages");
         ASSERT_TRUE(runner.Ready());
         std::vector<PageRun> runs;
-        for (const char* page : {"43d", "43i"}) {
+        for (const auto& [page, file] : {std::pair{"43d", "43d-cut"}, std::pair{"43i", "43i-cut"},
+                                         std::pair{"43d-musescore", "43d-musescore"}}) {
             runs.push_back(
-                {page,
-                 {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/" + page + "-cut.tif"},
-                 ""});
+                {page, {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/" + file + ".tif"}, ""});
         }
         // The whole 43i page as MuseScore sets it, written out: its one bar is the beam's eight quavers.
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
@@ -119,6 +120,9 @@ TEST_F(CrossStaveRealPages, HeadsStandOnTheStaveTheyAreDrawnOn) {
          "12@1916 14@1914 "},
         {"43i", 0, "12@449 12@675 17@788 12@901 16@1127 "},
         {"43i", 1, "20@336 20@562 20@1014 "},
+        // 43d as MuseScore sets it, bass clef on the lower stave from bar 2: the chord at 1421 is
+        // C3 E3 G3 with C4 on the ledger line above, the head the beam starts from and touches.
+        {"43d-musescore", 1, "8@341 8@590 8@1087 15@1421 17@1421 19@1421 22@1421 "},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(pages_[c.page].size(), 1u) << c.page << ": one system of two staves";

@@ -29,6 +29,8 @@
 #            double bar line that ends a system, the next system showing no key (MuseScore).
 #   33a-musescore (stages/values/tests/data/): the two systems of 33a in 3/4, whose bar 19 holds a two-note
 #            tremolo of two minims that no reading fits to the bar (MuseScore).
+#   43d-musescore: the one system of 43d, whose chords of bar 2 share a beam across the two staves, the
+#            outer head of two of them touching it (MuseScore).
 # Run from the repository's root: tools/cut_test_pages/make_cut_test_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
@@ -55,3 +57,4 @@ cut lilypond/33c-Spanners-Slurs 0 340 33c-lilypond engine/symbols/tests/data
 cut lilypond/22a-Noteheads 1310 700 22a-lilypond stages/keys/tests/data
 cut musescore/22a-Noteheads 1990 700 22a-musescore stages/keys/tests/data
 cut musescore/33a-Spanners 300 800 33a-musescore stages/values/tests/data
+cut musescore/43d-MultiStaff-StaffChange 300 640 43d-musescore
