@@ -391,8 +391,10 @@ void FitToHeadAndBeam(Ends& e) {
     if (headAtTop == headAtBottom) {
         return;
     }
-    n = Lnheadpt_Query(kBeamStartPoint, minX - Sp(2000), e.top - Sp(500), maxX + Sp(100), e.bottom + Sp(500),
-                       &found);
+    // Beams are found by their start, and a beam that starts more than twenty spaces to the left can still
+    // run on past the stem: when such a beam is the stem's outermost one, leaving it out would cut the stem
+    // back to the next beam in. The junction test below keeps only the beams that meet the stem.
+    n = Lnheadpt_Query(kBeamStartPoint, 0, e.top - Sp(500), maxX + Sp(100), e.bottom + Sp(500), &found);
     const int32_t middle = (e.topX + e.bottomX) / 2;
     int32_t candidate = headAtTop ? INT32_MIN : INT32_MAX;
     bool any = false;

@@ -138,6 +138,24 @@ TEST_F(CutRealPages, CloseDoubleDotsAreBothCounted) {
     }
 }
 
+// The same bar's beamed run, quaver to semihemidemisemiquaver: each stem ends on the one beam that spans the
+// run, which starts at the quaver some forty spaces left of the last stems, and each note adds a beam
+// nearer the heads. Every stem is read down to that outermost beam, one beam more a note.
+TEST_F(CutRealPages, StemsOfALongBeamedRunReachItsOutermostBeam) {
+    ASSERT_EQ(pages_["03a"].size(), 1u);
+    const DumpGroup& group = pages_["03a"][0];
+    std::vector<DumpNote> notes = ReadDump_LiveNotes(group, group.firstStave);
+    std::sort(notes.begin(), notes.end(),
+              [](const DumpNote& a, const DumpNote& b) { return a.left < b.left; });
+    // Semibreve, minim and crotchet first; then the run, whose notes past the fifth are shorter than the
+    // shortest value a note takes.
+    ASSERT_GE(notes.size(), 8u);
+    const int expected[] = {7, 6, 5, 4, 3, 2, 1, 0};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(notes[i].value, expected[i]) << "note " << i << " at " << notes[i].left;
+    }
+}
+
 // A system of dotted notes on C5 that ends in a 28/2 announcing the next system's metre, flush with the
 // stave's right end after the last bar line. The engine has no shape for 28, and under the 8 the centred 2
 // below it leaves the inner columns of a head box white on a quarter of the rows: the stack is still no

@@ -13,7 +13,8 @@
 #   41g-cut: four staves of small size (15-pixel gaps) in nested brackets and braces, whose staves must
 #            start right of the bracket, not at the braces (LilyPond).
 #   03a-musescore: one system of double-dotted notes whose second dots MuseScore sets half a space after the
-#            first (MuseScore).
+#            first, ending in a beamed run whose outermost beam starts some forty spaces left of its last
+#            stems (MuseScore).
 #   03a-courtesy: one system of dotted notes ending in a 28/2 that announces the next system's metre, an
 #            upper number the engine has no shape for (MuseScore).
 #   14a-musescore (stages/barlines/tests/data/): a one-line stave over a five-line one, the bar lines

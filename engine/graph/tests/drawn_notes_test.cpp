@@ -104,6 +104,41 @@ TEST_F(DrawnNotesTest, StemsRunThroughTheirHeadsAndJoinThemByTheirSide) {
     EXPECT_EQ(Mocg_BackLabel(head, 0), 9);
 }
 
+// Three crotchets with stems down, beamed: the outer beam runs from the first stem to the last, 45 spaces,
+// and an inner beam joins the last two. Every stem ends on the far side of the outer beam, the last one too,
+// though that beam starts far more than twenty spaces to its left; a stem fitted only to the inner beam
+// would end a beam short.
+TEST_F(DrawnNotesTest, StemsEndOnTheOuterBeamHoweverFarLeftItStarts) {
+    TestPicture lines(1100, 400);
+    DrawStave(lines, {20, 1080, 100});
+    LoadStavePage(lines);
+    const int lefts[3] = {100, 700, 1000};
+    TestPicture p(1100, 400);
+    for (const int left : lefts) {
+        DrawHead(p, left);
+        DrawVertical(p, left, kHeadRow, 310, 2);
+    }
+    DrawBox(p, 300, 100, 310, 1002);  // outer beam
+    DrawBox(p, 280, 700, 290, 1002);  // inner beam
+    EngineFreePageImage();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    Lnheadpt_FreeAll();
+    Lnheadpt_Init();
+    for (const int left : lefts) {
+        AddSolidHead(left);
+    }
+    Findbeam_Add(BeamRecord{100, 1002, 305, 305, 10 * 1024, 0, 0});
+    Findbeam_Add(BeamRecord{700, 1002, 285, 285, 10 * 1024, 0, 0});
+
+    Findstem_Find();
+    ASSERT_EQ(Findstem_Count(), 3) << Stems();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_LT(Findstem_Top(i).row, kHeadRow) << Stems();
+        EXPECT_GE(Findstem_Bottom(i).row, 309) << "stem " << i << "\n" << Stems();
+        EXPECT_LE(Findstem_Bottom(i).row, 311) << "stem " << i << "\n" << Stems();
+    }
+}
+
 TEST_F(DrawnNotesTest, LedgerLinesJoinEachOtherAndTheirNotes) {
     TestPicture p(1000, 400);
     DrawStave(p, {20, 980, 100});    // lines at 100, 120, ..., 180
