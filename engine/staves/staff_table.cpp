@@ -83,7 +83,9 @@ EngineStave* Findstav_AppendStave(int lines) {
     const int64_t width = std::max<int32_t>(Findstav_ImageWidth(), 1);
     EngineStave& s = t.staves[t.count];
     std::memset(&s, 0, sizeof s);
-    for (int k = 0; k < kStaveMaxLines; ++k) {
+    // Only the stave's own lines get arrays: every reader stops at the line count, and a one-line stave
+    // (of which a page may hold hundreds of candidates) would otherwise carry six lines' worth.
+    for (int k = 0; k < lines; ++k) {
         if (!Heap_AllocOf(s.lineY[k], width * int64_t{sizeof(int32_t)}) ||
             !Heap_AllocZeroOf(s.lineRuns[k], width * int64_t{sizeof(StaveRun)})) {
             Findstav_FreeStave(s);
