@@ -202,32 +202,33 @@ bool Connected(int a, int b) {
     if (std::abs(A.left - B.left) > r(2000) || std::abs(A.right - B.right) > r(2000)) {
         return false;
     }
+    // The walk below tries every column: its lengths are taken once.
+    const int32_t r50 = r(50), r60 = r(60), r100 = r(100), r200 = r(200), r500 = r(500);
     const int xm = (A.left + A.right + B.left + B.right) / 4;
     const int64_t span = Findstav_BottomLineY(b, xm) - Findstav_TopLineY(a, xm);
     const int64_t shift = (span * Scale_Slope() + 512) >> 10;
     const int largerLeft = std::max(A.left, B.left);
     int hits = 0;
-    int x = std::max(0, std::min(A.left, B.left) - r(50));
-    const int end = std::min(width, std::max(A.right, B.right) + r(50));
+    int x = std::max(0, std::min(A.left, B.left) - r50);
+    const int end = std::min(width, std::max(A.right, B.right) + r50);
     while (x < end && hits < 2) {
         const int bottom = Findstav_BottomLineY(b, x);
         const int xt = static_cast<int>(std::clamp<int64_t>(x + shift, 0, width - 1));
         const int top = Findstav_TopLineY(a, xt);
         const int mid = (top + bottom) / 2;
-        const int c0 = (x + xt - r(60)) / 2;
+        const int c0 = (x + xt - r60) / 2;
         bool hit = false;
-        if (Findstav_BoxInk(mid, c0, mid + r(50), c0 + r(60)) &&
-            Findstav_BoxInk(mid - r(50), c0, mid, c0 + r(60))) {
-            const int32_t gapLimit = x < B.left + r(100) ? r(100) : r(50);
-            const int i0 = std::max(0, xt - r(60));
-            const int i1 = std::min(width, xt + r(60));
+        if (Findstav_BoxInk(mid, c0, mid + r50, c0 + r60) && Findstav_BoxInk(mid - r50, c0, mid, c0 + r60)) {
+            const int32_t gapLimit = x < B.left + r100 ? r100 : r50;
+            const int i0 = std::max(0, xt - r60);
+            const int i1 = std::min(width, xt + r60);
             for (int i = i0; i < i1 && !hit; ++i) {
                 hit = CarriesLine(i, top, x, bottom, gapLimit);
             }
         }
         if (hit) {
-            hits += x < largerLeft + r(200) ? 2 : 1;
-            x += r(500) + 1;
+            hits += x < largerLeft + r200 ? 2 : 1;
+            x += r500 + 1;
         } else {
             x += 1;
         }
