@@ -236,6 +236,17 @@ bool Connected(int a, int b) {
     return hits >= 2;
 }
 
+// Scores every stave of the table; each score reads the page and its own stave only, so the staves are
+// shared among the column threads.
+void ScoreEveryStave() {
+    EngineStaffTable& table = Findstav_Table();
+    ColumnSlices_Run(table.count, 8, [&table](int, int32_t first, int32_t last) {
+        for (int32_t i = first; i < last; ++i) {
+            Findstav_ScoreStave(table.staves[i]);
+        }
+    });
+}
+
 }  // namespace
 
 int32_t Findstav_PageSpacingEstimate() {
@@ -321,9 +332,7 @@ void Findstav_SortAndClean() {
         table.staves, table.staves + table.count, [](const EngineStave& a, const EngineStave& b) {
             return Findstav_Px(a.lineY[0][MiddleColumn(a)]) < Findstav_Px(b.lineY[0][MiddleColumn(b)]);
         });
-    for (int i = 0; i < table.count; ++i) {
-        Findstav_ScoreStave(table.staves[i]);
-    }
+    ScoreEveryStave();
     for (int i = table.count - 1; i >= 0; --i) {
         const EngineStave& s = table.staves[i];
         if (int64_t{s.right} - s.left < Findstav_LeastLength(s)) {
@@ -534,9 +543,7 @@ const char* Findstav_Finish() {
     });
 
     // Filter.
-    for (int i = 0; i < table.count; ++i) {
-        Findstav_ScoreStave(table.staves[i]);
-    }
+    ScoreEveryStave();
     for (int i = table.count - 1; i >= 0; --i) {
         const EngineStave& s = table.staves[i];
         const int64_t w = int64_t{s.right} - s.left;
