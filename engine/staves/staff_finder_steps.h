@@ -26,8 +26,8 @@ StaffFinderPage& Findstav_PageValues();
 
 // A stave record of the table, index tested.
 EngineStave& Findstav_Stave(int stave);
-// Appends a cleared stave with its twelve page-width arrays (lines -1, runs 0); null when the table holds
-// its 389 staves.
+// Appends a cleared stave with two page-width arrays for each of its lines (lines -1, runs 0), the arrays
+// of the lines beyond its count null; null when the table holds its 389 staves.
 EngineStave* Findstav_AppendStave(int lines);
 void Findstav_FreeStave(EngineStave& stave);
 // Deletes a stave: later records move forward and the freed last slot is cleared.

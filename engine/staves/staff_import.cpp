@@ -20,11 +20,16 @@ void Report(EngineProgressFn progress, int percent) {
     }
 }
 
-// Inserts lines halfway between the given ones: 3 lines become 5, 2 become 3.
+// How many lines a stave of the given lines has once its spaces are split: 3 lines become 5, 2 become 3.
+int LinesAfterSplit(int lines) {
+    return lines == 3 ? 5 : (lines == 2 ? 3 : lines);
+}
+
+// Inserts lines halfway between the given ones; the stave has arrays for the lines it gains.
 void SplitSpaces(EngineStave& s) {
     const int width = Findstav_ImageWidth();
     const int n = s.lineCount;
-    const int wanted = n == 3 ? 5 : 3;
+    const int wanted = LinesAfterSplit(n);
     for (int x = s.left; x < s.right && x < width; ++x) {
         int32_t old[kStaveMaxLines];
         for (int k = 0; k < n; ++k) {
@@ -55,7 +60,9 @@ void Load(const StaveRecord* records, const int16_t* samples, int count, EngineP
     count = std::clamp(count, 0, kStaffTableInUse);
     for (int i = 0; i < count; ++i) {
         const StaveRecord& record = records[i];
-        EngineStave* s = Findstav_AppendStave(record.lines);
+        // Room for the lines that splitting the spaces adds; the record's lines are loaded first.
+        EngineStave* s = Findstav_AppendStave(LinesAfterSplit(record.lines));
+        s->lineCount = record.lines;
         s->left = std::clamp<int32_t>(record.leftX, 0, width);
         s->right = std::clamp<int32_t>(record.rightX, 0, width);
         s->thickness = table.pageThickness;

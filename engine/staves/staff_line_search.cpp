@@ -767,25 +767,52 @@ TESSARELLE_COUNTS_BITS int64_t LineCostOfColumns(const EnginePageImage& p, int64
     return sum;
 }
 
-int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
-    const CrossSection& a = p.last;
-    const CrossSection& b = q.first;
-    if (a.column >= b.column) {
-        return kOverlapCost;
-    }
-    const int n = a.lines;
-    const int64_t w = RoundToInt(16384.0 / ((SpacingOf(a) + SpacingOf(b)) / 2));
+// The weight of a junction's mismatch and line cost: the inverse of the two ends' mean spacing.
+int64_t JunctionWeight(const CrossSection& a, const CrossSection& b) {
+    return RoundToInt(16384.0 / ((SpacingOf(a) + SpacingOf(b)) / 2));
+}
+
+// How far the runs of the section after a gap lie from those before it, moved along the run slope.
+int64_t JunctionMismatch(const CrossSection& a, const CrossSection& b, int64_t w) {
     const int64_t gap = b.column - a.column;
     const int64_t e = (gap * Findstav_PageValues().runSlope + 512) >> 10;
     int64_t mismatch = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < a.lines; ++i) {
         const int64_t d =
             std::llabs(a.runs[i].first + e - b.runs[i].first) + std::llabs(a.runs[i].end + e - b.runs[i].end);
         mismatch = std::max(mismatch, w * d);
     }
-    if (mismatch > kMismatchLimit) {
-        return mismatch;
+    return mismatch;
+}
+
+// The junctions whose cost needs no lines drawn across the gap: pieces that overlap, and ends whose runs
+// lie too far apart. True with the cost for those.
+bool JunctionSettledUndrawn(const ChainPair& p, const ChainPair& q, int64_t* cost) {
+    const CrossSection& a = p.last;
+    const CrossSection& b = q.first;
+    if (a.column >= b.column) {
+        *cost = kOverlapCost;
+        return true;
     }
+    const int64_t mismatch = JunctionMismatch(a, b, JunctionWeight(a, b));
+    if (mismatch > kMismatchLimit) {
+        *cost = mismatch;
+        return true;
+    }
+    return false;
+}
+
+int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
+    int64_t settled = 0;
+    if (JunctionSettledUndrawn(p, q, &settled)) {
+        return settled;
+    }
+    const CrossSection& a = p.last;
+    const CrossSection& b = q.first;
+    const int n = a.lines;
+    const int64_t w = JunctionWeight(a, b);
+    const int64_t gap = b.column - a.column;
+    const int64_t mismatch = JunctionMismatch(a, b, w);
     // Each line's row moves from r0 to r1 across the gap, (r1 - r0) * t / gap rounded half away from zero
     // at t columns in: the quotient and its remainder are carried along, not divided anew.
     struct LineStep {
@@ -833,8 +860,13 @@ int64_t MeasureJunction(const ChainPair& p, const ChainPair& q) {
 }
 
 // The cost of one junction depends only on its two pieces (and the page), while the merging asks for it
-// again each time either chain searches for its nearest: each is measured once a family.
+// again each time either chain searches for its nearest: each drawn one is measured once a family (the
+// others cost less to work out than to look up).
 int64_t JunctionCost(const ChainPair& p, const ChainPair& q) {
+    int64_t settled = 0;
+    if (JunctionSettledUndrawn(p, q, &settled)) {
+        return settled;
+    }
     const EngineStaffTable& table = Findstav_Table();
     const int64_t i = &p - table.chainPairs;
     const int64_t j = &q - table.chainPairs;
@@ -858,7 +890,14 @@ int32_t GapJoinCost(const MergeNode* a, const MergeNode* b) {
     if (!WithinTenPercent(ChainSpacing(a), ChainSpacing(b))) {
         return INT32_MAX;
     }
-    // Walk the two chains' pieces in order of first column; every change of chain is a junction.
+    // Each chain is kept in order of first column. When all of a comes first (the usual case of a gap
+    // between two chains), the one junction is a's last piece to b's first.
+    const ChainPair& lastOfA = PairOf(a->last);
+    if (lastOfA.first.column <= PairOf(b).first.column) {
+        return static_cast<int32_t>(
+            std::min<int64_t>(std::max<int64_t>(0, JunctionCost(lastOfA, PairOf(b))), INT32_MAX - 1));
+    }
+    // Otherwise walk the two chains' pieces in order of first column; every change of chain is a junction.
     const MergeNode* p = a;
     const MergeNode* q = b;
     const ChainPair* previous = nullptr;

@@ -202,37 +202,49 @@ bool Connected(int a, int b) {
     if (std::abs(A.left - B.left) > r(2000) || std::abs(A.right - B.right) > r(2000)) {
         return false;
     }
+    // The walk below tries every column: its lengths are taken once.
+    const int32_t r50 = r(50), r60 = r(60), r100 = r(100), r200 = r(200), r500 = r(500);
     const int xm = (A.left + A.right + B.left + B.right) / 4;
     const int64_t span = Findstav_BottomLineY(b, xm) - Findstav_TopLineY(a, xm);
     const int64_t shift = (span * Scale_Slope() + 512) >> 10;
     const int largerLeft = std::max(A.left, B.left);
     int hits = 0;
-    int x = std::max(0, std::min(A.left, B.left) - r(50));
-    const int end = std::min(width, std::max(A.right, B.right) + r(50));
+    int x = std::max(0, std::min(A.left, B.left) - r50);
+    const int end = std::min(width, std::max(A.right, B.right) + r50);
     while (x < end && hits < 2) {
         const int bottom = Findstav_BottomLineY(b, x);
         const int xt = static_cast<int>(std::clamp<int64_t>(x + shift, 0, width - 1));
         const int top = Findstav_TopLineY(a, xt);
         const int mid = (top + bottom) / 2;
-        const int c0 = (x + xt - r(60)) / 2;
+        const int c0 = (x + xt - r60) / 2;
         bool hit = false;
-        if (Findstav_BoxInk(mid, c0, mid + r(50), c0 + r(60)) &&
-            Findstav_BoxInk(mid - r(50), c0, mid, c0 + r(60))) {
-            const int32_t gapLimit = x < B.left + r(100) ? r(100) : r(50);
-            const int i0 = std::max(0, xt - r(60));
-            const int i1 = std::min(width, xt + r(60));
+        if (Findstav_BoxInk(mid, c0, mid + r50, c0 + r60) && Findstav_BoxInk(mid - r50, c0, mid, c0 + r60)) {
+            const int32_t gapLimit = x < B.left + r100 ? r100 : r50;
+            const int i0 = std::max(0, xt - r60);
+            const int i1 = std::min(width, xt + r60);
             for (int i = i0; i < i1 && !hit; ++i) {
                 hit = CarriesLine(i, top, x, bottom, gapLimit);
             }
         }
         if (hit) {
-            hits += x < largerLeft + r(200) ? 2 : 1;
-            x += r(500) + 1;
+            hits += x < largerLeft + r200 ? 2 : 1;
+            x += r500 + 1;
         } else {
             x += 1;
         }
     }
     return hits >= 2;
+}
+
+// Scores every stave of the table; each score reads the page and its own stave only, so the staves are
+// shared among the column threads.
+void ScoreEveryStave() {
+    EngineStaffTable& table = Findstav_Table();
+    ColumnSlices_Run(table.count, 8, [&table](int, int32_t first, int32_t last) {
+        for (int32_t i = first; i < last; ++i) {
+            Findstav_ScoreStave(table.staves[i]);
+        }
+    });
 }
 
 }  // namespace
@@ -320,9 +332,7 @@ void Findstav_SortAndClean() {
         table.staves, table.staves + table.count, [](const EngineStave& a, const EngineStave& b) {
             return Findstav_Px(a.lineY[0][MiddleColumn(a)]) < Findstav_Px(b.lineY[0][MiddleColumn(b)]);
         });
-    for (int i = 0; i < table.count; ++i) {
-        Findstav_ScoreStave(table.staves[i]);
-    }
+    ScoreEveryStave();
     for (int i = table.count - 1; i >= 0; --i) {
         const EngineStave& s = table.staves[i];
         if (int64_t{s.right} - s.left < Findstav_LeastLength(s)) {
@@ -533,9 +543,7 @@ const char* Findstav_Finish() {
     });
 
     // Filter.
-    for (int i = 0; i < table.count; ++i) {
-        Findstav_ScoreStave(table.staves[i]);
-    }
+    ScoreEveryStave();
     for (int i = table.count - 1; i >= 0; --i) {
         const EngineStave& s = table.staves[i];
         const int64_t w = int64_t{s.right} - s.left;

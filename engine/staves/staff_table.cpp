@@ -83,7 +83,9 @@ EngineStave* Findstav_AppendStave(int lines) {
     const int64_t width = std::max<int32_t>(Findstav_ImageWidth(), 1);
     EngineStave& s = t.staves[t.count];
     std::memset(&s, 0, sizeof s);
-    for (int k = 0; k < kStaveMaxLines; ++k) {
+    // Only the stave's own lines get arrays: every reader stops at the line count, and a one-line stave
+    // (of which a page may hold hundreds of candidates) would otherwise carry six lines' worth.
+    for (int k = 0; k < lines; ++k) {
         if (!Heap_AllocOf(s.lineY[k], width * int64_t{sizeof(int32_t)}) ||
             !Heap_AllocZeroOf(s.lineRuns[k], width * int64_t{sizeof(StaveRun)})) {
             Findstav_FreeStave(s);
@@ -164,8 +166,27 @@ bool Findstav_BoxInk(int y0, int x0, int y1, int x1) {
     y1 = std::min(y1, p.height);
     x0 = std::max(x0, 0);
     x1 = std::min(x1, p.width);
-    for (int y = y0; y < y1 && x0 < x1; ++y) {
-        if (Onebpp_RowCount(y, x0, x1) > 0) {
+    if (x0 >= x1) {
+        return false;
+    }
+    // Each row's words of the box tested as they stand, the end words masked to the box's columns.
+    const int firstWord = x0 / 32;
+    const int lastWord = (x1 - 1) / 32;
+    const uint32_t headMask = ~0u << (x0 % 32);
+    const uint32_t tailMask = ~0u >> (31 - (x1 - 1) % 32);
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* row = p.rows + int64_t{y} * p.wordsPerRow;
+        if (firstWord == lastWord) {
+            if ((row[firstWord] & headMask & tailMask) != 0) {
+                return true;
+            }
+            continue;
+        }
+        uint32_t any = (row[firstWord] & headMask) | (row[lastWord] & tailMask);
+        for (int w = firstWord + 1; w < lastWord; ++w) {
+            any |= row[w];
+        }
+        if (any != 0) {
             return true;
         }
     }

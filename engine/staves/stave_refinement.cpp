@@ -44,7 +44,7 @@ int64_t RunReach(const EngineStave& s, int32_t tol) {
 
 void MatchRuns(EngineStave& s, int tolerancePercent) {
     const int width = Findstav_ImageWidth();
-    for (int k = 0; k < kStaveMaxLines; ++k) {
+    for (int k = 0; k < s.lineCount; ++k) {
         std::fill(s.lineRuns[k], s.lineRuns[k] + width, StaveRun{-1, -1});
     }
     const int32_t tol = RoundToInt(tolerancePercent * double(s.spacing) / 100.0);

@@ -58,32 +58,43 @@ TEST_F(StavesTest, ErasingWithoutStavesLeavesThePage) {
     EXPECT_EQ(InkIn(0, 100, 0, 200), 240);
 }
 
-TEST_F(StavesTest, AThreeLineRecordIsImportedAsFiveLines) {
-    TestPicture p(1400, 300);
-    // A three-line stave, lines 20 pixels apart: imported, its spaces are split.
-    DrawStave(p, {100, 1300, 100, 3, 20, 3});
-    EngineInit();
-    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
-    StaveRecord record{};
-    record.leftX = 100;
-    record.rightX = 1300;
-    record.topY = 101;
-    record.bottomY = 141;
-    record.lines = 3;
-    record.system = 0;
-    std::vector<int16_t> samples(6 * 1024, 0);
-    for (int i = 0; i < 1024; ++i) {
-        samples[1024 + i] = 20;
-        samples[2048 + i] = 40;
+// Records of three and two lines gain a line in each space, the lines they gain beyond their own
+// count included.
+TEST_F(StavesTest, ThreeAndTwoLineRecordsAreImportedWithTheirSpacesSplit) {
+    struct Case {
+        int lines;
+        int imported;
+    };
+    for (const Case c : {Case{3, 5}, Case{2, 3}}) {
+        SCOPED_TRACE(c.lines);
+        TestPicture p(1400, 300);
+        // Lines 20 pixels apart: imported, its spaces are split.
+        DrawStave(p, {100, 1300, 100, c.lines, 20, 3});
+        EngineInit();
+        ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+        StaveRecord record{};
+        record.leftX = 100;
+        record.rightX = 1300;
+        record.topY = 101;
+        record.bottomY = int16_t(101 + 20 * (c.lines - 1));
+        record.lines = int16_t(c.lines);
+        record.system = 0;
+        std::vector<int16_t> samples(6 * 1024, 0);
+        for (int k = 1; k < c.lines; ++k) {
+            for (int i = 0; i < 1024; ++i) {
+                samples[k * 1024 + i] = int16_t(20 * k);
+            }
+        }
+        EXPECT_EQ(EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr), 0);
+        ASSERT_EQ(Findstav_Count(), 1);
+        EXPECT_EQ(Findstav_NumLines(0), c.imported);
+        for (int k = 0; k < c.imported; ++k) {
+            EXPECT_NEAR(Findstav_LineY(0, k, 700), 101 + 10 * k, 1) << "line " << k;
+        }
+        EXPECT_NEAR(Findstav_Spacing(0), 10 * 1024, 300);
+        EXPECT_GT(Findstav_PageThickness(), 0);
+        EngineFreeAll(true);
     }
-    EXPECT_EQ(EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr), 0);
-    ASSERT_EQ(Findstav_Count(), 1);
-    EXPECT_EQ(Findstav_NumLines(0), 5);
-    for (int k = 0; k < 5; ++k) {
-        EXPECT_NEAR(Findstav_LineY(0, k, 700), 101 + 10 * k, 1) << "line " << k;
-    }
-    EXPECT_NEAR(Findstav_Spacing(0), 10 * 1024, 300);
-    EXPECT_GT(Findstav_PageThickness(), 0);
 }
 
 TEST_F(StavesTest, ImportedRecordsAreClampedToThePageAndAligned) {

@@ -205,4 +205,73 @@ TEST_F(StavesTest, LineCostWindowsCoverThreeRowsClippedToThePage) {
     EXPECT_EQ(Findstav_LineCost(40, std::vector<int32_t>{5}.data(), 1), 200);  // beyond the last column
 }
 
+// A stave carries line arrays for its own lines only: each page-wide, lines unknown (-1) and runs clear,
+// and none for the lines beyond its count.
+TEST_F(StaffTableTest, AStaveHasArraysForItsOwnLinesOnly) {
+    for (int lines = 1; lines <= kStaveMaxLines; ++lines) {
+        SCOPED_TRACE(lines);
+        const EngineStave& s = *Findstav_AppendStave(lines);
+        EXPECT_EQ(s.lineCount, lines);
+        for (int k = 0; k < kStaveMaxLines; ++k) {
+            ASSERT_EQ(s.lineY[k] != nullptr, k < lines) << "line " << k;
+            ASSERT_EQ(s.lineRuns[k] != nullptr, k < lines) << "line " << k;
+            if (k < lines) {
+                for (const int x : {0, 200, 399}) {
+                    EXPECT_EQ(s.lineY[k][x], -1);
+                    EXPECT_EQ(s.lineRuns[k][x].first, 0);
+                    EXPECT_EQ(s.lineRuns[k][x].end, 0);
+                }
+            }
+        }
+    }
+    // Deleting one moves the later ones' arrays with them and clears the freed slot.
+    Findstav_DeleteStave(0);
+    EXPECT_EQ(Findstav_Count(), kStaveMaxLines - 1);
+    EXPECT_EQ(Findstav_Table().staves[0].lineCount, 2);
+    EXPECT_EQ(Findstav_Table().staves[0].lineY[2], nullptr);
+    EXPECT_EQ(Findstav_Table().staves[kStaveMaxLines - 1].lineY[0], nullptr);
+}
+
+// The box ink test against the pixels: one dot a row at the edges of the page's words and at the last
+// column of a page whose width is no multiple of 32, every box of columns around it, boxes clipped at
+// every side and boxes of several rows.
+TEST_F(StavesTest, BoxInkSeesExactlyTheBoxsColumnsAcrossWordEdges) {
+    EngineInit();
+    TestPicture picture(150, 20);
+    const int kDots[] = {0, 31, 32, 63, 64, 95, 149};  // the dot of row 2i
+    for (int i = 0; i < 7; ++i) {
+        picture.Set(2 * i, kDots[i]);
+    }
+    ASSERT_EQ(EngineLoadPageImage(picture.bytes.data(), picture.width, picture.height, 0), nullptr);
+    for (int i = 0; i < 7; ++i) {
+        const int dot = kDots[i];
+        for (int x0 = -2; x0 <= picture.width + 2; ++x0) {
+            for (int x1 = x0 - 1; x1 <= picture.width + 2; ++x1) {
+                const bool inside = x0 <= dot && dot < x1;
+                ASSERT_EQ(Findstav_BoxInk(2 * i, x0, 2 * i + 1, x1), inside)
+                    << "dot " << dot << " columns " << x0 << " to " << x1;
+                ASSERT_FALSE(Findstav_BoxInk(2 * i + 1, x0, 2 * i + 2, x1)) << "a row without ink";
+            }
+        }
+    }
+    struct Box {
+        int y0, x0, y1, x1;
+        bool ink;
+    };
+    const Box boxes[] = {
+        {-5, -5, 1, 1, true},      // clipped above and left, the dot at (0, 0)
+        {-5, 1, 2, 150, false},    // rows 0 and 1 right of that dot
+        {3, 0, 8, 40, true},       // rows 3 to 7 hold the dots at 32 and 63
+        {3, 33, 6, 63, false},     // rows 3 to 5 between their dots
+        {11, 100, 40, 200, true},  // clipped below and right, the last column's dot
+        {13, 0, 40, 150, false},   // below every dot
+        {5, 10, 5, 60, false},     // no rows
+        {0, 64, 20, 64, false},    // no columns
+    };
+    for (const Box& b : boxes) {
+        EXPECT_EQ(Findstav_BoxInk(b.y0, b.x0, b.y1, b.x1), b.ink)
+            << b.y0 << " " << b.x0 << " " << b.y1 << " " << b.x1;
+    }
+}
+
 }  // namespace
