@@ -27,6 +27,7 @@ TEST_F(ColumnSlices, EveryItemIsWorkedOnceInConsecutiveSlices) {
     const Case kCases[] = {
         {8, 0, 1, 0},      {8, 1, 1, 1},      {8, 7, 1, 7},   {8, 8, 1, 8},   {8, 1000, 1, 8},
         {8, 1000, 300, 3}, {8, 100, 1000, 1}, {3, 100, 1, 3}, {1, 100, 1, 1}, {8, 9, 2, 4},
+        {4, 1000, 1, 4},   {4, 1000, 400, 2}, {4, 3, 1, 3},   {8, 7, 64, 1},  {3, 0, 1, 0},
     };
     for (const Case& k : kCases) {
         ColumnSlices_SetThreads(k.threads);

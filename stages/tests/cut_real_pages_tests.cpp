@@ -63,6 +63,15 @@ protected:
         }
     }
 
+    // The live notes of the page's one group, its first stave, sorted left to right.
+    static std::vector<DumpNote> FirstStaveLeftToRight(const std::string& page) {
+        const DumpGroup& group = pages_[page][0];
+        std::vector<DumpNote> notes = ReadDump_LiveNotes(group, group.firstStave);
+        std::sort(notes.begin(), notes.end(),
+                  [](const DumpNote& a, const DumpNote& b) { return a.left < b.left; });
+        return notes;
+    }
+
     // The live notes of every group's stave 0 as "position:value.dots@left", left to right.
     static std::vector<std::string> Notes(const std::string& page) {
         std::vector<std::string> out;
@@ -127,10 +136,7 @@ TEST_F(CutRealPages, StavesThatLostLinesAreReadWhole) {
 // apart: each is read with both dots (the window after the first dot must not start inside the second).
 TEST_F(CutRealPages, CloseDoubleDotsAreBothCounted) {
     ASSERT_EQ(pages_["03a"].size(), 1u);
-    const DumpGroup& group = pages_["03a"][0];
-    std::vector<DumpNote> notes = ReadDump_LiveNotes(group, group.firstStave);
-    std::sort(notes.begin(), notes.end(),
-              [](const DumpNote& a, const DumpNote& b) { return a.left < b.left; });
+    const std::vector<DumpNote> notes = FirstStaveLeftToRight("03a");
     ASSERT_GE(notes.size(), 9u);
     for (size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(notes[i].dots, 2) << "note " << i << " at " << notes[i].left;
@@ -143,10 +149,7 @@ TEST_F(CutRealPages, CloseDoubleDotsAreBothCounted) {
 // nearer the heads. Every stem is read down to that outermost beam, one beam more a note.
 TEST_F(CutRealPages, StemsOfALongBeamedRunReachItsOutermostBeam) {
     ASSERT_EQ(pages_["03a"].size(), 1u);
-    const DumpGroup& group = pages_["03a"][0];
-    std::vector<DumpNote> notes = ReadDump_LiveNotes(group, group.firstStave);
-    std::sort(notes.begin(), notes.end(),
-              [](const DumpNote& a, const DumpNote& b) { return a.left < b.left; });
+    const std::vector<DumpNote> notes = FirstStaveLeftToRight("03a");
     // Semibreve, minim and crotchet first; then the run, whose notes past the fifth are shorter than the
     // shortest value a note takes.
     ASSERT_GE(notes.size(), 8u);

@@ -23,36 +23,6 @@ public:
     ~ThreadCount() { ColumnSlices_SetThreads(0); }
 };
 
-TEST(ColumnSlices, CutTheRangeInOrderAndNoFinerThanAsked) {
-    struct Case {
-        int threads;
-        int32_t count;
-        int32_t least;
-        int slices;
-    };
-    const Case kCases[] = {
-        {1, 1000, 1, 1}, {4, 1000, 1, 4}, {4, 1000, 400, 2}, {4, 3, 1, 3}, {8, 7, 64, 1}, {3, 0, 1, 0},
-    };
-    for (const Case& c : kCases) {
-        ThreadCount threads(c.threads);
-        std::vector<std::pair<int32_t, int32_t>> ranges(kColumnThreadsMost, {-1, -1});
-        std::atomic<int> calls{0};
-        const int slices = ColumnSlices_Run(c.count, c.least, [&](int slice, int32_t begin, int32_t end) {
-            ranges[size_t(slice)] = {begin, end};
-            calls += 1;
-        });
-        EXPECT_EQ(slices, c.slices) << c.threads << " threads, " << c.count;
-        EXPECT_EQ(calls, c.slices);
-        int32_t next = 0;
-        for (int k = 0; k < slices; ++k) {
-            EXPECT_EQ(ranges[size_t(k)].first, next) << "slice " << k;
-            EXPECT_GT(ranges[size_t(k)].second, ranges[size_t(k)].first) << "slice " << k;
-            next = ranges[size_t(k)].second;
-        }
-        EXPECT_EQ(next, c.count);
-    }
-}
-
 TEST(ColumnSlices, AStopInASliceReachesTheCaller) {
     ThreadCount threads(4);
     std::atomic<int> ended{0};
