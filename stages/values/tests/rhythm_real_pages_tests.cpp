@@ -130,6 +130,16 @@ protected:
         }
     }
 
+    // The page's written file passes the outside checker, and all its notes score against the suite's file.
+    static void ExpectCheckedAndAllMatched(const std::string& page, const std::string& suite, int notes) {
+        const std::string path = runner_->Dir() + "/" + page + ".xml";
+        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+        const std::string figures = ReadDump_ScoreAgainstSuite(path, suite);
+        const std::string n = std::to_string(notes);
+        EXPECT_NE(figures.find("overall: notes " + n + " read " + n + " matched " + n + " "), std::string::npos)
+            << figures;
+    }
+
     static ReadDumpRunner* runner_;
     static std::map<std::string, std::vector<XmlNote>> xml_;
     static std::map<std::string, std::string> text_;
@@ -216,10 +226,7 @@ TEST_F(RhythmRealPages, MultiBarRestsAreWrittenAsTheirBars) {
     }
     EXPECT_EQ(measures, 34);
 
-    const std::string path = runner_->Dir() + "/02c.xml";
-    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-    const std::string figures = ReadDump_ScoreAgainstSuite(path, "02c-Rests-MultiMeasureRests");
-    EXPECT_NE(figures.find("overall: notes 34 read 34 matched 34 "), std::string::npos) << figures;
+    ExpectCheckedAndAllMatched("02c", "02c-Rests-MultiMeasureRests", 34);
 }
 
 // 23b as MuseScore sets it prints no time signature: one bar of fifteen beamed quavers in five triplets.
@@ -272,10 +279,7 @@ TEST_F(RhythmRealPages, DottedTremolosUnderTheirOwnNumbersKeepTheirDots) {
             EXPECT_EQ(length, 36) << "bar " << bar;  // 3/4
         }
         // The outside checker takes the one-note tuplets, and every note scores against the file.
-        const std::string path = runner_->Dir() + "/" + page + ".xml";
-        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-        const std::string figures = ReadDump_ScoreAgainstSuite(path, "23e-Tuplets-Tremolo");
-        EXPECT_NE(figures.find("overall: notes 20 read 20 matched 20 "), std::string::npos) << figures;
+        ExpectCheckedAndAllMatched(page, "23e-Tuplets-Tremolo", 20);
     }
 }
 
@@ -293,10 +297,7 @@ TEST_F(RhythmRealPages, ThreeDottedCrotchetsPlayInTheTimeOfTwo) {
             EXPECT_EQ(notes, "eighth/3 eighth/3 eighth/3 quarter./9 quarter./9 quarter./9 ") << "bar " << bar;
             EXPECT_EQ(twelfths[bar], 48) << "bar " << bar;  // 4/4
         }
-        const std::string path = runner_->Dir() + "/" + page + ".xml";
-        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-        const std::string figures = ReadDump_ScoreAgainstSuite(path, "23c-Tuplet-Display-NonStandard");
-        EXPECT_NE(figures.find("overall: notes 30 read 30 matched 30 "), std::string::npos) << figures;
+        ExpectCheckedAndAllMatched(page, "23c-Tuplet-Display-NonStandard", 30);
     }
 }
 
@@ -313,10 +314,7 @@ TEST_F(RhythmRealPages, AnOverfullLastBarOfTupletsKeepsAllItsNotes) {
             crotchets += n.type == "quarter" && !n.rest ? 1 : 0;
         }
         EXPECT_EQ(crotchets, 30);
-        const std::string path = runner_->Dir() + "/" + page + ".xml";
-        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-        const std::string figures = ReadDump_ScoreAgainstSuite(path, "23a-Tuplets");
-        EXPECT_NE(figures.find("overall: notes 30 read 30 matched 30 "), std::string::npos) << figures;
+        ExpectCheckedAndAllMatched(page, "23a-Tuplets", 30);
     }
 }
 

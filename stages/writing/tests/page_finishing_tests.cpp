@@ -12,6 +12,8 @@
 
 namespace {
 
+ByteList PlaceholderAfterChords(const ByteList& s, int32_t chordsBefore, int32_t* chords);
+
 class PageFinishingTest : public WritingTest {
 protected:
     // Two staves, two bars each of `perBar` notes of one value, a bar line after each bar.
@@ -48,6 +50,15 @@ protected:
             x += 40;
         }
         return x;
+    }
+    // Finishes the one stave and its page, checks the stream, and answers the first placeholder after the
+    // full bar that FourFourStave put first, if it did; `chords` takes the stream's chords.
+    ByteList FinishedPlaceholderAfterFullBar(bool fullBarFirst, int32_t* chords) {
+        EXPECT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+        EXPECT_TRUE(FinishPage());
+        const ByteList s = Stream(1);
+        EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        return PlaceholderAfterChords(s, fullBarFirst ? 4 : 0, chords);
     }
     // The page as SetUp left it, for a table of pages in one test.
     void ResetPage() {
@@ -380,13 +391,9 @@ TEST_F(PageFinishingTest, AShortLastBarWithoutABarLineKeepsItsLength) {
         if (c.barLine) {
             AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
         }
-        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
-        ASSERT_TRUE(FinishPage());
-        const ByteList s = Stream(1);
-        EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
         // The short bar's first placeholder before its first chord.
         int32_t chords = 0;
-        EXPECT_EQ(PlaceholderAfterChords(s, c.fullBarFirst ? 4 : 0, &chords), c.last)
+        EXPECT_EQ(FinishedPlaceholderAfterFullBar(c.fullBarFirst, &chords), c.last)
             << "full bar first " << c.fullBarFirst << ", bar line " << c.barLine << ", " << c.notes
             << " notes";
     }
@@ -410,12 +417,8 @@ TEST_F(PageFinishingTest, ALastBarPastItsSignatureKeepsAllItsNotes) {
             AddNote(x, 16, 6);
         }
         AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
-        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
-        ASSERT_TRUE(FinishPage());
-        const ByteList s = Stream(1);
-        EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
         int32_t chords = 0;
-        EXPECT_EQ(PlaceholderAfterChords(s, c.fullBarFirst ? 4 : 0, &chords), c.last)
+        EXPECT_EQ(FinishedPlaceholderAfterFullBar(c.fullBarFirst, &chords), c.last)
             << "full bar first " << c.fullBarFirst << ", " << c.notes << " minims";
         EXPECT_EQ(chords, c.notes + (c.fullBarFirst ? 4 : 0)) << c.notes << " minims";
     }
