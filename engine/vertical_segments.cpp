@@ -1,13 +1,15 @@
-// The vertical segment table. The page is walked in strips of 512 columns, row after row, a 32-bit word
+// The vertical segment table. The page is walked in strips of 256 columns, row after row, a 32-bit word
 // at a time: a word that differs from the one above marks where runs start and end, so the work follows
-// the number of runs rather than the number of pixels. Each strip's runs are then put in column order.
-// A run that reaches the page's last row is not a segment. The strips are independent: they are walked
-// and placed on the column threads, each into places of its own, which gives the table one walk gives.
+// the number of runs rather than the number of pixels. A run that reaches the page's last row is not a
+// segment. Each strip is walked twice: once to count the runs of each of its columns, which gives every
+// column its place in the table, then again to write each run straight into its column's next place, so
+// that no list of runs is built on the way (fresh memory costs a page fault per page touched). The strips
+// are independent and are walked on the column threads; each writes places of its own, which gives the
+// table one walk gives: column after column, each column's runs from the top.
 #include "engine/vertical_segments.h"
 
 #include <algorithm>
 #include <bit>
-#include <new>
 #include <vector>
 
 #include "engine/engine_array.h"
@@ -18,21 +20,8 @@
 
 namespace {
 
-constexpr int kStripWords = 16;
+constexpr int kStripWords = 8;
 constexpr int kStripColumns = kStripWords * 32;
-
-struct StripRun {
-    int32_t column;  // within the strip
-    int32_t top;
-    int32_t end;
-};
-
-// One strip's runs in the order the walk meets them (by the row where they end), and how many each of
-// its columns holds.
-struct StripWork {
-    std::vector<StripRun> runs;
-    int64_t perColumn[kStripColumns] = {};
-};
 
 struct VertsegsState {
     EngineArray<VertSeg> table;
@@ -43,8 +32,11 @@ int StripCount(const EnginePageImage& page) {
     return (page.wordsPerRow + kStripWords - 1) / kStripWords;
 }
 
-// Walks strip k of the page, row after row, into work.
-void WalkStrip(const EnginePageImage& page, int k, StripWork& work) {
+// Walks strip k of the page, row after row, and hands each run that ends above the last row to
+// found(column, top, end), column within the strip, in the order the walk meets them (by the row where
+// they end).
+template <typename Found>
+void WalkStrip(const EnginePageImage& page, int k, Found&& found) {
     const int words = page.wordsPerRow;
     const int firstWord = k * kStripWords;
     const int stripWords = std::min(kStripWords, words - firstWord);
@@ -69,8 +61,7 @@ void WalkStrip(const EnginePageImage& page, int k, StripWork& work) {
             }
             for (uint32_t ends = above[w] & changed; ends != 0; ends &= ends - 1) {
                 const int column = w * 32 + std::countr_zero(ends);
-                work.runs.push_back({column, startRow[column], y});
-                ++work.perColumn[column];
+                found(column, startRow[column], y);
             }
             above[w] = here;
         }
@@ -78,41 +69,34 @@ void WalkStrip(const EnginePageImage& page, int k, StripWork& work) {
     // Runs still open at the bottom reach the last row and are dropped.
 }
 
-// Puts strip k's runs into the table from index first on, in column order (each column's from the top).
-void PlaceStrip(int k, const StripWork& work, VertSeg* table, int64_t first) {
-    const int firstColumn = k * kStripWords * 32;
-    int64_t next[kStripColumns];
-    int64_t offset = first;
-    for (int c = 0; c < kStripColumns; ++c) {
-        next[c] = offset;
-        offset += work.perColumn[c];
-    }
-    for (const StripRun& run : work.runs) {
-        table[next[run.column]++] = {firstColumn + run.column, run.top, run.end, 0, 0, 0, 0};
-    }
+// Counts strip k's runs into perColumn (page columns).
+void CountStrip(const EnginePageImage& page, int k, int32_t* perColumn) {
+    int32_t* counts = perColumn + k * kStripColumns;
+    WalkStrip(page, k, [counts](int column, int32_t, int32_t) { ++counts[column]; });
 }
 
-// Walks every strip into works: on the column threads, each strip's work its own, or, when the poll may
-// stop the walk, on this thread, asking it once a column as the walk reaches the column's strip. 1 when
-// the poll asked to stop, else 0.
-int WalkStrips(EnginePollFn poll, const EnginePageImage& page, std::vector<StripWork>& works) {
+// Writes strip k's runs into the table, each at its column's next place (next holds a place for every
+// page column).
+void PlaceStrip(const EnginePageImage& page, int k, VertSeg* table, int64_t* next) {
+    const int firstColumn = k * kStripColumns;
+    int64_t* places = next + firstColumn;
+    WalkStrip(page, k, [&](int column, int32_t top, int32_t end) {
+        table[places[column]++] = {firstColumn + column, top, end, 0, 0, 0, 0};
+    });
+}
+
+// Counts every strip's runs into perColumn: on the column threads or, when the poll may stop the walk,
+// on this thread, asking it once a column as the walk reaches the column's strip. 1 when the poll asked
+// to stop, else 0.
+int CountStrips(EnginePollFn poll, const EnginePageImage& page, std::vector<int32_t>& perColumn) {
     const int strips = StripCount(page);
-    works.resize(size_t(strips));
+    perColumn.assign(size_t(strips) * kStripColumns, 0);
     if (poll == nullptr) {
-        // A walk that runs out of memory stops the engine here, on the caller's thread.
-        std::vector<uint8_t> failed(size_t(strips), 0);
         ColumnSlices_Run(strips, 1, [&](int, int32_t begin, int32_t end) {
             for (int32_t k = begin; k < end; ++k) {
-                try {
-                    WalkStrip(page, k, works[size_t(k)]);
-                } catch (const std::bad_alloc&) {
-                    failed[size_t(k)] = 1;
-                }
+                CountStrip(page, k, perColumn.data());
             }
         });
-        if (std::find(failed.begin(), failed.end(), 1) != failed.end()) {
-            EngineStop(kEngineTagNoMemory);
-        }
         return 0;
     }
     for (int k = 0; k < strips; ++k) {
@@ -123,10 +107,16 @@ int WalkStrips(EnginePollFn poll, const EnginePageImage& page, std::vector<Strip
                 return 1;
             }
         }
-        try {
-            WalkStrip(page, k, works[size_t(k)]);
-        } catch (const std::bad_alloc&) {
-            EngineStop(kEngineTagNoMemory);
+        CountStrip(page, k, perColumn.data());
+    }
+    return 0;
+}
+
+// The poll's second pass over the columns, asked once a column.
+int PollColumns(EnginePollFn poll, const EnginePageImage& page) {
+    for (int c = 0; c < StripCount(page) * kStripColumns && c < page.width; ++c) {
+        if (poll(1) == 0) {
+            return 1;
         }
     }
     return 0;
@@ -148,40 +138,34 @@ int Vertsegs_Build(EnginePollFn poll) {
         return 0;
     }
     const EnginePageImage& page = Onebpp_Page();
-    std::vector<StripWork> works;
-    if (page.rows != nullptr && WalkStrips(poll, page, works) != 0) {
+    std::vector<int32_t> perColumn;
+    if (page.rows != nullptr && CountStrips(poll, page, perColumn) != 0) {
         return 1;
+    }
+    // Each column's first place follows from the counts of the columns before it.
+    std::vector<int64_t> next(perColumn.size(), 0);
+    int64_t total = 0;
+    for (size_t c = 0; c < perColumn.size(); ++c) {
+        next[c] = total;
+        total += perColumn[c];
     }
     // A walk the poll may stop gives the poll its second pass over the columns when the first table
     // would not hold every segment, as it always has; the segments are the same.
-    if (poll != nullptr && page.rows != nullptr) {
-        int64_t found = 0;
-        for (const StripWork& work : works) {
-            found += int64_t(work.runs.size());
-        }
-        if (found > kVertsegsFirstCapacity) {
-            works.clear();
-            if (WalkStrips(poll, page, works) != 0) {
-                return 1;
-            }
-        }
-    }
-    // The strips' places in the table follow from their counts; each strip then fills its own.
-    std::vector<int64_t> firsts(works.size(), 0);
-    int64_t total = 0;
-    for (size_t k = 0; k < works.size(); ++k) {
-        firsts[k] = total;
-        total += int64_t(works[k].runs.size());
+    if (poll != nullptr && page.rows != nullptr && total > kVertsegsFirstCapacity &&
+        PollColumns(poll, page) != 0) {
+        return 1;
     }
     if (total > INT32_MAX) {
         EngineStop(kEngineTagNoMemory);
     }
     VertSeg* table = NewTable(std::max<int64_t>(total, kVertsegsFirstCapacity));
-    ColumnSlices_Run(int32_t(works.size()), 1, [&](int, int32_t begin, int32_t end) {
-        for (int32_t k = begin; k < end; ++k) {
-            PlaceStrip(k, works[size_t(k)], table, firsts[size_t(k)]);
-        }
-    });
+    if (page.rows != nullptr) {
+        ColumnSlices_Run(StripCount(page), 1, [&](int, int32_t begin, int32_t end) {
+            for (int32_t k = begin; k < end; ++k) {
+                PlaceStrip(page, k, table, next.data());
+            }
+        });
+    }
     t.records = table;
     t.count = static_cast<int32_t>(total);
     t.capacity = static_cast<int32_t>(std::max<int64_t>(total, kVertsegsFirstCapacity));

@@ -126,11 +126,11 @@ TEST_F(VertsegsTest, AgreesWithTheColumnScansOnRandomPages) {
     }
 }
 
-// The strips of 512 columns are walked on the column threads: any number of them gives the column scans'
+// The strips of 256 columns are walked on the column threads: any number of them gives the column scans'
 // segments, on pages of one strip, of a strip and a bit, and of several.
 TEST_F(VertsegsTest, AnyNumberOfThreadsGivesTheColumnScansSegments) {
     std::mt19937 random(11);
-    for (const int width : {1, 512, 513, 1100, 2600}) {
+    for (const int width : {1, 256, 257, 513, 1100, 2600}) {
         const int height = 40;
         TestPicture picture(width, height);
         for (int y = 0; y < height; ++y) {
