@@ -73,6 +73,14 @@ const EnginePageImage& RequirePage() {
     return g_page;
 }
 
+// The page image for a change of its pixels: a page looked at in the caller's rows is never written.
+const EnginePageImage& RequireWritablePage() {
+    if (g_page.readOnly) {
+        EngineStop(kEngineTagFatal);
+    }
+    return RequirePage();
+}
+
 const uint32_t* PageRow(int y) {
     return g_page.rows + int64_t{y} * g_page.wordsPerRow;
 }
@@ -175,6 +183,7 @@ uint8_t* NewPageBlock(int width, int height) {
 void AdoptPageBlock(uint8_t* block, int width, int height) {
     g_page.block = block;
     g_page.rows = reinterpret_cast<uint32_t*>(block + kOnebppHeaderBytes);
+    g_page.readOnly = false;
     g_page.width = width;
     g_page.height = height;
     g_page.wordsPerRow = WordsFor(width);
@@ -262,6 +271,20 @@ int Onebpp_GetPixel(const uint8_t* block, int y, int x) {
     return static_cast<int>((rows[int64_t{y} * Onebpp_WordsPerRow(block) + (x >> 5)] >> (x & 31)) & 1);
 }
 
+namespace {
+
+// The vertical segments of a page image just made. Without a poll the segments pass is never cancelled:
+// the one way it fails is the heap refusing its table, which the engine names by the heap's own tag.
+const char* BuildSegments() {
+    if (Vertsegs_Build(nullptr) != 0) {
+        EngineFreePageImage();
+        return kEngineTagNoMemory;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 const char* EngineLoadPageImage(const uint8_t* pixels, int width, int height, int thicken) {
     if (width < 0 || height < 0) {
         EngineStop(kEngineTagBadArgument);
@@ -280,26 +303,40 @@ const char* EngineLoadPageImage(const uint8_t* pixels, int width, int height, in
     }
     AdoptPageBlock(block, width, height);
     Thicken(thicken);
-    // Without a poll the segments pass is never cancelled: the one way it fails is the heap refusing its
-    // table, which the engine names by the heap's own tag.
-    if (Vertsegs_Build(nullptr) != 0) {
-        EngineFreePageImage();
-        return kEngineTagNoMemory;
+    return BuildSegments();
+}
+
+const char* EngineLookAtPageImage(const uint8_t* pixels, int width, int height) {
+    if (width < 0 || height < 0) {
+        EngineStop(kEngineTagBadArgument);
     }
-    return nullptr;
+    EngineFreePageImage();
+    Vertsegs_Free();
+    if (int64_t{height} * WordsFor(width) > 0) {
+        EngineCheckPointer(pixels);
+    }
+    // The rows are only read while the caller's page is looked at.
+    g_page.block = nullptr;
+    g_page.rows = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(pixels));
+    g_page.width = width;
+    g_page.height = height;
+    g_page.wordsPerRow = WordsFor(width);
+    g_page.readOnly = true;
+    return BuildSegments();
 }
 
 void EngineFreePageImage() {
     Heap_FreeOf(g_page.block);
     Heap_FreeOf(g_page.savedCopy);
     g_page.rows = nullptr;
+    g_page.readOnly = false;
     g_page.width = 0;
     g_page.height = 0;
     g_page.wordsPerRow = 0;
 }
 
 void Onebpp_SaveCopy() {
-    RequirePage();
+    RequireWritablePage();
     if (g_page.savedCopy != nullptr) {
         EngineStop(kEngineTagFatal);
     }
@@ -311,7 +348,7 @@ void Onebpp_SaveCopy() {
 }
 
 void Onebpp_RestoreCopy() {
-    RequirePage();
+    RequireWritablePage();
     if (g_page.savedCopy == nullptr) {
         EngineStop(kEngineTagFatal);
     }
@@ -321,6 +358,9 @@ void Onebpp_RestoreCopy() {
 }
 
 void Onebpp_PutPixel(int y, int x, bool black) {
+    if (g_page.readOnly) {
+        EngineStop(kEngineTagFatal);
+    }
     if (g_page.rows == nullptr || !InsidePage(y, x)) {
         return;
     }
@@ -330,6 +370,9 @@ void Onebpp_PutPixel(int y, int x, bool black) {
 }
 
 void Onebpp_ClearSpan(int y, int x0, int x1) {
+    if (g_page.readOnly) {
+        EngineStop(kEngineTagFatal);
+    }
     if (g_page.rows == nullptr || y < 0 || y >= g_page.height) {
         return;
     }

@@ -17,6 +17,7 @@ struct EnginePageImage {
     int32_t height = 0;
     int32_t wordsPerRow = 0;
     uint8_t* savedCopy = nullptr;
+    bool readOnly = false;  // the rows are the caller's, looked at where they lie (no block)
 };
 const EnginePageImage& Onebpp_Page();
 
@@ -43,6 +44,11 @@ int Onebpp_GetPixel(const uint8_t* block, int y, int x);
 
 // The page image. Pixels are rows of 4 x ((width + 31) / 32) bytes, 1 = ink.
 const char* EngineLoadPageImage(const uint8_t* pixels, int width, int height, int thicken);
+// The page image read where the caller's rows lie, without a copy, for passes that only read the page
+// (the staff pre-pass): the rows must stay as they are until EngineFreePageImage, and anything that
+// would write the page (a pixel, a span, the save and restore) is a fatal stop. Answers as
+// EngineLoadPageImage does.
+const char* EngineLookAtPageImage(const uint8_t* pixels, int width, int height);
 void EngineFreePageImage();
 void Onebpp_SaveCopy();
 void Onebpp_RestoreCopy();

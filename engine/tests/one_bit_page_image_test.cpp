@@ -183,6 +183,40 @@ TEST_F(PageImageTest, SaveAndRestoreComeInPairs) {
     EXPECT_EQ(Onebpp_Page().savedCopy, nullptr) << "the copy goes with the page image";
 }
 
+// A page looked at where the caller's rows lie reads as its loaded copy does, takes no block, and stops
+// anything that would write the caller's rows; a later load is a page of the engine's own again.
+TEST_F(PageImageTest, APageLookedAtIsReadInPlaceAndNeverWritten) {
+    const TestPicture picture = TestPicture::FromText({"#.#..", ".##..", "##...", "....."});
+    const auto segments = [] {
+        std::vector<std::vector<int>> out;
+        for (int i = 0; i < Vertsegs_Count(); ++i) {
+            out.push_back({Vertsegs_At(i).column, Vertsegs_At(i).top, Vertsegs_At(i).end});
+        }
+        return out;
+    };
+    Load(picture);
+    const auto loaded = segments();
+    ASSERT_FALSE(loaded.empty());
+    ASSERT_EQ(EngineLookAtPageImage(picture.bytes.data(), picture.width, picture.height), nullptr);
+    EXPECT_EQ(Onebpp_Page().block, nullptr);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(Onebpp_Page().rows), picture.bytes.data());
+    EXPECT_EQ(segments(), loaded);
+    EXPECT_EQ(Onebpp_RowCount(0, 0, 5), 2);
+    EXPECT_EQ(Onebpp_ColumnCount(1, 0, 4), 2);
+    const std::vector<uint8_t> before = picture.bytes;
+    EXPECT_ENGINE_STOP(Onebpp_PutPixel(0, 1, true), kEngineTagFatal);
+    EXPECT_ENGINE_STOP(Onebpp_ClearSpan(0, 0, 5), kEngineTagFatal);
+    EXPECT_ENGINE_STOP(Onebpp_SaveCopy(), kEngineTagFatal);
+    EXPECT_EQ(picture.bytes, before);
+    EngineFreePageImage();
+    EXPECT_EQ(Onebpp_Page().rows, nullptr);
+    Vertsegs_Free();
+    Load(picture);
+    Onebpp_PutPixel(3, 4, true);
+    EXPECT_EQ(Row(3), "....#");
+    EXPECT_EQ(picture.bytes, before) << "a loaded page is the engine's own copy";
+}
+
 TEST_F(PageImageTest, LineGaps) {
     TestPicture picture(20, 20);
     for (int y = 2; y < 18; ++y) {

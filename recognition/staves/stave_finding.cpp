@@ -463,7 +463,16 @@ bool FindStaves(const uint8_t* pixels, int32_t rowWordsMinus1, int32_t /*rowsMin
             rows = repacked.data();
         }
         const int thicken = flags != nullptr && (*flags & kPageFlagHandwritten) ? buffer->resolution / 50 : 0;
-        if (EngineLoadPageImage(rows, width, height, thicken) != nullptr) {
+        // The search only reads the page: unless its ink is thickened first, the engine reads these rows
+        // where they lie rather than a copy of its own, and lets them go on every way out of this block,
+        // before the repacked rows go.
+        struct PageLook {
+            ~PageLook() { EngineFreePageImage(); }
+        } pageLook;
+        const bool wordAligned = reinterpret_cast<uintptr_t>(rows) % alignof(uint32_t) == 0;
+        const char* loaded = thicken == 0 && wordAligned ? EngineLookAtPageImage(rows, width, height)
+                                                         : EngineLoadPageImage(rows, width, height, thicken);
+        if (loaded != nullptr) {
             EngineFreeAll(true);
             progressWindow.Close();
             return false;
