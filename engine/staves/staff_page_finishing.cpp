@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_fatal.h"
@@ -107,30 +108,54 @@ int32_t EndScoreAt(int stave, const EngineStave& s, int u, bool leftSide) {
     return score;
 }
 
-int Findstav_EndScore(int stave, int b, bool leftSide) {
-    const EngineStave& s = Findstav_Stave(stave);
-    const int width = Findstav_ImageWidth();
-    std::vector<int32_t> scores(std::max(width, 1), 0);
-    const int from = std::max(0, b - r(200));
-    const int to = std::min(width - 1, b + r(200));
-    for (int u = from; u < to; ++u) {
-        scores[u] = EndScoreAt(stave, s, u, leftSide);
+// The work of finding one stave's ends, in the steps that the column threads share among the staves:
+// the column scores along the stave, the two places around which its ends are looked for, the end
+// scores around each, then the ends themselves. Every step reads only its own stave and the page.
+struct StaveEnds {
+    int32_t rs20 = 0;
+    int32_t badWeight = 0;
+    std::vector<int32_t> scores;  // by page column, 0 outside the stave
+    int from[2] = {0, 0};         // the columns whose end scores are measured, left end then right
+    int to[2] = {0, 0};
+    std::vector<int32_t> endScores[2];  // by page column, 0 outside [from, to)
+};
+
+// The columns of each item of a list, cut into slices on the column threads as one run of columns:
+// work(slice, item, x0, x1) for every piece, so that one long item is shared among several threads.
+template <typename Work>
+void RunOverColumns(const std::vector<std::pair<int, int>>& ranges, Work work) {
+    std::vector<int64_t> starts(ranges.size() + 1, 0);
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        starts[i + 1] = starts[i] + std::max(0, ranges[i].second - ranges[i].first);
     }
-    Smooth_Gauss(scores.data(), static_cast<int>(scores.size()), r(100) / 12.0);
-    return leftSide ? Imath_ArgMaxFirst(scores.data(), 0, static_cast<int>(scores.size()) - 1)
-                    : Imath_ArgMaxLast(scores.data(), 0, static_cast<int>(scores.size()) - 1);
+    if (starts.back() == 0) {
+        return;
+    }
+    ColumnSlices_Run(int32_t(starts.back()), 64, [&](int slice, int32_t u0, int32_t u1) {
+        size_t i = size_t(std::upper_bound(starts.begin(), starts.end(), int64_t{u0}) - starts.begin()) - 1;
+        for (int64_t u = u0; u < u1; ++i) {
+            const int64_t pieceEnd = std::min<int64_t>(u1, starts[i + 1]);
+            if (pieceEnd > u) {
+                const int x0 = ranges[i].first + int(u - starts[i]);
+                work(slice, int(i), x0, x0 + int(pieceEnd - u));
+                u = pieceEnd;
+            }
+        }
+    });
 }
 
-void FindEnds(int stave) {
-    EngineStave& s = Findstav_Stave(stave);
-    const int width = Findstav_ImageWidth();
-    const int n = s.lineCount;
-    const int32_t rs20 = Scale_StavePercent(stave, 20);
-    const int32_t badWeight = RoundToInt(1140.0 / (4 * n - 1));
-    std::vector<int32_t> scores(width, 0);
-    for (int x = std::max(0, s.left); x < s.right && x < width; ++x) {
-        scores[x] = ColumnScore(stave, s, x, rs20, badWeight);
+void MeasureColumnScores(int stave, StaveEnds& e, int x0, int x1) {
+    const EngineStave& s = Findstav_Stave(stave);
+    for (int x = x0; x < x1; ++x) {
+        e.scores[size_t(x)] = ColumnScore(stave, s, x, e.rs20, e.badWeight);
     }
+}
+
+// From the stave's column scores: the places around which its left and right ends are looked for.
+void PlaceEndSearches(int stave, StaveEnds& e) {
+    const EngineStave& s = Findstav_Stave(stave);
+    const int width = Findstav_ImageWidth();
+    const std::vector<int32_t>& scores = e.scores;
     const int blocks = (width + 15) / 16;
     std::vector<int32_t> blockMeans(blocks, 0);
     for (int b = 0; b < blocks; ++b) {
@@ -165,12 +190,74 @@ void FindEnds(int stave) {
             ++qr;
         }
     }
-    const int newLeft = Findstav_EndScore(stave, 2 * ql + 1, true);
-    const int newRight = Findstav_EndScore(stave, 2 * qr + 1, false);
+    const int around[2] = {2 * ql + 1, 2 * qr + 1};
+    for (int side = 0; side < 2; ++side) {
+        e.from[side] = std::max(0, around[side] - r(200));
+        e.to[side] = std::min(width - 1, around[side] + r(200));
+        e.endScores[side].assign(size_t(std::max(width, 1)), 0);
+    }
+}
+
+void MeasureEndScores(int stave, StaveEnds& e, int side, int u0, int u1) {
+    const EngineStave& s = Findstav_Stave(stave);
+    for (int u = u0; u < u1; ++u) {
+        e.endScores[side][size_t(u)] = EndScoreAt(stave, s, u, side == 0);
+    }
+}
+
+// The stave's ends from its end scores; its lines are extended to them.
+void SetEnds(int stave, StaveEnds& e) {
+    EngineStave& s = Findstav_Stave(stave);
+    const int width = Findstav_ImageWidth();
+    int ends[2];
+    for (int side = 0; side < 2; ++side) {
+        std::vector<int32_t>& scores = e.endScores[side];
+        Smooth_Gauss(scores.data(), static_cast<int>(scores.size()), r(100) / 12.0);
+        ends[side] = side == 0 ? Imath_ArgMaxFirst(scores.data(), 0, static_cast<int>(scores.size()) - 1)
+                               : Imath_ArgMaxLast(scores.data(), 0, static_cast<int>(scores.size()) - 1);
+    }
     const int oldLeft = s.left, oldRight = s.right;
-    s.left = std::clamp(newLeft, 0, width - 1);
-    s.right = std::clamp(newRight, s.left + 1, width);
+    s.left = std::clamp(ends[0], 0, width - 1);
+    s.right = std::clamp(ends[1], s.left + 1, width);
     Findstav_ExtendLines(s, oldLeft, oldRight);
+}
+
+// The ends of every stave of the table. The column and end scores, where the work lies, are measured
+// with the columns of all the staves cut among the column threads, so that a page of few staves still
+// keeps every thread busy; each stave then takes its own ends.
+void FindEveryStaveEnds() {
+    EngineStaffTable& table = Findstav_Table();
+    const int width = Findstav_ImageWidth();
+    const int count = table.count;
+    std::vector<StaveEnds> ends(static_cast<size_t>(count));
+    std::vector<std::pair<int, int>> ranges(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const EngineStave& s = table.staves[i];
+        StaveEnds& e = ends[size_t(i)];
+        e.rs20 = Scale_StavePercent(i, 20);
+        e.badWeight = RoundToInt(1140.0 / (4 * s.lineCount - 1));
+        e.scores.assign(size_t(width), 0);
+        ranges[size_t(i)] = {std::max(0, s.left), std::min(s.right, width)};
+    }
+    RunOverColumns(ranges,
+                   [&](int, int i, int x0, int x1) { MeasureColumnScores(i, ends[size_t(i)], x0, x1); });
+    ColumnSlices_Run(count, 1, [&](int, int32_t first, int32_t last) {
+        for (int32_t i = first; i < last; ++i) {
+            PlaceEndSearches(i, ends[size_t(i)]);
+        }
+    });
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < count; ++i) {
+            ranges[size_t(i)] = {ends[size_t(i)].from[side], ends[size_t(i)].to[side]};
+        }
+        RunOverColumns(
+            ranges, [&](int, int i, int u0, int u1) { MeasureEndScores(i, ends[size_t(i)], side, u0, u1); });
+    }
+    ColumnSlices_Run(count, 1, [&](int, int32_t first, int32_t last) {
+        for (int32_t i = first; i < last; ++i) {
+            SetEnds(i, ends[size_t(i)]);
+        }
+    });
 }
 
 // A near-vertical line of ink from (start, top) to (x, bottom).
@@ -238,13 +325,77 @@ bool Connected(int a, int b) {
 
 // Scores every stave of the table; each score reads the page and its own stave only, so the staves are
 // shared among the column threads.
+// What a stave's lines meet over some of its columns: the columns where each line has ink, and the
+// line columns holding a matched run.
+struct StaveTally {
+    int64_t hits[kStaveMaxLines] = {};
+    int64_t runColumns = 0;
+};
+
+void TallyColumns(const EngineStave& s, int x0, int x1, StaveTally& tally) {
+    const int height = Findstav_ImageHeight();
+    const int n = s.lineCount;
+    const EnginePageImage& page = Onebpp_Page();
+    for (int x = x0; x < x1; ++x) {
+        for (int k = 0; k < n; ++k) {
+            const int32_t row = Findstav_Px(s.lineY[k][x]);
+            bool hit = false;
+            for (int y = row - 1; y <= row + 1 && !hit; ++y) {
+                hit = y >= 1 && y < height && InkOn(page, y, x);
+            }
+            tally.hits[k] += hit ? 1 : 0;
+            tally.runColumns += s.lineRuns[k][x].first >= 0 ? 1 : 0;
+        }
+    }
+}
+
+void SetScore(EngineStave& s, const StaveTally& tally) {
+    const int n = s.lineCount;
+    const int64_t* hits = tally.hits;
+    int64_t h = 0, weakest = INT64_MAX;
+    for (int k = 0; k < n; ++k) {
+        h += hits[k];
+        weakest = std::min(weakest, hits[k]);
+    }
+    s.runColumns = static_cast<int32_t>(tally.runColumns);
+    s.weakestLineHits = static_cast<int32_t>(weakest);
+    s.lineHits = static_cast<int32_t>(h);
+    const int64_t raw = std::max<int64_t>(0, h + 3 * tally.runColumns + n * weakest -
+                                                 10 * (h / n - std::min(hits[0], hits[n - 1]))) *
+                        50;
+    const int64_t root =
+        std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(double(std::max(s.spacing, 0)))));
+    s.score = static_cast<int32_t>(std::min<int64_t>((raw + root / 2) / root, INT32_MAX));
+}
+
+std::pair<int, int> OwnColumns(const EngineStave& s) {
+    return {std::max(0, s.left), std::min(s.right, Findstav_ImageWidth())};
+}
+
+// Every stave scored, the columns of all of them cut among the column threads: each slice tallies its
+// pieces of the staves for itself, and the tallies are summed, which gives what one walk would.
 void ScoreEveryStave() {
     EngineStaffTable& table = Findstav_Table();
-    ColumnSlices_Run(table.count, 8, [&table](int, int32_t first, int32_t last) {
-        for (int32_t i = first; i < last; ++i) {
-            Findstav_ScoreStave(table.staves[i]);
-        }
+    const int count = table.count;
+    std::vector<std::pair<int, int>> ranges(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ranges[size_t(i)] = OwnColumns(table.staves[i]);
+    }
+    std::vector<StaveTally> tallies(size_t(kColumnThreadsMost) * size_t(count));
+    RunOverColumns(ranges, [&](int slice, int i, int x0, int x1) {
+        TallyColumns(table.staves[i], x0, x1, tallies[size_t(slice) * size_t(count) + size_t(i)]);
     });
+    for (int i = 0; i < count; ++i) {
+        StaveTally total;
+        for (int slice = 0; slice < kColumnThreadsMost; ++slice) {
+            const StaveTally& part = tallies[size_t(slice) * size_t(count) + size_t(i)];
+            for (int k = 0; k < kStaveMaxLines; ++k) {
+                total.hits[k] += part.hits[k];
+            }
+            total.runColumns += part.runColumns;
+        }
+        SetScore(table.staves[i], total);
+    }
 }
 
 }  // namespace
@@ -293,37 +444,10 @@ int32_t Findstav_PageSpacingEstimate() {
 }
 
 void Findstav_ScoreStave(EngineStave& s) {
-    const int width = Findstav_ImageWidth();
-    const int height = Findstav_ImageHeight();
-    const int n = s.lineCount;
-    const EnginePageImage& page = Onebpp_Page();
-    int64_t hits[kStaveMaxLines] = {};
-    int64_t runColumns = 0;
-    for (int x = std::max(0, s.left); x < s.right && x < width; ++x) {
-        for (int k = 0; k < n; ++k) {
-            const int32_t row = Findstav_Px(s.lineY[k][x]);
-            bool hit = false;
-            for (int y = row - 1; y <= row + 1 && !hit; ++y) {
-                hit = y >= 1 && y < height && InkOn(page, y, x);
-            }
-            hits[k] += hit ? 1 : 0;
-            runColumns += s.lineRuns[k][x].first >= 0 ? 1 : 0;
-        }
-    }
-    int64_t h = 0, weakest = INT64_MAX;
-    for (int k = 0; k < n; ++k) {
-        h += hits[k];
-        weakest = std::min(weakest, hits[k]);
-    }
-    s.runColumns = static_cast<int32_t>(runColumns);
-    s.weakestLineHits = static_cast<int32_t>(weakest);
-    s.lineHits = static_cast<int32_t>(h);
-    const int64_t raw = std::max<int64_t>(0, h + 3 * runColumns + n * weakest -
-                                                 10 * (h / n - std::min(hits[0], hits[n - 1]))) *
-                        50;
-    const int64_t root =
-        std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(double(std::max(s.spacing, 0)))));
-    s.score = static_cast<int32_t>(std::min<int64_t>((raw + root / 2) / root, INT32_MAX));
+    StaveTally tally;
+    const auto [x0, x1] = OwnColumns(s);
+    TallyColumns(s, x0, x1, tally);
+    SetScore(s, tally);
 }
 
 void Findstav_SortAndClean() {
@@ -534,13 +658,8 @@ const char* Findstav_Finish() {
     }
     Scale_SetLargestSpacing(largest);
 
-    // Each stave's ends come from the page and its own lines, and only it is changed: the staves are
-    // shared among the column threads.
-    ColumnSlices_Run(table.count, 1, [](int, int32_t first, int32_t last) {
-        for (int32_t i = first; i < last; ++i) {
-            FindEnds(i);
-        }
-    });
+    // Each stave's ends come from the page and its own lines, and only it is changed.
+    FindEveryStaveEnds();
 
     // Filter.
     ScoreEveryStave();

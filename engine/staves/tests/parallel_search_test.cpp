@@ -118,22 +118,24 @@ TEST_P(ParallelPrepassTest, SeveralThreadsFindWhatOneFinds) {
     TestPicture p(1, 1);
     ASSERT_TRUE(LoadTiffPage(
         std::string(TESSARELLE_SOURCE_DIR) + "/engine/staves/tests/data/" + GetParam() + ".tif", &p));
-    std::string one, several;
+    std::string one;
     {
         ThreadCount threads(1);
         ASSERT_EQ(RunPrepass(p), kPrepassFound);
         one = TableText();
         EngineFreeAll(true);
     }
-    {
-        ThreadCount threads(kColumnThreadsMost);
+    // Three threads cut the columns and staves at other places than the machine's most.
+    for (const int count : {3, kColumnThreadsMost}) {
+        ThreadCount threads(count);
         ASSERT_EQ(RunPrepass(p), kPrepassFound);
-        several = TableText();
+        ASSERT_GT(Findstav_Count(), 0);
+        const std::string several = TableText();
+        EngineFreeAll(true);
+        EXPECT_TRUE(one == several) << count << " threads; one thread:\n"
+                                    << one.substr(0, 400) << "\nseveral:\n"
+                                    << several.substr(0, 400);
     }
-    ASSERT_GT(Findstav_Count(), 0);
-    EXPECT_TRUE(one == several) << "one thread:\n"
-                                << one.substr(0, 400) << "\nseveral:\n"
-                                << several.substr(0, 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ParallelPrepassTest, ::testing::Values("41g", "01a"));
