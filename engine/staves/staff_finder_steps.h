@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/one_bit_page_image.h"
@@ -118,9 +120,10 @@ inline constexpr int32_t kSectionChainLimit = 3276;
 // The chaining of a family's cross-sections (in column order) into next: next[i] is the section that
 // follows section i in its chain, -1 for none. A chain ending at a section looks for the next one in the
 // next column, its top run starting from 8 rows above the last's to less than 8 below; the cheapest
-// joins below the limit come first, a section joined at most once on either side. The merger's queue does it for any sections; the column form
-// chains each pair of neighbouring columns on its own, on the column threads, and answers false (next
-// then undefined) when two free joins of one cost share a section, which only the queue's order decides.
+// joins below the limit come first, a section joined at most once on either side. The merger's queue does it
+// for any sections; the column form chains each pair of neighbouring columns on its own, on the column
+// threads, and answers false (next then undefined) when two free joins of one cost share a section, which
+// only the queue's order decides.
 void Findstav_ChainSectionsByMerger(std::vector<CrossSection>& sections, std::vector<int32_t>& next);
 bool Findstav_ChainSectionsByColumns(const std::vector<CrossSection>& sections, std::vector<int32_t>& next);
 
@@ -170,6 +173,11 @@ private:
 bool Findstav_RunFitsLine(const EngineStave& stave, int32_t lineY, int32_t first, int32_t end, int32_t tol);
 // The vertical runs of column x: [*begin, *end) in the vertical segment table.
 void Findstav_ColumnRuns(int x, int32_t* begin, int32_t* end);
+// Column ranges [first, second) of a few items (the staves of a step) cut among the column threads as one
+// run of columns, so that one long item is shared among several threads: work(slice, item, x0, x1) for
+// every piece. A slice's pieces come in item order; the slices are fewer than kColumnThreadsMost.
+void Findstav_ShareColumns(const std::vector<std::pair<int, int>>& ranges,
+                           const std::function<void(int slice, int item, int x0, int x1)>& work);
 // Sets the three marks of every vertical run from the table.
 void Findstav_MarkVerticalRuns();
 // The brace test of two consecutive staves of one group: 1 when a brace joins them.

@@ -120,30 +120,6 @@ struct StaveEnds {
     std::vector<int32_t> endScores[2];  // by page column, 0 outside [from, to)
 };
 
-// The columns of each item of a list, cut into slices on the column threads as one run of columns:
-// work(slice, item, x0, x1) for every piece, so that one long item is shared among several threads.
-template <typename Work>
-void RunOverColumns(const std::vector<std::pair<int, int>>& ranges, Work work) {
-    std::vector<int64_t> starts(ranges.size() + 1, 0);
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        starts[i + 1] = starts[i] + std::max(0, ranges[i].second - ranges[i].first);
-    }
-    if (starts.back() == 0) {
-        return;
-    }
-    ColumnSlices_Run(int32_t(starts.back()), 64, [&](int slice, int32_t u0, int32_t u1) {
-        size_t i = size_t(std::upper_bound(starts.begin(), starts.end(), int64_t{u0}) - starts.begin()) - 1;
-        for (int64_t u = u0; u < u1; ++i) {
-            const int64_t pieceEnd = std::min<int64_t>(u1, starts[i + 1]);
-            if (pieceEnd > u) {
-                const int x0 = ranges[i].first + int(u - starts[i]);
-                work(slice, int(i), x0, x0 + int(pieceEnd - u));
-                u = pieceEnd;
-            }
-        }
-    });
-}
-
 void MeasureColumnScores(int stave, StaveEnds& e, int x0, int x1) {
     const EngineStave& s = Findstav_Stave(stave);
     for (int x = x0; x < x1; ++x) {
@@ -239,8 +215,8 @@ void FindEveryStaveEnds() {
         e.scores.assign(size_t(width), 0);
         ranges[size_t(i)] = {std::max(0, s.left), std::min(s.right, width)};
     }
-    RunOverColumns(ranges,
-                   [&](int, int i, int x0, int x1) { MeasureColumnScores(i, ends[size_t(i)], x0, x1); });
+    Findstav_ShareColumns(
+        ranges, [&](int, int i, int x0, int x1) { MeasureColumnScores(i, ends[size_t(i)], x0, x1); });
     ColumnSlices_Run(count, 1, [&](int, int32_t first, int32_t last) {
         for (int32_t i = first; i < last; ++i) {
             PlaceEndSearches(i, ends[size_t(i)]);
@@ -250,7 +226,7 @@ void FindEveryStaveEnds() {
         for (int i = 0; i < count; ++i) {
             ranges[size_t(i)] = {ends[size_t(i)].from[side], ends[size_t(i)].to[side]};
         }
-        RunOverColumns(
+        Findstav_ShareColumns(
             ranges, [&](int, int i, int u0, int u1) { MeasureEndScores(i, ends[size_t(i)], side, u0, u1); });
     }
     ColumnSlices_Run(count, 1, [&](int, int32_t first, int32_t last) {
@@ -382,7 +358,7 @@ void ScoreEveryStave() {
         ranges[size_t(i)] = OwnColumns(table.staves[i]);
     }
     std::vector<StaveTally> tallies(size_t(kColumnThreadsMost) * size_t(count));
-    RunOverColumns(ranges, [&](int slice, int i, int x0, int x1) {
+    Findstav_ShareColumns(ranges, [&](int slice, int i, int x0, int x1) {
         TallyColumns(table.staves[i], x0, x1, tallies[size_t(slice) * size_t(count) + size_t(i)]);
     });
     for (int i = 0; i < count; ++i) {

@@ -10,6 +10,7 @@
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder_steps.h"
+#include "foundation/column_slices.h"
 
 namespace {
 
@@ -281,6 +282,32 @@ void Findstav_ColumnRuns(int x, int32_t* begin, int32_t* end) {
     }
     *begin = page.columnStart[x];
     *end = page.columnStart[x + 1];
+}
+
+void Findstav_ShareColumns(const std::vector<std::pair<int, int>>& ranges,
+                           const std::function<void(int slice, int item, int x0, int x1)>& work) {
+    std::vector<int64_t> starts(ranges.size() + 1, 0);
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        starts[i + 1] = starts[i] + std::max(0, ranges[i].second - ranges[i].first);
+    }
+    if (starts.back() == 0) {
+        return;
+    }
+    if (starts.back() > INT32_MAX) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    ColumnSlices_Run(int32_t(starts.back()), 64, [&](int slice, int32_t u0, int32_t u1) {
+        // The item holding column u0 of the run, then the items after it until u1.
+        size_t i = size_t(std::upper_bound(starts.begin(), starts.end(), int64_t{u0}) - starts.begin()) - 1;
+        for (int64_t u = u0; u < u1; ++i) {
+            const int64_t pieceEnd = std::min<int64_t>(u1, starts[i + 1]);
+            if (pieceEnd > u) {
+                const int x0 = ranges[i].first + int(u - starts[i]);
+                work(slice, int(i), x0, x0 + int(pieceEnd - u));
+                u = pieceEnd;
+            }
+        }
+    });
 }
 
 // Accessors.

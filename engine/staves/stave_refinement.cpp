@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_fatal.h"
@@ -42,17 +43,22 @@ int64_t RunReach(const EngineStave& s, int32_t tol) {
     return int64_t{tol} + s.thickness / 2 + 2 * int64_t{s.thicknessSpread};
 }
 
-void MatchRuns(EngineStave& s, int tolerancePercent) {
+// The runs matched to each line of a stave over some of its columns.
+struct RunMatches {
+    int matched[kStaveMaxLines] = {};
+};
+
+// Columns [x0, x1) of the stave's run matching: each line's run there is forgotten, then the page's runs
+// that fit the line within reach (see RunReach) are taken, the lowest last.
+void MatchRunsOver(EngineStave& s, int64_t reach, int x0, int x1, RunMatches& m) {
     const int width = Findstav_ImageWidth();
     for (int k = 0; k < s.lineCount; ++k) {
-        std::fill(s.lineRuns[k], s.lineRuns[k] + width, StaveRun{-1, -1});
+        std::fill(s.lineRuns[k] + x0, s.lineRuns[k] + x1, StaveRun{-1, -1});
     }
-    const int32_t tol = RoundToInt(tolerancePercent * double(s.spacing) / 100.0);
-    const int64_t reach = RunReach(s, tol);
     const int n = s.lineCount;
     const VertSeg* table = Vertsegs_Table();
-    int matched[kStaveMaxLines] = {};
-    for (int x = std::max(s.left, 0); x < s.right && x < width; ++x) {
+    int* matched = m.matched;
+    for (int x = std::max({s.left, 0, x0}); x < s.right && x < width && x < x1; ++x) {
         int32_t begin = 0, end = 0;
         Findstav_ColumnRuns(x, &begin, &end);
         const int64_t top = s.lineY[0][x];
@@ -75,9 +81,13 @@ void MatchRuns(EngineStave& s, int tolerancePercent) {
             }
         }
     }
+}
+
+// A stave whose lines do not all hold kSparseRuns matched runs is sparse: its lines are not redrawn.
+void SetSparse(EngineStave& s, const RunMatches& m) {
     s.sparse = 0;
-    for (int k = 0; k < n; ++k) {
-        if (matched[k] < kSparseRuns) {
+    for (int k = 0; k < s.lineCount; ++k) {
+        if (m.matched[k] < kSparseRuns) {
             s.sparse = 1;
         }
     }
@@ -259,27 +269,62 @@ namespace {
 // Calls work with every stave of n lines. A stave is refined and straightened from the page, its runs and
 // its own lines alone and writes only itself, so the staves are shared among the column threads; the
 // result is the same in any order.
-void ForEachStaveOf(int n, const std::function<void(EngineStave&)>& work) {
+// The staves of n lines. The slices share out these only: those of other counts, often many, would leave
+// some slices all the work.
+std::vector<EngineStave*> StavesOf(int n) {
     EngineStaffTable& table = Findstav_Table();
-    // The slices share out the staves of n lines only: those of other counts, often many, would leave
-    // some slices all the work.
     std::vector<EngineStave*> staves;
     for (int i = 0; i < table.count; ++i) {
         if (table.staves[i].lineCount == n) {
             staves.push_back(&table.staves[i]);
         }
     }
-    if (staves.empty()) {
-        return;
+    if (!staves.empty()) {
+        // The column index of the runs is made on first use: made here, the threads only read it.
+        int32_t begin = 0, end = 0;
+        Findstav_ColumnRuns(0, &begin, &end);
     }
-    // The column index of the runs is made on first use: made here, the threads only read it.
-    int32_t begin = 0, end = 0;
-    Findstav_ColumnRuns(0, &begin, &end);
+    return staves;
+}
+
+void ForEach(const std::vector<EngineStave*>& staves, const std::function<void(int, EngineStave&)>& work) {
     ColumnSlices_Run(int32_t(staves.size()), 1, [&](int, int32_t first, int32_t last) {
         for (int32_t i = first; i < last; ++i) {
-            work(*staves[size_t(i)]);
+            work(int(i), *staves[size_t(i)]);
         }
     });
+}
+
+void ForEachStaveOf(int n, const std::function<void(EngineStave&)>& work) {
+    ForEach(StavesOf(n), [&work](int, EngineStave& s) { work(s); });
+}
+
+// The run matching of every stave of the list, the columns of all of them (the page's width each, whose
+// runs are all forgotten first) cut among the column threads; each slice counts its own matches, and the
+// counts are summed, which gives what one walk would.
+std::vector<RunMatches> MatchEveryStave(const std::vector<EngineStave*>& staves, int tolerancePercent) {
+    const int width = Findstav_ImageWidth();
+    const size_t count = staves.size();
+    std::vector<int64_t> reaches(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t tol = RoundToInt(tolerancePercent * double(staves[i]->spacing) / 100.0);
+        reaches[i] = RunReach(*staves[i], tol);
+    }
+    std::vector<std::pair<int, int>> ranges(count, {0, width});
+    std::vector<RunMatches> parts(size_t(kColumnThreadsMost) * count);
+    Findstav_ShareColumns(ranges, [&](int slice, int i, int x0, int x1) {
+        MatchRunsOver(*staves[size_t(i)], reaches[size_t(i)], x0, x1,
+                      parts[size_t(slice) * count + size_t(i)]);
+    });
+    std::vector<RunMatches> totals(count);
+    for (size_t i = 0; i < count; ++i) {
+        for (int slice = 0; slice < kColumnThreadsMost; ++slice) {
+            for (int k = 0; k < kStaveMaxLines; ++k) {
+                totals[i].matched[k] += parts[size_t(slice) * count + i].matched[k];
+            }
+        }
+    }
+    return totals;
 }
 
 }  // namespace
@@ -290,8 +335,10 @@ void Findstav_StraightenFamily(int n, int flag, double factor) {
 
 void Findstav_RefineFamily(int n) {
     for (const RefinePass& pass : kRefinePasses) {
-        ForEachStaveOf(n, [&pass](EngineStave& s) {
-            MatchRuns(s, pass.tolerance);
+        const std::vector<EngineStave*> staves = StavesOf(n);
+        const std::vector<RunMatches> matches = MatchEveryStave(staves, pass.tolerance);
+        ForEach(staves, [&matches](int i, EngineStave& s) {
+            SetSparse(s, matches[size_t(i)]);
             MeasureSpread(s);
             if (!s.sparse) {
                 Redraw(s);
