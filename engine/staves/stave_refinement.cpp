@@ -57,7 +57,7 @@ void MatchRunsOver(EngineStave& s, int64_t reach, int x0, int x1, RunMatches& m)
     }
     const int n = s.lineCount;
     const VertSeg* table = Vertsegs_Table();
-    int* matched = m.matched;
+    int matched[kStaveMaxLines] = {};  // kept here, apart from the stave's arrays, for the loop's sake
     for (int x = std::max({s.left, 0, x0}); x < s.right && x < width && x < x1; ++x) {
         int32_t begin = 0, end = 0;
         Findstav_ColumnRuns(x, &begin, &end);
@@ -80,6 +80,9 @@ void MatchRunsOver(EngineStave& s, int64_t reach, int x0, int x1, RunMatches& m)
                 }
             }
         }
+    }
+    for (int k = 0; k < n; ++k) {
+        m.matched[k] += matched[k];
     }
 }
 
