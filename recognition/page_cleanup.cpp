@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
+#include "foundation/column_slices.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/page_pixels.h"
 #include "recognition/recog_state.h"
@@ -21,6 +23,8 @@ constexpr double kPinholeRatio = 0.0005;
 constexpr int kMaxRounds = 5;
 constexpr int32_t kBarEveryRows = 100;
 constexpr int kProgressEvery = 64;
+// The fewest rows a column thread takes in the search for lone pixels.
+constexpr int32_t kLeastRowsPerSlice = 64;
 
 // A byte whose pixels are neither all white nor all black.
 inline bool Mixed(uint8_t byte) {
@@ -223,25 +227,61 @@ struct CleanUpPass {
         return here & ~beside & ~spread(p.Row(y - 1)) & ~spread(p.Row(y + 1)) & 0xFF;
     }
 
-    // An ink pixel with white all round becomes white.
+    // The lone pixels of row y (ink with white all round), as (byte, bits) pairs passed to found.
+    template <typename Found>
+    void LoneInRow(int32_t y, Found found) const {
+        const int32_t end = BytesBelow(p.width - 8);
+        for (int32_t x0 = 8; x0 < p.width - 8; x0 += 8) {
+            x0 = 8 * NextMixed(p.Row(y), x0 >> 3, end);
+            if (x0 >= p.width - 8 || !Mixed(p.Row(y)[x0 >> 3])) {
+                continue;
+            }
+            // (The every-byte pass tries every pixel, for tests.)
+            uint32_t bits = 0;
+            for (uint32_t lone = everyByte ? 0xFF : LonePixels(y, x0 >> 3); lone != 0; lone &= lone - 1) {
+                const int32_t x = x0 + std::countr_zero(lone);
+                if (B(x, y) && !B(x - 1, y - 1) && !B(x, y - 1) && !B(x + 1, y - 1) && !B(x - 1, y) &&
+                    !B(x + 1, y) && !B(x - 1, y + 1) && !B(x, y + 1) && !B(x + 1, y + 1)) {
+                    bits |= 1u << (x - x0);
+                }
+            }
+            if (bits != 0) {
+                found(x0 >> 3, uint8_t(bits));
+            }
+        }
+    }
+
+    // An ink pixel with white all round becomes white. Clearing a lone pixel leaves every other pixel
+    // as lone as it was (its neighbours are white, and a pixel beside ink is never lone), so a pass in
+    // row order clears exactly the lone pixels of the page as it was. The every-byte pass (for tests)
+    // clears them row by row as it goes; the others find them on the column threads, rows a slice each,
+    // and clear them once all are found.
     void RemoveIsolated() const {
-        for (int32_t y = 1; y <= p.height - 2; ++y) {
+        const int32_t rows = p.height - 2;  // rows 1 to height - 2
+        for (int32_t y = 1; y <= rows; ++y) {
             Bar(y, int32_t(int64_t(y) * 10 / p.height) + 60);
-            const int32_t end = BytesBelow(p.width - 8);
-            for (int32_t x0 = 8; x0 < p.width - 8; x0 += 8) {
-                x0 = 8 * NextMixed(p.Row(y), x0 >> 3, end);
-                if (x0 >= p.width - 8 || !Mixed(p.Row(y)[x0 >> 3])) {
-                    continue;
-                }
-                // Clearing a lone pixel changes no other pixel's answer in the byte: its neighbours
-                // were white already. (The every-byte pass tries every pixel, for tests.)
-                for (uint32_t lone = everyByte ? 0xFF : LonePixels(y, x0 >> 3); lone != 0; lone &= lone - 1) {
-                    const int32_t x = x0 + std::countr_zero(lone);
-                    if (B(x, y) && !B(x - 1, y - 1) && !B(x, y - 1) && !B(x + 1, y - 1) && !B(x - 1, y) &&
-                        !B(x + 1, y) && !B(x - 1, y + 1) && !B(x, y + 1) && !B(x + 1, y + 1)) {
-                        p.ClearBit(x, y);
-                    }
-                }
+        }
+        if (everyByte) {
+            for (int32_t y = 1; y <= rows; ++y) {
+                LoneInRow(y, [&](int32_t b, uint8_t bits) { p.Row(y)[b] &= uint8_t(~bits); });
+            }
+            return;
+        }
+        struct Lone {
+            int32_t y;
+            int32_t b;
+            uint8_t bits;
+        };
+        std::vector<std::vector<Lone>> found(static_cast<size_t>(kColumnThreadsMost));
+        ColumnSlices_Run(std::max(0, rows), kLeastRowsPerSlice, [&](int slice, int32_t begin, int32_t end) {
+            std::vector<Lone>& mine = found[size_t(slice)];
+            for (int32_t y = 1 + begin; y < 1 + end; ++y) {
+                LoneInRow(y, [&](int32_t b, uint8_t bits) { mine.push_back(Lone{y, b, bits}); });
+            }
+        });
+        for (const std::vector<Lone>& slice : found) {
+            for (const Lone& lone : slice) {
+                p.Row(lone.y)[lone.b] &= uint8_t(~lone.bits);
             }
         }
     }
