@@ -151,12 +151,31 @@ struct CleanUpPass {
 
     // Squares of side k (2 up to limit) are filled with ink (or cleared) when the lines round them are all
     // of the other colour: small holes in ink are closed, small specks on paper removed.
+    //
+    // What a row decides depends on the rows from the one above it to limit rows below it. A row whose
+    // rows round it have not changed since a round that changed nothing there changes nothing again, so
+    // after the first round only rows near a filled square are looked at (the every-byte pass, for
+    // tests, looks at every row every round).
     void CloseSquares(bool ink, int32_t limit, int32_t kStep, int barBase, int barScale) const {
         const bool target = !ink;  // the colour of the pixels the pass looks for
+        std::vector<uint8_t> lookNow(size_t(std::max(p.height, 0)), 1);
+        std::vector<uint8_t> lookNext(lookNow.size(), 0);
+        // A square filled over rows [top, bottom) can change what rows limit above it to one below decide.
+        const auto filled = [&](int32_t top, int32_t bottom) {
+            const int32_t from = std::max(0, top - limit - 1);
+            const int32_t to = std::min(p.height - 1, bottom + 1);
+            for (int32_t row = from; row <= to; ++row) {
+                lookNow[size_t(row)] = 1;
+                lookNext[size_t(row)] = 1;
+            }
+        };
         for (int round = 0; round < kMaxRounds; ++round) {
             bool changed = false;
             for (int32_t y = 1; y < p.height - limit - 1; ++y) {
                 Bar(y, int32_t(int64_t(y) * barScale / p.height) + barBase + barScale * round);
+                if (!everyByte && lookNow[size_t(y)] == 0) {
+                    continue;
+                }
                 const int32_t end = BytesBelow(p.width - 8 - limit);
                 for (int32_t x0 = 8; x0 < p.width - 8 - limit; x0 += 8) {
                     x0 = 8 * NextMixed(p.Row(y), x0 >> 3, end);
@@ -197,6 +216,7 @@ struct CleanUpPass {
                                         }
                                     }
                                     changed = true;
+                                    filled(y, y + k);
                                     done = true;
                                     next = x + j + k + 1;
                                 }
@@ -209,6 +229,8 @@ struct CleanUpPass {
             if (!changed) {
                 return;
             }
+            lookNow.swap(lookNext);
+            std::fill(lookNext.begin(), lookNext.end(), 0);
         }
     }
 
