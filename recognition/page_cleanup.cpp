@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
+#include "foundation/column_slices.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/page_pixels.h"
 #include "recognition/recog_state.h"
@@ -21,6 +23,8 @@ constexpr double kPinholeRatio = 0.0005;
 constexpr int kMaxRounds = 5;
 constexpr int32_t kBarEveryRows = 100;
 constexpr int kProgressEvery = 64;
+// The fewest rows a column thread takes in the searches for lone pixels and for squares to close.
+constexpr int32_t kLeastRowsPerSlice = 64;
 
 // A byte whose pixels are neither all white nor all black.
 inline bool Mixed(uint8_t byte) {
@@ -145,66 +149,112 @@ struct CleanUpPass {
         return ~here & before & above & 0xFF;
     }
 
-    // Squares of side k (2 up to limit) are filled with ink (or cleared) when the lines round them are all
-    // of the other colour: small holes in ink are closed, small specks on paper removed.
-    void CloseSquares(bool ink, int32_t limit, int32_t kStep, int barBase, int barScale) const {
+    // Looks for the squares to fill from row y and fills them, telling filled(top, bottom) of the rows of
+    // each; dry, it stops at the first square and fills nothing. Answers whether there was a square.
+    template <typename Filled>
+    bool CloseSquaresFromRow(int32_t y, bool ink, int32_t limit, int32_t kStep, bool dry, Filled filled) const {
         const bool target = !ink;  // the colour of the pixels the pass looks for
-        for (int round = 0; round < kMaxRounds; ++round) {
-            bool changed = false;
-            for (int32_t y = 1; y < p.height - limit - 1; ++y) {
-                Bar(y, int32_t(int64_t(y) * barScale / p.height) + barBase + barScale * round);
-                const int32_t end = BytesBelow(p.width - 8 - limit);
-                for (int32_t x0 = 8; x0 < p.width - 8 - limit; x0 += 8) {
-                    x0 = 8 * NextMixed(p.Row(y), x0 >> 3, end);
-                    if (x0 >= p.width - 8 - limit) {
-                        continue;
-                    }
-                    // Pixels that could start no square as the byte was found are passed over: a square
-                    // filled from this byte changes no pixel that decides for one after it.
-                    const uint32_t starts = everyByte ? 0xFF : SquareStarts(y, x0 >> 3, ink);
-                    for (int32_t x = x0; x < x0 + 8;) {
-                        const uint32_t ahead = starts >> (x - x0);
-                        if (ahead == 0) {
-                            break;
-                        }
-                        x += std::countr_zero(ahead);
-                        if (!Mixed(p.Row(y)[x0 >> 3]) || B(x, y) != target) {
-                            ++x;
-                            continue;
-                        }
-                        // Every square tried holds (x, y), so the pixel left of it and the one above it
-                        // lie on the lines round it, which must be all of the other colour: where they
-                        // are not, no square is filled. (The every-byte pass tries them all, for tests.)
-                        if (!everyByte && (B(x - 1, y) != ink || B(x, y - 1) != ink)) {
-                            ++x;
-                            continue;
-                        }
-                        int32_t next = x + 1;
-                        bool done = false;
-                        for (int32_t k = 2; k <= limit && !done; k += kStep) {
-                            for (int32_t j = 1 - k; j <= 0 && !done; ++j) {
-                                const int32_t left = std::max(0, x + j);
-                                const int32_t right = x + j + k;
-                                if (RowAll(y - 1, left, right, ink) && RowAll(y + k, left, right, ink) &&
-                                    ColumnAll(x - 1, y, y + k, ink) && ColumnAll(x + k, y, y + k, ink)) {
-                                    for (int32_t yy = y; yy < y + k; ++yy) {
-                                        for (int32_t xx = left; xx < right; ++xx) {
-                                            ink ? p.SetBit(xx, yy) : p.ClearBit(xx, yy);
-                                        }
-                                    }
-                                    changed = true;
-                                    done = true;
-                                    next = x + j + k + 1;
+        bool any = false;
+        const int32_t end = BytesBelow(p.width - 8 - limit);
+        for (int32_t x0 = 8; x0 < p.width - 8 - limit; x0 += 8) {
+            x0 = 8 * NextMixed(p.Row(y), x0 >> 3, end);
+            if (x0 >= p.width - 8 - limit) {
+                continue;
+            }
+            // Pixels that could start no square as the byte was found are passed over: a square
+            // filled from this byte changes no pixel that decides for one after it.
+            const uint32_t starts = everyByte ? 0xFF : SquareStarts(y, x0 >> 3, ink);
+            for (int32_t x = x0; x < x0 + 8;) {
+                const uint32_t ahead = starts >> (x - x0);
+                if (ahead == 0) {
+                    break;
+                }
+                x += std::countr_zero(ahead);
+                if (!Mixed(p.Row(y)[x0 >> 3]) || B(x, y) != target) {
+                    ++x;
+                    continue;
+                }
+                // Every square tried holds (x, y), so the pixel left of it and the one above it
+                // lie on the lines round it, which must be all of the other colour: where they
+                // are not, no square is filled. (The every-byte pass tries them all, for tests.)
+                if (!everyByte && (B(x - 1, y) != ink || B(x, y - 1) != ink)) {
+                    ++x;
+                    continue;
+                }
+                int32_t next = x + 1;
+                bool done = false;
+                for (int32_t k = 2; k <= limit && !done; k += kStep) {
+                    for (int32_t j = 1 - k; j <= 0 && !done; ++j) {
+                        const int32_t left = std::max(0, x + j);
+                        const int32_t right = x + j + k;
+                        if (RowAll(y - 1, left, right, ink) && RowAll(y + k, left, right, ink) &&
+                            ColumnAll(x - 1, y, y + k, ink) && ColumnAll(x + k, y, y + k, ink)) {
+                            if (dry) {
+                                return true;
+                            }
+                            for (int32_t yy = y; yy < y + k; ++yy) {
+                                for (int32_t xx = left; xx < right; ++xx) {
+                                    ink ? p.SetBit(xx, yy) : p.ClearBit(xx, yy);
                                 }
                             }
+                            any = true;
+                            filled(y, y + k);
+                            done = true;
+                            next = x + j + k + 1;
                         }
-                        x = next;
                     }
                 }
+                x = next;
+            }
+        }
+        return any;
+    }
+
+    // Squares of side k (2 up to limit) are filled with ink (or cleared) when the lines round them are all
+    // of the other colour: small holes in ink are closed, small specks on paper removed.
+    //
+    // What a row decides depends on the rows from the one above it to limit rows below it, and a row
+    // whose rows round it are as they were when it filled nothing fills nothing again. So the first round
+    // looks only at the rows that would fill a square on the page as it came, found beforehand on the
+    // column threads with the page only read, and at the rows near a square it fills; a later round only
+    // at the rows near a square filled since the row was last looked at. (The every-byte pass, for tests,
+    // looks at every row every round.)
+    void CloseSquares(bool ink, int32_t limit, int32_t kStep, int barBase, int barScale) const {
+        const int32_t firstRow = 1;
+        const int32_t rowEnd = p.height - limit - 1;
+        std::vector<uint8_t> lookNow(size_t(std::max(p.height, 0)), 1);
+        std::vector<uint8_t> lookNext(lookNow.size(), 0);
+        if (!everyByte && rowEnd > firstRow) {
+            ColumnSlices_Run(rowEnd - firstRow, kLeastRowsPerSlice, [&](int, int32_t begin, int32_t end) {
+                for (int32_t y = firstRow + begin; y < firstRow + end; ++y) {
+                    const bool fills = CloseSquaresFromRow(y, ink, limit, kStep, true, [](int32_t, int32_t) {});
+                    lookNow[size_t(y)] = fills ? 1 : 0;
+                }
+            });
+        }
+        // A square filled over rows [top, bottom) can change what rows limit above it to one below decide.
+        const auto filled = [&](int32_t top, int32_t bottom) {
+            const int32_t from = std::max(0, top - limit - 1);
+            const int32_t to = std::min(p.height - 1, bottom + 1);
+            for (int32_t row = from; row <= to; ++row) {
+                lookNow[size_t(row)] = 1;
+                lookNext[size_t(row)] = 1;
+            }
+        };
+        for (int round = 0; round < kMaxRounds; ++round) {
+            bool changed = false;
+            for (int32_t y = firstRow; y < rowEnd; ++y) {
+                Bar(y, int32_t(int64_t(y) * barScale / p.height) + barBase + barScale * round);
+                if (!everyByte && lookNow[size_t(y)] == 0) {
+                    continue;
+                }
+                changed = CloseSquaresFromRow(y, ink, limit, kStep, false, filled) || changed;
             }
             if (!changed) {
                 return;
             }
+            lookNow.swap(lookNext);
+            std::fill(lookNext.begin(), lookNext.end(), 0);
         }
     }
 
@@ -223,25 +273,61 @@ struct CleanUpPass {
         return here & ~beside & ~spread(p.Row(y - 1)) & ~spread(p.Row(y + 1)) & 0xFF;
     }
 
-    // An ink pixel with white all round becomes white.
+    // The lone pixels of row y (ink with white all round), as (byte, bits) pairs passed to found.
+    template <typename Found>
+    void LoneInRow(int32_t y, Found found) const {
+        const int32_t end = BytesBelow(p.width - 8);
+        for (int32_t x0 = 8; x0 < p.width - 8; x0 += 8) {
+            x0 = 8 * NextMixed(p.Row(y), x0 >> 3, end);
+            if (x0 >= p.width - 8 || !Mixed(p.Row(y)[x0 >> 3])) {
+                continue;
+            }
+            // (The every-byte pass tries every pixel, for tests.)
+            uint32_t bits = 0;
+            for (uint32_t lone = everyByte ? 0xFF : LonePixels(y, x0 >> 3); lone != 0; lone &= lone - 1) {
+                const int32_t x = x0 + std::countr_zero(lone);
+                if (B(x, y) && !B(x - 1, y - 1) && !B(x, y - 1) && !B(x + 1, y - 1) && !B(x - 1, y) &&
+                    !B(x + 1, y) && !B(x - 1, y + 1) && !B(x, y + 1) && !B(x + 1, y + 1)) {
+                    bits |= 1u << (x - x0);
+                }
+            }
+            if (bits != 0) {
+                found(x0 >> 3, uint8_t(bits));
+            }
+        }
+    }
+
+    // An ink pixel with white all round becomes white. Clearing a lone pixel leaves every other pixel
+    // as lone as it was (its neighbours are white, and a pixel beside ink is never lone), so a pass in
+    // row order clears exactly the lone pixels of the page as it was. The every-byte pass (for tests)
+    // clears them row by row as it goes; the others find them on the column threads, rows a slice each,
+    // and clear them once all are found.
     void RemoveIsolated() const {
-        for (int32_t y = 1; y <= p.height - 2; ++y) {
+        const int32_t rows = p.height - 2;  // rows 1 to height - 2
+        for (int32_t y = 1; y <= rows; ++y) {
             Bar(y, int32_t(int64_t(y) * 10 / p.height) + 60);
-            const int32_t end = BytesBelow(p.width - 8);
-            for (int32_t x0 = 8; x0 < p.width - 8; x0 += 8) {
-                x0 = 8 * NextMixed(p.Row(y), x0 >> 3, end);
-                if (x0 >= p.width - 8 || !Mixed(p.Row(y)[x0 >> 3])) {
-                    continue;
-                }
-                // Clearing a lone pixel changes no other pixel's answer in the byte: its neighbours
-                // were white already. (The every-byte pass tries every pixel, for tests.)
-                for (uint32_t lone = everyByte ? 0xFF : LonePixels(y, x0 >> 3); lone != 0; lone &= lone - 1) {
-                    const int32_t x = x0 + std::countr_zero(lone);
-                    if (B(x, y) && !B(x - 1, y - 1) && !B(x, y - 1) && !B(x + 1, y - 1) && !B(x - 1, y) &&
-                        !B(x + 1, y) && !B(x - 1, y + 1) && !B(x, y + 1) && !B(x + 1, y + 1)) {
-                        p.ClearBit(x, y);
-                    }
-                }
+        }
+        if (everyByte) {
+            for (int32_t y = 1; y <= rows; ++y) {
+                LoneInRow(y, [&](int32_t b, uint8_t bits) { p.Row(y)[b] &= uint8_t(~bits); });
+            }
+            return;
+        }
+        struct Lone {
+            int32_t y;
+            int32_t b;
+            uint8_t bits;
+        };
+        std::vector<std::vector<Lone>> found(static_cast<size_t>(kColumnThreadsMost));
+        ColumnSlices_Run(std::max(0, rows), kLeastRowsPerSlice, [&](int slice, int32_t begin, int32_t end) {
+            std::vector<Lone>& mine = found[size_t(slice)];
+            for (int32_t y = 1 + begin; y < 1 + end; ++y) {
+                LoneInRow(y, [&](int32_t b, uint8_t bits) { mine.push_back(Lone{y, b, bits}); });
+            }
+        });
+        for (const std::vector<Lone>& slice : found) {
+            for (const Lone& lone : slice) {
+                p.Row(lone.y)[lone.b] &= uint8_t(~lone.bits);
             }
         }
     }

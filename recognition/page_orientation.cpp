@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/column_slices.h"
 #include "foundation/memory_blocks.h"
 #include "foundation/progress.h"
 #include "recognition/page_pixels.h"
@@ -23,6 +24,9 @@ constexpr int32_t kSmallPicture = 36;
 // The histogram and the side test sample every fourth line.
 constexpr int32_t kSampleStep = 4;
 constexpr int kProgressEvery = 64;
+// The side test's smallest shares of work for a column thread: sampled rows across, words of columns down.
+constexpr int32_t kLeastLinesPerSlice = 32;
+constexpr int32_t kLeastWordsPerSlice = 4;
 
 struct OrientationState {
     ThresholdSearch threshold;  // the remembered light peak of Image_CalcThreshold, for the whole run
@@ -176,81 +180,121 @@ void AddBitRuns(const std::vector<uint64_t>& words, int32_t from, int32_t to, in
     }
 }
 
-// The same totals as the pixel by pixel count below for a one-bit plane and windows of one pixel. Across:
-// each sampled row merged with the rows beside it, its runs of ink taken word by word. Down: the sampled
-// columns are followed row by row together, each remembering where its current run began, so that the
-// rows are read in order once.
-RunTotals CountBitRuns(const PixelPlane& p, const Margins& m, int32_t minimum, bool showBar) {
-    RunTotals totals;
-    const int32_t yEnd = std::min(m.bottom, p.height);
-    const int32_t xEnd = std::min(m.right, p.width);
-    const int32_t yStart = std::max(m.top, 0);
-    const int32_t xStart = std::max(m.left, 0);
+// Word i of a one-bit row as LoadRowWords gives it: 0 outside the row's words, the bits at and past width
+// cleared.
+inline uint64_t RowWord(const uint8_t* row, int32_t width, int64_t i) {
+    const int64_t count = (int64_t(width) + 63) / 64;
+    if (i < 0 || i >= count) {
+        return 0;
+    }
+    const int64_t bytes = (int64_t(width) + 7) / 8;
+    uint64_t word = 0;
+    std::memcpy(&word, row + i * 8, size_t(std::min<int64_t>(8, bytes - i * 8)));
+    if (i == count - 1 && width % 64 != 0) {
+        word &= (uint64_t{1} << (width % 64)) - 1;
+    }
+    return word;
+}
+
+// The runs across the sampled rows y = yStart + kSampleStep * line, lines [from, to): each row merged with
+// the rows beside it, its runs of ink taken word by word.
+uint32_t CountAcrossRuns(const PixelPlane& p, int32_t yStart, int32_t xStart, int32_t xEnd, int32_t minimum,
+                         int32_t from, int32_t to) {
+    uint32_t total = 0;
     std::vector<uint64_t> row, above, below;
-    int32_t line = 0;
-    for (int32_t y = yStart; y < yEnd; y += kSampleStep, ++line) {
-        if (showBar && line % (kProgressEvery / kSampleStep) == 0) {
-            Prep_Bar(int32_t(int64_t(y) * 50 / p.height));
-        }
+    for (int32_t line = from; line < to; ++line) {
+        const int32_t y = yStart + line * kSampleStep;
         LoadRowWords(p.Row(y), p.width, &row);
         LoadRowWords(p.Row(y > 0 ? y - 1 : y), p.width, &above);
         LoadRowWords(p.Row(y < p.height - 1 ? y + 1 : y), p.width, &below);
         for (size_t i = 0; i < row.size(); ++i) {
             row[i] |= above[i] | below[i];
         }
-        AddBitRuns(row, xStart, xEnd, minimum, &totals.across);
+        AddBitRuns(row, xStart, xEnd, minimum, &total);
+    }
+    return total;
+}
+
+// The runs down the sampled columns that lie in words [from, to) of the rows: the columns are followed row
+// by row together, each remembering where its current run began, so that the rows are read in order once.
+uint32_t CountDownRuns(const PixelPlane& p, int32_t yStart, int32_t yEnd, const std::vector<uint64_t>& sampled,
+                       int32_t minimum, int64_t from, int64_t to) {
+    uint32_t total = 0;
+    const size_t words = size_t(to - from);
+    std::vector<int32_t> runStart(words * 64, 0);
+    std::vector<uint64_t> dark(words, 0);
+    const auto endRuns = [&](uint64_t ended, size_t k, int32_t y) {
+        for (; ended != 0; ended &= ended - 1) {
+            int32_t run = y - runStart[k * 64 + size_t(std::countr_zero(ended))];
+            EndRun(&run, minimum, &total);
+        }
+    };
+    for (int32_t y = yStart; y < yEnd; ++y) {
+        const uint8_t* row = p.Row(y);
+        uint64_t before = RowWord(row, p.width, from - 1);
+        uint64_t w = RowWord(row, p.width, from);
+        for (size_t k = 0; k < words; ++k) {
+            const uint64_t after = RowWord(row, p.width, from + int64_t(k) + 1);
+            // A column is dark in this row when it or a column beside it holds ink.
+            const uint64_t spread = w | (w << 1) | (w >> 1) | (before >> 63) | (after << 63);
+            const uint64_t now = spread & sampled[size_t(from) + k];
+            const uint64_t started = now & ~dark[k];
+            for (uint64_t s = started; s != 0; s &= s - 1) {
+                runStart[k * 64 + size_t(std::countr_zero(s))] = y;
+            }
+            endRuns(dark[k] & ~now, k, y);
+            dark[k] = now;
+            before = w;
+            w = after;
+        }
+    }
+    for (size_t k = 0; k < words; ++k) {
+        endRuns(dark[k], k, std::max(yStart, yEnd));
+    }
+    return total;
+}
+
+// The same totals as the pixel by pixel count below for a one-bit plane and windows of one pixel, the rows
+// across and the columns down shared among the column threads. Every total is a sum of whole numbers,
+// the same in any order; the bar takes the values the one-thread count gave it, in the same order.
+RunTotals CountBitRuns(const PixelPlane& p, const Margins& m, int32_t minimum, bool showBar) {
+    RunTotals totals;
+    const int32_t yEnd = std::min(m.bottom, p.height);
+    const int32_t xEnd = std::min(m.right, p.width);
+    const int32_t yStart = std::max(m.top, 0);
+    const int32_t xStart = std::max(m.left, 0);
+    const int32_t lines = yStart < yEnd ? (yEnd - yStart + kSampleStep - 1) / kSampleStep : 0;
+    for (int32_t line = 0; showBar && line < lines; line += kProgressEvery / kSampleStep) {
+        Prep_Bar(int32_t(int64_t(yStart + line * kSampleStep) * 50 / p.height));
+    }
+    std::vector<uint32_t> parts(size_t(kColumnThreadsMost), 0);
+    ColumnSlices_Run(lines, kLeastLinesPerSlice, [&](int slice, int32_t begin, int32_t end) {
+        parts[size_t(slice)] = CountAcrossRuns(p, yStart, xStart, xEnd, minimum, begin, end);
+    });
+    for (uint32_t part : parts) {
+        totals.across += part;
     }
 
     if (xStart >= xEnd) {
         return totals;
     }
-    // The sampled columns, and for each the row its current run began on.
+    // The sampled columns.
     const size_t count = size_t((int64_t(p.width) + 63) / 64);
     std::vector<uint64_t> sampled(count, 0);
     for (int32_t x = xStart; x < xEnd; x += kSampleStep) {
         sampled[size_t(x / 64)] |= uint64_t{1} << (x % 64);
     }
-    std::vector<int32_t> runStart(size_t(p.width), 0);
-    std::vector<uint64_t> dark(count, 0);
-    const auto endRuns = [&](uint64_t ended, size_t i, int32_t y) {
-        for (; ended != 0; ended &= ended - 1) {
-            const int32_t x = int32_t(i * 64) + std::countr_zero(ended);
-            int32_t run = y - runStart[size_t(x)];
-            EndRun(&run, minimum, &totals.down);
-        }
-    };
     const int32_t columns = (xEnd - xStart + kSampleStep - 1) / kSampleStep;
     const int32_t bars = (columns + kProgressEvery / kSampleStep - 1) / (kProgressEvery / kSampleStep);
-    int32_t barsShown = 0;
-    const int32_t rows = std::max(1, yEnd - yStart);
-    for (int32_t y = yStart; y < yEnd; ++y) {
-        // The bar moves as the column by column count would, in step with the rows read.
-        while (showBar && barsShown < bars && int64_t(barsShown) * rows <= int64_t(y - yStart) * bars) {
-            const int32_t x = xStart + barsShown * kProgressEvery;
-            Prep_Bar(int32_t(int64_t(x) * 50 / p.width + 50));
-            ++barsShown;
-        }
-        LoadRowWords(p.Row(y), p.width, &row);
-        for (size_t i = 0; i < count; ++i) {
-            // A column is dark in this row when it or a column beside it holds ink.
-            const uint64_t w = row[i];
-            const uint64_t spread = w | (w << 1) | (w >> 1) | (i > 0 ? row[i - 1] >> 63 : 0) |
-                                    (i + 1 < count ? row[i + 1] << 63 : 0);
-            const uint64_t now = spread & sampled[i];
-            const uint64_t started = now & ~dark[i];
-            for (uint64_t s = started; s != 0; s &= s - 1) {
-                runStart[size_t(i * 64) + size_t(std::countr_zero(s))] = y;
-            }
-            endRuns(dark[i] & ~now, i, y);
-            dark[i] = now;
-        }
+    for (int32_t bar = 0; showBar && bar < bars; ++bar) {
+        Prep_Bar(int32_t(int64_t(xStart + bar * kProgressEvery) * 50 / p.width + 50));
     }
-    while (showBar && barsShown < bars) {
-        Prep_Bar(int32_t(int64_t(xStart + barsShown * kProgressEvery) * 50 / p.width + 50));
-        ++barsShown;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        endRuns(dark[i], i, std::max(yStart, yEnd));
+    std::fill(parts.begin(), parts.end(), 0);
+    ColumnSlices_Run(int32_t(count), kLeastWordsPerSlice, [&](int slice, int32_t begin, int32_t end) {
+        parts[size_t(slice)] = CountDownRuns(p, yStart, yEnd, sampled, minimum, begin, end);
+    });
+    for (uint32_t part : parts) {
+        totals.down += part;
     }
     return totals;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "documents/page_file_name.h"
@@ -75,9 +76,14 @@ void Finish() {
 }
 
 // Measures the skew of the one-bit LoadedImage and rotates it into the page sprite. Answers false when the
-// rotation could not get its memory; skew gets the angle used (0 when the page was left as it was).
-bool Straighten(PageImageHolder& holder, bool measure, double* skew) {
-    *skew = measure ? Image_MeasureSkew(2, 1) : 0.0;
+// rotation could not get its memory; skew gets the angle used (0 when the page was left as it was), and
+// onSide, when given, the side test's answer when the skew was measured.
+bool Straighten(PageImageHolder& holder, bool measure, double* skew, std::optional<bool>* onSide = nullptr) {
+    bool measuredOnSide = false;
+    *skew = measure ? Image_MeasureSkew(2, 1, &measuredOnSide) : 0.0;
+    if (measure && onSide != nullptr) {
+        *onSide = measuredOnSide;
+    }
     *skew = Skew_ApplyDeadZone(*skew);
     return Image_RotateByAngle(*skew, &LoadedImage, holder.pageSprite);
 }
@@ -216,12 +222,18 @@ bool PreparePageImage(int levels, bool cropToContent) {
             Image_InvertIfNegative(table, 2);
         }
         double skew = 0;
-        if (!Straighten(holder, ReadingSettings.autoRotate != 0 && !preview && !staveFile, &skew)) {
+        std::optional<bool> onSide;
+        if (!Straighten(holder, ReadingSettings.autoRotate != 0 && !preview && !staveFile, &skew, &onSide)) {
             Finish();
             return false;
         }
         if (!preview && !staveFile && skew == 0) {
-            Image_TurnIfOnSide();
+            // A page left as it was has the very pixels the skew measurement tested for lying on its side.
+            if (!onSide.has_value()) {
+                Image_TurnIfOnSide();
+            } else if (*onSide) {
+                Image_Rotate90(0);
+            }
         }
     } else {
         if (!ConvertGrey(holder, levels, renderedPdf)) {

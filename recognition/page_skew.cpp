@@ -669,11 +669,14 @@ double Skew_ApplyDeadZone(double degrees) {
     return std::fabs(degrees) < kSkewDeadZone ? 0.0 : degrees;
 }
 
-double Image_MeasureSkew(int levels, int threshold) {
+double Image_MeasureSkew(int levels, int threshold, bool* onSideOut) {
     PixelPlane p;
     Plane_OfArea(&LoadedImage, ShownPageImage.resolution, &p);
     std::vector<double> cache(kSkewCacheSlots, -1.0);
     const bool onSide = Image_IsOnSide(&LoadedImage, levels, threshold, false);
+    if (onSideOut != nullptr) {
+        *onSideOut = onSide;
+    }
     Prep_ShowStep("MGS_calcskew");
     Prep_Bar(0);
     double a = Pixels_SkewBestAngle(p, onSide ? 90.0 : 0.0, 8.0, 0.4, cache.data(), levels);

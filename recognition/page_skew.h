@@ -7,8 +7,9 @@
 #include <cstdint>
 
 // The page's skew in degrees, measured on LoadedImage (levels and threshold as for Image_IsOnSide). Near
-// 90 when the page lies on its side.
-double Image_MeasureSkew(int levels, int threshold);
+// 90 when the page lies on its side; onSide, when given, gets the answer of the side test the measurement
+// starts from.
+double Image_MeasureSkew(int levels, int threshold, bool* onSide = nullptr);
 // One pass of the search: the best angle from centre - halfRange to centre + halfRange by step. cache
 // holds 7,296 scores, one for every 0.05 degree from -182.4.
 double Skew_BestAngle(double centre, double halfRange, double step, double* cache, const uint8_t* rows,

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    Startup_Foundation();
+    Startup_Foundation(!line.files.empty());
     const SettingsForTheRun settings;
     std::atexit(RecognitionData_Free);
     if (!Startup_ReadingData()) {

@@ -10,6 +10,7 @@
 #include "documents/page_store_services.h"
 #include "engine/engine_driver.h"
 #include "engine/staves/staff_finder.h"
+#include "foundation/heap_warm_up.h"
 #include "foundation/memory_blocks.h"
 #include "foundation/paths.h"
 #include "platform/toolbox/headless_toolbox.h"
@@ -18,8 +19,11 @@
 #include "score/instrument_name_lists.h"
 #include "score/stave_services.h"
 
-void Startup_Foundation() {
+void Startup_Foundation(bool pagesToOpen) {
     Mem_KeepFreedBlocks();
+    if (pagesToOpen) {
+        HeapWarmUp_Start(kHeapWarmUpBytes);
+    }
     auto toolbox = std::make_unique<HeadlessToolbox>();
     toolbox->EchoToStandardError(true);
     Toolbox_Install(std::move(toolbox));

@@ -4,8 +4,9 @@
 #pragma once
 
 // The headless toolbox, whose alerts go to standard error; the page store's and the staves' services; the
-// documents folders.
-void Startup_Foundation();
+// documents folders. A run that will open pages has the heap warmed up for them (heap_warm_up.h) while
+// the rest of the start-up goes on.
+void Startup_Foundation(bool pagesToOpen = false);
 
 // What reading needs: the recognition data (false, after its report, when some file is there but cannot
 // be read), the angle tables and the word lists (a list that fails to load is absent).

@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "foundation/column_slices.h"
 #include "recognition/colour_normalisation.h"
 #include "recognition/page_cleanup.h"
 #include "recognition/page_pixels.h"
@@ -115,7 +116,10 @@ TEST_F(Cleanup, WhatCleanUpRemovesDependsOnTheResolution) {
 TEST_F(Cleanup, PassingOverPlainBytesTogetherChangesWhatEachByteInTurnChanges) {
     // Pages of bands, lines, holes, specks and squares of every size the passes close, at each resolution
     // that runs a different set of passes, with and without pinholes enough to fill; the passes skip
-    // whole words of white or black bytes, and must leave every pixel as looking at each byte does.
+    // whole words of white or black bytes, and must leave every pixel as looking at each byte does. The
+    // lone pixels are looked for on the column threads, rows a slice each, and the pages are tall enough
+    // to be cut into every slice there can be.
+    ColumnSlices_SetThreads(kColumnThreadsMost);
     std::mt19937 random(321);
     size_t changed = 0;
     for (const int32_t dpi : {100, 150, 200, 300, 400, 600}) {
@@ -172,6 +176,7 @@ TEST_F(Cleanup, PassingOverPlainBytesTogetherChangesWhatEachByteInTurnChanges) {
             }
         }
     }
+    ColumnSlices_SetThreads(0);
     // The pages give the passes something to do.
     EXPECT_GT(changed, 1000u) << changed;
 }

@@ -2,6 +2,8 @@
 // give back the same picture for any width and height, padding bits included).
 #include <random>
 
+#include "foundation/column_slices.h"
+#include "foundation/memory_blocks.h"
 #include "recognition/page_orientation.h"
 #include "recognition/page_pixels.h"
 #include "recognition/tests/prep_test_support.h"
@@ -154,12 +156,14 @@ TEST_F(Orientation, TinyPicturesStayInside) {
 
 // One-bit planes are counted a word at a time; grey planes pixel by pixel, which makes them the measure
 // of the one-bit count: the same picture in both depths must give the same totals for any window. The
-// pictures mix noise with long lines across and down, sized about the 64-pixel words.
+// pictures mix noise with long lines across and down, sized about the 64-pixel words; the largest are
+// shared among the column threads (rows across, words down), whose seams must count as one thread does.
 TEST_F(Orientation, OneBitRunCountsMatchThePixelByPixelCount) {
+    ColumnSlices_SetThreads(kColumnThreadsMost);
     std::mt19937 random(7);
-    const int32_t widths[] = {1, 2, 63, 64, 65, 127, 129, 200};
+    const int32_t widths[] = {1, 2, 63, 64, 65, 127, 129, 200, 700};
     for (int32_t width : widths) {
-        for (int32_t height : {1, 3, 40, 97}) {
+        for (int32_t height : {1, 3, 40, 97, 300}) {
             void* bits = nullptr;
             void* grey = nullptr;
             PixelPlane b = MakeArea(&bits, width, height, kSpriteMode1Bit);
@@ -198,6 +202,7 @@ TEST_F(Orientation, OneBitRunCountsMatchThePixelByPixelCount) {
             Mem_Free(&grey);
         }
     }
+    ColumnSlices_SetThreads(0);
 }
 
 // A random picture of that size in the page sprite, with a grey copy whose bytes follow the pixels.
