@@ -1,7 +1,10 @@
 // The start-up steps of a run without windows.
 #include "shell/program_startup.h"
 
+#include <cstdlib>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "assembly/angle_tables.h"
 #include "assembly/texts/word_lists.h"
@@ -12,6 +15,7 @@
 #include "engine/staves/staff_finder.h"
 #include "foundation/memory_blocks.h"
 #include "foundation/paths.h"
+#include "platform/data_files/data_file_load.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/staves/stave_finding.h"
 #include "recognition/templates/recognition_data.h"
@@ -33,6 +37,26 @@ void Startup_Foundation() {
     MusicPages_Setup(false);
 }
 
+namespace {
+
+// The load started at start-up and what it answered; only the main task touches these, and the answer
+// is read once the thread has been joined.
+std::thread g_readingDataLoad;
+bool g_readingDataLoaded = true;
+
+// The templates reading matches against (one that is there but cannot be read stops the start-up), then
+// the word lists the text passes look words up in.
+bool LoadFilesForReading() {
+    if (!RecognitionData_Load()) {
+        return false;
+    }
+    InstrumentNameLists_Load();
+    TextWordLists_Load();
+    return true;
+}
+
+}  // namespace
+
 bool Startup_ReadingData() {
     // The templates reading matches against; one that is there but cannot be read stops the start-up.
     if (!RecognitionData_Load()) {
@@ -43,6 +67,26 @@ bool Startup_ReadingData() {
     InstrumentNameLists_Load();
     TextWordLists_Load();
     return true;
+}
+
+void Startup_StartReadingData() {
+    InitAngleTables();
+    try {
+        g_readingDataLoad = std::thread([] { g_readingDataLoaded = LoadFilesForReading(); });
+    } catch (const std::system_error&) {
+        g_readingDataLoaded = LoadFilesForReading();
+        return;
+    }
+    // A run that ends by exit() still lets the load finish before the data it fills is freed.
+    std::atexit([] { Startup_WaitReadingData(); });
+}
+
+bool Startup_WaitReadingData() {
+    if (g_readingDataLoad.joinable()) {
+        g_readingDataLoad.join();
+        DataLoad_GiveKeptReports();
+    }
+    return g_readingDataLoaded;
 }
 
 void Startup_PageStore(void (*waiting)()) {
