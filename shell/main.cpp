@@ -98,17 +98,20 @@ int main(int argc, char** argv) {
     }
 
     Startup_Foundation();
-    const SettingsForTheRun settings;
-    std::atexit(RecognitionData_Free);
-    // The reading data loads beside the run; a command that reads or writes scores waits for it before
-    // it starts, and every run waits for it before it ends.
-    Startup_StartReadingData();
-    const bool usesReadingData = line.read || !line.exportOut.empty() || !line.midiOut.empty() ||
-                                 !line.audioOut.empty() || !line.niffOut.empty();
-    if (usesReadingData && !Startup_WaitReadingData()) {
-        return kStatusRefused;
+    int status = 0;
+    {
+        const SettingsForTheRun settings;
+        std::atexit(RecognitionData_Free);
+        // The reading data loads beside the run; a command that reads or writes scores waits for it
+        // before it starts, and every run waits for it before it ends, once the settings are written.
+        Startup_StartReadingData();
+        const bool usesReadingData = line.read || !line.exportOut.empty() || !line.midiOut.empty() ||
+                                     !line.audioOut.empty() || !line.niffOut.empty();
+        if (usesReadingData && !Startup_WaitReadingData()) {
+            return kStatusRefused;
+        }
+        Startup_PageStore(SayWaiting);
+        status = RunCommand(line);
     }
-    Startup_PageStore(SayWaiting);
-    const int status = RunCommand(line);
     return Startup_WaitReadingData() ? status : kStatusRefused;
 }
