@@ -88,10 +88,6 @@ void LeftOut(const char* key, const char16_t* name) {
     Msgs_Report(0, key, name, kOpenQueueEntries);
 }
 
-}  // namespace
-
-namespace {
-
 bool IsPictureKind(int32_t kind) {
     return kind == kKindBmp || kind == kKindTiff || kind == kKindJpeg;
 }

@@ -39,8 +39,8 @@ void Startup_Foundation() {
 
 namespace {
 
-// The load started at start-up and what it answered; only the main task touches these, and the answer
-// is read once the thread has been joined.
+// The load started at start-up and what it answered: the loading thread sets the answer, and the main
+// task reads it only once it has joined the thread.
 std::thread g_readingDataLoad;
 bool g_readingDataLoaded = true;
 
@@ -58,15 +58,8 @@ bool LoadFilesForReading() {
 }  // namespace
 
 bool Startup_ReadingData() {
-    // The templates reading matches against; one that is there but cannot be read stops the start-up.
-    if (!RecognitionData_Load()) {
-        return false;
-    }
     InitAngleTables();
-    // The word lists the text passes look words up in.
-    InstrumentNameLists_Load();
-    TextWordLists_Load();
-    return true;
+    return LoadFilesForReading();
 }
 
 void Startup_StartReadingData() {
