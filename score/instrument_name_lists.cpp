@@ -12,6 +12,7 @@
 
 #include "foundation/messages.h"
 #include "foundation/text_conversion.h"
+#include "platform/data_files/data_file_load.h"
 #include "score/list_file_index.h"
 
 namespace {
@@ -101,7 +102,7 @@ bool InstrumentNameLists_Load() {
         }
     } catch (const std::bad_alloc&) {
         InstrumentNameLists_Free();
-        ReportMemory();
+        DataLoad_Report(ReportMemory);
         return false;
     }
     return true;

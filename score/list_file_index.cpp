@@ -1,26 +1,14 @@
 #include "score/list_file_index.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "foundation/file_stream.h"
 #include "foundation/paths.h"
+#include "platform/data_files/data_file_load.h"
 
 bool ListFile_Read(const char16_t* name, long maxBytes, std::vector<char>* bytes) {
     char16_t path[kPathCapacity];
     ResourcesPath(path, name);
-    FILE* stream = File_Open(path, kFileRead, false, 0);
-    if (stream == nullptr) {
-        return false;
-    }
-    const long extent = File_ReadExtent(stream);
-    bool read = false;
-    if (extent > 0 && extent <= maxBytes) {
-        bytes->resize(static_cast<size_t>(extent));
-        read = File_ReadBytes(stream, bytes->data(), static_cast<int>(extent)) == 0;
-    }
-    File_Close(stream);
-    return read;
+    return DataFile_ReadWhole(path, 1, maxBytes, bytes) == DataFileRead::kRead;
 }
 
 bool ListFile_Take(const uint8_t* from, long length, long maxBytes, std::vector<char>* bytes) {

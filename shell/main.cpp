@@ -50,6 +50,27 @@ public:
     SettingsForTheRun& operator=(const SettingsForTheRun&) = delete;
 };
 
+// The command of the line, once the start-up is done; answers the exit status.
+int RunCommand(const CommandLine& line) {
+    if (line.read) {
+        return ReadCommandLineFiles(line.files, line.exportOut);
+    }
+    if (!line.exportOut.empty()) {
+        return ExportMusicXmlCommand(line.exportOut, line.exportScore);
+    }
+    if (!line.midiOut.empty()) {
+        return ExportMidiCommand(line.midiOut, line.midiScore);
+    }
+    if (!line.audioOut.empty()) {
+        return ExportAudioCommand(line.audioOut, line.audioScore);
+    }
+    if (!line.niffOut.empty()) {
+        return ExportNiffCommand(line.niffOut, line.niffScore);
+    }
+    const int refused = OpenCommandLineFiles(line.files);
+    return refused > 0 ? kStatusRefused : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,27 +98,20 @@ int main(int argc, char** argv) {
     }
 
     Startup_Foundation(!line.files.empty());
-    const SettingsForTheRun settings;
-    std::atexit(RecognitionData_Free);
-    if (!Startup_ReadingData()) {
-        return kStatusRefused;
+    int status = 0;
+    {
+        const SettingsForTheRun settings;
+        std::atexit(RecognitionData_Free);
+        // The reading data loads beside the run; a command that reads or writes scores waits for it
+        // before it starts, and every run waits for it before it ends, once the settings are written.
+        Startup_StartReadingData();
+        const bool usesReadingData = line.read || !line.exportOut.empty() || !line.midiOut.empty() ||
+                                     !line.audioOut.empty() || !line.niffOut.empty();
+        if (usesReadingData && !Startup_WaitReadingData()) {
+            return kStatusRefused;
+        }
+        Startup_PageStore(SayWaiting);
+        status = RunCommand(line);
     }
-    Startup_PageStore(SayWaiting);
-    if (line.read) {
-        return ReadCommandLineFiles(line.files, line.exportOut);
-    }
-    if (!line.exportOut.empty()) {
-        return ExportMusicXmlCommand(line.exportOut, line.exportScore);
-    }
-    if (!line.midiOut.empty()) {
-        return ExportMidiCommand(line.midiOut, line.midiScore);
-    }
-    if (!line.audioOut.empty()) {
-        return ExportAudioCommand(line.audioOut, line.audioScore);
-    }
-    if (!line.niffOut.empty()) {
-        return ExportNiffCommand(line.niffOut, line.niffScore);
-    }
-    const int refused = OpenCommandLineFiles(line.files);
-    return refused > 0 ? kStatusRefused : 0;
+    return Startup_WaitReadingData() ? status : kStatusRefused;
 }

@@ -13,6 +13,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/text_conversion.h"
+#include "shell/program_startup.h"
 
 namespace {
 
@@ -87,9 +88,14 @@ void LeftOut(const char* key, const char16_t* name) {
     Msgs_Report(0, key, name, kOpenQueueEntries);
 }
 
-}  // namespace
+bool IsPictureKind(int32_t kind) {
+    return kind == kKindBmp || kind == kKindTiff || kind == kKindJpeg;
+}
 
-int QueueOpenRequest(const std::vector<std::u16string>& paths) {
+// QueueOpenRequest; *onlyPictures tells whether every file queued is a picture, which becomes pages
+// without the reading data.
+int QueueRequest(const std::vector<std::u16string>& paths, bool* onlyPictures) {
+    *onlyPictures = true;
     int leftOut = 0;
     for (const std::u16string& path : paths) {
         if (path.empty()) {
@@ -118,7 +124,8 @@ int QueueOpenRequest(const std::vector<std::u16string>& paths) {
                 kind = known.extension;
             }
         }
-        if (OpenQueue_KindOf(path.c_str(), kind) == 0) {
+        const int32_t openedAs = OpenQueue_KindOf(path.c_str(), kind);
+        if (openedAs == 0) {
             LeftOut("ER_cannotopenkind", path.c_str());
             ++leftOut;
             continue;
@@ -126,14 +133,28 @@ int QueueOpenRequest(const std::vector<std::u16string>& paths) {
         if (!OpenQueue_Append(path.c_str(), kind)) {
             LeftOut("ER_openqueuefull", path.c_str());
             ++leftOut;
+            continue;
         }
+        *onlyPictures = *onlyPictures && IsPictureKind(openedAs);
     }
     SeveralFilesOpened = paths.size() > 1 ? 1 : 0;
     return leftOut;
 }
 
+}  // namespace
+
+int QueueOpenRequest(const std::vector<std::u16string>& paths) {
+    bool onlyPictures = true;
+    return QueueRequest(paths, &onlyPictures);
+}
+
 int OpenDocumentsRequest(const std::vector<std::u16string>& paths) {
-    const int leftOut = QueueOpenRequest(paths);
+    bool onlyPictures = true;
+    const int leftOut = QueueRequest(paths, &onlyPictures);
+    // Score documents and projects go to readers that use the reading data; pictures only become pages.
+    if (!onlyPictures) {
+        Startup_WaitReadingData();
+    }
     OpenQueuedDocuments();
     return leftOut + OpenQueueOutcome.refused;
 }

@@ -1,7 +1,10 @@
 // The start-up steps of a run without windows.
 #include "shell/program_startup.h"
 
+#include <cstdlib>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "assembly/angle_tables.h"
 #include "assembly/texts/word_lists.h"
@@ -13,6 +16,7 @@
 #include "foundation/heap_warm_up.h"
 #include "foundation/memory_blocks.h"
 #include "foundation/paths.h"
+#include "platform/data_files/data_file_load.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/staves/stave_finding.h"
 #include "recognition/templates/recognition_data.h"
@@ -37,16 +41,49 @@ void Startup_Foundation(bool pagesToOpen) {
     MusicPages_Setup(false);
 }
 
-bool Startup_ReadingData() {
-    // The templates reading matches against; one that is there but cannot be read stops the start-up.
+namespace {
+
+// The load started at start-up and what it answered: the loading thread sets the answer, and the main
+// task reads it only once it has joined the thread.
+std::thread g_readingDataLoad;
+bool g_readingDataLoaded = true;
+
+// The templates reading matches against (one that is there but cannot be read stops the start-up), then
+// the word lists the text passes look words up in.
+bool LoadFilesForReading() {
     if (!RecognitionData_Load()) {
         return false;
     }
-    InitAngleTables();
-    // The word lists the text passes look words up in.
     InstrumentNameLists_Load();
     TextWordLists_Load();
     return true;
+}
+
+}  // namespace
+
+bool Startup_ReadingData() {
+    InitAngleTables();
+    return LoadFilesForReading();
+}
+
+void Startup_StartReadingData() {
+    InitAngleTables();
+    try {
+        g_readingDataLoad = std::thread([] { g_readingDataLoaded = LoadFilesForReading(); });
+    } catch (const std::system_error&) {
+        g_readingDataLoaded = LoadFilesForReading();
+        return;
+    }
+    // A run that ends by exit() still lets the load finish before the data it fills is freed.
+    std::atexit([] { Startup_WaitReadingData(); });
+}
+
+bool Startup_WaitReadingData() {
+    if (g_readingDataLoad.joinable()) {
+        g_readingDataLoad.join();
+        DataLoad_GiveKeptReports();
+    }
+    return g_readingDataLoaded;
 }
 
 void Startup_PageStore(void (*waiting)()) {

@@ -12,6 +12,14 @@ void Startup_Foundation(bool pagesToOpen = false);
 // be read), the angle tables and the word lists (a list that fails to load is absent).
 bool Startup_ReadingData();
 
+// The same load on a thread of its own, so that a run that only stores pages does not wait for it: the
+// angle tables are made at once, the rest is loaded beside the main task, whose reports are kept until
+// Startup_WaitReadingData. Every user of the recognition data or the word lists waits for it first.
+void Startup_StartReadingData();
+// Waits for the load started (answers at once when none runs or it has been waited for), gives out its
+// reports and answers as Startup_ReadingData. Main task only.
+bool Startup_WaitReadingData();
+
 // The page store, for one process at a time: takes its lock (waiting() tells the user first when another
 // run holds it; null says nothing), clears the temporary folders and reads the page index.
 void Startup_PageStore(void (*waiting)());

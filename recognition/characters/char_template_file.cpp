@@ -8,6 +8,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "platform/data_files/data_file_load.h"
 #include "recognition/characters/char_templates.h"
 #include "recognition/templates/template_files.h"
 
@@ -104,7 +105,7 @@ void PackTemplate(const CharTemplate& t, uint8_t* p) {
 }
 
 void ReportDamaged() {
-    Msgs_Report(0, kErrBadDataFile, kCharFile);
+    DataLoad_Report([] { Msgs_Report(0, kErrBadDataFile, kCharFile); });
 }
 
 }  // namespace
@@ -117,19 +118,13 @@ void CharTemplates_Load() {
     CharTemplates_Free();
     char16_t path[kPathCapacity];
     ResourcesPath(path, kCharFile);
-    FILE* stream = File_Open(path, kFileRead, true, 0);
-    if (stream == nullptr) {
+    std::vector<uint8_t> bytes;
+    const DataFileRead read = DataFile_ReadWhole(path, 4, kLargestFile, &bytes);
+    if (read == DataFileRead::kNotOpened) {
+        DataFile_ReportNotOpened(path);
         return;
     }
-    const long size = File_ReadExtent(stream);
-    std::vector<uint8_t> bytes;
-    bool read = size >= 4 && size <= kLargestFile;
-    if (read) {
-        bytes.assign(size_t(size), 0);
-        read = File_ReadBytes(stream, bytes.data(), int(size)) == 0;
-    }
-    File_Close(stream);
-    if (!read) {
+    if (read != DataFileRead::kRead) {
         ReportDamaged();
         return;
     }
@@ -150,7 +145,7 @@ void CharTemplates_Load() {
     std::memcpy(CharTemplateTable.templates, incoming.templates, sizeof(CharTemplate) * kept);
     CharTemplateTable.count = int32_t(kept);
     if (count > uint32_t(kCharTemplates) - 1) {
-        Error_ReportText(nullptr, kTooManyCharsText);
+        DataLoad_Report([] { Error_ReportText(nullptr, kTooManyCharsText); });
     }
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/memory_blocks.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "platform/data_files/data_file_load.h"
 #include "shell/alloc_or_report.h"
 
 TemplateStoreRecord TemplateStore;
@@ -94,37 +95,32 @@ void DataPath(char16_t* path, const char16_t* name) {
 }
 
 void ReportDamaged(const char16_t* name) {
-    Msgs_Report(0, kErrBadDataFile, name);
+    DataLoad_Report([name] { Msgs_Report(0, kErrBadDataFile, name); });
 }
 
 // The whole file, or false (with the failure flag set) when it is there but cannot be read.
 bool ReadWhole(const char16_t* name, std::vector<uint8_t>* bytes) {
     char16_t path[kPathUnits];
     DataPath(path, name);
-    FILE* stream = File_Open(path, kFileRead, true, 0);
-    if (stream == nullptr) {
-        TemplateFilesFailed = true;
-        return false;
+    switch (DataFile_ReadWhole(path, 0, kLargestDataFile, bytes)) {
+        case DataFileRead::kRead:
+            return true;
+        case DataFileRead::kNotOpened:
+            DataFile_ReportNotOpened(path);
+            TemplateFilesFailed = true;
+            return false;
+        case DataFileRead::kWrongSize:
+        case DataFileRead::kNotRead:
+            break;
     }
-    const long size = File_ReadExtent(stream);
-    if (size < 0 || size > kLargestDataFile) {
-        File_Close(stream);
-        ReportDamaged(name);
-        return false;
-    }
-    bytes->assign(size_t(size), 0);
-    const bool read = size == 0 || File_ReadBytes(stream, bytes->data(), int(size)) == 0;
-    File_Close(stream);
-    if (!read) {
-        ReportDamaged(name);
-        return false;
-    }
-    return true;
+    ReportDamaged(name);
+    return false;
 }
 
 uint8_t* NewBlock(size_t bytes) {
     void* block = nullptr;
-    if (!AllocOrReport(&block, long(bytes), kErrDataFileMemory, 1)) {
+    if (bytes == 0 || !Mem_Alloc(&block, long(bytes))) {
+        DataLoad_Report([] { AllocOrReport(nullptr, 0, kErrDataFileMemory, 1); });
         TemplateFilesFailed = true;
         return nullptr;
     }

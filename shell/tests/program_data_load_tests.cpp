@@ -1,5 +1,6 @@
 // The program's start-up loads the recognition data files from its resources folder: the shipped files
-// load without a word; a damaged one is reported by name and the start-up goes on without it.
+// load without a word; a damaged one is reported by name and the start-up goes on without it, in a run
+// with no file as in one that stores a page while the files load.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,12 +26,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(home_); }
 
-    // Runs the program with no files on a fresh home and our resources folder; answers its exit status
-    // and keeps what it wrote to standard error.
-    int Run() {
+    // Runs the program on the files given, on a fresh home and our resources folder; answers its exit
+    // status and keeps what it wrote to standard error.
+    int Run(const std::vector<std::string>& files = {}) {
+        fs::remove_all(home_ + "/data");
         const std::string errors = home_ + "/stderr.txt";
+        std::vector<std::string> argv = {Program_Path()};
+        argv.insert(argv.end(), files.begin(), files.end());
         const pid_t pid = Process_Start(
-            {Program_Path()},
+            argv,
             Process_HomeEnvironment(home_, {"TESSARELLE_RESOURCES=" + resources_, "PATH=/usr/bin:/bin"}), "",
             errors);
         if (pid < 0) {
@@ -64,6 +68,26 @@ TEST_F(ProgramDataLoad, ADamagedDataFileIsReportedByNameAndTheStartUpGoesOn) {
         fs::copy_file(std::string(TESSARELLE_BIN_DIR) + "/Resources/" + name, path,
                       fs::copy_options::overwrite_existing);
     }
+}
+
+TEST_F(ProgramDataLoad, APageIsStoredWhileTheFilesLoadAndTheirFaultsAreStillReported) {
+    const std::string page = std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif";
+    const std::string store = home_ + "/data/Quorvalen/MusicPages_v5/Dir0000/Scan0000";
+    for (const char* name : {"Notation", "TextChrs"}) {
+        SCOPED_TRACE(name);
+        const std::string path = resources_ + "/" + name;
+        fs::resize_file(path, fs::file_size(path) / 2);
+        EXPECT_EQ(Run({page}), 0);
+        EXPECT_NE(errors_.find("\"" + std::string(name) + "\" is damaged"), std::string::npos) << errors_;
+        EXPECT_TRUE(fs::exists(store));
+        fs::copy_file(std::string(TESSARELLE_BIN_DIR) + "/Resources/" + name, path,
+                      fs::copy_options::overwrite_existing);
+    }
+    // A missing character file is reported as a file that does not open, as before.
+    fs::remove(resources_ + "/TextChrs");
+    EXPECT_EQ(Run({page}), 0);
+    EXPECT_NE(errors_.find("ER_noopen_"), std::string::npos) << errors_;
+    EXPECT_TRUE(fs::exists(store));
 }
 
 }  // namespace
