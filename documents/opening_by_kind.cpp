@@ -25,7 +25,6 @@
 #include "documents/sprite_support.h"
 #include "foundation/column_slices.h"
 #include "foundation/file_stream.h"
-#include "foundation/heap_warm_up.h"
 #include "foundation/memory_blocks.h"
 #include "foundation/messages.h"
 #include "foundation/screen.h"
@@ -463,8 +462,6 @@ int LoadAndPrepareImage(const char16_t* path) {
     Mem_Free(&ShownGreyCopy);
     Mem_Free(&LoadedImage);
     PageBuffer_AttachPicture(&MainPageBuffer, &PageSpriteArea);
-    // The picture buffers are cut from the pages warmed up while the program started.
-    HeapWarmUp_Finish();
     if (!AllocOrReport(&LoadedImage, long(size) + kLoadAreaSlack, "ER_memldim", 0)) {
         return 0;
     }

@@ -97,18 +97,23 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    Startup_Foundation(!line.files.empty());
+    Startup_Foundation();
     int status = 0;
     {
         const SettingsForTheRun settings;
         std::atexit(RecognitionData_Free);
-        // The reading data loads beside the run; a command that reads or writes scores waits for it
-        // before it starts, and every run waits for it before it ends, once the settings are written.
-        Startup_StartReadingData();
+        // A run that opens files loads the reading data beside its work, and waits for it before it
+        // ends, once the settings are written (opening a document that needs the data waits first). A
+        // command that reads or writes scores needs it at once, and a run with no file has nothing to do
+        // beside the load: both load it first, on the main task.
         const bool usesReadingData = line.read || !line.exportOut.empty() || !line.midiOut.empty() ||
                                      !line.audioOut.empty() || !line.niffOut.empty();
-        if (usesReadingData && !Startup_WaitReadingData()) {
-            return kStatusRefused;
+        if (usesReadingData || line.files.empty()) {
+            if (!Startup_ReadingData()) {
+                return kStatusRefused;
+            }
+        } else {
+            Startup_StartReadingData();
         }
         Startup_PageStore(SayWaiting);
         status = RunCommand(line);

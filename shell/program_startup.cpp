@@ -13,7 +13,6 @@
 #include "documents/page_store_services.h"
 #include "engine/engine_driver.h"
 #include "engine/staves/staff_finder.h"
-#include "foundation/heap_warm_up.h"
 #include "foundation/memory_blocks.h"
 #include "foundation/paths.h"
 #include "platform/data_files/data_file_load.h"
@@ -23,11 +22,8 @@
 #include "score/instrument_name_lists.h"
 #include "score/stave_services.h"
 
-void Startup_Foundation(bool pagesToOpen) {
+void Startup_Foundation() {
     Mem_KeepFreedBlocks();
-    if (pagesToOpen) {
-        HeapWarmUp_Start(kHeapWarmUpBytes);
-    }
     auto toolbox = std::make_unique<HeadlessToolbox>();
     toolbox->EchoToStandardError(true);
     Toolbox_Install(std::move(toolbox));

@@ -4,15 +4,14 @@
 #pragma once
 
 // The headless toolbox, whose alerts go to standard error; the page store's and the staves' services; the
-// documents folders. A run that will open pages has the heap warmed up for them (heap_warm_up.h) while
-// the rest of the start-up goes on.
-void Startup_Foundation(bool pagesToOpen = false);
+// documents folders.
+void Startup_Foundation();
 
 // What reading needs: the recognition data (false, after its report, when some file is there but cannot
 // be read), the angle tables and the word lists (a list that fails to load is absent).
 bool Startup_ReadingData();
 
-// The same load on a thread of its own, so that a run that only stores pages does not wait for it: the
+// The same load on a thread of its own, for a run that only stores pages, so that it does not wait: the
 // angle tables are made at once, the rest is loaded beside the main task, whose reports are kept until
 // Startup_WaitReadingData. Every user of the recognition data or the word lists waits for it first.
 void Startup_StartReadingData();
