@@ -57,6 +57,39 @@ int CompareUnits(const char16_t* a, size_t lengthA, const char16_t* b, size_t le
     return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
 }
 
+// Letters, digits and the full stop: the texts whose order without case the collator gives by their letters
+// alone (the full stop before the digits, the digits before the letters, each in code order), so that a
+// file extension or a key is compared without opening a collator, which costs more than a thousand
+// compares.
+bool IsPlainUnit(char16_t unit) {
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') ||
+           unit == u'.';
+}
+
+bool IsPlainText(const char16_t* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (!IsPlainUnit(text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+char16_t FoldPlainUnit(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+}
+
+int ComparePlainNoCase(const char16_t* a, size_t lengthA, const char16_t* b, size_t lengthB) {
+    for (size_t i = 0; i < lengthA && i < lengthB; ++i) {
+        const char16_t unitA = FoldPlainUnit(a[i]);
+        const char16_t unitB = FoldPlainUnit(b[i]);
+        if (unitA != unitB) {
+            return unitA < unitB ? -1 : 1;
+        }
+    }
+    return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+}
+
 }  // namespace
 
 int TextCollation_Compare(CollationKind kind, const char16_t* a, size_t lengthA, const char16_t* b,
@@ -72,6 +105,9 @@ int TextCollation_Compare(CollationKind kind, const char16_t* a, size_t lengthA,
     }
     lengthA = lengthA > INT32_MAX ? INT32_MAX : lengthA;
     lengthB = lengthB > INT32_MAX ? INT32_MAX : lengthB;
+    if (kind == CollationKind::kIgnoreCase && IsPlainText(a, lengthA) && IsPlainText(b, lengthB)) {
+        return ComparePlainNoCase(a, lengthA, b, lengthB);
+    }
     UCollator* collator = TaskCollator(kind);
     if (collator == nullptr) {
         return CompareUnits(a, lengthA, b, lengthB);
