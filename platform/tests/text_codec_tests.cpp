@@ -3,6 +3,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/text/text_codec.h"
 
@@ -159,6 +160,36 @@ TEST(TextCodec, NullAndEmptyInputs) {
     std::u16string units = u"x";
     EXPECT_TRUE(TextCodec_Decode(TextEncoding::kWindows31J, nullptr, 3, &units));
     EXPECT_TRUE(units.empty());
+}
+
+// A text wholly within ASCII is copied across without a converter; it must read and write exactly as the
+// converter does, which the same characters followed by one beyond ASCII (through the converter) show.
+TEST(TextCodec, AsciiTextsOfTheSingleByteEncodingsAreWhatTheConverterGives) {
+    for (TextEncoding encoding : {TextEncoding::kMacRoman, TextEncoding::kWindowsLatin1}) {
+        std::string ascii;
+        std::u16string asciiUnits;
+        for (int code = 0; code < 0x80; ++code) {
+            ascii.push_back(static_cast<char>(code));
+            asciiUnits.push_back(static_cast<char16_t>(code));
+        }
+        const std::u16string converted = Decode(encoding, ascii + "\xE9");
+        ASSERT_EQ(converted.size(), ascii.size() + 1);
+        EXPECT_EQ(Decode(encoding, ascii), converted.substr(0, ascii.size()));
+        EXPECT_EQ(converted.substr(0, ascii.size()), asciiUnits);
+
+        std::vector<int32_t> offsets;
+        const std::string bytes = Encode(encoding, asciiUnits + u"\u00E9", &offsets);
+        ASSERT_EQ(bytes.size(), ascii.size() + 1);
+        std::vector<int32_t> plainOffsets;
+        EXPECT_EQ(Encode(encoding, asciiUnits, &plainOffsets), bytes.substr(0, ascii.size()));
+        EXPECT_EQ(plainOffsets, std::vector<int32_t>(offsets.begin(), offsets.end() - 1));
+        for (int code = 0; code < 0x80; ++code) {
+            EXPECT_EQ(TextCodec_DecodeByte(encoding, static_cast<unsigned char>(code)), code);
+        }
+    }
+    std::u16string none = u"x";
+    EXPECT_TRUE(TextCodec_Decode(TextEncoding::kMacRoman, nullptr, 3, &none));
+    EXPECT_EQ(none, u"");
 }
 
 }  // namespace

@@ -139,6 +139,27 @@ const SingleByteTables& Tables(TextEncoding encoding) {
     return tables[index];
 }
 
+// The single-byte encodings hold the 128 ASCII characters at their own codes, so a text wholly within them
+// is copied across without a converter (opening one reads the encoding's tables, which costs a run's start
+// more than its texts' conversions).
+bool IsAsciiOnly(const char16_t* units, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (units[i] >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsAsciiOnly(const char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool TextCodec_Encode(TextEncoding encoding, const char16_t* units, size_t count, std::string* bytes,
@@ -147,12 +168,21 @@ bool TextCodec_Encode(TextEncoding encoding, const char16_t* units, size_t count
     if (offsets != nullptr) {
         offsets->clear();
     }
+    if (units == nullptr) {
+        count = 0;
+    }
+    if (IsSingleByte(encoding) && IsAsciiOnly(units, count)) {
+        bytes->assign(units, units + count);
+        if (offsets != nullptr) {
+            for (size_t i = 0; i < count; ++i) {
+                offsets->push_back(static_cast<int32_t>(i));
+            }
+        }
+        return true;
+    }
     UConverter* converter = TaskConverter(encoding);
     if (converter == nullptr) {
         return false;
-    }
-    if (units == nullptr) {
-        count = 0;
     }
     const UChar* source = units;
     const UChar* sourceEnd = units + count;
@@ -183,12 +213,16 @@ bool TextCodec_Encode(TextEncoding encoding, const char16_t* units, size_t count
 
 bool TextCodec_Decode(TextEncoding encoding, const char* bytes, size_t count, std::u16string* units) {
     units->clear();
+    if (bytes == nullptr) {
+        count = 0;
+    }
+    if (IsSingleByte(encoding) && IsAsciiOnly(bytes, count)) {
+        units->assign(bytes, bytes + count);
+        return true;
+    }
     UConverter* converter = TaskConverter(encoding);
     if (converter == nullptr) {
         return false;
-    }
-    if (bytes == nullptr) {
-        count = 0;
     }
     const char* source = bytes;
     const char* sourceEnd = bytes + count;
