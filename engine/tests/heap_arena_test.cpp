@@ -25,13 +25,13 @@ protected:
 class HeapLargeBlockTest : public HeapArenaTest {
 protected:
     void SetUp() override {
-        LargeBlock_AllowUnderAddressChecker(true);
+        LargeBlock_SuitAlways(true);
         Heap_Reset(true);
         HeapArenaTest::SetUp();
     }
     void TearDown() override {
         HeapArenaTest::TearDown();
-        LargeBlock_AllowUnderAddressChecker(false);
+        LargeBlock_SuitAlways(false);
     }
 };
 

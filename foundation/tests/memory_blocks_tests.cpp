@@ -155,7 +155,7 @@ TEST(MemoryBlocks, HandlesMoveAsCopies) {
 // Picture-sized blocks are large blocks with the header at the start of the mapping: sized exactly, zeroed
 // when asked, resized in place within their size, copied when moved, and given back when freed.
 TEST(MemoryBlocks, PictureSizedBlocksAreLargeBlocks) {
-    LargeBlock_AllowUnderAddressChecker(true);
+    LargeBlock_SuitAlways(true);
     const long kMega = long(kLargeBlockLeast);
     struct Case {
         long size;
@@ -192,7 +192,7 @@ TEST(MemoryBlocks, PictureSizedBlocksAreLargeBlocks) {
         EXPECT_EQ(moved[c.size - 1], 2);
         EXPECT_TRUE(Mem_DisposeBlock(nullptr, 0, moved));
     }
-    LargeBlock_AllowUnderAddressChecker(false);
+    LargeBlock_SuitAlways(false);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -25,6 +27,8 @@ constexpr bool kAddressChecked = false;
 constexpr bool kAddressChecked = false;
 #endif
 
+constexpr const char* kLargePageSetting = "/sys/kernel/mm/transparent_hugepage/enabled";
+
 struct LargeBlockEntry {
     void* start;       // null in an unused entry
     size_t requested;  // the bytes asked for, at least 1
@@ -35,7 +39,7 @@ struct LargeBlockState {
     std::mutex lock;
     LargeBlockEntry entries[kLargeBlocksMost];
     int used = 0;
-    std::atomic<bool> allowUnderChecker{false};
+    std::atomic<bool> suitAlways{false};
 };
 LargeBlockState g_large;
 
@@ -51,6 +55,19 @@ LargeBlockEntry* EntryOf(const void* block) {
         }
     }
     return nullptr;
+}
+
+// Whether the kernel backs memory marked for it with large pages: its setting names the mode in use in
+// brackets, and "never" (or no setting, a kernel without them) means ordinary pages only.
+bool LargePagesOffered() {
+    std::FILE* setting = std::fopen(kLargePageSetting, "re");
+    if (setting == nullptr) {
+        return false;
+    }
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, setting) != nullptr;
+    std::fclose(setting);
+    return read && std::strstr(line, "[never]") == nullptr && std::strchr(line, '[') != nullptr;
 }
 
 // An aligned mapping of length bytes (whole large pages), or null.
@@ -79,11 +96,16 @@ void* MapAligned(size_t length) {
 }  // namespace
 
 bool LargeBlock_Suits(size_t bytes) {
-    return (!kAddressChecked || g_large.allowUnderChecker) && bytes >= kLargeBlockLeast;
+    if (bytes < kLargeBlockLeast) {
+        return false;
+    }
+    // Read once: the setting is the machine's and does not change under a run.
+    static const bool kLargePages = LargePagesOffered();
+    return g_large.suitAlways || (!kAddressChecked && kLargePages);
 }
 
-void LargeBlock_AllowUnderAddressChecker(bool allow) {
-    g_large.allowUnderChecker = allow;
+void LargeBlock_SuitAlways(bool always) {
+    g_large.suitAlways = always;
 }
 
 void* LargeBlock_Take(size_t bytes) {

@@ -13,12 +13,13 @@ inline constexpr size_t kLargeBlockLeast = size_t{1} << 20;
 // takes its block from the ordinary heap.
 inline constexpr int kLargeBlocksMost = 256;
 
-// Whether a block of this size should come from here: not below kLargeBlockLeast, and never in a build
-// with the address checker, which watches only the ordinary heap.
+// Whether a block of this size should come from here: not below kLargeBlockLeast, never in a build with
+// the address checker (which watches only the ordinary heap), and only where the system gives large pages
+// (elsewhere the heap, which keeps freed blocks for the next page, serves better).
 bool LargeBlock_Suits(size_t bytes);
-// For tests: lets large blocks be handed out under the address checker too, so that the code that takes
-// and moves them runs in the checked build.
-void LargeBlock_AllowUnderAddressChecker(bool allow);
+// For tests: blocks of kLargeBlockLeast bytes or more suit whatever the build and the machine, so that
+// the code that takes and moves large blocks runs in the checked build too.
+void LargeBlock_SuitAlways(bool always);
 // A zeroed block of at least bytes bytes (1 for 0) starting on a kLargeBlockAlignment boundary; null when the
 // system has no memory for it or kLargeBlocksMost blocks are out.
 void* LargeBlock_Take(size_t bytes);

@@ -1,5 +1,6 @@
 // The heap's fresh top on large pages: blocks taken from the heap after start-up lie in a stretch marked
-// for large pages, except in the checked build, where the heap is the address checker's own.
+// for large pages, except in the checked build, where the heap is the address checker's own, and where
+// the kernel gives no large pages.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -49,11 +50,9 @@ TEST(HeapLargePages, BlocksTakenAfterwardsLieOnLargePagesOnceTheHeapIsMarked) {
         ASSERT_NE(blocks.back(), nullptr);
     }
     const std::string flags = MappingFlags(blocks.back());
-#if defined(__SANITIZE_ADDRESS__)
-    EXPECT_EQ(flags.find(" hg"), std::string::npos) << flags;
-#else
-    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
-#endif
+    // Marked exactly where large blocks suit: not in the checked build, nor where the kernel has no
+    // large pages to give.
+    EXPECT_EQ(flags.find(" hg") != std::string::npos, LargeBlock_Suits(kLargeBlockLeast)) << flags;
     for (void* block : blocks) {
         std::free(block);
     }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/memory/large_blocks.h"
@@ -102,21 +104,32 @@ TEST(LargeBlocks, AFullTableRefusesUntilABlockIsReleased) {
     }
 }
 
-TEST(LargeBlocks, OnlyLargeRequestsSuitAndNoneUnderTheAddressChecker) {
+// The machine's large-page mode as the kernel shows it, the one in use in brackets.
+std::string LargePageMode() {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    std::getline(setting, line);
+    const size_t open = line.find('['), close = line.find(']');
+    return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1) : "";
+}
+
+TEST(LargeBlocks, OnlyLargeRequestsSuitWhereLargePagesAreOfferedAndNoneUnderTheAddressChecker) {
 #if defined(__SANITIZE_ADDRESS__)
     const bool checked = true;
 #else
     const bool checked = false;
 #endif
-    for (bool allow : {false, true}) {
-        SCOPED_TRACE(allow);
-        LargeBlock_AllowUnderAddressChecker(allow);
+    const std::string mode = LargePageMode();
+    const bool offered = mode == "always" || mode == "madvise";
+    for (bool always : {false, true}) {
+        SCOPED_TRACE(always);
+        LargeBlock_SuitAlways(always);
         EXPECT_FALSE(LargeBlock_Suits(0));
         EXPECT_FALSE(LargeBlock_Suits(kLargeBlockLeast - 1));
-        EXPECT_EQ(LargeBlock_Suits(kLargeBlockLeast), !checked || allow);
-        EXPECT_EQ(LargeBlock_Suits(size_t{64} << 20), !checked || allow);
+        EXPECT_EQ(LargeBlock_Suits(kLargeBlockLeast), always || (!checked && offered)) << mode;
+        EXPECT_EQ(LargeBlock_Suits(size_t{64} << 20), always || (!checked && offered)) << mode;
     }
-    LargeBlock_AllowUnderAddressChecker(false);
+    LargeBlock_SuitAlways(false);
 }
 
 }  // namespace
