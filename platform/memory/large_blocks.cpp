@@ -1,6 +1,6 @@
 // Large blocks as anonymous mappings. A mapping is made one large page longer than the block needs and
-// trimmed to an aligned start, so that the kernel can back every 2 MiB of it with one large page where
-// large pages are enabled; where they are not, the block is an ordinary mapping and nothing else changes.
+// trimmed to an aligned start, so that the kernel can back every 2 MiB of it with one large page. Where
+// the kernel offers no large pages, large blocks do not suit and callers keep to the heap.
 // The blocks out are kept in a small table: a pointer that does not start on a large page is never
 // looked up, so the ordinary heap's frees pass by without taking the lock.
 #include "platform/memory/large_blocks.h"
