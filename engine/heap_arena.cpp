@@ -1,7 +1,11 @@
 // The engine heap arena. Each arena block is a header holding its block number and then its data area;
 // blocks follow each other without gaps. Headers and data areas are 8 bytes wide and aligned, so that
-// engine records holding pointers or doubles can live in arena blocks on a 64-bit machine.
+// engine records holding pointers or doubles can live in arena blocks on a 64-bit machine. The arena, its
+// block tables and blocks of a megabyte or more are large blocks, faulted in on large pages; the general
+// heap serves them when no large block can be had.
 #include "engine/heap_arena.h"
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +13,7 @@
 #include <mutex>
 
 #include "engine/engine_fatal.h"
+#include "platform/memory/large_blocks.h"
 
 namespace {
 
@@ -30,6 +35,43 @@ HeapState g_heap;
 // Column threads take blocks at once (stave ends are smoothed slice by slice): the block count and the
 // bytes used change under this lock, so that no two threads are handed the same block.
 std::mutex g_arenaLock;
+
+// A general-heap block: a large block when it is big enough to be worth one, zero either way when asked.
+void* GeneralBlock(size_t n, bool zeroed) {
+    if (LargeBlock_Suits(n)) {
+        if (void* block = LargeBlock_Take(n)) {
+            return block;  // zero already
+        }
+    }
+    return zeroed ? std::calloc(n, 1) : std::malloc(n);
+}
+
+void FreeGeneralBlock(void* block) {
+    if (!LargeBlock_Release(block)) {
+        std::free(block);
+    }
+}
+
+// A general-heap block moved to n bytes, its first kept bytes copied and the rest zero when zeroTail;
+// null (the block left as it was) on failure. A large block, or a block that becomes large, is moved
+// to a block of its own; the rest grow in place where the general heap can.
+void* MovedGeneralBlock(void* block, size_t kept, size_t n, bool zeroTail) {
+    const size_t largeSize = LargeBlock_Size(block);
+    if (largeSize == 0 && !LargeBlock_Suits(n)) {
+        void* grown = std::realloc(block, n);
+        if (grown != nullptr && zeroTail && n > kept) {
+            std::memset(static_cast<uint8_t*>(grown) + kept, 0, n - kept);
+        }
+        return grown;
+    }
+    void* moved = GeneralBlock(n, zeroTail);
+    if (moved == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(moved, block, std::min(kept, n));
+    FreeGeneralBlock(block);
+    return moved;
+}
 
 int64_t Rounded(int64_t n) {
     return (n + 7) & ~int64_t{7};
@@ -80,10 +122,10 @@ void* ArenaBlock(int n) {
 }
 
 void FreeTables() {
-    std::free(g_heap.arena);
-    std::free(g_heap.addresses);
-    std::free(g_heap.roundedSizes);
-    std::free(g_heap.requestedSizes);
+    FreeGeneralBlock(g_heap.arena);
+    FreeGeneralBlock(g_heap.addresses);
+    FreeGeneralBlock(g_heap.roundedSizes);
+    FreeGeneralBlock(g_heap.requestedSizes);
     g_heap.arena = nullptr;
     g_heap.arenaEnd = nullptr;
     g_heap.addresses = nullptr;
@@ -97,16 +139,16 @@ bool Heap_Init() {
     if (g_heap.arena != nullptr) {
         return true;
     }
-    // A fresh block from calloc is already zero, without touching its pages.
-    auto* arena = static_cast<uint8_t*>(std::calloc(kArenaBytes, 1));
+    // Fresh blocks are already zero, without touching their pages.
+    auto* arena = static_cast<uint8_t*>(GeneralBlock(kArenaBytes, true));
     if (arena == nullptr) {
         return false;
     }
-    g_heap.addresses = static_cast<void**>(std::calloc(kArenaBlocks, sizeof(void*)));
-    g_heap.roundedSizes = static_cast<uint16_t*>(std::calloc(kArenaBlocks, sizeof(uint16_t)));
-    g_heap.requestedSizes = static_cast<uint16_t*>(std::calloc(kArenaBlocks, sizeof(uint16_t)));
+    g_heap.addresses = static_cast<void**>(GeneralBlock(kArenaBlocks * sizeof(void*), true));
+    g_heap.roundedSizes = static_cast<uint16_t*>(GeneralBlock(kArenaBlocks * sizeof(uint16_t), true));
+    g_heap.requestedSizes = static_cast<uint16_t*>(GeneralBlock(kArenaBlocks * sizeof(uint16_t), true));
     if (g_heap.addresses == nullptr || g_heap.roundedSizes == nullptr || g_heap.requestedSizes == nullptr) {
-        std::free(arena);
+        FreeGeneralBlock(arena);
         FreeTables();
         return false;
     }
@@ -138,7 +180,7 @@ bool Heap_Alloc(void** pointer, int size) {
         *pointer = block;
         return true;
     }
-    void* block = std::malloc(static_cast<size_t>(n));
+    void* block = GeneralBlock(static_cast<size_t>(n), false);
     if (block == nullptr) {
         return false;
     }
@@ -153,7 +195,7 @@ bool Heap_AllocZero(void** pointer, int size) {
         *pointer = block;  // arena blocks are zero when handed out
         return true;
     }
-    void* block = std::calloc(static_cast<size_t>(n), 1);
+    void* block = GeneralBlock(static_cast<size_t>(n), true);
     if (block == nullptr) {
         return false;
     }
@@ -166,7 +208,7 @@ void Heap_Free(void** pointer) {
         return;
     }
     if (!InArena(*pointer)) {
-        std::free(*pointer);
+        FreeGeneralBlock(*pointer);
     }
     *pointer = nullptr;
 }
@@ -177,7 +219,10 @@ bool Heap_Realloc(void** pointer, int size) {
     }
     const int n = size > 0 ? size : 1;
     if (!InArena(*pointer)) {
-        void* block = std::realloc(*pointer, static_cast<size_t>(n));
+        // What lies past the old end is not the caller's: only the bytes of the old block are kept.
+        const size_t largeSize = LargeBlock_Size(*pointer);
+        const size_t kept = largeSize > 0 ? largeSize : malloc_usable_size(*pointer);
+        void* block = MovedGeneralBlock(*pointer, kept, static_cast<size_t>(n), false);
         if (block == nullptr) {
             return false;
         }
@@ -218,12 +263,11 @@ bool Heap_Resize(void** pointer, int elementSize, int oldCount, int newCount) {
     if (!InArena(*pointer) && newBytes > kArenaLargestBlock) {
         // A list that grows step by step: the general heap extends the block where it can instead of
         // copying it whole at every step.
-        void* grown = std::realloc(*pointer, static_cast<size_t>(std::max<int64_t>(newBytes, 1)));
+        void* grown =
+            MovedGeneralBlock(*pointer, static_cast<size_t>(kept),
+                              static_cast<size_t>(std::max<int64_t>(newBytes, 1)), newCount > oldCount);
         if (grown == nullptr) {
             return false;
-        }
-        if (newCount > oldCount) {
-            std::memset(static_cast<uint8_t*>(grown) + kept, 0, static_cast<size_t>(newBytes - kept));
         }
         *pointer = grown;
         return true;

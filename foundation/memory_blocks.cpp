@@ -1,6 +1,8 @@
 // Sized blocks on top of malloc: each block carries a header with its size and the capacity it was
 // allocated with, so Mem_Size is exact and a block can shrink and grow again in place. Growth past the
-// capacity would move the block, which the routines promise never to do, so it fails instead.
+// capacity would move the block, which the routines promise never to do, so it fails instead. Blocks of
+// a megabyte or more (the picture buffers) are mappings of their own on large pages, the header at the
+// mapping's start; the heap serves them when no mapping can be had.
 #include "foundation/memory_blocks.h"
 
 #include <malloc.h>
@@ -10,6 +12,8 @@
 #include <initializer_list>
 
 #include "foundation/messages.h"
+#include "platform/memory/heap_large_pages.h"
+#include "platform/memory/large_blocks.h"
 
 namespace {
 
@@ -30,7 +34,10 @@ void* NewBlock(long n, bool zeroed) {
         return nullptr;
     }
     size_t bytes = sizeof(BlockHeader) + static_cast<size_t>(n);
-    void* memory = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    void* memory = LargeBlock_Suits(bytes) ? LargeBlock_Take(bytes) : nullptr;
+    if (memory == nullptr) {
+        memory = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    }
     if (memory == nullptr) {
         return nullptr;
     }
@@ -41,7 +48,7 @@ void* NewBlock(long n, bool zeroed) {
 }
 
 void FreeBlock(void* block) {
-    if (block != nullptr) {
+    if (block != nullptr && !LargeBlock_Release(HeaderOf(block))) {
         std::free(HeaderOf(block));
     }
 }
@@ -79,6 +86,7 @@ void Mem_KeepFreedBlocks() {
     // Setting the thresholds also stops malloc from moving them itself.
     mallopt(M_MMAP_THRESHOLD, int(kMemHeapBlockMost));
     mallopt(M_TRIM_THRESHOLD, int(kMemHeapKeptMost));
+    HeapTop_UseLargePages();
 }
 
 bool Mem_Alloc(void** anchor, long n) {

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
-// Called once at start-up: blocks up to kMemHeapBlockMost bytes come from the heap and stay there when
-// freed (up to kMemHeapKeptMost bytes of them), so that a page's run takes again pages the process has
-// already touched instead of having the system map, fault in and zero fresh ones for every picture buffer.
+// Called once at start-up: blocks up to kMemHeapBlockMost bytes that are not large blocks come from the
+// heap and stay there when freed (up to kMemHeapKeptMost bytes of them), so that a page's run takes again
+// pages the process has already touched instead of having the system map, fault in and zero fresh ones;
+// the heap's fresh top is faulted in on large pages. Blocks of kLargeBlockLeast bytes or more (the picture
+// buffers) are large blocks of their own, faulted in on large pages and given back when freed.
 inline constexpr long kMemHeapBlockMost = 16L << 20;
 inline constexpr long kMemHeapKeptMost = 64L << 20;
 void Mem_KeepFreedBlocks();

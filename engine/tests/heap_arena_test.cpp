@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <vector>
 
 #include "engine/tests/engine_test_support.h"
 #include "foundation/column_slices.h"
+#include "platform/memory/large_blocks.h"
 
 namespace {
 
@@ -17,6 +20,48 @@ protected:
     void SetUp() override { ASSERT_TRUE(Heap_Init()); }
     void TearDown() override { Heap_Reset(true); }
 };
+
+// Large blocks are handed out for the test even in the checked build, where the heap keeps them otherwise.
+class HeapLargeBlockTest : public HeapArenaTest {
+protected:
+    void SetUp() override {
+        LargeBlock_SuitAlways(true);
+        Heap_Reset(true);
+        HeapArenaTest::SetUp();
+    }
+    void TearDown() override {
+        HeapArenaTest::TearDown();
+        LargeBlock_SuitAlways(false);
+    }
+};
+
+void Fill(void* block, size_t bytes, uint8_t seed) {
+    auto* b = static_cast<uint8_t*>(block);
+    for (size_t i = 0; i < bytes; ++i) {
+        b[i] = static_cast<uint8_t>(i * 31 + seed);
+    }
+}
+
+// The first bytes still hold Fill's pattern; the answer is the first byte that does not, or bytes.
+size_t PatternKept(const void* block, size_t bytes, uint8_t seed) {
+    const auto* b = static_cast<const uint8_t*>(block);
+    for (size_t i = 0; i < bytes; ++i) {
+        if (b[i] != static_cast<uint8_t>(i * 31 + seed)) {
+            return i;
+        }
+    }
+    return bytes;
+}
+
+bool AllZero(const void* block, size_t from, size_t to) {
+    const auto* b = static_cast<const uint8_t*>(block);
+    for (size_t i = from; i < to; ++i) {
+        if (b[i] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 TEST_F(HeapArenaTest, SmallRequestsComeFromTheArenaLargeOnesFromTheGeneralHeap) {
     struct Case {
@@ -147,6 +192,89 @@ TEST_F(HeapArenaTest, AListGrownStepByStepKeepsItsElements) {
     }
     ASSERT_TRUE(Heap_ResizeOf(list, count, 50));  // and back into a small block
     EXPECT_EQ(list[49], 49 * 7 + 39);
+    Heap_FreeOf(list);
+}
+
+TEST_F(HeapLargeBlockTest, TheArenaAndBlocksOfAMegabyteOrMoreAreLargeBlocks) {
+    // The arena starts one header before its first block.
+    void* first = nullptr;
+    ASSERT_TRUE(Heap_Alloc(&first, 8));
+    EXPECT_EQ(LargeBlock_Size(static_cast<uint8_t*>(first) - 8), size_t(kArenaBytes));
+
+    const int kMega = int(kLargeBlockLeast);
+    struct Case {
+        int size;
+        bool zeroed;
+        bool large;
+    };
+    const Case cases[] = {
+        {kMega - 1, true, false}, {kMega, false, true}, {kMega, true, true}, {3 * kMega + 5, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        void* p = nullptr;
+        ASSERT_TRUE(c.zeroed ? Heap_AllocZero(&p, c.size) : Heap_Alloc(&p, c.size));
+        EXPECT_FALSE(Heap_IsArenaBlock(p));
+        EXPECT_EQ(LargeBlock_Size(p), c.large ? size_t(c.size) : 0u);
+        if (c.zeroed) {
+            EXPECT_TRUE(AllZero(p, 0, size_t(c.size)));
+        }
+        Fill(p, size_t(c.size), 1);
+        void* const where = p;
+        Heap_Free(&p);
+        EXPECT_EQ(p, nullptr);
+        EXPECT_EQ(LargeBlock_Size(where), 0u);  // given back
+    }
+}
+
+// A block that is or becomes large moves to a block of its own and keeps the bytes it held; one that
+// becomes small again goes back to the general heap.
+TEST_F(HeapLargeBlockTest, ReallocMovesLargeBlocksAndKeepsTheirBytes) {
+    const size_t kMega = kLargeBlockLeast;
+    struct Step {
+        size_t size;
+        bool large;
+    };
+    // From the general heap into a large block, larger, smaller but still large, and back to the heap.
+    const Step steps[] = {{kMega * 3 / 5, false}, {2 * kMega, true},  {5 * kMega + 3, true},
+                          {kMega + 1, true},      {kMega - 1, false}, {100, false}};
+    void* p = nullptr;
+    ASSERT_TRUE(Heap_Alloc(&p, int(steps[0].size)));
+    size_t held = steps[0].size;
+    Fill(p, held, 7);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.size);
+        ASSERT_TRUE(Heap_Realloc(&p, int(step.size)));
+        EXPECT_EQ(LargeBlock_Size(p) != 0, step.large);
+        EXPECT_EQ(PatternKept(p, std::min(held, step.size), 7), std::min(held, step.size));
+        Fill(p, step.size, 7);
+        held = step.size;
+    }
+    Heap_Free(&p);
+}
+
+// The vertical segment table and the merger's lists grow step by step past a megabyte: what was written
+// stays, what is added is zero, and a list shrunk back is an ordinary block again.
+TEST_F(HeapLargeBlockTest, AListGrownPastAMegabyteKeepsItsElements) {
+    int32_t* list = nullptr;
+    int count = 60000;
+    ASSERT_TRUE(Heap_AllocZeroOf(list, int64_t{count} * 4));
+    bool wasLarge = false;
+    for (int step = 0; step < 12; ++step) {
+        for (int i = 0; i < count; ++i) {
+            list[i] = i * 7 + step;
+        }
+        ASSERT_TRUE(Heap_ResizeOf(list, count, count + 60000));
+        for (int i = 0; i < count + 60000; ++i) {
+            ASSERT_EQ(list[i], i < count ? i * 7 + step : 0) << "step " << step << ", element " << i;
+        }
+        count += 60000;
+        EXPECT_EQ(LargeBlock_Size(list) != 0, size_t(count) * 4 >= kLargeBlockLeast) << count;
+        wasLarge = wasLarge || LargeBlock_Size(list) != 0;
+    }
+    EXPECT_TRUE(wasLarge);
+    ASSERT_TRUE(Heap_ResizeOf(list, count, 50));
+    EXPECT_EQ(LargeBlock_Size(list), 0u);
+    EXPECT_EQ(list[49], 49 * 7 + 11);
     Heap_FreeOf(list);
 }
 

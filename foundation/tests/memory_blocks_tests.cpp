@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/memory_blocks.h"
+#include "platform/memory/large_blocks.h"
 
 namespace {
 
@@ -149,6 +150,49 @@ TEST(MemoryBlocks, HandlesMoveAsCopies) {
     MemH_MoveAnchor(&empty, &to);  // nothing to move
     EXPECT_NE(to, nullptr);
     Mem_DisposeHandle(to);
+}
+
+// Picture-sized blocks are large blocks with the header at the start of the mapping: sized exactly, zeroed
+// when asked, resized in place within their size, copied when moved, and given back when freed.
+TEST(MemoryBlocks, PictureSizedBlocksAreLargeBlocks) {
+    LargeBlock_SuitAlways(true);
+    const long kMega = long(kLargeBlockLeast);
+    struct Case {
+        long size;
+        bool large;
+    };
+    // The header counts: a block of a megabyte less its header is the first large one.
+    const Case cases[] = {{kMega - 17, false}, {kMega - 16, true}, {9 * kMega + 7, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        void* anchor = nullptr;
+        ASSERT_TRUE(Mem_Alloc(&anchor, c.size));
+        EXPECT_EQ(Mem_Size(&anchor), c.size);
+        auto* const header = static_cast<uint8_t*>(anchor) - 16;
+        EXPECT_EQ(LargeBlock_Size(header) != 0, c.large);
+        std::memset(anchor, 0x5A, size_t(c.size));
+        EXPECT_TRUE(Mem_ReAlloc(&anchor, 10));
+        EXPECT_TRUE(Mem_ReAlloc(&anchor, c.size));
+        EXPECT_EQ(static_cast<uint8_t*>(anchor)[c.size - 1], 0x5A);
+        Mem_Free(&anchor);
+        EXPECT_EQ(LargeBlock_Size(header), 0u);
+
+        auto* zeroed = static_cast<uint8_t*>(Mem_NewBlock(nullptr, kMemZeroInit, c.size));
+        ASSERT_NE(zeroed, nullptr);
+        for (long at = 0; at < c.size; at += 4096) {
+            ASSERT_EQ(zeroed[at], 0) << at;
+        }
+        EXPECT_EQ(zeroed[c.size - 1], 0);
+        zeroed[0] = 1;
+        zeroed[c.size - 1] = 2;
+        auto* moved = static_cast<uint8_t*>(Mem_ResizeBlock(nullptr, 0, zeroed, c.size + kMega));
+        ASSERT_NE(moved, nullptr);
+        EXPECT_NE(LargeBlock_Size(moved - 16), 0u);
+        EXPECT_EQ(moved[0], 1);
+        EXPECT_EQ(moved[c.size - 1], 2);
+        EXPECT_TRUE(Mem_DisposeBlock(nullptr, 0, moved));
+    }
+    LargeBlock_SuitAlways(false);
 }
 
 }  // namespace
