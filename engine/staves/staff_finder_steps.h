@@ -31,6 +31,13 @@ EngineStave& Findstav_Stave(int stave);
 // Appends a cleared stave with two page-width arrays for each of its lines (lines -1, runs 0), the arrays
 // of the lines beyond its count null; null when the table holds its 389 staves.
 EngineStave* Findstav_AppendStave(int lines);
+// The same with the arrays taken but not yet filled, for a caller that fills many staves' columns on the
+// column threads: every column of [0, Findstav_StaveArrayWidth()) must be cleared before anything reads it.
+EngineStave* Findstav_AppendStaveUncleared(int lines);
+// Columns [x0, x1) of a stave's arrays as a new stave has them: lines -1, runs 0.
+void Findstav_ClearStaveColumns(EngineStave& stave, int x0, int x1);
+// The length of a stave's arrays: the image width, at least 1.
+int32_t Findstav_StaveArrayWidth();
 void Findstav_FreeStave(EngineStave& stave);
 // Deletes a stave: later records move forward and the freed last slot is cleared.
 void Findstav_DeleteStave(int stave);

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_fatal.h"
@@ -110,6 +112,8 @@ struct SearchState {
     std::vector<CrossSection> sections;  // filled whole before the merger takes pointers into it
     // One for each slice of the column search, kept from family to family.
     std::vector<ColumnWork> works = std::vector<ColumnWork>(kColumnThreadsMost);
+    // The kept chains and their new stave records, while the family's staves are built.
+    std::vector<std::pair<const MergeNode*, EngineStave*>> building;
     double windowSpacings = 8.0;  // the gap joining's window length in spacings
     JunctionMemo junctions;
 };
@@ -192,6 +196,45 @@ void PairColumnRuns(const VertSeg* table, int32_t b0, int32_t e0, int32_t b1, in
             left[p.to] = p.from;
         }
     }
+}
+
+// The links of Findstav_RunLinks into right, and into left the other way (for every run the run of the
+// column before that it follows, -1 for none), both with room for every run of the vertical segment table.
+// Every entry is written: each slice first fills its own with -1, so the arrays need not be filled before
+// (and their pages are first written on the column threads).
+void LinkRuns(int32_t* right, int32_t* left) {
+    const int32_t count = Vertsegs_Count();
+    const int width = Findstav_ImageWidth();
+    if (count <= 0) {
+        return;
+    }
+    if (width < 2) {
+        std::fill(right, right + count, -1);
+        std::fill(left, left + count, -1);
+        return;
+    }
+    const VertSeg* table = Vertsegs_Table();
+    // The column index is built here, before any slice reads it.
+    int32_t begin = 0, end = 0;
+    Findstav_ColumnRuns(0, &begin, &end);
+    const int32_t* columnStart = Findstav_PageValues().columnStart;
+    // What no slice writes: right of the runs before column 0 and from the last column on, left of those
+    // before column 1 and from the column after the last on.
+    std::fill(right, right + columnStart[0], -1);
+    std::fill(right + columnStart[width - 1], right + count, -1);
+    std::fill(left, left + columnStart[1], -1);
+    std::fill(left + columnStart[width], left + count, -1);
+    // Slice k pairs columns c and c + 1 for c in its range: it writes right of its own columns and left
+    // of the columns one further on, which no other slice writes.
+    ColumnSlices_Run(width - 1, 64, [&](int, int32_t c0, int32_t c1) {
+        std::fill(right + columnStart[c0], right + columnStart[c1], -1);
+        std::fill(left + columnStart[c0 + 1], left + columnStart[c1 + 1], -1);
+        std::vector<RunPairing> pairings;
+        for (int32_t c = c0; c < c1; ++c) {
+            PairColumnRuns(table, columnStart[c], columnStart[c + 1], columnStart[c + 1], columnStart[c + 2],
+                           right, left, pairings);
+        }
+    });
 }
 
 // The page thickness and spread from the run lengths of the chains.
@@ -996,12 +1039,19 @@ uint8_t LongEnough(MergeNode* node) {
                : 0;
 }
 
-void BuildStave(MergeNode* node) {
-    const int n = g_search.lines;
-    EngineStave* s = Findstav_AppendStave(n);
-    if (s == nullptr) {
-        return;  // the table is full: the chain is dropped
+// A stave record for every chain the gap joining kept, in node order: the records are appended here, one
+// after another, and drawn once their arrays are cleared. A full table drops the chains after it.
+void AppendStaveFor(MergeNode* node) {
+    EngineStave* s = Findstav_AppendStaveUncleared(g_search.lines);
+    if (s != nullptr) {
+        g_search.building.push_back({node, s});
     }
+}
+
+// Draws a chain's stave, its arrays cleared: each line through the middles of the runs at the ends of the
+// chain's pieces, and between those.
+void BuildStave(const MergeNode* node, EngineStave* s) {
+    const int n = g_search.lines;
     const EngineStaffTable& table = Findstav_Table();
     const StaffFinderPage& page = Findstav_PageValues();
     int32_t left = INT32_MAX, right = INT32_MIN;
@@ -1046,18 +1096,15 @@ int Findstav_EstimateLines(EnginePollFn poll) {
     const VertSeg* segments = Vertsegs_Table();
     const int32_t count = Vertsegs_Count();
     if (count > 0) {
-        const std::vector<int32_t> right = Findstav_RunLinks();
-        std::vector<uint8_t> joinedFromLeft(size_t(count), 0);
-        for (int32_t i = 0; i < count; ++i) {
-            if (right[size_t(i)] >= 0) {
-                joinedFromLeft[size_t(right[size_t(i)])] = 1;
-            }
-        }
+        // Left unfilled here: the linking writes every entry, on the column threads.
+        const std::unique_ptr<int32_t[]> right(new int32_t[size_t(count)]);
+        const std::unique_ptr<int32_t[]> left(new int32_t[size_t(count)]);
+        LinkRuns(right.get(), left.get());
         // Chains in the order of their first runs, those that could be staff lines only: longer than 4
         // runs and about level from end to end. A chain is followed to its end before its runs are kept.
         g_search.runs.reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i) {
-            if (joinedFromLeft[size_t(i)] != 0) {
+            if (left[size_t(i)] >= 0) {
                 continue;
             }
             int32_t length = 1, last = i;
@@ -1118,26 +1165,9 @@ int Findstav_EstimateLines(EnginePollFn poll) {
 }
 
 std::vector<int32_t> Findstav_RunLinks() {
-    const VertSeg* table = Vertsegs_Table();
-    const int32_t count = Vertsegs_Count();
-    const int width = Findstav_ImageWidth();
-    std::vector<int32_t> right(size_t(count), -1), left(size_t(count), -1);
-    if (count == 0 || width < 2) {
-        return right;
-    }
-    // The column index is built here, before any slice reads it.
-    int32_t begin = 0, end = 0;
-    Findstav_ColumnRuns(0, &begin, &end);
-    const int32_t* columnStart = Findstav_PageValues().columnStart;
-    // Slice k pairs columns c and c + 1 for c in its range: it writes right of its own columns and left
-    // of the columns one further on, which no other slice writes.
-    ColumnSlices_Run(width - 1, 64, [&](int, int32_t c0, int32_t c1) {
-        std::vector<RunPairing> pairings;
-        for (int32_t c = c0; c < c1; ++c) {
-            PairColumnRuns(table, columnStart[c], columnStart[c + 1], columnStart[c + 1], columnStart[c + 2],
-                           right.data(), left.data(), pairings);
-        }
-    });
+    const size_t count = size_t(std::max(Vertsegs_Count(), 0));
+    std::vector<int32_t> right(count), left(count);
+    LinkRuns(right.data(), left.data());
     return right;
 }
 
@@ -1309,7 +1339,20 @@ void Findstav_BuildFamily(int n) {
     EngineStaffTable& table = Findstav_Table();
     g_search.lines = n;
     if (table.chainPairCount > 0) {
-        Merger_ForEach(BuildStave);
+        g_search.building.clear();
+        Merger_ForEach(AppendStaveFor);
+        // The new arrays are cleared (their first writes, a fresh page of memory each few columns) on the
+        // column threads, then each stave drawn from its own chain.
+        const std::vector<std::pair<int, int>> ranges(g_search.building.size(), {0, Findstav_StaveArrayWidth()});
+        Findstav_ShareColumns(ranges, [](int, int item, int x0, int x1) {
+            Findstav_ClearStaveColumns(*g_search.building[size_t(item)].second, x0, x1);
+        });
+        ColumnSlices_Run(int32_t(g_search.building.size()), 1, [](int, int32_t first, int32_t last) {
+            for (int32_t i = first; i < last; ++i) {
+                BuildStave(g_search.building[size_t(i)].first, g_search.building[size_t(i)].second);
+            }
+        });
+        g_search.building.clear();
         Merger_FreeAll();
     }
     Heap_FreeOf(table.chainPairs);

@@ -73,7 +73,7 @@ EngineStave& Findstav_Stave(int stave) {
     return g_finder.table.staves[stave];
 }
 
-EngineStave* Findstav_AppendStave(int lines) {
+EngineStave* Findstav_AppendStaveUncleared(int lines) {
     EngineStaffTable& t = g_finder.table;
     if (t.count >= kStaffTableInUse) {
         return nullptr;
@@ -81,22 +81,36 @@ EngineStave* Findstav_AppendStave(int lines) {
     if (lines < 1 || lines > kStaveMaxLines) {
         EngineStop(kEngineTagBadArgument);
     }
-    const int64_t width = std::max<int32_t>(Findstav_ImageWidth(), 1);
+    const int64_t width = Findstav_StaveArrayWidth();
     EngineStave& s = t.staves[t.count];
     std::memset(&s, 0, sizeof s);
     // Only the stave's own lines get arrays: every reader stops at the line count, and a one-line stave
     // (of which a page may hold hundreds of candidates) would otherwise carry six lines' worth.
     for (int k = 0; k < lines; ++k) {
         if (!Heap_AllocOf(s.lineY[k], width * int64_t{sizeof(int32_t)}) ||
-            !Heap_AllocZeroOf(s.lineRuns[k], width * int64_t{sizeof(StaveRun)})) {
+            !Heap_AllocOf(s.lineRuns[k], width * int64_t{sizeof(StaveRun)})) {
             Findstav_FreeStave(s);
             EngineStop(kEngineTagNoMemory);
         }
-        std::fill(s.lineY[k], s.lineY[k] + width, -1);
     }
     s.lineCount = lines;
     t.count += 1;
     return &s;
+}
+
+void Findstav_ClearStaveColumns(EngineStave& stave, int x0, int x1) {
+    for (int k = 0; k < stave.lineCount; ++k) {
+        std::fill(stave.lineY[k] + x0, stave.lineY[k] + x1, -1);
+        std::fill(stave.lineRuns[k] + x0, stave.lineRuns[k] + x1, StaveRun{0, 0});
+    }
+}
+
+EngineStave* Findstav_AppendStave(int lines) {
+    EngineStave* s = Findstav_AppendStaveUncleared(lines);
+    if (s != nullptr) {
+        Findstav_ClearStaveColumns(*s, 0, Findstav_StaveArrayWidth());
+    }
+    return s;
 }
 
 void Findstav_FreeStave(EngineStave& stave) {
@@ -124,6 +138,10 @@ void Findstav_FreeAll() {
     std::memset(&t, 0, sizeof t);
     Heap_FreeOf(g_finder.page.columnStart);
     g_finder.page = StaffFinderPage{};
+}
+
+int32_t Findstav_StaveArrayWidth() {
+    return std::max<int32_t>(Findstav_ImageWidth(), 1);
 }
 
 int32_t Findstav_ImageWidth() {
