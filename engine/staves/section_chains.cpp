@@ -7,6 +7,7 @@
 // changes nothing. When they do share one, the queue's order decides, and the merger does the chaining.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/staves/staff_finder_steps.h"
@@ -30,7 +31,7 @@ struct PairWork {
 
 // Chains the sections [t0, t1) of one column to the sections [h0, h1) of the next; false when two free joins
 // of one cost share a section.
-bool ChainColumnPair(const std::vector<CrossSection>& sections, int32_t t0, int32_t t1, int32_t h0, int32_t h1,
+bool ChainColumnPair(std::span<const CrossSection> sections, int32_t t0, int32_t t1, int32_t h0, int32_t h1,
                      std::vector<int32_t>& next, PairWork& work) {
     const int32_t tails = t1 - t0, heads = h1 - h0;
     std::vector<int32_t>& byTop = work.headsByTop;
@@ -91,7 +92,7 @@ bool ChainColumnPair(const std::vector<CrossSection>& sections, int32_t t0, int3
 
 }  // namespace
 
-bool Findstav_ChainSectionsByColumns(const std::vector<CrossSection>& sections, std::vector<int32_t>& next) {
+bool Findstav_ChainSectionsByColumns(std::span<const CrossSection> sections, std::vector<int32_t>& next) {
     next.assign(sections.size(), -1);
     // Where each column's sections begin; the sections must come in column order.
     std::vector<int32_t> starts;

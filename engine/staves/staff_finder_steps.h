@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -131,8 +132,8 @@ inline constexpr int32_t kSectionChainLimit = 3276;
 // for any sections; the column form chains each pair of neighbouring columns on its own, on the column
 // threads, and answers false (next then undefined) when two free joins of one cost share a section, which
 // only the queue's order decides.
-void Findstav_ChainSectionsByMerger(std::vector<CrossSection>& sections, std::vector<int32_t>& next);
-bool Findstav_ChainSectionsByColumns(const std::vector<CrossSection>& sections, std::vector<int32_t>& next);
+void Findstav_ChainSectionsByMerger(std::span<CrossSection> sections, std::vector<int32_t>& next);
+bool Findstav_ChainSectionsByColumns(std::span<const CrossSection> sections, std::vector<int32_t>& next);
 
 // The chains of vertical runs that the line estimate measures, as links: for every run of the vertical
 // segment table the run of the next column that follows it in its chain, -1 for none. A run and one of the

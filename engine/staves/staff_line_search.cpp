@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -109,7 +110,6 @@ struct SearchState {
     // The family being searched.
     int32_t lines = 0;
     int32_t spacingCounts[kSpacingBins] = {};
-    std::vector<CrossSection> sections;  // filled whole before the merger takes pointers into it
     // One for each slice of the column search, kept from family to family.
     std::vector<ColumnWork> works = std::vector<ColumnWork>(kColumnThreadsMost);
     // The kept chains and their new stave records, while the family's staves are built.
@@ -727,7 +727,7 @@ MergerBox SectionWindow(const MergeNode* node) {
 
 // The chains of the family's sections, as next gives them, into the chain pair table in the order of
 // their first sections (those no section leads to); chains of one section are left out.
-void CollectChainPairs(const std::vector<CrossSection>& sections, const std::vector<int32_t>& next) {
+void CollectChainPairs(std::span<const CrossSection> sections, const std::vector<int32_t>& next) {
     EngineStaffTable& table = Findstav_Table();
     std::vector<uint8_t> followsOne(sections.size(), 0);
     for (const int32_t k : next) {
@@ -1202,7 +1202,7 @@ int32_t Findstav_SectionJoinCost(const CrossSection& last, const CrossSection& n
     return static_cast<int32_t>(std::min<int64_t>(cost, INT32_MAX - 1));
 }
 
-void Findstav_ChainSectionsByMerger(std::vector<CrossSection>& sections, std::vector<int32_t>& next) {
+void Findstav_ChainSectionsByMerger(std::span<CrossSection> sections, std::vector<int32_t>& next) {
     next.assign(sections.size(), -1);
     if (sections.empty()) {
         return;
@@ -1231,7 +1231,6 @@ void Findstav_FindFamily(int n) {
     const StaffFinderPage& page = Findstav_PageValues();
     g_search.lines = n;
     std::fill(std::begin(g_search.spacingCounts), std::end(g_search.spacingCounts), 0);
-    g_search.sections.clear();
     Heap_FreeOf(table.chainPairs);
     table.chainPairCount = 0;
 
@@ -1250,6 +1249,9 @@ void Findstav_FindFamily(int n) {
         work.foundLines = ColumnLines();
     }
 
+    // The family's cross-sections in column order.
+    std::unique_ptr<CrossSection[]> sectionArray;
+    size_t sectionCount = 0;
     std::vector<int> spacings;
     if (n == 1) {
         // One line has no spacing to sample; the full pass tries the smallest one only.
@@ -1293,28 +1295,35 @@ void Findstav_FindFamily(int n) {
                 work.found.insert(work.found.end(), column.begin(), column.end());
             }
         });
-        size_t total = 0;
+        // The slices' sections one after another, each slice's copied by a thread of its own into an
+        // array that nothing wrote before.
+        std::vector<size_t> starts(size_t(slices) + 1, 0);
         for (int slice = 0; slice < slices; ++slice) {
-            total += works[size_t(slice)].found.size();
+            starts[size_t(slice) + 1] = starts[size_t(slice)] + works[size_t(slice)].found.size();
         }
-        g_search.sections.reserve(total);
-        for (int slice = 0; slice < slices; ++slice) {
-            const std::vector<CrossSection>& found = works[size_t(slice)].found;
-            g_search.sections.insert(g_search.sections.end(), found.begin(), found.end());
-        }
+        sectionCount = starts.back();
+        sectionArray.reset(new CrossSection[sectionCount]);
+        ColumnSlices_Run(slices, 1, [&](int, int32_t first, int32_t last) {
+            for (int32_t slice = first; slice < last; ++slice) {
+                const std::vector<CrossSection>& found = works[size_t(slice)].found;
+                std::copy(found.begin(), found.end(), sectionArray.get() + starts[size_t(slice)]);
+            }
+        });
     }
 
     table.spacingSum = 20;
     table.spacingSamples = 1;
-    if (!g_search.sections.empty()) {
+    if (sectionCount > 0) {
+        // Filled whole before the merger takes pointers into it.
+        const std::span<CrossSection> sections(sectionArray.get(), sectionCount);
         std::vector<int32_t> next;
-        if (!Findstav_ChainSectionsByColumns(g_search.sections, next)) {
-            Findstav_ChainSectionsByMerger(g_search.sections, next);
+        if (!Findstav_ChainSectionsByColumns(sections, next)) {
+            Findstav_ChainSectionsByMerger(sections, next);
         }
-        CollectChainPairs(g_search.sections, next);
+        CollectChainPairs(sections, next);
     }
     table.meanSpacing = double(table.spacingSum) / double(table.spacingSamples);
-    g_search.sections = {};
+    sectionArray.reset();
 
     if (table.chainPairCount == 0) {
         return;
