@@ -4,10 +4,12 @@
 // column, chains are joined across gaps (stems, notes, bar lines cut them) and the long ones become staves.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -37,6 +39,9 @@ constexpr int kFiveLineLargestSpacing = 49;
 constexpr int kLargestSpacing = 69;
 constexpr int kSmallestSpacing = 4;
 constexpr int kSamplingStep = 10;
+// The columns, and the sampled columns, that the column search hands out at a time.
+constexpr int32_t kColumnPiece = 32;
+constexpr int32_t kSamplePiece = 4;
 constexpr int32_t kRunJoinLimit = 4;
 constexpr int32_t kGapJoinLimit = 2730;
 constexpr int32_t kWideGapJoinLimit = 19456;
@@ -47,6 +52,23 @@ struct RunChain {
     int32_t begin;  // into the run list
     int32_t count;
 };
+
+// Columns (or samples) [0, count) cut into pieces of pieceLength, handed out one at a time to whichever
+// column thread asks next: the threads that start first, or whose columns hold little, take more pieces,
+// where fixed slices would leave the whole job waiting for the slowest. work(slice, piece, begin, end) for
+// every piece; a slice's own lists may be kept from piece to piece, the slices being as many as
+// ColumnSlices_Run(count, leastPerSlice) makes. Answers that number.
+int RunInPieces(int32_t count, int32_t leastPerSlice, int32_t pieceLength,
+                const std::function<void(int slice, int32_t piece, int32_t begin, int32_t end)>& work) {
+    const int32_t pieces = (count + pieceLength - 1) / pieceLength;
+    std::atomic<int32_t> next{0};
+    return ColumnSlices_Run(count, leastPerSlice, [&](int slice, int32_t, int32_t) {
+        for (int32_t piece = next.fetch_add(1); piece < pieces; piece = next.fetch_add(1)) {
+            const int32_t begin = piece * pieceLength;
+            work(slice, piece, begin, std::min(count, begin + pieceLength));
+        }
+    });
+}
 
 // What one thread of the column search works with: its lists, kept from column to column so that each
 // column takes no memory, and its own counts of the spacings sampled.
@@ -112,6 +134,8 @@ struct SearchState {
     int32_t spacingCounts[kSpacingBins] = {};
     // One for each slice of the column search, kept from family to family.
     std::vector<ColumnWork> works = std::vector<ColumnWork>(kColumnThreadsMost);
+    // The cross-sections of each piece of columns of the family's search, kept from family to family.
+    std::vector<std::vector<CrossSection>> pieceFound;
     // The kept chains and their new stave records, while the family's staves are built.
     std::vector<std::pair<const MergeNode*, EngineStave*>> building;
     double windowSpacings = 8.0;  // the gap joining's window length in spacings
@@ -1262,7 +1286,7 @@ void Findstav_FindFamily(int n) {
             all.push_back(s);
         }
         const int32_t samples = (width + kSamplingStep - 1) / kSamplingStep;
-        const int slices = ColumnSlices_Run(samples, 16, [&](int slice, int32_t k0, int32_t k1) {
+        const int slices = RunInPieces(samples, 16, kSamplePiece, [&](int slice, int32_t, int32_t k0, int32_t k1) {
             ColumnWork& work = works[size_t(slice)];
             for (int32_t k = k0; k < k1; ++k) {
                 const int x = k * kSamplingStep;
@@ -1283,30 +1307,37 @@ void Findstav_FindFamily(int n) {
     }
 
     if (!spacings.empty()) {
-        const int slices = ColumnSlices_Run(width, 64, [&](int slice, int32_t x0, int32_t x1) {
+        // Each piece of columns keeps its sections apart; they are then taken in piece order.
+        const int32_t pieces = (width + kColumnPiece - 1) / kColumnPiece;
+        std::vector<std::vector<CrossSection>>& pieceFound = g_search.pieceFound;
+        if (pieceFound.size() < size_t(pieces)) {
+            pieceFound.resize(size_t(pieces));
+        }
+        RunInPieces(width, 64, kColumnPiece, [&](int slice, int32_t piece, int32_t x0, int32_t x1) {
             ColumnWork& work = works[size_t(slice)];
-            std::vector<CrossSection> column;
-            work.found.clear();
+            std::vector<CrossSection>& found = pieceFound[size_t(piece)];
+            std::vector<CrossSection>& column = work.found;
+            found.clear();
             for (int x = x0; x < x1; ++x) {
                 CollectColumnRuns(x, shortest, longest, work.runs);
                 column.clear();
                 SearchColumn(x, n, spacings, work.runs, false, column, work);
                 RemoveDuplicates(column);
-                work.found.insert(work.found.end(), column.begin(), column.end());
+                found.insert(found.end(), column.begin(), column.end());
             }
         });
-        // The slices' sections one after another, each slice's copied by a thread of its own into an
-        // array that nothing wrote before.
-        std::vector<size_t> starts(size_t(slices) + 1, 0);
-        for (int slice = 0; slice < slices; ++slice) {
-            starts[size_t(slice) + 1] = starts[size_t(slice)] + works[size_t(slice)].found.size();
+        // The pieces' sections one after another, copied on the column threads into an array that
+        // nothing wrote before.
+        std::vector<size_t> starts(size_t(pieces) + 1, 0);
+        for (int32_t piece = 0; piece < pieces; ++piece) {
+            starts[size_t(piece) + 1] = starts[size_t(piece)] + pieceFound[size_t(piece)].size();
         }
         sectionCount = starts.back();
         sectionArray.reset(new CrossSection[sectionCount]);
-        ColumnSlices_Run(slices, 1, [&](int, int32_t first, int32_t last) {
-            for (int32_t slice = first; slice < last; ++slice) {
-                const std::vector<CrossSection>& found = works[size_t(slice)].found;
-                std::copy(found.begin(), found.end(), sectionArray.get() + starts[size_t(slice)]);
+        ColumnSlices_Run(pieces, 4, [&](int, int32_t first, int32_t last) {
+            for (int32_t piece = first; piece < last; ++piece) {
+                const std::vector<CrossSection>& found = pieceFound[size_t(piece)];
+                std::copy(found.begin(), found.end(), sectionArray.get() + starts[size_t(piece)]);
             }
         });
     }
