@@ -145,11 +145,19 @@ std::vector<int32_t> Findstav_RunLinks();
 
 // The spacing step of stave building and refinement for the staves of n lines.
 void Findstav_ComputeSpacings(int lines);
+// The same for one stave: a stave of several lines measures its own, a one-line stave takes the one given.
+void Findstav_ComputeSpacing(EngineStave& stave, int32_t oneLineSpacing);
+// The spacing of one-line staves: the mean of the staves of more lines, with a weight of one at 20 pixels.
+int32_t Findstav_OneLineSpacing();
 // Straightening with a fitted centre line; flag 0 extends the ends first, flag 1 does not.
 void Findstav_Straighten(EngineStave& stave, int flag, double factor);
 // Straightens every stave of n lines as Findstav_Straighten does, the staves shared among the column
 // threads (each writes only itself).
 void Findstav_StraightenFamily(int n, int flag, double factor);
+// Calls work(index, stave) for every stave of the list on the column threads, the staves handed out one
+// at a time; for work that reads the page and writes only its own stave.
+void Findstav_ForEachStave(const std::vector<EngineStave*>& staves,
+                           const std::function<void(int, EngineStave&)>& work);
 
 // Sort, score and clean the table.
 void Findstav_SortAndClean();

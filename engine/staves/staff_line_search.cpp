@@ -1387,47 +1387,72 @@ void Findstav_BuildFamily(int n) {
         Findstav_ShareColumns(ranges, [](int, int item, int x0, int x1) {
             Findstav_ClearStaveColumns(*g_search.building[size_t(item)].second, x0, x1);
         });
-        ColumnSlices_Run(int32_t(g_search.building.size()), 1, [](int, int32_t first, int32_t last) {
-            for (int32_t i = first; i < last; ++i) {
-                BuildStave(g_search.building[size_t(i)].first, g_search.building[size_t(i)].second);
-            }
-        });
-        g_search.building.clear();
+    }
+    // Each stave of the family is drawn (when new), measured and straightened on its own, as the staves
+    // share the column threads; one-line staves all take the spacing of the others, which none of them
+    // changes.
+    std::vector<EngineStave*> staves;
+    std::vector<const MergeNode*> chains;
+    size_t built = 0;
+    for (int i = 0; i < table.count; ++i) {
+        EngineStave* s = &table.staves[i];
+        if (s->lineCount != n) {
+            continue;
+        }
+        staves.push_back(s);
+        const bool isNew = built < g_search.building.size() && g_search.building[built].second == s;
+        chains.push_back(isNew ? g_search.building[built++].first : nullptr);
+    }
+    const int32_t oneLine = n == 1 ? Findstav_OneLineSpacing() : 0;
+    Findstav_ForEachStave(staves, [&chains, oneLine](int i, EngineStave& s) {
+        if (chains[size_t(i)] != nullptr) {
+            BuildStave(chains[size_t(i)], &s);
+        }
+        Findstav_ComputeSpacing(s, oneLine);
+        Findstav_Straighten(s, 0, 2.0);
+    });
+    g_search.building.clear();
+    if (table.chainPairCount > 0) {
         Merger_FreeAll();
     }
     Heap_FreeOf(table.chainPairs);
     table.chainPairCount = 0;
-    Findstav_ComputeSpacings(n);
-    Findstav_StraightenFamily(n, 0, 2.0);
 }
 
 void Findstav_ComputeSpacings(int n) {
     EngineStaffTable& table = Findstav_Table();
+    const int32_t oneLine = n == 1 ? Findstav_OneLineSpacing() : 0;
+    for (int i = 0; i < table.count; ++i) {
+        if (table.staves[i].lineCount == n) {
+            Findstav_ComputeSpacing(table.staves[i], oneLine);
+        }
+    }
+}
+
+int32_t Findstav_OneLineSpacing() {
+    const EngineStaffTable& table = Findstav_Table();
+    int64_t sum = 20480, number = 1;
+    for (int i = 0; i < table.count; ++i) {
+        if (table.staves[i].lineCount > 1) {
+            sum += table.staves[i].spacing;
+            number += 1;
+        }
+    }
+    return std::max<int32_t>(1, RoundToInt(double(sum) / double(number)));
+}
+
+void Findstav_ComputeSpacing(EngineStave& s, int32_t oneLineSpacing) {
+    const int n = s.lineCount;
     if (n == 1) {
-        int64_t sum = 20480, number = 1;
-        for (int i = 0; i < table.count; ++i) {
-            if (table.staves[i].lineCount > 1) {
-                sum += table.staves[i].spacing;
-                number += 1;
-            }
-        }
-        const int32_t spacing = std::max<int32_t>(1, RoundToInt(double(sum) / double(number)));
-        for (int i = 0; i < table.count; ++i) {
-            if (table.staves[i].lineCount == 1) {
-                table.staves[i].spacing = spacing;
-            }
-        }
+        s.spacing = oneLineSpacing;
         return;
     }
-    for (int i = 0; i < table.count; ++i) {
-        EngineStave& s = table.staves[i];
-        if (s.lineCount != n || s.right <= s.left) {
-            continue;
-        }
-        int64_t sum = 0;
-        for (int x = s.left; x < s.right; ++x) {
-            sum += (int64_t{s.lineY[n - 1][x]} - s.lineY[0][x]) / (n - 1);
-        }
-        s.spacing = std::max<int32_t>(1, RoundToInt(double(sum) / double(s.right - s.left)));
+    if (s.right <= s.left) {
+        return;
     }
+    int64_t sum = 0;
+    for (int x = s.left; x < s.right; ++x) {
+        sum += (int64_t{s.lineY[n - 1][x]} - s.lineY[0][x]) / (n - 1);
+    }
+    s.spacing = std::max<int32_t>(1, RoundToInt(double(sum) / double(s.right - s.left)));
 }
