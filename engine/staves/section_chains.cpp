@@ -113,7 +113,8 @@ bool Findstav_ChainSectionsByColumns(std::span<const CrossSection> sections, std
     ColumnSlices_Run(columns - 1, 64, [&](int slice, int32_t first, int32_t last) {
         PairWork work;
         for (int32_t k = first; k < last && decided[size_t(slice)] != 0; ++k) {
-            if (sections[size_t(starts[size_t(k) + 1])].column != sections[size_t(starts[size_t(k)])].column + 1) {
+            if (sections[size_t(starts[size_t(k) + 1])].column !=
+                sections[size_t(starts[size_t(k)])].column + 1) {
                 continue;  // no sections in the next column
             }
             if (!ChainColumnPair(sections, starts[size_t(k)], starts[size_t(k) + 1], starts[size_t(k) + 1],

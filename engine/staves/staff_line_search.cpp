@@ -1190,7 +1190,8 @@ int Findstav_EstimateLines(EnginePollFn poll) {
 
 std::vector<int32_t> Findstav_RunLinks() {
     const size_t count = size_t(std::max(Vertsegs_Count(), 0));
-    std::vector<int32_t> right(count), left(count);
+    // Zeros, not -1: an entry the linking failed to write would show as a link to the first run.
+    std::vector<int32_t> right(count, 0), left(count, 0);
     LinkRuns(right.data(), left.data());
     return right;
 }
@@ -1286,14 +1287,15 @@ void Findstav_FindFamily(int n) {
             all.push_back(s);
         }
         const int32_t samples = (width + kSamplingStep - 1) / kSamplingStep;
-        const int slices = RunInPieces(samples, 16, kSamplePiece, [&](int slice, int32_t, int32_t k0, int32_t k1) {
-            ColumnWork& work = works[size_t(slice)];
-            for (int32_t k = k0; k < k1; ++k) {
-                const int x = k * kSamplingStep;
-                CollectColumnRuns(x, shortest, longest, work.runs);
-                SearchColumn(x, n, all, work.runs, true, work.found, work);
-            }
-        });
+        const int slices =
+            RunInPieces(samples, 16, kSamplePiece, [&](int slice, int32_t, int32_t k0, int32_t k1) {
+                ColumnWork& work = works[size_t(slice)];
+                for (int32_t k = k0; k < k1; ++k) {
+                    const int x = k * kSamplingStep;
+                    CollectColumnRuns(x, shortest, longest, work.runs);
+                    SearchColumn(x, n, all, work.runs, true, work.found, work);
+                }
+            });
         for (int slice = 0; slice < slices; ++slice) {
             for (int s = 0; s < kSpacingBins; ++s) {
                 g_search.spacingCounts[s] += works[size_t(slice)].spacingCounts[s];
@@ -1383,7 +1385,8 @@ void Findstav_BuildFamily(int n) {
         Merger_ForEach(AppendStaveFor);
         // The new arrays are cleared (their first writes, a fresh page of memory each few columns) on the
         // column threads, then each stave drawn from its own chain.
-        const std::vector<std::pair<int, int>> ranges(g_search.building.size(), {0, Findstav_StaveArrayWidth()});
+        const std::vector<std::pair<int, int>> ranges(g_search.building.size(),
+                                                      {0, Findstav_StaveArrayWidth()});
         Findstav_ShareColumns(ranges, [](int, int item, int x0, int x1) {
             Findstav_ClearStaveColumns(*g_search.building[size_t(item)].second, x0, x1);
         });

@@ -83,7 +83,8 @@ TEST_F(RunLinksTest, JoinTheClosestRunsOfNeighbouringColumnsOnce) {
     }
 }
 
-// The pre-pass's table, every value and every line sample, and the marks of every vertical run, as text.
+// The pre-pass's table, every value, every line sample and matched run, and the marks of every vertical run,
+// as text.
 std::string TableText() {
     const EngineStaffTable& table = Findstav_Table();
     std::string out = "thickness " + std::to_string(table.pageThickness) + " spread " +
@@ -100,6 +101,16 @@ std::string TableText() {
         for (int k = 0; k < s.lineCount; ++k) {
             for (int x = s.left; x < s.right; ++x) {
                 out += " " + std::to_string(s.lineY[k][x]);
+            }
+        }
+        // The runs matched to the lines, over the whole width (the new records' arrays are cleared on
+        // the column threads).
+        out += " runs";
+        for (int k = 0; k < s.lineCount; ++k) {
+            for (int x = 0; x < Findstav_ImageWidth(); ++x) {
+                const StaveRun& r = s.lineRuns[k][x];
+                out += r.first < 0 ? std::string(" -")
+                                   : " " + std::to_string(r.first) + "," + std::to_string(r.end);
             }
         }
         out += "\n";
