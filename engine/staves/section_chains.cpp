@@ -6,6 +6,7 @@
 // Joins of one cost are taken together when they share no section: then the order the queue takes them in
 // changes nothing. When they do share one, the queue's order decides, and the merger does the chaining.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -109,19 +110,27 @@ bool Findstav_ChainSectionsByColumns(std::span<const CrossSection> sections, std
     if (columns < 2) {
         return true;
     }
-    std::vector<uint8_t> decided(size_t(kColumnThreadsMost), 1);
-    ColumnSlices_Run(columns - 1, 64, [&](int slice, int32_t first, int32_t last) {
+    // The column pairs are handed out a few at a time to whichever thread asks next (their sections vary
+    // much in number); once a pair is undecided the rest are left.
+    constexpr int32_t kPairsAtATime = 16;
+    const int32_t pairs = columns - 1;
+    std::atomic<int32_t> nextPairs{0};
+    std::atomic<bool> decided{true};
+    ColumnSlices_Run(pairs, 64, [&](int, int32_t, int32_t) {
         PairWork work;
-        for (int32_t k = first; k < last && decided[size_t(slice)] != 0; ++k) {
-            if (sections[size_t(starts[size_t(k) + 1])].column !=
-                sections[size_t(starts[size_t(k)])].column + 1) {
-                continue;  // no sections in the next column
-            }
-            if (!ChainColumnPair(sections, starts[size_t(k)], starts[size_t(k) + 1], starts[size_t(k) + 1],
-                                 starts[size_t(k) + 2], next, work)) {
-                decided[size_t(slice)] = 0;
+        for (int32_t first = nextPairs.fetch_add(kPairsAtATime); first < pairs && decided.load();
+             first = nextPairs.fetch_add(kPairsAtATime)) {
+            for (int32_t k = first; k < std::min(pairs, first + kPairsAtATime) && decided.load(); ++k) {
+                if (sections[size_t(starts[size_t(k) + 1])].column !=
+                    sections[size_t(starts[size_t(k)])].column + 1) {
+                    continue;  // no sections in the next column
+                }
+                if (!ChainColumnPair(sections, starts[size_t(k)], starts[size_t(k) + 1],
+                                     starts[size_t(k) + 1], starts[size_t(k) + 2], next, work)) {
+                    decided.store(false);
+                }
             }
         }
     });
-    return std::find(decided.begin(), decided.end(), 0) == decided.end();
+    return decided.load();
 }
