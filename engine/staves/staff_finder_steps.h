@@ -191,7 +191,8 @@ bool Findstav_RunFitsLine(const EngineStave& stave, int32_t lineY, int32_t first
 void Findstav_ColumnRuns(int x, int32_t* begin, int32_t* end);
 // Column ranges [first, second) of a few items (the staves of a step) cut among the column threads as one
 // run of columns, so that one long item is shared among several threads: work(slice, item, x0, x1) for
-// every piece. A slice's pieces come in item order; the slices are fewer than kColumnThreadsMost.
+// every piece. The run is handed out in lengths to whichever thread asks next, so a slice's pieces come in
+// item order but need not follow one another; the slices are fewer than kColumnThreadsMost.
 void Findstav_ShareColumns(const std::vector<std::pair<int, int>>& ranges,
                            const std::function<void(int slice, int item, int x0, int x1)>& work);
 // Sets the three marks of every vertical run from the table.
