@@ -1120,7 +1120,7 @@ int Findstav_EstimateLines(EnginePollFn poll) {
     const VertSeg* segments = Vertsegs_Table();
     const int32_t count = Vertsegs_Count();
     if (count > 0) {
-        // Left unfilled here: the linking writes every entry, on the column threads.
+        // Not filled here: the linking writes every entry, on the column threads.
         const std::unique_ptr<int32_t[]> right(new int32_t[size_t(count)]);
         const std::unique_ptr<int32_t[]> left(new int32_t[size_t(count)]);
         LinkRuns(right.get(), left.get());
