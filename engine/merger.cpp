@@ -5,6 +5,7 @@
 #include "engine/merger.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -226,15 +227,23 @@ Nearest SearchNearest(int32_t a, MergerDistanceFn distance, MergerBoxFn box) {
 
 // The nearest of every live cluster, in cluster order, the searches shared among the column threads; a
 // cluster that is not live answers none. As a search never reads the queue, each answer is the one the
-// queue's own loop would have found at that cluster's turn.
+// queue's own loop would have found at that cluster's turn. Searches cost very differently (a cluster
+// with many candidates near it, or a costly distance, takes long), so the clusters are handed out a few at
+// a time to whichever thread asks next rather than cut into one slice a thread.
 std::vector<Nearest> SearchEveryNearest(MergerDistanceFn distance, MergerBoxFn box) {
     constexpr int32_t kLeastSearchesPerSlice = 16;
-    std::vector<Nearest> found(size_t(g_merger.nodeCount), Nearest{-1, INT32_MAX});
-    ColumnSlices_Run(g_merger.nodeCount, kLeastSearchesPerSlice, [&](int, int32_t begin, int32_t end) {
+    constexpr int32_t kSearchesAtATime = 4;
+    const int32_t count = g_merger.nodeCount;
+    std::vector<Nearest> found(size_t(count), Nearest{-1, INT32_MAX});
+    std::atomic<int32_t> next{0};
+    ColumnSlices_Run(count, kLeastSearchesPerSlice, [&](int, int32_t, int32_t) {
         std::vector<int32_t> candidates(static_cast<size_t>(kMergerCandidates));
-        for (int32_t i = begin; i < end; ++i) {
-            if (Live(i)) {
-                found[size_t(i)] = SearchNearest(i, distance, box, candidates.data());
+        for (int32_t begin = next.fetch_add(kSearchesAtATime); begin < count;
+             begin = next.fetch_add(kSearchesAtATime)) {
+            for (int32_t i = begin; i < std::min(count, begin + kSearchesAtATime); ++i) {
+                if (Live(i)) {
+                    found[size_t(i)] = SearchNearest(i, distance, box, candidates.data());
+                }
             }
         }
     });

@@ -6,7 +6,9 @@
 // Joins of one cost are taken together when they share no section: then the order the queue takes them in
 // changes nothing. When they do share one, the queue's order decides, and the merger does the chaining.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/staves/staff_finder_steps.h"
@@ -30,7 +32,7 @@ struct PairWork {
 
 // Chains the sections [t0, t1) of one column to the sections [h0, h1) of the next; false when two free joins
 // of one cost share a section.
-bool ChainColumnPair(const std::vector<CrossSection>& sections, int32_t t0, int32_t t1, int32_t h0, int32_t h1,
+bool ChainColumnPair(std::span<const CrossSection> sections, int32_t t0, int32_t t1, int32_t h0, int32_t h1,
                      std::vector<int32_t>& next, PairWork& work) {
     const int32_t tails = t1 - t0, heads = h1 - h0;
     std::vector<int32_t>& byTop = work.headsByTop;
@@ -91,7 +93,7 @@ bool ChainColumnPair(const std::vector<CrossSection>& sections, int32_t t0, int3
 
 }  // namespace
 
-bool Findstav_ChainSectionsByColumns(const std::vector<CrossSection>& sections, std::vector<int32_t>& next) {
+bool Findstav_ChainSectionsByColumns(std::span<const CrossSection> sections, std::vector<int32_t>& next) {
     next.assign(sections.size(), -1);
     // Where each column's sections begin; the sections must come in column order.
     std::vector<int32_t> starts;
@@ -108,18 +110,27 @@ bool Findstav_ChainSectionsByColumns(const std::vector<CrossSection>& sections, 
     if (columns < 2) {
         return true;
     }
-    std::vector<uint8_t> decided(size_t(kColumnThreadsMost), 1);
-    ColumnSlices_Run(columns - 1, 64, [&](int slice, int32_t first, int32_t last) {
+    // The column pairs are handed out a few at a time to whichever thread asks next (their sections vary
+    // much in number); once a pair is undecided the rest are left.
+    constexpr int32_t kPairsAtATime = 16;
+    const int32_t pairs = columns - 1;
+    std::atomic<int32_t> nextPairs{0};
+    std::atomic<bool> decided{true};
+    ColumnSlices_Run(pairs, 64, [&](int, int32_t, int32_t) {
         PairWork work;
-        for (int32_t k = first; k < last && decided[size_t(slice)] != 0; ++k) {
-            if (sections[size_t(starts[size_t(k) + 1])].column != sections[size_t(starts[size_t(k)])].column + 1) {
-                continue;  // no sections in the next column
-            }
-            if (!ChainColumnPair(sections, starts[size_t(k)], starts[size_t(k) + 1], starts[size_t(k) + 1],
-                                 starts[size_t(k) + 2], next, work)) {
-                decided[size_t(slice)] = 0;
+        for (int32_t first = nextPairs.fetch_add(kPairsAtATime); first < pairs && decided.load();
+             first = nextPairs.fetch_add(kPairsAtATime)) {
+            for (int32_t k = first; k < std::min(pairs, first + kPairsAtATime) && decided.load(); ++k) {
+                if (sections[size_t(starts[size_t(k) + 1])].column !=
+                    sections[size_t(starts[size_t(k)])].column + 1) {
+                    continue;  // no sections in the next column
+                }
+                if (!ChainColumnPair(sections, starts[size_t(k)], starts[size_t(k) + 1],
+                                     starts[size_t(k) + 1], starts[size_t(k) + 2], next, work)) {
+                    decided.store(false);
+                }
             }
         }
     });
-    return std::find(decided.begin(), decided.end(), 0) == decided.end();
+    return decided.load();
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,13 @@ EngineStave& Findstav_Stave(int stave);
 // Appends a cleared stave with two page-width arrays for each of its lines (lines -1, runs 0), the arrays
 // of the lines beyond its count null; null when the table holds its 389 staves.
 EngineStave* Findstav_AppendStave(int lines);
+// The same with the arrays taken but not yet filled, for a caller that fills many staves' columns on the
+// column threads: every column of [0, Findstav_StaveArrayWidth()) must be cleared before anything reads it.
+EngineStave* Findstav_AppendStaveUncleared(int lines);
+// Columns [x0, x1) of a stave's arrays as a new stave has them: lines -1, runs 0.
+void Findstav_ClearStaveColumns(EngineStave& stave, int x0, int x1);
+// The length of a stave's arrays: the image width, at least 1.
+int32_t Findstav_StaveArrayWidth();
 void Findstav_FreeStave(EngineStave& stave);
 // Deletes a stave: later records move forward and the freed last slot is cleared.
 void Findstav_DeleteStave(int stave);
@@ -124,8 +132,8 @@ inline constexpr int32_t kSectionChainLimit = 3276;
 // for any sections; the column form chains each pair of neighbouring columns on its own, on the column
 // threads, and answers false (next then undefined) when two free joins of one cost share a section, which
 // only the queue's order decides.
-void Findstav_ChainSectionsByMerger(std::vector<CrossSection>& sections, std::vector<int32_t>& next);
-bool Findstav_ChainSectionsByColumns(const std::vector<CrossSection>& sections, std::vector<int32_t>& next);
+void Findstav_ChainSectionsByMerger(std::span<CrossSection> sections, std::vector<int32_t>& next);
+bool Findstav_ChainSectionsByColumns(std::span<const CrossSection> sections, std::vector<int32_t>& next);
 
 // The chains of vertical runs that the line estimate measures, as links: for every run of the vertical
 // segment table the run of the next column that follows it in its chain, -1 for none. A run and one of the
@@ -137,11 +145,19 @@ std::vector<int32_t> Findstav_RunLinks();
 
 // The spacing step of stave building and refinement for the staves of n lines.
 void Findstav_ComputeSpacings(int lines);
+// The same for one stave: a stave of several lines measures its own, a one-line stave takes the one given.
+void Findstav_ComputeSpacing(EngineStave& stave, int32_t oneLineSpacing);
+// The spacing of one-line staves: the mean of the staves of more lines, with a weight of one at 20 pixels.
+int32_t Findstav_OneLineSpacing();
 // Straightening with a fitted centre line; flag 0 extends the ends first, flag 1 does not.
 void Findstav_Straighten(EngineStave& stave, int flag, double factor);
 // Straightens every stave of n lines as Findstav_Straighten does, the staves shared among the column
 // threads (each writes only itself).
 void Findstav_StraightenFamily(int n, int flag, double factor);
+// Calls work(index, stave) for every stave of the list on the column threads, the staves handed out one
+// at a time; for work that reads the page and writes only its own stave.
+void Findstav_ForEachStave(const std::vector<EngineStave*>& staves,
+                           const std::function<void(int, EngineStave&)>& work);
 
 // Sort, score and clean the table.
 void Findstav_SortAndClean();
@@ -175,7 +191,8 @@ bool Findstav_RunFitsLine(const EngineStave& stave, int32_t lineY, int32_t first
 void Findstav_ColumnRuns(int x, int32_t* begin, int32_t* end);
 // Column ranges [first, second) of a few items (the staves of a step) cut among the column threads as one
 // run of columns, so that one long item is shared among several threads: work(slice, item, x0, x1) for
-// every piece. A slice's pieces come in item order; the slices are fewer than kColumnThreadsMost.
+// every piece. The run is handed out in lengths to whichever thread asks next, so a slice's pieces come in
+// item order but need not follow one another; the slices are fewer than kColumnThreadsMost.
 void Findstav_ShareColumns(const std::vector<std::pair<int, int>>& ranges,
                            const std::function<void(int slice, int item, int x0, int x1)>& work);
 // Sets the three marks of every vertical run from the table.

@@ -4,12 +4,17 @@
 // column, chains are joined across gaps (stems, notes, bar lines cut them) and the long ones become staves.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_fatal.h"
@@ -34,6 +39,9 @@ constexpr int kFiveLineLargestSpacing = 49;
 constexpr int kLargestSpacing = 69;
 constexpr int kSmallestSpacing = 4;
 constexpr int kSamplingStep = 10;
+// The columns, and the sampled columns, that the column search hands out at a time.
+constexpr int32_t kColumnPiece = 32;
+constexpr int32_t kSamplePiece = 4;
 constexpr int32_t kRunJoinLimit = 4;
 constexpr int32_t kGapJoinLimit = 2730;
 constexpr int32_t kWideGapJoinLimit = 19456;
@@ -44,6 +52,23 @@ struct RunChain {
     int32_t begin;  // into the run list
     int32_t count;
 };
+
+// Columns (or samples) [0, count) cut into pieces of pieceLength, handed out one at a time to whichever
+// column thread asks next: the threads that start first, or whose columns hold little, take more pieces,
+// where fixed slices would leave the whole job waiting for the slowest. work(slice, piece, begin, end) for
+// every piece; a slice's own lists may be kept from piece to piece, the slices being as many as
+// ColumnSlices_Run(count, leastPerSlice) makes. Answers that number.
+int RunInPieces(int32_t count, int32_t leastPerSlice, int32_t pieceLength,
+                const std::function<void(int slice, int32_t piece, int32_t begin, int32_t end)>& work) {
+    const int32_t pieces = (count + pieceLength - 1) / pieceLength;
+    std::atomic<int32_t> next{0};
+    return ColumnSlices_Run(count, leastPerSlice, [&](int slice, int32_t, int32_t) {
+        for (int32_t piece = next.fetch_add(1); piece < pieces; piece = next.fetch_add(1)) {
+            const int32_t begin = piece * pieceLength;
+            work(slice, piece, begin, std::min(count, begin + pieceLength));
+        }
+    });
+}
 
 // What one thread of the column search works with: its lists, kept from column to column so that each
 // column takes no memory, and its own counts of the spacings sampled.
@@ -107,9 +132,12 @@ struct SearchState {
     // The family being searched.
     int32_t lines = 0;
     int32_t spacingCounts[kSpacingBins] = {};
-    std::vector<CrossSection> sections;  // filled whole before the merger takes pointers into it
     // One for each slice of the column search, kept from family to family.
     std::vector<ColumnWork> works = std::vector<ColumnWork>(kColumnThreadsMost);
+    // The cross-sections of each piece of columns of the family's search, kept from family to family.
+    std::vector<std::vector<CrossSection>> pieceFound;
+    // The kept chains and their new stave records, while the family's staves are built.
+    std::vector<std::pair<const MergeNode*, EngineStave*>> building;
     double windowSpacings = 8.0;  // the gap joining's window length in spacings
     JunctionMemo junctions;
 };
@@ -192,6 +220,45 @@ void PairColumnRuns(const VertSeg* table, int32_t b0, int32_t e0, int32_t b1, in
             left[p.to] = p.from;
         }
     }
+}
+
+// The links of Findstav_RunLinks into right, and into left the other way (for every run the run of the
+// column before that it follows, -1 for none), both with room for every run of the vertical segment table.
+// Every entry is written: each slice first fills its own with -1, so the arrays need not be filled before
+// (and their pages are first written on the column threads).
+void LinkRuns(int32_t* right, int32_t* left) {
+    const int32_t count = Vertsegs_Count();
+    const int width = Findstav_ImageWidth();
+    if (count <= 0) {
+        return;
+    }
+    if (width < 2) {
+        std::fill(right, right + count, -1);
+        std::fill(left, left + count, -1);
+        return;
+    }
+    const VertSeg* table = Vertsegs_Table();
+    // The column index is built here, before any slice reads it.
+    int32_t begin = 0, end = 0;
+    Findstav_ColumnRuns(0, &begin, &end);
+    const int32_t* columnStart = Findstav_PageValues().columnStart;
+    // What no slice writes: right of the runs before column 0 and from the last column on, left of those
+    // before column 1 and from the column after the last on.
+    std::fill(right, right + columnStart[0], -1);
+    std::fill(right + columnStart[width - 1], right + count, -1);
+    std::fill(left, left + columnStart[1], -1);
+    std::fill(left + columnStart[width], left + count, -1);
+    // Slice k pairs columns c and c + 1 for c in its range: it writes right of its own columns and left
+    // of the columns one further on, which no other slice writes.
+    ColumnSlices_Run(width - 1, 64, [&](int, int32_t c0, int32_t c1) {
+        std::fill(right + columnStart[c0], right + columnStart[c1], -1);
+        std::fill(left + columnStart[c0 + 1], left + columnStart[c1 + 1], -1);
+        std::vector<RunPairing> pairings;
+        for (int32_t c = c0; c < c1; ++c) {
+            PairColumnRuns(table, columnStart[c], columnStart[c + 1], columnStart[c + 1], columnStart[c + 2],
+                           right, left, pairings);
+        }
+    });
 }
 
 // The page thickness and spread from the run lengths of the chains.
@@ -684,7 +751,7 @@ MergerBox SectionWindow(const MergeNode* node) {
 
 // The chains of the family's sections, as next gives them, into the chain pair table in the order of
 // their first sections (those no section leads to); chains of one section are left out.
-void CollectChainPairs(const std::vector<CrossSection>& sections, const std::vector<int32_t>& next) {
+void CollectChainPairs(std::span<const CrossSection> sections, const std::vector<int32_t>& next) {
     EngineStaffTable& table = Findstav_Table();
     std::vector<uint8_t> followsOne(sections.size(), 0);
     for (const int32_t k : next) {
@@ -996,12 +1063,19 @@ uint8_t LongEnough(MergeNode* node) {
                : 0;
 }
 
-void BuildStave(MergeNode* node) {
-    const int n = g_search.lines;
-    EngineStave* s = Findstav_AppendStave(n);
-    if (s == nullptr) {
-        return;  // the table is full: the chain is dropped
+// A stave record for every chain the gap joining kept, in node order: the records are appended here, one
+// after another, and drawn once their arrays are cleared. A full table drops the chains after it.
+void AppendStaveFor(MergeNode* node) {
+    EngineStave* s = Findstav_AppendStaveUncleared(g_search.lines);
+    if (s != nullptr) {
+        g_search.building.push_back({node, s});
     }
+}
+
+// Draws a chain's stave, its arrays cleared: each line through the middles of the runs at the ends of the
+// chain's pieces, and between those.
+void BuildStave(const MergeNode* node, EngineStave* s) {
+    const int n = g_search.lines;
     const EngineStaffTable& table = Findstav_Table();
     const StaffFinderPage& page = Findstav_PageValues();
     int32_t left = INT32_MAX, right = INT32_MIN;
@@ -1046,18 +1120,15 @@ int Findstav_EstimateLines(EnginePollFn poll) {
     const VertSeg* segments = Vertsegs_Table();
     const int32_t count = Vertsegs_Count();
     if (count > 0) {
-        const std::vector<int32_t> right = Findstav_RunLinks();
-        std::vector<uint8_t> joinedFromLeft(size_t(count), 0);
-        for (int32_t i = 0; i < count; ++i) {
-            if (right[size_t(i)] >= 0) {
-                joinedFromLeft[size_t(right[size_t(i)])] = 1;
-            }
-        }
+        // Not filled here: the linking writes every entry, on the column threads.
+        const std::unique_ptr<int32_t[]> right(new int32_t[size_t(count)]);
+        const std::unique_ptr<int32_t[]> left(new int32_t[size_t(count)]);
+        LinkRuns(right.get(), left.get());
         // Chains in the order of their first runs, those that could be staff lines only: longer than 4
         // runs and about level from end to end. A chain is followed to its end before its runs are kept.
         g_search.runs.reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i) {
-            if (joinedFromLeft[size_t(i)] != 0) {
+            if (left[size_t(i)] >= 0) {
                 continue;
             }
             int32_t length = 1, last = i;
@@ -1118,26 +1189,10 @@ int Findstav_EstimateLines(EnginePollFn poll) {
 }
 
 std::vector<int32_t> Findstav_RunLinks() {
-    const VertSeg* table = Vertsegs_Table();
-    const int32_t count = Vertsegs_Count();
-    const int width = Findstav_ImageWidth();
-    std::vector<int32_t> right(size_t(count), -1), left(size_t(count), -1);
-    if (count == 0 || width < 2) {
-        return right;
-    }
-    // The column index is built here, before any slice reads it.
-    int32_t begin = 0, end = 0;
-    Findstav_ColumnRuns(0, &begin, &end);
-    const int32_t* columnStart = Findstav_PageValues().columnStart;
-    // Slice k pairs columns c and c + 1 for c in its range: it writes right of its own columns and left
-    // of the columns one further on, which no other slice writes.
-    ColumnSlices_Run(width - 1, 64, [&](int, int32_t c0, int32_t c1) {
-        std::vector<RunPairing> pairings;
-        for (int32_t c = c0; c < c1; ++c) {
-            PairColumnRuns(table, columnStart[c], columnStart[c + 1], columnStart[c + 1], columnStart[c + 2],
-                           right.data(), left.data(), pairings);
-        }
-    });
+    const size_t count = size_t(std::max(Vertsegs_Count(), 0));
+    // Zeros, not -1: an entry the linking failed to write would show as a link to the first run.
+    std::vector<int32_t> right(count, 0), left(count, 0);
+    LinkRuns(right.data(), left.data());
     return right;
 }
 
@@ -1172,7 +1227,7 @@ int32_t Findstav_SectionJoinCost(const CrossSection& last, const CrossSection& n
     return static_cast<int32_t>(std::min<int64_t>(cost, INT32_MAX - 1));
 }
 
-void Findstav_ChainSectionsByMerger(std::vector<CrossSection>& sections, std::vector<int32_t>& next) {
+void Findstav_ChainSectionsByMerger(std::span<CrossSection> sections, std::vector<int32_t>& next) {
     next.assign(sections.size(), -1);
     if (sections.empty()) {
         return;
@@ -1201,7 +1256,6 @@ void Findstav_FindFamily(int n) {
     const StaffFinderPage& page = Findstav_PageValues();
     g_search.lines = n;
     std::fill(std::begin(g_search.spacingCounts), std::end(g_search.spacingCounts), 0);
-    g_search.sections.clear();
     Heap_FreeOf(table.chainPairs);
     table.chainPairCount = 0;
 
@@ -1220,6 +1274,9 @@ void Findstav_FindFamily(int n) {
         work.foundLines = ColumnLines();
     }
 
+    // The family's cross-sections in column order.
+    std::unique_ptr<CrossSection[]> sectionArray;
+    size_t sectionCount = 0;
     std::vector<int> spacings;
     if (n == 1) {
         // One line has no spacing to sample; the full pass tries the smallest one only.
@@ -1230,14 +1287,15 @@ void Findstav_FindFamily(int n) {
             all.push_back(s);
         }
         const int32_t samples = (width + kSamplingStep - 1) / kSamplingStep;
-        const int slices = ColumnSlices_Run(samples, 16, [&](int slice, int32_t k0, int32_t k1) {
-            ColumnWork& work = works[size_t(slice)];
-            for (int32_t k = k0; k < k1; ++k) {
-                const int x = k * kSamplingStep;
-                CollectColumnRuns(x, shortest, longest, work.runs);
-                SearchColumn(x, n, all, work.runs, true, work.found, work);
-            }
-        });
+        const int slices =
+            RunInPieces(samples, 16, kSamplePiece, [&](int slice, int32_t, int32_t k0, int32_t k1) {
+                ColumnWork& work = works[size_t(slice)];
+                for (int32_t k = k0; k < k1; ++k) {
+                    const int x = k * kSamplingStep;
+                    CollectColumnRuns(x, shortest, longest, work.runs);
+                    SearchColumn(x, n, all, work.runs, true, work.found, work);
+                }
+            });
         for (int slice = 0; slice < slices; ++slice) {
             for (int s = 0; s < kSpacingBins; ++s) {
                 g_search.spacingCounts[s] += works[size_t(slice)].spacingCounts[s];
@@ -1251,40 +1309,54 @@ void Findstav_FindFamily(int n) {
     }
 
     if (!spacings.empty()) {
-        const int slices = ColumnSlices_Run(width, 64, [&](int slice, int32_t x0, int32_t x1) {
+        // Each piece of columns keeps its sections apart; they are then taken in piece order.
+        const int32_t pieces = (width + kColumnPiece - 1) / kColumnPiece;
+        std::vector<std::vector<CrossSection>>& pieceFound = g_search.pieceFound;
+        if (pieceFound.size() < size_t(pieces)) {
+            pieceFound.resize(size_t(pieces));
+        }
+        RunInPieces(width, 64, kColumnPiece, [&](int slice, int32_t piece, int32_t x0, int32_t x1) {
             ColumnWork& work = works[size_t(slice)];
-            std::vector<CrossSection> column;
-            work.found.clear();
+            std::vector<CrossSection>& found = pieceFound[size_t(piece)];
+            std::vector<CrossSection>& column = work.found;
+            found.clear();
             for (int x = x0; x < x1; ++x) {
                 CollectColumnRuns(x, shortest, longest, work.runs);
                 column.clear();
                 SearchColumn(x, n, spacings, work.runs, false, column, work);
                 RemoveDuplicates(column);
-                work.found.insert(work.found.end(), column.begin(), column.end());
+                found.insert(found.end(), column.begin(), column.end());
             }
         });
-        size_t total = 0;
-        for (int slice = 0; slice < slices; ++slice) {
-            total += works[size_t(slice)].found.size();
+        // The pieces' sections one after another, copied on the column threads into an array that
+        // nothing wrote before.
+        std::vector<size_t> starts(size_t(pieces) + 1, 0);
+        for (int32_t piece = 0; piece < pieces; ++piece) {
+            starts[size_t(piece) + 1] = starts[size_t(piece)] + pieceFound[size_t(piece)].size();
         }
-        g_search.sections.reserve(total);
-        for (int slice = 0; slice < slices; ++slice) {
-            const std::vector<CrossSection>& found = works[size_t(slice)].found;
-            g_search.sections.insert(g_search.sections.end(), found.begin(), found.end());
-        }
+        sectionCount = starts.back();
+        sectionArray.reset(new CrossSection[sectionCount]);
+        ColumnSlices_Run(pieces, 4, [&](int, int32_t first, int32_t last) {
+            for (int32_t piece = first; piece < last; ++piece) {
+                const std::vector<CrossSection>& found = pieceFound[size_t(piece)];
+                std::copy(found.begin(), found.end(), sectionArray.get() + starts[size_t(piece)]);
+            }
+        });
     }
 
     table.spacingSum = 20;
     table.spacingSamples = 1;
-    if (!g_search.sections.empty()) {
+    if (sectionCount > 0) {
+        // Filled whole before the merger takes pointers into it.
+        const std::span<CrossSection> sections(sectionArray.get(), sectionCount);
         std::vector<int32_t> next;
-        if (!Findstav_ChainSectionsByColumns(g_search.sections, next)) {
-            Findstav_ChainSectionsByMerger(g_search.sections, next);
+        if (!Findstav_ChainSectionsByColumns(sections, next)) {
+            Findstav_ChainSectionsByMerger(sections, next);
         }
-        CollectChainPairs(g_search.sections, next);
+        CollectChainPairs(sections, next);
     }
     table.meanSpacing = double(table.spacingSum) / double(table.spacingSamples);
-    g_search.sections = {};
+    sectionArray.reset();
 
     if (table.chainPairCount == 0) {
         return;
@@ -1309,42 +1381,81 @@ void Findstav_BuildFamily(int n) {
     EngineStaffTable& table = Findstav_Table();
     g_search.lines = n;
     if (table.chainPairCount > 0) {
-        Merger_ForEach(BuildStave);
+        g_search.building.clear();
+        Merger_ForEach(AppendStaveFor);
+        // The new arrays are cleared (their first writes, a fresh page of memory each few columns) on the
+        // column threads, then each stave drawn from its own chain.
+        const std::vector<std::pair<int, int>> ranges(g_search.building.size(),
+                                                      {0, Findstav_StaveArrayWidth()});
+        Findstav_ShareColumns(ranges, [](int, int item, int x0, int x1) {
+            Findstav_ClearStaveColumns(*g_search.building[size_t(item)].second, x0, x1);
+        });
+    }
+    // Each stave of the family is drawn (when new), measured and straightened on its own, as the staves
+    // share the column threads; one-line staves all take the spacing of the others, which none of them
+    // changes.
+    std::vector<EngineStave*> staves;
+    std::vector<const MergeNode*> chains;
+    size_t built = 0;
+    for (int i = 0; i < table.count; ++i) {
+        EngineStave* s = &table.staves[i];
+        if (s->lineCount != n) {
+            continue;
+        }
+        staves.push_back(s);
+        const bool isNew = built < g_search.building.size() && g_search.building[built].second == s;
+        chains.push_back(isNew ? g_search.building[built++].first : nullptr);
+    }
+    const int32_t oneLine = n == 1 ? Findstav_OneLineSpacing() : 0;
+    Findstav_ForEachStave(staves, [&chains, oneLine](int i, EngineStave& s) {
+        if (chains[size_t(i)] != nullptr) {
+            BuildStave(chains[size_t(i)], &s);
+        }
+        Findstav_ComputeSpacing(s, oneLine);
+        Findstav_Straighten(s, 0, 2.0);
+    });
+    g_search.building.clear();
+    if (table.chainPairCount > 0) {
         Merger_FreeAll();
     }
     Heap_FreeOf(table.chainPairs);
     table.chainPairCount = 0;
-    Findstav_ComputeSpacings(n);
-    Findstav_StraightenFamily(n, 0, 2.0);
 }
 
 void Findstav_ComputeSpacings(int n) {
     EngineStaffTable& table = Findstav_Table();
+    const int32_t oneLine = n == 1 ? Findstav_OneLineSpacing() : 0;
+    for (int i = 0; i < table.count; ++i) {
+        if (table.staves[i].lineCount == n) {
+            Findstav_ComputeSpacing(table.staves[i], oneLine);
+        }
+    }
+}
+
+int32_t Findstav_OneLineSpacing() {
+    const EngineStaffTable& table = Findstav_Table();
+    int64_t sum = 20480, number = 1;
+    for (int i = 0; i < table.count; ++i) {
+        if (table.staves[i].lineCount > 1) {
+            sum += table.staves[i].spacing;
+            number += 1;
+        }
+    }
+    return std::max<int32_t>(1, RoundToInt(double(sum) / double(number)));
+}
+
+void Findstav_ComputeSpacing(EngineStave& s, int32_t oneLineSpacing) {
+    const int n = s.lineCount;
     if (n == 1) {
-        int64_t sum = 20480, number = 1;
-        for (int i = 0; i < table.count; ++i) {
-            if (table.staves[i].lineCount > 1) {
-                sum += table.staves[i].spacing;
-                number += 1;
-            }
-        }
-        const int32_t spacing = std::max<int32_t>(1, RoundToInt(double(sum) / double(number)));
-        for (int i = 0; i < table.count; ++i) {
-            if (table.staves[i].lineCount == 1) {
-                table.staves[i].spacing = spacing;
-            }
-        }
+        s.spacing = oneLineSpacing;
         return;
     }
-    for (int i = 0; i < table.count; ++i) {
-        EngineStave& s = table.staves[i];
-        if (s.lineCount != n || s.right <= s.left) {
-            continue;
-        }
-        int64_t sum = 0;
-        for (int x = s.left; x < s.right; ++x) {
-            sum += (int64_t{s.lineY[n - 1][x]} - s.lineY[0][x]) / (n - 1);
-        }
-        s.spacing = std::max<int32_t>(1, RoundToInt(double(sum) / double(s.right - s.left)));
+    if (s.right <= s.left) {
+        return;
     }
+    int64_t sum = 0;
+    for (int x = s.left; x < s.right; ++x) {
+        sum += (int64_t{s.lineY[n - 1][x]} - s.lineY[0][x]) / (n - 1);
+    }
+    s.spacing = std::max<int32_t>(1, RoundToInt(double(sum) / double(s.right - s.left)));
 }

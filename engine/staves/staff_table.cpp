@@ -2,6 +2,7 @@
 // arrays, the accessors that the rest of the engine reads the staves through, staff positions and
 // systems, ink tests on the page image and the line cost of a column.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,7 +74,7 @@ EngineStave& Findstav_Stave(int stave) {
     return g_finder.table.staves[stave];
 }
 
-EngineStave* Findstav_AppendStave(int lines) {
+EngineStave* Findstav_AppendStaveUncleared(int lines) {
     EngineStaffTable& t = g_finder.table;
     if (t.count >= kStaffTableInUse) {
         return nullptr;
@@ -81,22 +82,36 @@ EngineStave* Findstav_AppendStave(int lines) {
     if (lines < 1 || lines > kStaveMaxLines) {
         EngineStop(kEngineTagBadArgument);
     }
-    const int64_t width = std::max<int32_t>(Findstav_ImageWidth(), 1);
+    const int64_t width = Findstav_StaveArrayWidth();
     EngineStave& s = t.staves[t.count];
     std::memset(&s, 0, sizeof s);
     // Only the stave's own lines get arrays: every reader stops at the line count, and a one-line stave
     // (of which a page may hold hundreds of candidates) would otherwise carry six lines' worth.
     for (int k = 0; k < lines; ++k) {
         if (!Heap_AllocOf(s.lineY[k], width * int64_t{sizeof(int32_t)}) ||
-            !Heap_AllocZeroOf(s.lineRuns[k], width * int64_t{sizeof(StaveRun)})) {
+            !Heap_AllocOf(s.lineRuns[k], width * int64_t{sizeof(StaveRun)})) {
             Findstav_FreeStave(s);
             EngineStop(kEngineTagNoMemory);
         }
-        std::fill(s.lineY[k], s.lineY[k] + width, -1);
     }
     s.lineCount = lines;
     t.count += 1;
     return &s;
+}
+
+void Findstav_ClearStaveColumns(EngineStave& stave, int x0, int x1) {
+    for (int k = 0; k < stave.lineCount; ++k) {
+        std::fill(stave.lineY[k] + x0, stave.lineY[k] + x1, -1);
+        std::fill(stave.lineRuns[k] + x0, stave.lineRuns[k] + x1, StaveRun{0, 0});
+    }
+}
+
+EngineStave* Findstav_AppendStave(int lines) {
+    EngineStave* s = Findstav_AppendStaveUncleared(lines);
+    if (s != nullptr) {
+        Findstav_ClearStaveColumns(*s, 0, Findstav_StaveArrayWidth());
+    }
+    return s;
 }
 
 void Findstav_FreeStave(EngineStave& stave) {
@@ -124,6 +139,10 @@ void Findstav_FreeAll() {
     std::memset(&t, 0, sizeof t);
     Heap_FreeOf(g_finder.page.columnStart);
     g_finder.page = StaffFinderPage{};
+}
+
+int32_t Findstav_StaveArrayWidth() {
+    return std::max<int32_t>(Findstav_ImageWidth(), 1);
 }
 
 int32_t Findstav_ImageWidth() {
@@ -284,6 +303,11 @@ void Findstav_ColumnRuns(int x, int32_t* begin, int32_t* end) {
     *end = page.columnStart[x + 1];
 }
 
+namespace {
+constexpr int32_t kShareLength =
+    256;  // the columns of the run that Findstav_ShareColumns hands out at a time
+}  // namespace
+
 void Findstav_ShareColumns(const std::vector<std::pair<int, int>>& ranges,
                            const std::function<void(int slice, int item, int x0, int x1)>& work) {
     std::vector<int64_t> starts(ranges.size() + 1, 0);
@@ -296,15 +320,23 @@ void Findstav_ShareColumns(const std::vector<std::pair<int, int>>& ranges,
     if (starts.back() > INT32_MAX) {
         EngineStop(kEngineTagBadArgument);
     }
-    ColumnSlices_Run(int32_t(starts.back()), 64, [&](int slice, int32_t u0, int32_t u1) {
-        // The item holding column u0 of the run, then the items after it until u1.
-        size_t i = size_t(std::upper_bound(starts.begin(), starts.end(), int64_t{u0}) - starts.begin()) - 1;
-        for (int64_t u = u0; u < u1; ++i) {
-            const int64_t pieceEnd = std::min<int64_t>(u1, starts[i + 1]);
-            if (pieceEnd > u) {
-                const int x0 = ranges[i].first + int(u - starts[i]);
-                work(slice, int(i), x0, x0 + int(pieceEnd - u));
-                u = pieceEnd;
+    // The run is handed out a length at a time to whichever thread asks next: the threads start one after
+    // another and columns differ much in cost, where fixed slices would leave the job waiting for the last.
+    const int32_t total = int32_t(starts.back());
+    std::atomic<int32_t> next{0};
+    ColumnSlices_Run(total, 64, [&](int slice, int32_t, int32_t) {
+        for (int32_t u0 = next.fetch_add(kShareLength); u0 < total; u0 = next.fetch_add(kShareLength)) {
+            const int32_t u1 = std::min(total, u0 + kShareLength);
+            // The item holding column u0 of the run, then the items after it until u1.
+            size_t i =
+                size_t(std::upper_bound(starts.begin(), starts.end(), int64_t{u0}) - starts.begin()) - 1;
+            for (int64_t u = u0; u < u1; ++i) {
+                const int64_t pieceEnd = std::min<int64_t>(u1, starts[i + 1]);
+                if (pieceEnd > u) {
+                    const int x0 = ranges[i].first + int(u - starts[i]);
+                    work(slice, int(i), x0, x0 + int(pieceEnd - u));
+                    u = pieceEnd;
+                }
             }
         }
     });

@@ -3,6 +3,7 @@
 // then the stave is re-written from a fitted centre line when its lines agree with it, and its ends are
 // trimmed or extended by the evidence of the lines in the image.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -290,16 +291,8 @@ std::vector<EngineStave*> StavesOf(int n) {
     return staves;
 }
 
-void ForEach(const std::vector<EngineStave*>& staves, const std::function<void(int, EngineStave&)>& work) {
-    ColumnSlices_Run(int32_t(staves.size()), 1, [&](int, int32_t first, int32_t last) {
-        for (int32_t i = first; i < last; ++i) {
-            work(int(i), *staves[size_t(i)]);
-        }
-    });
-}
-
 void ForEachStaveOf(int n, const std::function<void(EngineStave&)>& work) {
-    ForEach(StavesOf(n), [&work](int, EngineStave& s) { work(s); });
+    Findstav_ForEachStave(StavesOf(n), [&work](int, EngineStave& s) { work(s); });
 }
 
 // The run matching of every stave of the list, the columns of all of them (the page's width each, whose
@@ -332,6 +325,18 @@ std::vector<RunMatches> MatchEveryStave(const std::vector<EngineStave*>& staves,
 
 }  // namespace
 
+void Findstav_ForEachStave(const std::vector<EngineStave*>& staves,
+                           const std::function<void(int, EngineStave&)>& work) {
+    // One stave at a time to whichever thread asks next: staves differ much in length.
+    const int32_t count = int32_t(staves.size());
+    std::atomic<int32_t> next{0};
+    ColumnSlices_Run(count, 1, [&](int, int32_t, int32_t) {
+        for (int32_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            work(int(i), *staves[size_t(i)]);
+        }
+    });
+}
+
 void Findstav_StraightenFamily(int n, int flag, double factor) {
     ForEachStaveOf(n, [flag, factor](EngineStave& s) { Findstav_Straighten(s, flag, factor); });
 }
@@ -340,14 +345,17 @@ void Findstav_RefineFamily(int n) {
     for (const RefinePass& pass : kRefinePasses) {
         const std::vector<EngineStave*> staves = StavesOf(n);
         const std::vector<RunMatches> matches = MatchEveryStave(staves, pass.tolerance);
-        ForEach(staves, [&matches](int i, EngineStave& s) {
+        // Each stave is redrawn, measured and straightened on its own; one-line staves all take the
+        // spacing of the others, which none of them changes.
+        const int32_t oneLine = n == 1 ? Findstav_OneLineSpacing() : 0;
+        Findstav_ForEachStave(staves, [&matches, &pass, oneLine](int i, EngineStave& s) {
             SetSparse(s, matches[size_t(i)]);
             MeasureSpread(s);
             if (!s.sparse) {
                 Redraw(s);
             }
+            Findstav_ComputeSpacing(s, oneLine);
+            Findstav_Straighten(s, pass.flag, pass.factor);
         });
-        Findstav_ComputeSpacings(n);
-        ForEachStaveOf(n, [&pass](EngineStave& s) { Findstav_Straighten(s, pass.flag, pass.factor); });
     }
 }

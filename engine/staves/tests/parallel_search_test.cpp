@@ -2,9 +2,11 @@
 // the whole pre-pass, which must give the very same table on one thread and on several.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_fatal.h"
@@ -36,6 +38,41 @@ TEST(ColumnSlices, AStopInASliceReachesTheCaller) {
                  EngineFatalStop);
     // Every other slice ran to its end before the stop was passed on.
     EXPECT_EQ(ended, 3);
+}
+
+// Every column of every item's range is handed to the work exactly once, whatever the thread count, and
+// each slice meets its items in order.
+TEST(ShareColumns, EveryColumnOnceAndEachSlicesItemsInOrder) {
+    const std::vector<std::pair<int, int>> ranges = {{0, 2480}, {5, 5}, {100, 90}, {7, 70}, {300, 1000}};
+    for (const int count : {1, 3, kColumnThreadsMost}) {
+        ThreadCount threads(count);
+        std::vector<std::vector<std::atomic<int>>> seen;
+        for (const auto& r : ranges) {
+            seen.emplace_back(size_t(std::max(r.second, 0)));
+        }
+        std::vector<int> lastItem(size_t(kColumnThreadsMost), -1);
+        std::atomic<int> outOfOrder{0}, outside{0};
+        Findstav_ShareColumns(ranges, [&](int slice, int item, int x0, int x1) {
+            const auto& r = ranges[size_t(item)];
+            if (x0 < r.first || x1 > r.second || x0 >= x1) {
+                outside += 1;
+                return;
+            }
+            outOfOrder += item < lastItem[size_t(slice)] ? 1 : 0;
+            lastItem[size_t(slice)] = item;
+            for (int x = x0; x < x1; ++x) {
+                seen[size_t(item)][size_t(x)] += 1;
+            }
+        });
+        EXPECT_EQ(outside, 0) << count << " threads";
+        EXPECT_EQ(outOfOrder, 0) << count << " threads";
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            for (int x = 0; x < int(seen[i].size()); ++x) {
+                const int expected = x >= ranges[i].first && x < ranges[i].second ? 1 : 0;
+                ASSERT_EQ(seen[i][size_t(x)], expected) << count << " threads, item " << i << " column " << x;
+            }
+        }
+    }
 }
 
 class RunLinksTest : public StavesTest {};
@@ -83,7 +120,8 @@ TEST_F(RunLinksTest, JoinTheClosestRunsOfNeighbouringColumnsOnce) {
     }
 }
 
-// The pre-pass's table, every value and every line sample, and the marks of every vertical run, as text.
+// The pre-pass's table, every value, every line sample and matched run, and the marks of every vertical run,
+// as text.
 std::string TableText() {
     const EngineStaffTable& table = Findstav_Table();
     std::string out = "thickness " + std::to_string(table.pageThickness) + " spread " +
@@ -100,6 +138,16 @@ std::string TableText() {
         for (int k = 0; k < s.lineCount; ++k) {
             for (int x = s.left; x < s.right; ++x) {
                 out += " " + std::to_string(s.lineY[k][x]);
+            }
+        }
+        // The runs matched to the lines, over the whole width (the new records' arrays are cleared on
+        // the column threads).
+        out += " runs";
+        for (int k = 0; k < s.lineCount; ++k) {
+            for (int x = 0; x < Findstav_ImageWidth(); ++x) {
+                const StaveRun& r = s.lineRuns[k][x];
+                out += r.first < 0 ? std::string(" -")
+                                   : " " + std::to_string(r.first) + "," + std::to_string(r.end);
             }
         }
         out += "\n";
