@@ -35,6 +35,35 @@ protected:
     }
 };
 
+// Grows a zeroed list of count elements by step elements, steps times, writing every element before each
+// step and checking after it that what was written stayed and what was added is zero; afterStep sees the
+// list and its new count. Answers the final count.
+template <typename AfterStep>
+int GrowStepByStep(int32_t*& list, int count, int step, int steps, AfterStep afterStep) {
+    EXPECT_TRUE(Heap_AllocZeroOf(list, int64_t{count} * 4));
+    if (list == nullptr) {
+        return 0;
+    }
+    for (int k = 0; k < steps; ++k) {
+        for (int i = 0; i < count; ++i) {
+            list[i] = i * 7 + k;
+        }
+        if (!Heap_ResizeOf(list, count, count + step)) {
+            ADD_FAILURE() << "step " << k << " could not grow the list";
+            return count;
+        }
+        for (int i = 0; i < count + step; ++i) {
+            if (list[i] != (i < count ? i * 7 + k : 0)) {
+                ADD_FAILURE() << "step " << k << ", element " << i << " is " << list[i];
+                return count + step;
+            }
+        }
+        count += step;
+        afterStep(list, count);
+    }
+    return count;
+}
+
 void Fill(void* block, size_t bytes, uint8_t seed) {
     auto* b = static_cast<uint8_t*>(block);
     for (size_t i = 0; i < bytes; ++i) {
@@ -178,18 +207,8 @@ TEST_F(HeapArenaTest, ResizeKeepsTheFirstElementsAndZeroesTheNewOnes) {
 // adds zeroed elements, large blocks included (those the general heap extends in place).
 TEST_F(HeapArenaTest, AListGrownStepByStepKeepsItsElements) {
     int32_t* list = nullptr;
-    int count = 100;
-    ASSERT_TRUE(Heap_AllocZeroOf(list, int64_t{count} * 4));
-    for (int step = 0; step < 40; ++step) {
-        for (int i = 0; i < count; ++i) {
-            list[i] = i * 7 + step;
-        }
-        ASSERT_TRUE(Heap_ResizeOf(list, count, count + 1250));
-        for (int i = 0; i < count + 1250; ++i) {
-            ASSERT_EQ(list[i], i < count ? i * 7 + step : 0) << "step " << step << ", element " << i;
-        }
-        count += 1250;
-    }
+    const int count = GrowStepByStep(list, 100, 1250, 40, [](int32_t*, int) {});
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(Heap_ResizeOf(list, count, 50));  // and back into a small block
     EXPECT_EQ(list[49], 49 * 7 + 39);
     Heap_FreeOf(list);
@@ -256,21 +275,12 @@ TEST_F(HeapLargeBlockTest, ReallocMovesLargeBlocksAndKeepsTheirBytes) {
 // stays, what is added is zero, and a list shrunk back is an ordinary block again.
 TEST_F(HeapLargeBlockTest, AListGrownPastAMegabyteKeepsItsElements) {
     int32_t* list = nullptr;
-    int count = 60000;
-    ASSERT_TRUE(Heap_AllocZeroOf(list, int64_t{count} * 4));
     bool wasLarge = false;
-    for (int step = 0; step < 12; ++step) {
-        for (int i = 0; i < count; ++i) {
-            list[i] = i * 7 + step;
-        }
-        ASSERT_TRUE(Heap_ResizeOf(list, count, count + 60000));
-        for (int i = 0; i < count + 60000; ++i) {
-            ASSERT_EQ(list[i], i < count ? i * 7 + step : 0) << "step " << step << ", element " << i;
-        }
-        count += 60000;
-        EXPECT_EQ(LargeBlock_Size(list) != 0, size_t(count) * 4 >= kLargeBlockLeast) << count;
-        wasLarge = wasLarge || LargeBlock_Size(list) != 0;
-    }
+    const int count = GrowStepByStep(list, 60000, 60000, 12, [&](int32_t* grown, int n) {
+        EXPECT_EQ(LargeBlock_Size(grown) != 0, size_t(n) * 4 >= kLargeBlockLeast) << n;
+        wasLarge = wasLarge || LargeBlock_Size(grown) != 0;
+    });
+    ASSERT_FALSE(HasFailure());
     EXPECT_TRUE(wasLarge);
     ASSERT_TRUE(Heap_ResizeOf(list, count, 50));
     EXPECT_EQ(LargeBlock_Size(list), 0u);
