@@ -1,8 +1,9 @@
 // The engine heap arena. Each arena block is a header holding its block number and then its data area;
 // blocks follow each other without gaps. Headers and data areas are 8 bytes wide and aligned, so that
-// engine records holding pointers or doubles can live in arena blocks on a 64-bit machine. The arena, its
-// block tables and blocks of a megabyte or more are large blocks, faulted in on large pages; the general
-// heap serves them when no large block can be had.
+// engine records holding pointers or doubles can live in arena blocks on a 64-bit machine. The arena and
+// its block tables are written from their start and mostly left untouched: they are sparse blocks, whose
+// pages are faulted in only where written. Blocks of a megabyte or more, which their callers fill, are
+// large blocks, faulted in on large pages; the general heap serves them when no large block can be had.
 #include "engine/heap_arena.h"
 
 #include <malloc.h>
@@ -122,10 +123,10 @@ void* ArenaBlock(int n) {
 }
 
 void FreeTables() {
-    FreeGeneralBlock(g_heap.arena);
-    FreeGeneralBlock(g_heap.addresses);
-    FreeGeneralBlock(g_heap.roundedSizes);
-    FreeGeneralBlock(g_heap.requestedSizes);
+    SparseBlock_Release(g_heap.arena, kArenaBytes);
+    SparseBlock_Release(g_heap.addresses, kArenaBlocks * sizeof(void*));
+    SparseBlock_Release(g_heap.roundedSizes, kArenaBlocks * sizeof(uint16_t));
+    SparseBlock_Release(g_heap.requestedSizes, kArenaBlocks * sizeof(uint16_t));
     g_heap.arena = nullptr;
     g_heap.arenaEnd = nullptr;
     g_heap.addresses = nullptr;
@@ -140,15 +141,15 @@ bool Heap_Init() {
         return true;
     }
     // Fresh blocks are already zero, without touching their pages.
-    auto* arena = static_cast<uint8_t*>(GeneralBlock(kArenaBytes, true));
+    auto* arena = static_cast<uint8_t*>(SparseBlock_Take(kArenaBytes));
     if (arena == nullptr) {
         return false;
     }
-    g_heap.addresses = static_cast<void**>(GeneralBlock(kArenaBlocks * sizeof(void*), true));
-    g_heap.roundedSizes = static_cast<uint16_t*>(GeneralBlock(kArenaBlocks * sizeof(uint16_t), true));
-    g_heap.requestedSizes = static_cast<uint16_t*>(GeneralBlock(kArenaBlocks * sizeof(uint16_t), true));
+    g_heap.addresses = static_cast<void**>(SparseBlock_Take(kArenaBlocks * sizeof(void*)));
+    g_heap.roundedSizes = static_cast<uint16_t*>(SparseBlock_Take(kArenaBlocks * sizeof(uint16_t)));
+    g_heap.requestedSizes = static_cast<uint16_t*>(SparseBlock_Take(kArenaBlocks * sizeof(uint16_t)));
     if (g_heap.addresses == nullptr || g_heap.roundedSizes == nullptr || g_heap.requestedSizes == nullptr) {
-        FreeGeneralBlock(arena);
+        SparseBlock_Release(arena, kArenaBytes);
         FreeTables();
         return false;
     }

@@ -214,11 +214,12 @@ TEST_F(HeapArenaTest, AListGrownStepByStepKeepsItsElements) {
     Heap_FreeOf(list);
 }
 
-TEST_F(HeapLargeBlockTest, TheArenaAndBlocksOfAMegabyteOrMoreAreLargeBlocks) {
-    // The arena starts one header before its first block.
+TEST_F(HeapLargeBlockTest, BlocksOfAMegabyteOrMoreAreLargeBlocksButNotTheArena) {
+    // The arena (which starts one header before its first block) is only ever written from its start.
     void* first = nullptr;
     ASSERT_TRUE(Heap_Alloc(&first, 8));
-    EXPECT_EQ(LargeBlock_Size(static_cast<uint8_t*>(first) - 8), size_t(kArenaBytes));
+    EXPECT_TRUE(Heap_IsArenaBlock(first));
+    EXPECT_EQ(LargeBlock_Size(static_cast<uint8_t*>(first) - 8), 0u);
 
     const int kMega = int(kLargeBlockLeast);
     struct Case {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -151,4 +152,29 @@ bool LargeBlock_Release(void* block) {
     *entry = LargeBlockEntry{};
     g_large.used -= 1;
     return true;
+}
+
+void* SparseBlock_Take(size_t bytes) {
+    const size_t length = bytes > 0 ? bytes : 1;
+    if (kAddressChecked) {
+        return std::calloc(length, 1);
+    }
+    void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) {
+        return nullptr;
+    }
+    // Only a hint: where the kernel would back a mapping this size with large pages of its own accord.
+    madvise(block, length, MADV_NOHUGEPAGE);
+    return block;
+}
+
+void SparseBlock_Release(void* block, size_t bytes) {
+    if (block == nullptr) {
+        return;
+    }
+    if (kAddressChecked) {
+        std::free(block);
+        return;
+    }
+    munmap(block, bytes > 0 ? bytes : 1);
 }

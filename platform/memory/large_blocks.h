@@ -1,6 +1,6 @@
 // Large blocks straight from the system: each block is a mapping of its own, starting on a large-page
-// boundary and marked for large pages, so that a fresh picture buffer, arena or table is faulted in
-// 2 MiB at a time rather than 4 KiB at a time. A released block goes back to the system at once.
+// boundary and marked for large pages, so that a fresh picture buffer or table that is written whole is
+// faulted in 2 MiB at a time rather than 4 KiB at a time. A released block goes back to the system at once.
 #pragma once
 
 #include <cstddef>
@@ -27,3 +27,12 @@ void* LargeBlock_Take(size_t bytes);
 size_t LargeBlock_Size(const void* block);
 // Gives a large block back to the system; false, and nothing done, when block is not the start of one.
 bool LargeBlock_Release(void* block);
+
+// A block that is written from its start and mostly left untouched (the engine arena and its block
+// tables, of which a page's run writes under a megabyte of 44 MiB) is a mapping of its own on ordinary
+// pages, faulted in only where it is written: on large pages each first write would zero two megabytes.
+// SparseBlock_Take answers a zeroed block of bytes bytes (1 for 0), null when the system has no memory
+// for it; in a build with the address checker it is a zeroed heap block, which the checker watches.
+void* SparseBlock_Take(size_t bytes);
+// Gives back a block of SparseBlock_Take with the size it was taken with; a null block is ignored.
+void SparseBlock_Release(void* block, size_t bytes);

@@ -1,6 +1,6 @@
 // The large-block service: aligned, zeroed, writable blocks of whole large pages, given back to the
 // system on release, refused cleanly when the system or the table has none, and never handed out in a
-// build with the address checker.
+// build with the address checker; and sparse blocks, whose pages come in only where they are written.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -21,6 +21,17 @@ bool IsMapped(const void* block, size_t bytes) {
     return mincore(const_cast<void*>(block), bytes, pages.data()) == 0;
 }
 
+// A fresh block is zero throughout (the first and last bytes and one in every page between), and its
+// first and last bytes take a write.
+void ExpectZeroAndWritable(uint8_t* block, size_t used) {
+    for (size_t at = 0; at < used; at += 4096) {
+        ASSERT_EQ(block[at], 0) << at;
+    }
+    EXPECT_EQ(block[used - 1], 0);
+    block[0] = 1;
+    block[used - 1] = 2;
+}
+
 TEST(LargeBlocks, BlocksAreAlignedZeroedWritableAndSized) {
     const size_t kSizes[] = {0,
                              1,
@@ -37,13 +48,7 @@ TEST(LargeBlocks, BlocksAreAlignedZeroedWritableAndSized) {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kLargeBlockAlignment, 0u);
         EXPECT_EQ(LargeBlock_Size(block), bytes > 0 ? bytes : 1);
         const size_t used = bytes > 0 ? bytes : 1;
-        // Zero throughout, the first and last bytes and one in every page between.
-        for (size_t at = 0; at < used; at += 4096) {
-            ASSERT_EQ(block[at], 0) << at;
-        }
-        EXPECT_EQ(block[used - 1], 0);
-        block[0] = 1;
-        block[used - 1] = 2;
+        ExpectZeroAndWritable(block, used);
         // The mapping spans whole large pages, so the kernel can back all of it with them.
         const size_t whole = (used + kLargeBlockAlignment - 1) / kLargeBlockAlignment * kLargeBlockAlignment;
         EXPECT_TRUE(IsMapped(block, whole));
@@ -130,6 +135,49 @@ TEST(LargeBlocks, OnlyLargeRequestsSuitWhereLargePagesAreOfferedAndNoneUnderTheA
         EXPECT_EQ(LargeBlock_Suits(size_t{64} << 20), always || (!checked && offered)) << mode;
     }
     LargeBlock_SuitAlways(false);
+}
+
+// How many pages of [block, block + bytes) are in memory.
+size_t ResidentPages(const void* block, size_t bytes) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages((bytes + page - 1) / page);
+    if (mincore(const_cast<void*>(block), bytes, pages.data()) != 0) {
+        return SIZE_MAX;
+    }
+    size_t resident = 0;
+    for (unsigned char p : pages) {
+        resident += p & 1;
+    }
+    return resident;
+}
+
+TEST(SparseBlocks, BlocksAreZeroedWritableAndGivenBack) {
+    for (size_t bytes : {size_t{0}, size_t{1}, size_t{4097}, size_t{8} << 20}) {
+        SCOPED_TRACE(bytes);
+        auto* block = static_cast<uint8_t*>(SparseBlock_Take(bytes));
+        ASSERT_NE(block, nullptr);
+        ExpectZeroAndWritable(block, bytes > 0 ? bytes : 1);
+        EXPECT_EQ(LargeBlock_Size(block), 0u);  // never taken for a large block
+        SparseBlock_Release(block, bytes);
+    }
+    SparseBlock_Release(nullptr, 64);  // nothing to give back
+}
+
+// The point of a sparse block: a write brings in the page it falls on, not the large page around it.
+TEST(SparseBlocks, AWriteBringsInOnlyItsOwnPages) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address checker a sparse block is a heap block";
+#endif
+    const size_t bytes = size_t{16} << 20;
+    auto* block = static_cast<uint8_t*>(SparseBlock_Take(bytes));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(ResidentPages(block, bytes), 0u);
+    block[0] = 1;
+    block[3 * kLargeBlockAlignment + 100] = 1;
+    block[bytes - 1] = 1;
+    EXPECT_EQ(ResidentPages(block, bytes), 3u);
+    SparseBlock_Release(block, bytes);
+    EXPECT_FALSE(IsMapped(block, bytes));
 }
 
 }  // namespace
