@@ -517,24 +517,38 @@ SideRuns Pixels_CountSideRuns(const PixelPlane& p, const LongRect& window, int32
     return SideRuns{runs.across, runs.down};
 }
 
-bool Pixels_IsOnSide(const PixelPlane& p, int levels, int threshold, bool coarse) {
+SideTest Pixels_SideTest(const PixelPlane& p, int levels, int threshold, bool coarse) {
     Prep_ShowStep("MGS_isonside");
+    SideTest test;
     if (p.rows == nullptr || BitsOfLevels(levels) != p.bits) {
-        return false;
+        return test;
     }
     const int32_t dpi = std::max(0, p.resolution);
     const int32_t f = coarse ? dpi / 100 + std::max(1, dpi / 200) : 1;
     const Margins m = FindMargins(p);
+    bool firstPass = true;
     for (int32_t minimum : {dpi / 4, dpi / 32}) {
         const RunTotals runs = CountRuns(p, m, f, minimum, threshold, true);
+        if (firstPass) {
+            const __int128 across = __int128(runs.across) * p.height;
+            const __int128 down = __int128(runs.down) * p.width;
+            test.plainlyUpright =
+                across >= 2 * down && int64_t(runs.across) >= kSideDecisiveLines * p.width && runs.across > 0;
+            firstPass = false;
+        }
         // Unsigned 32-bit products, so that two pages of the same runs compare the same way everywhere.
         const uint32_t across = runs.across * uint32_t(p.height);
         const uint32_t down = runs.down * uint32_t(p.width);
         if (across != down) {
-            return across < down;
+            test.onSide = across < down;
+            return test;
         }
     }
-    return false;
+    return test;
+}
+
+bool Pixels_IsOnSide(const PixelPlane& p, int levels, int threshold, bool coarse) {
+    return Pixels_SideTest(p, levels, threshold, coarse).onSide;
 }
 
 template <typename Share>

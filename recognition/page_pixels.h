@@ -79,6 +79,16 @@ void Prep_Bar(int value);
 template <typename Share>
 void Pixels_Histogram(const PixelPlane& plane, Share* table, int levels);
 bool Pixels_IsOnSide(const PixelPlane& plane, int levels, int threshold, bool coarse);
+// The side test's answer, and whether the runs make the page plainly upright: on a page skewed by a few
+// degrees the stave lines break into steps shorter than the runs the test counts, and its answer is no
+// more than a guess. Plainly upright when, in the first pass, the runs across add up to at least
+// kSideDecisiveLines lines the width of the page and their total is at least twice the one down.
+inline constexpr int64_t kSideDecisiveLines = 4;
+struct SideTest {
+    bool onSide = false;
+    bool plainlyUpright = false;
+};
+SideTest Pixels_SideTest(const PixelPlane& plane, int levels, int threshold, bool coarse);
 // The side test's two totals for the window [left, right) x [top, bottom): the lengths of the dark runs
 // of at least minimum windows of f pixels across every fourth row and down every fourth column, a window
 // being dark when a pixel of it or of the lines beside it is (below threshold when grey).

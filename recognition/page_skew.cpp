@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -669,32 +670,83 @@ double Skew_ApplyDeadZone(double degrees) {
     return std::fabs(degrees) < kSkewDeadZone ? 0.0 : degrees;
 }
 
+namespace {
+
+// The coarse search 8 degrees either side of centre, then the three finer ones about its best angle.
+double BestAngleAbout(const PixelPlane& p, double centre, double* cache, int levels) {
+    double a = Pixels_SkewBestAngle(p, centre, 8.0, 0.4, cache, levels);
+    for (int bar : {14, 29, 43, 57}) {
+        Prep_Bar(bar);
+    }
+    a = Pixels_SkewBestAngle(p, a, 0.2, 0.2, cache, levels);
+    Prep_Bar(71);
+    a = Pixels_SkewBestAngle(p, a, 0.1, 0.1, cache, levels);
+    Prep_Bar(86);
+    a = Pixels_SkewBestAngle(p, a, 0.05, 0.05, cache, levels);
+    Prep_Bar(100);
+    return a;
+}
+
+double CachedScore(const std::vector<double>& cache, double angle) {
+    const int slot = SlotOf(angle);
+    return slot >= 0 ? cache[size_t(slot)] : -1.0;
+}
+
+// The side test counts long dark runs across the rows and down the columns. On a page skewed by four
+// degrees or more the stave lines break into steps shorter than the runs it counts, and a few stems and
+// bar lines can then take an upright page for one on its side (or the other way round): turned by a right
+// angle, its stave lines would stand upright and no stave could be found. Unless the runs show the page
+// plainly upright, the test is made again on the page turned level by its skew as measured upright (the
+// angles scored go into the cache, where the search that follows finds them). A page that is level already
+// keeps the first answer.
+bool LiesOnSideOnceLevel(const PixelPlane& p, const SideTest& side, int threshold, double* cache,
+                         int levels) {
+    if (p.bits != 1 || p.rows == nullptr) {
+        return side.onSide;
+    }
+    Prep_ShowStep("MGS_calcskew");
+    Prep_Bar(0);
+    const double level = Skew_ApplyDeadZone(BestAngleAbout(p, 0.0, cache, levels));
+    if (level == 0.0) {
+        return side.onSide;
+    }
+    const RotationFrame frame = FrameFor(level, p.width, p.height);
+    PixelPlane turned;
+    turned.width = frame.newWidth;
+    turned.height = frame.newHeight;
+    turned.stride = (frame.newWidth + 7) / 8 + 8;
+    turned.bits = 1;
+    turned.resolution = p.resolution;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.assign(size_t(turned.stride) * size_t(std::max(turned.height, 1)), 0);
+    } catch (const std::bad_alloc&) {
+        return side.onSide;  // no memory to check with: the first answer stands
+    }
+    turned.rows = bytes.data();
+    RotateBits(p, turned, frame);
+    return Pixels_IsOnSide(turned, 2, threshold, false);
+}
+
+}  // namespace
+
 double Image_MeasureSkew(int levels, int threshold, bool* onSideOut) {
     PixelPlane p;
     Plane_OfArea(&LoadedImage, ShownPageImage.resolution, &p);
     std::vector<double> cache(kSkewCacheSlots, -1.0);
-    const bool onSide = Image_IsOnSide(&LoadedImage, levels, threshold, false);
+    const SideTest side = Pixels_SideTest(p, levels, threshold, false);
+    const bool onSide =
+        side.plainlyUpright ? side.onSide : LiesOnSideOnceLevel(p, side, threshold, cache.data(), levels);
+    Prep_ShowStep("MGS_calcskew");
+    Prep_Bar(0);
+    const double a = BestAngleAbout(p, onSide ? 90.0 : 0.0, cache.data(), levels);
     if (onSideOut != nullptr) {
         *onSideOut = onSide;
     }
-    Prep_ShowStep("MGS_calcskew");
-    Prep_Bar(0);
-    double a = Pixels_SkewBestAngle(p, onSide ? 90.0 : 0.0, 8.0, 0.4, cache.data(), levels);
-    for (int bar : {14, 29, 43, 57}) {
-        Prep_Bar(bar);
-    }
-    a = Pixels_SkewBestAngle(p, a, 0.2, 0.2, cache.data(), levels);
-    Prep_Bar(71);
-    a = Pixels_SkewBestAngle(p, a, 0.1, 0.1, cache.data(), levels);
-    Prep_Bar(86);
-    a = Pixels_SkewBestAngle(p, a, 0.05, 0.05, cache.data(), levels);
-    Prep_Bar(100);
     // A page with nothing to line up (a blank one) scores the same at every angle, and the search keeps
     // the first angle it tried: an angle that scores no better than leaving the page as it is, is not
     // worth turning the page for.
-    const int slot = SlotOf(a);
-    const double bestScore = slot >= 0 ? cache[slot] : -1.0;
-    if (a != 0.0 && !(bestScore > ScoresOfAngles(p, {0.0}, cache.data(), levels)[0])) {
+    if (a != 0.0 && !(CachedScore(cache, a) > ScoresOfAngles(p, {0.0}, cache.data(), levels)[0])) {
         return 0.0;
     }
     return a;

@@ -1,6 +1,7 @@
 // Skew measurement and rotation: lines at a known angle measure within one step of the search, a page on
 // its side measures near 90 degrees, and the rotated page has the size and the level lines it should.
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -295,6 +296,73 @@ TEST_F(Skew, PageOnItsSideMeasuresNearNinety) {
     EXPECT_NEAR(page.width, 700, 2);
     EXPECT_NEAR(page.height, 900, 2);
     EXPECT_LE(std::abs(LineDrift(page, 150)), 1);
+}
+
+// A page of staves with stems and bar lines, drawn upright and then turned by degrees about its top left
+// corner (positive turns the lines down to the right, as the measurement counts angles).
+bool TurnedMusicPage(int32_t x, int32_t y, double degrees) {
+    const double a = degrees * M_PI / 180.0;
+    const double ux = x * std::cos(a) + y * std::sin(a);
+    const double uy = y * std::cos(a) - x * std::sin(a);
+    if (ux < 60 || uy < 60) {
+        return false;
+    }
+    const double inSystem = std::fmod(uy - 60, 260.0);
+    const double across = std::fmod(ux - 60, 330.0);
+    // Five lines 20 apart, a bar line at each end of a bar.
+    if (inSystem < 83) {
+        for (int line = 0; line < 5; ++line) {
+            if (inSystem >= line * 20 && inSystem < line * 20 + 3) {
+                return true;
+            }
+        }
+        if (across < 4) {
+            return true;
+        }
+    }
+    // Four stems a bar, each rising 70 from a head between the lines.
+    const double inBar = std::fmod(across, 80.0);
+    return across > 20 && inBar >= 30 && inBar < 33 && inSystem >= 20 && inSystem < 150;
+}
+
+// The side test counts long runs across the rows and down the columns: skewed by seven degrees, a page's
+// stave lines break into short steps while its stems still run long, and the test takes the upright page
+// for one on its side (and the page on its side for an upright one). The page is tested again once level,
+// and is measured the way it lies.
+TEST_F(Skew, APageSkewedSevenDegreesIsMeasuredTheWayItLies) {
+    struct Case {
+        double drawn;
+        bool onItsSide;  // drawn on its side: the picture is the upright page's transposed
+        double measured;
+    };
+    const Case cases[] = {{7.0, false, 7.0}, {-7.0, false, -7.0}, {7.0, true, 83.0}, {-7.0, true, 97.0}};
+    for (const Case& c : cases) {
+        const int32_t width = c.onItsSide ? 1500 : 1100;
+        const int32_t height = c.onItsSide ? 1100 : 1500;
+        PixelPlane p = LoadPicture(width, height, kSpriteMode1Bit, 200);
+        Fill(p, [&](int32_t x, int32_t y) {
+            return c.onItsSide ? TurnedMusicPage(y, x, c.drawn) : TurnedMusicPage(x, y, c.drawn);
+        });
+        ASSERT_NE(Pixels_IsOnSide(p, 2, 1, false), c.onItsSide) << "the side test alone is wrong here";
+        bool onSide = !c.onItsSide;
+        EXPECT_NEAR(Image_MeasureSkew(2, 1, &onSide), c.measured, 0.1) << c.drawn << " " << c.onItsSide;
+        EXPECT_EQ(onSide, c.onItsSide) << c.drawn;
+    }
+}
+
+// A level page keeps the side test's answer whatever the runs: its own runs are the ones a level page has.
+TEST_F(Skew, ALevelPageKeepsTheSideTestsAnswer) {
+    for (bool onItsSide : {false, true}) {
+        PixelPlane p = LoadPicture(onItsSide ? 1500 : 1100, onItsSide ? 1100 : 1500, kSpriteMode1Bit, 200);
+        Fill(p, [&](int32_t x, int32_t y) {
+            return onItsSide ? TurnedMusicPage(y, x, 0.0) : TurnedMusicPage(x, y, 0.0);
+        });
+        const bool tested = Pixels_IsOnSide(p, 2, 1, false);
+        bool onSide = !tested;
+        Image_MeasureSkew(2, 1, &onSide);
+        EXPECT_EQ(onSide, tested);
+        EXPECT_EQ(tested, onItsSide);
+    }
 }
 
 TEST_F(Skew, RotatedSizeFollowsTheAngle) {
