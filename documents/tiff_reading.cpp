@@ -183,6 +183,12 @@ TiffTags ReadTags(TIFF* tiff) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &tags.orientation);
     TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &tags.photometric);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &tags.planar);
+    // Sixteen bits a sample, grey or colour, as scanners and picture converters often write them, go
+    // through the RGBA reader like eight: it takes each sample to eight bits, and the picture is the 8-bit
+    // grey one.
+    if (tags.bitsPerSample == 16) {
+        tags.bitsPerSample = 8;
+    }
     return tags;
 }
 

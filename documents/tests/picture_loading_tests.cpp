@@ -411,6 +411,60 @@ TEST_F(PictureLoadingTest, ThreePageTiffGivesThreePages) {
     EXPECT_TRUE(HasKey(Sprite_PreLoad(path.c_str(), &size, &w, &h, &mode, &resolution, 0), "ER_tiffnotread"));
 }
 
+// Scanners and picture converters write 16 bits a sample, grey or colour: such a picture loads as the
+// 8-bit grey one, each sample taken to eight bits (a colour's the mean of the three), and measures as 8
+// bits deep.
+TEST_F(PictureLoadingTest, SixteenBitTiffsLoadAsEightBitGrey) {
+    constexpr uint32_t kWidth = 9, kHeight = 5;
+    const auto sample = [](uint32_t x, uint32_t y, uint32_t channel) {
+        return uint16_t(((x * 23 + y * 41 + channel * 60) % 256) << 8 | (x * 7 + y) % 256);
+    };
+    for (const uint16_t samples : {uint16_t{1}, uint16_t{3}}) {
+        SCOPED_TRACE(samples);
+        TIFF* tiff = TIFFOpen(At("wide.tif").c_str(), "w");
+        ASSERT_NE(tiff, nullptr);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
+        std::vector<uint16_t> row(kWidth * samples);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                for (uint32_t c = 0; c < samples; ++c) {
+                    row[x * samples + c] = sample(x, y, c);
+                }
+            }
+            ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), y, 0), 1);
+        }
+        TIFFClose(tiff);
+
+        int32_t size = 0, w = 0, h = 0, mode = 0, resolution = 0;
+        ASSERT_EQ(Sprite_PreLoad(At16("wide.tif").c_str(), &size, &w, &h, &mode, &resolution, 1), nullptr);
+        EXPECT_EQ(mode, 8);  // bits a pixel
+        EXPECT_EQ(w, int32_t(kWidth));
+        EXPECT_EQ(h, int32_t(kHeight));
+        AreaBlock block(size + kSpritePixelOffset);
+        ASSERT_EQ(Sprite_Load(block.area(), At16("wide.tif").c_str(), 0), nullptr);
+        sprite_info info;
+        ASSERT_EQ(Sprite_ReadInfo(block.area(), "scanned", &info), nullptr);
+        EXPECT_EQ(info.mode, kSpriteMode8Bit);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                // libtiff rounds each sample to eight bits rather than cutting it.
+                double grey = 0;
+                for (uint32_t c = 0; c < 3; ++c) {
+                    grey += sample(x, y, samples == 1 ? 0 : c) / 257.0;
+                }
+                ASSERT_NEAR(block.row(int32_t(y))[x], grey / 3, 1.0) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(PictureLoadingTest, TiffResolutionFollowsItsUnit) {
     struct Case {
         const char* fixture;
