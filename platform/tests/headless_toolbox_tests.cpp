@@ -74,11 +74,16 @@ TEST(HeadlessToolbox, TextQuestions) {
     EXPECT_EQ(text, u"typed");
     EXPECT_FALSE(toolbox.RunTextAlert(u"Name?", &text));
     EXPECT_EQ(text, u"typed");
-    EXPECT_FALSE(toolbox.RunTextAlert(u"Name?", &text));  // nothing scripted: Cancel
+    // Nothing scripted: OK with the text the field proposes, as Return takes it.
+    text = u"1-3";
+    EXPECT_TRUE(toolbox.RunTextAlert(u"Pages?", &text));
+    EXPECT_EQ(text, u"1-3");
     ASSERT_EQ(toolbox.Log().size(), 4u);
     EXPECT_EQ(toolbox.Log()[0].kind, HeadlessLogEntry::Kind::kTextAlert);
     EXPECT_EQ(toolbox.Log()[0].message, u"Name?");
-    EXPECT_EQ(toolbox.Log()[3].answer, 2);
+    EXPECT_EQ(toolbox.Log()[2].answer, 2);
+    EXPECT_EQ(toolbox.Log()[3].answer, 1);
+    EXPECT_FALSE(toolbox.Log()[3].scripted);
 }
 
 TEST(HeadlessToolbox, WorkerTasksShowAndLogNothing) {
@@ -128,7 +133,7 @@ TEST(HeadlessToolbox, ARunWithoutWindowsWritesEveryAlertAsOneLine) {
     EXPECT_EQ(lines,
               "tessarelle: title: The file \u201cSonate\u201d could not be read. more (answered Cancel)\n"
               "tessarelle: title: message more (answered Yes)\n"
-              "tessarelle: Resolution: [300] (answered Cancel)\n"
+              "tessarelle: Resolution: [300] (answered OK)\n"
               "tessarelle: title: message (answered OK)\n"
               "tessarelle: title: message [Show again: checked] (answered OK)\n");
     EXPECT_EQ(lines.find("secret"), std::string::npos);

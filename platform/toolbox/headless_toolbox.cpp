@@ -1,5 +1,7 @@
 // The headless toolbox. An unattended run never agrees to lose data: an alert with no scripted answer
-// answers Cancel where it has one, else No, else OK, and a text question is cancelled.
+// answers Cancel where it has one, else No, else OK. A text question with no scripted answer takes the
+// text it proposes, as Return would: its default (the PDF import's resolution, its pages "1-n") is what a
+// run that cannot ask should do, where Cancel would end the work with nothing done.
 #include "platform/toolbox/headless_toolbox.h"
 
 #include <unicode/unistr.h>
@@ -202,13 +204,13 @@ bool HeadlessToolbox::RunTextAlert(const std::u16string& prompt, std::u16string*
     entry.kind = HeadlessLogEntry::Kind::kTextAlert;
     entry.message = prompt;
     entry.buttons = AlertButtons::kOkCancel;
-    entry.answer = kTextAlertCancel;
+    entry.answer = kTextAlertOk;
     std::optional<ScriptedAnswer> answer = NextAnswer();
     if (answer && (answer->button == kTextAlertOk || answer->button == kTextAlertCancel)) {
         entry.answer = answer->button;
         entry.scripted = true;
     }
-    if (entry.answer == kTextAlertOk && answer->text && text != nullptr) {
+    if (entry.answer == kTextAlertOk && entry.scripted && answer->text && text != nullptr) {
         *text = *answer->text;
     }
     if (text != nullptr) {

@@ -63,24 +63,26 @@ TEST_F(ProgramOpenRun, OpensAPdfAndAScoreDocumentNamedTogether) {
     EXPECT_NE(backup.find(std::string("V\0i\0o\0l\0i\0n\0", 12)), std::string::npos);
 }
 
-TEST_F(ProgramOpenRun, ALonePdfOfSeveralPagesWaitsForItsPageRange) {
-    // A lone PDF of several pages asks which pages to read: with nobody to answer, none are read, and
-    // the run says so by its status.
+TEST_F(ProgramOpenRun, ALonePdfOfSeveralPagesTakesThePagesItsRangeProposes) {
+    // A lone PDF of several pages asks which pages to read: with nobody to answer, the range the question
+    // proposes is taken, every page, as Return would take it.
     const std::string three = Home() + "/three_pages.pdf";
     fs::copy_file(kFixtures + "three_pages.pdf", three);
-    ASSERT_EQ(Run({three}), 1);
-    EXPECT_EQ(IndexedPages(), 0u);
+    const std::string errors = Home() + "/errors.txt";
+    ASSERT_EQ(Run({three}, {}, errors), 0);
+    EXPECT_EQ(IndexedPages(), 3u);
+    EXPECT_NE(page_store_test::ReadBytes(errors).find("[1-3] (answered OK)"), std::string::npos);
     // A locked one asks for its password: none is given.
     const std::string locked = Home() + "/locked.pdf";
     fs::copy_file(kFixtures + "three_pages_encrypted.pdf", locked);
     ASSERT_EQ(Run({locked}), 1);
-    EXPECT_EQ(IndexedPages(), 0u);
+    EXPECT_EQ(IndexedPages(), 3u);
     EXPECT_TRUE(fs::is_empty(RunStore() + "PDF"));
     // A one-page PDF asks nothing of the kind.
     const std::string one = Home() + "/one page.pdf";
     page_store_test::WriteBytes(one, pdf_test::MinimalPdf({{595, 842, 0, pdf_test::Staves(3)}}));
     ASSERT_EQ(Run({one}), 0);
-    EXPECT_EQ(IndexedPages(), 1u);
+    EXPECT_EQ(IndexedPages(), 4u);
 }
 
 TEST_F(ProgramOpenRun, WithoutThePdfModuleAPdfIsRefusedByKeyAndNothingIsStored) {
