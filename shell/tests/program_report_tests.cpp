@@ -190,14 +190,16 @@ TEST_F(ProgramReport, HelpAndVersionAnswerWithoutTouchingTheStore) {
 }
 
 TEST_F(ProgramReport, OddCommandLinesGetALineForEveryFileLeftOut) {
-    // A name that is not UTF-8, a path over the limit, and a JPEG named ".tif", which opens by its content.
+    // A name that is not UTF-8, a path over the limit, an empty argument, and a JPEG named ".tif", which
+    // opens by its content.
     const std::string badName = At("bad\xFF\xFEname.tif");
     WriteSmallPage(badName);
     const std::string longPath = At(std::string(1100, 'n') + ".tif");
     fs::copy_file(std::string(TESSARELLE_SOURCE_DIR) + "/documents/tests/data/pictures/plain.jpg",
                   At("photo.tif"));
-    const RunResult odd = Run({badName, longPath, At("photo.tif")});
+    const RunResult odd = Run({badName, longPath, "", At("photo.tif")});
     EXPECT_EQ(odd.status, 1);
+    EXPECT_EQ(Count(odd.err, "The file \u201c\u201d could not be found."), 1u) << odd.err;
     EXPECT_EQ(Count(odd.err, "is not UTF-8 text, so Tessarelle cannot open the file."), 1u) << odd.err;
     EXPECT_EQ(Count(odd.err, "bad\xEF\xBF\xBD\xEF\xBF\xBDname.tif"), 1u) << odd.err;
     EXPECT_EQ(Count(odd.err, "is too long. Tessarelle opens files whose path has at most"), 1u) << odd.err;
