@@ -204,6 +204,12 @@ int WriteWaveFile(WaveSource* state, const char16_t* destination) {
     if (align > 0) {
         frames = std::min(frames, state->dataSize / align);
     }
+    // A format of no channels has no samples, whatever number of frames its fact chunk claims: the file
+    // is its header alone, and no frame is walked (four thousand million empty ones took a quarter of a
+    // minute).
+    if (channels == 0) {
+        frames = 0;
+    }
     const int64_t outBytes = channels * frames * 2;
     if (outBytes + 36 > int64_t(UINT32_MAX)) {
         return -1;

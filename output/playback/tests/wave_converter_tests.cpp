@@ -192,6 +192,25 @@ TEST_F(WaveTest, FactClaimingMoreThanTheDataIsBoundedByTheData) {
     EXPECT_EQ(wave.size(), 44u + 4);
 }
 
+// A format of no channels whose fact chunk claims 4,025,479,151 frames (a file the fuzzer made): no
+// sample, so the converted file is its header alone, written without walking the frames.
+TEST_F(WaveTest, NoChannelsMakeAHeaderAloneWhateverTheFramesClaimed) {
+    const Bytes noChannels = {
+        'R',  'I',  'F',  'F',  0x72, 0x01, 0x3d, 0x00, 'W',  'A',  'V',  'E',  'f',  'm',  't',  ' ',  0x12,
+        0x00, 0x00, 0x00, 0x45, 0x7f, 0x00, 0x00, 0x40, 0x1f, 0x00, 0x00, 0x00, 0xfa, 0x00, 0x00, 0x00, 0x00,
+        0x20, 0x00, 0x00, 0x00, 'f',  'a',  'c',  't',  0x00, 0x00, 0x28, 0x00, 0x50, 0xef, 0xef, 0xef, 0xef,
+        0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef,
+        0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0xef, 0x50, 0x50, 0x50, 0xd4};
+    int read = -1;
+    int written = -1;
+    const Bytes wave = Convert(noChannels, &read, &written);
+    ASSERT_EQ(read, kWaveOk);
+    EXPECT_EQ(written, 0);
+    ASSERT_EQ(wave.size(), 44u);
+    EXPECT_EQ(Get(wave, 22, 2), 0u);  // channels
+    EXPECT_EQ(Get(wave, 40, 4), 0u);  // data bytes
+}
+
 TEST_F(WaveTest, WidthsTheConverterDoesNotKnowAreRefusedWithoutAFile) {
     for (const auto& [tag, bits] : {std::pair{1, 12}, std::pair{3, 64}, std::pair{1, 0}}) {
         SCOPED_TRACE(bits);
