@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
 
 #include "documents/page_buffer.h"
@@ -16,6 +15,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "foundation/save_target.h"
 #include "foundation/settings_store.h"
 #include "foundation/text_conversion.h"
 #include "foundation/wide_adapters.h"
@@ -554,8 +554,8 @@ bool WriteScoreMidiFile(const char16_t* path, const int32_t* starts, const int32
         return Fail(key);
     }
     // Written beside the target under a name of our own and renamed over it only when complete.
-    const std::u16string temporary = std::u16string(path) + u".tmp-midi";
-    FILE* file = File_Open(temporary.c_str(), kFileWrite, true, 0);
+    const SaveTarget save = SaveTarget_For(path, u".tmp-midi");
+    FILE* file = File_Open(save.WritePath().c_str(), kFileWrite, true, 0);
     if (file == nullptr) {
         g_writer.lastError = "ER_noopen_";
         return false;
@@ -568,16 +568,11 @@ bool WriteScoreMidiFile(const char16_t* path, const int32_t* starts, const int32
     if (File_Close(file) != nullptr && key == nullptr) {
         key = kErrNoClose;
     }
-    std::error_code ec;
-    const std::filesystem::path from = Path_ToFileSystem(temporary.c_str());
-    if (key == nullptr) {
-        std::filesystem::rename(from, Path_ToFileSystem(path), ec);
-        if (ec) {
-            key = kErrNoBytesStored;
-        }
+    if (key == nullptr && !SaveTarget_Finish(save)) {
+        key = kErrNoBytesStored;
     }
     if (key != nullptr) {
-        std::filesystem::remove(from, ec);
+        SaveTarget_Abandon(save);
         return Fail(key);
     }
     File_SetType(path, kKindMidi);

@@ -4,7 +4,6 @@
 #include "output/musicxml/xml_writer.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "foundation/check_or_throw.h"
@@ -37,10 +36,6 @@ void AppendReference(std::string* out, uint32_t code) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "&#x%04x;", static_cast<unsigned>(code));
     *out += buffer;
-}
-
-std::filesystem::path ToPath(const std::u16string& path) {
-    return std::filesystem::path(std::u16string(path));
 }
 
 }  // namespace
@@ -162,10 +157,10 @@ CXmlOutput::~CXmlOutput() {
 }
 
 bool CXmlOutput::Open(const char16_t* path) {
-    target_ = path;
     // A name of our own beside the target, so the rename stays within one file system.
-    temporary_ = target_ + u".tmp-export";
-    file_ = File_Open(temporary_.c_str(), 0x80, true, 0);
+    save_ = SaveTarget_For(path, u".tmp-export");
+    saving_ = true;
+    file_ = File_Open(save_.WritePath().c_str(), 0x80, true, 0);
     failed_ = file_ == nullptr;
     return file_ != nullptr;
 }
@@ -198,18 +193,14 @@ bool CXmlOutput::Close() {
     if (closed != nullptr) {
         failed_ = true;
     }
-    std::error_code ec;
-    if (!failed_) {
-        std::filesystem::rename(ToPath(temporary_), ToPath(target_), ec);
-        if (ec) {
-            failed_ = true;
-        }
+    saving_ = false;
+    if (!failed_ && !SaveTarget_Finish(save_)) {
+        failed_ = true;
     }
     if (failed_) {
-        std::filesystem::remove(ToPath(temporary_), ec);
+        SaveTarget_Abandon(save_);
         return false;
     }
-    temporary_.clear();
     return true;
 }
 
@@ -218,10 +209,9 @@ void CXmlOutput::Abandon() {
         File_Close(file_);
         file_ = nullptr;
     }
-    if (!temporary_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(ToPath(temporary_), ec);
-        temporary_.clear();
+    if (saving_) {
+        SaveTarget_Abandon(save_);
+        saving_ = false;
     }
     buffer_.clear();
 }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/save_target.h"
+
 class CXmlOutput;
 
 // An element that is opened only when content is written into it; sections nest through their outer link.
@@ -102,8 +104,8 @@ private:
     void FlushBuffer(bool force);
 
     FILE* file_ = nullptr;
-    std::u16string target_;
-    std::u16string temporary_;
+    SaveTarget save_;
+    bool saving_ = false;  // a file is open, or written and not yet put in its place
     std::string buffer_;
     bool memory_ = false;
     bool failed_ = false;

@@ -6,7 +6,6 @@
 #include "output/niff/niff_export.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "documents/page_buffer.h"
@@ -19,6 +18,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "foundation/save_target.h"
 #include "foundation/wide_adapters.h"
 #include "output/export_command.h"
 #include "output/musicxml/text_item_fields.h"
@@ -247,12 +247,11 @@ void WriteNiffDataSection(const CTSReaderIndexer& index, NiffStringTable& table)
     Step(NIFFIOEndNiff(), "NIFFIOEndNiff failed");
 }
 
-bool Fail(FILE* file, const std::u16string& temporary, const char* key) {
+bool Fail(FILE* file, const SaveTarget& save, const char* key) {
     if (file != nullptr) {
         File_Close(file);
     }
-    std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(temporary), ec);
+    SaveTarget_Abandon(save);
     g_niff.lastError = key;
     Msgs_Report(0, key);
     return false;
@@ -270,9 +269,8 @@ bool ExportNiff(const char16_t* path) {
         WritePageData(false, true, nullptr);
     }
     // A name of our own beside the target, so the rename stays within one file system.
-    const std::u16string target = path;
-    const std::u16string temporary = target + u".tmp-export";
-    FILE* file = File_Open(temporary.c_str(), 0x80, true, 0);
+    const SaveTarget save = SaveTarget_For(path, u".tmp-export");
+    FILE* file = File_Open(save.WritePath().c_str(), 0x80, true, 0);
     if (file == nullptr) {
         g_niff.lastError = "ER_noopen_";
         return false;
@@ -286,22 +284,18 @@ bool ExportNiff(const char16_t* path) {
         WriteNiffSetupSection(table, file, guard);
         WriteNiffDataSection(index, table);
     } catch (const CNiffWriterError&) {
-        return Fail(file, temporary, kErrExportNiff);
+        return Fail(file, save, kErrExportNiff);
     } catch (const NiffStorageFailure&) {
-        return Fail(file, temporary, kErrExportNiff);
+        return Fail(file, save, kErrExportNiff);
     } catch (...) {
-        return Fail(file, temporary, kErrExportNiff);
+        return Fail(file, save, kErrExportNiff);
     }
     // A chunk or tag whose result nobody looked at has still reported its failure.
     bool written =
         RIFFIOErrorCount() == g_watch.reportsBefore && std::fflush(file) == 0 && std::ferror(file) == 0;
     const bool closed = File_Close(file) == nullptr;
-    std::error_code ec;
-    if (written && closed) {
-        std::filesystem::rename(std::filesystem::path(temporary), std::filesystem::path(target), ec);
-    }
-    if (!written || !closed || ec) {
-        return Fail(nullptr, temporary, kErrExportNiff);
+    if (!written || !closed || !SaveTarget_Finish(save)) {
+        return Fail(nullptr, save, kErrExportNiff);
     }
     File_SetType(path, kKindNiff);
     u16copy_bounded(ScoreDocumentServices.documentPath, kPathCapacity, path);

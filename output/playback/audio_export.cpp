@@ -15,6 +15,7 @@
 #include "foundation/formatter.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
+#include "foundation/save_target.h"
 #include "foundation/screen.h"
 #include "foundation/wide_adapters.h"
 #include "output/export_command.h"
@@ -67,12 +68,6 @@ void RemoveFile(const std::u16string& path) {
     std::filesystem::remove(Path_ToFileSystem(path.c_str()), ec);
 }
 
-bool RenameFile(const std::u16string& from, const char16_t* to) {
-    std::error_code ec;
-    std::filesystem::rename(Path_ToFileSystem(from.c_str()), Path_ToFileSystem(to), ec);
-    return !ec;
-}
-
 void RecordExport(char16_t* path, char16_t* name, const char16_t* destination) {
     u16copy_bounded(path, kPathCapacity, destination);
     char16_t leaf[kPathCapacity];
@@ -122,11 +117,11 @@ bool ExportQuickTimeMovie(const char16_t* destination) {
             return Fail(kErrMovieNoDestination);
         }
     }
-    const std::u16string temporary = std::u16string(destination) + u".tmp-audio";
+    const SaveTarget save = SaveTarget_For(destination, u".tmp-audio");
     const MidiSynthResult result =
-        MidiSynth_RenderToWave(Path_ToFileSystem(midi), Path_ToFileSystem(temporary.c_str()));
-    if (result != MidiSynthResult::kOk || !RenameFile(temporary, destination)) {
-        RemoveFile(temporary);
+        MidiSynth_RenderToWave(Path_ToFileSystem(midi), Path_ToFileSystem(save.WritePath().c_str()));
+    if (result != MidiSynthResult::kOk || !SaveTarget_Finish(save)) {
+        SaveTarget_Abandon(save);
         if (created) {
             RemoveFile(destination);
         }
@@ -158,12 +153,12 @@ bool ExportAudioAiff(const char16_t* destination) {
     }
     // The render goes beside the destination under a name of its own: an earlier file stays until the
     // new one is whole.
-    const std::u16string temporary = std::u16string(destination) + u".tmp-aiff";
-    if (!RenderMidiToAiff(midi, temporary.c_str())) {
+    const SaveTarget save = SaveTarget_For(destination, u".tmp-aiff");
+    if (!RenderMidiToAiff(midi, save.WritePath().c_str())) {
+        SaveTarget_Abandon(save);
         return false;
     }
-    if (!RenameFile(temporary, destination)) {
-        RemoveFile(temporary);
+    if (!SaveTarget_Finish(save)) {
         return Fail(kErrAiffNotSaved);
     }
     RecordExport(SoundExportNames.aiffPath, SoundExportNames.aiffName, destination);

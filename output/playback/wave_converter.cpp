@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <string>
 
 #include "foundation/file_stream.h"
 #include "foundation/paths.h"
+#include "foundation/save_target.h"
 
 namespace {
 
@@ -279,8 +279,8 @@ int WriteWaveFile(WaveSource* state, const char16_t* destination) {
         }
     }
 
-    const std::u16string temporary = std::u16string(destination) + u".tmp-wave";
-    FILE* file = File_Open(temporary.c_str(), kFileWrite, false, 0);
+    const SaveTarget save = SaveTarget_For(destination, u".tmp-wave");
+    FILE* file = File_Open(save.WritePath().c_str(), kFileWrite, false, 0);
     if (file == nullptr) {
         return -1;
     }
@@ -292,14 +292,9 @@ int WriteWaveFile(WaveSource* state, const char16_t* destination) {
     }
     ok = std::fflush(file) == 0 && ok;
     ok = File_Close(file) == nullptr && ok;
-    std::error_code ec;
-    const std::filesystem::path from = Path_ToFileSystem(temporary.c_str());
-    if (ok) {
-        std::filesystem::rename(from, Path_ToFileSystem(destination), ec);
-        ok = !ec;
-    }
+    ok = ok && SaveTarget_Finish(save);
     if (!ok) {
-        std::filesystem::remove(from, ec);
+        SaveTarget_Abandon(save);
         return -1;
     }
     return 0;

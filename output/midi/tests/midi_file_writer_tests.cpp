@@ -202,25 +202,24 @@ TEST_F(MidiTest, ExportWritesTheFileAndAFailureLeavesTheEarlierOne) {
     EXPECT_FALSE(WriteScoreMidiFile(inside16.c_str(), nullptr, nullptr, nullptr, false, nullptr));
     EXPECT_EQ(std::filesystem::file_size(inside), 7u);
     std::filesystem::remove(inside + ".tmp-midi");
-    // The file is written but cannot take the target's place (a folder that holds something): the
-    // failure is reported and the temporary file is gone.
+    // A folder in the target's place (one that holds something) is not a file to write: it cannot be
+    // opened, which is reported, and nothing is left beside it.
     const std::string blocked = TempPath("blocked.mid");
     std::filesystem::create_directories(blocked + "/inside");
     std::u16string blocked16;
     ASSERT_TRUE(Path_FromFileSystem(blocked, &blocked16));
     EXPECT_FALSE(WriteScoreMidiFile(blocked16.c_str(), nullptr, nullptr, nullptr, false, nullptr));
-    EXPECT_STREQ(LastMidiExportError(), "ER_nobytesstored");
+    EXPECT_STREQ(LastMidiExportError(), "ER_noopen_");
     EXPECT_FALSE(std::filesystem::exists(blocked + ".tmp-midi"));
     EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
-    // A full device: the writes fail after the file was created.
-    if (std::filesystem::exists("/dev/full")) {
+    // A full device is written straight to, never replaced by a file of its name: the writes fail.
+    if (std::filesystem::is_character_file("/dev/full")) {
         std::u16string full;
         ASSERT_TRUE(Path_FromFileSystem("/dev/full", &full));
-        // The temporary name beside /dev/full cannot be made (no rights in /dev for others, or it is
-        // made and fails): either way the answer is false and /dev/full is left alone.
-        if (::geteuid() != 0) {
-            EXPECT_FALSE(WriteScoreMidiFile(full.c_str(), nullptr, nullptr, nullptr, false, nullptr));
-        }
+        EXPECT_FALSE(WriteScoreMidiFile(full.c_str(), nullptr, nullptr, nullptr, false, nullptr));
+        EXPECT_STREQ(LastMidiExportError(), "ER_nobytesstored");
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+        EXPECT_FALSE(std::filesystem::exists("/dev/full.tmp-midi"));
     }
 }
 

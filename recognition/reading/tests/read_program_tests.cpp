@@ -151,6 +151,27 @@ TEST_F(ReadProgram, TheSamplePageBecomesAMusicXmlFileOfItsBars) {
     EXPECT_NE(figures.find("overall: notes 108 "), std::string::npos) << figures;
 }
 
+// The file named by --export-musicxml is put in place once whole: through a link, the file the link leads
+// to is replaced and the link kept; a device (standard output here) is written straight to, never replaced
+// by a file of its own name.
+TEST_F(ReadProgram, AnExportThroughALinkOrIntoStandardOutputKeepsTheLinkAndTheDevice) {
+    const std::string sample = std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif";
+    fs::create_directories(home_ + "/scores");
+    const std::string real = home_ + "/scores/real.musicxml";
+    const std::string link = home_ + "/link.musicxml";
+    fs::create_symlink("scores/real.musicxml", link);
+    ASSERT_EQ(Run({"--export-musicxml", link, sample}), 0) << Errors();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    ASSERT_TRUE(fs::is_regular_file(real));
+    EXPECT_TRUE(output_test::PassesCheckMusicXml(real));
+    EXPECT_FALSE(fs::exists(real + ".tmp-export"));
+
+    ASSERT_EQ(Run({"--export-musicxml", "/dev/stdout", sample}), 0) << Errors();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("/dev/stdout"))) << "standard output was replaced";
+    EXPECT_EQ(output_test::Count(Output(), "<measure "), 27);
+    EXPECT_FALSE(fs::exists("/dev/stdout.tmp-export"));
+}
+
 // Damaged files and a blank page in one run: each is reported by its key, and the page that can be read is
 // still read and exported.
 TEST_F(ReadProgram, BadFilesAmongGoodOnesAreReportedAndTheRestIsRead) {
