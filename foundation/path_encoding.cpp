@@ -1,8 +1,10 @@
 // The bridge between the program's 16-bit paths and the file system's UTF-8 names. Paths never pass
 // through the system encoding: every character a file name can hold survives the round trip.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "foundation/messages.h"
 #include "foundation/paths.h"
 
 namespace {
@@ -129,6 +131,21 @@ bool Path_FromFileSystem(const std::string& path, std::u16string* out) {
         i += length;
     }
     return valid;
+}
+
+bool Path_FromArgument(const std::string& argument, std::u16string* out) {
+    out->clear();
+    if (argument.empty()) {
+        Msgs_Report(0, "ER_filenotfound", u"");
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(argument, ec);
+    if (!Path_FromFileSystem(ec ? argument : absolute.lexically_normal().string(), out)) {
+        Msgs_Report(0, "ER_namenotutf8", out->c_str());
+        return false;
+    }
+    return true;
 }
 
 const char* Str_ToUTF8Static(const char16_t* text) {

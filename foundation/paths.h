@@ -16,6 +16,10 @@ std::string Path_ToFileSystem(const char16_t* path);
 // A file-system path (UTF-8) as 16-bit text. False when it is not valid UTF-8: such a name has no
 // 16-bit form, and out then holds U+FFFD in place of each bad byte.
 bool Path_FromFileSystem(const std::string& path, std::u16string* out);
+// A file named on the command line, as the program's own path: made absolute against the current
+// folder. False, the name reported by key, when it can name no file: an empty argument (a file not
+// found) or a name that is not UTF-8 (its bad bytes shown as replacement characters).
+bool Path_FromArgument(const std::string& argument, std::u16string* out);
 // The text as UTF-8 in one 512-byte buffer of the calling thread, overwritten by its next call.
 const char* Str_ToUTF8Static(const char16_t* text);
 int File_Remove(const char16_t* path);

@@ -1,11 +1,8 @@
 // The command line. Relative paths are made absolute against the current folder before they enter the
 // program; a name that is not UTF-8 has no 16-bit form the program could open again, so it is reported
-// with its bad bytes shown as replacement characters and left out.
+// with its bad bytes shown as replacement characters and left out, as is an empty one.
 #include "shell/command_line.h"
 
-#include <filesystem>
-
-#include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "shell/open_documents.h"
 
@@ -106,12 +103,8 @@ int OpenCommandLineFiles(const std::vector<std::string>& files) {
     int leftOut = 0;
     std::vector<std::u16string> request;
     for (const std::string& file : files) {
-        std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
-        const std::string path = ec ? file : absolute.lexically_normal().string();
         std::u16string units;
-        if (!Path_FromFileSystem(path, &units)) {
-            Msgs_Report(0, "ER_namenotutf8", units.c_str());
+        if (!Path_FromArgument(file, &units)) {
             ++leftOut;
             continue;
         }

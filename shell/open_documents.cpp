@@ -99,8 +99,6 @@ int QueueRequest(const std::vector<std::u16string>& paths, bool* onlyPictures) {
     int leftOut = 0;
     for (const std::u16string& path : paths) {
         if (path.empty()) {
-            // An empty argument names no file: it is reported as one that is not there.
-            LeftOut("ER_filenotfound", u"");
             ++leftOut;
             continue;
         }

@@ -166,11 +166,8 @@ int ReadCommandLineFiles(const std::vector<std::string>& files, const std::strin
     std::vector<std::u16string> request;
     bool leftOut = false;
     for (const std::string& file : files) {
-        std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
         std::u16string units;
-        if (!Path_FromFileSystem(ec ? file : absolute.lexically_normal().string(), &units)) {
-            Msgs_Report(0, "ER_namenotutf8", units.c_str());
+        if (!Path_FromArgument(file, &units)) {
             leftOut = true;
             continue;
         }
