@@ -9,6 +9,7 @@
 
 #include "foundation/paths.h"
 #include "foundation/save_target.h"
+#include "foundation/tests/file_test_support.h"
 
 namespace {
 
@@ -16,25 +17,16 @@ namespace fs = std::filesystem;
 
 class SaveTargetTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tessarelle-save-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(home_); }
-    std::u16string At(const std::string& name) const {
-        std::u16string units;
-        EXPECT_TRUE(Path_FromFileSystem(home_ + "/" + name, &units));
-        return units;
-    }
+    std::u16string At(const std::string& name) const { return folder_.At16(name); }
     void Write(const std::u16string& path, const std::string& text) const {
-        std::ofstream(Path_ToFileSystem(path.c_str()), std::ios::binary) << text;
+        file_test::WriteBytes(Path_ToFileSystem(path.c_str()), text);
     }
     std::string Read(const std::string& name) const {
-        std::ifstream in(home_ + "/" + name, std::ios::binary);
+        std::ifstream in(folder_.At(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string home_;
+    file_test::TempFolder folder_;
+    const std::string home_ = folder_.path();
 };
 
 TEST_F(SaveTargetTest, APlainTargetIsWrittenBesideItAndRenamedOverItOnceWhole) {
