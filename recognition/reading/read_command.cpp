@@ -60,6 +60,9 @@ std::string WhyNotRead(const PageRecord& page) {
     if (const char* reason = Recog_OutcomeOf(page.id)) {
         return reason;
     }
+    if (g_interrupted) {
+        return "the read was interrupted";
+    }
     return "the page gave no result";
 }
 
@@ -79,10 +82,18 @@ bool Reading_Startup() {
 
 void Reading_RunUntilIdle() {
     ToolboxEvent event;
+    bool queueLeft = false;
     for (;;) {
-        if (g_interrupted) {
-            // Every page the queue starts after the interruption is given up as well.
+        if (g_interrupted && !queueLeft) {
+            // No page is started after the interruption: every page leaves the queue, unread, and the one
+            // being read is given up. (Giving up each page as it started kept starting the first again:
+            // the run never ended.)
+            for (int32_t i = 0; i < PageTable.count; ++i) {
+                PageTable.records[i].flags &=
+                    ~(kPageSelected | kPageAutoRead | kPageQueuePosition | kPageQueued);
+            }
             RecogState.stopRequested = true;
+            queueLeft = true;
         }
         if (EventQueue_Wait(&event, kWaitMs)) {
             EventQueue_Dispatch(event);

@@ -2,8 +2,11 @@
 // dpi by LilyPond and kept beside the stave finder's tests), on a page of text alone, and without the
 // engine's language data, run as a user would with a fresh home.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,6 +173,54 @@ TEST_F(ReadProgram, AnExportThroughALinkOrIntoStandardOutputKeepsTheLinkAndTheDe
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status("/dev/stdout"))) << "standard output was replaced";
     EXPECT_EQ(output_test::Count(Output(), "<measure "), 27);
     EXPECT_FALSE(fs::exists("/dev/stdout.tmp-export"));
+}
+
+// Ctrl-C in the middle of a read gives up the page being read and starts no other: the run ends, each page
+// after the interruption named as not read for it, and the status is not 0. (It once started the given-up
+// page again and again, and never ended.)
+TEST_F(ReadProgram, CtrlCGivesUpThePageAndEndsTheRun) {
+    const std::string sample = std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif";
+    const std::vector<std::string> argv = {Program_Path(), "--read", sample, sample, sample, sample};
+    const pid_t pid = Process_Start(argv, Process_HomeEnvironment(home_, {"PATH=/usr/bin:/bin"}),
+                                    home_ + "/out.txt", home_ + "/err.txt");
+    ASSERT_GT(pid, 0);
+    // The four pages are stored before the reading, and the taking of Ctrl-C, begin: the fourth page's
+    // picture is there, then its page data, and the reading of the first takes seconds.
+    const std::string fourth = home_ + "/data/Quorvalen/MusicPages_v5/Dir0000/Scan0003";
+    const auto stored = [&] {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(fs::path(fourth).parent_path(), ec)) {
+            if (entry.path().filename().string().rfind("Scan0003", 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int wait = 0; wait < 600 && !stored(); ++wait) {
+        usleep(100 * 1000);
+    }
+    ASSERT_TRUE(stored()) << Errors();
+    usleep(500 * 1000);
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    // The run must end by itself: after two minutes it is stopped and the test fails.
+    int status = 0;
+    pid_t ended = 0;
+    for (int wait = 0; wait < 1200 && ended == 0; ++wait) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0) {
+            usleep(100 * 1000);
+        }
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the run did not end after Ctrl-C";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string out = Output();
+    EXPECT_EQ(output_test::Count(out, "page.tif: "), 4) << out;
+    EXPECT_GE(output_test::Count(out, "not read: the read was interrupted"), 1) << out;
 }
 
 // Damaged files and a blank page in one run: each is reported by its key, and the page that can be read is
