@@ -320,8 +320,10 @@ bool ExportMusicXml(const char16_t* path) {
     } catch (const CNiffWriterError&) {
         return Fail(w, kErrExportMusicXml, true);
     }
+    // The score was written whole; what failed is the file (a full disc, a device that takes no more):
+    // the file layer's message says so, where the export's own would blame the score.
     if (!w.Close()) {
-        return Fail(w, kErrExportMusicXml, true);
+        return Fail(w, "ER_nobytesstored", true);
     }
     File_SetType(path, kKindMusicXml);
     u16copy_bounded(ScoreDocumentServices.documentPath, kPathCapacity, path);

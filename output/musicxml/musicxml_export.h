@@ -7,8 +7,9 @@
 constexpr const char* kErrExportMusicXml = "ER_exportmxml";
 
 // True when the file was written completely. The file is written beside the path under a temporary name
-// and takes the path's place only when complete; on any failure "ER_exportmxml" is reported (or the file
-// layer's own message when the file cannot be created) and whatever was at the path stays as it was.
+// and takes the path's place only when complete; a score that cannot be written is reported by
+// "ER_exportmxml", a file that cannot be made or written by the file layer's own messages, and whatever was
+// at the path stays as it was.
 bool ExportMusicXml(const char16_t* path);
 // The same, written into memory instead of a file (tests and the benchmark); the document's path and
 // name are left alone.

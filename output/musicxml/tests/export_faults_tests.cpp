@@ -244,6 +244,16 @@ TEST_F(ExportDocumentTest, TheExportedFileBecomesTheDocumentOnlyOnSuccess) {
     // A folder that does not exist: the file cannot be made and nothing changes.
     EXPECT_FALSE(ExportMusicXml(U16(TempPath("missing/out.xml")).c_str()));
     EXPECT_EQ(std::u16string(ScoreDocumentServices.documentPath), u"/before.opt");
+    // A device that takes no more: the score is whole, the file is what failed, and says so; the device
+    // stays a device.
+    if (std::filesystem::is_character_file("/dev/full")) {
+        Headless().ClearLog();
+        EXPECT_FALSE(ExportMusicXml(u"/dev/full"));
+        EXPECT_TRUE(Reported("ER_nobytesstored"));
+        EXPECT_FALSE(Reported("ER_exportmxml"));
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+        EXPECT_EQ(std::u16string(ScoreDocumentServices.documentPath), u"/before.opt");
+    }
     const std::string path = TempPath("song.xml");
     ASSERT_TRUE(ExportMusicXml(U16(path).c_str()));
     EXPECT_EQ(std::u16string(ScoreDocumentServices.documentPath), U16(path));
