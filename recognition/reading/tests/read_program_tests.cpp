@@ -180,27 +180,30 @@ TEST_F(ReadProgram, AnExportThroughALinkOrIntoStandardOutputKeepsTheLinkAndTheDe
 // page again and again, and never ended.)
 TEST_F(ReadProgram, CtrlCGivesUpThePageAndEndsTheRun) {
     const std::string sample = std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif";
-    const std::vector<std::string> argv = {Program_Path(), "--read", sample, sample, sample, sample};
+    // Twelve pages: their reading takes seconds however fast the machine.
+    constexpr int kPages = 12;
+    std::vector<std::string> argv = {Program_Path(), "--read"};
+    argv.insert(argv.end(), kPages, sample);
     const pid_t pid = Process_Start(argv, Process_HomeEnvironment(home_, {"PATH=/usr/bin:/bin"}),
                                     home_ + "/out.txt", home_ + "/err.txt");
     ASSERT_GT(pid, 0);
-    // The four pages are stored before the reading, and the taking of Ctrl-C, begin: the fourth page's
-    // picture is there, then its page data, and the reading of the first takes seconds.
-    const std::string fourth = home_ + "/data/Quorvalen/MusicPages_v5/Dir0000/Scan0003";
+    // Every page is stored before the reading, and the taking of Ctrl-C, begin: once the last page's
+    // picture is there, the reading starts at once.
+    const std::string folder = home_ + "/data/Quorvalen/MusicPages_v5/Dir0000";
     const auto stored = [&] {
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(fs::path(fourth).parent_path(), ec)) {
-            if (entry.path().filename().string().rfind("Scan0003", 0) == 0) {
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            if (entry.path().filename().string().rfind("Scan000b", 0) == 0) {
                 return true;
             }
         }
         return false;
     };
-    for (int wait = 0; wait < 600 && !stored(); ++wait) {
+    for (int wait = 0; wait < 1200 && !stored(); ++wait) {
         usleep(100 * 1000);
     }
     ASSERT_TRUE(stored()) << Errors();
-    usleep(500 * 1000);
+    sleep(2);
     ASSERT_EQ(kill(pid, SIGINT), 0);
     // The run must end by itself: after two minutes it is stopped and the test fails.
     int status = 0;
@@ -219,7 +222,7 @@ TEST_F(ReadProgram, CtrlCGivesUpThePageAndEndsTheRun) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string out = Output();
-    EXPECT_EQ(output_test::Count(out, "page.tif: "), 4) << out;
+    EXPECT_EQ(output_test::Count(out, "page.tif: "), kPages) << out;
     EXPECT_GE(output_test::Count(out, "not read: the read was interrupted"), 1) << out;
 }
 
