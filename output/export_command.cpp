@@ -1,11 +1,15 @@
 // The headless export commands: relative paths are made absolute first, as every path named on the
-// command line is; a score document that does not open is reported by the document's own key.
+// command line is; a score that is not there (or is no file) is reported as such, and a score document
+// that does not open by the document's own key.
 #include "output/export_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 #include "documents/score_document.h"
+#include "foundation/formatter.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 
@@ -17,8 +21,13 @@ int RunExportCommand(const std::string& out, const std::string& in, const char* 
     std::u16string input16;
     std::u16string output16;
     const char* key = nullptr;
+    bool missing = false;  // the key's text names the score
     if (!Path_FromFileSystem(input, &input16) || !Path_FromFileSystem(output, &output16)) {
         key = failKey;
+    } else if (!std::filesystem::is_regular_file(input, ec)) {
+        // A score that is not there, or not a file, is named as such rather than called damaged.
+        key = std::filesystem::exists(input, ec) ? "ER_notafile" : "ER_filenotfound";
+        missing = true;
     } else if (OpenScoreDocument(input16.c_str(), true, false) != 1) {
         key = kErrBadScoreDocument;
     } else {
@@ -29,6 +38,11 @@ int RunExportCommand(const std::string& out, const std::string& in, const char* 
     }
     char16_t text[1024] = {};
     LoadStringByKey(nullptr, key, text, 1024);
+    if (missing) {
+        char16_t format[1024] = {};
+        std::copy(std::begin(text), std::end(text), format);
+        Str_Format(text, 1024, format, input16.c_str());
+    }
     std::fprintf(stderr, "%s: %s\n", key, Str_ToUTF8Static(text));
     return 1;
 }

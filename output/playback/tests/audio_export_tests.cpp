@@ -168,7 +168,17 @@ TEST_F(SoundExportTest, CommandLineExportOfAScoreDocument) {
     EXPECT_EQ(line.audioScore, "score.opt");
     EXPECT_EQ(ExportAudioCommand(TempPath("out.wav"), TempPath("score.opt")), 0);
     EXPECT_EQ(Output("soxi -c '" + TempPath("out.wav") + "'"), "2\n");
+    // A score that is not there is named as missing, not as damaged; a folder is no score file.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(ExportAudioCommand(TempPath("again.wav"), TempPath("missing.opt")), 1);
+    EXPECT_EQ(ExportAudioCommand(TempPath("again.wav"), TempPath("")), 1);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("ER_filenotfound: The file \u201c" + TempPath("missing.opt") +
+                          "\u201d could not be found."),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("ER_notafile: "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("ER_badopt"), std::string::npos) << errors;
 }
 
 TEST_F(SoundExportTest, AiffExportWithoutThePluginReportsNotSaved) {
