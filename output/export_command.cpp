@@ -3,10 +3,8 @@
 // that does not open by the document's own key.
 #include "output/export_command.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 
 #include "documents/score_document.h"
 #include "foundation/formatter.h"
@@ -37,11 +35,12 @@ int RunExportCommand(const std::string& out, const std::string& in, const char* 
         return 0;
     }
     char16_t text[1024] = {};
-    LoadStringByKey(nullptr, key, text, 1024);
     if (missing) {
         char16_t format[1024] = {};
-        std::copy(std::begin(text), std::end(text), format);
+        LoadStringByKey(nullptr, key, format, 1024);
         Str_Format(text, 1024, format, input16.c_str());
+    } else {
+        LoadStringByKey(nullptr, key, text, 1024);
     }
     std::fprintf(stderr, "%s: %s\n", key, Str_ToUTF8Static(text));
     return 1;

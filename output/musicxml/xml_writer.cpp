@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "foundation/check_or_throw.h"
 #include "foundation/file_stream.h"
@@ -159,7 +160,6 @@ CXmlOutput::~CXmlOutput() {
 bool CXmlOutput::Open(const char16_t* path) {
     // A name of our own beside the target, so the rename stays within one file system.
     save_ = SaveTarget_For(path, u".tmp-export");
-    saving_ = true;
     file_ = File_Open(save_.WritePath().c_str(), 0x80, true, 0);
     failed_ = file_ == nullptr;
     return file_ != nullptr;
@@ -193,12 +193,12 @@ bool CXmlOutput::Close() {
     if (closed != nullptr) {
         failed_ = true;
     }
-    saving_ = false;
-    if (!failed_ && !SaveTarget_Finish(save_)) {
+    const SaveTarget save = std::exchange(save_, SaveTarget{});
+    if (!failed_ && !SaveTarget_Finish(save)) {
         failed_ = true;
     }
     if (failed_) {
-        SaveTarget_Abandon(save_);
+        SaveTarget_Abandon(save);
         return false;
     }
     return true;
@@ -209,10 +209,7 @@ void CXmlOutput::Abandon() {
         File_Close(file_);
         file_ = nullptr;
     }
-    if (saving_) {
-        SaveTarget_Abandon(save_);
-        saving_ = false;
-    }
+    SaveTarget_Abandon(std::exchange(save_, SaveTarget{}));
     buffer_.clear();
 }
 

@@ -104,8 +104,7 @@ private:
     void FlushBuffer(bool force);
 
     FILE* file_ = nullptr;
-    SaveTarget save_;
-    bool saving_ = false;  // a file is open, or written and not yet put in its place
+    SaveTarget save_;  // while a file is open, or written and not yet put in its place
     std::string buffer_;
     bool memory_ = false;
     bool failed_ = false;
