@@ -1,6 +1,6 @@
 // Adaptive thresholding of grey pictures through a grid of cells. Each cell learns its threshold from
 // edge contrast: pairs of small pixel averages three pixels apart that differ clearly tell where ink
-// meets paper, and the lighter side of the darkest such edges is the level below which ink lies.
+// meets paper, and the middle of those edges is the level below which ink lies.
 #include "recognition/grey_threshold.h"
 
 #include <algorithm>
@@ -133,33 +133,49 @@ int32_t GatherPairs(const PixelPlane& p, const CellBox& c, int32_t capacity, uin
     return n;
 }
 
-// The threshold that the cell's edges give, or 0 when it has too few of them.
+// The threshold that the cell's edges give: the median of the midpoints of the pairs that show contrast
+// (the lower middle one of an even count), 0 for a cell without pairs, -1 when too few pairs show
+// contrast. The midpoint of an edge lies between its ink and its paper however soft the edge is, and the
+// median holds to the edges most of the cell's ink has. The darker side of the lightest edge, which the
+// threshold once was, lay beside the paper on a soft edge, so that every stroke came out thickened, and
+// at the ink's own level on a crisp one, where pairs of the darkest level did not count either: ink
+// printed full black then had no threshold below which it lay, and whole stretches of stave turned white.
 int EdgeThreshold(int32_t n, const uint8_t* a, const uint8_t* b, int minContrast) {
     if (n == 0) {
         return 0;
     }
-    int lo = 255;
-    for (int32_t i = 0; i < n; ++i) {
-        lo = std::min({lo, int(a[i]), int(b[i])});
-    }
     int32_t count = 0;
-    int best = 0;
+    int32_t middles[256];
+    int32_t held = 0;
     for (int divisor : {6, 8}) {
         if (divisor == 8 && count >= n / 4) {
             break;
         }
-        best = 0;
+        std::fill(std::begin(middles), std::end(middles), 0);
+        held = 0;
         for (int32_t i = 0; i < n; ++i) {
             const int va = a[i];
             const int vb = b[i];
-            if (va > lo && vb > lo &&
-                std::abs(va - vb) >= std::max(minContrast, std::max(va, vb) / divisor)) {
-                best = std::max(best, std::min(va, vb));
+            if (std::abs(va - vb) >= std::max(minContrast, std::max(va, vb) / divisor)) {
+                ++middles[(va + vb) / 2];
+                ++held;
                 ++count;
             }
         }
     }
-    return double(count) >= std::max(kMinEdgePairs, double(n) / kEdgePairShare + 0.5) ? best : -1;
+    if (double(count) < std::max(kMinEdgePairs, double(n) / kEdgePairShare + 0.5)) {
+        return -1;
+    }
+    // The pairs the last divisor let through include those of the first, so some are always held.
+    const int32_t median = (held - 1) / 2;
+    int32_t below = 0;
+    for (int level = 0; level < 256; ++level) {
+        below += middles[level];
+        if (below > median) {
+            return level;
+        }
+    }
+    return 0;
 }
 
 // Dark bands across a profile: a plateau or crest at u + 8 well below the profile 8 places either side.

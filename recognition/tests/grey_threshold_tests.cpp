@@ -222,8 +222,7 @@ TEST_F(Grey, SmoothingSpreadsALoneThresholdUnchanged) {
 // The cell rules, each on cell (20, 10) of a 1,024 x 1,024 picture (a 64 x 32 grid of 16 x 32 pixel cells
 // at x 320 to 335, y 320 to 351), the only cell with edges so that smoothing hands every cell around it
 // its threshold unchanged. Every feature has even edges, so that no two-pixel average straddles one and
-// each pair compares two pure levels; a small block of level 10 gives the cell its darkest value, whose
-// own pairs never count.
+// each pair compares two pure levels.
 constexpr int32_t kCellX = 320;
 constexpr int32_t kCellY = 320;
 
@@ -248,15 +247,15 @@ void Fill(GreyPicture& picture, int32_t x0, int32_t y0, int32_t width, int32_t h
 TEST_F(Grey, ACellNeedsEdgePairsBeyondItsShareOfPairs) {
     // A 2 x 2 block of 186 on paper of 220 gives 8 pairs 34 levels apart: below the contrast asked with
     // the divisor 6 (36), enough with 8 (32), so each counts once. The cell holds 512 pairs and needs
-    // 512 / 60 + 0.5 of them: one block (8) is too few, two (16) are enough.
+    // 512 / 60 + 0.5 of them: one block (8) is too few, two (16) are enough, and the threshold is the
+    // middle of those edges, (186 + 220) / 2.
     struct Case {
         int blocks;
         uint8_t threshold;
     };
-    for (const Case c : {Case{1, 0}, Case{2, 186}}) {
+    for (const Case c : {Case{1, 0}, Case{2, 203}}) {
         SCOPED_TRACE(c.blocks);
         GreyPicture picture(1024, 1024, 220);
-        Fill(picture, kCellX + 12, kCellY, 4, 4, 10);
         for (int b = 0; b < c.blocks; ++b) {
             Fill(picture, kCellX + 4, kCellY + 10 + 8 * b, 2, 2, 186);
         }
@@ -264,43 +263,68 @@ TEST_F(Grey, ACellNeedsEdgePairsBeyondItsShareOfPairs) {
     }
 }
 
+TEST_F(Grey, TheThresholdIsTheMedianMiddleOfTheEdges) {
+    // Blocks of full black and of 120 on paper of 220. The pairs at black, the darkest level, count as any
+    // others; each edge gives its midpoint, 110 at black and 170 at the grey blocks, and the threshold is
+    // the middle one of all of them: it follows the edges most of the cell's ink has, so that black ink
+    // lies below it and paper above it, whichever blocks are more.
+    struct Case {
+        int blackBlocks;
+        int greyBlocks;
+        uint8_t threshold;
+    };
+    for (const Case c : {Case{3, 1, 110}, Case{1, 3, 170}}) {
+        SCOPED_TRACE(c.blackBlocks);
+        GreyPicture picture(1024, 1024, 220);
+        for (int b = 0; b < c.blackBlocks + c.greyBlocks; ++b) {
+            Fill(picture, kCellX + 4, kCellY + 2 + 8 * b, 2, 2, b < c.blackBlocks ? 0 : 120);
+        }
+        EXPECT_EQ(CellThreshold(picture, false), c.threshold);
+        ThresholdGrid grid;
+        GreyImageView bw;
+        ASSERT_TRUE(Grey_Binarise(&picture.view, &bw, &grid, false));
+        EXPECT_TRUE(BwInk(bw, kCellX + 4, kCellY + 2)) << "black ink";
+        EXPECT_FALSE(BwInk(bw, kCellX + 8, kCellY + 2)) << "paper";
+        std::free(bw.pixels);
+    }
+}
+
 TEST_F(Grey, ASoftDarkBandRaisesTheThresholdOnlyWhenRefining) {
-    // Two blocks of 100 give the cell its edges and a threshold of 100. A band across the page falls
-    // softly, 10 levels a row, to four rows of 160: too soft for any pair, but a dark band in every
+    // Two blocks of 40 give the cell its edges and a threshold of (40 + 220) / 2. A band across the page
+    // falls softly, 10 levels a row, to four rows of 160: too soft for any pair, but a dark band in every
     // two-column strip of the cell, which lifts the threshold to 160 when refining.
     GreyPicture picture(1024, 1024, 220);
-    Fill(picture, kCellX + 12, kCellY, 4, 4, 10);
-    Fill(picture, kCellX + 4, kCellY + 6, 2, 2, 100);
-    Fill(picture, kCellX + 4, kCellY + 14, 2, 2, 100);
+    Fill(picture, kCellX + 4, kCellY + 6, 2, 2, 40);
+    Fill(picture, kCellX + 4, kCellY + 14, 2, 2, 40);
     const uint8_t band[] = {210, 200, 190, 180, 170, 160, 160, 160, 160, 170, 180, 190, 200, 210};
     for (int32_t row = 0; row < int32_t(sizeof band); ++row) {
         Fill(picture, 0, kCellY + 19 + row, 1024, 1, band[row]);
     }
-    EXPECT_EQ(CellThreshold(picture, false), 100);
+    EXPECT_EQ(CellThreshold(picture, false), 130);
     EXPECT_EQ(CellThreshold(picture, true), 160);
 }
 
 TEST_F(Grey, NoThresholdTurnsMoreThanFortyPercentOfACellBlack) {
-    // Paper of 250; a block of 200 gives the cell a threshold of 200, and a strip of 150 down the cell's
-    // left side edges of its own. When the strip holds half the cell's samples the threshold drops below
-    // 150 so that the strip stays white; at a quarter it is left alone.
+    // Paper of 250 and a strip of 150 down the cell, whose edges give a threshold of 200, with a small
+    // block of black above it; both lie far enough inside the cell that no other cell's pairs reach them.
+    // When the strip holds nearly half the cell's samples the threshold drops below 150 so that the strip
+    // stays white; at a fifth it is left alone.
     struct Case {
         int32_t stripWidth;
         uint8_t threshold;
     };
-    for (const Case c : {Case{8, 149}, Case{4, 200}}) {
+    for (const Case c : {Case{10, 149}, Case{4, 200}}) {
         SCOPED_TRACE(c.stripWidth);
         GreyPicture picture(1024, 1024, 250);
-        Fill(picture, kCellX + 12, kCellY, 4, 4, 10);
-        Fill(picture, kCellX, kCellY, c.stripWidth, 32, 150);
-        Fill(picture, kCellX + 10, kCellY + 16, 2, 2, 200);
+        Fill(picture, kCellX + 2, kCellY + 4, c.stripWidth, 24, 150);
+        Fill(picture, kCellX + 6, kCellY + 2, 2, 2, 0);
         EXPECT_EQ(CellThreshold(picture, false), c.threshold);
         // The conversion (which refines) agrees: the wide strip stays paper, the narrow one is ink.
         ThresholdGrid grid;
         GreyImageView bw;
         ASSERT_TRUE(Grey_Binarise(&picture.view, &bw, &grid, false));
-        EXPECT_EQ(BwInk(bw, kCellX + 1, kCellY + 9), c.threshold > 150);
-        EXPECT_TRUE(BwInk(bw, kCellX + 13, kCellY + 1));
+        EXPECT_EQ(BwInk(bw, kCellX + 3, kCellY + 9), c.threshold > 150);
+        EXPECT_TRUE(BwInk(bw, kCellX + 6, kCellY + 2));
         std::free(bw.pixels);
     }
 }
