@@ -321,25 +321,35 @@ void StretchContrast(const PixelPlane& p) {
     }
 }
 
-// Dark ink met by short segments down the columns (V) and along the rows (H): stave lines make the
-// segments across them meet ink more often.
+// The segments down the columns (V) and along the rows (H) that meet dark ink: stave lines make the
+// segments across them meet ink more often. Every pixel of a segment is looked at, and a segment counts
+// once however dark the ink it meets. The side test once looked at every seventh pixel of a segment and
+// added the level of the lightest dark one: the segments down the columns then looked at the same rows in
+// every column, so that the lines of a stave lying between those rows were missed in all of them at once,
+// and ink printed full black added next to nothing against the grey edges of the rows along the lines, so
+// that upright pages of one or two staves, and crisp ones, were taken to lie on their side.
 bool LiesOnSide(const PixelPlane& p, const ThresholdGrid& grid) {
     const CellMap map(p, grid);
     const int32_t s = 5 * p.width / 105;
-    const int32_t g = std::max(2, 5 * p.width / 1680);
     uint64_t v = 0;
-    for (int32_t i = 1; i < p.width - 1; i += 2) {
-        for (int32_t o = 0; o < p.height - s; o += s) {
-            const int t = map.Threshold(grid, i, o);
-            int value = 0;
-            for (int32_t j = o; j < o + s; j += g) {
-                const uint8_t* row = p.Row(j);
-                const int m = std::min({row[i - 1], row[i], row[i + 1]});
-                if (m < t) {
-                    value = std::max(value, m);
-                }
+    // Columns 1, 3, 5, ... below width - 1, walked a row at a time, one segment after the other.
+    const int32_t columns = (p.width - 1) / 2;
+    std::vector<uint8_t> threshold(size_t(std::max(columns, 0)));
+    std::vector<uint8_t> met(size_t(std::max(columns, 0)));
+    for (int32_t o = 0; o < p.height - s; o += s) {
+        for (int32_t c = 0; c < columns; ++c) {
+            threshold[size_t(c)] = map.Threshold(grid, 2 * c + 1, o);
+            met[size_t(c)] = 0;
+        }
+        for (int32_t j = o; j < o + s; ++j) {
+            const uint8_t* row = p.Row(j);
+            for (int32_t c = 0; c < columns; ++c) {
+                const int32_t x = 2 * c + 1;
+                met[size_t(c)] |= uint8_t(std::min({row[x - 1], row[x], row[x + 1]}) < threshold[size_t(c)]);
             }
-            v += uint64_t(value);
+        }
+        for (uint8_t m : met) {
+            v += m;
         }
     }
     Prep_Bar(45);
@@ -350,14 +360,12 @@ bool LiesOnSide(const PixelPlane& p, const ThresholdGrid& grid) {
         const uint8_t* below = p.Row(i + 1);
         for (int32_t t0 = 0; t0 < p.width - s; t0 += s) {
             const int t = map.Threshold(grid, t0, i);
-            int value = 0;
-            for (int32_t j = t0; j < t0 + s; j += g) {
-                const int m = std::min({above[j], row[j], below[j]});
-                if (m < t) {
-                    value = std::max(value, m);
+            for (int32_t j = t0; j < t0 + s; ++j) {
+                if (std::min({above[j], row[j], below[j]}) < t) {
+                    ++h;
+                    break;
                 }
             }
-            h += uint64_t(value);
         }
     }
     Prep_Bar(50);

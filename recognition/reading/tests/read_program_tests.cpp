@@ -181,6 +181,23 @@ TEST_F(ReadProgram, ASoftGreyScanOfTheSamplePageReadsAsTheOneBitPageDoes) {
     EXPECT_LE(std::stoi(found[1]), 112) << figures;
 }
 
+// Sharp grey scans of upright pages of one or two staves, as JPEG files: each is read upright (the grey
+// side test once took them to lie on their side, so that no stave was found on them).
+TEST_F(ReadProgram, CrispGreyPagesOfFewStavesAreReadUpright) {
+    const fs::path pages = fs::path(TESSARELLE_SOURCE_DIR) / "tools/score_notes/pages/lilypond";
+    std::vector<std::string> files;
+    for (const char* page : {"45g-Repeats-NotEnded", "11f-TimeSignatures-SymbolMeaning"}) {
+        files.push_back(home_ + "/" + page + ".jpg");
+        ASSERT_EQ(std::system(("convert '" + (pages / (std::string(page) + ".tif")).string() +
+                               "' -colorspace Gray -depth 8 -quality 90 '" + files.back() + "'")
+                                  .c_str()),
+                  0);
+    }
+    EXPECT_EQ(Run(files), 0) << Output() << Errors();
+    EXPECT_NE(Output().find("45g-Repeats-NotEnded.jpg: read"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("11f-TimeSignatures-SymbolMeaning.jpg: read"), std::string::npos) << Output();
+}
+
 // The file named by --export-musicxml is put in place once whole: through a link, the file the link leads
 // to is replaced and the link kept; a device (standard output here) is written straight to, never replaced
 // by a file of its own name.
