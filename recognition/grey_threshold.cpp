@@ -144,27 +144,35 @@ int EdgeThreshold(int32_t n, const uint8_t* a, const uint8_t* b, int minContrast
     if (n == 0) {
         return 0;
     }
+    // The pairs that show contrast are counted first, which is all that a cell without edges (most of a
+    // page) needs; their midpoints are gathered only in a cell that has edges.
+    const auto contrasted = [&](int32_t i, int divisor) {
+        const int va = a[i];
+        const int vb = b[i];
+        return std::abs(va - vb) >= std::max(minContrast, std::max(va, vb) / divisor);
+    };
     int32_t count = 0;
-    int32_t middles[256];
     int32_t held = 0;
+    int lastDivisor = 6;
     for (int divisor : {6, 8}) {
         if (divisor == 8 && count >= n / 4) {
             break;
         }
-        std::fill(std::begin(middles), std::end(middles), 0);
         held = 0;
         for (int32_t i = 0; i < n; ++i) {
-            const int va = a[i];
-            const int vb = b[i];
-            if (std::abs(va - vb) >= std::max(minContrast, std::max(va, vb) / divisor)) {
-                ++middles[(va + vb) / 2];
-                ++held;
-                ++count;
-            }
+            held += contrasted(i, divisor) ? 1 : 0;
         }
+        count += held;
+        lastDivisor = divisor;
     }
     if (double(count) < std::max(kMinEdgePairs, double(n) / kEdgePairShare + 0.5)) {
         return -1;
+    }
+    int32_t middles[256] = {};
+    for (int32_t i = 0; i < n; ++i) {
+        if (contrasted(i, lastDivisor)) {
+            ++middles[(a[i] + b[i]) / 2];
+        }
     }
     // The pairs the last divisor let through include those of the first, so some are always held.
     const int32_t median = (held - 1) / 2;
