@@ -32,6 +32,8 @@ constexpr int32_t kBandReach = 8;
 constexpr int32_t kLargestBandCell = 1024;
 // Smoothing takes the middle third of the thresholds within three cells.
 constexpr int kSmoothReach = 3;
+// A negative's dark and light levels lie at least this far apart.
+constexpr int kNegativeSpread = 64;
 // A rendered page this white takes one threshold everywhere.
 constexpr double kWhitePdfShare = 0.8;
 constexpr int kPdfMinThreshold = 192;
@@ -335,11 +337,15 @@ void StretchContrast(const PixelPlane& p) {
 // added the level of the lightest dark one: the segments down the columns then looked at the same rows in
 // every column, so that the lines of a stave lying between those rows were missed in all of them at once,
 // and ink printed full black added next to nothing against the grey edges of the rows along the lines, so
-// that upright pages of one or two staves, and crisp ones, were taken to lie on their side.
+// that upright pages of one or two staves, and crisp ones, were taken to lie on their side. The shares of
+// the segments that meet ink are compared, not their numbers, which differ with the page's shape: a page
+// of plain noisy paper, all of whose segments meet specks, was taken to lie on its side for having more
+// rows than columns.
 bool LiesOnSide(const PixelPlane& p, const ThresholdGrid& grid) {
     const CellMap map(p, grid);
     const int32_t s = 5 * p.width / 105;
     uint64_t v = 0;
+    uint64_t vSegments = 0;
     // Columns 1, 3, 5, ... below width - 1, walked a row at a time, one segment after the other.
     const int32_t columns = (p.width - 1) / 2;
     std::vector<uint8_t> threshold(size_t(std::max(columns, 0)));
@@ -359,15 +365,18 @@ bool LiesOnSide(const PixelPlane& p, const ThresholdGrid& grid) {
         for (uint8_t m : met) {
             v += m;
         }
+        vSegments += uint64_t(columns);
     }
     Prep_Bar(45);
     uint64_t h = 0;
+    uint64_t hSegments = 0;
     for (int32_t i = 1; i < p.height - 1; i += 2) {
         const uint8_t* above = p.Row(i - 1);
         const uint8_t* row = p.Row(i);
         const uint8_t* below = p.Row(i + 1);
         for (int32_t t0 = 0; t0 < p.width - s; t0 += s) {
             const int t = map.Threshold(grid, t0, i);
+            ++hSegments;
             for (int32_t j = t0; j < t0 + s; ++j) {
                 if (std::min({above[j], row[j], below[j]}) < t) {
                     ++h;
@@ -377,7 +386,44 @@ bool LiesOnSide(const PixelPlane& p, const ThresholdGrid& grid) {
         }
     }
     Prep_Bar(50);
-    return v < h;
+    return v * hSegments < h * vSegments;
+}
+
+// A white-on-black page: two thirds of the picture darker than the middle between its dark and light
+// levels (those that one sample in a thousand lies beyond), the two well apart. Plain paper, however
+// noisy, lies about half on either side of its middle, and a page of music a quarter below it or less; a
+// negative lies mostly below. The whole picture is looked at, every second pixel of every second row:
+// the centre of a page with one stave at its top holds no ink at all. The cells' thresholds cannot tell a
+// negative: each is capped so that no more than 40 % of its cell turns black, so that the black paper of
+// a negative never came to half the centre below them.
+bool IsNegative(const PixelPlane& p) {
+    uint64_t histogram[256] = {};
+    uint64_t samples = 0;
+    for (int32_t y = 0; y < p.height; y += 2) {
+        const uint8_t* row = p.Row(y);
+        for (int32_t x = 0; x < p.width; x += 2) {
+            ++histogram[row[x]];
+            ++samples;
+        }
+    }
+    const uint64_t tail = samples / 1000;
+    int dark = 0;
+    for (uint64_t seen = 0; dark < 255 && (seen += histogram[dark]) <= tail;) {
+        ++dark;
+    }
+    int light = 255;
+    for (uint64_t seen = 0; light > 0 && (seen += histogram[light]) <= tail;) {
+        --light;
+    }
+    if (light - dark < kNegativeSpread) {
+        return false;
+    }
+    const int middle = (dark + light) / 2;
+    uint64_t below = 0;
+    for (int level = 0; level < middle; ++level) {
+        below += histogram[level];
+    }
+    return 3 * below >= 2 * samples;
 }
 
 }  // namespace
@@ -453,26 +499,15 @@ int Grey_Prepare(GreyImageView* view, ThresholdGrid* grid) {
     Prep_Bar(20);
 
     int result = 0;
-    {
-        const CellMap map(p, *grid);
-        int64_t dark = 0;
-        for (int32_t y = p.height / 4; y < 3 * p.height / 4; ++y) {
-            const uint8_t* row = p.Row(y);
-            for (int32_t x = p.width / 4; x < 3 * p.width / 4; ++x) {
-                dark += row[x] < map.Threshold(*grid, x, y);
+    if (IsNegative(p)) {
+        for (int32_t y = 0; y < p.height; ++y) {
+            uint8_t* row = p.Row(y);
+            for (int32_t x = 0; x < p.width; ++x) {
+                row[x] = uint8_t(~row[x]);
             }
         }
-        // Half of the central quarter below its thresholds: a white-on-black page.
-        if (dark >= int64_t(p.width) * p.height / 8) {
-            for (int32_t y = 0; y < p.height; ++y) {
-                uint8_t* row = p.Row(y);
-                for (int32_t x = 0; x < p.width; ++x) {
-                    row[x] = uint8_t(~row[x]);
-                }
-            }
-            Grey_BuildThresholdGrid(view, grid, false);
-            result |= kGreyInverted;
-        }
+        Grey_BuildThresholdGrid(view, grid, false);
+        result |= kGreyInverted;
     }
     Prep_Bar(40);
 

@@ -1,6 +1,8 @@
 // The threshold grid (its size, its cells' thresholds, their smoothing), the contrast stretch, the
 // negative and side tests of the grey conversion, and the one-bit page it builds.
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "recognition/grey_threshold.h"
@@ -156,6 +158,55 @@ TEST_F(Grey, NegativesAreInverted) {
     GreyPicture upright(802, 598);
     upright.Paint(SoftStaveLevels);
     EXPECT_EQ(Grey_Prepare(&upright.view, &grid), 0);
+}
+
+TEST_F(Grey, NegativesAreToldByThePictureAsAWhole) {
+    // Pages of an A4 shape at 75 dpi: one stave of three-pixel lines near the top, nothing in the centre.
+    const auto stave = [](int32_t x, int32_t y) {
+        return x >= 40 && x < 580 && y >= 60 && y < 110 && (y - 60) % 12 < 3;
+    };
+    struct Case {
+        const char* name;
+        int ink;
+        int paper;
+        bool specks;  // a few pixels of full white, as dust gives
+        bool inverted;
+    };
+    const Case cases[] = {
+        {"white on black, nothing in the centre", 250, 5, false, true},
+        {"black on dark grey paper, with white specks", 30, 110, true, false},
+        {"black on white", 0, 230, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GreyPicture picture(620, 877);
+        picture.Paint([&](int32_t x, int32_t y) {
+            if (c.specks && (x * 7 + y * 13) % 4001 == 0) {
+                return 255;
+            }
+            return stave(x, y) ? c.ink : c.paper;
+        });
+        ThresholdGrid grid;
+        const int result = Grey_Prepare(&picture.view, &grid);
+        EXPECT_EQ((result & kGreyInverted) != 0, c.inverted);
+        if (result & kGreyTurned) {
+            std::free(picture.view.pixels);
+        }
+    }
+}
+
+TEST_F(Grey, PlainNoisyPaperIsNeitherTurnedNorInverted) {
+    // Every segment of the side test meets a speck of noise, down the columns as along the rows.
+    GreyPicture picture(1240, 1754);
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(215.0, 30.0);
+    picture.Paint([&](int32_t, int32_t) { return int(std::clamp(noise(random), 0.0, 255.0)); });
+    ThresholdGrid grid;
+    const int result = Grey_Prepare(&picture.view, &grid);
+    EXPECT_EQ(result, 0);
+    if (result & kGreyTurned) {
+        std::free(picture.view.pixels);
+    }
 }
 
 TEST_F(Grey, PicturesOnTheirSideAreTurnedClockwise) {

@@ -154,31 +154,41 @@ TEST_F(ReadProgram, TheSamplePageBecomesAMusicXmlFileOfItsBars) {
     EXPECT_NE(figures.find("overall: notes 108 "), std::string::npos) << figures;
 }
 
-// A grey scan with soft edges, as scanners make them: the sample page in grey, blurred by 0.7 pixels, reads
-// as the one-bit page does (the threshold once sat near the paper's level there, so that every stroke came
-// out thick, and a quarter of the notes were misread).
-TEST_F(ReadProgram, ASoftGreyScanOfTheSamplePageReadsAsTheOneBitPageDoes) {
+// Grey scans of the sample page read as the one-bit page does: with soft edges, as scanners make them
+// (the threshold once sat near the paper's level there, so that every stroke came out thick, and a
+// quarter of the notes were misread), and as a negative, white on black, as film gives (which was never
+// turned back, so that nothing was read).
+TEST_F(ReadProgram, GreyScansOfTheSamplePageReadAsTheOneBitPageDoes) {
     const std::string sample = std::string(TESSARELLE_SOURCE_DIR) + "/samples/page.tif";
-    const std::string grey = home_ + "/grey.tif";
-    ASSERT_EQ(std::system(("convert '" + sample + "' -colorspace Gray -depth 8 -blur 0x0.7 -compress lzw '" +
-                           grey + "'")
-                              .c_str()),
-              0);
-    const std::string xml = home_ + "/grey.musicxml";
-    ASSERT_EQ(Run({"--export-musicxml", xml, grey}), 0) << Output() << Errors();
     const std::string truth =
         std::string(TESSARELLE_SOURCE_DIR) + "/tools/musicxml_corpus/testsuite/01a-Pitches-Pitches.xml";
     const std::string scorer = std::string(TESSARELLE_SOURCE_DIR) + "/tools/score_notes/score_notes.py";
-    ASSERT_EQ(std::system(("python3 '" + scorer + "' '" + truth + "' '" + xml + "' > '" + home_ + "/score.txt'")
-                              .c_str()),
-              0);
-    std::ifstream scored(home_ + "/score.txt");
-    const std::string figures{std::istreambuf_iterator<char>(scored), {}};
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(figures, found, std::regex(R"(overall: notes 108 read (\d+) matched (\d+))")))
-        << figures;
-    EXPECT_GE(std::stoi(found[2]), 104) << figures;
-    EXPECT_LE(std::stoi(found[1]), 112) << figures;
+    struct Case {
+        const char* file;
+        const char* making;  // the ImageMagick options that make it from the sample page
+    };
+    const Case cases[] = {
+        {"soft.tif", "-colorspace Gray -depth 8 -blur 0x0.7 -compress lzw"},
+        {"negative.jpg", "-colorspace Gray -depth 8 -negate -blur 0x0.6 -quality 90"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string grey = home_ + "/" + c.file;
+        ASSERT_EQ(std::system(("convert '" + sample + "' " + c.making + " '" + grey + "'").c_str()), 0);
+        const std::string xml = grey + ".musicxml";
+        ASSERT_EQ(Run({"--export-musicxml", xml, grey}), 0) << Output() << Errors();
+        ASSERT_EQ(std::system(("python3 '" + scorer + "' '" + truth + "' '" + xml + "' > '" + home_ +
+                               "/score.txt'")
+                                  .c_str()),
+                  0);
+        std::ifstream scored(home_ + "/score.txt");
+        const std::string figures{std::istreambuf_iterator<char>(scored), {}};
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(figures, found, std::regex(R"(overall: notes 108 read (\d+) matched (\d+))")))
+            << figures;
+        EXPECT_GE(std::stoi(found[2]), 104) << figures;
+        EXPECT_LE(std::stoi(found[1]), 112) << figures;
+    }
 }
 
 // Sharp grey scans of upright pages of one or two staves, as JPEG files: each is read upright (the grey
