@@ -177,14 +177,15 @@ TEST_F(ReadProgram, GreyScansOfTheSamplePageReadAsTheOneBitPageDoes) {
         ASSERT_EQ(std::system(("convert '" + sample + "' " + c.making + " '" + grey + "'").c_str()), 0);
         const std::string xml = grey + ".musicxml";
         ASSERT_EQ(Run({"--export-musicxml", xml, grey}), 0) << Output() << Errors();
-        ASSERT_EQ(std::system(("python3 '" + scorer + "' '" + truth + "' '" + xml + "' > '" + home_ +
-                               "/score.txt'")
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(("python3 '" + scorer + "' '" + truth + "' '" + xml + "' > '" + home_ + "/score.txt'")
+                            .c_str()),
+            0);
         std::ifstream scored(home_ + "/score.txt");
         const std::string figures{std::istreambuf_iterator<char>(scored), {}};
         std::smatch found;
-        ASSERT_TRUE(std::regex_search(figures, found, std::regex(R"(overall: notes 108 read (\d+) matched (\d+))")))
+        ASSERT_TRUE(
+            std::regex_search(figures, found, std::regex(R"(overall: notes 108 read (\d+) matched (\d+))")))
             << figures;
         EXPECT_GE(std::stoi(found[2]), 104) << figures;
         EXPECT_LE(std::stoi(found[1]), 112) << figures;
