@@ -35,6 +35,8 @@ constexpr uint32_t kPageAutoRead = 0x2000;     // set with bit 0 while "Auto Rea
 constexpr uint32_t kPageTransient = 0x4000;    // cleared when the index is read
 constexpr uint32_t kPageHandwriting = 0x8000;  // a handwriting-mode document; counts as read
 constexpr uint32_t kPageQueuePosition = 0xFFFF0000;
+// Every mark that keeps a page in the read queue: a page cleared of them leaves the queue unread.
+constexpr uint32_t kPageInReadQueue = kPageSelected | kPageQueued | kPageAutoRead | kPageQueuePosition;
 
 struct PageRecord {
     int16_t number;                 // names the page's folder and files; unique in the store

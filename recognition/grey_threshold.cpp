@@ -389,6 +389,19 @@ bool LiesOnSide(const PixelPlane& p, const ThresholdGrid& grid) {
     return v * hSegments < h * vSegments;
 }
 
+// The levels of every second pixel of every second row, counted into histogram; answers the samples.
+uint64_t SampleHistogram(const PixelPlane& p, uint64_t (&histogram)[256]) {
+    uint64_t samples = 0;
+    for (int32_t y = 0; y < p.height; y += 2) {
+        const uint8_t* row = p.Row(y);
+        for (int32_t x = 0; x < p.width; x += 2) {
+            ++histogram[row[x]];
+            ++samples;
+        }
+    }
+    return samples;
+}
+
 // A white-on-black page: two thirds of the picture darker than the middle between its dark and light
 // levels (those that one sample in a thousand lies beyond), the two well apart. Plain paper, however
 // noisy, lies about half on either side of its middle, and a page of music a quarter below it or less; a
@@ -398,14 +411,7 @@ bool LiesOnSide(const PixelPlane& p, const ThresholdGrid& grid) {
 // a negative never came to half the centre below them.
 bool IsNegative(const PixelPlane& p) {
     uint64_t histogram[256] = {};
-    uint64_t samples = 0;
-    for (int32_t y = 0; y < p.height; y += 2) {
-        const uint8_t* row = p.Row(y);
-        for (int32_t x = 0; x < p.width; x += 2) {
-            ++histogram[row[x]];
-            ++samples;
-        }
-    }
+    const uint64_t samples = SampleHistogram(p, histogram);
     const uint64_t tail = samples / 1000;
     int dark = 0;
     for (uint64_t seen = 0; dark < 255 && (seen += histogram[dark]) <= tail;) {
@@ -433,13 +439,8 @@ int Grey_WhitePoint(const GreyImageView* view) {
     if (p.rows == nullptr) {
         return 0;
     }
-    uint32_t histogram[256] = {};
-    for (int32_t y = 0; y < p.height; y += 2) {
-        const uint8_t* row = p.Row(y);
-        for (int32_t x = 0; x < p.width; x += 2) {
-            ++histogram[row[x]];
-        }
-    }
+    uint64_t histogram[256] = {};
+    SampleHistogram(p, histogram);
     const uint64_t needed = uint64_t(p.height / 2) * uint64_t(p.width / 2) / 1000;
     uint64_t sum = 0;
     for (int level = 255; level > 0; --level) {

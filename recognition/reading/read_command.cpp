@@ -89,8 +89,7 @@ void Reading_RunUntilIdle() {
             // being read is given up. (Giving up each page as it started kept starting the first again:
             // the run never ended.)
             for (int32_t i = 0; i < PageTable.count; ++i) {
-                PageTable.records[i].flags &=
-                    ~(kPageSelected | kPageAutoRead | kPageQueuePosition | kPageQueued);
+                PageTable.records[i].flags &= ~kPageInReadQueue;
             }
             RecogState.stopRequested = true;
             queueLeft = true;

@@ -181,7 +181,7 @@ void ReadQueue_StartNext() {
             }
         }
         if (!Recog_Start(i)) {
-            page.flags &= ~(kPageSelected | kPageQueued | kPageAutoRead | kPageQueuePosition);
+            page.flags &= ~kPageInReadQueue;
         }
         return;
     }

@@ -115,7 +115,7 @@ PageRecord* CurrentRecord() {
 void ReturnToUnread() {
     if (PageRecord* record = CurrentRecord()) {
         record->state = kPageUnread;
-        record->flags &= ~(kPageSelected | kPageAutoRead | kPageQueuePosition | kPageQueued);
+        record->flags &= ~kPageInReadQueue;
     }
 }
 
