@@ -304,7 +304,9 @@ void RestoreBeamedEdgeLines(StaveRecord* staves, int32_t count, PageBuffer* buff
     }
 }
 
-// Joins records into systems where ink fills the rows between two staves near their left ends.
+// Joins records into systems where ink fills the rows between two staves near their left ends. The window
+// runs to the margin beyond the further right of the two ends: the hook of a bracket on one stave's top line
+// takes that stave's end left of the bar line that joins it to the other.
 void FindSystems(StaveRecord* staves, int32_t count, PageBuffer* buffer, const uint8_t* pixels,
                  int64_t rowBytes, int32_t width) {
     if (count <= 0) {
@@ -326,7 +328,7 @@ void FindSystems(StaveRecord* staves, int32_t count, PageBuffer* buffer, const u
         if (gapRows > 0) {
             const int64_t from = int64_t{l2} - margin;
             const int64_t start = from < 0 ? 0 : from & ~int64_t{7};
-            const int64_t end = int64_t{staves[h].leftX} + margin;
+            const int64_t end = int64_t{std::max(staves[h].leftX, staves[h - 1].leftX)} + margin;
             if (start < end) {
                 for (int64_t y = staves[h].topY; y > staves[h - 1].bottomY; --y) {
                     bool ink = false;

@@ -166,6 +166,28 @@ TEST_F(StaveFindingTest, ABarLineOverNinetyPercentOfTheGapJoinsStaves) {
     }
 }
 
+// The hook of a bracket drawn on a stave's top line makes that stave's left end lie further left than the
+// stave above it, whose end the system's bar line runs beside: the bar line still joins them.
+TEST_F(StaveFindingTest, ABarLineJoinsStavesWhoseLeftEndsDiffer) {
+    for (const bool lowerFurtherLeft : {true, false}) {
+        Page p(1400, 500);
+        p.Stave(lowerFurtherLeft ? 130 : 100, 1300, 100);
+        p.Stave(lowerFurtherLeft ? 100 : 130, 1300, 280);
+        int32_t count = 0;
+        ASSERT_TRUE(Find(p, &count));
+        ASSERT_EQ(count, 2);
+        const StaveRecord& moved = staves_[lowerFurtherLeft ? 0 : 1];
+        const StaveRecord& other = staves_[lowerFurtherLeft ? 1 : 0];
+        ASSERT_GE(moved.leftX - other.leftX, 24);
+        Page q = p;
+        q.Bar(moved.leftX - 3, staves_[0].bottomY - 2, staves_[1].topY + 2, 2);
+        ASSERT_TRUE(Find(q, &count));
+        ASSERT_EQ(count, 2);
+        EXPECT_EQ(staves_[1].system, 0) << (lowerFurtherLeft ? "the lower" : "the upper")
+                                        << " stave reaches further left";
+    }
+}
+
 TEST_F(StaveFindingTest, APageWithoutStavesRecordsProblemZero) {
     Page p(800, 400);
     p.Bar(300, 50, 350, 6);
