@@ -183,8 +183,8 @@ TEST_F(StaveFindingTest, ABarLineJoinsStavesWhoseLeftEndsDiffer) {
         q.Bar(moved.leftX - 3, staves_[0].bottomY - 2, staves_[1].topY + 2, 2);
         ASSERT_TRUE(Find(q, &count));
         ASSERT_EQ(count, 2);
-        EXPECT_EQ(staves_[1].system, 0) << (lowerFurtherLeft ? "the lower" : "the upper")
-                                        << " stave reaches further left";
+        EXPECT_EQ(staves_[1].system, 0)
+            << (lowerFurtherLeft ? "the lower" : "the upper") << " stave reaches further left";
     }
 }
 
