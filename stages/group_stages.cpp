@@ -8,6 +8,7 @@
 #include "stages/notes/articulation_templates.h"
 #include "stages/notes/articulations.h"
 #include "stages/notes/note_symbol_overlaps.h"
+#include "stages/symbols/clef_octave_marks.h"
 #include "stages/symbols/symbol_context.h"
 #include "stages/writing/chord_writing.h"
 
@@ -64,6 +65,8 @@ bool GroupStages_ClassifyGroupTexts(StaveGroupContext* g) {
     PageArrays* a = g->arrays;
     ClassifyGroupTexts(g->staves, *g->staveCount, g->first, a->symbols, &a->symbolCount, a->texts,
                        &a->textCount, a->textLines, &a->textLineCount);
+    ClefOctave_MarkFromTexts(g->staves, *g->staveCount, g->first, a->symbols, a->symbolCount, a->texts,
+                             a->textCount);
     return true;
 }
 

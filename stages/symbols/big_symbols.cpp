@@ -14,6 +14,7 @@
 #include "stages/recognition_display.h"
 #include "stages/symbol_arrays.h"
 #include "stages/symbols/big_symbol_cleanup.h"
+#include "stages/symbols/clef_octave_marks.h"
 #include "stages/symbols/signature_extent.h"
 #include "stages/symbols/symbol_context.h"
 
@@ -323,6 +324,7 @@ bool RecogniseBigSymbols(const BitPage& page, const StaveRecord* staves, int32_t
         BigSymbolStages.match40Templates(page, staves, staveCount, stave, symbols, symbolCount, notes,
                                          noteCount);
     }
+    BigSymbols_MarkOctaveClefs(page, staves, staveCount, stave, symbols, firstNew, *symbolCount);
     Symbols_SortByStaveAndX(symbols, symbolCount);
     Recog_PostProgress(-1);
     if (RecognitionDisplay_Active()) {

@@ -88,37 +88,36 @@ protected:
 };
 std::map<std::string, DumpPage> SymbolRealPages::pages_;
 
-// 12a: the clef of each bar. Treble clefs read as kind 2, bass clefs 8, alto 5 and tenor 6, with or
-// without the octave figure, at the system's start and as changes inside it.
+// 12a: the clef of each bar. Treble clefs read as kind 2, bass clefs 8, alto 5 and tenor 6, at the system's
+// start and as changes inside it; the figure 8 under a clef gives it the octave variant 1, over it 2.
 TEST_F(SymbolRealPages, ClefsReadAsTheirKinds) {
     struct Case {
         size_t group;
         int x;
         int kind;
+        int variant;
         const char* what;
     };
     const Case cases[] = {
-        {0, 312, 2, "bar 1 treble"},
-        {0, 607, 5, "bar 2 alto"},
-        {0, 848, 6, "bar 3 tenor"},
-        {0, 1090, 8, "bar 4 bass"},
-        {0, 1577, 2, "bar 6 treble 8 below"},
-        {0, 1815, 8, "bar 7 bass 8 below"},
-        {1, 1087, 2, "bar 13 treble 8 above"},
-        {1, 1323, 8, "bar 14 bass 8 above"},
-        {1, 2043, 2, "bar 17 treble"},
+        {0, 312, 2, 0, "bar 1 treble"},          {0, 607, 5, 0, "bar 2 alto"},
+        {0, 848, 6, 0, "bar 3 tenor"},           {0, 1090, 8, 0, "bar 4 bass"},
+        {0, 1577, 2, 1, "bar 6 treble 8 below"}, {0, 1815, 8, 1, "bar 7 bass 8 below"},
+        {0, 2057, 8, 0, "bar 8 bass"},           {1, 1087, 2, 2, "bar 13 treble 8 above"},
+        {1, 1323, 8, 2, "bar 14 bass 8 above"},  {1, 2043, 2, 0, "bar 17 treble"},
     };
     for (const Case& c : cases) {
         const DumpGroup* g = Group("12a", c.group);
         ASSERT_NE(g, nullptr) << "12a has no stave group " << c.group;
-        int found = 0;
+        int found = 0, variant = -1;
         for (const DumpSymbol& s : g->symbols) {
             if (IsClef(s) && std::abs(s.left - c.x) <= kSlack) {
                 found = s.kind;
+                variant = s.value;
             }
         }
         EXPECT_EQ(found, c.kind) << "12a group " << c.group << " " << c.what << " at x " << c.x
                                  << "; clefs: " << Kinds(*g, IsClef);
+        EXPECT_EQ(variant, c.variant) << "12a group " << c.group << " " << c.what << " at x " << c.x;
     }
 }
 
@@ -192,8 +191,9 @@ TEST_F(SymbolRealPages, RestsFromHalfTo128thInOrder) {
 }
 
 // 32a bars 1 to 4: fermatas over the first and third notes and under the second, just over its lyric; accent,
-// strong accent (set across the top line, also read as a one-letter chord symbol), staccato and tenuto; tenuto with staccato and staccatissimo; nothing on the last two notes, and no marcato
-// where an angled fermata or a cross stands.
+// strong accent (set across the top line, also read as a one-letter chord symbol), staccato and tenuto;
+// tenuto with staccato and staccatissimo; nothing on the last two notes, and no marcato where an angled
+// fermata or a cross stands.
 TEST_F(SymbolRealPages, ArticulationsOnTheirNotes) {
     struct Case {
         size_t group;

@@ -1,0 +1,272 @@
+// The octave figure of a clef: a search for the two stacked holes of an 8 beside the clef.
+#include "stages/symbols/clef_octave_marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "assembly/stave_group_lookups.h"
+#include "assembly/texts/text_records.h"
+#include "foundation/text_conversion.h"
+
+namespace {
+
+// Rows beyond the stave's outer line that the window covers, in gaps: the treble clef reaches about one
+// and a half gaps above and below the stave, its figure lies beyond that; the bass clef's figure lies
+// just beyond the stave.
+constexpr double kTrebleNear = 0.4;
+constexpr double kTrebleFar = 3.8;
+constexpr double kBassNear = 0.2;
+constexpr double kBassFar = 2.8;
+// Beyond the clef's columns on either side, in gaps.
+constexpr double kSideReach = 0.25;
+// A hole of the figure, in gaps: neither smaller than a tenth nor larger than about two thirds.
+constexpr double kHoleLeast = 0.1;
+constexpr double kHoleTallest = 0.6;
+constexpr double kHoleWidest = 0.7;
+// The two holes: their centres at most this far apart across, the ink between them at most this thick,
+// the figure at most this tall, all in gaps.
+constexpr double kHoleShift = 0.3;
+constexpr double kWaistMost = 0.45;
+constexpr double kFigureTallest = 1.3;
+
+struct Hole {
+    int32_t left, top, right, bottom;  // inclusive, window coordinates
+};
+
+// Enclosed white areas of the window [x0, x0 + w) x [y0, y0 + h): white pixels that no path of white
+// pixels (four neighbours) joins to the window's edge.
+std::vector<Hole> HolesIn(const BitPage& page, int32_t x0, int32_t y0, int32_t w, int32_t h) {
+    std::vector<Hole> holes;
+    if (w <= 2 || h <= 2) {
+        return holes;
+    }
+    // 0 white and not reached, 1 ink, 2 white joined to the edge, 3 a hole already taken.
+    std::vector<uint8_t> cell(size_t(w) * h);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            cell[size_t(y) * w + x] = Bit_IsInk(page, x0 + x, y0 + y) ? 1 : 0;
+        }
+    }
+    std::vector<int32_t> stack;
+    auto flood = [&](int32_t start, uint8_t mark, Hole* box) {
+        stack.assign(1, start);
+        cell[start] = mark;
+        while (!stack.empty()) {
+            const int32_t at = stack.back();
+            stack.pop_back();
+            const int32_t x = at % w, y = at / w;
+            if (box != nullptr) {
+                box->left = std::min(box->left, x);
+                box->right = std::max(box->right, x);
+                box->top = std::min(box->top, y);
+                box->bottom = std::max(box->bottom, y);
+            }
+            const int32_t next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : next) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) {
+                    continue;
+                }
+                const int32_t k = n[1] * w + n[0];
+                if (cell[k] == 0) {
+                    cell[k] = mark;
+                    stack.push_back(k);
+                }
+            }
+        }
+    };
+    for (int32_t x = 0; x < w; ++x) {
+        for (const int32_t y : {0, h - 1}) {
+            if (cell[size_t(y) * w + x] == 0) {
+                flood(y * w + x, 2, nullptr);
+            }
+        }
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        for (const int32_t x : {0, w - 1}) {
+            if (cell[size_t(y) * w + x] == 0) {
+                flood(y * w + x, 2, nullptr);
+            }
+        }
+    }
+    for (int32_t k = 0; k < w * h; ++k) {
+        if (cell[k] == 0) {
+            Hole box{k % w, k / w, k % w, k / w};
+            flood(k, 3, &box);
+            holes.push_back(box);
+        }
+    }
+    return holes;
+}
+
+// Whether the window holds an 8 within columns [left, right] (window coordinates).
+bool HoldsEight(const std::vector<Hole>& holes, double gap, int32_t left, int32_t right) {
+    const double least = std::max(2.0, kHoleLeast * gap);
+    std::vector<Hole> fit;
+    for (const Hole& h : holes) {
+        const int32_t width = h.right - h.left + 1, height = h.bottom - h.top + 1;
+        if (width >= least && height >= least && width <= kHoleWidest * gap && height <= kHoleTallest * gap) {
+            fit.push_back(h);
+        }
+    }
+    for (const Hole& a : fit) {
+        for (const Hole& b : fit) {
+            const double across = std::abs((a.left + a.right) - (b.left + b.right)) / 2.0;
+            const int32_t middle = (a.left + a.right + b.left + b.right) / 4;
+            if (b.top > a.bottom && b.top - a.bottom - 1 <= kWaistMost * gap && across <= kHoleShift * gap &&
+                b.bottom - a.top + 1 <= kFigureTallest * gap && middle >= left && middle <= right) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The columns and, below and above the stave, the rows where a clef's figure is looked for.
+struct Windows {
+    bool valid = false;
+    double gap = 0;
+    int32_t x0 = 0, x1 = 0;
+    int32_t y0[2] = {}, y1[2] = {};  // below, above; inclusive
+};
+
+Windows WindowsOf(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t left, int32_t right,
+                  bool treble) {
+    Windows w;
+    if (staves == nullptr || stave < 0 || stave >= staveCount || right < left || staves[stave].lines < 2) {
+        return w;
+    }
+    const StaveRecord& s = staves[stave];
+    w.gap = Stave_Gap(staves, staveCount, stave);
+    if (!(w.gap >= 4)) {
+        return w;
+    }
+    const int32_t middle = (left + right) / 2;
+    const int32_t topLine = s.topY + Stave_LineYRounded(staves, stave, 0, middle);
+    const int32_t bottomLine = s.topY + Stave_LineYRounded(staves, stave, s.lines - 1, middle);
+    const auto rows = [&](double gaps) { return static_cast<int32_t>(std::lround(gaps * w.gap)); };
+    const int32_t nearRows = rows(treble ? kTrebleNear : kBassNear);
+    const int32_t farRows = rows(treble ? kTrebleFar : kBassFar);
+    w.x0 = static_cast<int32_t>(std::floor(left - kSideReach * w.gap));
+    w.x1 = static_cast<int32_t>(std::ceil(right + kSideReach * w.gap));
+    w.y0[0] = bottomLine + nearRows;
+    w.y1[0] = bottomLine + farRows;
+    w.y0[1] = topLine - farRows;
+    w.y1[1] = topLine - nearRows;
+    w.valid = true;
+    return w;
+}
+
+// The variant for a figure found on one side only; 0 for none or both.
+int32_t VariantOf(const bool found[2]) {
+    if (found[0] == found[1]) {
+        return 0;
+    }
+    return found[0] ? kClefEightBelow : kClefEightAbove;
+}
+
+bool IsTreble(uint16_t kind) {
+    return kind == 1 || kind == 2;
+}
+bool IsBass(uint16_t kind) {
+    return kind == 7 || kind == 8;
+}
+
+}  // namespace
+
+int32_t ClefOctave_Find(const BitPage& page, const StaveRecord* staves, int32_t staveCount, int32_t stave,
+                        int32_t left, int32_t right, bool treble) {
+    const Windows w = WindowsOf(staves, staveCount, stave, left, right, treble);
+    if (!w.valid) {
+        return 0;
+    }
+    bool found[2] = {false, false};
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<Hole> holes =
+            HolesIn(page, w.x0, w.y0[side], w.x1 - w.x0 + 1, w.y1[side] - w.y0[side] + 1);
+        found[side] = HoldsEight(holes, w.gap, left - w.x0, right - w.x0);
+    }
+    return VariantOf(found);
+}
+
+int32_t ClefOctave_FromTexts(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t left,
+                             int32_t right, bool treble, const TextItem* texts, int32_t textCount,
+                             int32_t* text) {
+    const Windows w = WindowsOf(staves, staveCount, stave, left, right, treble);
+    *text = -1;
+    if (!w.valid || texts == nullptr) {
+        return 0;
+    }
+    bool found[2] = {false, false};
+    int32_t at[2] = {-1, -1};
+    for (int32_t i = 0; i < textCount; ++i) {
+        const TextItem& t = texts[i];
+        char16_t copy[kTextItemUnits + 1] = {};
+        int32_t n = 0;
+        for (int k = 0; k < kTextItemUnits && t.text[k] != 0; ++k) {
+            if (t.text[k] != u' ') {
+                copy[n++] = t.text[k];
+            }
+        }
+        Str_LettersToDigits(copy);
+        const int32_t middle = (t.left + t.right) / 2;
+        if (n != 1 || copy[0] != u'8' || t.kind == kTextKindConsumed || middle < left || middle > right ||
+            t.bottom - t.top + 1 > kFigureTallest * w.gap) {
+            continue;
+        }
+        for (int side = 0; side < 2; ++side) {
+            const int32_t height = (t.top + t.bottom) / 2;
+            if (height >= w.y0[side] && height <= w.y1[side]) {
+                found[side] = true;
+                at[side] = i;
+            }
+        }
+    }
+    const int32_t variant = VariantOf(found);
+    if (variant != 0) {
+        *text = at[variant == kClefEightBelow ? 0 : 1];
+    }
+    return variant;
+}
+
+void BigSymbols_MarkOctaveClefs(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
+                                int32_t stave, SymbolRecord* symbols, int32_t first, int32_t count) {
+    if (symbols == nullptr || stave < 0 || stave >= staveCount || staves[stave].kind != kStaveOrdinary ||
+        staves[stave].lines != 5) {
+        return;
+    }
+    for (int32_t i = std::max(first, 0); i < count; ++i) {
+        SymbolRecord& r = symbols[i];
+        const bool treble = IsTreble(r.kind);
+        if ((!treble && !IsBass(r.kind)) || r.value != 0 || r.doubt > kDoubtValid) {
+            continue;
+        }
+        r.value = ClefOctave_Find(page, staves, staveCount, stave, r.left, r.right, treble);
+    }
+}
+
+void ClefOctave_MarkFromTexts(const StaveRecord* staves, int32_t staveCount, int32_t group,
+                              SymbolRecord* symbols, int32_t symbolCount, TextItem* texts,
+                              int32_t textCount) {
+    if (staves == nullptr || symbols == nullptr || group < 0 || group >= staveCount) {
+        return;
+    }
+    for (int32_t i = 0; i < symbolCount; ++i) {
+        SymbolRecord& r = symbols[i];
+        const bool treble = IsTreble(r.kind);
+        if ((!treble && !IsBass(r.kind)) || r.value != 0 || r.doubt > kDoubtValid) {
+            continue;
+        }
+        const int32_t stave = FindStaveInGroup(staves, staveCount, group, r.staveInGroup);
+        if (stave < 0 || staves[stave].kind != kStaveOrdinary || staves[stave].lines != 5) {
+            continue;
+        }
+        int32_t text = -1;
+        r.value =
+            ClefOctave_FromTexts(staves, staveCount, stave, r.left, r.right, treble, texts, textCount, &text);
+        if (text >= 0) {
+            texts[text].kind = kTextKindConsumed;
+        }
+    }
+}

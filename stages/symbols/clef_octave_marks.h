@@ -1,0 +1,37 @@
+// The small figure 8 printed under or over a treble or bass clef (a tenor part's treble clef, a piccolo's,
+// a double bass's bass clef): it moves every note of the stave by an octave, and the clef's record carries
+// it as its octave variant.
+#pragma once
+
+#include <cstdint>
+
+#include "recognition/reading/recognised_records.h"
+#include "score/stave_records.h"
+#include "stages/symbols/big_symbol_regions.h"
+
+// Octave variants of a clef record's value, as the clef item keeps them.
+constexpr int32_t kClefEightBelow = 1;
+constexpr int32_t kClefEightAbove = 2;
+
+// Which side of the clef of stave `stave` spanning columns [left, right] an 8 is printed on: the variant
+// above, or 0 when neither side shows one. An 8 is two small enclosed white holes, one over the other,
+// within the clef's columns, beyond the stave's lines by the clef's own reach (the treble clef reaches
+// further above and below than the bass clef).
+int32_t ClefOctave_Find(const BitPage& page, const StaveRecord* staves, int32_t staveCount, int32_t stave,
+                        int32_t left, int32_t right, bool treble);
+
+// The same from the texts the reading found: a text that reads 8 (or B), alone, within the clef's columns
+// with its middle in the rows where the figure is looked for. Also gives the text's index in *text (-1 for
+// none).
+int32_t ClefOctave_FromTexts(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t left,
+                             int32_t right, bool treble, const TextItem* texts, int32_t textCount,
+                             int32_t* text);
+
+// Sets the octave variant of each treble and bass clef record among [first, count) whose figure is found.
+void BigSymbols_MarkOctaveClefs(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
+                                int32_t stave, SymbolRecord* symbols, int32_t first, int32_t count);
+
+// The same for the clefs of the stave group whose first stave is `group` that the picture gave no figure,
+// from the group's texts; a text so taken is used up.
+void ClefOctave_MarkFromTexts(const StaveRecord* staves, int32_t staveCount, int32_t group,
+                              SymbolRecord* symbols, int32_t symbolCount, TextItem* texts, int32_t textCount);

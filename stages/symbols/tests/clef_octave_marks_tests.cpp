@@ -1,0 +1,148 @@
+// The octave figure of treble and bass clefs: an 8 drawn beside a clef on a hand-made page, and the same
+// figure read as a text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "stages/symbols/clef_octave_marks.h"
+#include "stages/symbols/tests/symbol_test_page.h"
+
+namespace {
+
+// The stave of the test page: lines 20 pixels apart from y 100 (bottom line 180); the clef spans columns
+// 300 to 345.
+constexpr int32_t kClefLeft = 300;
+constexpr int32_t kClefRight = 345;
+
+// A ring of two-pixel strokes around the box [x0, x1] x [y0, y1].
+void Ring(SymbolTestPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    page.Fill(x0, y0, x1, y0 + 1);
+    page.Fill(x0, y1 - 1, x1, y1);
+    page.Fill(x0, y0, x0 + 1, y1);
+    page.Fill(x1 - 1, y0, x1, y1);
+}
+
+// An 8 about 19 pixels high (a gap of 20 pixels) whose top is at y, centred on column x; `scale` makes it
+// larger.
+void Eight(SymbolTestPage& page, int32_t x, int32_t y, int32_t scale = 1) {
+    Ring(page, x - 4 * scale, y, x + 4 * scale, y + 8 * scale);
+    Ring(page, x - 5 * scale, y + 8 * scale, x + 5 * scale, y + 18 * scale);
+}
+
+TEST(ClefOctaveMarks, AnEightBesideTheClefGivesItsSide) {
+    struct Case {
+        const char* what;
+        bool treble;
+        void (*draw)(SymbolTestPage&);
+        int32_t variant;
+    };
+    const Case cases[] = {
+        {"nothing", true, [](SymbolTestPage&) {}, 0},
+        {"an 8 under a treble clef", true, [](SymbolTestPage& p) { Eight(p, 322, 205); }, kClefEightBelow},
+        {"an 8 over a treble clef", true, [](SymbolTestPage& p) { Eight(p, 322, 55); }, kClefEightAbove},
+        {"an 8 just under a bass clef", false, [](SymbolTestPage& p) { Eight(p, 322, 186); },
+         kClefEightBelow},
+        {"an 8 just over a bass clef", false, [](SymbolTestPage& p) { Eight(p, 322, 75); }, kClefEightAbove},
+        {"an 8 on both sides", true,
+         [](SymbolTestPage& p) {
+             Eight(p, 322, 205);
+             Eight(p, 322, 55);
+         },
+         0},
+        {"one ring, as the hole of a note", true, [](SymbolTestPage& p) { Ring(p, 314, 205, 330, 218); }, 0},
+        {"an 8 right of the clef's columns", true, [](SymbolTestPage& p) { Eight(p, 365, 205); }, 0},
+        {"an 8 three gaps high", true, [](SymbolTestPage& p) { Eight(p, 322, 190, 3); }, 0},
+        {"an 8 far under the bass clef", false, [](SymbolTestPage& p) { Eight(p, 322, 230); }, 0},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(600, 320);
+        page.AddStave(5);
+        c.draw(page);
+        EXPECT_EQ(ClefOctave_Find(page.Page(), page.staves.data(), 1, 0, kClefLeft, kClefRight, c.treble),
+                  c.variant)
+            << c.what;
+    }
+}
+
+TEST(ClefOctaveMarks, TheClefsOfAStaveTakeTheirFigure) {
+    SymbolTestPage page(900, 320);
+    page.AddStave(5);
+    Eight(page, 322, 205);
+    Eight(page, 622, 75);
+    std::vector<SymbolRecord> s(4);
+    const int kinds[4] = {2, 8, 5, 2};
+    const int lefts[4] = {kClefLeft, 600, 300, 700};
+    for (int i = 0; i < 4; ++i) {
+        s[i].kind = uint16_t(kinds[i]);
+        s[i].left = int16_t(lefts[i]);
+        s[i].right = int16_t(lefts[i] + 45);
+    }
+    s[3].value = kClefEightAbove;  // already read: kept
+    BigSymbols_MarkOctaveClefs(page.Page(), page.staves.data(), 1, 0, s.data(), 0, 4);
+    EXPECT_EQ(s[0].value, kClefEightBelow);  // treble
+    EXPECT_EQ(s[1].value, kClefEightAbove);  // bass
+    EXPECT_EQ(s[2].value, 0);                // an alto clef has no octave figure
+    EXPECT_EQ(s[3].value, kClefEightAbove);
+}
+
+TextItem Text(const char16_t* words, int left, int top, int right, int bottom, uint8_t kind = 0) {
+    TextItem t;
+    for (int k = 0; words[k] != 0 && k + 1 < kTextItemUnits; ++k) {
+        t.text[k] = words[k];
+    }
+    t.left = int16_t(left);
+    t.top = int16_t(top);
+    t.right = int16_t(right);
+    t.bottom = int16_t(bottom);
+    t.kind = kind;
+    return t;
+}
+
+TEST(ClefOctaveMarks, AnEightReadAsATextGivesItsSide) {
+    SymbolTestPage page(600, 320);
+    page.AddStave(5);
+    struct Case {
+        const char* what;
+        TextItem text;
+        int32_t variant;
+    };
+    const Case cases[] = {
+        {"8 under the clef", Text(u"8", 316, 205, 328, 226), kClefEightBelow},
+        {"B over the clef", Text(u"B", 316, 55, 328, 76), kClefEightAbove},
+        {"8 over the clef, reaching the top line", Text(u"8", 316, 79, 328, 101), kClefEightAbove},
+        {"18 under the clef", Text(u"18", 310, 205, 328, 226), 0},
+        {"8 beside the clef", Text(u"8", 350, 205, 362, 226), 0},
+        {"8 used up by another pass", Text(u"8", 316, 205, 328, 226, 255), 0},
+        {"8 as tall as three gaps", Text(u"8", 316, 190, 328, 250), 0},
+    };
+    for (const Case& c : cases) {
+        const TextItem texts[2] = {Text(u"Flute", 100, 205, 200, 226), c.text};
+        int32_t taken = -2;
+        EXPECT_EQ(
+            ClefOctave_FromTexts(page.staves.data(), 1, 0, kClefLeft, kClefRight, true, texts, 2, &taken),
+            c.variant)
+            << c.what;
+        EXPECT_EQ(taken, c.variant != 0 ? 1 : -1) << c.what;
+    }
+}
+
+TEST(ClefOctaveMarks, AClefWithoutAFigureOnThePageTakesItsText) {
+    SymbolTestPage page(600, 320);
+    page.AddStave(5);
+    page.staves[0].indexInSystem = 1;  // the group's first stave
+    std::vector<SymbolRecord> s(2);
+    s[0].kind = 2;
+    s[0].left = int16_t(kClefLeft);
+    s[0].right = int16_t(kClefRight);
+    s[1] = s[0];
+    s[1].kind = 8;
+    s[1].value = kClefEightBelow;
+    TextItem texts[1] = {Text(u"8", 316, 55, 328, 76)};
+    ClefOctave_MarkFromTexts(page.staves.data(), 1, 0, s.data(), 2, texts, 1);
+    EXPECT_EQ(s[0].value, kClefEightAbove);
+    EXPECT_EQ(s[1].value, kClefEightBelow);
+    EXPECT_EQ(texts[0].kind, 255);  // the figure is not a word of the page
+}
+
+}  // namespace
