@@ -21,6 +21,7 @@
 #include "stages/barlines/column_barlines.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbol_arrays.h"
+#include "stages/symbols/clef_octave_marks.h"
 #include "stages/writing/chord_writing.h"
 
 namespace barline_pass {
@@ -227,6 +228,20 @@ void ImpliedClefs(Group& g) {
             c.kind = s.lines == 4 ? 9 : 10;
         } else {
             c.kind = kSymbolImpliedClef;
+            if (!g.handwritten) {
+                // A clef whose figure 8 touches it is read by neither the templates nor the engine; the
+                // figure tells which clef it is.
+                const OctaveClef octave =
+                    ClefOctave_ForUnreadClef(g.page, g.staves, g.staveCount, g.PageStave(n), c.left, c.right);
+                if (octave.kind != 0) {
+                    // Placed as the usual sign: the treble clef from above the stave to below it, the
+                    // bass clef from the top line to the fourth.
+                    c.kind = octave.kind;
+                    c.value = octave.variant;
+                    c.topCode = static_cast<int16_t>(octave.kind == 2 ? 0 : 4);
+                    c.bottomCode = static_cast<int16_t>(octave.kind == 2 ? 15 : 10);
+                }
+            }
         }
         if (s.kind != kStaveOrdinary) {
             c.right = static_cast<int16_t>(c.left + W / 2);

@@ -30,6 +30,9 @@ constexpr double kHoleWidest = 0.7;
 constexpr double kHoleShift = 0.3;
 constexpr double kWaistMost = 0.45;
 constexpr double kFigureTallest = 1.3;
+// A treble clef's figure lies beyond its ends, at least this many gaps beyond the stave; a bass clef's
+// lies closer.
+constexpr double kTrebleFigureBeyond = 0.7;
 
 struct Hole {
     int32_t left, top, right, bottom;  // inclusive, window coordinates
@@ -100,8 +103,10 @@ std::vector<Hole> HolesIn(const BitPage& page, int32_t x0, int32_t y0, int32_t w
     return holes;
 }
 
-// Whether the window holds an 8 within columns [left, right] (window coordinates).
-bool HoldsEight(const std::vector<Hole>& holes, double gap, int32_t left, int32_t right) {
+// Whether the window holds an 8 whose middle lies in the middle half of the clef's columns [left, right]
+// (window coordinates): a bar number over a system's first clef stands at the stave's start. Gives the
+// rows of the figure's holes, top and bottom, in *rows.
+bool HoldsEight(const std::vector<Hole>& holes, double gap, int32_t left, int32_t right, int32_t rows[2]) {
     const double least = std::max(2.0, kHoleLeast * gap);
     std::vector<Hole> fit;
     for (const Hole& h : holes) {
@@ -110,12 +115,15 @@ bool HoldsEight(const std::vector<Hole>& holes, double gap, int32_t left, int32_
             fit.push_back(h);
         }
     }
+    const double centre = (left + right) / 2.0, reach = (right - left) / 4.0;
     for (const Hole& a : fit) {
         for (const Hole& b : fit) {
             const double across = std::abs((a.left + a.right) - (b.left + b.right)) / 2.0;
-            const int32_t middle = (a.left + a.right + b.left + b.right) / 4;
+            const double middle = (a.left + a.right + b.left + b.right) / 4.0;
             if (b.top > a.bottom && b.top - a.bottom - 1 <= kWaistMost * gap && across <= kHoleShift * gap &&
-                b.bottom - a.top + 1 <= kFigureTallest * gap && middle >= left && middle <= right) {
+                b.bottom - a.top + 1 <= kFigureTallest * gap && std::abs(middle - centre) <= reach) {
+                rows[0] = a.top;
+                rows[1] = b.bottom;
                 return true;
             }
         }
@@ -129,6 +137,7 @@ struct Windows {
     double gap = 0;
     int32_t x0 = 0, x1 = 0;
     int32_t y0[2] = {}, y1[2] = {};  // below, above; inclusive
+    int32_t topLine = 0, bottomLine = 0;
 };
 
 Windows WindowsOf(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t left, int32_t right,
@@ -154,6 +163,8 @@ Windows WindowsOf(const StaveRecord* staves, int32_t staveCount, int32_t stave, 
     w.y1[0] = bottomLine + farRows;
     w.y0[1] = topLine - farRows;
     w.y1[1] = topLine - nearRows;
+    w.topLine = topLine;
+    w.bottomLine = bottomLine;
     w.valid = true;
     return w;
 }
@@ -175,6 +186,20 @@ bool IsBass(uint16_t kind) {
 
 }  // namespace
 
+// The figure on each side: found[side], and the gaps between the stave's outer line and the figure's
+// nearer end in beyond[side].
+void FindFigures(const BitPage& page, const Windows& w, int32_t left, int32_t right, int32_t topLine,
+                 int32_t bottomLine, bool found[2], double beyond[2]) {
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<Hole> holes =
+            HolesIn(page, w.x0, w.y0[side], w.x1 - w.x0 + 1, w.y1[side] - w.y0[side] + 1);
+        int32_t rows[2] = {0, 0};
+        found[side] = HoldsEight(holes, w.gap, left - w.x0, right - w.x0, rows);
+        beyond[side] = side == 0 ? (w.y0[side] + rows[0] - bottomLine) / w.gap
+                                 : (topLine - (w.y0[side] + rows[1])) / w.gap;
+    }
+}
+
 int32_t ClefOctave_Find(const BitPage& page, const StaveRecord* staves, int32_t staveCount, int32_t stave,
                         int32_t left, int32_t right, bool treble) {
     const Windows w = WindowsOf(staves, staveCount, stave, left, right, treble);
@@ -182,12 +207,41 @@ int32_t ClefOctave_Find(const BitPage& page, const StaveRecord* staves, int32_t 
         return 0;
     }
     bool found[2] = {false, false};
-    for (int side = 0; side < 2; ++side) {
-        const std::vector<Hole> holes =
-            HolesIn(page, w.x0, w.y0[side], w.x1 - w.x0 + 1, w.y1[side] - w.y0[side] + 1);
-        found[side] = HoldsEight(holes, w.gap, left - w.x0, right - w.x0);
-    }
+    double beyond[2] = {0, 0};
+    FindFigures(page, w, left, right, w.topLine, w.bottomLine, found, beyond);
     return VariantOf(found);
+}
+
+OctaveClef ClefOctave_ForUnreadClef(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
+                                    int32_t stave, int32_t left, int32_t right) {
+    OctaveClef clef;
+    if (staves == nullptr || stave < 0 || stave >= staveCount || staves[stave].kind != kStaveOrdinary ||
+        staves[stave].lines != 5) {
+        return clef;
+    }
+    // The treble clef's windows reach from just beyond the stave to beyond its own ends: they hold the
+    // figure of either clef.
+    const Windows w = WindowsOf(staves, staveCount, stave, left, right, true);
+    const Windows near = WindowsOf(staves, staveCount, stave, left, right, false);
+    if (!w.valid || !near.valid) {
+        return clef;
+    }
+    bool found[2] = {false, false}, foundNear[2] = {false, false};
+    double beyond[2] = {0, 0}, beyondNear[2] = {0, 0};
+    FindFigures(page, w, left, right, w.topLine, w.bottomLine, found, beyond);
+    FindFigures(page, near, left, right, w.topLine, w.bottomLine, foundNear, beyondNear);
+    for (int side = 0; side < 2; ++side) {
+        if (!found[side] && foundNear[side]) {
+            found[side] = true;
+            beyond[side] = beyondNear[side];
+        }
+    }
+    clef.variant = VariantOf(found);
+    if (clef.variant != 0) {
+        const double distance = beyond[clef.variant == kClefEightBelow ? 0 : 1];
+        clef.kind = distance >= kTrebleFigureBeyond ? 2 : 8;
+    }
+    return clef;
 }
 
 int32_t ClefOctave_FromTexts(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t left,
@@ -211,7 +265,8 @@ int32_t ClefOctave_FromTexts(const StaveRecord* staves, int32_t staveCount, int3
         }
         Str_LettersToDigits(copy);
         const int32_t middle = (t.left + t.right) / 2;
-        if (n != 1 || copy[0] != u'8' || t.kind == kTextKindConsumed || middle < left || middle > right ||
+        if (n != 1 || copy[0] != u'8' || t.kind == kTextKindConsumed ||
+            4 * std::abs(2 * middle - left - right) > 2 * (right - left) ||
             t.bottom - t.top + 1 > kFigureTallest * w.gap) {
             continue;
         }

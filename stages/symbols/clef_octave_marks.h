@@ -15,14 +15,24 @@ constexpr int32_t kClefEightAbove = 2;
 
 // Which side of the clef of stave `stave` spanning columns [left, right] an 8 is printed on: the variant
 // above, or 0 when neither side shows one. An 8 is two small enclosed white holes, one over the other,
-// within the clef's columns, beyond the stave's lines by the clef's own reach (the treble clef reaches
-// further above and below than the bass clef).
+// about the middle of the clef's columns (a bar number stands at the stave's start), beyond the stave's
+// lines by the clef's own reach (the treble clef reaches further above and below than the bass clef).
 int32_t ClefOctave_Find(const BitPage& page, const StaveRecord* staves, int32_t staveCount, int32_t stave,
                         int32_t left, int32_t right, bool treble);
 
-// The same from the texts the reading found: a text that reads 8 (or B), alone, within the clef's columns
-// with its middle in the rows where the figure is looked for. Also gives the text's index in *text (-1 for
-// none).
+// A clef that neither the templates nor the engine read, its figure attached to it (a tenor's treble clef
+// at a system's start): the figure tells a treble clef when it lies beyond a treble clef's ends, a bass
+// clef when it lies just beyond the stave. Kind 0 when no figure is found.
+struct OctaveClef {
+    uint16_t kind = 0;
+    int32_t variant = 0;
+};
+OctaveClef ClefOctave_ForUnreadClef(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
+                                    int32_t stave, int32_t left, int32_t right);
+
+// The same from the texts the reading found: a text that reads 8 (or B), alone, about the middle of the
+// clef's columns, with its middle in the rows where the figure is looked for. Also gives the text's index
+// in *text (-1 for none).
 int32_t ClefOctave_FromTexts(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t left,
                              int32_t right, bool treble, const TextItem* texts, int32_t textCount,
                              int32_t* text);

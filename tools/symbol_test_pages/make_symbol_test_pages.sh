@@ -3,7 +3,9 @@
 # five committed LilyPond pages of the scored page set (tools/score_notes/pages/lilypond/), cut to the
 # systems the checks read so that a read under the sanitizers stays short, and 32a, which that set does
 # not hold, rendered as the other stages' pages are (tools/render_test_page.sh) and cut the same way; its
-# whole first page also goes to stages/symbols/benchmarks/data/ for the stage's benchmark.
+# whole first page also goes to stages/symbols/benchmarks/data/ for the stage's benchmark. The system of
+# a four-part choir whose tenor has the treble clef an octave down (choir.ly beside this script, which
+# the test suite has no page like) is set by LilyPond the same way.
 # Run from the repository's root:
 #   tools/symbol_test_pages/make_symbol_test_pages.sh [path of the test suite]
 # Needs lilypond (with musicxml2ly) and ImageMagick's convert; the tests read only the committed files.
@@ -33,3 +35,9 @@ cut_page "$pages/11a-TimeSignatures.tif" 600 "$out/11a.tif"
 cut_page "$pages/02a-Rests-Durations.tif" 1050 "$out/02a.tif"
 cut_page "$pages/03a-Rhythm-Durations.tif" 850 "$out/03a.tif"
 cut_page "$pages/61h-Lyrics-BeamsMelismata.tif" 700 "$out/61h.tif"
+
+cp "$(dirname "$0")/choir.ly" "$work/choir.ly"
+(cd "$work" && lilypond --png -dresolution=300 -o choir choir.ly >/dev/null 2>&1)
+convert "$work/choir.png" -colorspace Gray -threshold 50% -type bilevel -compress Group4 \
+    -units PixelsPerInch -density 300 "$work/choir.tif"
+cut_page "$work/choir.tif" 900 "$out/choir.tif"

@@ -52,6 +52,8 @@ TEST(ClefOctaveMarks, AnEightBesideTheClefGivesItsSide) {
          0},
         {"one ring, as the hole of a note", true, [](SymbolTestPage& p) { Ring(p, 314, 205, 330, 218); }, 0},
         {"an 8 right of the clef's columns", true, [](SymbolTestPage& p) { Eight(p, 365, 205); }, 0},
+        {"an 8 over the clef's left end, as a bar number", true, [](SymbolTestPage& p) { Eight(p, 306, 55); },
+         0},
         {"an 8 three gaps high", true, [](SymbolTestPage& p) { Eight(p, 322, 190, 3); }, 0},
         {"an 8 far under the bass clef", false, [](SymbolTestPage& p) { Eight(p, 322, 230); }, 0},
     };
@@ -62,6 +64,35 @@ TEST(ClefOctaveMarks, AnEightBesideTheClefGivesItsSide) {
         EXPECT_EQ(ClefOctave_Find(page.Page(), page.staves.data(), 1, 0, kClefLeft, kClefRight, c.treble),
                   c.variant)
             << c.what;
+    }
+}
+
+// A clef that nothing read, its figure found: a treble clef's figure lies beyond the clef's own ends, a
+// bass clef's just beyond the stave.
+TEST(ClefOctaveMarks, AnUnreadClefIsToldByItsFigure) {
+    struct Case {
+        const char* what;
+        int32_t top;  // of the 8; none when 0
+        uint16_t kind;
+        int32_t variant;
+    };
+    const Case cases[] = {
+        {"no figure", 0, 0, 0},
+        {"an 8 far under the stave", 212, 2, kClefEightBelow},
+        {"an 8 just under the stave", 186, 8, kClefEightBelow},
+        {"an 8 far over the stave", 50, 2, kClefEightAbove},
+        {"an 8 just over the stave", 75, 8, kClefEightAbove},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(600, 320);
+        page.AddStave(5);
+        if (c.top != 0) {
+            Eight(page, 322, c.top);
+        }
+        const OctaveClef clef =
+            ClefOctave_ForUnreadClef(page.Page(), page.staves.data(), 1, 0, kClefLeft, kClefRight);
+        EXPECT_EQ(clef.kind, c.kind) << c.what;
+        EXPECT_EQ(clef.variant, c.variant) << c.what;
     }
 }
 

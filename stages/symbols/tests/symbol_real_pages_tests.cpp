@@ -1,5 +1,5 @@
 // Clefs, time signatures, rests, articulations and flag and beam counts on real engraved pages: the tops
-// of six pieces of the public MusicXML test suite set by LilyPond at 300 dpi
+// of six pieces of the public MusicXML test suite and a choir's system set by LilyPond at 300 dpi
 // (tools/symbol_test_pages/make_symbol_test_pages.sh), each read whole by read_dump, whose records of each
 // stave group before it is written are compared with what LilyPond set. Things are found by their place
 // on the page (x within a few pixels of where LilyPond set them), so a failure names the page, the stave
@@ -40,7 +40,7 @@ protected:
         ReadDumpRunner runner("symbol-pages");
         ASSERT_TRUE(runner.Ready());
         std::map<std::string, std::string> paths;
-        for (const char* page : {"12a", "11a", "02a", "03a", "61h", "32a"}) {
+        for (const char* page : {"12a", "11a", "02a", "03a", "61h", "32a", "choir"}) {
             paths[page] = ReadDump_SourceDir() + "/stages/symbols/tests/data/" + page + ".tif";
         }
         for (const auto& [page, dump] : runner.DumpPages(paths)) {
@@ -118,6 +118,27 @@ TEST_F(SymbolRealPages, ClefsReadAsTheirKinds) {
         EXPECT_EQ(found, c.kind) << "12a group " << c.group << " " << c.what << " at x " << c.x
                                  << "; clefs: " << Kinds(*g, IsClef);
         EXPECT_EQ(variant, c.variant) << "12a group " << c.group << " " << c.what << " at x " << c.x;
+    }
+}
+
+// choir: the system of a four-part choir, the tenor's treble clef an octave down with its figure touching
+// the sign, which neither the templates nor the engine read as a clef: the figure tells it.
+TEST_F(SymbolRealPages, ATenorsClefReadsAnOctaveDown) {
+    const DumpGroup* g = Group("choir", 0);
+    ASSERT_NE(g, nullptr);
+    struct Case {
+        int stave, kind, variant;
+    };
+    for (const Case& c : {Case{0, 2, 0}, Case{1, 2, 0}, Case{2, 2, 1}, Case{3, 8, 0}}) {
+        int found = 0, variant = -1;
+        for (const DumpSymbol& s : g->symbols) {
+            if (s.stave == c.stave && IsClef(s) && std::abs(s.left - 312) <= kSlack) {
+                found = s.kind;
+                variant = s.value;
+            }
+        }
+        EXPECT_EQ(found, c.kind) << "stave " << c.stave << "; clefs: " << Kinds(*g, IsClef);
+        EXPECT_EQ(variant, c.variant) << "stave " << c.stave;
     }
 }
 
