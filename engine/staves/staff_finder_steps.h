@@ -151,6 +151,11 @@ void Findstav_ComputeSpacing(EngineStave& stave, int32_t oneLineSpacing);
 int32_t Findstav_OneLineSpacing();
 // Straightening with a fitted centre line; flag 0 extends the ends first, flag 1 does not.
 void Findstav_Straighten(EngineStave& stave, int flag, double factor);
+// A stave whose lines bend more than the refinement follows (a page curled towards the binding), so that
+// its lines miss their own ink in many columns: each line takes, column by column, the thin run nearest
+// to it within a quarter of the spacing, and is redrawn through those and straightened with little
+// smoothing, a few times over.
+void Findstav_FollowBends(EngineStave& stave);
 // Straightens every stave of n lines as Findstav_Straighten does, the staves shared among the column
 // threads (each writes only itself).
 void Findstav_StraightenFamily(int n, int flag, double factor);

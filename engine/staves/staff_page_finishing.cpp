@@ -374,6 +374,34 @@ void ScoreEveryStave() {
     }
 }
 
+
+// A stave whose weakest line misses its ink in more than a quarter of its columns follows its lines' bends
+// (Findstav_FollowBends) and is scored again; its lines stay as they were when that does not help.
+void FollowBends(EngineStave& s) {
+    const int width = Findstav_StaveArrayWidth();
+    const int n = s.lineCount;
+    std::vector<int32_t> lines(size_t(n) * size_t(width));
+    std::vector<StaveRun> runs(size_t(n) * size_t(width));
+    for (int k = 0; k < n; ++k) {
+        std::copy(s.lineY[k], s.lineY[k] + width, lines.begin() + ptrdiff_t(k) * width);
+        std::copy(s.lineRuns[k], s.lineRuns[k] + width, runs.begin() + ptrdiff_t(k) * width);
+    }
+    const EngineStave before = s;
+    Findstav_FollowBends(s);
+    StaveTally tally;
+    const auto [x0, x1] = OwnColumns(s);
+    TallyColumns(s, x0, x1, tally);
+    SetScore(s, tally);
+    if (s.weakestLineHits > before.weakestLineHits) {
+        return;
+    }
+    for (int k = 0; k < n; ++k) {
+        std::copy(lines.begin() + ptrdiff_t(k) * width, lines.begin() + ptrdiff_t(k + 1) * width, s.lineY[k]);
+        std::copy(runs.begin() + ptrdiff_t(k) * width, runs.begin() + ptrdiff_t(k + 1) * width, s.lineRuns[k]);
+    }
+    s = before;  // the same line arrays, their old contents back
+}
+
 }  // namespace
 
 int32_t Findstav_PageSpacingEstimate() {
@@ -642,6 +670,9 @@ const char* Findstav_Finish() {
     for (int i = table.count - 1; i >= 0; --i) {
         const EngineStave& s = table.staves[i];
         const int64_t w = int64_t{s.right} - s.left;
+        if (w >= Findstav_LeastLength(s) && 4 * int64_t{s.weakestLineHits} < 3 * w) {
+            FollowBends(table.staves[i]);
+        }
         if (w < Findstav_LeastLength(s) || 4 * int64_t{s.weakestLineHits} < 3 * w) {
             Findstav_DeleteStave(i);
         }

@@ -25,6 +25,9 @@ struct RefinePass {
 };
 constexpr RefinePass kRefinePasses[] = {{0, 8, 2.0}, {0, 5, 1.0}, {1, 5, 0.5}};
 constexpr int kSparseRuns = 10;
+// The stave of a bent page follows its lines in a few passes, smoothed over half a spacing.
+constexpr int kBendPasses = 4;
+constexpr double kBendSmoothing = 0.5;
 constexpr int kEndCostLimit = 70;
 
 int32_t RoundToInt(double v) {
@@ -335,6 +338,46 @@ void Findstav_ForEachStave(const std::vector<EngineStave*>& staves,
             work(int(i), *staves[size_t(i)]);
         }
     });
+}
+
+void Findstav_FollowBends(EngineStave& s) {
+    const int width = Findstav_ImageWidth();
+    const int n = s.lineCount;
+    if (n < 1 || s.spacing < 4 * 1024 || s.left < 0 || s.right > width || s.right - s.left < 2) {
+        return;
+    }
+    const VertSeg* table = Vertsegs_Table();
+    const int64_t reach = s.spacing / 4;
+    const int64_t longest = 3 * int64_t{std::max(s.thickness, 1024)};
+    for (int pass = 0; pass < kBendPasses; ++pass) {
+        int matched[kStaveMaxLines] = {};
+        for (int x = s.left; x < s.right; ++x) {
+            int32_t begin = 0, end = 0;
+            Findstav_ColumnRuns(x, &begin, &end);
+            for (int k = 0; k < n; ++k) {
+                const int64_t y = s.lineY[k][x];
+                int64_t best = reach + 1;
+                StaveRun run{-1, -1};
+                for (int32_t i = begin; i < end; ++i) {
+                    const int64_t first = int64_t{table[i].top} * 1024, last = int64_t{table[i].end} * 1024;
+                    const int64_t d = std::llabs((first + last) / 2 - y);
+                    if (last - first <= longest && d < best) {
+                        best = d;
+                        run = {table[i].top, table[i].end};
+                    }
+                }
+                s.lineRuns[k][x] = run;
+                matched[k] += run.first >= 0 ? 1 : 0;
+            }
+        }
+        for (int k = 0; k < n; ++k) {
+            if (matched[k] < kSparseRuns) {
+                return;
+            }
+        }
+        Redraw(s);
+        Findstav_Straighten(s, 1, kBendSmoothing);
+    }
 }
 
 void Findstav_StraightenFamily(int n, int flag, double factor) {

@@ -3,6 +3,7 @@
 // the systems of the render.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -86,6 +87,36 @@ TEST(RealPageMuseScore, FindsTheWholeStavesOfAPageOfSmallStaves) {
     }
     EXPECT_EQ(Findstav_GroupCount(), 1) << DescribeStaves();
     EngineFreeAll(true);
+}
+
+// The page of one stave bent as a book's page curls towards the binding: each column moved down by a sine
+// of 25 pixels over 6,000 columns. Its lines miss their own ink in a third of the columns unless they
+// follow the bend, and the stave was dropped as weak; it is found, and its lines lie on their ink.
+TEST(RealPageBent, TheStaveOfACurledPageIsFollowed) {
+    TestPicture flat(1, 1);
+    ASSERT_TRUE(LoadPage("01c", &flat));
+    for (const double amplitude : {25.0}) {
+        TestPicture p(flat.width, flat.height);
+        for (int x = 0; x < flat.width; ++x) {
+            const int shift = static_cast<int>(std::lround(amplitude * std::sin(2 * M_PI * x / 6000.0)));
+            for (int y = 0; y < flat.height; ++y) {
+                if (flat.Get(y, x) && y + shift >= 0 && y + shift < p.height) {
+                    p.Set(y + shift, x);
+                }
+            }
+        }
+        ASSERT_EQ(RunPrepass(p), kPrepassFound) << amplitude;
+        ASSERT_EQ(Findstav_Count(), 1) << amplitude << "\n" << DescribeStaves();
+        int off = 0, columns = 0;
+        for (int x = Findstav_Left(0); x < Findstav_Right(0); x += 10, ++columns) {
+            const int y = Findstav_TopLineY(0, x);
+            off += p.Get(y, x) || p.Get(y - 1, x) || p.Get(y + 1, x) ? 0 : 1;
+        }
+        EXPECT_LT(off * 20, columns) << amplitude << ": the top line misses its ink in " << off << " of "
+                                     << columns << " columns";
+        EXPECT_GT(Findstav_Right(0) - Findstav_Left(0), 1800) << amplitude;
+        EngineFreeAll(true);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, RealPageTest, ::testing::ValuesIn(kPages),

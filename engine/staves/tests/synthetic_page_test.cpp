@@ -1,6 +1,7 @@
 // A synthetic 300 dpi page drawn here with exact geometry: staves of five lines 20 pixels apart, lines
 // 3 pixels thick; also turned by half a degree and bent by a sine wave of 6 pixels over 4,000 columns (as
-// a page scanned askew and not flat), without deskewing. The finder must follow every line.
+// a page scanned askew and not flat), and bent by 25 and 40 pixels over the page's width (a book's page
+// curled towards the binding), without deskewing. The finder must follow every line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -86,7 +87,9 @@ TEST_P(SyntheticPageTest, EveryLineIsFollowed) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, SyntheticPageTest,
                          ::testing::Values(Shape{"Level", 0, 0, 4000}, Shape{"Turned", 0.5, 0, 4000},
-                                           Shape{"TurnedAndBent", 0.5, 6, 4000}),
+                                           Shape{"TurnedAndBent", 0.5, 6, 4000},
+                                           Shape{"BentAsACurledPage", 0, 25, 6000},
+                                           Shape{"BentFurther", 0, 40, 6000}),
                          [](const ::testing::TestParamInfo<Shape>& info) {
                              return std::string(info.param.name);
                          });
