@@ -374,7 +374,6 @@ void ScoreEveryStave() {
     }
 }
 
-
 // A stave whose weakest line misses its ink in more than a quarter of its columns follows its lines' bends
 // (Findstav_FollowBends) and is scored again; its lines stay as they were when that does not help.
 void FollowBends(EngineStave& s) {
@@ -397,7 +396,8 @@ void FollowBends(EngineStave& s) {
     }
     for (int k = 0; k < n; ++k) {
         std::copy(lines.begin() + ptrdiff_t(k) * width, lines.begin() + ptrdiff_t(k + 1) * width, s.lineY[k]);
-        std::copy(runs.begin() + ptrdiff_t(k) * width, runs.begin() + ptrdiff_t(k + 1) * width, s.lineRuns[k]);
+        std::copy(runs.begin() + ptrdiff_t(k) * width, runs.begin() + ptrdiff_t(k + 1) * width,
+                  s.lineRuns[k]);
     }
     s = before;  // the same line arrays, their old contents back
 }
