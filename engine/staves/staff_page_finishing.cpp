@@ -374,6 +374,9 @@ void ScoreEveryStave() {
     }
 }
 
+// Staves of fewer lines do not follow bends: a line or two would follow any thin ink near them.
+constexpr int kLeastBentLines = 4;
+
 // A stave whose weakest line misses its ink in more than a quarter of its columns follows its lines' bends
 // (Findstav_FollowBends) and is scored again; its lines stay as they were when that does not help.
 void FollowBends(EngineStave& s) {
@@ -670,7 +673,8 @@ const char* Findstav_Finish() {
     for (int i = table.count - 1; i >= 0; --i) {
         const EngineStave& s = table.staves[i];
         const int64_t w = int64_t{s.right} - s.left;
-        if (w >= Findstav_LeastLength(s) && 4 * int64_t{s.weakestLineHits} < 3 * w) {
+        if (s.lineCount >= kLeastBentLines && w >= Findstav_LeastLength(s) &&
+            4 * int64_t{s.weakestLineHits} < 3 * w) {
             FollowBends(table.staves[i]);
         }
         if (w < Findstav_LeastLength(s) || 4 * int64_t{s.weakestLineHits} < 3 * w) {
