@@ -177,6 +177,20 @@ int32_t VariantOf(const bool found[2]) {
     return found[0] ? kClefEightBelow : kClefEightAbove;
 }
 
+// The figure on each side: found[side], and the gaps between the stave's outer line and the figure's
+// nearer end in beyond[side].
+void FindFigures(const BitPage& page, const Windows& w, int32_t left, int32_t right, bool found[2],
+                 double beyond[2]) {
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<Hole> holes =
+            HolesIn(page, w.x0, w.y0[side], w.x1 - w.x0 + 1, w.y1[side] - w.y0[side] + 1);
+        int32_t rows[2] = {0, 0};
+        found[side] = HoldsEight(holes, w.gap, left - w.x0, right - w.x0, rows);
+        beyond[side] = side == 0 ? (w.y0[side] + rows[0] - w.bottomLine) / w.gap
+                                 : (w.topLine - (w.y0[side] + rows[1])) / w.gap;
+    }
+}
+
 bool IsTreble(uint16_t kind) {
     return kind == 1 || kind == 2;
 }
@@ -186,20 +200,6 @@ bool IsBass(uint16_t kind) {
 
 }  // namespace
 
-// The figure on each side: found[side], and the gaps between the stave's outer line and the figure's
-// nearer end in beyond[side].
-void FindFigures(const BitPage& page, const Windows& w, int32_t left, int32_t right, int32_t topLine,
-                 int32_t bottomLine, bool found[2], double beyond[2]) {
-    for (int side = 0; side < 2; ++side) {
-        const std::vector<Hole> holes =
-            HolesIn(page, w.x0, w.y0[side], w.x1 - w.x0 + 1, w.y1[side] - w.y0[side] + 1);
-        int32_t rows[2] = {0, 0};
-        found[side] = HoldsEight(holes, w.gap, left - w.x0, right - w.x0, rows);
-        beyond[side] = side == 0 ? (w.y0[side] + rows[0] - bottomLine) / w.gap
-                                 : (topLine - (w.y0[side] + rows[1])) / w.gap;
-    }
-}
-
 int32_t ClefOctave_Find(const BitPage& page, const StaveRecord* staves, int32_t staveCount, int32_t stave,
                         int32_t left, int32_t right, bool treble) {
     const Windows w = WindowsOf(staves, staveCount, stave, left, right, treble);
@@ -208,7 +208,7 @@ int32_t ClefOctave_Find(const BitPage& page, const StaveRecord* staves, int32_t 
     }
     bool found[2] = {false, false};
     double beyond[2] = {0, 0};
-    FindFigures(page, w, left, right, w.topLine, w.bottomLine, found, beyond);
+    FindFigures(page, w, left, right, found, beyond);
     return VariantOf(found);
 }
 
@@ -228,8 +228,8 @@ OctaveClef ClefOctave_ForUnreadClef(const BitPage& page, const StaveRecord* stav
     }
     bool found[2] = {false, false}, foundNear[2] = {false, false};
     double beyond[2] = {0, 0}, beyondNear[2] = {0, 0};
-    FindFigures(page, w, left, right, w.topLine, w.bottomLine, found, beyond);
-    FindFigures(page, near, left, right, w.topLine, w.bottomLine, foundNear, beyondNear);
+    FindFigures(page, w, left, right, found, beyond);
+    FindFigures(page, near, left, right, foundNear, beyondNear);
     for (int side = 0; side < 2; ++side) {
         if (!found[side] && foundNear[side]) {
             found[side] = true;
