@@ -140,8 +140,9 @@ struct Windows {
     int32_t topLine = 0, bottomLine = 0;
 };
 
+// The windows reach from nearGaps to farGaps beyond the stave's outer lines.
 Windows WindowsOf(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t left, int32_t right,
-                  bool treble) {
+                  double nearGaps, double farGaps) {
     Windows w;
     if (staves == nullptr || stave < 0 || stave >= staveCount || right < left || staves[stave].lines < 2) {
         return w;
@@ -155,8 +156,8 @@ Windows WindowsOf(const StaveRecord* staves, int32_t staveCount, int32_t stave, 
     const int32_t topLine = s.topY + Stave_LineYRounded(staves, stave, 0, middle);
     const int32_t bottomLine = s.topY + Stave_LineYRounded(staves, stave, s.lines - 1, middle);
     const auto rows = [&](double gaps) { return static_cast<int32_t>(std::lround(gaps * w.gap)); };
-    const int32_t nearRows = rows(treble ? kTrebleNear : kBassNear);
-    const int32_t farRows = rows(treble ? kTrebleFar : kBassFar);
+    const int32_t nearRows = rows(nearGaps);
+    const int32_t farRows = rows(farGaps);
     w.x0 = static_cast<int32_t>(std::floor(left - kSideReach * w.gap));
     w.x1 = static_cast<int32_t>(std::ceil(right + kSideReach * w.gap));
     w.y0[0] = bottomLine + nearRows;
@@ -202,7 +203,8 @@ bool IsBass(uint16_t kind) {
 
 int32_t ClefOctave_Find(const BitPage& page, const StaveRecord* staves, int32_t staveCount, int32_t stave,
                         int32_t left, int32_t right, bool treble) {
-    const Windows w = WindowsOf(staves, staveCount, stave, left, right, treble);
+    const Windows w = WindowsOf(staves, staveCount, stave, left, right, treble ? kTrebleNear : kBassNear,
+                                treble ? kTrebleFar : kBassFar);
     if (!w.valid) {
         return 0;
     }
@@ -219,23 +221,14 @@ OctaveClef ClefOctave_ForUnreadClef(const BitPage& page, const StaveRecord* stav
         staves[stave].lines != 5) {
         return clef;
     }
-    // The treble clef's windows reach from just beyond the stave to beyond its own ends: they hold the
-    // figure of either clef.
-    const Windows w = WindowsOf(staves, staveCount, stave, left, right, true);
-    const Windows near = WindowsOf(staves, staveCount, stave, left, right, false);
-    if (!w.valid || !near.valid) {
+    // From just beyond the stave, where a bass clef's figure lies, to beyond a treble clef's ends.
+    const Windows w = WindowsOf(staves, staveCount, stave, left, right, kBassNear, kTrebleFar);
+    if (!w.valid) {
         return clef;
     }
-    bool found[2] = {false, false}, foundNear[2] = {false, false};
-    double beyond[2] = {0, 0}, beyondNear[2] = {0, 0};
+    bool found[2] = {false, false};
+    double beyond[2] = {0, 0};
     FindFigures(page, w, left, right, found, beyond);
-    FindFigures(page, near, left, right, foundNear, beyondNear);
-    for (int side = 0; side < 2; ++side) {
-        if (!found[side] && foundNear[side]) {
-            found[side] = true;
-            beyond[side] = beyondNear[side];
-        }
-    }
     clef.variant = VariantOf(found);
     if (clef.variant != 0) {
         const double distance = beyond[clef.variant == kClefEightBelow ? 0 : 1];
@@ -247,7 +240,8 @@ OctaveClef ClefOctave_ForUnreadClef(const BitPage& page, const StaveRecord* stav
 int32_t ClefOctave_FromTexts(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t left,
                              int32_t right, bool treble, const TextItem* texts, int32_t textCount,
                              int32_t* text) {
-    const Windows w = WindowsOf(staves, staveCount, stave, left, right, treble);
+    const Windows w = WindowsOf(staves, staveCount, stave, left, right, treble ? kTrebleNear : kBassNear,
+                                treble ? kTrebleFar : kBassFar);
     *text = -1;
     if (!w.valid || texts == nullptr) {
         return 0;
