@@ -15,7 +15,7 @@ PACKAGES="build-essential g++ cmake ninja-build pkg-config git
 libgtest-dev libgmock-dev libbenchmark-dev
 libicu-dev libtiff-dev libtiff-tools libjpeg-dev zlib1g-dev libpoppler-cpp-dev
 libxml2-utils python3 imagemagick locales lilypond python3-mido timidity file
-libfreetype-dev fonts-dejavu-core fonts-urw-base35 fonts-freefont-ttf fonts-liberation2 fonts-texgyre
+libfreetype-dev fonts-dejavu-core fonts-urw-base35 fonts-freefont-ttf fonts-liberation2 fonts-texgyre fonts-noto-core
 clang libclang-rt-14-dev
 libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont sox libsox-fmt-all
 libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita

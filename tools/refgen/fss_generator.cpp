@@ -454,9 +454,10 @@ int main(int argc, char** argv) {
         music.push_back(std::string("/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-") + size + ".otf");
     FssFonts fonts;
     if (shapes.empty() || !fonts.Open(music, "/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-brace.otf",
-                                      "/usr/share/fonts/truetype/freefont/FreeSerifBoldItalic.ttf")) {
-        std::fprintf(stderr,
-                     "make_fss_references: no glyph table or fonts (lilypond-fonts, fonts-freefont-ttf)\n");
+                                      "/usr/share/fonts/truetype/freefont/FreeSerifBoldItalic.ttf",
+                                      "/usr/share/fonts/truetype/noto/NotoMusic-Regular.ttf")) {
+        std::fprintf(stderr, "make_fss_references: no glyph table or fonts (lilypond-fonts, fonts-freefont-ttf, "
+                             "fonts-noto-core)\n");
         return 1;
     }
     if (draw) {

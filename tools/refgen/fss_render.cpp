@@ -20,6 +20,11 @@ FT_UInt GlyphIndex(FT_Face face, const std::string& name) {
     static const std::map<std::string, char> kChars = {
         {"zero", '0'}, {"one", '1'},   {"two", '2'},   {"three", '3'}, {"four", '4'},  {"five", '5'},
         {"six", '6'},  {"seven", '7'}, {"eight", '8'}, {"nine", '9'},  {"period", '.'}};
+    // uXXXX (four to six hexadecimal digits) names the character of that code point.
+    if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u' &&
+        name.find_first_not_of("0123456789ABCDEF", 1) == std::string::npos) {
+        return FT_Get_Char_Index(face, FT_ULong(std::stoul(name.substr(1), nullptr, 16)));
+    }
     FT_UInt index = FT_Get_Name_Index(face, const_cast<char*>(name.c_str()));
     if (index == 0) {
         const auto c = kChars.find(name);
@@ -76,7 +81,7 @@ int MusicPixelSize(FT_Face face, int space) {
 }  // namespace
 
 bool FssFonts::Open(const std::vector<std::string>& musicPaths, const std::string& bracePath,
-                    const std::string& serifPath) {
+                    const std::string& serifPath, const std::string& secondPath) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         return false;
@@ -97,7 +102,7 @@ bool FssFonts::Open(const std::vector<std::string>& musicPaths, const std::strin
         }
         music_.push_back(face);
     }
-    return open(bracePath, &brace_) && open(serifPath, &serif_);
+    return open(bracePath, &brace_) && open(serifPath, &serif_) && open(secondPath, &second_);
 }
 
 FssFonts::~FssFonts() {
@@ -107,6 +112,8 @@ FssFonts::~FssFonts() {
         FT_Done_Face(Face(brace_));
     if (serif_ != nullptr)
         FT_Done_Face(Face(serif_));
+    if (second_ != nullptr)
+        FT_Done_Face(Face(second_));
     if (library_ != nullptr)
         FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
@@ -119,6 +126,10 @@ FssBitmap FssFonts::Draw(const std::string& font, int opticalSize, const std::st
     if (font == "music") {
         face = Face(music_.at(size_t(opticalSize)));
         pixelSize = std::max(8, int(std::lround(MusicPixelSize(face, space) * scale)));
+    } else if (font == "second") {
+        // A staff space is a quarter of the em; the font has one optical size.
+        face = Face(second_);
+        pixelSize = std::max(8, int(std::lround(4 * space * scale)));
     } else if (font == "serif") {
         // Bold italic digits about two spaces high, as tuplet and ending numbers are set.
         face = Face(serif_);
@@ -144,7 +155,7 @@ FssBitmap FssFonts::Draw(const std::string& font, int opticalSize, const std::st
         }
         pens.push_back(pen);
         // A little air between joined glyphs, as engravers leave it.
-        pen += p.advance + (font == "music"
+        pen += p.advance + (font == "music" || font == "second"
                                 ? (sizeSteps == 0 ? long(space) * 64 / 10 : std::lround(space * scale * 6.4))
                                 : 0);
         parts.push_back(std::move(p));

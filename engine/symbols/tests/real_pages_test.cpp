@@ -1,6 +1,7 @@
 // Real engraved pages (tests/data, made by tools/refgen/fss_test_pages.sh) read by the probe's symbol step:
 // the time signatures of 11a and the clefs of 12a, in page order, stave by stave; the 14/4 of 23a (cut from
-// the corpus pages) as both engravers set it; the minim rests of 33c, one on a ledger line under the stave.
+// the corpus pages) as both engravers set it; the minim rests of 33c, one on a ledger line under the stave;
+// the treble clefs of 72b set in the modern design.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +83,16 @@ TEST(SymbolRealPages, ClefsOf12a) {
     EXPECT_EQ(std::count(read.begin(), read.end(), 82), 5);
     ASSERT_FALSE(read.empty());
     EXPECT_EQ(read.front(), 80);
+}
+
+// 72b as a notation program sets it in the heavier modern design (Bravura): ten of its eleven staves open
+// with a treble clef, whose bolder strokes and wider bowl the traditional references alone never read.
+TEST(SymbolRealPages, TrebleClefsOf72bInTheModernDesign) {
+    std::vector<int> staves;
+    for (const Symbol& s : ProbeSymbols("72b-modern.tif"))
+        if (s.code == 80)
+            staves.push_back(s.stave);
+    EXPECT_EQ(staves, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10}));
 }
 
 }  // namespace
