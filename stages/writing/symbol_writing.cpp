@@ -301,8 +301,9 @@ int32_t ClefKindForPlace(int32_t kind, int32_t topCode, int32_t bottomCode, bool
         return line == 5 ? 7 : 2 + line;
     }
     if (kind == 7 || kind == 8) {
-        // The usual F clef spans positions 4 to 10; the one on the middle line 6 to 12.
-        return topCode + bottomCode >= 16 ? 7 : 8;
+        // The usual F clef starts at position 4, the one on the middle line at 6; where the sign ends tells
+        // nothing, as a heavier design reaches a space lower (the usual one 4 to 10, or 4 to 12).
+        return topCode >= 6 ? 7 : 8;
     }
     if (kind == 1 || kind == 2) {
         // The usual G clef starts at position 0 (a change's smaller sign at 2); one line lower is G1.
