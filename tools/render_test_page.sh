@@ -19,3 +19,27 @@ render_test_page() {
     convert "$png" -colorspace Gray -threshold 50% -type bilevel -compress Group4 \
         -units PixelsPerInch -density 300 "$4"
 }
+
+# The piece as MuseScore 3 sets it in the Bravura music font, the heavier modern design of today's
+# notation programs: its first page at 300 dots per inch, thresholded at half grey, as a one-bit CCITT
+# group 4 TIFF file. MuseScore's PNG export keeps the default font whatever the style says, so the page
+# goes through its PDF export and pdftoppm (poppler-utils). Needs mscore3 and pdftoppm.
+#
+#   render_modern_page <piece.xml> <work folder> <short name> <page.tif>
+render_modern_page() {
+    cat >"$2/modern.mss" <<'STYLE'
+<?xml version="1.0" encoding="UTF-8"?>
+<museScore version="3.01">
+  <Style>
+    <musicalSymbolFont>Bravura</musicalSymbolFont>
+    <musicalTextFont>Bravura Text</musicalTextFont>
+  </Style>
+</museScore>
+STYLE
+    QT_QPA_PLATFORM=offscreen mscore3 -o "$2/$3.mscx" "$1" >/dev/null 2>&1
+    QT_QPA_PLATFORM=offscreen mscore3 -S "$2/modern.mss" -o "$2/$3-modern.mscx" "$2/$3.mscx" >/dev/null 2>&1
+    QT_QPA_PLATFORM=offscreen mscore3 -o "$2/$3-modern.pdf" "$2/$3-modern.mscx" >/dev/null 2>&1
+    pdftoppm -r 300 -gray -f 1 -l 1 "$2/$3-modern.pdf" "$2/$3-modern"
+    convert "$2/$3-modern"-*1.pgm -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch \
+        -density 300 "$4"
+}

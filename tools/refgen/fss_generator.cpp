@@ -455,9 +455,11 @@ int main(int argc, char** argv) {
     FssFonts fonts;
     if (shapes.empty() || !fonts.Open(music, "/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-brace.otf",
                                       "/usr/share/fonts/truetype/freefont/FreeSerifBoldItalic.ttf",
-                                      "/usr/share/fonts/truetype/noto/NotoMusic-Regular.ttf")) {
-        std::fprintf(stderr, "make_fss_references: no glyph table or fonts (lilypond-fonts, fonts-freefont-ttf, "
-                             "fonts-noto-core)\n");
+                                      "/usr/share/fonts/truetype/noto/NotoMusic-Regular.ttf",
+                                      "/usr/share/fonts/opentype/urw-base35/C059-Bold.otf")) {
+        std::fprintf(stderr,
+                     "make_fss_references: no glyph table or fonts (lilypond-fonts, fonts-freefont-ttf, "
+                     "fonts-noto-core, fonts-urw-base35)\n");
         return 1;
     }
     if (draw) {

@@ -81,7 +81,8 @@ int MusicPixelSize(FT_Face face, int space) {
 }  // namespace
 
 bool FssFonts::Open(const std::vector<std::string>& musicPaths, const std::string& bracePath,
-                    const std::string& serifPath, const std::string& secondPath) {
+                    const std::string& serifPath, const std::string& secondPath,
+                    const std::string& digitsPath) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         return false;
@@ -102,7 +103,8 @@ bool FssFonts::Open(const std::vector<std::string>& musicPaths, const std::strin
         }
         music_.push_back(face);
     }
-    return open(bracePath, &brace_) && open(serifPath, &serif_) && open(secondPath, &second_);
+    return open(bracePath, &brace_) && open(serifPath, &serif_) && open(secondPath, &second_) &&
+           open(digitsPath, &digits_);
 }
 
 FssFonts::~FssFonts() {
@@ -114,6 +116,8 @@ FssFonts::~FssFonts() {
         FT_Done_Face(Face(serif_));
     if (second_ != nullptr)
         FT_Done_Face(Face(second_));
+    if (digits_ != nullptr)
+        FT_Done_Face(Face(digits_));
     if (library_ != nullptr)
         FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
@@ -130,6 +134,14 @@ FssBitmap FssFonts::Draw(const std::string& font, int opticalSize, const std::st
         // A staff space is a quarter of the em; the font has one optical size.
         face = Face(second_);
         pixelSize = std::max(8, int(std::lround(4 * space * scale)));
+    } else if (font == "digits") {
+        // Time digits two spaces high, as a signature's numerals fill half the stave each.
+        face = Face(digits_);
+        Placed probe;
+        if (!Load(face, GlyphIndex(face, "eight"), 200, 0, &probe) || probe.rows == 0) {
+            return {};
+        }
+        pixelSize = std::max(8, int(std::lround(200.0 * 2 * space * scale / probe.rows)));
     } else if (font == "serif") {
         // Bold italic digits about two spaces high, as tuplet and ending numbers are set.
         face = Face(serif_);
@@ -155,7 +167,7 @@ FssBitmap FssFonts::Draw(const std::string& font, int opticalSize, const std::st
         }
         pens.push_back(pen);
         // A little air between joined glyphs, as engravers leave it.
-        pen += p.advance + (font == "music" || font == "second"
+        pen += p.advance + (font == "music" || font == "second" || font == "digits"
                                 ? (sizeSteps == 0 ? long(space) * 64 / 10 : std::lround(space * scale * 6.4))
                                 : 0);
         parts.push_back(std::move(p));

@@ -44,16 +44,17 @@ struct FssRoughening {
 
 class FssFonts {
 public:
-    // The music font of each optical size, the brace font, the text font and the second music font (one
-    // size, its symbols named "u" and their code point in hexadecimal); false when one is missing.
+    // The music font of each optical size, the brace font, the text font, the second music font (one
+    // size, its symbols named "u" and their code point in hexadecimal) and the face of bold upright time
+    // digits; false when one is missing.
     bool Open(const std::vector<std::string>& musicPaths, const std::string& bracePath,
-              const std::string& serifPath, const std::string& secondPath);
+              const std::string& serifPath, const std::string& secondPath, const std::string& digitsPath);
     ~FssFonts();
     int OpticalSizes() const { return int(music_.size()); }
-    // Draws the glyphs (names joined by "+") of a font ("music", "second", "serif" or "brace") for a stave
-    // space of `space` pixels; a brace is drawn `height` pixels tall. `sizeSteps` enlarges (or shrinks) a
-    // music or serif drawing by 2^(steps/6), the font-size steps engravers size marks and numbers by. An
-    // empty image when a glyph is missing.
+    // Draws the glyphs (names joined by "+") of a font ("music", "second", "digits", "serif" or "brace") for
+    // a stave space of `space` pixels; a brace is drawn `height` pixels tall. `sizeSteps` enlarges (or
+    // shrinks) a music or serif drawing by 2^(steps/6), the font-size steps engravers size marks and numbers
+    // by. An empty image when a glyph is missing.
     FssBitmap Draw(const std::string& font, int opticalSize, const std::string& glyphs, int space, int height,
                    const FssRoughening& r, int sizeSteps = 0);
 
@@ -63,4 +64,5 @@ private:
     void* brace_ = nullptr;
     void* serif_ = nullptr;
     void* second_ = nullptr;
+    void* digits_ = nullptr;
 };

@@ -6,8 +6,8 @@
 #   tools/refgen/fss_test_pages.sh [path of the test suite]
 # Needs lilypond (with musicxml2ly) and ImageMagick's convert; the tests read only the committed files.
 # Where MuseScore 3 and pdftoppm (poppler-utils) are installed, 72b is also set by MuseScore in the
-# Bravura music font, the heavier modern design of today's notation programs, as 72b-modern.tif. Its PNG
-# export keeps the default font whatever the style says, so the page goes through its PDF export.
+# Bravura music font, the heavier modern design of today's notation programs, as 72b-modern.tif
+# (render_modern_page).
 set -eu
 # shellcheck source=tools/render_test_page.sh
 . "$(dirname "$0")/../render_test_page.sh"
@@ -21,21 +21,6 @@ for piece in 02a-Rests-Durations 11a-TimeSignatures 12a-Clefs 43a-PianoStaff; do
     echo "$out/$short.tif"
 done
 if command -v mscore3 >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1; then
-    cat >"$work/modern.mss" <<'STYLE'
-<?xml version="1.0" encoding="UTF-8"?>
-<museScore version="3.01">
-  <Style>
-    <musicalSymbolFont>Bravura</musicalSymbolFont>
-    <musicalTextFont>Bravura Text</musicalTextFont>
-  </Style>
-</museScore>
-STYLE
-    export QT_QPA_PLATFORM=offscreen
-    mscore3 -o "$work/72b.mscx" "$suite/72b-TransposingInstruments-Full.xml" >/dev/null 2>&1
-    mscore3 -S "$work/modern.mss" -o "$work/72b-modern.mscx" "$work/72b.mscx" >/dev/null 2>&1
-    mscore3 -o "$work/72b-modern.pdf" "$work/72b-modern.mscx" >/dev/null 2>&1
-    pdftoppm -r 300 -gray -f 1 -l 1 "$work/72b-modern.pdf" "$work/72b-modern"
-    convert "$work"/72b-modern-*1.pgm -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch \
-        -density 300 "$out/72b-modern.tif"
+    render_modern_page "$suite/72b-TransposingInstruments-Full.xml" "$work" 72b "$out/72b-modern.tif"
     echo "$out/72b-modern.tif"
 fi

@@ -5,7 +5,9 @@
 # not hold, rendered as the other stages' pages are (tools/render_test_page.sh) and cut the same way; its
 # whole first page also goes to stages/symbols/benchmarks/data/ for the stage's benchmark. The system of
 # a four-part choir whose tenor has the treble clef an octave down (choir.ly beside this script, which
-# the test suite has no page like) is set by LilyPond the same way.
+# the test suite has no page like) is set by LilyPond the same way. Where MuseScore 3 and pdftoppm are
+# installed, the top of 11a is also set by MuseScore in the Bravura music font (render_modern_page), as
+# 11a-modern.tif.
 # Run from the repository's root:
 #   tools/symbol_test_pages/make_symbol_test_pages.sh [path of the test suite]
 # Needs lilypond (with musicxml2ly) and ImageMagick's convert; the tests read only the committed files.
@@ -41,3 +43,8 @@ cp "$(dirname "$0")/choir.ly" "$work/choir.ly"
 convert "$work/choir.png" -colorspace Gray -threshold 50% -type bilevel -compress Group4 \
     -units PixelsPerInch -density 300 "$work/choir.tif"
 cut_page "$work/choir.tif" 900 "$out/choir.tif"
+
+if command -v mscore3 >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1; then
+    render_modern_page "$suite/11a-TimeSignatures.xml" "$work" 11a "$work/11a-modern.tif"
+    cut_page "$work/11a-modern.tif" 1100 "$out/11a-modern.tif"
+fi

@@ -68,12 +68,12 @@ TEST(FssReferences, TheFileHoldsTwoToEightReferencesOfEveryShapedCode) {
 TEST(FssReferences, TheGeneratorGivesTheCommittedRecords) {
     const fs::path out = fs::temp_directory_path() / ("fss-part-" + std::to_string(getpid()));
     // A natural-sharp (two glyphs, a place drawn per sample), the segno and the first ending (each also
-    // drawn at another font size), the brace (its own font, rows reduced) and the C clef (also drawn from
-    // the second music font, placed by its ink's middle).
-    const std::vector<int32_t> codes = {82, 95, 131, 132, 800};
+    // drawn at another font size), the brace (its own font, rows reduced), the C clef (also drawn from
+    // the second music font, placed by its ink's middle) and the time eight (also in bold text digits).
+    const std::vector<int32_t> codes = {82, 95, 131, 132, 408, 800};
     ASSERT_EQ(RunProgram({std::string(TESSARELLE_BIN_DIR) + "/make_fss_references",
                           std::string(TESSARELLE_SOURCE_DIR) + "/tools/refgen/fss_glyphs.txt", out.string(),
-                          "--only", "82,95,131,132,800"}),
+                          "--only", "82,95,131,132,408,800"}),
               0);
     const std::string part = ReadAll(out);
     fs::remove(out);

@@ -1,6 +1,7 @@
 // Clefs, time signatures, rests, articulations and flag and beam counts on real engraved pages: the tops
-// of six pieces of the public MusicXML test suite and a choir's system set by LilyPond at 300 dpi
-// (tools/symbol_test_pages/make_symbol_test_pages.sh), each read whole by read_dump, whose records of each
+// of six pieces of the public MusicXML test suite and a choir's system set by LilyPond at 300 dpi, and the
+// top of 11a set by MuseScore in the Bravura font (tools/symbol_test_pages/make_symbol_test_pages.sh),
+// each read whole by read_dump, whose records of each
 // stave group before it is written are compared with what LilyPond set. Things are found by their place
 // on the page (x within a few pixels of where LilyPond set them), so a failure names the page, the stave
 // group and the place.
@@ -31,6 +32,15 @@ bool IsArticulation(int code) {
     return code >= 144 && code <= 159;
 }
 
+// A time signature read as digits stacked on the stave near x, the numerator from the top line (position 4)
+// and the denominator from the middle line (position 8).
+struct StackedDigits {
+    size_t group;
+    int x;
+    const char* numerator;  // digit kinds are 32 + the digit
+    const char* denominator;
+};
+
 class SymbolRealPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -40,7 +50,7 @@ protected:
         ReadDumpRunner runner("symbol-pages");
         ASSERT_TRUE(runner.Ready());
         std::map<std::string, std::string> paths;
-        for (const char* page : {"12a", "11a", "02a", "03a", "61h", "32a", "choir"}) {
+        for (const char* page : {"12a", "11a", "02a", "03a", "61h", "32a", "choir", "11a-modern"}) {
             paths[page] = ReadDump_SourceDir() + "/stages/symbols/tests/data/" + page + ".tif";
         }
         for (const auto& [page, dump] : runner.DumpPages(paths)) {
@@ -73,6 +83,7 @@ protected:
         }
         return text;
     }
+    static void ExpectStackedDigits(const std::string& page, std::initializer_list<StackedDigits> cases);
     // The live notes of the group that start near x.
     static std::vector<DumpNote> NotesAt(const DumpGroup& g, int x) {
         std::vector<DumpNote> out;
@@ -142,27 +153,11 @@ TEST_F(SymbolRealPages, ATenorsClefReadsAnOctaveDown) {
     }
 }
 
-// 11a: cut and common time as their signs; every other signature as digits stacked on the stave, the
-// numerator from the top line (position 4) and the denominator from the middle line (position 8).
-TEST_F(SymbolRealPages, TimeSignaturesAsSignsOrStackedDigits) {
-    const DumpGroup* first = Group("11a", 0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(Kinds(*first, [](const DumpSymbol& s) { return s.kind == 42 || s.kind == 43; }),
-              "43@399 42@716 ");
-    struct Case {
-        size_t group;
-        int x;
-        const char* numerator;  // digit kinds are 32 + the digit
-        const char* denominator;
-    };
-    const Case cases[] = {
-        {0, 1054, "2", "2"}, {0, 1389, "3", "2"},  {0, 1752, "2", "4"}, {0, 2020, "3", "4"},
-        {0, 2319, "4", "4"}, {1, 222, "4", "4"},   {1, 632, "5", "4"},  {1, 1181, "3", "8"},
-        {1, 1478, "6", "8"}, {1, 1859, "12", "8"},
-    };
-    for (const Case& c : cases) {
-        const DumpGroup* g = Group("11a", c.group);
-        ASSERT_NE(g, nullptr);
+void SymbolRealPages::ExpectStackedDigits(const std::string& page,
+                                          std::initializer_list<StackedDigits> cases) {
+    for (const StackedDigits& c : cases) {
+        const DumpGroup* g = Group(page, c.group);
+        ASSERT_NE(g, nullptr) << page;
         std::string top, bottom;
         for (const DumpSymbol& s : g->symbols) {
             if (!IsDigit(s) || std::abs(s.left - c.x) > kSlack) {
@@ -174,13 +169,50 @@ TEST_F(SymbolRealPages, TimeSignaturesAsSignsOrStackedDigits) {
             } else if (s.topCode == 8 && s.bottomCode == 12) {
                 bottom += digit;
             } else {
-                ADD_FAILURE() << "11a group " << c.group << " digit " << digit << " at x " << s.left
+                ADD_FAILURE() << page << " group " << c.group << " digit " << digit << " at x " << s.left
                               << " spans positions " << s.topCode << " to " << s.bottomCode;
             }
         }
-        EXPECT_EQ(top, c.numerator) << "11a group " << c.group << " at x " << c.x;
-        EXPECT_EQ(bottom, c.denominator) << "11a group " << c.group << " at x " << c.x;
+        EXPECT_EQ(top, c.numerator) << page << " group " << c.group << " at x " << c.x;
+        EXPECT_EQ(bottom, c.denominator) << page << " group " << c.group << " at x " << c.x;
     }
+}
+
+// 11a: cut and common time as their signs; every other signature as stacked digits.
+TEST_F(SymbolRealPages, TimeSignaturesAsSignsOrStackedDigits) {
+    const DumpGroup* first = Group("11a", 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Kinds(*first, [](const DumpSymbol& s) { return s.kind == 42 || s.kind == 43; }),
+              "43@399 42@716 ");
+    ExpectStackedDigits("11a", {
+                                   {0, 1054, "2", "2"},
+                                   {0, 1389, "3", "2"},
+                                   {0, 1752, "2", "4"},
+                                   {0, 2020, "3", "4"},
+                                   {0, 2319, "4", "4"},
+                                   {1, 222, "4", "4"},
+                                   {1, 632, "5", "4"},
+                                   {1, 1181, "3", "8"},
+                                   {1, 1478, "6", "8"},
+                                   {1, 1859, "12", "8"},
+                               });
+}
+
+// 11a as a notation program sets it in the heavier modern design (Bravura), whose bold digits the
+// engraved ones alone do not read: the 3/8 was read as no signature, and its bar took the 5/4 before it.
+TEST_F(SymbolRealPages, TimeSignaturesInTheModernDesign) {
+    ExpectStackedDigits("11a-modern", {
+                                          {0, 894, "2", "2"},
+                                          {0, 1263, "3", "2"},
+                                          {0, 1771, "2", "4"},
+                                          {0, 2011, "3", "4"},
+                                          {0, 2326, "4", "4"},
+                                          {1, 211, "4", "4"},
+                                          {1, 645, "5", "4"},
+                                          {1, 1170, "3", "8"},
+                                          {1, 1409, "6", "8"},
+                                          {1, 1756, "12", "8"},
+                                      });
 }
 
 // 02a bars 4 and 5: the half to the 128th rest, plain and dotted, in order. The 64th and the 128th rest
