@@ -6,8 +6,8 @@
 # whole first page also goes to stages/symbols/benchmarks/data/ for the stage's benchmark. The system of
 # a four-part choir whose tenor has the treble clef an octave down (choir.ly beside this script, which
 # the test suite has no page like) is set by LilyPond the same way. Where MuseScore 3 and pdftoppm are
-# installed, the top of 11a is also set by MuseScore in the Bravura music font (render_modern_page), as
-# 11a-modern.tif.
+# installed, the tops of 11a and 12a are also set by MuseScore in the Bravura music font
+# (render_modern_page), as 11a-modern.tif and 12a-modern.tif.
 # Run from the repository's root:
 #   tools/symbol_test_pages/make_symbol_test_pages.sh [path of the test suite]
 # Needs lilypond (with musicxml2ly) and ImageMagick's convert; the tests read only the committed files.
@@ -47,4 +47,6 @@ cut_page "$work/choir.tif" 900 "$out/choir.tif"
 if command -v mscore3 >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1; then
     render_modern_page "$suite/11a-TimeSignatures.xml" "$work" 11a "$work/11a-modern.tif"
     cut_page "$work/11a-modern.tif" 1100 "$out/11a-modern.tif"
+    render_modern_page "$suite/12a-Clefs.xml" "$work" 12a "$work/12a-modern.tif"
+    cut_page "$work/12a-modern.tif" 1100 "$out/12a-modern.tif"
 fi

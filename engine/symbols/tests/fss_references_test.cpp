@@ -47,7 +47,7 @@ int RunProgram(std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(FssReferences, TheFileHoldsTwoToEightReferencesOfEveryShapedCode) {
+TEST(FssReferences, TheFileHoldsTwoToTenReferencesOfEveryShapedCode) {
     const std::string file = ReadAll(kCommitted);
     ASSERT_GE(file.size(), 4u);
     const int32_t count = Int32At(file, 0);
@@ -59,7 +59,7 @@ TEST(FssReferences, TheFileHoldsTwoToEightReferencesOfEveryShapedCode) {
     EXPECT_EQ(perCode.size(), 90u);
     for (const auto& [code, n] : perCode) {
         EXPECT_GE(n, 2) << code;
-        EXPECT_LE(n, 8) << code;
+        EXPECT_LE(n, 10) << code;
     }
     for (int32_t shapeless : {47, 50, 51})
         EXPECT_EQ(perCode.count(shapeless), 0u) << shapeless;

@@ -32,6 +32,15 @@ bool IsArticulation(int code) {
     return code >= 144 && code <= 159;
 }
 
+// A clef expected near x: its kind and octave variant (-1: the variant is not checked).
+struct ExpectedClef {
+    size_t group;
+    int x;
+    int kind;
+    int variant;
+    const char* what;
+};
+
 // A time signature read as digits stacked on the stave near x, the numerator from the top line (position 4)
 // and the denominator from the middle line (position 8).
 struct StackedDigits {
@@ -50,7 +59,8 @@ protected:
         ReadDumpRunner runner("symbol-pages");
         ASSERT_TRUE(runner.Ready());
         std::map<std::string, std::string> paths;
-        for (const char* page : {"12a", "11a", "02a", "03a", "61h", "32a", "choir", "11a-modern"}) {
+        for (const char* page :
+             {"12a", "11a", "02a", "03a", "61h", "32a", "choir", "11a-modern", "12a-modern"}) {
             paths[page] = ReadDump_SourceDir() + "/stages/symbols/tests/data/" + page + ".tif";
         }
         for (const auto& [page, dump] : runner.DumpPages(paths)) {
@@ -84,6 +94,7 @@ protected:
         return text;
     }
     static void ExpectStackedDigits(const std::string& page, std::initializer_list<StackedDigits> cases);
+    static void ExpectClefs(const std::string& page, std::initializer_list<ExpectedClef> cases);
     // The live notes of the group that start near x.
     static std::vector<DumpNote> NotesAt(const DumpGroup& g, int x) {
         std::vector<DumpNote> out;
@@ -102,23 +113,37 @@ std::map<std::string, DumpPage> SymbolRealPages::pages_;
 // 12a: the clef of each bar. Treble clefs read as kind 2, bass clefs 8, alto 5 and tenor 6, at the system's
 // start and as changes inside it; the figure 8 under a clef gives it the octave variant 1, over it 2.
 TEST_F(SymbolRealPages, ClefsReadAsTheirKinds) {
-    struct Case {
-        size_t group;
-        int x;
-        int kind;
-        int variant;
-        const char* what;
-    };
-    const Case cases[] = {
-        {0, 312, 2, 0, "bar 1 treble"},          {0, 607, 5, 0, "bar 2 alto"},
-        {0, 848, 6, 0, "bar 3 tenor"},           {0, 1090, 8, 0, "bar 4 bass"},
-        {0, 1577, 2, 1, "bar 6 treble 8 below"}, {0, 1815, 8, 1, "bar 7 bass 8 below"},
-        {0, 2057, 8, 0, "bar 8 bass"},           {1, 1087, 2, 2, "bar 13 treble 8 above"},
-        {1, 1323, 8, 2, "bar 14 bass 8 above"},  {1, 2043, 2, 0, "bar 17 treble"},
-    };
-    for (const Case& c : cases) {
-        const DumpGroup* g = Group("12a", c.group);
-        ASSERT_NE(g, nullptr) << "12a has no stave group " << c.group;
+    ExpectClefs("12a", {
+                           {0, 312, 2, 0, "bar 1 treble"},
+                           {0, 607, 5, 0, "bar 2 alto"},
+                           {0, 848, 6, 0, "bar 3 tenor"},
+                           {0, 1090, 8, 0, "bar 4 bass"},
+                           {0, 1577, 2, 1, "bar 6 treble 8 below"},
+                           {0, 1815, 8, 1, "bar 7 bass 8 below"},
+                           {0, 2057, 8, 0, "bar 8 bass"},
+                           {1, 1087, 2, 2, "bar 13 treble 8 above"},
+                           {1, 1323, 8, 2, "bar 14 bass 8 above"},
+                           {1, 2043, 2, 0, "bar 17 treble"},
+                       });
+}
+
+// 12a set in the heavier modern design, whose octave clefs set the figure against the sign: they read as
+// clefs, the treble clefs with their figure.
+TEST_F(SymbolRealPages, OctaveClefsInTheModernDesign) {
+    ExpectClefs("12a-modern", {
+                                  {0, 134, 2, 0, "bar 1 treble"},
+                                  {0, 745, 8, 0, "bar 4 bass"},
+                                  {0, 1007, 2, 1, "bar 6 treble 8 below"},
+                                  {0, 1186, 8, -1, "bar 7 bass 8 below"},
+                                  {0, 2186, 2, 2, "bar 13 treble 8 above"},
+                                  {1, 135, 8, -1, "bar 14 bass 8 above"},
+                              });
+}
+
+void SymbolRealPages::ExpectClefs(const std::string& page, std::initializer_list<ExpectedClef> cases) {
+    for (const ExpectedClef& c : cases) {
+        const DumpGroup* g = Group(page, c.group);
+        ASSERT_NE(g, nullptr) << page << " has no stave group " << c.group;
         int found = 0, variant = -1;
         for (const DumpSymbol& s : g->symbols) {
             if (IsClef(s) && std::abs(s.left - c.x) <= kSlack) {
@@ -126,9 +151,11 @@ TEST_F(SymbolRealPages, ClefsReadAsTheirKinds) {
                 variant = s.value;
             }
         }
-        EXPECT_EQ(found, c.kind) << "12a group " << c.group << " " << c.what << " at x " << c.x
+        EXPECT_EQ(found, c.kind) << page << " group " << c.group << " " << c.what << " at x " << c.x
                                  << "; clefs: " << Kinds(*g, IsClef);
-        EXPECT_EQ(variant, c.variant) << "12a group " << c.group << " " << c.what << " at x " << c.x;
+        if (c.variant >= 0) {
+            EXPECT_EQ(variant, c.variant) << page << " group " << c.group << " " << c.what << " at x " << c.x;
+        }
     }
 }
 
