@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
@@ -18,6 +19,11 @@ namespace {
 constexpr double kTrebleNear = 0.4;
 constexpr double kTrebleFar = 3.8;
 constexpr double kBassNear = 0.2;
+// Some engravers set a bass clef's lower figure inside the stave, its waist on the fourth line, which the
+// erasing of the stave lines has taken away: the window below a bass clef starts inside the stave, above
+// that line, and a hole that one of the stave's inner lines crosses about its middle is taken as the
+// figure's two holes.
+constexpr double kBassInsideBelow = -1.6;
 constexpr double kBassFar = 2.8;
 // Beyond the clef's columns on either side, in gaps.
 constexpr double kSideReach = 0.25;
@@ -178,13 +184,39 @@ int32_t VariantOf(const bool found[2]) {
     return found[0] ? kClefEightBelow : kClefEightAbove;
 }
 
+// Each hole that one of the rows `lines` (page rows) crosses about its middle becomes the two holes above
+// and below that row: a figure's waist that lay on an erased stave line.
+void SplitAtErasedLines(std::vector<Hole>& holes, int32_t y0, const std::vector<int32_t>& lines) {
+    std::vector<Hole> split;
+    for (const Hole& h : holes) {
+        bool done = false;
+        for (const int32_t line : lines) {
+            const int32_t row = line - y0;
+            const int32_t height = h.bottom - h.top + 1;
+            if (!done && row >= h.top + 2 && row <= h.bottom - 2 &&
+                4 * std::abs(2 * row - h.top - h.bottom) <= 2 * height) {
+                split.push_back(Hole{h.left, h.top, h.right, row - 1});
+                split.push_back(Hole{h.left, row + 1, h.right, h.bottom});
+                done = true;
+            }
+        }
+        if (!done) {
+            split.push_back(h);
+        }
+    }
+    holes = std::move(split);
+}
+
 // The figure on each side: found[side], and the gaps between the stave's outer line and the figure's
 // nearer end in beyond[side].
 void FindFigures(const BitPage& page, const Windows& w, int32_t left, int32_t right, bool found[2],
-                 double beyond[2]) {
+                 double beyond[2], const std::vector<int32_t>& linesBelow = {}) {
     for (int side = 0; side < 2; ++side) {
-        const std::vector<Hole> holes =
+        std::vector<Hole> holes =
             HolesIn(page, w.x0, w.y0[side], w.x1 - w.x0 + 1, w.y1[side] - w.y0[side] + 1);
+        if (side == 0) {
+            SplitAtErasedLines(holes, w.y0[0], linesBelow);
+        }
         int32_t rows[2] = {0, 0};
         found[side] = HoldsEight(holes, w.gap, left - w.x0, right - w.x0, rows);
         beyond[side] = side == 0 ? (w.y0[side] + rows[0] - w.bottomLine) / w.gap
@@ -203,14 +235,22 @@ bool IsBass(uint16_t kind) {
 
 int32_t ClefOctave_Find(const BitPage& page, const StaveRecord* staves, int32_t staveCount, int32_t stave,
                         int32_t left, int32_t right, bool treble) {
-    const Windows w = WindowsOf(staves, staveCount, stave, left, right, treble ? kTrebleNear : kBassNear,
-                                treble ? kTrebleFar : kBassFar);
+    Windows w = WindowsOf(staves, staveCount, stave, left, right, treble ? kTrebleNear : kBassNear,
+                          treble ? kTrebleFar : kBassFar);
     if (!w.valid) {
         return 0;
     }
+    std::vector<int32_t> inner;
+    if (!treble) {
+        w.y0[0] = w.bottomLine + static_cast<int32_t>(std::lround(kBassInsideBelow * w.gap));
+        const StaveRecord& s = staves[stave];
+        for (int32_t line = 1; line + 1 < s.lines; ++line) {
+            inner.push_back(s.topY + Stave_LineYRounded(staves, stave, line, (left + right) / 2));
+        }
+    }
     bool found[2] = {false, false};
     double beyond[2] = {0, 0};
-    FindFigures(page, w, left, right, found, beyond);
+    FindFigures(page, w, left, right, found, beyond, inner);
     return VariantOf(found);
 }
 

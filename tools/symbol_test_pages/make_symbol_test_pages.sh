@@ -5,7 +5,8 @@
 # not hold, rendered as the other stages' pages are (tools/render_test_page.sh) and cut the same way; its
 # whole first page also goes to stages/symbols/benchmarks/data/ for the stage's benchmark. The system of
 # a four-part choir whose tenor has the treble clef an octave down (choir.ly beside this script, which
-# the test suite has no page like) is set by LilyPond the same way. Where MuseScore 3 and pdftoppm are
+# the test suite has no page like) is set by LilyPond the same way; the top of the committed MuseScore 12a
+# (tools/score_notes/pages/musescore/) is cut as 12a-musescore.tif. Where MuseScore 3 and pdftoppm are
 # installed, the tops of 11a and 12a are also set by MuseScore in the Bravura music font
 # (render_modern_page), as 11a-modern.tif and 12a-modern.tif.
 # Run from the repository's root:
@@ -33,6 +34,7 @@ cp "$work/32a.tif" stages/symbols/benchmarks/data/32a.tif
 echo stages/symbols/benchmarks/data/32a.tif
 cut_page "$work/32a.tif" 770 "$out/32a.tif"
 cut_page "$pages/12a-Clefs.tif" 700 "$out/12a.tif"
+cut_page tools/score_notes/pages/musescore/12a-Clefs.tif 1100 "$out/12a-musescore.tif"
 cut_page "$pages/11a-TimeSignatures.tif" 600 "$out/11a.tif"
 cut_page "$pages/02a-Rests-Durations.tif" 1050 "$out/02a.tif"
 cut_page "$pages/03a-Rhythm-Durations.tif" 850 "$out/03a.tif"

@@ -56,12 +56,39 @@ TEST(ClefOctaveMarks, AnEightBesideTheClefGivesItsSide) {
          0},
         {"an 8 three gaps high", true, [](SymbolTestPage& p) { Eight(p, 322, 190, 3); }, 0},
         {"an 8 far under the bass clef", false, [](SymbolTestPage& p) { Eight(p, 322, 230); }, 0},
+        {"an 8 inside the stave under a bass clef, its waist on the fourth line", false,
+         [](SymbolTestPage& p) { Eight(p, 322, 152); }, kClefEightBelow},
+        {"an 8 inside the stave under a treble clef", true, [](SymbolTestPage& p) { Eight(p, 322, 152); }, 0},
     };
     for (const Case& c : cases) {
         SymbolTestPage page(600, 320);
         page.AddStave(5);
         c.draw(page);
         EXPECT_EQ(ClefOctave_Find(page.Page(), page.staves.data(), 1, 0, kClefLeft, kClefRight, c.treble),
+                  c.variant)
+            << c.what;
+    }
+}
+
+// The same page with its stave lines erased, as the large-symbol stage sees it: an 8 whose waist lay on
+// the fourth line is one tall hole, which that line splits again; a hole that no inner line crosses about
+// its middle is no figure.
+TEST(ClefOctaveMarks, AnEightWhoseWaistWasErasedWithTheLine) {
+    struct Case {
+        const char* what;
+        int32_t top, bottom;
+        int32_t variant;
+    };
+    const Case cases[] = {
+        {"the line crosses the hole's middle", 151, 170, kClefEightBelow},
+        {"the line crosses the hole near its top", 157, 176, 0},
+        {"a hole in the last space", 163, 177, 0},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(600, 320);
+        page.AddStave(5, 0, 100, false);
+        Ring(page, 317, c.top, 327, c.bottom);
+        EXPECT_EQ(ClefOctave_Find(page.Page(), page.staves.data(), 1, 0, kClefLeft, kClefRight, false),
                   c.variant)
             << c.what;
     }

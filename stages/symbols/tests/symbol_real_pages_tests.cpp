@@ -59,8 +59,8 @@ protected:
         ReadDumpRunner runner("symbol-pages");
         ASSERT_TRUE(runner.Ready());
         std::map<std::string, std::string> paths;
-        for (const char* page :
-             {"12a", "11a", "02a", "03a", "61h", "32a", "choir", "11a-modern", "12a-modern"}) {
+        for (const char* page : {"12a", "11a", "02a", "03a", "61h", "32a", "choir", "11a-modern",
+                                 "12a-modern", "12a-musescore"}) {
             paths[page] = ReadDump_SourceDir() + "/stages/symbols/tests/data/" + page + ".tif";
         }
         for (const auto& [page, dump] : runner.DumpPages(paths)) {
@@ -125,6 +125,18 @@ TEST_F(SymbolRealPages, ClefsReadAsTheirKinds) {
                            {1, 1323, 8, 2, "bar 14 bass 8 above"},
                            {1, 2043, 2, 0, "bar 17 treble"},
                        });
+}
+
+// 12a as MuseScore sets it: the figure of its bass clefs stands inside the stave, the figure's waist on the
+// fourth line.
+TEST_F(SymbolRealPages, MuseScoresBassClefFigureInsideTheStave) {
+    ExpectClefs("12a-musescore", {
+                                     {0, 704, 8, 0, "bar 4 bass"},
+                                     {0, 955, 2, 1, "bar 6 treble 8 below"},
+                                     {0, 1115, 8, 1, "bar 7 bass 8 below"},
+                                     {0, 1232, 8, 0, "bar 8 bass"},
+                                     {0, 2208, 8, 2, "bar 14 bass 8 above"},
+                                 });
 }
 
 // 12a set in the heavier modern design, whose octave clefs set the figure against the sign: they read as
