@@ -19,10 +19,9 @@ namespace {
 constexpr double kTrebleNear = 0.4;
 constexpr double kTrebleFar = 3.8;
 constexpr double kBassNear = 0.2;
-// Some engravers set a bass clef's lower figure inside the stave, its waist on the fourth line, which the
-// erasing of the stave lines has taken away: the window below a bass clef starts inside the stave, above
-// that line, and a hole that one of the stave's inner lines crosses about its middle is taken as the
-// figure's two holes.
+// Some engravers set a bass clef's lower figure inside the stave, its waist on the fourth line or its foot
+// on the fifth, strokes that the erasing of the stave lines has taken away: the window below a bass clef
+// starts inside the stave, above the fourth line, and the lines are drawn back into it.
 constexpr double kBassInsideBelow = -1.6;
 constexpr double kBassFar = 2.8;
 // Beyond the clef's columns on either side, in gaps.
@@ -46,7 +45,8 @@ struct Hole {
 
 // Enclosed white areas of the window [x0, x0 + w) x [y0, y0 + h): white pixels that no path of white
 // pixels (four neighbours) joins to the window's edge.
-std::vector<Hole> HolesIn(const BitPage& page, int32_t x0, int32_t y0, int32_t w, int32_t h) {
+std::vector<Hole> HolesIn(const BitPage& page, int32_t x0, int32_t y0, int32_t w, int32_t h,
+                          const std::vector<int32_t>& inkRows = {}) {
     std::vector<Hole> holes;
     if (w <= 2 || h <= 2) {
         return holes;
@@ -56,6 +56,11 @@ std::vector<Hole> HolesIn(const BitPage& page, int32_t x0, int32_t y0, int32_t w
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             cell[size_t(y) * w + x] = Bit_IsInk(page, x0 + x, y0 + y) ? 1 : 0;
+        }
+    }
+    for (const int32_t row : inkRows) {
+        if (row >= y0 && row < y0 + h) {
+            std::fill_n(cell.begin() + static_cast<ptrdiff_t>(row - y0) * w, w, uint8_t{1});
         }
     }
     std::vector<int32_t> stack;
@@ -184,39 +189,13 @@ int32_t VariantOf(const bool found[2]) {
     return found[0] ? kClefEightBelow : kClefEightAbove;
 }
 
-// Each hole that one of the rows `lines` (page rows) crosses about its middle becomes the two holes above
-// and below that row: a figure's waist that lay on an erased stave line.
-void SplitAtErasedLines(std::vector<Hole>& holes, int32_t y0, const std::vector<int32_t>& lines) {
-    std::vector<Hole> split;
-    for (const Hole& h : holes) {
-        bool done = false;
-        for (const int32_t line : lines) {
-            const int32_t row = line - y0;
-            const int32_t height = h.bottom - h.top + 1;
-            if (!done && row >= h.top + 2 && row <= h.bottom - 2 &&
-                4 * std::abs(2 * row - h.top - h.bottom) <= 2 * height) {
-                split.push_back(Hole{h.left, h.top, h.right, row - 1});
-                split.push_back(Hole{h.left, row + 1, h.right, h.bottom});
-                done = true;
-            }
-        }
-        if (!done) {
-            split.push_back(h);
-        }
-    }
-    holes = std::move(split);
-}
-
 // The figure on each side: found[side], and the gaps between the stave's outer line and the figure's
 // nearer end in beyond[side].
 void FindFigures(const BitPage& page, const Windows& w, int32_t left, int32_t right, bool found[2],
-                 double beyond[2], const std::vector<int32_t>& linesBelow = {}) {
+                 double beyond[2], const std::vector<int32_t>& lines = {}) {
     for (int side = 0; side < 2; ++side) {
-        std::vector<Hole> holes =
-            HolesIn(page, w.x0, w.y0[side], w.x1 - w.x0 + 1, w.y1[side] - w.y0[side] + 1);
-        if (side == 0) {
-            SplitAtErasedLines(holes, w.y0[0], linesBelow);
-        }
+        const std::vector<Hole> holes =
+            HolesIn(page, w.x0, w.y0[side], w.x1 - w.x0 + 1, w.y1[side] - w.y0[side] + 1, lines);
         int32_t rows[2] = {0, 0};
         found[side] = HoldsEight(holes, w.gap, left - w.x0, right - w.x0, rows);
         beyond[side] = side == 0 ? (w.y0[side] + rows[0] - w.bottomLine) / w.gap
@@ -244,8 +223,10 @@ int32_t ClefOctave_Find(const BitPage& page, const StaveRecord* staves, int32_t 
     if (!treble) {
         w.y0[0] = w.bottomLine + static_cast<int32_t>(std::lround(kBassInsideBelow * w.gap));
         const StaveRecord& s = staves[stave];
-        for (int32_t line = 1; line + 1 < s.lines; ++line) {
-            inner.push_back(s.topY + Stave_LineYRounded(staves, stave, line, (left + right) / 2));
+        w.y1[1] = w.topLine + 1;
+        for (int32_t line = 0; line < s.lines; ++line) {
+            const int32_t y = s.topY + Stave_LineYRounded(staves, stave, line, (left + right) / 2);
+            inner.insert(inner.end(), {y - 1, y, y + 1});
         }
     }
     bool found[2] = {false, false};

@@ -2,6 +2,7 @@
 // figure read as a text.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,24 +71,35 @@ TEST(ClefOctaveMarks, AnEightBesideTheClefGivesItsSide) {
     }
 }
 
-// The same page with its stave lines erased, as the large-symbol stage sees it: an 8 whose waist lay on
-// the fourth line is one tall hole, which that line splits again; a hole that no inner line crosses about
-// its middle is no figure.
-TEST(ClefOctaveMarks, AnEightWhoseWaistWasErasedWithTheLine) {
+// The same page with its stave lines erased, as the large-symbol stage sees it: the strokes of a bass
+// clef's figure that lay on a line went with it, and the lines are drawn back for the search. An 8 whose
+// waist lay on the fourth line is one tall hole; one whose foot stood on the bottom line or on the top
+// line is open there.
+TEST(ClefOctaveMarks, AFigureWhoseStrokesWentWithTheLines) {
+    // The 8 from its top row to its foot at `foot`, the foot's stroke left out.
+    const auto footless = [](SymbolTestPage& p, int32_t top, int32_t foot) {
+        Ring(p, 318, top, 326, top + 8);
+        p.Fill(317, top + 8, 318, foot);
+        p.Fill(326, top + 8, 327, foot);
+    };
     struct Case {
         const char* what;
-        int32_t top, bottom;
+        std::function<void(SymbolTestPage&)> draw;
         int32_t variant;
     };
     const Case cases[] = {
-        {"the line crosses the hole's middle", 151, 170, kClefEightBelow},
-        {"the line crosses the hole near its top", 157, 176, 0},
-        {"a hole in the last space", 163, 177, 0},
+        {"the waist on the fourth line", [](SymbolTestPage& p) { Ring(p, 317, 151, 327, 170); },
+         kClefEightBelow},
+        {"a tall hole that the fourth line crosses near its top",
+         [](SymbolTestPage& p) { Ring(p, 317, 157, 327, 176); }, 0},
+        {"a hole in the last space", [](SymbolTestPage& p) { Ring(p, 317, 163, 327, 177); }, 0},
+        {"the foot on the bottom line", [&](SymbolTestPage& p) { footless(p, 161, 179); }, kClefEightBelow},
+        {"the foot on the top line", [&](SymbolTestPage& p) { footless(p, 81, 99); }, kClefEightAbove},
     };
     for (const Case& c : cases) {
         SymbolTestPage page(600, 320);
         page.AddStave(5, 0, 100, false);
-        Ring(page, 317, c.top, 327, c.bottom);
+        c.draw(page);
         EXPECT_EQ(ClefOctave_Find(page.Page(), page.staves.data(), 1, 0, kClefLeft, kClefRight, false),
                   c.variant)
             << c.what;

@@ -140,15 +140,15 @@ TEST_F(SymbolRealPages, MuseScoresBassClefFigureInsideTheStave) {
 }
 
 // 12a set in the heavier modern design, whose octave clefs set the figure against the sign: they read as
-// clefs, the treble clefs with their figure.
+// clefs with their figure, the bass clef's figure below standing on the bottom line.
 TEST_F(SymbolRealPages, OctaveClefsInTheModernDesign) {
     ExpectClefs("12a-modern", {
                                   {0, 134, 2, 0, "bar 1 treble"},
                                   {0, 745, 8, 0, "bar 4 bass"},
                                   {0, 1007, 2, 1, "bar 6 treble 8 below"},
-                                  {0, 1186, 8, -1, "bar 7 bass 8 below"},
+                                  {0, 1186, 8, 1, "bar 7 bass 8 below"},
                                   {0, 2186, 2, 2, "bar 13 treble 8 above"},
-                                  {1, 135, 8, -1, "bar 14 bass 8 above"},
+                                  {1, 135, 8, 2, "bar 14 bass 8 above"},
                               });
 }
 
