@@ -18,6 +18,7 @@
 #include "stages/appendages/appendage_passes.h"
 #include "stages/recognition_display.h"
 #include "stages/symbol_arrays.h"
+#include "stages/symbols/big_symbol_regions.h"
 
 namespace {
 
@@ -449,6 +450,30 @@ int32_t FirstClearColumn(const BitPage& page, int32_t x0, int32_t x1, int32_t y0
     return x1 + 1;
 }
 
+// Whether the ink of a dot found in [left, right] x [top, bottom] ends there: ink that runs on from the
+// box's right, and on one and two dot widths further, with nothing left of the box, is the end of a line
+// (a glissando leaving the head, say), not a dot; a stave line runs on to both sides.
+bool DotStandsAlone(const BitPage& page, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    const int32_t width = right - left + 1;
+    const auto inkInColumn = [&](int32_t x, int32_t reach) {
+        for (int32_t y = top - reach; y <= bottom + reach; ++y) {
+            if (Bit_IsInk(page, x, y)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (inkInColumn(left - 1, 1)) {
+        return true;
+    }
+    for (const int32_t k : {1, width + 1, 2 * width + 1}) {
+        if (!inkInColumn(right + k, k)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Phase B for one band of one try: counts the dots found along it.
 void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t slot, int32_t* counted) {
     NoteRecord& n = s.notes[s.i];
@@ -479,6 +504,7 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
         int32_t left = 0, right = 0, top = 0, bottom = 0;
         const int32_t xr = x + s.gr - s.U;
         if (!DotFinder(s.page, x, y0, xr, y1, maxWidth, maxHeight, &left, &right, &top, &bottom) ||
+            !DotStandsAlone(s.page, left, right, top, bottom) ||
             AppendageTaken(left, right, y0, y1, s.notes, s.count, s.symbols, s.symbolCount, n.staveInGroup,
                            s.staves, s.staveCount, s.stave, n.position) ||
             DotInWord(*s.words, left, right, top, bottom,

@@ -184,6 +184,27 @@ TEST_F(AppendagesTest, DotsCountedInTheBand) {
     }
 }
 
+// A line that leaves the head's right side, rising through the space above (a glissando or a slide), is no
+// dot, though its first columns lie where a dot stands.
+TEST_F(AppendagesTest, ALineLeavingTheHeadIsNoDot) {
+    struct Case {
+        const char* what;
+        int slopeTenths;  // rows risen per ten columns
+    };
+    for (const Case& c : {Case{"rising gently", 3}, Case{"rising steeply", 6}}) {
+        Head(200, 16);
+        for (int x = 232; x <= 400; ++x) {
+            const int y = 94 - (x - 232) * c.slopeTenths / 10;
+            Fill(x, y - 1, x, y + 1);
+        }
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(noteCount_, 1);
+        EXPECT_EQ(notes_[0].dots, 0) << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
 // A short rest that the stave's templates found gets the dot standing right of its top hook; the engine's
 // rests keep the dots the engine counted, and a rest with nothing beside it stays undotted.
 TEST_F(AppendagesTest, TemplateRestsTakeTheirDot) {
