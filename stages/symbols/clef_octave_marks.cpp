@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
@@ -20,8 +19,9 @@ constexpr double kTrebleNear = 0.4;
 constexpr double kTrebleFar = 3.8;
 constexpr double kBassNear = 0.2;
 // Some engravers set a bass clef's lower figure inside the stave, its waist on the fourth line or its foot
-// on the fifth, strokes that the erasing of the stave lines has taken away: the window below a bass clef
-// starts inside the stave, above the fourth line, and the lines are drawn back into it.
+// on the fifth, and its upper figure standing on the top line: strokes that the erasing of the stave lines
+// has taken away. The window below a bass clef starts inside the stave, above the fourth line, the one
+// above reaches the top line, and the stave's lines are drawn back into both.
 constexpr double kBassInsideBelow = -1.6;
 constexpr double kBassFar = 2.8;
 // Beyond the clef's columns on either side, in gaps.
@@ -219,19 +219,19 @@ int32_t ClefOctave_Find(const BitPage& page, const StaveRecord* staves, int32_t 
     if (!w.valid) {
         return 0;
     }
-    std::vector<int32_t> inner;
+    std::vector<int32_t> lineRows;
     if (!treble) {
         w.y0[0] = w.bottomLine + static_cast<int32_t>(std::lround(kBassInsideBelow * w.gap));
-        const StaveRecord& s = staves[stave];
         w.y1[1] = w.topLine + 1;
+        const StaveRecord& s = staves[stave];
         for (int32_t line = 0; line < s.lines; ++line) {
             const int32_t y = s.topY + Stave_LineYRounded(staves, stave, line, (left + right) / 2);
-            inner.insert(inner.end(), {y - 1, y, y + 1});
+            lineRows.insert(lineRows.end(), {y - 1, y, y + 1});
         }
     }
     bool found[2] = {false, false};
     double beyond[2] = {0, 0};
-    FindFigures(page, w, left, right, found, beyond, inner);
+    FindFigures(page, w, left, right, found, beyond, lineRows);
     return VariantOf(found);
 }
 

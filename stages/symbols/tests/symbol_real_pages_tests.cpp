@@ -32,13 +32,15 @@ bool IsArticulation(int code) {
     return code >= 144 && code <= 159;
 }
 
-// A clef expected near x: its kind and octave variant (-1: the variant is not checked).
+// A clef expected near x: its kind and octave variant (-1: the variant is not checked), on the given stave of
+// the group (-1: any).
 struct ExpectedClef {
     size_t group;
     int x;
     int kind;
     int variant;
     const char* what;
+    int stave = -1;
 };
 
 // A time signature read as digits stacked on the stave near x, the numerator from the top line (position 4)
@@ -158,7 +160,7 @@ void SymbolRealPages::ExpectClefs(const std::string& page, std::initializer_list
         ASSERT_NE(g, nullptr) << page << " has no stave group " << c.group;
         int found = 0, variant = -1;
         for (const DumpSymbol& s : g->symbols) {
-            if (IsClef(s) && std::abs(s.left - c.x) <= kSlack) {
+            if (IsClef(s) && std::abs(s.left - c.x) <= kSlack && (c.stave < 0 || s.stave == c.stave)) {
                 found = s.kind;
                 variant = s.value;
             }
@@ -174,22 +176,12 @@ void SymbolRealPages::ExpectClefs(const std::string& page, std::initializer_list
 // choir: the system of a four-part choir, the tenor's treble clef an octave down with its figure touching
 // the sign, which neither the templates nor the engine read as a clef: the figure tells it.
 TEST_F(SymbolRealPages, ATenorsClefReadsAnOctaveDown) {
-    const DumpGroup* g = Group("choir", 0);
-    ASSERT_NE(g, nullptr);
-    struct Case {
-        int stave, kind, variant;
-    };
-    for (const Case& c : {Case{0, 2, 0}, Case{1, 2, 0}, Case{2, 2, 1}, Case{3, 8, 0}}) {
-        int found = 0, variant = -1;
-        for (const DumpSymbol& s : g->symbols) {
-            if (s.stave == c.stave && IsClef(s) && std::abs(s.left - 312) <= kSlack) {
-                found = s.kind;
-                variant = s.value;
-            }
-        }
-        EXPECT_EQ(found, c.kind) << "stave " << c.stave << "; clefs: " << Kinds(*g, IsClef);
-        EXPECT_EQ(variant, c.variant) << "stave " << c.stave;
-    }
+    ExpectClefs("choir", {
+                             {0, 312, 2, 0, "soprano", 0},
+                             {0, 312, 2, 0, "alto", 1},
+                             {0, 312, 2, 1, "tenor", 2},
+                             {0, 312, 8, 0, "bass", 3},
+                         });
 }
 
 void SymbolRealPages::ExpectStackedDigits(const std::string& page,
