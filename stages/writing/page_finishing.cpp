@@ -781,8 +781,11 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
             if (t.style >= 1) {
                 walk.changeState = 2;
             }
+            // A free bar's own length is no signature to mend the next bar against: a long first bar (a
+            // clef or signature misread as notes ahead of the bar's own) would have every bar after it
+            // stretched to its length.
             if (t.agreement >= 0 && walk.currentLength > 0 && walk.currentLength != t.consensus &&
-                !overrunInForce && !t.overrun) {
+                !overrunInForce && !t.overrun && !walk.freeBar) {
                 ReSolve(p, t, n, b, walk);
             }
             Signature latest;

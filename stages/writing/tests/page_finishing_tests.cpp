@@ -2,6 +2,7 @@
 // keep theirs, span lengths come from the chords after them and slurs between equal chords become ties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -251,6 +252,36 @@ TEST_F(PageFinishingTest, FreeBarsEachKeepTheirOwnLength) {
             EXPECT_EQ(Signatures(s), c.signatures);
             EXPECT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
         }
+    }
+}
+
+// A long free first bar (a clef or a signature misread as notes ahead of the bar's own) is no metre for
+// the bars after it: they are not mended toward its length, which stretched every crotchet of the page
+// into tuplets that no reader could place. The bars of 4/4 keep their notes as read.
+TEST_F(PageFinishingTest, ALongFreeFirstBarLeavesTheBarsAfterItAlone) {
+    TwoStavesBars({6, 4, 4, 4}, 5);
+    ASSERT_TRUE(FinishPage());
+    const ByteList kOpen{0x03, 0x80};
+    for (int slot : {1, 2}) {
+        const ByteList s = Stream(slot);
+        EXPECT_EQ(Signatures(s),
+                  (std::vector<ByteList>{{0x33, 0x0D}, kOpen, {0x23, 0x65}, kOpen, kOpen, kOpen}));
+        int32_t chords = 0, spans = 0;
+        std::vector<uint8_t> values;
+        for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
+            const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+            ASSERT_GT(length, 0);
+            const int kind = s[static_cast<size_t>(pos)] & 7;
+            chords += kind == kItemChord ? 1 : 0;
+            spans += kind == kItemSpan ? 1 : 0;
+            if (kind == kItemChord) {
+                values.push_back(s[static_cast<size_t>(pos) + 1]);
+            }
+            pos += length;
+        }
+        EXPECT_EQ(chords, 18);
+        EXPECT_EQ(spans, 0);
+        EXPECT_EQ(std::count(values.begin(), values.end(), values.front()), 18) << "a value changed";
     }
 }
 
