@@ -36,6 +36,13 @@ bool IsTupletOn(const CMXMLWriter& w, int voice) {
 }
 
 void CommonBeginning(CMXMLWriter& w, int32_t offset, bool* skip) {
+    // A part whose music starts with neither a clef nor a printed signature (a clef the reading missed or
+    // the user deleted, a signature kept hidden) still has its notes written: the attributes open for the
+    // divisions alone. Skipping the notes until a later attribute change lost whole bars.
+    if (!w.attributesWritten && w.CurrentSection() != &w.attributes) {
+        w.PushSection(w.attributes);
+        w.OpenSections();
+    }
     FlushAttributes(w);
     *skip = !w.attributesWritten;
     if (*skip) {

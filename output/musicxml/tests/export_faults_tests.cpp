@@ -151,6 +151,34 @@ TEST_F(ExportFaultsTest, ALastSystemOfOneBarKeepsItsSignature) {
     }
 }
 
+// A part whose music starts with neither a clef nor a printed signature (a clef the reading missed, one
+// the user deleted, a bar given its length without printing it) still has its notes written, read on the
+// treble clef that a part without one is read on; they were all left out until the first attribute change.
+TEST_F(ExportFaultsTest, NotesBeforeAnyClefOrSignatureAreWritten) {
+    const Bytes kHiddenSixFour{static_cast<uint8_t>(0x03 | (6 << 3)), 0x05 | 0x08};
+    struct Case {
+        const char* name;
+        Bytes stave;
+        std::vector<std::string> notes;
+    };
+    const Case kCases[] = {
+        {"nothing before the notes",
+         Join({Note(16), Note(17), Note(18), Note(19), Bar(0), Note(16, 7), Bar(0), kSystemEnd, kStreamEnd}),
+         {"B4 1/4 v1", "C5 1/4 v1", "D5 1/4 v1", "E5 1/4 v1", "B4 1/1 v1"}},
+        {"a first bar of its own length, then 4/4",
+         Join({kHiddenSixFour, Note(12), Note(13), Note(14), Note(15), Note(16), Note(17), Bar(0), Time(4, 5),
+               Note(16, 7), Bar(0), kSystemEnd, kStreamEnd}),
+         {"E4 1/4 v1", "F4 1/4 v1", "G4 1/4 v1", "A4 1/4 v1", "B4 1/4 v1", "C5 1/4 v1", "B4 1/1 v1"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MakeStave(c.stave);
+        const std::string xml = ExportChecked("no_clef.xml");
+        EXPECT_EQ(NoteLines(xml), c.notes);
+        EXPECT_EQ(Count(xml, "<divisions>"), 1);
+    }
+}
+
 TEST_F(ExportFaultsTest, AZeroSizeValueCountsAsOne) {
     MakeStave(Join({Clef(1), Note(16, 7), Bar(0), kSystemEnd, kStreamEnd}));
     ScoreSettings.staveSize = 0;
