@@ -266,21 +266,25 @@ void ImpliedClefs(Group& g) {
     }
 }
 
+// Whether note n's rows lie more than margin pixels above or below the rows of the clef.
+bool ClearOfClefRows(const Group& g, const SymbolRecord& clef, const NoteRecord& n, int32_t margin) {
+    const int32_t stave = g.PageStave(clef.staveInGroup);
+    if (stave < 0) {
+        return false;
+    }
+    const int32_t top = Stave_YOfQuarterStep(g.staves, g.staveCount, stave, clef.left, clef.topCode);
+    const int32_t bottom = Stave_YOfQuarterStep(g.staves, g.staveCount, stave, clef.left, clef.bottomCode);
+    return n.bottom + margin < top || n.top - margin > bottom;
+}
+
 // 5: the notes under a clef are its own strokes read as heads. A head whose rows stay clear of the clef's
 // rows is no part of it: an engraver sets a bar's note above or below the clef change that opens the bar,
 // and taking the clef's columns alone would lose that note.
 void RemoveNotesUnderClef(Group& g, const SymbolRecord& clef) {
-    const int32_t stave = g.PageStave(clef.staveInGroup);
-    if (stave < 0) {
-        RemoveNotesOverlapping(g, clef.staveInGroup, clef.left, clef.right);
-        return;
-    }
-    const int32_t top = Stave_YOfQuarterStep(g.staves, g.staveCount, stave, clef.left, clef.topCode);
-    const int32_t bottom = Stave_YOfQuarterStep(g.staves, g.staveCount, stave, clef.left, clef.bottomCode);
     for (int32_t i = 0; i < g.Notes(); ++i) {
         const NoteRecord& n = g.notes[i];
         if (Valid(n) && n.staveInGroup == clef.staveInGroup &&
-            Overlap(n.left, n.right, clef.left, clef.right) && n.bottom >= top && n.top <= bottom) {
+            Overlap(n.left, n.right, clef.left, clef.right) && !ClearOfClefRows(g, clef, n, 0)) {
             g.RemoveNote(i);
         }
     }
@@ -328,8 +332,11 @@ void ClefsAndStrokes(Group& g) {
             }
             for (int32_t j = 0; j < g.Notes(); ++j) {
                 const NoteRecord& n = g.notes[j];
+                // A weak head in the clef's columns goes too, unless a stave space of paper parts it from
+                // the clef: a note set high above a clef change on its ledger lines.
                 if (n.doubt != kGoneNote && n.staveInGroup == r.staveInGroup && n.confidence <= 99 &&
-                    n.right >= r.left && n.left < r.right) {
+                    n.right >= r.left && n.left < r.right &&
+                    !ClearOfClefRows(g, r, n, g.GapRounded(r.staveInGroup))) {
                     g.RemoveNote(j);
                 }
             }

@@ -352,18 +352,25 @@ TEST_F(BarlinePassTest, ALoneAccidentalBeforeItsHeadIsNotAKey) {
 }
 
 // A note in a clef's columns is one of the clef's strokes read as a head when it meets the clef's rows;
-// above or below them it is the bar's note set over the clef change, and it stays.
+// above or below them it is the bar's note set over the clef change, and it stays. A weak head (confidence
+// 99 or less) stays only with a stave space of paper between it and the clef: a note high above a clef
+// change on its ledger lines.
 TEST_F(BarlinePassTest, NotesUnderAClefGoNotesOverItStay) {
     struct Case {
         const char* what;
         int top;
         bool stays;
+        int16_t confidence = 100;
     };
     const Case cases[] = {
         {"a head inside the bass clef's rows", 130, false},
         {"a head touching the clef's top row", 85, false},
         {"a head above the stave, clear of the clef", 60, true},
         {"a head below the clef's last row", 170, true},
+        {"a weak head inside the clef's rows", 130, false, 90},
+        {"a weak head clear of the clef by less than a space", 60, false, 90},
+        {"a weak head a space and more above the clef", 40, true, 90},
+        {"a weak head a space and more below the clef", 185, true, 90},
     };
     for (const Case& c : cases) {
         count_ = 0;
@@ -373,6 +380,7 @@ TEST_F(BarlinePassTest, NotesUnderAClefGoNotesOverItStay) {
         NoteRecord& n = Note(0, 298);
         n.top = static_cast<int16_t>(c.top);
         n.bottom = static_cast<int16_t>(c.top + 20);
+        n.confidence = c.confidence;
         Run();
         EXPECT_EQ(noteCount_ == 1 && notes_[0].doubt <= 5, c.stays) << c.what;
     }
