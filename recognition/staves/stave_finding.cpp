@@ -317,6 +317,13 @@ void FindSystems(StaveRecord* staves, int32_t count, PageBuffer* buffer, const u
         return;
     }
     const int32_t margin = buffer->resolution / 16;
+    // The window's right edge comes from the two staves' own left ends: joining moves the ends of the
+    // staves joined so far out to the system's, and a stave whose end was moved so (by a brace further
+    // left) would otherwise pull the window off the line that joins it to the next.
+    std::vector<int16_t> ownLeft(static_cast<size_t>(count));
+    for (int32_t h = 0; h < count; ++h) {
+        ownLeft[size_t(h)] = staves[h].leftX;
+    }
     int32_t left = staves[0].leftX, right = staves[0].rightX;
     int32_t first = 0;
     int16_t system = 0;
@@ -328,7 +335,7 @@ void FindSystems(StaveRecord* staves, int32_t count, PageBuffer* buffer, const u
         if (gapRows > 0) {
             const int64_t from = int64_t{l2} - margin;
             const int64_t start = from < 0 ? 0 : from & ~int64_t{7};
-            const int64_t end = int64_t{std::max(staves[h].leftX, staves[h - 1].leftX)} + margin;
+            const int64_t end = int64_t{std::max(ownLeft[size_t(h)], ownLeft[size_t(h - 1)])} + margin;
             if (start < end) {
                 for (int64_t y = staves[h].topY; y > staves[h - 1].bottomY; --y) {
                     bool ink = false;

@@ -188,6 +188,29 @@ TEST_F(StaveFindingTest, ABarLineJoinsStavesWhoseLeftEndsDiffer) {
     }
 }
 
+// Joining moves the ends of the staves joined so far out to the system's: the first stave of this system
+// reaches furthest left, and the second's end moves out to it. The test of the second stave against the
+// third still looks beside the two staves' own ends, where the bar line between them runs.
+TEST_F(StaveFindingTest, AStaveWhoseEndMovedOutStillJoinsTheNext) {
+    Page p(1400, 700);
+    p.Stave(70, 1300, 100);
+    p.Stave(130, 1300, 280);
+    p.Stave(100, 1300, 460);
+    int32_t count = 0;
+    ASSERT_TRUE(Find(p, &count));
+    ASSERT_EQ(count, 3);
+    const int16_t secondLeft = staves_[1].leftX;
+    ASSERT_GE(secondLeft - staves_[0].leftX, 48);
+    Page q = p;
+    q.Bar(secondLeft - 3, staves_[0].bottomY - 2, staves_[1].topY + 2, 2);
+    q.Bar(secondLeft - 3, staves_[1].bottomY - 2, staves_[2].topY + 2, 2);
+    ASSERT_TRUE(Find(q, &count));
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(staves_[1].system, 0);
+    EXPECT_EQ(staves_[2].system, 0);
+    EXPECT_EQ(staves_[1].leftX, staves_[0].leftX);  // moved out to the system's end
+}
+
 TEST_F(StaveFindingTest, APageWithoutStavesRecordsProblemZero) {
     Page p(800, 400);
     p.Bar(300, 50, 350, 6);
