@@ -167,6 +167,8 @@ void Findstav_ForEachStave(const std::vector<EngineStave*>& staves,
 // Sort, score and clean the table.
 void Findstav_SortAndClean();
 void Findstav_ScoreStave(EngineStave& stave);
+// Whether a stave of one line bows away from the straight line between its ends as a slur does.
+bool Findstav_BowsLikeACurve(const EngineStave& stave);
 // The stave and line that hold a point (y in 1/1024 pixel) at column x; the table must not be empty.
 struct StaveLineHit {
     int32_t stave;

@@ -450,6 +450,32 @@ int32_t Findstav_PageSpacingEstimate() {
     return static_cast<int32_t>((numerator >= 0 ? numerator + half : numerator - half) / (total + 1));
 }
 
+// A line alone that bows away from the straight line between its ends by more than two thirds of a
+// spacing (or a hundredth of its length, on a long one) is a slur or a tie over the stave, which the line
+// search takes for a one-line stave where the paper is speckled: the page is straight by now, and a stave
+// line on a page that curls towards the binding bows far less.
+bool Findstav_BowsLikeACurve(const EngineStave& s) {
+    if (s.lineCount != 1 || s.right - s.left < 3) {
+        return false;
+    }
+    const int x0 = s.left, x1 = s.right - 1;
+    const int32_t y0 = s.lineY[0][x0], y1 = s.lineY[0][x1];
+    if (y0 < 0 || y1 < 0) {
+        return false;
+    }
+    int64_t most = 0;
+    for (int x = x0; x <= x1; ++x) {
+        const int32_t y = s.lineY[0][x];
+        if (y < 0) {
+            continue;
+        }
+        const int64_t chord = y0 + (int64_t{y1} - y0) * (x - x0) / (x1 - x0);
+        most = std::max<int64_t>(most, std::llabs(int64_t{y} - chord));
+    }
+    const int64_t limit = std::max<int64_t>(2 * int64_t{s.spacing} / 3, int64_t{x1 - x0} * 1024 / 100);
+    return most > limit;
+}
+
 void Findstav_ScoreStave(EngineStave& s) {
     StaveTally tally;
     const auto [x0, x1] = OwnColumns(s);
@@ -677,7 +703,8 @@ const char* Findstav_Finish() {
             4 * int64_t{s.weakestLineHits} < 3 * w) {
             FollowBends(table.staves[i]);
         }
-        if (w < Findstav_LeastLength(s) || 4 * int64_t{s.weakestLineHits} < 3 * w) {
+        if (w < Findstav_LeastLength(s) || 4 * int64_t{s.weakestLineHits} < 3 * w ||
+            Findstav_BowsLikeACurve(s)) {
             Findstav_DeleteStave(i);
         }
     }

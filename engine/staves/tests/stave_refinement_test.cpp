@@ -1,6 +1,8 @@
 // Straightening, cleaning and the import's reuse of the page's line values, on made staves.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/staves/staff_finder.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "engine/staves/tests/staves_test_support.h"
@@ -99,3 +101,41 @@ TEST_F(StavesTest, ImportKeepsTheLineValuesOfTheStaffSearch) {
 }
 
 }  // namespace
+
+// A one-line stave on a straightened page runs straight, or bows a little where the page curled; a slur
+// taken for one bows by more than a spacing's two thirds between its ends. Only lines alone are judged.
+TEST(OneLineStaves, ALineThatBowsLikeASlurIsNoStave) {
+    struct Case {
+        const char* what;
+        int lines;
+        int length;
+        double tilt;  // rows the right end lies below the left
+        double sag;   // rows the middle lies above the straight line between the ends
+        bool curve;
+    };
+    const Case cases[] = {
+        {"straight", 1, 1600, 0, 0, false},
+        {"tilted", 1, 1600, 40, 0, false},
+        {"bowed with the page", 1, 2000, 0, 12, false},
+        {"a slur", 1, 1640, -40, 28, true},
+        {"a shallow slur, long", 1, 2000, 0, 18, false},
+        {"five lines bowed", 5, 1600, 0, 28, false},
+    };
+    for (const Case& c : cases) {
+        EngineStave s{};
+        s.lineCount = c.lines;
+        s.left = 100;
+        s.right = 100 + c.length;
+        s.spacing = 20 * 1024;
+        std::vector<std::vector<int32_t>> rows(size_t(c.lines), std::vector<int32_t>(size_t(s.right), -1));
+        for (int k = 0; k < c.lines; ++k) {
+            for (int x = s.left; x < s.right; ++x) {
+                const double u = double(x - s.left) / (c.length - 1);
+                const double y = 300 + 20 * k + c.tilt * u - c.sag * 4 * u * (1 - u);
+                rows[size_t(k)][size_t(x)] = static_cast<int32_t>(y * 1024);
+            }
+            s.lineY[k] = rows[size_t(k)].data();
+        }
+        EXPECT_EQ(Findstav_BowsLikeACurve(s), c.curve) << c.what;
+    }
+}
