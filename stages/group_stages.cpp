@@ -4,10 +4,12 @@
 #include "assembly/note_makers.h"
 #include "assembly/note_relations.h"
 #include "assembly/rest_checks.h"
+#include "assembly/stave_group_lookups.h"
 #include "stages/bar_rests.h"
 #include "stages/notes/articulation_templates.h"
 #include "stages/notes/articulations.h"
 #include "stages/notes/note_symbol_overlaps.h"
+#include "stages/symbols/bar_count_reading.h"
 #include "stages/symbols/clef_octave_marks.h"
 #include "stages/symbols/symbol_context.h"
 #include "stages/writing/chord_writing.h"
@@ -65,6 +67,12 @@ bool GroupStages_ClassifyGroupTexts(StaveGroupContext* g) {
     PageArrays* a = g->arrays;
     ClassifyGroupTexts(g->staves, *g->staveCount, g->first, a->symbols, &a->symbolCount, a->texts,
                        &a->textCount, a->textLines, &a->textLineCount);
+    // Handwritten counts are the ink's, not the music font's.
+    if (!RecogScale.HandwritingPass) {
+        BarCountPage page{g->pixels, g->width, g->height};
+        BarCounts_ReadAgain(g->staves, *g->staveCount, g->first, a->symbols, a->symbolCount, a->texts,
+                            a->textCount, BarCounts_ReadFromPage, &page);
+    }
     ClefOctave_MarkFromTexts(g->staves, *g->staveCount, g->first, a->symbols, a->symbolCount, a->texts,
                              a->textCount);
     return true;

@@ -383,6 +383,60 @@ bool Mclassif_ReadTimeSig(const uint8_t* image, int32_t left, int32_t top, int32
     return true;
 }
 
+int32_t Mclassif_ReadNumber(const uint8_t* image, int32_t width, int32_t height, int32_t stave) {
+    if (image == nullptr || width <= 0 || height <= 0) {
+        return -1;
+    }
+    // The number cut to its ink, and its figures counted by the columns of paper between them.
+    int32_t left = width, right = -1, top = height, bottom = -1;
+    for (int32_t r = 0; r < height; ++r) {
+        for (int32_t c = 0; c < width; ++c) {
+            if (image[static_cast<size_t>(r) * width + c]) {
+                left = std::min(left, c);
+                right = std::max(right, c);
+                top = std::min(top, r);
+                bottom = std::max(bottom, r);
+            }
+        }
+    }
+    if (right < 0) {
+        return -1;
+    }
+    const int32_t columns = right - left + 1, rows = bottom - top + 1;
+    std::vector<uint8_t> number(static_cast<size_t>(columns) * rows, 0);
+    int32_t pieces = 0;
+    bool inPiece = false;
+    for (int32_t c = 0; c < columns; ++c) {
+        bool ink = false;
+        for (int32_t r = 0; r < rows; ++r) {
+            const uint8_t bit = image[static_cast<size_t>(top + r) * width + left + c];
+            number[static_cast<size_t>(r) * columns + c] = bit;
+            ink = ink || bit != 0;
+        }
+        pieces += ink && !inPiece ? 1 : 0;
+        inPiece = ink;
+    }
+    // One figure, or a teen (in figures apart or touching): the only numbers the figures drawn can name
+    // for certain, as there is no one among them that would tell a one from a four.
+    if (pieces > 2) {
+        return -1;
+    }
+    const MclassifResult read = Mclassif_Match(number.data(), columns, rows, stave);
+    if (read.count == 0) {
+        return -1;
+    }
+    const int32_t code = read.codes[0];
+    if (pieces == 1 && code >= 402 && code <= 409) {
+        return code - 400;
+    }
+    if (code == 412 || code == 416) {
+        // Any teen comes closest to one of the two drawn; its right figure names it.
+        const int32_t teen = TeensNumber(number, columns, rows, stave);
+        return teen != 12 ? teen : code - 400;
+    }
+    return -1;
+}
+
 int32_t Mclassif_CentreOfMassRow(const uint8_t* image, int32_t width, int32_t height, int32_t top) {
     int64_t sum = 0, weight = 0;
     for (int32_t y = 0; y < height; ++y) {

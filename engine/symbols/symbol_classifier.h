@@ -40,6 +40,9 @@ MclassifResult Mclassif_Match(const uint8_t* image, int32_t width, int32_t heigh
 bool Mclassif_IsTimeSigShape(int32_t stave, int32_t left, int32_t top, int32_t right, int32_t bottom);
 bool Mclassif_ReadTimeSig(const uint8_t* image, int32_t left, int32_t top, int32_t right, int32_t bottom,
                           int32_t stave, MclassifResult* result);
+// A number in the music font's figures (the count over a multi-bar rest, set as the time signature's
+// figures are), the image one byte a pixel: one figure from 2 to 9, or a teen; -1 for anything else.
+int32_t Mclassif_ReadNumber(const uint8_t* image, int32_t width, int32_t height, int32_t stave);
 int32_t Mclassif_CountHooks(const uint8_t* image, int32_t width, int32_t height, bool up, int32_t stave);
 int32_t Mclassif_CentreOfMassRow(const uint8_t* image, int32_t width, int32_t height, int32_t top);
 int32_t Mclassif_FlatRow(const uint8_t* image, int32_t width, int32_t height, int32_t left, int32_t top);

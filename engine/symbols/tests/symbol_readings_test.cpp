@@ -208,3 +208,75 @@ TEST_F(SymbolReadingsTest, TheBraceTestKnowsABraceFromOtherTallShapes) {
 }
 
 }  // namespace
+
+// Figures side by side with the columns of paper between them, as a count over a multi-bar rest is set.
+Glyph SideBySide(const std::vector<Glyph>& figures, int paper) {
+    Glyph row;
+    for (const Glyph& f : figures) {
+        row.height = std::max(row.height, f.height);
+    }
+    for (size_t i = 0; i < figures.size(); ++i) {
+        row.width += figures[i].width + (i > 0 ? paper : 0);
+    }
+    row.pixels.assign(size_t(row.width) * row.height, 0);
+    int left = 0;
+    for (const Glyph& f : figures) {
+        const int top = row.height - f.height;  // on one baseline
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                row.pixels[size_t((top + y) * row.width + left + x)] = f.At(x, y);
+        left += f.width + paper;
+    }
+    return row;
+}
+
+// The columns [x0, x1) of a glyph.
+Glyph Columns(const Glyph& g, int x0, int x1) {
+    Glyph part;
+    part.width = x1 - x0;
+    part.height = g.height;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = x0; x < x1; ++x)
+            part.pixels.push_back(g.At(x, y));
+    return part;
+}
+
+TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
+    Scale_SetSpace(20 * 1024);
+    const Glyph three = ReadGlyph("code403.pbm"), four = ReadGlyph("code404.pbm"),
+                twelve = ReadGlyph("code412.pbm"), sharp = ReadGlyph("code90.pbm");
+    // The twelve's one: its columns up to the first column of paper between its figures.
+    int oneEnd = twelve.width / 3;
+    for (int x = 1; x < twelve.width - 1; ++x) {
+        bool paper = true;
+        for (int y = 0; y < twelve.height && paper; ++y)
+            paper = twelve.At(x, y) == 0;
+        if (paper) {
+            oneEnd = x;
+            break;
+        }
+    }
+    const Glyph one = Columns(twelve, 0, oneEnd);
+    struct Case {
+        const char* what;
+        Glyph picture;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {"3", three, 3},
+        {"34: no teen", SideBySide({three, four}, 6), -1},
+        {"12, its figures touching", twelve, 12},
+        {"13, its figures touching", SideBySide({one, three}, 0), 13},
+        {"14, its figures apart", SideBySide({one, four}, 4), 14},
+        {"a sharp", sharp, -1},
+        {"3 beside a sharp", SideBySide({three, sharp}, 6), -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Mclassif_ReadNumber(c.picture.pixels.data(), c.picture.width, c.picture.height, -1),
+                  c.number)
+            << c.what;
+    }
+    const std::vector<uint8_t> paper(30 * 40, 0);
+    EXPECT_EQ(Mclassif_ReadNumber(paper.data(), 30, 40, -1), -1);
+    EXPECT_EQ(Mclassif_ReadNumber(nullptr, 30, 40, -1), -1);
+}
