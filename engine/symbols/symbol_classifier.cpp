@@ -122,11 +122,11 @@ int32_t CutBand(const uint8_t* image, int32_t width, int32_t firstRow, int32_t r
     return kept;
 }
 
-// The upper number of a signature whose band reads as 12: the twelve shape is the only two-digit one, so
-// any number from 10 to 19 comes closest to it. When the band splits into a narrow left figure and a right
-// one at columns of little ink, the right one is matched alone; a digit from 3 to 9 there names the number
-// (14 for a 4). Otherwise the reading stays 12.
-int32_t TeensNumber(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave) {
+// A teen's right figure, matched alone: the band splits into a narrow left figure (a one) and a right one
+// at columns of little ink. The right figure's digit, 2 to 9, or -1 when the band does not split so. Read
+// without the twelve's shape to go by (strict), the left figure must also stand on an upright stem inked
+// in nearly every row in its middle, as a one does (a three's right edge is inked as far down).
+int32_t TeenDigit(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave, bool strict) {
     // A column with ink in at most an eighth of the rows parts the figures: the top of the lower number
     // or a speck may reach into the band's last rows between them.
     std::vector<int32_t> ink(static_cast<size_t>(width), 0);
@@ -151,7 +151,15 @@ int32_t TeensNumber(const std::vector<uint8_t>& band, int32_t width, int32_t row
     }
     // The left figure of a teen is a one: narrower than the right digit.
     if (gap == 0 || start >= width || gap >= width - start) {
-        return 12;
+        return -1;
+    }
+    if (strict) {
+        const auto stem = std::max_element(ink.begin() + first, ink.begin() + gap);
+        const int32_t at = static_cast<int32_t>(stem - ink.begin()) - first, dense = gap - first;
+        if (10 * gap >= 9 * (width - start) || 20 * *stem < 17 * rows || 4 * at < dense ||
+            5 * at > 3 * dense) {
+            return -1;
+        }
     }
     const int32_t kept = width - start;
     std::vector<uint8_t> right(static_cast<size_t>(kept) * rows, 0);
@@ -161,13 +169,18 @@ int32_t TeensNumber(const std::vector<uint8_t>& band, int32_t width, int32_t row
     }
     const MclassifResult digit = Mclassif_Match(right.data(), kept, rows, stave);
     if (digit.count == 0) {
-        return 12;
+        return -1;
     }
     const int32_t code = digit.codes[0];
-    if (code >= 403 && code <= 409) {
-        return 10 + (code - 400);
-    }
-    return 12;
+    return code >= 402 && code <= 409 ? code - 400 : -1;
+}
+
+// The upper number of a signature whose band reads as 12: the twelve shape is the only two-digit one, so
+// any number from 10 to 19 comes closest to it. When the band splits into a narrow left figure and a right
+// one, a digit from 3 to 9 there names the number (14 for a 4). Otherwise the reading stays 12.
+int32_t TeensNumber(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave) {
+    const int32_t digit = TeenDigit(band, width, rows, stave, false);
+    return digit >= 3 ? 10 + digit : 12;
 }
 
 }  // namespace
@@ -422,11 +435,14 @@ int32_t Mclassif_ReadNumber(const uint8_t* image, int32_t width, int32_t height,
         return -1;
     }
     const MclassifResult read = Mclassif_Match(number.data(), columns, rows, stave);
-    if (read.count == 0) {
-        return -1;
+    const int32_t code = read.count > 0 ? read.codes[0] : -1;
+    const bool figure = pieces == 1 && code >= 402 && code <= 409;
+    if (!figure && code != 412 && code != 416) {
+        // A teen the two drawn do not come close to: its right figure alone.
+        const int32_t digit = TeenDigit(number, columns, rows, stave, true);
+        return digit >= 2 ? 10 + digit : -1;
     }
-    const int32_t code = read.codes[0];
-    if (pieces == 1 && code >= 402 && code <= 409) {
+    if (figure) {
         return code - 400;
     }
     if (code == 412 || code == 416) {

@@ -244,7 +244,8 @@ Glyph Columns(const Glyph& g, int x0, int x1) {
 TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
     Scale_SetSpace(20 * 1024);
     const Glyph three = ReadGlyph("code403.pbm"), four = ReadGlyph("code404.pbm"),
-                twelve = ReadGlyph("code412.pbm"), sharp = ReadGlyph("code90.pbm");
+                five = ReadGlyph("code405.pbm"), twelve = ReadGlyph("code412.pbm"),
+                sharp = ReadGlyph("code90.pbm");
     // The twelve's one: its columns up to the first column of paper between its figures.
     int oneEnd = twelve.width / 3;
     for (int x = 1; x < twelve.width - 1; ++x) {
@@ -268,6 +269,9 @@ TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
         {"12, its figures touching", twelve, 12},
         {"13, its figures touching", SideBySide({one, three}, 0), 13},
         {"14, its figures apart", SideBySide({one, four}, 4), 14},
+        {"15, its figures apart", SideBySide({one, five}, 4), 15},
+        {"15, its figures touching", SideBySide({one, five}, 0), 15},
+        {"45: no teen", SideBySide({four, five}, 4), -1},
         {"a sharp", sharp, -1},
         {"3 beside a sharp", SideBySide({three, sharp}, 6), -1},
     };
