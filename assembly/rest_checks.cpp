@@ -11,7 +11,6 @@ namespace {
 
 constexpr int32_t kStemFactor = 4;  // stems stand this many scale units outside the head's edge
 constexpr int32_t kUnreadBars = 1000;
-constexpr int32_t kMostBars = 1023;
 
 void NoBox(int32_t* x0, int32_t* x1, int32_t* y0, int32_t* y1) {
     *x0 = *x1 = *y0 = *y1 = kNoExtent;
@@ -273,6 +272,13 @@ int32_t CheckRestsAgainstNotes(const StaveRecord* staves, int32_t staveCount, in
     return *symbolCount;
 }
 
+bool TextStandsOverRest(const TextItem& t, const SymbolRecord& rest, const StaveRecord* staves,
+                        int32_t stave) {
+    const int32_t staveTop = staves[stave].topY;
+    return t.left >= rest.left && t.right <= rest.right && t.top < staveTop &&
+           (stave == 0 || t.top > staves[stave - 1].bottomY) && staveTop - t.bottom < PageScaleValue() / 4;
+}
+
 void ClassifyGroupTexts(const StaveRecord* staves, int32_t staveCount, int32_t group, SymbolRecord* symbols,
                         const int32_t* symbolCount, TextItem* texts, const int32_t* textCount,
                         const TextLine* lines, const int32_t* lineCount) {
@@ -283,20 +289,17 @@ void ClassifyGroupTexts(const StaveRecord* staves, int32_t staveCount, int32_t g
         if (rest.kind != 74 || rest.value != kUnreadBars) {
             continue;
         }
-        rest.value = 10;
+        rest.value = kUnreadRestBarsDefault;
         const int32_t stave = FindStaveInGroup(staves, staveCount, group, rest.staveInGroup);
         if (stave < 0) {
             continue;
         }
-        const int32_t staveTop = staves[stave].topY;
         int32_t best = 65536;
         int32_t bestValue = 0;
         int32_t bestText = -1;
         for (int32_t j = 0; j < *textCount; ++j) {
             const TextItem& t = texts[j];
-            if (t.left < rest.left || t.right > rest.right || t.top >= staveTop ||
-                (stave > 0 && t.top <= staves[stave - 1].bottomY) ||
-                staveTop - t.bottom >= PageScaleValue() / 4) {
+            if (!TextStandsOverRest(t, rest, staves, stave)) {
                 continue;
             }
             char16_t copy[kTextItemUnits + 1] = {};
@@ -307,10 +310,10 @@ void ClassifyGroupTexts(const StaveRecord* staves, int32_t staveCount, int32_t g
             int32_t number = 0;
             for (int k = 0; copy[k] != 0; ++k) {
                 if (copy[k] >= u'0' && copy[k] <= u'9') {
-                    number = number > kMostBars ? number : number * 10 + (copy[k] - u'0');
+                    number = number > kMostRestBars ? number : number * 10 + (copy[k] - u'0');
                 }
             }
-            if (number < 2 || number > kMostBars) {
+            if (number < kFewestRestBars || number > kMostRestBars) {
                 continue;
             }
             const int32_t d = std::abs((t.left + t.right) / 2 - (rest.left + rest.right) / 2);

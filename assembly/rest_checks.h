@@ -35,6 +35,14 @@ int32_t CheckRestsAgainstNotes(const StaveRecord* staves, int32_t staveCount, in
 // Unread multi-bar rests (value 1000) take the nearest number text (2..1023) just above their stave,
 // else 10; the text taken becomes kind kTextMultiRestNumber. The text lines are not read.
 constexpr uint8_t kTextMultiRestNumber = 22;
+constexpr int32_t kFewestRestBars = 2;
+constexpr int32_t kMostRestBars = 1023;
+constexpr int32_t kUnreadRestBarsDefault = 10;
+// Whether the text stands where a multi-bar rest's count does: within the rest's columns, above its stave
+// (the page's stave `stave`) and below the stave before, its foot within a quarter of the page's scale of
+// the stave's top line.
+bool TextStandsOverRest(const TextItem& text, const SymbolRecord& rest, const StaveRecord* staves,
+                        int32_t stave);
 void ClassifyGroupTexts(const StaveRecord* staves, int32_t staveCount, int32_t group, SymbolRecord* symbols,
                         const int32_t* symbolCount, TextItem* texts, const int32_t* textCount,
                         const TextLine* lines, const int32_t* lineCount);

@@ -10,6 +10,7 @@
 #include "stages/notes/articulations.h"
 #include "stages/notes/note_symbol_overlaps.h"
 #include "stages/symbols/bar_count_reading.h"
+#include "stages/symbols/big_symbol_regions.h"
 #include "stages/symbols/clef_octave_marks.h"
 #include "stages/symbols/symbol_context.h"
 #include "stages/writing/chord_writing.h"
@@ -69,7 +70,7 @@ bool GroupStages_ClassifyGroupTexts(StaveGroupContext* g) {
                        &a->textCount, a->textLines, &a->textLineCount);
     // Handwritten counts are the ink's, not the music font's.
     if (!RecogScale.HandwritingPass) {
-        BarCountPage page{g->pixels, g->width, g->height};
+        BitPage page{g->pixels, (g->width + 31) / 32 - 1, g->width, g->height};
         BarCounts_ReadAgain(g->staves, *g->staveCount, g->first, a->symbols, a->symbolCount, a->texts,
                             a->textCount, BarCounts_ReadFromPage, &page);
     }

@@ -401,30 +401,29 @@ int32_t Mclassif_ReadNumber(const uint8_t* image, int32_t width, int32_t height,
         return -1;
     }
     // The number cut to its ink, and its figures counted by the columns of paper between them.
-    int32_t left = width, right = -1, top = height, bottom = -1;
-    for (int32_t r = 0; r < height; ++r) {
-        for (int32_t c = 0; c < width; ++c) {
-            if (image[static_cast<size_t>(r) * width + c]) {
-                left = std::min(left, c);
-                right = std::max(right, c);
-                top = std::min(top, r);
-                bottom = std::max(bottom, r);
-            }
-        }
+    int32_t top = 0, bottom = height - 1;
+    const auto rowInked = [&](int32_t r) {
+        return std::any_of(image + static_cast<size_t>(r) * width, image + static_cast<size_t>(r + 1) * width,
+                           [](uint8_t v) { return v != 0; });
+    };
+    while (top <= bottom && !rowInked(top)) {
+        ++top;
     }
-    if (right < 0) {
+    while (bottom >= top && !rowInked(bottom)) {
+        --bottom;
+    }
+    const int32_t rows = bottom - top + 1;
+    std::vector<uint8_t> number;
+    const int32_t columns = rows > 0 ? CutBand(image, width, top, rows, number) : 0;
+    if (columns == 0) {
         return -1;
     }
-    const int32_t columns = right - left + 1, rows = bottom - top + 1;
-    std::vector<uint8_t> number(static_cast<size_t>(columns) * rows, 0);
     int32_t pieces = 0;
     bool inPiece = false;
     for (int32_t c = 0; c < columns; ++c) {
         bool ink = false;
-        for (int32_t r = 0; r < rows; ++r) {
-            const uint8_t bit = image[static_cast<size_t>(top + r) * width + left + c];
-            number[static_cast<size_t>(r) * columns + c] = bit;
-            ink = ink || bit != 0;
+        for (int32_t r = 0; r < rows && !ink; ++r) {
+            ink = number[static_cast<size_t>(r) * columns + c] != 0;
         }
         pieces += ink && !inPiece ? 1 : 0;
         inPiece = ink;
@@ -436,13 +435,7 @@ int32_t Mclassif_ReadNumber(const uint8_t* image, int32_t width, int32_t height,
     }
     const MclassifResult read = Mclassif_Match(number.data(), columns, rows, stave);
     const int32_t code = read.count > 0 ? read.codes[0] : -1;
-    const bool figure = pieces == 1 && code >= 402 && code <= 409;
-    if (!figure && code != 412 && code != 416) {
-        // A teen the two drawn do not come close to: its right figure alone.
-        const int32_t digit = TeenDigit(number, columns, rows, stave, true);
-        return digit >= 2 ? 10 + digit : -1;
-    }
-    if (figure) {
+    if (pieces == 1 && code >= 402 && code <= 409) {
         return code - 400;
     }
     if (code == 412 || code == 416) {
@@ -450,7 +443,9 @@ int32_t Mclassif_ReadNumber(const uint8_t* image, int32_t width, int32_t height,
         const int32_t teen = TeensNumber(number, columns, rows, stave);
         return teen != 12 ? teen : code - 400;
     }
-    return -1;
+    // A teen the two drawn do not come close to: its right figure alone.
+    const int32_t digit = TeenDigit(number, columns, rows, stave, true);
+    return digit >= 2 ? 10 + digit : -1;
 }
 
 int32_t Mclassif_CentreOfMassRow(const uint8_t* image, int32_t width, int32_t height, int32_t top) {

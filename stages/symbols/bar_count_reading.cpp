@@ -4,27 +4,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "assembly/rest_checks.h"
 #include "assembly/stave_group_lookups.h"
 #include "engine/music_references.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/symbol_classifier.h"
+#include "stages/symbols/big_symbol_regions.h"
 
 namespace {
 
 constexpr uint16_t kMultiBarRest = 74;
-constexpr uint8_t kTextBarCount = 22;
-constexpr int32_t kFewestBars = 2;
-constexpr int32_t kMostBars = 1023;
-constexpr int32_t kCountWhenUnread = 10;
-
-// Whether the text stands over the rest as its count does: within the rest's columns, above its stave and
-// below the stave before, its foot within a quarter of the page's scale of the stave's top line.
-bool StandsOver(const TextItem& t, const SymbolRecord& rest, const StaveRecord* staves, int32_t stave) {
-    const int32_t staveTop = staves[stave].topY;
-    return t.left >= rest.left && t.right <= rest.right && t.top < staveTop &&
-           (stave == 0 || t.top > staves[stave - 1].bottomY) && staveTop - t.bottom < PageScaleValue() / 4 &&
-           t.right >= t.left && t.bottom >= t.top;
-}
 
 }  // namespace
 
@@ -49,11 +38,11 @@ void BarCounts_ReadAgain(const StaveRecord* staves, int32_t staveCount, int32_t 
         int32_t takenDistance = 65536, nearestDistance = 65536;
         for (int32_t j = 0; j < textCount; ++j) {
             const TextItem& t = texts[j];
-            if (!StandsOver(t, rest, staves, stave)) {
+            if (!TextStandsOverRest(t, rest, staves, stave)) {
                 continue;
             }
             const int32_t d = std::abs((t.left + t.right) / 2 - (rest.left + rest.right) / 2);
-            if (t.kind == kTextBarCount && d < takenDistance) {
+            if (t.kind == kTextMultiRestNumber && d < takenDistance) {
                 taken = j;
                 takenDistance = d;
             }
@@ -62,24 +51,24 @@ void BarCounts_ReadAgain(const StaveRecord* staves, int32_t staveCount, int32_t 
                 nearestDistance = d;
             }
         }
-        const int32_t j = taken >= 0 ? taken : rest.value == kCountWhenUnread ? nearest : -1;
+        const int32_t j = taken >= 0 ? taken : rest.value == kUnreadRestBarsDefault ? nearest : -1;
         if (j < 0) {
             continue;
         }
         const TextItem& t = texts[j];
         const int32_t count = read(context, t.left, t.top, t.right, t.bottom, stave);
-        if (count >= kFewestBars && count <= kMostBars) {
+        if (count >= kFewestRestBars && count <= kMostRestBars) {
             rest.value = count;
-            texts[j].kind = kTextBarCount;
+            texts[j].kind = kTextMultiRestNumber;
         }
     }
 }
 
 int32_t BarCounts_ReadFromPage(void* context, int32_t left, int32_t top, int32_t right, int32_t bottom,
                                int32_t stave) {
-    const BarCountPage* page = static_cast<const BarCountPage*>(context);
+    const BitPage* page = static_cast<const BitPage*>(context);
     // Without the engine's references and staves there is nothing to read with.
-    if (page == nullptr || page->pixels == nullptr || Muslref_Count() == 0 || stave < 0 ||
+    if (page == nullptr || page->bits == nullptr || Muslref_Count() == 0 || stave < 0 ||
         stave >= Findstav_Count()) {
         return -1;
     }
@@ -90,14 +79,11 @@ int32_t BarCounts_ReadFromPage(void* context, int32_t left, int32_t top, int32_t
     if (right < left || bottom < top) {
         return -1;
     }
-    const int32_t rowBytes = (page->width + 31) / 32 * 4;
     const int32_t width = right - left + 1, height = bottom - top + 1;
     std::vector<uint8_t> box(static_cast<size_t>(width) * height, 0);
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = page->pixels + static_cast<size_t>(top + y) * rowBytes;
         for (int32_t x = 0; x < width; ++x) {
-            const int32_t X = left + x;
-            box[static_cast<size_t>(y) * width + x] = (row[X / 8] >> (X % 8)) & 1;
+            box[static_cast<size_t>(y) * width + x] = Bit_IsInk(*page, left + x, top + y) ? 1 : 0;
         }
     }
     return Mclassif_ReadNumber(box.data(), width, height, stave);

@@ -21,12 +21,7 @@ void BarCounts_ReadAgain(const StaveRecord* staves, int32_t staveCount, int32_t 
                          int32_t symbolCount, TextItem* texts, int32_t textCount, BarCountReader read,
                          void* context);
 
-// The reader of the group's page: the box cut from the one-bit page (bit x & 7 of byte x / 8, rows of
-// whole 32-bit words) and read with the music-symbol classifier.
-struct BarCountPage {
-    const uint8_t* pixels = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
-};
+// The reader of the group's page (a BitPage as context): the box cut from the one-bit page and read with
+// the music-symbol classifier.
 int32_t BarCounts_ReadFromPage(void* page, int32_t left, int32_t top, int32_t right, int32_t bottom,
                                int32_t stave);

@@ -100,8 +100,6 @@ TEST_F(StavesTest, ImportKeepsTheLineValuesOfTheStaffSearch) {
     EXPECT_NEAR(Findstav_BottomLineY(0, 700), 181, 1);
 }
 
-}  // namespace
-
 // A one-line stave on a straightened page runs straight, or bows a little where the page curled; a slur
 // taken for one bows by more than a spacing's two thirds between its ends. Only lines alone are judged.
 TEST(OneLineStaves, ALineThatBowsLikeASlurIsNoStave) {
@@ -139,3 +137,5 @@ TEST(OneLineStaves, ALineThatBowsLikeASlurIsNoStave) {
         EXPECT_EQ(Findstav_BowsLikeACurve(s), c.curve) << c.what;
     }
 }
+
+}  // namespace

@@ -266,7 +266,7 @@ TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
     const Case cases[] = {
         {"3", three, 3},
         {"34: no teen", SideBySide({three, four}, 6), -1},
-        {"12, its figures touching", twelve, 12},
+        {"12, its figures apart", twelve, 12},
         {"13, its figures touching", SideBySide({one, three}, 0), 13},
         {"14, its figures apart", SideBySide({one, four}, 4), 14},
         {"15, its figures apart", SideBySide({one, five}, 4), 15},
