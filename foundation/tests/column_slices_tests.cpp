@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -61,17 +62,30 @@ TEST_F(ColumnSlices, EveryItemIsWorkedOnceInConsecutiveSlices) {
     }
 }
 
-// Jobs of one to eight slices, short and alternating, one after another: each ends with all its slices
-// worked, whichever threads were asleep when it began.
+// Jobs of one to eight slices, short and alternating, one after another, now and then after a pause
+// long enough for the threads to fall asleep: each ends with every one of its own slices worked once,
+// whichever threads were looking for work or asleep when it began, and no thread late from one job
+// works a slice of the next.
 TEST_F(ColumnSlices, ManyJobsOfEverySizeAllFinish) {
     ColumnSlices_SetThreads(kColumnThreadsMost);
     std::atomic<int64_t> total{0};
     int64_t expected = 0;
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 4000; ++round) {
+        if (round % 97 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         const int32_t count = 1 + round % kColumnThreadsMost;
         expected += count;
-        ColumnSlices_Run(count, 1, [&](int, int32_t begin, int32_t end) { total += end - begin; });
+        std::vector<std::atomic<int>> worked(static_cast<size_t>(count));
+        ColumnSlices_Run(count, 1, [&worked, &total, round](int slice, int32_t begin, int32_t end) {
+            ASSERT_EQ(end - begin, 1) << "round " << round;
+            worked[size_t(slice)] += 1;
+            total += end - begin;
+        });
         ASSERT_EQ(total.load(), expected) << "round " << round;
+        for (int32_t k = 0; k < count; ++k) {
+            ASSERT_EQ(worked[size_t(k)].load(), 1) << "round " << round << ", slice " << k;
+        }
     }
 }
 
