@@ -197,8 +197,10 @@ int ColumnSlices_Threads() {
     if (set > 0) {
         return set;
     }
-    const unsigned machine = std::thread::hardware_concurrency();
-    return std::clamp(static_cast<int>(machine), 1, kColumnThreadsMost);
+    // Asked once: each asking reads the processors' list from the system's files again.
+    static const int machine =
+        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kColumnThreadsMost);
+    return machine;
 }
 
 void ColumnSlices_StartThreads() {
