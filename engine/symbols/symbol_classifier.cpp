@@ -183,6 +183,63 @@ int32_t TeensNumber(const std::vector<uint8_t>& band, int32_t width, int32_t row
     return digit >= 3 ? 10 + digit : 12;
 }
 
+// An upper figure that is a one: the music font has no reference for it, and it comes closest to a four
+// or to nothing. The band is narrow (at most 1.2 stave spaces) and stands on an upright stem, inked in
+// nearly every row of the figure, away from its edges; between the one's flag and its foot (the rows
+// from 55 % to 75 % of its height) nothing but the stem is inked. A three's or a four's rows there
+// reach across the figure.
+bool IsLoneOne(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave) {
+    if (width <= 0 || width > StavePct(stave, 120)) {
+        return false;
+    }
+    // The figure's own rows: the band may reach past its ink.
+    const auto inked = [&](int32_t r) {
+        return std::any_of(band.begin() + static_cast<ptrdiff_t>(r) * width,
+                           band.begin() + static_cast<ptrdiff_t>(r + 1) * width,
+                           [](uint8_t v) { return v != 0; });
+    };
+    int32_t first = 0, last = rows - 1;
+    while (first <= last && !inked(first)) {
+        ++first;
+    }
+    while (last >= first && !inked(last)) {
+        --last;
+    }
+    const int32_t height = last - first + 1;
+    if (height < 8) {
+        return false;
+    }
+    std::vector<int32_t> ink(static_cast<size_t>(width), 0);
+    for (int32_t r = first; r <= last; ++r) {
+        for (int32_t c = 0; c < width; ++c) {
+            ink[static_cast<size_t>(c)] += band[static_cast<size_t>(r) * width + c] ? 1 : 0;
+        }
+    }
+    const int32_t at = static_cast<int32_t>(std::max_element(ink.begin(), ink.end()) - ink.begin());
+    const auto dense = [&](int32_t c) { return 10 * ink[static_cast<size_t>(c)] >= 9 * height; };
+    if (!dense(at)) {
+        return false;
+    }
+    int32_t stemLeft = at, stemRight = at;
+    while (stemLeft > 0 && dense(stemLeft - 1)) {
+        --stemLeft;
+    }
+    while (stemRight + 1 < width && dense(stemRight + 1)) {
+        ++stemRight;
+    }
+    if (2 * (stemLeft + stemRight) < width || 2 * (stemLeft + stemRight) > 3 * width) {
+        return false;  // a stem at the figure's edge: the right side of a three, say
+    }
+    for (int32_t r = first + 11 * height / 20; r < first + 3 * height / 4; ++r) {
+        for (int32_t c = 0; c < width; ++c) {
+            if (band[static_cast<size_t>(r) * width + c] && (c < stemLeft - 1 || c > stemRight + 1)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t Mclassif_Limit(int32_t code) {
@@ -377,15 +434,24 @@ bool Mclassif_ReadTimeSig(const uint8_t* image, int32_t left, int32_t top, int32
         return kept > 0 ? Mclassif_Match(band.data(), kept, rows, stave) : MclassifResult{};
     };
     const int32_t skip = std::max(0, t - top);
-    const MclassifResult upper = matchBand(skip, (m - t) - skip);
-    if (upper.count == 0 || !Fixtype_IsUpperNumeral(upper.codes[0])) {
-        return false;
-    }
-    const int32_t upperNumber =
-        upper.codes[0] == 412 ? TeensNumber(band, bandWidth, bandRows, stave) : upper.codes[0] - 400;
+    MclassifResult upper = matchBand(skip, (m - t) - skip);
+    const std::vector<uint8_t> upperBand = band;
+    const int32_t upperWidth = bandWidth, upperRows = bandRows;
     const MclassifResult lower = matchBand(m - top, std::min(bottom, b) - m);
     if (lower.count == 0 || !Fixtype_IsLowerNumeral(lower.codes[0])) {
         return false;
+    }
+    int32_t upperNumber = -1;
+    if (IsLoneOne(upperBand, upperWidth, upperRows, stave)) {
+        // Written as a two less one: the signature codes count from the figures' references.
+        upperNumber = 1;
+        upper.codes[0] = 402;
+        upper.costs[0] = upper.count > 0 ? upper.costs[0] : 1024;
+    } else if (upper.count == 0 || !Fixtype_IsUpperNumeral(upper.codes[0])) {
+        return false;
+    } else {
+        upperNumber = upper.codes[0] == 412 ? TeensNumber(upperBand, upperWidth, upperRows, stave)
+                                            : upper.codes[0] - 400;
     }
     *result = MclassifResult{};
     result->count = 1;

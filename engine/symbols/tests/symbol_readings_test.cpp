@@ -131,9 +131,9 @@ TEST_F(SymbolReadingsTest, ASharpBrokenInTwoAtomsReadsAsOneSharp) {
     }
 }
 
-TEST_F(SymbolReadingsTest, ThreeOverFourOnAStaveReadsAsATimeSignature) {
-    const Glyph three = ReadGlyph("code403.pbm"), four = ReadGlyph("code404.pbm");
-    // Lines at 100, 120, ..., 180; the digits fill the upper and lower halves of the stave.
+// Two figures stacked into a time signature on a stave (lines at 100, 120, ..., 180; the figures fill its
+// upper and lower halves), classified as the classifier's candidates come: without their stave lines.
+MclassifResult StackedSignature(const Glyph& upper, const Glyph& lower, int32_t* anchor) {
     TestPicture p(1400, 300);
     DrawStave(p, {100, 1300, 100});
     const int left = 600;
@@ -143,18 +143,22 @@ TEST_F(SymbolReadingsTest, ThreeOverFourOnAStaveReadsAsATimeSignature) {
                 if (g.At(x, y))
                     p.Set(top + y, left + x);
     };
-    draw(three, 100 + (40 - three.height) / 2);
-    draw(four, 141 + (40 - four.height) / 2);
+    draw(upper, 100 + (40 - upper.height) / 2);
+    draw(lower, 141 + (40 - lower.height) / 2);
     LoadStavePage(p);
-    Findstav_EraseLines();  // as the classifier's candidates come, without their stave lines
-    const int right = left + std::max(three.width, four.width);
-    ASSERT_TRUE(Mclassif_IsTimeSigShape(0, left, 100, right, 181));
+    Findstav_EraseLines();
+    const int right = left + std::max(upper.width, lower.width);
+    EXPECT_TRUE(Mclassif_IsTimeSigShape(0, left, 100, right, 181));
     std::vector<uint8_t> image;
     for (int y = 100; y < 181; ++y)
         for (int x = left; x < right; ++x)
             image.push_back(uint8_t(Onebpp_GetPixel(Onebpp_Page().block, y, x)));
+    return Mclassif_Classify(image.data(), left, 100, right, 181, anchor);
+}
+
+TEST_F(SymbolReadingsTest, ThreeOverFourOnAStaveReadsAsATimeSignature) {
     int32_t anchor = 0;
-    const MclassifResult r = Mclassif_Classify(image.data(), left, 100, right, 181, &anchor);
+    const MclassifResult r = StackedSignature(ReadGlyph("code403.pbm"), ReadGlyph("code404.pbm"), &anchor);
     ASSERT_EQ(r.count, 1);
     EXPECT_EQ(r.codes[0], 1032);
     EXPECT_LT(r.costs[0], 2 * 1024 / 3);  // a third of the two numerals' costs together
@@ -209,6 +213,8 @@ TEST_F(SymbolReadingsTest, TheBraceTestKnowsABraceFromOtherTallShapes) {
 
 }  // namespace
 
+namespace {
+
 // Figures side by side with the columns of paper between them, as a count over a multi-bar rest is set.
 Glyph SideBySide(const std::vector<Glyph>& figures, int paper) {
     Glyph row;
@@ -241,12 +247,8 @@ Glyph Columns(const Glyph& g, int x0, int x1) {
     return part;
 }
 
-TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
-    Scale_SetSpace(20 * 1024);
-    const Glyph three = ReadGlyph("code403.pbm"), four = ReadGlyph("code404.pbm"),
-                five = ReadGlyph("code405.pbm"), twelve = ReadGlyph("code412.pbm"),
-                sharp = ReadGlyph("code90.pbm");
-    // The twelve's one: its columns up to the first column of paper between its figures.
+// The twelve's one: its columns up to the first column of paper between its figures.
+Glyph TwelvesOne(const Glyph& twelve) {
     int oneEnd = twelve.width / 3;
     for (int x = 1; x < twelve.width - 1; ++x) {
         bool paper = true;
@@ -257,7 +259,15 @@ TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
             break;
         }
     }
-    const Glyph one = Columns(twelve, 0, oneEnd);
+    return Columns(twelve, 0, oneEnd);
+}
+
+TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
+    Scale_SetSpace(20 * 1024);
+    const Glyph three = ReadGlyph("code403.pbm"), four = ReadGlyph("code404.pbm"),
+                five = ReadGlyph("code405.pbm"), twelve = ReadGlyph("code412.pbm"),
+                sharp = ReadGlyph("code90.pbm");
+    const Glyph one = TwelvesOne(twelve);
     struct Case {
         const char* what;
         Glyph picture;
@@ -284,3 +294,34 @@ TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
     EXPECT_EQ(Mclassif_ReadNumber(paper.data(), 30, 40, -1), -1);
     EXPECT_EQ(Mclassif_ReadNumber(nullptr, 30, 40, -1), -1);
 }
+
+// The figures have no one of their own: a one over a figure is read by its shape, a narrow stem between
+// its flag and its foot. The figures that have references keep their readings.
+TEST_F(SymbolReadingsTest, AnUpperOneIsReadByItsShape) {
+    Scale_SetSpace(20 * 1024);
+    const Glyph two = ReadGlyph("code402.pbm"), three = ReadGlyph("code403.pbm"),
+                four = ReadGlyph("code404.pbm"), five = ReadGlyph("code405.pbm"),
+                twelve = ReadGlyph("code412.pbm");
+    const Glyph one = TwelvesOne(twelve);
+    struct Case {
+        const char* what;
+        const Glyph& upper;
+        const Glyph& lower;
+        int32_t code;  // 1000 + 10 x the upper number + the lower number's power of two
+    };
+    const Case cases[] = {
+        {"1/4", one, four, 1012},     {"1/2", one, two, 1011},   {"3/4", three, four, 1032},
+        {"4/4", four, four, 1042},    {"5/4", five, four, 1052}, {"2/4", two, four, 1022},
+        {"12/4", twelve, four, 1122},
+    };
+    for (const Case& c : cases) {
+        int32_t anchor = 0;
+        const MclassifResult r = StackedSignature(c.upper, c.lower, &anchor);
+        ASSERT_GE(r.count, 1) << c.what;
+        EXPECT_EQ(r.codes[0], c.code) << c.what;
+        ObjectsTest::TearDown();
+        SetUp();
+    }
+}
+
+}  // namespace
