@@ -64,11 +64,10 @@ public:
         StartWorkers(slices - 1);
         job_.store(&slice, std::memory_order_relaxed);
         unfinished_.store(slices, std::memory_order_relaxed);
-        uint32_t generation = 0;
         bool wake = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            generation = Generation(ticket_.load(std::memory_order_relaxed)) + 1;
+            const uint32_t generation = Generation(ticket_.load(std::memory_order_relaxed)) + 1;
             ticket_.store(Ticket(generation, uint32_t(slices), 1), std::memory_order_release);  // 0 is ours
             wake = sleepers_.load(std::memory_order_relaxed) > 0;
         }
@@ -77,7 +76,7 @@ public:
         }
         slice(0);
         Finished();
-        TakeSlices(generation);
+        TakeSlices();
         const auto done = [this] { return unfinished_.load(std::memory_order_acquire) == 0; };
         if (!LookFor(done)) {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -126,11 +125,12 @@ private:
         }
     }
 
-    // Works slices of the job of that generation until none is left. A slice taken keeps its job from
-    // ending, so the job read after taking it is that generation's.
-    void TakeSlices(uint32_t generation) {
+    // Works slices of the current job until none is left. A slice is taken by changing the whole ticket,
+    // so it is always the current job's, and a slice taken keeps the job from ending: the job read after
+    // taking it is the one the ticket was made for.
+    void TakeSlices() {
         uint64_t ticket = ticket_.load(std::memory_order_acquire);
-        while (Generation(ticket) == generation && Next(ticket) < Slices(ticket)) {
+        while (Next(ticket) < Slices(ticket)) {
             if (ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
                                               std::memory_order_acquire)) {
                 (*job_.load(std::memory_order_relaxed))(Next(ticket));
@@ -163,7 +163,7 @@ private:
             if (Slices(ticket) - Next(ticket) > 1 && sleepers_.load(std::memory_order_relaxed) > 0) {
                 wake_.notify_one();
             }
-            TakeSlices(seen);
+            TakeSlices();
         }
     }
 
