@@ -230,14 +230,15 @@ bool IsLoneOne(const std::vector<uint8_t>& band, int32_t width, int32_t rows, in
     if (2 * (stemLeft + stemRight) < width || 2 * (stemLeft + stemRight) > 3 * width) {
         return false;  // a stem at the figure's edge: the right side of a three, say
     }
+    // A speck or two of dirt beside the stem is allowed for; a three's or a four's strokes are not.
+    int32_t beside = 0;
     for (int32_t r = first + 11 * height / 20; r < first + 3 * height / 4; ++r) {
         for (int32_t c = 0; c < width; ++c) {
-            if (band[static_cast<size_t>(r) * width + c] && (c < stemLeft - 1 || c > stemRight + 1)) {
-                return false;
-            }
+            beside +=
+                band[static_cast<size_t>(r) * width + c] && (c < stemLeft - 1 || c > stemRight + 1) ? 1 : 0;
         }
     }
-    return true;
+    return 8 * beside <= height;
 }
 
 }  // namespace

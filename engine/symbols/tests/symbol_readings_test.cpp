@@ -303,6 +303,11 @@ TEST_F(SymbolReadingsTest, AnUpperOneIsReadByItsShape) {
                 four = ReadGlyph("code404.pbm"), five = ReadGlyph("code405.pbm"),
                 twelve = ReadGlyph("code412.pbm");
     const Glyph one = TwelvesOne(twelve);
+    // Two specks of dirt in the one's middle rows, left of its stem, as on speckled paper.
+    Glyph speckled = one;
+    for (const double at : {0.6, 0.7}) {
+        speckled.pixels[size_t(int(at * speckled.height) * speckled.width + 1)] = 1;
+    }
     struct Case {
         const char* what;
         const Glyph& upper;
@@ -310,9 +315,10 @@ TEST_F(SymbolReadingsTest, AnUpperOneIsReadByItsShape) {
         int32_t code;  // 1000 + 10 x the upper number + the lower number's power of two
     };
     const Case cases[] = {
-        {"1/4", one, four, 1012},     {"1/2", one, two, 1011},   {"3/4", three, four, 1032},
-        {"4/4", four, four, 1042},    {"5/4", five, four, 1052}, {"2/4", two, four, 1022},
-        {"12/4", twelve, four, 1122},
+        {"1/4", one, four, 1012},  {"1/4, specks beside the one", speckled, four, 1012},
+        {"1/2", one, two, 1011},   {"3/4", three, four, 1032},
+        {"4/4", four, four, 1042}, {"5/4", five, four, 1052},
+        {"2/4", two, four, 1022},  {"12/4", twelve, four, 1122},
     };
     for (const Case& c : cases) {
         int32_t anchor = 0;
