@@ -122,6 +122,34 @@ int32_t CutBand(const uint8_t* image, int32_t width, int32_t firstRow, int32_t r
     return kept;
 }
 
+// The first and last rows of the picture (width columns, rows rows) that hold ink; first > last when none
+// does.
+void InkedRows(const uint8_t* image, int32_t width, int32_t rows, int32_t* first, int32_t* last) {
+    const auto inked = [&](int32_t r) {
+        return std::any_of(image + static_cast<size_t>(r) * width, image + static_cast<size_t>(r + 1) * width,
+                           [](uint8_t v) { return v != 0; });
+    };
+    *first = 0;
+    *last = rows - 1;
+    while (*first <= *last && !inked(*first)) {
+        ++*first;
+    }
+    while (*last >= *first && !inked(*last)) {
+        --*last;
+    }
+}
+
+// How many of the rows [firstRow, lastRow] each column of the picture inks.
+std::vector<int32_t> ColumnInk(const uint8_t* image, int32_t width, int32_t firstRow, int32_t lastRow) {
+    std::vector<int32_t> ink(static_cast<size_t>(width), 0);
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
+        for (int32_t c = 0; c < width; ++c) {
+            ink[static_cast<size_t>(c)] += image[static_cast<size_t>(r) * width + c] ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
 // A teen's right figure, matched alone: the band splits into a narrow left figure (a one) and a right one
 // at columns of little ink. The right figure's digit, 2 to 9, or -1 when the band does not split so. Read
 // without the twelve's shape to go by (strict), the left figure must also stand on an upright stem inked
@@ -129,12 +157,7 @@ int32_t CutBand(const uint8_t* image, int32_t width, int32_t firstRow, int32_t r
 int32_t TeenDigit(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave, bool strict) {
     // A column with ink in at most an eighth of the rows parts the figures: the top of the lower number
     // or a speck may reach into the band's last rows between them.
-    std::vector<int32_t> ink(static_cast<size_t>(width), 0);
-    for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t c = 0; c < width; ++c) {
-            ink[static_cast<size_t>(c)] += band[static_cast<size_t>(r) * width + c] ? 1 : 0;
-        }
-    }
+    const std::vector<int32_t> ink = ColumnInk(band.data(), width, 0, rows - 1);
     const int32_t sparse = std::max(rows / 8, 1);
     // The one's flag and foot are sparse too: its figure starts at its first dense column.
     int32_t first = 0;
@@ -193,28 +216,13 @@ bool IsLoneOne(const std::vector<uint8_t>& band, int32_t width, int32_t rows, in
         return false;
     }
     // The figure's own rows: the band may reach past its ink.
-    const auto inked = [&](int32_t r) {
-        return std::any_of(band.begin() + static_cast<ptrdiff_t>(r) * width,
-                           band.begin() + static_cast<ptrdiff_t>(r + 1) * width,
-                           [](uint8_t v) { return v != 0; });
-    };
-    int32_t first = 0, last = rows - 1;
-    while (first <= last && !inked(first)) {
-        ++first;
-    }
-    while (last >= first && !inked(last)) {
-        --last;
-    }
+    int32_t first = 0, last = 0;
+    InkedRows(band.data(), width, rows, &first, &last);
     const int32_t height = last - first + 1;
     if (height < 8) {
         return false;
     }
-    std::vector<int32_t> ink(static_cast<size_t>(width), 0);
-    for (int32_t r = first; r <= last; ++r) {
-        for (int32_t c = 0; c < width; ++c) {
-            ink[static_cast<size_t>(c)] += band[static_cast<size_t>(r) * width + c] ? 1 : 0;
-        }
-    }
+    const std::vector<int32_t> ink = ColumnInk(band.data(), width, first, last);
     const int32_t at = static_cast<int32_t>(std::max_element(ink.begin(), ink.end()) - ink.begin());
     const auto dense = [&](int32_t c) { return 10 * ink[static_cast<size_t>(c)] >= 9 * height; };
     if (!dense(at)) {
@@ -468,17 +476,8 @@ int32_t Mclassif_ReadNumber(const uint8_t* image, int32_t width, int32_t height,
         return -1;
     }
     // The number cut to its ink, and its figures counted by the columns of paper between them.
-    int32_t top = 0, bottom = height - 1;
-    const auto rowInked = [&](int32_t r) {
-        return std::any_of(image + static_cast<size_t>(r) * width, image + static_cast<size_t>(r + 1) * width,
-                           [](uint8_t v) { return v != 0; });
-    };
-    while (top <= bottom && !rowInked(top)) {
-        ++top;
-    }
-    while (bottom >= top && !rowInked(bottom)) {
-        --bottom;
-    }
+    int32_t top = 0, bottom = 0;
+    InkedRows(image, width, height, &top, &bottom);
     const int32_t rows = bottom - top + 1;
     std::vector<uint8_t> number;
     const int32_t columns = rows > 0 ? CutBand(image, width, top, rows, number) : 0;
@@ -487,13 +486,9 @@ int32_t Mclassif_ReadNumber(const uint8_t* image, int32_t width, int32_t height,
     }
     int32_t pieces = 0;
     bool inPiece = false;
-    for (int32_t c = 0; c < columns; ++c) {
-        bool ink = false;
-        for (int32_t r = 0; r < rows && !ink; ++r) {
-            ink = number[static_cast<size_t>(r) * columns + c] != 0;
-        }
-        pieces += ink && !inPiece ? 1 : 0;
-        inPiece = ink;
+    for (const int32_t ink : ColumnInk(number.data(), columns, 0, rows - 1)) {
+        pieces += ink > 0 && !inPiece ? 1 : 0;
+        inPiece = ink > 0;
     }
     // One figure, or a teen (in figures apart or touching): the only numbers the figures drawn can name
     // for certain, as there is no one among them that would tell a one from a four.
