@@ -484,15 +484,16 @@ bool WriteAll(int fd, const std::string& contents) {
 }
 
 // Writes contents beside path and renames it over path; on any failure the temporary file goes and
-// path is untouched.
-bool ReplaceFile(const std::string& path, const std::string& contents) {
+// path is untouched. With flush the contents are on disc before the rename, so that a crash cannot leave
+// an empty file in place of the old one.
+bool ReplaceFile(const std::string& path, const std::string& contents, bool flush) {
     std::string temporary = path + ".XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
     bool written = WriteAll(fd, contents);
-    written = fsync(fd) == 0 && written;
+    written = (!flush || fsync(fd) == 0) && written;
     written = close(fd) == 0 && written;
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
@@ -572,9 +573,14 @@ bool StoreAll(bool currentUser, const SettingsMap& changes) {
             close(folderFd);
             return true;
         }
-        stored = ReplaceFile(path, Serialise(values));
+        // The flushes keep an earlier file's values through a crash. A file made for the first time has
+        // none to keep: a crash leaves it missing or damaged, which reads as no values, as before the
+        // write. The first run into a fresh store makes both files, and their four flushes were about a
+        // twentieth of a one-page run.
+        const bool flush = loaded != LoadResult::kMissing;
+        stored = ReplaceFile(path, Serialise(values), flush);
         // The rename is durable only once the folder is on disc; the new file is in place either way.
-        if (stored) {
+        if (stored && flush) {
             fsync(folderFd);
         }
     }
