@@ -212,13 +212,31 @@ ScoreChord* NewChordInList() {
     return &c;
 }
 
-// Step 1: the heads of the stave in the bar's box, by column, each taken by one bar only.
+// Whether a point lies inside one of the boxes of the symbols listed.
+bool InsideAny(ObjectPoint p, const std::vector<int32_t>& symbols) {
+    for (const int32_t i : symbols) {
+        const EngineBox b = Fixsym_Box(i);
+        if (b.left < p.column && p.column < b.right && b.top < p.row && p.row < b.bottom) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Step 1: the heads of the stave in the bar's box, by column, each taken by one bar only. A head whose
+// centre lies inside a clef is the clef's own ink: at some print sizes the strokes where a treble clef
+// crosses a line pass for a grace head and its spine for the stem, and the chord they made stood before
+// the bar's time signature, which was then passed over as coming after the first chord.
 void CollectHeads() {
     std::vector<int> found = Query(kPointHeadLeft, g_bar.box);
+    const std::vector<int32_t> clefs = Select(Fixsym_IsClef);
     std::vector<std::pair<int32_t, int>> order;
     order.reserve(found.size());
     for (const int h : found) {
-        order.emplace_back(Mocg_ObjectCentre(kMocgNotehead, h).column, h);
+        const ObjectPoint centre = Mocg_ObjectCentre(kMocgNotehead, h);
+        if (!InsideAny(centre, clefs)) {
+            order.emplace_back(centre.column, h);
+        }
     }
     std::sort(order.begin(), order.end());
     const size_t n = std::min<size_t>(order.size(), kBarHeads);

@@ -261,6 +261,31 @@ TEST_F(BarCalculationsTest, KeysAndTimesCountBeforeTheFirstChordAndClefsAnywhere
     EXPECT_EQ(n, 1);
 }
 
+// At some print sizes the strokes where a treble clef crosses a line pass for a grace head, and the
+// clef's spine for its stem. That head is the clef's own ink: no chord of it, and the time signature
+// after the clef stays the bar's.
+TEST_F(BarCalculationsTest, AHeadInsideAClefIsTheClefsInkAndMakesNoChord) {
+    LoadStaves({0});
+    const int top = bar_scene::Top(0);
+    Symbol(80, 50, top - 10, 76, top + 90);  // treble clef
+    const int inClef = Head(0, -3, 70, kHeadGrace);
+    Join(inClef, Stem(70, top - 8, Row(0, -3)), true);
+    Symbol(490, 90, top + 20, 110, top + 60);  // common time
+    const int note = UpNote(0, 1, 300, top - 40);
+    DescribePage();
+    ASSERT_EQ(Mscript_NumBars(0, 0, 0), 1);
+    int32_t found = 0;
+    const ScoreTimeSig time = Mscript_GetBarTimeSig(0, 0, 0, 0, &found);
+    ASSERT_EQ(found, 1);
+    EXPECT_EQ(time.top, 4);
+    EXPECT_EQ(time.showasalpha, 1);
+    int32_t n = 0;
+    const ScoreChord* chords = Mscript_GetBarChords(0, 0, 0, 0, &n);
+    ASSERT_EQ(n, 1);
+    ASSERT_EQ(chords[0].nnotes, 1);
+    EXPECT_EQ(chords[0].notes[0].objindex, note);
+}
+
 TEST_F(BarCalculationsTest, APageWithoutStavesOrDescriptionIsLeftAlone) {
     TestPicture p(200, 100);
     ASSERT_EQ(EngineInit(), 0);

@@ -1,7 +1,9 @@
 // The bars and chords of real engraved pages after the engine's whole page pipeline, read from the engine
 // probe's output as outside checks read it (21b and 21c rendered by tools/bar_test_pages/
-// make_bar_test_pages.sh, 01a by the staff finder's script). Each test prints its figures beside the
-// engraving's, and holds the engraving's: on these pages every figure comes out as engraved.
+// make_bar_test_pages.sh, 01a by the staff finder's script; 41g200 is the committed LilyPond page of 41g
+// taken to 200 dots per inch with ImageMagick: convert -resample 200 -threshold 50% -compress Group4). Each
+// test prints its figures beside the engraving's, and holds the engraving's: on these pages every figure
+// comes out as engraved.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -81,6 +83,27 @@ TEST(BarsRealPages, PitchesAreCutIntoBarsAtEveryEngravedLine) {
         EXPECT_EQ(Field(*last, 14), system == 3 ? 5 : 0) << "01a: system " << system << ", 5 thin-thick";
     }
     CheckBarsHoldTheirChords("01a", bars, chords);
+}
+
+// Eight staves of one bar each: a treble clef, common time and a rest of two bars. At 200 dots per inch
+// the strokes where a clef crosses its top line passed for a grace note on the clef's spine, and the
+// common time after that "first chord" was passed over on six of the eight staves.
+TEST(BarsRealPages, EveryStaveKeepsItsTimeAfterItsClef) {
+    const auto lines = engine_probe::ProbeLines("engine/resolution/tests/data/41g200.tif", "bars");
+    const auto bars = OfKind(lines, "bar");
+    int timed = 0;
+    for (const Line& b : bars) {
+        timed += Field(b, 12) == 4 && Field(b, 13) == 4;
+    }
+    int notes = 0;
+    for (const Line& c : OfKind(lines, "chord")) {
+        notes += Field(c, 10) < 5;  // shapes 5 and on are rests
+    }
+    std::printf("41g200: %zu bars, %d of them in 4/4, %d chords of notes (engraved 8, 8, 0)\n", bars.size(),
+                timed, notes);
+    EXPECT_EQ(bars.size(), 8u);
+    EXPECT_EQ(timed, 8);
+    EXPECT_EQ(notes, 0);
 }
 
 TEST(BarsRealPages, ChordPagesGiveChordsOfTheirNotes) {
