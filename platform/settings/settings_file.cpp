@@ -15,7 +15,8 @@
 // The reader accepts nothing else: a file without its first or last line, with a malformed line, invalid
 // UTF-8, a value that does not fit its kind or a repeated key is damaged and reads as holding no values.
 // Every write reads the file, changes one value and writes the whole file to a temporary file in the same
-// folder (each write, the flush to disc and the close checked) which is then renamed over the old one;
+// folder (each write, the flush to disc and the close checked; a file made for the first time is not
+// flushed, having no earlier values to keep) which is then renamed over the old one;
 // writers of several processes take turns by a lock on the folder.
 #include "platform/settings/settings_file.h"
 
@@ -575,8 +576,8 @@ bool StoreAll(bool currentUser, const SettingsMap& changes) {
         }
         // The flushes keep an earlier file's values through a crash. A file made for the first time has
         // none to keep: a crash leaves it missing or damaged, which reads as no values, as before the
-        // write. The first run into a fresh store makes both files, and their four flushes were about a
-        // twentieth of a one-page run.
+        // write. The first run into a fresh store makes its settings file, and the two flushes, of the
+        // file and of its folder, were about a twentieth of a one-page run.
         const bool flush = loaded != LoadResult::kMissing;
         stored = ReplaceFile(path, Serialise(values), flush);
         // The rename is durable only once the folder is on disc; the new file is in place either way.
