@@ -154,6 +154,40 @@ void ClearScan(StemScan* scan) {
     scan->endOffset = -1;
 }
 
+// Removes every long run whose box, from the stem out along its angle, the test says is covered.
+template <typename Covered>
+void DropCoveredRuns(StemScan* scan, int32_t side, int32_t stemX, Covered covered) {
+    const int32_t dir = side == 0 ? -1 : 1;
+    for (int32_t a = 0; a < kBeamAngles; ++a) {
+        for (int32_t k = 0; k < scan->beamRuns[a];) {
+            const int32_t far =
+                stemX + dir * static_cast<int32_t>(BeamAngleCos[a][1] * scan->beamLength[a][k]);
+            const int32_t r0 = scan->start + (scan->down ? 1 : -1) * scan->beamStart[a][k];
+            const int32_t r1 = scan->start + (scan->down ? 1 : -1) * scan->beamEnd[a][k];
+            if (covered(std::min(stemX, far), std::min(r0, r1), std::max(stemX, far), std::max(r0, r1))) {
+                RemoveRun(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a], k);
+            } else {
+                ++k;
+            }
+        }
+    }
+}
+
+// Removes the long runs no thicker than limit whose rows at the stem hold a line of the stave.
+void DropRunsOnStaveLines(const StemScanContext& context, int32_t stave, int32_t stemX, int32_t limit,
+                          StemScan* scan) {
+    const StaveRecord& s = context.staves[stave];
+    DropCoveredRuns(scan, 1, stemX, [&](int32_t, int32_t top, int32_t, int32_t bottom) {
+        for (int32_t line = 0; line < s.lines && bottom - top <= limit; ++line) {
+            const int32_t y = s.topY + Stave_LineYRounded(context.staves, stave, line, stemX);
+            if (y >= top && y <= bottom) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
 void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCount, int32_t i, int32_t stave,
               StemScan* scan, int32_t side, int32_t stemLength, int32_t stemX, bool down) {
     ClearScan(scan);
@@ -200,6 +234,12 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
         NoteValues_DropThinRuns(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a],
                                 lineThickness);
     }
+    // t is the stave's mean thickness, rounded, and where a line meets a stem it is often a row thicker:
+    // on grey pages at 200 dots per inch, lines of a stave measured 2 rows thick were 3 beside the stems
+    // and read as beams. A run over one of the stave's lines may be that row thicker; elsewhere a run so
+    // thin is a thin beam (at 150 dots per inch beams are hardly thicker).
+    const int32_t onLineThickness = (std::max(0, t) + 1 + geo.step - 1) / geo.step * geo.step;
+    DropRunsOnStaveLines(context, stave, stemX, onLineThickness, scan);
     NoteValues_KeepLinkedRuns(context, notes, *noteCount, i, stave, scan, side, stemX);
     NoteValues_DropRunsUnderSlurs(context, stave, scan, side, stemX);
 
@@ -488,29 +528,6 @@ void NoteValues_DropFlagRunsOnHeads(const StemScanContext& context, const NoteRe
         }
     }
 }
-
-namespace {
-
-// Removes every long run whose box, from the stem out along its angle, the test says is covered.
-template <typename Covered>
-void DropCoveredRuns(StemScan* scan, int32_t side, int32_t stemX, Covered covered) {
-    const int32_t dir = side == 0 ? -1 : 1;
-    for (int32_t a = 0; a < kBeamAngles; ++a) {
-        for (int32_t k = 0; k < scan->beamRuns[a];) {
-            const int32_t far =
-                stemX + dir * static_cast<int32_t>(BeamAngleCos[a][1] * scan->beamLength[a][k]);
-            const int32_t r0 = scan->start + (scan->down ? 1 : -1) * scan->beamStart[a][k];
-            const int32_t r1 = scan->start + (scan->down ? 1 : -1) * scan->beamEnd[a][k];
-            if (covered(std::min(stemX, far), std::min(r0, r1), std::max(stemX, far), std::max(r0, r1))) {
-                RemoveRun(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a], k);
-            } else {
-                ++k;
-            }
-        }
-    }
-}
-
-}  // namespace
 
 void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave, StemScan* scan,
                                    int32_t side, int32_t stemX) {

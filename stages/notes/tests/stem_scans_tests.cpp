@@ -150,23 +150,44 @@ TEST_F(StemScanTest, DownStemWithTwoBeamsGivesLevelRuns) {
 TEST_F(StemScanTest, StaveLinesCrossingTheStemAreNoBeamsWhateverTheSamplesHit) {
     // Lines 3 rows thick, sampled every 2 rows from row 130: the line at 150-152 is hit twice (a run of
     // thickness 4), the one at 171-173 once. Neither may stay as a beam; the beam of 8 rows below does.
-    staves_[0].valueB = 3;
+    // The stave's thickness is its lines' mean, rounded: lines of 2.4 rows that measure 3 beside a stem
+    // give 2. The stave's lines lie at rows 111, 131, 151, 171 and 191.
+    for (const int16_t thickness : {3, 2}) {
+        staves_[0] = TestStave(111, thickness);
+        TestPage page(400, 300);
+        page.Fill(120, 110, 121, 199);
+        page.Fill(0, 150, 399, 152);
+        page.Fill(0, 171, 399, 173);
+        page.Fill(120, 186, 260, 193);
+        std::vector<NoteRecord> notes = {StemmedHead(100, 100, 16, true, 4)};
+        int32_t count = 1;
+        static StemScan scan;
+        for (int side : {0, 1}) {
+            NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, side, 80, 120);
+            ASSERT_EQ(scan.start, 130);
+            ASSERT_EQ(scan.beamRuns[kLevelBeamAngle], side) << "thickness " << thickness << ", side " << side;
+            if (side == 1) {
+                EXPECT_NEAR(scan.beamStart[kLevelBeamAngle][0], 56, 2);
+            }
+        }
+    }
+}
+
+TEST_F(StemScanTest, ARunAsThinAsALineStaysOffTheStaveLines) {
+    // Lines of the stave at rows 111, 131, 151, 171 and 191, measured 2 rows thick. Beside the stem, the
+    // line at 151 and a beam at 178 are both 4 rows: the line goes, the beam stays.
+    staves_[0] = TestStave(111, 2);
     TestPage page(400, 300);
     page.Fill(120, 110, 121, 199);
-    page.Fill(0, 150, 399, 152);
-    page.Fill(0, 171, 399, 173);
-    page.Fill(120, 186, 260, 193);
+    page.Fill(0, 150, 399, 153);
+    page.Fill(120, 178, 260, 181);
     std::vector<NoteRecord> notes = {StemmedHead(100, 100, 16, true, 4)};
     int32_t count = 1;
     static StemScan scan;
-    for (int side : {0, 1}) {
-        NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, side, 80, 120);
-        ASSERT_EQ(scan.start, 130);
-        ASSERT_EQ(scan.beamRuns[kLevelBeamAngle], side) << "side " << side;
-        if (side == 1) {
-            EXPECT_NEAR(scan.beamStart[kLevelBeamAngle][0], 56, 2);
-        }
-    }
+    NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, 1, 80, 120);
+    ASSERT_EQ(scan.start, 130);
+    ASSERT_EQ(scan.beamRuns[kLevelBeamAngle], 1);
+    EXPECT_NEAR(scan.beamStart[kLevelBeamAngle][0], 48, 2);
 }
 
 TEST_F(StemScanTest, StrokesAcrossTheStemAreDroppedFlagsAndBeamsStay) {
