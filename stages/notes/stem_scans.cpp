@@ -174,11 +174,14 @@ void DropCoveredRuns(StemScan* scan, int32_t side, int32_t stemX, Covered covere
 }
 
 // Removes the long runs no thicker than limit whose rows at the stem hold a line of the stave.
-void DropRunsOnStaveLines(const StemScanContext& context, int32_t stave, int32_t stemX, int32_t limit,
-                          StemScan* scan) {
+void DropRunsOnStaveLines(const StemScanContext& context, int32_t stave, int32_t side, int32_t stemX,
+                          int32_t limit, StemScan* scan) {
     const StaveRecord& s = context.staves[stave];
-    DropCoveredRuns(scan, 1, stemX, [&](int32_t, int32_t top, int32_t, int32_t bottom) {
-        for (int32_t line = 0; line < s.lines && bottom - top <= limit; ++line) {
+    DropCoveredRuns(scan, side, stemX, [&](int32_t, int32_t top, int32_t, int32_t bottom) {
+        if (bottom - top > limit) {
+            return false;
+        }
+        for (int32_t line = 0; line < s.lines; ++line) {
             const int32_t y = s.topY + Stave_LineYRounded(context.staves, stave, line, stemX);
             if (y >= top && y <= bottom) {
                 return true;
@@ -239,7 +242,7 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
     // and read as beams. A run over one of the stave's lines may be that row thicker; elsewhere a run so
     // thin is a thin beam (at 150 dots per inch beams are hardly thicker).
     const int32_t onLineThickness = (std::max(0, t) + 1 + geo.step - 1) / geo.step * geo.step;
-    DropRunsOnStaveLines(context, stave, stemX, onLineThickness, scan);
+    DropRunsOnStaveLines(context, stave, side, stemX, onLineThickness, scan);
     NoteValues_KeepLinkedRuns(context, notes, *noteCount, i, stave, scan, side, stemX);
     NoteValues_DropRunsUnderSlurs(context, stave, scan, side, stemX);
 
