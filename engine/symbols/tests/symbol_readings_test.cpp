@@ -262,12 +262,18 @@ Glyph TwelvesOne(const Glyph& twelve) {
     return Columns(twelve, 0, oneEnd);
 }
 
+// The time figures the tests read, drawn by the reference generator, and the one cut from the twelve.
+struct TimeFigures {
+    Glyph two = ReadGlyph("code402.pbm"), three = ReadGlyph("code403.pbm"), four = ReadGlyph("code404.pbm"),
+          five = ReadGlyph("code405.pbm"), twelve = ReadGlyph("code412.pbm");
+    Glyph one = TwelvesOne(twelve);
+};
+
 TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
     Scale_SetSpace(20 * 1024);
-    const Glyph three = ReadGlyph("code403.pbm"), four = ReadGlyph("code404.pbm"),
-                five = ReadGlyph("code405.pbm"), twelve = ReadGlyph("code412.pbm"),
-                sharp = ReadGlyph("code90.pbm");
-    const Glyph one = TwelvesOne(twelve);
+    const TimeFigures f;
+    const Glyph &three = f.three, &four = f.four, &five = f.five, &twelve = f.twelve, &one = f.one;
+    const Glyph sharp = ReadGlyph("code90.pbm");
     struct Case {
         const char* what;
         Glyph picture;
@@ -299,10 +305,9 @@ TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
 // its flag and its foot. The figures that have references keep their readings.
 TEST_F(SymbolReadingsTest, AnUpperOneIsReadByItsShape) {
     Scale_SetSpace(20 * 1024);
-    const Glyph two = ReadGlyph("code402.pbm"), three = ReadGlyph("code403.pbm"),
-                four = ReadGlyph("code404.pbm"), five = ReadGlyph("code405.pbm"),
-                twelve = ReadGlyph("code412.pbm");
-    const Glyph one = TwelvesOne(twelve);
+    const TimeFigures f;
+    const Glyph &two = f.two, &three = f.three, &four = f.four, &five = f.five, &twelve = f.twelve,
+                &one = f.one;
     // Two specks of dirt in the one's middle rows, left of its stem, as on speckled paper.
     Glyph speckled = one;
     for (const double at : {0.6, 0.7}) {

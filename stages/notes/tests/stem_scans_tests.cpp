@@ -24,7 +24,17 @@ protected:
         c.group = 0;
         return c;
     }
+    // Scans one side of the down stem at x 120-121, from row 110 to 199, under a head at rows 100 to 120:
+    // the scan starts at row 130.
+    const StemScan& ScanTheDownStem(TestPage& page, int side) {
+        page.Fill(120, 110, 121, 199);
+        std::vector<NoteRecord> notes = {StemmedHead(100, 100, 16, true, 4)};
+        int32_t count = 1;
+        NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan_, side, 80, 120);
+        return scan_;
+    }
     StaveRecord staves_[1];
+    inline static StemScan scan_;  // too large for the stack
 };
 
 TEST_F(StemScanTest, BeamSlopesRunFromMinus44To44Degrees) {
@@ -126,13 +136,9 @@ TEST_F(StemScanTest, ARunReachingOnlyANeighbourStavesStemIsMarked) {
 TEST_F(StemScanTest, DownStemWithTwoBeamsGivesLevelRuns) {
     // Head at rows 100-120, stem at x 120 down to row 200, two level beams of 8 rows 6 apart to the right.
     TestPage page(400, 300);
-    page.Fill(120, 110, 121, 199);
     page.Fill(120, 178, 260, 185);
     page.Fill(120, 192, 260, 199);
-    std::vector<NoteRecord> notes = {StemmedHead(100, 100, 16, true, 4)};
-    int32_t count = 1;
-    static StemScan scan;
-    NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, 1, 80, 120);
+    const StemScan& scan = ScanTheDownStem(page, 1);
     EXPECT_TRUE(scan.down);
     EXPECT_EQ(scan.start, 130);
     ASSERT_EQ(scan.beamRuns[kLevelBeamAngle], 2);
@@ -141,7 +147,7 @@ TEST_F(StemScanTest, DownStemWithTwoBeamsGivesLevelRuns) {
     EXPECT_NEAR(scan.beamStart[kLevelBeamAngle][0], 48, 3);
     EXPECT_NEAR(scan.beamStart[kLevelBeamAngle][1], 62, 3);
     // The left side sees nothing.
-    NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, 0, 80, 120);
+    ScanTheDownStem(page, 0);
     for (int a = 0; a < kBeamAngles; ++a) {
         EXPECT_EQ(scan.beamRuns[a], 0);
     }
@@ -150,20 +156,16 @@ TEST_F(StemScanTest, DownStemWithTwoBeamsGivesLevelRuns) {
 TEST_F(StemScanTest, StaveLinesCrossingTheStemAreNoBeamsWhateverTheSamplesHit) {
     // Lines 3 rows thick, sampled every 2 rows from row 130: the line at 150-152 is hit twice (a run of
     // thickness 4), the one at 171-173 once. Neither may stay as a beam; the beam of 8 rows below does.
-    // The stave's thickness is its lines' mean, rounded: lines of 2.4 rows that measure 3 beside a stem
-    // give 2. The stave's lines lie at rows 111, 131, 151, 171 and 191.
+    // The stave's thickness is its lines' mean, rounded, and may be a row less than a line measures
+    // beside a stem: 2 for these lines too. The stave's lines lie at rows 111, 131, 151, 171 and 191.
     for (const int16_t thickness : {3, 2}) {
         staves_[0] = TestStave(111, thickness);
         TestPage page(400, 300);
-        page.Fill(120, 110, 121, 199);
         page.Fill(0, 150, 399, 152);
         page.Fill(0, 171, 399, 173);
         page.Fill(120, 186, 260, 193);
-        std::vector<NoteRecord> notes = {StemmedHead(100, 100, 16, true, 4)};
-        int32_t count = 1;
-        static StemScan scan;
         for (int side : {0, 1}) {
-            NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, side, 80, 120);
+            const StemScan& scan = ScanTheDownStem(page, side);
             ASSERT_EQ(scan.start, 130);
             ASSERT_EQ(scan.beamRuns[kLevelBeamAngle], side) << "thickness " << thickness << ", side " << side;
             if (side == 1) {
@@ -178,13 +180,9 @@ TEST_F(StemScanTest, ARunAsThinAsALineStaysOffTheStaveLines) {
     // line at 151 and a beam at 178 are both 4 rows: the line goes, the beam stays.
     staves_[0] = TestStave(111, 2);
     TestPage page(400, 300);
-    page.Fill(120, 110, 121, 199);
     page.Fill(0, 150, 399, 153);
     page.Fill(120, 178, 260, 181);
-    std::vector<NoteRecord> notes = {StemmedHead(100, 100, 16, true, 4)};
-    int32_t count = 1;
-    static StemScan scan;
-    NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan, 1, 80, 120);
+    const StemScan& scan = ScanTheDownStem(page, 1);
     ASSERT_EQ(scan.start, 130);
     ASSERT_EQ(scan.beamRuns[kLevelBeamAngle], 1);
     EXPECT_NEAR(scan.beamStart[kLevelBeamAngle][0], 48, 2);
