@@ -58,6 +58,18 @@ uint16_t ClefKind(uint8_t type, int32_t line) {
     }
 }
 
+// The top code of a G clef's record. The clef's tip is a hairline, and at small print sizes the erasing
+// of a ledger line that passed for one under it takes its last rows away: a usual clef whose tip ends
+// within a sixth of a space below the line a space over the stave still reaches that line (code 0). A
+// clef set a line lower, on the bottom line, ends a third of a space or more below it and keeps code 2.
+int16_t GClefTopCode(const SymbolRecord& r, const EngineBox& box, int32_t stave) {
+    if (r.topCode != 2 || r.staveSpace < 1) {
+        return r.topCode;
+    }
+    const int32_t lineAbove = Findstav_LineY(stave, 0, r.left) - r.staveSpace;
+    return box.top < lineAbove + std::max(2, r.staveSpace / 6) ? int16_t{0} : r.topCode;
+}
+
 int32_t ClefVariant(uint8_t type) {
     switch (type) {
         case 3:
@@ -87,6 +99,9 @@ void AddClefs(DescriptionPlace where, int32_t bar, SymbolRecord* symbols, int32_
         SymbolRecord& r = symbols[*count];
         r.kind = type > kLastClefType ? 0 : ClefKind(type, clefs[k].pitchposn);
         r.value = type > kLastClefType ? 0 : ClefVariant(type);
+        if (r.kind == 1 || r.kind == 2) {
+            r.topCode = GClefTopCode(r, Mscript_ObjectBox(ref.type, ref.index), stave);
+        }
         ++*count;
     }
 }

@@ -81,6 +81,7 @@ TEST_F(EngineSymbolsTest, PositionCodesComeFromTheEnginesLines) {
     int x = 50;
     for (const Case& c : cases) {
         ScoreClef clef{};
+        clef.shape = 2;  // a C clef: a G clef's top code has a rule of its own
         clef.x = x + 10, clef.y = 100;
         const ObjectRef o = Object(x, c.top, x + 20, c.bottom);
         clef.objtype = o.type, clef.objindex = o.index;
@@ -107,6 +108,44 @@ TEST_F(EngineSymbolsTest, PositionCodesComeFromTheEnginesLines) {
             << "no space, box " << cases[i].top << ".." << cases[i].bottom;
         EXPECT_EQ(symbols_[i].bottomCode, want[i][1])
             << "no space, box " << cases[i].top << ".." << cases[i].bottom;
+    }
+}
+
+TEST_F(EngineSymbolsTest, AGClefsTipJustShortOfTheLineOverTheStaveStillReachesIt) {
+    MakePage({0});
+    struct Case {
+        int8_t shape;
+        int top;
+        int topCode;
+        const char* what;
+    };
+    // Lines at 60, 80 ... 140: the line a space over the stave lies at 40, a sixth of a space is 3 pixels.
+    const Case cases[] = {
+        {0, 36, 0, "a usual treble clef"},
+        {0, 41, 0, "its tip a pixel short of the line"},
+        {0, 42, 0, "two pixels short"},
+        {0, 43, 2, "a sixth of a space short: a clef on the bottom line"},
+        {0, 47, 2, "a third of a space short"},
+        {0, 60, 4, "no higher than the top line"},
+        {3, 41, 0, "an octave treble clef"},
+        {2, 41, 2, "a C clef keeps its code"},
+        {1, 41, 2, "an F clef keeps its code"},
+    };
+    Mscript_NewBar(0, 0);
+    int x = 50;
+    for (const Case& c : cases) {
+        ScoreClef clef{};
+        clef.shape = c.shape;
+        clef.x = x + 10, clef.y = 100;
+        const ObjectRef o = Object(x, c.top, x + 20, 162);
+        clef.objtype = o.type, clef.objindex = o.index;
+        Mscript_AddClef(0, 0, clef);
+        x += 30;
+    }
+    CloseBar(0, 0, 600, 603);
+    ASSERT_TRUE(Read(0, 0));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(symbols_[i].topCode, cases[i].topCode) << cases[i].what;
     }
 }
 
