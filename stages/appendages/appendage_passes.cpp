@@ -323,8 +323,12 @@ void RemoveNotesOnAppendages(NoteRecord* notes, int32_t* count) {
             }
             for (int32_t k = 0; k < MarkCount(o); ++k) {
                 const NoteMark& m = o.marks[k];
-                if (Accidental(m.code) && n.left < m.right && m.left < n.right && n.top < m.bottom &&
-                    m.top < n.bottom) {
+                // An accidental the engine named no ink for stands on its own head's box: it covers no
+                // neighbouring head, and a chord's head touching its partner's is kept.
+                const bool ownHead =
+                    m.left == o.left && m.top == o.top && m.right == o.right && m.bottom == o.bottom;
+                if (Accidental(m.code) && !ownHead && n.left < m.right && m.left < n.right &&
+                    n.top < m.bottom && m.top < n.bottom) {
                     n.doubt = kGone;
                     break;
                 }

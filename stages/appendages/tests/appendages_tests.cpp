@@ -539,6 +539,17 @@ TEST_F(AppendagesTest, RecordPasses) {
     EXPECT_EQ(noteCount_, 1);
     EXPECT_EQ(notes_[0].left, 300);
 
+    // A sharp the engine gave no box of its own lies on its head: the chord's next head, overlapping that
+    // head, is not under it.
+    noteCount_ = 0;
+    Head(300, 16);
+    Head(300, 17).confidence = 60;
+    mark(notes_[0], kMarkSharp, notes_[0].left, notes_[0].right, notes_[0].top, notes_[0].bottom);
+    ASSERT_LT(notes_[1].top, notes_[0].top);
+    ASSERT_GT(notes_[1].bottom, notes_[0].top);
+    RemoveNotesOnAppendages(notes_, &noteCount_);
+    EXPECT_EQ(noteCount_, 2);
+
     // Removing a mark moves the later ones down; an impossible index changes nothing.
     mark(notes_[0], kMarkFlat, 0, 1, 0, 1);
     mark(notes_[0], 149, 0, 1, 0, 1);
