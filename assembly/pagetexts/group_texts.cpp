@@ -34,6 +34,9 @@ constexpr int16_t kStaccato = 144;
 constexpr int16_t kStaccatissimo = 145;
 // A text with no more than this share of letters and digits (percent) is no word.
 constexpr int32_t kLeastLetterPercent = 32;
+// A note's value code of a semibreve, and the most signs the OCR kit makes of one.
+constexpr int32_t kSemibreveValue = 7;
+constexpr int32_t kSemibreveMisreadSigns = 3;
 constexpr int32_t kJoinBufferUnits = 256;
 
 bool IsMusicWordKind(uint8_t kind) {
@@ -376,8 +379,10 @@ private:
 
     // Step 3 of the clash rules: a word over notes. Answers false when the text was dropped. A text of
     // one sign says too little to unmake a note: the OCR kit reads a semibreve or a grace note alone as
-    // "o", "e" or "i", so such a text gives way where a longer one would remove the note.
-    bool SettleNotes(const TextRef& t, const Box& core, int shape, bool isProtected, bool oneSign) {
+    // "o", "e" or "i", so such a text gives way where a longer one would remove the note. Below 300 dots
+    // per inch it reads a semibreve with its ledger line or a neighbour as two or three signs ("oo",
+    // "al", "05"), and a text that short gives way to a semibreve as well.
+    bool SettleNotes(const TextRef& t, const Box& core, int shape, bool isProtected, int32_t signs) {
         const bool nonWord = shape == 2;
         for (int32_t i = 0; i < *noteCount_;) {
             const NoteRecord& n = notes_[i];
@@ -407,7 +412,8 @@ private:
                 }
                 remove = true;
             }
-            if (remove && oneSign) {
+            const bool semibreve = n.value == kSemibreveValue && n.small == 0;
+            if (remove && (signs == 1 || (semibreve && signs <= kSemibreveMisreadSigns))) {
                 t.Kind() = kTextKindConsumed;
                 return false;
             }
@@ -567,7 +573,7 @@ private:
             return;
         }
         const Box core = CoreBox(t);
-        if (!SettleNotes(t, core, shape, isProtected, characters == 1) || letters > 1) {
+        if (!SettleNotes(t, core, shape, isProtected, characters) || letters > 1) {
             return;
         }
         if (!SettleMarks(t, core, shape, isProtected) || !SettleSymbols(t, core, shape, isProtected)) {

@@ -188,7 +188,13 @@ TEST_F(GroupTextsTest, WordsOverNotesDropTheTextOrTheNote) {
         {u"o", 7, 98, 0, true, false},
         {u"i", 3, 99, 1, true, false},
         {u"x", 3, 50, 1, true, false},
-        {u"oo", 7, 98, 0, false, true},
+        // Below 300 dots per inch a semibreve with its ledger line reads as two or three signs; four are
+        // letters, and two signs over a minim still unmake it.
+        {u"oo", 7, 98, 0, true, false},
+        {u"ca)", 7, 99, 0, true, false},
+        {u"oooo", 7, 98, 0, false, true},
+        {u"oo", 6, 98, 0, false, true},
+        {u"oo", 7, 98, 1, false, true},  // a grace note's
     };
     for (const auto& c : cases) {
         noteCount = 0;
