@@ -20,6 +20,17 @@ protected:
         return SymbolsFromEngineStave(staves_.data(), staveInSystem, symbols_.data(), &count_, staveInSystem,
                                       stave);
     }
+
+    // A clef of the engine's type and line in stave 0's open bar, its object 20 columns wide from x.
+    void AddClef(int8_t shape, int32_t line, int x, int top, int bottom) {
+        ScoreClef clef{};
+        clef.shape = shape;
+        clef.pitchposn = line;
+        clef.x = x + 10, clef.y = 100;  // the bar keeps its elements in column order
+        const ObjectRef o = Object(x, top, x + 20, bottom);
+        clef.objtype = o.type, clef.objindex = o.index;
+        Mscript_AddClef(0, 0, clef);
+    }
 };
 
 TEST_F(EngineSymbolsTest, ClefsTakeTheirKindFromTypeAndLine) {
@@ -37,13 +48,7 @@ TEST_F(EngineSymbolsTest, ClefsTakeTheirKindFromTypeAndLine) {
     Mscript_NewBar(0, 0);
     int x = 50;
     for (const Case& c : cases) {
-        ScoreClef clef{};
-        clef.shape = c.shape;
-        clef.pitchposn = c.line;
-        clef.x = x + 10, clef.y = 100;  // the bar keeps its elements in column order
-        const ObjectRef o = Object(x, 58, x + 20, 142);
-        clef.objtype = o.type, clef.objindex = o.index;
-        Mscript_AddClef(0, 0, clef);
+        AddClef(c.shape, c.line, x, 58, 142);
         x += 30;
     }
     ScoreClef none{};
@@ -80,12 +85,7 @@ TEST_F(EngineSymbolsTest, PositionCodesComeFromTheEnginesLines) {
     Mscript_NewBar(0, 0);
     int x = 50;
     for (const Case& c : cases) {
-        ScoreClef clef{};
-        clef.shape = 2;  // a C clef: a G clef's top code has a rule of its own
-        clef.x = x + 10, clef.y = 100;
-        const ObjectRef o = Object(x, c.top, x + 20, c.bottom);
-        clef.objtype = o.type, clef.objindex = o.index;
-        Mscript_AddClef(0, 0, clef);
+        AddClef(2, 0, x, c.top, c.bottom);  // a C clef: a G clef's top code has a rule of its own
         x += 30;
     }
     CloseBar(0, 0, 600, 603);
@@ -134,12 +134,7 @@ TEST_F(EngineSymbolsTest, AGClefsTipJustShortOfTheLineOverTheStaveStillReachesIt
     Mscript_NewBar(0, 0);
     int x = 50;
     for (const Case& c : cases) {
-        ScoreClef clef{};
-        clef.shape = c.shape;
-        clef.x = x + 10, clef.y = 100;
-        const ObjectRef o = Object(x, c.top, x + 20, 162);
-        clef.objtype = o.type, clef.objindex = o.index;
-        Mscript_AddClef(0, 0, clef);
+        AddClef(c.shape, 0, x, c.top, 162);
         x += 30;
     }
     CloseBar(0, 0, 600, 603);
