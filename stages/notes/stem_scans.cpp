@@ -232,7 +232,9 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
     // The walk samples every geo.step rows, so a run's thickness is a whole number of steps: a stave line
     // of t rows can measure up to t rounded up to the step. Comparing with t itself would keep every line
     // that two samples happen to hit, and each such line would read as a beam on every stem crossing it.
-    const int32_t lineThickness = (std::max(0, t) + geo.step - 1) / geo.step * geo.step;
+    const auto sampled = [&geo](int32_t rows) { return (rows + geo.step - 1) / geo.step * geo.step; };
+    const int32_t lineRows = std::max(0, t);
+    const int32_t lineThickness = sampled(lineRows);
     for (int32_t a = 0; a < kBeamAngles; ++a) {
         NoteValues_DropThinRuns(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a],
                                 lineThickness);
@@ -241,8 +243,7 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
     // on grey pages at 200 dots per inch, lines of a stave measured 2 rows thick were 3 beside the stems
     // and read as beams. A run over one of the stave's lines may be that row thicker; elsewhere a run so
     // thin is a thin beam (at 150 dots per inch beams are hardly thicker).
-    const int32_t onLineThickness = (std::max(0, t) + 1 + geo.step - 1) / geo.step * geo.step;
-    DropRunsOnStaveLines(context, stave, side, stemX, onLineThickness, scan);
+    DropRunsOnStaveLines(context, stave, side, stemX, sampled(lineRows + 1), scan);
     NoteValues_KeepLinkedRuns(context, notes, *noteCount, i, stave, scan, side, stemX);
     NoteValues_DropRunsUnderSlurs(context, stave, scan, side, stemX);
 
