@@ -68,14 +68,14 @@ bool GroupStages_ClassifyGroupTexts(StaveGroupContext* g) {
     PageArrays* a = g->arrays;
     ClassifyGroupTexts(g->staves, *g->staveCount, g->first, a->symbols, &a->symbolCount, a->texts,
                        &a->textCount, a->textLines, &a->textLineCount);
+    BitPage page{g->pixels, (g->width + 31) / 32 - 1, g->width, g->height};
     // Handwritten counts are the ink's, not the music font's.
     if (!RecogScale.HandwritingPass) {
-        BitPage page{g->pixels, (g->width + 31) / 32 - 1, g->width, g->height};
         BarCounts_ReadAgain(g->staves, *g->staveCount, g->first, a->symbols, a->symbolCount, a->texts,
                             a->textCount, BarCounts_ReadFromPage, &page);
     }
     ClefOctave_MarkFromTexts(g->staves, *g->staveCount, g->first, a->symbols, a->symbolCount, a->texts,
-                             a->textCount);
+                             a->textCount, g->pixels != nullptr ? &page : nullptr);
     return true;
 }
 

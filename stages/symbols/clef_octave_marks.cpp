@@ -203,6 +203,24 @@ void FindFigures(const BitPage& page, const Windows& w, int32_t left, int32_t ri
     }
 }
 
+// The rows of a text's box that hold its ink, from the first to the last; a row inked from one side of
+// the box to the other is a stave line or a ledger crossing it, not the text. The box's own height where
+// it holds no ink.
+int32_t InkHeight(const BitPage& page, const TextItem& t) {
+    int32_t first = -1, last = -1;
+    for (int32_t y = t.top; y <= t.bottom; ++y) {
+        int32_t inked = 0;
+        for (int32_t x = t.left; x <= t.right; ++x) {
+            inked += Bit_IsInk(page, x, y) ? 1 : 0;
+        }
+        if (inked > 0 && inked < t.right - t.left + 1) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    return first < 0 ? t.bottom - t.top + 1 : last - first + 1;
+}
+
 bool IsTreble(uint16_t kind) {
     return kind == 1 || kind == 2;
 }
@@ -260,7 +278,7 @@ OctaveClef ClefOctave_ForUnreadClef(const BitPage& page, const StaveRecord* stav
 
 int32_t ClefOctave_FromTexts(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t left,
                              int32_t right, bool treble, const TextItem* texts, int32_t textCount,
-                             int32_t* text) {
+                             int32_t* text, const BitPage* page) {
     const Windows w = WindowsOf(staves, staveCount, stave, left, right, treble ? kTrebleNear : kBassNear,
                                 treble ? kTrebleFar : kBassFar);
     *text = -1;
@@ -282,7 +300,7 @@ int32_t ClefOctave_FromTexts(const StaveRecord* staves, int32_t staveCount, int3
         const int32_t middle = (t.left + t.right) / 2;
         if (n != 1 || copy[0] != u'8' || t.kind == kTextKindConsumed ||
             4 * std::abs(2 * middle - left - right) > 2 * (right - left) ||
-            t.bottom - t.top + 1 > kFigureTallest * w.gap) {
+            (page != nullptr ? InkHeight(*page, t) : t.bottom - t.top + 1) > kFigureTallest * w.gap) {
             continue;
         }
         for (int side = 0; side < 2; ++side) {
@@ -317,8 +335,8 @@ void BigSymbols_MarkOctaveClefs(const BitPage& page, const StaveRecord* staves, 
 }
 
 void ClefOctave_MarkFromTexts(const StaveRecord* staves, int32_t staveCount, int32_t group,
-                              SymbolRecord* symbols, int32_t symbolCount, TextItem* texts,
-                              int32_t textCount) {
+                              SymbolRecord* symbols, int32_t symbolCount, TextItem* texts, int32_t textCount,
+                              const BitPage* page) {
     if (staves == nullptr || symbols == nullptr || group < 0 || group >= staveCount) {
         return;
     }
@@ -333,8 +351,8 @@ void ClefOctave_MarkFromTexts(const StaveRecord* staves, int32_t staveCount, int
             continue;
         }
         int32_t text = -1;
-        r.value =
-            ClefOctave_FromTexts(staves, staveCount, stave, r.left, r.right, treble, texts, textCount, &text);
+        r.value = ClefOctave_FromTexts(staves, staveCount, stave, r.left, r.right, treble, texts, textCount,
+                                       &text, page);
         if (text >= 0) {
             texts[text].kind = kTextKindConsumed;
         }

@@ -31,17 +31,19 @@ OctaveClef ClefOctave_ForUnreadClef(const BitPage& page, const StaveRecord* stav
                                     int32_t stave, int32_t left, int32_t right);
 
 // The same from the texts the reading found: a text that reads 8 (or B), alone, about the middle of the
-// clef's columns, with its middle in the rows where the figure is looked for. Also gives the text's index
-// in *text (-1 for none).
+// clef's columns, with its middle in the rows where the figure is looked for, no taller than a figure.
+// With the picture, the height is that of the text's ink: a read word's box reaches above its letters,
+// by more of a gap the lower the resolution. Also gives the text's index in *text (-1 for none).
 int32_t ClefOctave_FromTexts(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t left,
                              int32_t right, bool treble, const TextItem* texts, int32_t textCount,
-                             int32_t* text);
+                             int32_t* text, const BitPage* page = nullptr);
 
 // Sets the octave variant of each treble and bass clef record among [first, count) whose figure is found.
 void BigSymbols_MarkOctaveClefs(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
                                 int32_t stave, SymbolRecord* symbols, int32_t first, int32_t count);
 
 // The same for the clefs of the stave group whose first stave is `group` that the picture gave no figure,
-// from the group's texts; a text so taken is used up.
+// from the group's texts; a text so taken is used up. The picture, when given, measures the texts' ink.
 void ClefOctave_MarkFromTexts(const StaveRecord* staves, int32_t staveCount, int32_t group,
-                              SymbolRecord* symbols, int32_t symbolCount, TextItem* texts, int32_t textCount);
+                              SymbolRecord* symbols, int32_t symbolCount, TextItem* texts, int32_t textCount,
+                              const BitPage* page = nullptr);

@@ -197,6 +197,38 @@ TEST(ClefOctaveMarks, AnEightReadAsATextGivesItsSide) {
     }
 }
 
+// Below 300 dots per inch a read 8's box reaches well above its letter, up to the stave's bottom line
+// here: with the picture the height tested is the ink's, without the lines crossing the box.
+TEST(ClefOctaveMarks, AnEightsTextIsAsTallAsItsInk) {
+    struct Case {
+        const char* what;
+        int32_t inkScale;  // 0: no ink in the box
+        int32_t boxBottom;
+        bool withPicture;
+        int32_t variant;
+    };
+    const Case cases[] = {
+        {"a figure's ink in a tall box", 1, 211, true, kClefEightBelow},
+        {"the same box without the picture", 1, 211, false, 0},
+        {"ink twice a figure's height", 2, 230, true, 0},
+        {"a box with no ink, taken as it stands", 0, 211, true, 0},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(600, 320);
+        page.AddStave(5);
+        if (c.inkScale > 0) {
+            Eight(page, 322, 192, c.inkScale);
+        }
+        const TextItem texts[1] = {Text(u"8", 308, 180, 336, c.boxBottom)};
+        int32_t taken = -2;
+        const BitPage picture = page.Page();
+        EXPECT_EQ(ClefOctave_FromTexts(page.staves.data(), 1, 0, kClefLeft, kClefRight, true, texts, 1,
+                                       &taken, c.withPicture ? &picture : nullptr),
+                  c.variant)
+            << c.what;
+    }
+}
+
 TEST(ClefOctaveMarks, AClefWithoutAFigureOnThePageTakesItsText) {
     SymbolTestPage page(600, 320);
     page.AddStave(5);
