@@ -35,6 +35,9 @@ constexpr double kHoleWidest = 0.7;
 constexpr double kHoleShift = 0.3;
 constexpr double kWaistMost = 0.45;
 constexpr double kFigureTallest = 1.3;
+// A read figure's box reaches above its ink; a box up to this tall and wide, in gaps, is measured by its
+// ink when the picture is at hand.
+constexpr double kFigureBoxMost = 2.5;
 // A treble clef's figure lies beyond its ends, at least this many gaps beyond the stave; a bass clef's
 // lies closer.
 constexpr double kTrebleFigureBeyond = 0.7;
@@ -299,8 +302,13 @@ int32_t ClefOctave_FromTexts(const StaveRecord* staves, int32_t staveCount, int3
         Str_LettersToDigits(copy);
         const int32_t middle = (t.left + t.right) / 2;
         if (n != 1 || copy[0] != u'8' || t.kind == kTextKindConsumed ||
-            4 * std::abs(2 * middle - left - right) > 2 * (right - left) ||
-            (page != nullptr ? InkHeight(*page, t) : t.bottom - t.top + 1) > kFigureTallest * w.gap) {
+            4 * std::abs(2 * middle - left - right) > 2 * (right - left)) {
+            continue;
+        }
+        const int32_t boxHeight = t.bottom - t.top + 1;
+        const bool measured = page != nullptr && boxHeight <= kFigureBoxMost * w.gap &&
+                              t.right - t.left + 1 <= kFigureBoxMost * w.gap;
+        if ((measured ? InkHeight(*page, t) : boxHeight) > kFigureTallest * w.gap) {
             continue;
         }
         for (int side = 0; side < 2; ++side) {

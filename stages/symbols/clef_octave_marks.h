@@ -32,8 +32,9 @@ OctaveClef ClefOctave_ForUnreadClef(const BitPage& page, const StaveRecord* stav
 
 // The same from the texts the reading found: a text that reads 8 (or B), alone, about the middle of the
 // clef's columns, with its middle in the rows where the figure is looked for, no taller than a figure.
-// With the picture, the height is that of the text's ink: a read word's box reaches above its letters,
-// by more of a gap the lower the resolution. Also gives the text's index in *text (-1 for none).
+// With the picture, the height of a box up to two and a half gaps tall and wide is that of the text's ink:
+// a read word's box reaches above its letters, by more of a gap the lower the resolution. Also gives the
+// text's index in *text (-1 for none).
 int32_t ClefOctave_FromTexts(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t left,
                              int32_t right, bool treble, const TextItem* texts, int32_t textCount,
                              int32_t* text, const BitPage* page = nullptr);

@@ -210,8 +210,9 @@ TEST(ClefOctaveMarks, AnEightsTextIsAsTallAsItsInk) {
     const Case cases[] = {
         {"a figure's ink in a tall box", 1, 211, true, kClefEightBelow},
         {"the same box without the picture", 1, 211, false, 0},
-        {"ink twice a figure's height", 2, 230, true, 0},
+        {"ink twice a figure's height", 2, 229, true, 0},
         {"a box with no ink, taken as it stands", 0, 211, true, 0},
+        {"a box three gaps tall, taken as it stands", 1, 240, true, 0},
     };
     for (const Case& c : cases) {
         SymbolTestPage page(600, 320);
