@@ -46,10 +46,17 @@ struct Hole {
     int32_t left, top, right, bottom;  // inclusive, window coordinates
 };
 
+// A stretch of one column taken as ink, in page coordinates, rows inclusive.
+struct InkColumn {
+    int32_t x, top, bottom;
+};
+
 // Enclosed white areas of the window [x0, x0 + w) x [y0, y0 + h): white pixels that no path of white
-// pixels (four neighbours) joins to the window's edge.
+// pixels (four neighbours) joins to the window's edge. The rows inkRows and the stretches inkColumns count
+// as ink.
 std::vector<Hole> HolesIn(const BitPage& page, int32_t x0, int32_t y0, int32_t w, int32_t h,
-                          const std::vector<int32_t>& inkRows = {}) {
+                          const std::vector<int32_t>& inkRows = {},
+                          const std::vector<InkColumn>& inkColumns = {}) {
     std::vector<Hole> holes;
     if (w <= 2 || h <= 2) {
         return holes;
@@ -64,6 +71,14 @@ std::vector<Hole> HolesIn(const BitPage& page, int32_t x0, int32_t y0, int32_t w
     for (const int32_t row : inkRows) {
         if (row >= y0 && row < y0 + h) {
             std::fill_n(cell.begin() + static_cast<ptrdiff_t>(row - y0) * w, w, uint8_t{1});
+        }
+    }
+    for (const InkColumn& c : inkColumns) {
+        if (c.x < x0 || c.x >= x0 + w) {
+            continue;
+        }
+        for (int32_t y = std::max(c.top, y0); y <= std::min(c.bottom, y0 + h - 1); ++y) {
+            cell[size_t(y - y0) * w + (c.x - x0)] = 1;
         }
     }
     std::vector<int32_t> stack;
@@ -117,10 +132,8 @@ std::vector<Hole> HolesIn(const BitPage& page, int32_t x0, int32_t y0, int32_t w
     return holes;
 }
 
-// Whether the window holds an 8 whose middle lies in the middle half of the clef's columns [left, right]
-// (window coordinates): a bar number over a system's first clef stands at the stave's start. Gives the
-// rows of the figure's holes, top and bottom, in *rows.
-bool HoldsEight(const std::vector<Hole>& holes, double gap, int32_t left, int32_t right, int32_t rows[2]) {
+// The holes of a figure's size: neither smaller than a tenth of a gap nor larger than about two thirds.
+std::vector<Hole> FitHoles(const std::vector<Hole>& holes, double gap) {
     const double least = std::max(2.0, kHoleLeast * gap);
     std::vector<Hole> fit;
     for (const Hole& h : holes) {
@@ -129,13 +142,28 @@ bool HoldsEight(const std::vector<Hole>& holes, double gap, int32_t left, int32_
             fit.push_back(h);
         }
     }
+    return fit;
+}
+
+bool SameHole(const Hole& a, const Hole& b) {
+    return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+}
+
+// Whether the window holds an 8 whose middle lies in the middle half of the clef's columns [left, right]
+// (window coordinates): a bar number over a system's first clef stands at the stave's start. With must,
+// only an 8 one of whose holes is that one counts. Gives the rows of the figure's holes, top and bottom,
+// in *rows.
+bool HoldsEight(const std::vector<Hole>& holes, double gap, int32_t left, int32_t right, int32_t rows[2],
+                const Hole* must = nullptr) {
+    const std::vector<Hole> fit = FitHoles(holes, gap);
     const double centre = (left + right) / 2.0, reach = (right - left) / 4.0;
     for (const Hole& a : fit) {
         for (const Hole& b : fit) {
             const double across = std::abs((a.left + a.right) - (b.left + b.right)) / 2.0;
             const double middle = (a.left + a.right + b.left + b.right) / 4.0;
             if (b.top > a.bottom && b.top - a.bottom - 1 <= kWaistMost * gap && across <= kHoleShift * gap &&
-                b.bottom - a.top + 1 <= kFigureTallest * gap && std::abs(middle - centre) <= reach) {
+                b.bottom - a.top + 1 <= kFigureTallest * gap && std::abs(middle - centre) <= reach &&
+                (must == nullptr || SameHole(a, *must) || SameHole(b, *must))) {
                 rows[0] = a.top;
                 rows[1] = b.bottom;
                 return true;
@@ -192,6 +220,28 @@ int32_t VariantOf(const bool found[2]) {
     return found[0] ? kClefEightBelow : kClefEightAbove;
 }
 
+// A small clef's 8 is drawn in strokes a pixel wide, and the page's clean-up takes away the ones that
+// hang together only at their corners: one loop keeps its hole, the other is left open on one side. The
+// column beside the hole that is left, from a figure's height above it to one below it, is taken as ink,
+// so that the open loop closes; what then holds an 8 with that hole counts as one.
+bool HoldsEightOpenOnOneSide(const BitPage& page, const Windows& w, int side, int32_t left, int32_t right,
+                             const std::vector<Hole>& holes, const std::vector<int32_t>& lines,
+                             int32_t rows[2]) {
+    const int32_t width = w.x1 - w.x0 + 1, height = w.y1[side] - w.y0[side] + 1;
+    const int32_t reach = static_cast<int32_t>(kFigureTallest * w.gap);
+    for (const Hole& h : FitHoles(holes, w.gap)) {
+        const int32_t top = w.y0[side] + h.top - reach, bottom = w.y0[side] + h.bottom + reach;
+        for (const int32_t x : {w.x0 + h.left - 1, w.x0 + h.right + 1}) {
+            const std::vector<Hole> closed =
+                HolesIn(page, w.x0, w.y0[side], width, height, lines, {InkColumn{x, top, bottom}});
+            if (HoldsEight(closed, w.gap, left - w.x0, right - w.x0, rows, &h)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The figure on each side: found[side], and the gaps between the stave's outer line and the figure's
 // nearer end in beyond[side].
 void FindFigures(const BitPage& page, const Windows& w, int32_t left, int32_t right, bool found[2],
@@ -201,6 +251,9 @@ void FindFigures(const BitPage& page, const Windows& w, int32_t left, int32_t ri
             HolesIn(page, w.x0, w.y0[side], w.x1 - w.x0 + 1, w.y1[side] - w.y0[side] + 1, lines);
         int32_t rows[2] = {0, 0};
         found[side] = HoldsEight(holes, w.gap, left - w.x0, right - w.x0, rows);
+        if (!found[side]) {
+            found[side] = HoldsEightOpenOnOneSide(page, w, side, left, right, holes, lines, rows);
+        }
         beyond[side] = side == 0 ? (w.y0[side] + rows[0] - w.bottomLine) / w.gap
                                  : (w.topLine - (w.y0[side] + rows[1])) / w.gap;
     }

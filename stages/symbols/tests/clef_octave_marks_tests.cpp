@@ -31,6 +31,22 @@ void Eight(SymbolTestPage& page, int32_t x, int32_t y, int32_t scale = 1) {
     Ring(page, x - 5 * scale, y + 8 * scale, x + 5 * scale, y + 18 * scale);
 }
 
+// The same 8 with one loop open on one side, as the page's clean-up leaves a small clef's figure whose
+// one-pixel strokes hung together only at their corners: the lower loop without its left stroke, or the
+// upper one without its right stroke.
+void OpenEight(SymbolTestPage& page, int32_t x, int32_t y, bool lowerOpen) {
+    if (lowerOpen) {
+        Ring(page, x - 4, y, x + 4, y + 8);
+        page.Fill(x - 5, y + 8, x + 5, y + 9);
+        page.Fill(x - 5, y + 17, x + 5, y + 18);
+        page.Fill(x + 4, y + 8, x + 5, y + 18);
+    } else {
+        page.Fill(x - 4, y, x + 4, y + 1);
+        page.Fill(x - 4, y, x - 3, y + 8);
+        Ring(page, x - 5, y + 8, x + 5, y + 18);
+    }
+}
+
 TEST(ClefOctaveMarks, AnEightBesideTheClefGivesItsSide) {
     struct Case {
         const char* what;
@@ -60,6 +76,18 @@ TEST(ClefOctaveMarks, AnEightBesideTheClefGivesItsSide) {
         {"an 8 inside the stave under a bass clef, its waist on the fourth line", false,
          [](SymbolTestPage& p) { Eight(p, 322, 152); }, kClefEightBelow},
         {"an 8 inside the stave under a treble clef", true, [](SymbolTestPage& p) { Eight(p, 322, 152); }, 0},
+        {"an 8 under a treble clef, its lower loop open", true,
+         [](SymbolTestPage& p) { OpenEight(p, 322, 205, true); }, kClefEightBelow},
+        {"an 8 over a treble clef, its upper loop open", true,
+         [](SymbolTestPage& p) { OpenEight(p, 322, 55, false); }, kClefEightAbove},
+        {"a ring beside a wide open box", true,
+         [](SymbolTestPage& p) {
+             Ring(p, 318, 205, 326, 213);
+             p.Fill(302, 213, 342, 214);
+             p.Fill(302, 222, 342, 223);
+             p.Fill(341, 213, 342, 223);
+         },
+         0},
     };
     for (const Case& c : cases) {
         SymbolTestPage page(600, 320);
