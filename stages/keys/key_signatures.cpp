@@ -30,6 +30,10 @@ constexpr int32_t kNaturalClass = 128;
 // Engravers leave at least about a stave space between a key signature and the first head after it;
 // a note's own accidentals stand a fraction of one from its head.
 constexpr double kKeyToHeadGaps = 0.6;
+// The first accidental of a key must match its templates by the pass mark; each one after it stands where
+// the key's order puts it, beside the one before, and is taken this many points below the mark. Below 300
+// dots per inch a key's later flats match one or two points short of it, and the key was cut short.
+constexpr int32_t kFollowingSlack = 2;
 
 // Top codes of the search boxes (the accidental's own position - 3), per clef code, in writing order.
 constexpr int8_t kSharpCodes[8][kAccidentals] = {
@@ -228,7 +232,7 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
         if (best.entry != nullptr) {
             r.entry = best.entry;
         }
-        if (best.score < s.pass) {
+        if (best.score < (k == 0 ? s.pass : s.pass - kFollowingSlack)) {
             break;
         }
         const int32_t score =

@@ -294,6 +294,43 @@ TEST_F(KeySignaturesTest, FlatNeedsItsStemAbove) {
     }
 }
 
+// A key's later accidentals are taken a little below the pass mark, as a key at 200 dots per inch
+// matches: the second flat drawn with a thinner stem and top stroke still counts, one that has lost its
+// bowl's foot as well does not. The template is made from the first flat.
+TEST_F(KeySignaturesTest, ALaterFlatJustShortOfThePassMarkStillCounts) {
+    struct Case {
+        const char* what;
+        int thinStem, thinTop, shortFoot;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"as the first", 0, 0, 0, 2},
+        {"a thinner stem and top stroke", 1, 1, 0, 2},
+        {"a thinner stem and top stroke, the bowl's right side and foot cut", 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        // Treble flats: B on the middle line (y 140), then E in the top space (y 110).
+        DrawFlat(&page, 66, 140, 30);
+        const int x = 86, y = 110;
+        page.Fill(x, y - 30, x + 2 - c.thinStem, y + 10);
+        page.Fill(x + 3, y - 2 + c.thinTop, x + 11, y);
+        page.Fill(x + 9 + c.shortFoot, y, x + 12, y + 7);
+        page.Fill(x + 3, y + 8 + c.shortFoot, x + 10, y + 10);
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeyFlats, page_, 65, 130);
+        count_ = 0;
+        AddClef(2, 30, 60);
+        Find();
+        const SymbolRecord* key = Key();
+        ASSERT_NE(key, nullptr) << c.what;
+        EXPECT_EQ(key->kind, kSymbolKeyFlats) << c.what;
+        EXPECT_EQ(key->value, c.value) << c.what;
+    }
+}
+
 // Records before `first` are no anchors; tablature staves are left alone; staves at the page's edges
 // keep every window inside the page; a full array takes nothing.
 TEST_F(KeySignaturesTest, BadInputAddsNothing) {
