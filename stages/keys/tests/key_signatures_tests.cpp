@@ -84,6 +84,17 @@ protected:
         FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
                                   symbols_, first, &count_);
     }
+    // Reads the key after a treble clef on the page, with the templates made from the flat drawn at x 66
+    // on the middle line.
+    const SymbolRecord* FindFlatsAfterTrebleClef(const SymbolTestPage& page) {
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeyFlats, page_, 65, 130);
+        count_ = 0;
+        AddClef(2, 30, 60);
+        Find();
+        return Key();
+    }
     const SymbolRecord* Key() const {
         for (int i = 0; i < count_; ++i) {
             if (symbols_[i].kind == kSymbolKeyFlats || symbols_[i].kind == kSymbolKeySharps) {
@@ -277,13 +288,7 @@ TEST_F(KeySignaturesTest, FlatNeedsItsStemAbove) {
         page.AddStave(5);
         // Treble flats: B on the middle line (y 140), then E in the top space (y 110).
         DrawFlat(&page, 66, 140, stemTop);
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeyFlats, page_, 65, 130);
-        count_ = 0;
-        AddClef(2, 30, 60);
-        Find();
-        const SymbolRecord* key = Key();
+        const SymbolRecord* key = FindFlatsAfterTrebleClef(page);
         if (stemTop == 30) {
             ASSERT_NE(key, nullptr);
             EXPECT_EQ(key->kind, kSymbolKeyFlats);
@@ -318,13 +323,7 @@ TEST_F(KeySignaturesTest, ALaterFlatJustShortOfThePassMarkStillCounts) {
         page.Fill(x + 3, y - 2 + c.thinTop, x + 11, y);
         page.Fill(x + 9 + c.shortFoot, y, x + 12, y + 7);
         page.Fill(x + 3, y + 8 + c.shortFoot, x + 10, y + 10);
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeyFlats, page_, 65, 130);
-        count_ = 0;
-        AddClef(2, 30, 60);
-        Find();
-        const SymbolRecord* key = Key();
+        const SymbolRecord* key = FindFlatsAfterTrebleClef(page);
         ASSERT_NE(key, nullptr) << c.what;
         EXPECT_EQ(key->kind, kSymbolKeyFlats) << c.what;
         EXPECT_EQ(key->value, c.value) << c.what;
