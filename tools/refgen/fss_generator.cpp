@@ -1,5 +1,5 @@
 // Makes Learned/fssOLD, the music-symbol references: every shape of tools/refgen/fss_glyphs.txt is drawn
-// on five-line staves at stave spaces of 12 to 32 pixels, roughened by seeded turns, thresholds, one-pixel
+// on five-line staves at stave spaces of 11 to 32 pixels, roughened by seeded turns, thresholds, one-pixel
 // growth and specks, and its stave lines are taken away by the engine's own eraser, so that the samples
 // look as the classifier's candidates do. Each reference models one shape in one band of spaces: per
 // feature the mean and spread class with the least summed cost, and size limits 10 % beyond the samples.
@@ -39,7 +39,13 @@ namespace {
 
 constexpr const char* kMusicFonts[] = {"11", "13", "14", "16", "18", "20", "23", "26"};
 constexpr int kHeldOutOptical = 2;  // size 14 is never trained on
-constexpr int kTrainSpaces[] = {12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32};
+constexpr int kTrainSpaces[] = {11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32};
+// Spaces under 12 pixels (the small staves of a 300 dpi page, ordinary ones at 150 dpi) train every
+// shape but these: there the eighth rest's drawing is no longer told from a bold 7, nor the double sharp's
+// from a notehead, and their models came to take in chord names' digits and the second head of a cluster;
+// the bass clef's, so widened, lost the bass clef whose octave figure the modern design sets against it.
+constexpr int kCoarseSpace = 12;
+constexpr int kFineOnlyCodes[] = {44, 81, 93};
 constexpr int kCheckSpaces[] = {13, 17, 21, 25, 29, 31};
 constexpr int kTrainVariants = 6;  // one clean drawing and five roughened ones a space
 constexpr int kCheckVariants = 4;
@@ -209,7 +215,9 @@ std::vector<Sample> MakeSamples(FssFonts& fonts, const std::vector<Shape>& shape
         std::vector<Slot> slots;
         for (size_t h = 0; h < shapes.size(); ++h) {
             const Shape& shape = shapes[h];
-            if (!shape.wanted)
+            if (!shape.wanted || (!heldOut && space < kCoarseSpace &&
+                                  std::find(std::begin(kFineOnlyCodes), std::end(kFineOnlyCodes),
+                                            shape.code) != std::end(kFineOnlyCodes)))
                 continue;
             for (int v = 0; v < variants; ++v) {
                 const uint64_t seed = seedBase + uint64_t(space) * 100000 + h * 100 + uint64_t(v);

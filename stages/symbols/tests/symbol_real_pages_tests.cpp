@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ protected:
         ASSERT_TRUE(runner.Ready());
         std::map<std::string, std::string> paths;
         for (const char* page : {"12a", "11a", "02a", "03a", "61h", "32a", "choir", "11a-modern",
-                                 "12a-modern", "12a-musescore"}) {
+                                 "12a-modern", "12a-musescore", "41c-thin"}) {
             paths[page] = ReadDump_SourceDir() + "/stages/symbols/tests/data/" + page + ".tif";
         }
         for (const auto& [page, dump] : runner.DumpPages(paths)) {
@@ -152,6 +153,21 @@ TEST_F(SymbolRealPages, OctaveClefsInTheModernDesign) {
                                   {0, 2186, 2, 2, "bar 13 treble 8 above"},
                                   {1, 135, 8, 2, "bar 14 bass 8 above"},
                               });
+}
+
+// 41c printed thin (blurred by a pixel and cut at 38 % grey): the strokes of its small staves, ten pixels
+// a space, are a pixel thinner and the quarter rests have lost their top hook's hairline. The rest that
+// each of the 28 staves holds in bar 1 is still read.
+TEST_F(SymbolRealPages, QuarterRestsOfSmallStavesInThinPrint) {
+    const DumpGroup* g = Group("41c-thin", 0);
+    ASSERT_NE(g, nullptr);
+    std::set<int> staves;
+    for (const DumpSymbol& s : g->symbols) {
+        if (s.kind == 69 && std::abs(s.left - 944) <= kSlack) {
+            staves.insert(s.stave);
+        }
+    }
+    EXPECT_EQ(staves.size(), 28u) << Kinds(*g, [](const DumpSymbol& s) { return s.kind == 69; });
 }
 
 void SymbolRealPages::ExpectClefs(const std::string& page, std::initializer_list<ExpectedClef> cases) {
