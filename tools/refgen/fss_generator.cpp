@@ -207,6 +207,12 @@ void ReduceBrace(Sample& s) {
     s.height = rows;
 }
 
+// Whether the shape is drawn at this stave space: every shape is, but those of kFineOnlyCodes below 12.
+bool DrawnAt(const Shape& shape, int space) {
+    return space >= kCoarseSpace || std::find(std::begin(kFineOnlyCodes), std::end(kFineOnlyCodes),
+                                              shape.code) == std::end(kFineOnlyCodes);
+}
+
 std::vector<Sample> MakeSamples(FssFonts& fonts, const std::vector<Shape>& shapes, const int* spaces,
                                 int spaceCount, int variants, bool heldOut, uint64_t seedBase) {
     std::vector<Sample> samples;
@@ -215,9 +221,7 @@ std::vector<Sample> MakeSamples(FssFonts& fonts, const std::vector<Shape>& shape
         std::vector<Slot> slots;
         for (size_t h = 0; h < shapes.size(); ++h) {
             const Shape& shape = shapes[h];
-            if (!shape.wanted || (!heldOut && space < kCoarseSpace &&
-                                  std::find(std::begin(kFineOnlyCodes), std::end(kFineOnlyCodes),
-                                            shape.code) != std::end(kFineOnlyCodes)))
+            if (!shape.wanted || !DrawnAt(shape, space))
                 continue;
             for (int v = 0; v < variants; ++v) {
                 const uint64_t seed = seedBase + uint64_t(space) * 100000 + h * 100 + uint64_t(v);
