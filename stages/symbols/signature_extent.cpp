@@ -32,11 +32,17 @@ bool IsDigit(const SymbolRecord& r) {
     return r.kind >= kSymbolDigitZero && r.kind <= kSymbolDigitZero + 9 && r.doubt <= kDoubtValid;
 }
 
-// The longest vertical run of ink in column x between rows top and bottom.
+// The longest vertical run of ink in column x between rows top and bottom. A lone white pixel with ink
+// above and below it counts as ink: a speck of paper in a bar line leaves it one stroke the stave's height,
+// not two shorter ones a digit's.
 int32_t LongestRun(const BitPage& page, int32_t x, int32_t top, int32_t bottom) {
     int32_t best = 0, run = 0;
     for (int32_t y = top; y <= bottom; ++y) {
-        run = Bit_IsInk(page, x, y) ? run + 1 : 0;
+        if (Bit_IsInk(page, x, y) || (run > 0 && y < bottom && Bit_IsInk(page, x, y + 1))) {
+            ++run;
+        } else {
+            run = 0;
+        }
         best = std::max(best, run);
     }
     return best;

@@ -1,0 +1,72 @@
+// Time signatures read from part of their ink: a digit signature with a stroke of a glyph close beside it is
+// dropped, and one beside a bar line is kept, a bar line with specks of paper in it among them.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "stages/symbol_arrays.h"
+#include "stages/symbols/signature_extent.h"
+#include "stages/symbols/tests/symbol_test_page.h"
+
+namespace {
+
+// A 3/4 whose digits carry the box 200..225, on a stave from y 100 to 180 (gap 20).
+std::vector<SymbolRecord> ThreeFour() {
+    SymbolRecord upper{};
+    upper.kind = kSymbolDigitZero + 3;
+    upper.left = 200;
+    upper.right = 225;
+    upper.topCode = 4;
+    upper.bottomCode = 8;
+    SymbolRecord lower = upper;
+    lower.kind = kSymbolDigitZero + 4;
+    lower.topCode = 8;
+    lower.bottomCode = 12;
+    return {upper, lower};
+}
+
+bool Dropped(const SymbolTestPage& page, std::vector<SymbolRecord>& symbols) {
+    BigSymbols_DropPartSignatures(page.Page(), page.staves.data(), int32_t(page.staves.size()), 0,
+                                  symbols.data(), 0, int32_t(symbols.size()));
+    return symbols[0].doubt > kDoubtValid && symbols[1].doubt > kDoubtValid;
+}
+
+TEST(SignatureExtent, AStrokeBesideDropsTheSignatureAndABarLineDoesNot) {
+    struct Case {
+        const char* what;
+        void (*draw)(SymbolTestPage&);
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"a digit's stroke two gaps tall, a few pixels to the left",
+         [](SymbolTestPage& p) { p.Fill(192, 110, 194, 150); }, true},
+        {"a bar line through the stave, a few pixels to the left",
+         [](SymbolTestPage& p) { p.Fill(190, 100, 192, 181); }, false},
+        // Each of the bar line's columns is cut by one white pixel, as paper specks cut it in a noisy scan.
+        {"the same bar line with a speck of paper in each of its columns",
+         [](SymbolTestPage& p) {
+             p.Fill(190, 100, 192, 181);
+             for (const auto& [x, y] : {std::pair{190, 140}, std::pair{191, 125}, std::pair{192, 160}}) {
+                 p.bits[size_t(y) * size_t(4 * (p.rowWords + 1)) + size_t(x / 8)] &= uint8_t(~(1 << (x & 7)));
+             }
+         },
+         false},
+        // Two rows of paper are a gap between strokes, not a speck.
+        {"a bar line cut by two white rows in every column",
+         [](SymbolTestPage& p) {
+             p.Fill(190, 100, 192, 128);
+             p.Fill(190, 131, 192, 181);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(400, 300);
+        page.AddStave(5);
+        c.draw(page);
+        std::vector<SymbolRecord> symbols = ThreeFour();
+        EXPECT_EQ(Dropped(page, symbols), c.dropped) << c.what;
+    }
+}
+
+}  // namespace
