@@ -213,6 +213,9 @@ constexpr double kBrokenWidth = 0.45;     // the widest a dot or dash group may 
 constexpr double kBrokenSolid = 0.85;     // a space filled this much holds a solid line
 constexpr double kBrokenBeyond = 0.4;     // how far past the outer lines a dash may reach, in gaps
 constexpr double kBrokenLeastInk = 0.15;  // a dot or the two ends of dashes, in a space's rows
+// Specks of dirt or noise that a scan leaves around such a line: their ink, in pixels for each pixel of the
+// gap (6 at a gap of 20), is let pass where the line must stand alone. A dot or a stem holds far more.
+constexpr double kBrokenSpecks = 0.34;
 
 struct SpaceRows {
     int32_t top[kStaveSpaces];
@@ -250,6 +253,7 @@ void FindBrokenBarlines(const Sweep& s) {
     const int32_t clear = static_cast<int32_t>(std::ceil(kBrokenClear * g));
     const int32_t widest = std::max<int32_t>(2, static_cast<int32_t>(kBrokenWidth * g));
     const int32_t beyond = static_cast<int32_t>(std::lround(kBrokenBeyond * g));
+    const int32_t specks = static_cast<int32_t>(kBrokenSpecks * g);
     const int32_t from = std::max<int32_t>(r.leftX + clear, clear);
     const int32_t to = std::min<int32_t>(r.rightX - clear, s.page.width - 1 - clear);
     // Whether column x has ink in the two middle spaces, which every one of these bar lines crosses, and
@@ -282,17 +286,18 @@ void FindBrokenBarlines(const Sweep& s) {
         if (right - left + 1 > widest) {
             continue;
         }
-        // Alone: no ink in any space beside the group, the group's edge columns aside.
-        bool alone = true;
-        for (int32_t c = left - clear; c <= right + clear && alone; ++c) {
+        // Alone: no ink in any space beside the group, the group's edge columns aside, but for specks.
+        int32_t beside = 0;
+        for (int32_t c = left - clear; c <= right + clear && beside <= specks; ++c) {
             if (c >= left - 1 && c <= right + 1) {
                 continue;
             }
-            bool m = false, n = false;
-            columnInk(c, &m, &n);
-            alone = !n;
+            const SpaceRows rows = RowsOfSpaces(s.staves, s.stave, c, margin);
+            for (int j = 0; j < kStaveSpaces; ++j) {
+                beside += InkInRows(s.page, s.rowBytes, c, rows.top[j], rows.bottom[j]);
+            }
         }
-        if (!alone) {
+        if (beside > specks) {
             continue;
         }
         // Filling of each space, at its fullest column; and what lies beyond the outer lines.
@@ -311,7 +316,7 @@ void FindBrokenBarlines(const Sweep& s) {
             outside += InkInRows(s.page, s.rowBytes, c, top - beyond - clear, top - beyond);
             outside += InkInRows(s.page, s.rowBytes, c, bottom + beyond, bottom + beyond + clear);
         }
-        if (outside > 0) {
+        if (outside > specks) {
             continue;
         }
         // A short line fills the middle spaces and leaves the outer ones all but bare; a dotted or dashed
@@ -351,6 +356,7 @@ void FindTickBarlines(const Sweep& s) {
     const int32_t least = std::max<int32_t>(2, static_cast<int32_t>(std::lround(kTickLeast * g)));
     const int32_t most = static_cast<int32_t>(std::lround(kTickMost * g));
     const int32_t bare = static_cast<int32_t>(std::lround(kTickAbove * g));
+    const int32_t specks = static_cast<int32_t>(kBrokenSpecks * g);
     const int32_t from = std::max<int32_t>(r.leftX + clear, clear);
     const int32_t to = std::min<int32_t>(r.rightX - clear, s.page.width - 1 - clear);
     auto topLine = [&](int32_t x) { return r.topY + Stave_LineYRounded(s.staves, s.stave, 0, x); };
@@ -373,23 +379,24 @@ void FindTickBarlines(const Sweep& s) {
         if (right - left + 1 > widest) {
             continue;
         }
-        bool readable = true;
-        for (int32_t c = left - clear; c <= right + clear && readable; ++c) {
+        int32_t around = 0;
+        for (int32_t c = left - clear; c <= right + clear && around <= specks; ++c) {
             const bool own = c >= left - 1 && c <= right + 1;
             const int32_t y = topLine(c);
             const SpaceRows rows = RowsOfSpaces(s.staves, s.stave, c, margin);
             // Beside the stroke: nothing above the top line or in any space. On it: nothing beyond its
-            // reach above, and below nothing past it in the top space nor in the spaces under it.
+            // reach above, and below nothing past it in the top space nor in the spaces under it. Specks
+            // aside, as for the broken lines.
             const int32_t aboveFrom = y - bare;
             const int32_t aboveTo = own ? y - margin - most - 1 : y - margin - 1;
-            readable = InkInRows(s.page, s.rowBytes, c, aboveFrom, aboveTo) == 0;
+            around += InkInRows(s.page, s.rowBytes, c, aboveFrom, aboveTo);
             const int32_t inTopFrom = own ? y + margin + most + 1 : rows.top[0];
-            readable = readable && InkInRows(s.page, s.rowBytes, c, inTopFrom, rows.bottom[0]) == 0;
-            for (int j = 1; j < kStaveSpaces && readable; ++j) {
-                readable = InkInRows(s.page, s.rowBytes, c, rows.top[j], rows.bottom[j]) == 0;
+            around += InkInRows(s.page, s.rowBytes, c, inTopFrom, rows.bottom[0]);
+            for (int j = 1; j < kStaveSpaces; ++j) {
+                around += InkInRows(s.page, s.rowBytes, c, rows.top[j], rows.bottom[j]);
             }
         }
-        if (readable) {
+        if (around <= specks) {
             const int32_t at = *s.count;
             Add(const_cast<Sweep&>(s), kSymbolBarSingle, left, right);
             if (*s.count > at) {

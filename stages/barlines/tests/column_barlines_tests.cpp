@@ -194,6 +194,12 @@ TEST_F(ColumnBarlinesTest, BrokenBarLinesOnANormalStave) {
     besideHead.push_back({280, 88, 293, 94});
     std::vector<Box> onAbove = dots(300, 6, {0, 1, 2, 3});
     onAbove.push_back({302, 20, 303, 71});
+    // Specks of two pixels each, as a noisy scan leaves them: two in the spaces beside the dots, one
+    // above the stave, past a dash's reach.
+    std::vector<Box> speckled = dots(300, 6, {0, 1, 2, 3});
+    speckled.insert(speckled.end(), {{290, 75, 290, 76}, {312, 110, 313, 110}, {301, 45, 302, 45}});
+    std::vector<Box> besideBlot = dots(300, 6, {0, 1, 2, 3});
+    besideBlot.push_back({290, 74, 292, 76});
     struct Case {
         const char* what;
         std::vector<Box> boxes;
@@ -208,8 +214,11 @@ TEST_F(ColumnBarlinesTest, BrokenBarLinesOnANormalStave) {
         {"dots beside a head", besideHead, ""},
         {"a stroke going on above the stave", onAbove, ""},
         {"too wide", dots(300, 12, {0, 1, 2, 3}), ""},
+        {"dotted, among specks", speckled, "48:300-305 "},
+        {"dotted, beside a blot of nine pixels", besideBlot, ""},
         {"a tick across the top line", {{300, 50, 302, 71}}, "48:300-302 "},
         {"a tick beside a head in the top space", {{300, 50, 302, 71}, {310, 64, 330, 77}}, ""},
+        {"a tick beside a speck", {{300, 50, 302, 71}, {310, 90, 311, 90}}, "48:300-302 "},
         {"a stroke from far above, a stem", {{300, 20, 302, 71}}, ""},
         {"a stroke that stops at the top line", {{300, 50, 302, 61}}, ""},
         {"a note on the top line", {{290, 52, 313, 67}}, ""},
