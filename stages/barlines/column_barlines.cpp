@@ -256,29 +256,17 @@ void FindBrokenBarlines(const Sweep& s) {
     const int32_t specks = static_cast<int32_t>(kBrokenSpecks * g);
     const int32_t from = std::max<int32_t>(r.leftX + clear, clear);
     const int32_t to = std::min<int32_t>(r.rightX - clear, s.page.width - 1 - clear);
-    // Whether column x has ink in the two middle spaces, which every one of these bar lines crosses, and
-    // whether it has any in the stave's spaces at all.
-    auto columnInk = [&](int32_t x, bool* middle, bool* any) {
+    // Whether column x has ink in the two middle spaces, which every one of these bar lines crosses.
+    auto middleInked = [&](int32_t x) {
         const SpaceRows rows = RowsOfSpaces(s.staves, s.stave, x, margin);
-        bool inked[kStaveSpaces];
-        for (int j = 0; j < kStaveSpaces; ++j) {
-            inked[j] = SpaceInked(s.page, s.rowBytes, rows, x, j);
-        }
-        *middle = inked[1] && inked[2];
-        *any = inked[0] || inked[1] || inked[2] || inked[3];
+        return SpaceInked(s.page, s.rowBytes, rows, x, 1) && SpaceInked(s.page, s.rowBytes, rows, x, 2);
     };
     for (int32_t x = from; x < to; ++x) {
-        bool middle = false, any = false;
-        columnInk(x, &middle, &any);
-        if (!middle) {
+        if (!middleInked(x)) {
             continue;
         }
         int32_t end = x;
-        while (end + 1 < to) {
-            columnInk(end + 1, &middle, &any);
-            if (!middle) {
-                break;
-            }
+        while (end + 1 < to && middleInked(end + 1)) {
             ++end;
         }
         const int32_t left = x, right = end;

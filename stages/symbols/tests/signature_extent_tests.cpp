@@ -48,7 +48,7 @@ TEST(SignatureExtent, AStrokeBesideDropsTheSignatureAndABarLineDoesNot) {
          [](SymbolTestPage& p) {
              p.Fill(190, 100, 192, 181);
              for (const auto& [x, y] : {std::pair{190, 140}, std::pair{191, 125}, std::pair{192, 160}}) {
-                 p.bits[size_t(y) * size_t(4 * (p.rowWords + 1)) + size_t(x / 8)] &= uint8_t(~(1 << (x & 7)));
+                 p.Clear(x, y);
              }
          },
          false},

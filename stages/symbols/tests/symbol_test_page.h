@@ -22,6 +22,11 @@ struct SymbolTestPage {
             bits[size_t(y) * size_t(4 * (rowWords + 1)) + size_t(x / 8)] |= uint8_t(1 << (x & 7));
         }
     }
+    void Clear(int32_t x, int32_t y) {
+        if (x >= 0 && y >= 0 && x < width && y < height) {
+            bits[size_t(y) * size_t(4 * (rowWords + 1)) + size_t(x / 8)] &= uint8_t(~(1 << (x & 7)));
+        }
+    }
     void Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         for (int32_t y = y0; y <= y1; ++y) {
             for (int32_t x = x0; x <= x1; ++x) {
