@@ -43,7 +43,8 @@ TEST(SignatureExtent, AStrokeBesideDropsTheSignatureAndABarLineDoesNot) {
          [](SymbolTestPage& p) { p.Fill(192, 110, 194, 150); }, true},
         {"a bar line through the stave, a few pixels to the left",
          [](SymbolTestPage& p) { p.Fill(190, 100, 192, 181); }, false},
-        // Each of the bar line's columns is cut by one white pixel, as paper specks cut it in a noisy scan.
+        // One white pixel in each of the bar line's columns, at three heights: every column's run is cut in
+        // two pieces no taller than a digit, yet the line is still one stroke through the stave.
         {"the same bar line with a speck of paper in each of its columns",
          [](SymbolTestPage& p) {
              p.Fill(190, 100, 192, 181);
