@@ -437,32 +437,44 @@ int32_t ConfirmBlack(const Eval& e, int32_t xr, NoteheadScratch* scratch) {
 }
 
 // How many ink rows run on from row y in direction dir (the row itself included), counting at most limit.
-int32_t InkRunFrom(const Eval& e, int32_t cx, int32_t y, int32_t dir, int32_t limit) {
+// With lines given (the rows of the stave lines at the column), those rows are stepped over uncounted.
+int32_t InkRunFrom(const Eval& e, int32_t cx, int32_t y, int32_t dir, int32_t limit,
+                   const std::vector<int32_t>* lines = nullptr) {
+    const auto onLine = [&](int32_t row) {
+        return lines != nullptr && std::any_of(lines->begin(), lines->end(),
+                                               [&](int32_t l) { return std::abs(row - l) <= e.t / 2; });
+    };
     int32_t run = 0;
-    while (run < limit && e.Ink(cx, y + dir * run))
-        ++run;
+    for (int32_t row = y; run < limit && e.Ink(cx, row); row += dir) {
+        run += onLine(row) ? 0 : 1;
+    }
     return run;
 }
 
 // The white inside a sharp or a natural, between its two upright strokes and its two slanted beams, rates
 // like an open head, and the engine's description keeps no accidentals that would refuse the place. A head
 // carries one stem at most, at its edge: a box crossed by two thin upright strokes that run on at least
-// half a gap beyond its top or its bottom is an accidental.
-bool CrossedByTwoStrokes(const Eval& e, int32_t xr) {
+// half a gap beyond its top or its bottom is an accidental. Where a beam of the accidental rests on a stave
+// line, its corner runs on along the stroke as far as the line and widens it by a column; the stroke is
+// then told by its own columns, those that run on that far without the line's rows.
+bool CrossedByTwoStrokes(const Eval& e, int32_t xr, const std::vector<int32_t>& lines) {
     const int32_t reach = std::max(e.W / 2, 2);
     const int32_t thin = std::max(e.W / 4, 2);
+    const auto runsOn = [&](int32_t cx, const std::vector<int32_t>* skipped) {
+        return InkRunFrom(e, cx, e.top, -1, reach + 1, skipped) > reach ||
+               InkRunFrom(e, cx, e.bottom, 1, reach + 1, skipped) > reach;
+    };
     int32_t strokes = 0;
-    int32_t width = 0;
+    int32_t width = 0, own = 0;
     for (int32_t cx = e.x; cx <= xr + 1; ++cx) {
-        const bool tall = cx <= xr && (InkRunFrom(e, cx, e.top, -1, reach + 1) > reach ||
-                                       InkRunFrom(e, cx, e.bottom, 1, reach + 1) > reach);
-        if (tall) {
+        if (cx <= xr && runsOn(cx, nullptr)) {
             ++width;
+            own += runsOn(cx, &lines) ? 1 : 0;
             continue;
         }
-        if (width > 0 && width <= thin)
+        if (width > 0 && (width <= thin || (own > 0 && own <= thin)))
             ++strokes;
-        width = 0;
+        width = own = 0;
     }
     return strokes >= 2;
 }
@@ -763,8 +775,14 @@ bool EvaluateNoteheadCandidate(const NoteheadPage& page, const NoteheadBand& ban
         bb.enabled = false;
     if (mb.enabled && mb.right - x + V <= w)
         mb.enabled = false;
-    if (mb.enabled && CrossedByTwoStrokes(e, mb.right))
-        mb.enabled = false;
+    if (mb.enabled) {
+        std::vector<int32_t> lines;
+        for (int32_t k = 0; k < record.lines; ++k) {
+            lines.push_back(record.topY + Stave_LineYRounded(staves, stave, k, x));
+        }
+        if (CrossedByTwoStrokes(e, mb.right, lines))
+            mb.enabled = false;
+    }
     if (mb.enabled || bb.enabled) {
         const int32_t topLine = record.topY + Stave_TopYAt(staves, stave, x);
         const int32_t bottomLine = record.topY + Stave_LineYRounded(staves, stave, record.lines - 1, x);

@@ -60,13 +60,13 @@ protected:
 
     // The live records of every stave, each stave's in reading order: by column, chords from the lowest
     // head up. Empty when the page could not be read.
-    std::vector<NoteRecord> Read(const std::string& tiff) {
+    std::vector<NoteRecord> Read(const std::string& tiff, int32_t resolution = 300) {
         page_ = ReadOneBitTiff(tiff);
         if (page_.width == 0)
             return {};
         RecogPageBuffer.picture = {page_.rows.data(), page_.rowBytes, page_.width, page_.height};
         RecogPageBuffer.pictureInfo = {page_.width, page_.height, 0};
-        RecogPageBuffer.resolution = 300;
+        RecogPageBuffer.resolution = resolution;
         StaveRecord staves[kMaxPageStaves + 1] = {};
         int32_t count = 0;
         if (!FindStaves(page_.rows.data(), page_.rowBytes / 4 - 1, page_.height - 1, staves, &count,
@@ -222,6 +222,22 @@ TEST_F(NoteheadRealPages, NoHeadUnderTwoHeadsSideBySide) {
         EXPECT_LE(count, heads[position]) << "records at position " << position;
     }
     EXPECT_GE(live.size(), 16u);
+}
+
+// Keys of two to seven sharps after the bar lines of two systems at 150 dpi (13a's bars 28 to 41, one-bit),
+// each bar's one note a minim on the ledger line below. A sharp there is ten pixels wide: the white between
+// its strokes rates like an open head, and where its lower beam rests on a stave line, the beam's corner
+// runs on beside the left stroke as far as the line, so that the stroke seemed three columns wide, too wide
+// for a sharp's. No record but the thirteen minims.
+TEST_F(NoteheadRealPages, NoHeadInsideSharpsAtALowResolution) {
+    const std::string data = std::string(TESSARELLE_SOURCE_DIR) + "/stages/heads/tests/data/13a-150-sharps";
+    const std::vector<NoteRecord> live = Read(data + ".tif", 150);
+    ASSERT_FALSE(live.empty());
+    for (const NoteRecord& r : live) {
+        EXPECT_EQ(r.position, 10) << "record at x " << r.left << " to " << r.right << ", value " << r.value;
+        EXPECT_EQ(r.value, 6) << "record at x " << r.left;
+    }
+    EXPECT_EQ(live.size(), 13u);
 }
 
 // Shape notes (22a's bars 22 to 32, cut from the page of the reading figure): filled triangles, squares,
