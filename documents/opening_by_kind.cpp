@@ -479,6 +479,8 @@ int LoadAndPrepareImage(const char16_t* path) {
     MainPageBuffer.resolution = ScanSettings.resolution;
     ShownPageImage.resolution = ScanSettings.resolution;
     const bool prepared = PreparePageImage(levels, false);
+    // The preparation doubles a page whose staves are small, and its resolution with it.
+    MainPageBuffer.resolution = ScanSettings.resolution;
     PageBuffer_AttachPicture(&MainPageBuffer, &PageSpriteArea);
     if (prepared) {
         ReadPictureInformation(&PageSpriteArea);

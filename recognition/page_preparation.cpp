@@ -20,6 +20,7 @@
 #include "foundation/screen.h"
 #include "recognition/grey_threshold.h"
 #include "recognition/page_cleanup.h"
+#include "recognition/page_enlarging.h"
 #include "recognition/page_orientation.h"
 #include "recognition/page_pixels.h"
 #include "recognition/page_skew.h"
@@ -200,6 +201,10 @@ bool PreparePageImage(int levels, bool cropToContent) {
 
     const bool preview = ScanPreviewActive != 0;
     const bool staveFile = !preview && HasStaveFile();
+    // A stave file gives its staves in the picture's own pixels, and a preview only shows the scan.
+    if (!preview && !staveFile) {
+        Image_EnlargeSmallStaves(holder);
+    }
 
     bool renderedPdf = false;
     const std::u16string fileName = PageFileName;

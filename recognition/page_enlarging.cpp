@@ -1,0 +1,161 @@
+#include "recognition/page_enlarging.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "documents/sprite_area.h"
+#include "foundation/column_slices.h"
+#include "foundation/memory_blocks.h"
+#include "shell/scan_settings.h"
+
+namespace {
+
+// The runs measured: a column every kColumnStep pixels, light runs up to kLongestRun pixels between dark
+// runs of at most kThickestLine (a stave line; a beam or a head is thicker).
+constexpr int32_t kColumnStep = 8;
+constexpr int32_t kLongestRun = 64;
+constexpr int32_t kThickestLine = 8;
+// Fewer measured light runs than this say nothing about staves.
+constexpr int64_t kFewestRuns = 200;
+
+bool Dark(const PixelPlane& p, int32_t x, int32_t y) {
+    return p.bits == 1 ? p.Bit(x, y) : p.Level(x, y) < (p.bits == 4 ? 8 : 128);
+}
+
+// The length counted most often (the shortest of equals).
+int32_t Commonest(const std::array<int64_t, kLongestRun + 1>& counts) {
+    int32_t best = 1;
+    for (int32_t n = 1; n <= kLongestRun; ++n) {
+        if (counts[size_t(n)] > counts[size_t(best)]) {
+            best = n;
+        }
+    }
+    return best;
+}
+
+void SetLevel(const PixelPlane& p, int32_t x, int32_t y, int level) {
+    uint8_t* row = p.Row(y);
+    if (p.bits == 8) {
+        row[x] = uint8_t(level);
+    } else if (x & 1) {
+        row[x >> 1] = uint8_t((row[x >> 1] & 0xF0) | (level & 0x0F));
+    } else {
+        row[x >> 1] = uint8_t((row[x >> 1] & 0x0F) | ((level & 0x0F) << 4));
+    }
+}
+
+// Rows [y0, y1) of the doubled picture.
+void DoubleRows(const PixelPlane& src, const PixelPlane& dst, int32_t y0, int32_t y1) {
+    if (src.bits == 1) {
+        for (int32_t y = y0; y < y1; ++y) {
+            const uint8_t* in = src.Row(y / 2);
+            uint8_t* out = dst.Row(y);
+            std::memset(out, 0, size_t(dst.stride));
+            for (int32_t x = 0; x < src.width; ++x) {
+                if ((in[x >> 3] >> (x & 7)) & 1) {
+                    out[(2 * x) >> 3] |= uint8_t(3u << ((2 * x) & 7));
+                }
+            }
+        }
+        return;
+    }
+    // Each new pixel lies a quarter of a source pixel from the nearest one, three quarters from the next:
+    // it takes their levels in that proportion, across and down.
+    const auto weighted = [](int near, int far) { return (3 * near + far + 2) / 4; };
+    for (int32_t y = y0; y < y1; ++y) {
+        const int32_t sy = y / 2;
+        const int32_t ny = std::clamp(y % 2 == 0 ? sy - 1 : sy + 1, 0, src.height - 1);
+        for (int32_t x = 0; x < dst.width; ++x) {
+            const int32_t sx = x / 2;
+            const int32_t nx = std::clamp(x % 2 == 0 ? sx - 1 : sx + 1, 0, src.width - 1);
+            const int top = weighted(src.Level(sx, sy), src.Level(nx, sy));
+            const int bottom = weighted(src.Level(sx, ny), src.Level(nx, ny));
+            SetLevel(dst, x, y, weighted(top, bottom));
+        }
+    }
+}
+
+int32_t ModeOfBits(int32_t bits) {
+    return bits == 1 ? kSpriteMode1Bit : bits == 4 ? kSpriteMode4Bit : kSpriteMode8Bit;
+}
+
+}  // namespace
+
+int32_t Pixels_StaveSpace(const PixelPlane& p) {
+    if (p.rows == nullptr || p.width < 1 || p.height < 1 || (p.bits != 1 && p.bits != 4 && p.bits != 8)) {
+        return 0;
+    }
+    std::array<int64_t, kLongestRun + 1> light{}, dark{};
+    int64_t measured = 0;
+    std::vector<std::pair<bool, int32_t>> runs;  // each run down the column: dark or not, its length
+    for (int32_t x = p.width / 10; x < p.width - p.width / 10; x += kColumnStep) {
+        runs.clear();
+        for (int32_t y = 0; y < p.height; ++y) {
+            const bool d = Dark(p, x, y);
+            if (runs.empty() || runs.back().first != d) {
+                runs.emplace_back(d, 0);
+            }
+            ++runs.back().second;
+        }
+        const auto thin = [&](size_t k) { return runs[k].first && runs[k].second <= kThickestLine; };
+        for (size_t k = 0; k < runs.size(); ++k) {
+            if (thin(k)) {
+                dark[size_t(runs[k].second)] += 1;
+            }
+            if (k > 0 && k + 1 < runs.size() && !runs[k].first && runs[k].second <= kLongestRun &&
+                thin(k - 1) && thin(k + 1)) {
+                light[size_t(runs[k].second)] += 1;
+                ++measured;
+            }
+        }
+    }
+    if (measured < kFewestRuns) {
+        return 0;
+    }
+    return Commonest(light) + Commonest(dark);
+}
+
+void Pixels_Double(const PixelPlane& src, const PixelPlane& dst) {
+    if (src.rows == nullptr || dst.rows == nullptr || dst.width != 2 * src.width ||
+        dst.height != 2 * src.height || dst.bits != src.bits) {
+        return;
+    }
+    // The rows are shared among the column threads: each writes only its own.
+    ColumnSlices_Run(dst.height, 64, [&](int, int32_t y0, int32_t y1) { DoubleRows(src, dst, y0, y1); });
+}
+
+bool Image_EnlargeSmallStaves(PageImageHolder& holder) {
+    PixelPlane src;
+    if (holder.resolution < 1 || holder.resolution >= kEnlargeBelowResolution ||
+        !Plane_OfArea(&LoadedImage, holder.resolution, &src) || src.width > kEnlargedSideLimit / 2 ||
+        src.height > kEnlargedSideLimit / 2) {
+        return false;
+    }
+    const int32_t space = Pixels_StaveSpace(src);
+    if (space == 0 || space >= kEnlargeBelowSpace) {
+        return false;
+    }
+    const int32_t width = 2 * src.width, height = 2 * src.height;
+    const int64_t rowBytes = (int64_t(width) * src.bits + 31) / 32 * 4;
+    const int64_t bytes = rowBytes * height;
+    void* doubled = nullptr;
+    // Without the memory the page is read at its own size: nothing to report.
+    if (!Area_Create(&doubled, bytes + 1280, bytes + 1280, nullptr, holder.spriteName, width, height,
+                     ModeOfBits(src.bits))) {
+        return false;
+    }
+    PixelPlane dst;
+    if (!Plane_OfArea(&doubled, 2 * holder.resolution, &dst)) {
+        Mem_Free(&doubled);
+        return false;
+    }
+    Pixels_Double(src, dst);
+    Area_Replace(&LoadedImage, &doubled);
+    holder.resolution *= 2;
+    ScanSettings.resolution = holder.resolution;
+    PageImageHolder_Refresh(&holder, &LoadedImage);
+    return true;
+}

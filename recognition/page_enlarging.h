@@ -1,0 +1,36 @@
+// Pages scanned at a low resolution are read at twice their size. The reading's finders and the symbol
+// and head references are made for stave spaces of about 11 pixels and more; in a page scanned at 150 or
+// 200 dots per inch a stave line, a stem or a sharp's stroke is a pixel or two, and they merge and break
+// where the references expect them apart. Doubled before it is prepared, such a page reads nearly as well
+// as a scan at twice the resolution: one-bit pixels are repeated, grey levels interpolated between their
+// neighbours. A page is doubled when its file gives a resolution under 250 dots per inch (or none) and
+// its staves measure small: a page of large staves has the pixels it needs already.
+#pragma once
+
+#include <cstdint>
+
+#include "recognition/page_image_holder.h"
+#include "recognition/page_pixels.h"
+
+// Only a page of a lower resolution than this is doubled.
+inline constexpr int32_t kEnlargeBelowResolution = 250;
+// A page whose stave space (line centre to line centre) measures fewer pixels than this is doubled.
+inline constexpr int32_t kEnlargeBelowSpace = 16;
+// Nor is a page doubled past this many pixels a side (a page of 16 inches at 250 dots per inch).
+inline constexpr int32_t kEnlargedSideLimit = 8000;
+
+// The picture's most common stave space in pixels, from the runs of dark and light down a sample of its
+// columns: the commonest light run between two thin dark runs, plus the commonest thin dark run. 0 when
+// the picture shows no such runs (a blank page, a page of text only). Dark is a set bit, or a level
+// below the middle of the grey scale.
+int32_t Pixels_StaveSpace(const PixelPlane& plane);
+
+// The picture at twice its width and height into dst (of that size and the same depth): one-bit pixels
+// repeated, four- and eight-bit levels interpolated between the nearest source pixels.
+void Pixels_Double(const PixelPlane& src, const PixelPlane& dst);
+
+// Doubles the loaded picture (LoadedImage) when its resolution is under kEnlargeBelowResolution, its
+// stave space under kEnlargeBelowSpace and the doubled page stays within kEnlargedSideLimit, and doubles
+// the resolution with it (the holder's and the scan settings', which the stored page takes). True when it
+// was doubled. A picture for which no memory can be had is read at its own size.
+bool Image_EnlargeSmallStaves(PageImageHolder& holder);

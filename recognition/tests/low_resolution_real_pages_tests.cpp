@@ -1,0 +1,66 @@
+// Real pages scanned at 150 dots per inch, one-bit (three of the committed LilyPond pages taken down to
+// that resolution, see data/make_low_resolution_pages.sh), each read by the program into MusicXML in a
+// home of its own. Read at their own size, their tuplet numbers, the flags of their stems and the stave
+// under a row of beams were lost: 23a's tuplets (its bar then ran over its 14/4 and dropped half its
+// notes), 61h's quaver flags beside the next head, every note of 99a. Read at twice their size, every
+// note of the three is read.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/read_dump/read_dump_runner.h"
+
+namespace {
+
+struct Page {
+    const char* key;
+    const char* suite;  // the page's MusicXML in the test suite
+};
+const Page kPages[] = {
+    {"23a", "23a-Tuplets"}, {"61h", "61h-Lyrics-BeamsMelismata"}, {"99a", "99a-Sibelius5-IgnoreBeaming"}};
+
+class LowResolutionRealPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!ReadDump_Built({"tessarelle"})) {
+            return;
+        }
+        runner_ = new ReadDumpRunner("low-resolution-pages");
+        ASSERT_TRUE(runner_->Ready());
+        std::vector<PageRun> runs;
+        for (const Page& page : kPages) {
+            const std::string out = runner_->Dir() + "/" + page.key + ".xml";
+            runs.push_back({page.key,
+                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", out,
+                             ReadDump_SourceDir() + "/recognition/tests/data/" + page.key + "-150dpi.tif"},
+                            out});
+        }
+        runner_->Run(runs);
+    }
+    static void TearDownTestSuite() {
+        delete runner_;
+        runner_ = nullptr;
+    }
+    void SetUp() override {
+        if (runner_ == nullptr) {
+            GTEST_SKIP() << "the program is not built";
+        }
+    }
+    static ReadDumpRunner* runner_;
+};
+ReadDumpRunner* LowResolutionRealPages::runner_ = nullptr;
+
+TEST_F(LowResolutionRealPages, EveryNoteIsRead) {
+    for (const Page& page : kPages) {
+        SCOPED_TRACE(page.key);
+        const std::string path = runner_->Dir() + "/" + page.key + ".xml";
+        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+        const std::string figures = ReadDump_ScoreAgainstSuite(path, page.suite);
+        EXPECT_NE(figures.find("overall: "), std::string::npos) << figures;
+        EXPECT_NE(figures.find("F1 1.000 pitch F1 1.000"), std::string::npos) << figures;
+    }
+}
+
+}  // namespace

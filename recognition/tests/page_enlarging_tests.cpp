@@ -1,0 +1,136 @@
+// Doubling pages of small staves: the stave space measured from the runs down the columns, the doubled
+// pixels at each depth, and which loaded pictures are doubled (by resolution, stave space and size).
+#include <gtest/gtest.h>
+
+#include "recognition/page_enlarging.h"
+#include "recognition/tests/prep_test_support.h"
+
+namespace {
+
+using namespace prep_test;
+
+// Staves of `gap` pixels (line centre to line centre), two-pixel lines, with a few heads between them.
+bool Staves(int32_t x, int32_t y, int32_t gap) {
+    return StavePage(x, y, 0.0, gap, 12 * gap, 40, 2);
+}
+
+class PageEnlarging : public PrepTest {};
+
+TEST_F(PageEnlarging, TheStaveSpaceIsTheCommonestLineCentreToLineCentre) {
+    struct Case {
+        int32_t mode;
+        int32_t gap;
+    };
+    for (const Case& c : {Case{kSpriteMode1Bit, 10}, Case{kSpriteMode1Bit, 14}, Case{kSpriteMode1Bit, 21},
+                          Case{kSpriteMode8Bit, 10}, Case{kSpriteMode4Bit, 13}}) {
+        void* area = nullptr;
+        const PixelPlane p = MakeArea(&area, 1200, 1600, c.mode, 150);
+        Fill(p, [&](int32_t x, int32_t y) { return Staves(x, y, c.gap); });
+        EXPECT_EQ(Pixels_StaveSpace(p), c.gap) << "mode " << c.mode << ", gap " << c.gap;
+        Mem_Free(&area);
+    }
+}
+
+TEST_F(PageEnlarging, APageWithoutStavesHasNoSpace) {
+    void* area = nullptr;
+    const PixelPlane p = MakeArea(&area, 800, 1000, kSpriteMode1Bit, 150);
+    Fill(p, [](int32_t, int32_t) { return false; });
+    EXPECT_EQ(Pixels_StaveSpace(p), 0);
+    // Solid blocks: every dark run is far thicker than a stave line.
+    Fill(p, [](int32_t, int32_t y) { return y % 100 < 40; });
+    EXPECT_EQ(Pixels_StaveSpace(p), 0);
+    Mem_Free(&area);
+    EXPECT_EQ(Pixels_StaveSpace(PixelPlane{}), 0);
+}
+
+TEST_F(PageEnlarging, OneBitPixelsAreRepeatedAndGreyLevelsInterpolated) {
+    void* small = nullptr;
+    void* big = nullptr;
+    // One bit: a diagonal and a lone pixel at the right edge, each pixel a two-by-two block.
+    PixelPlane src = MakeArea(&small, 9, 3, kSpriteMode1Bit);
+    Fill(src, [](int32_t x, int32_t y) { return x == y || (x == 8 && y == 2); });
+    PixelPlane dst = MakeArea(&big, 18, 6, kSpriteMode1Bit);
+    Pixels_Double(src, dst);
+    for (int32_t y = 0; y < 6; ++y) {
+        for (int32_t x = 0; x < 18; ++x) {
+            EXPECT_EQ(dst.Bit(x, y), src.Bit(x / 2, y / 2)) << x << ", " << y;
+        }
+    }
+    Mem_Free(&small);
+    Mem_Free(&big);
+    // Eight bits: black beside white becomes black, a quarter grey, three quarters grey, white; down the
+    // page the same, the first and last rows as the source's.
+    src = MakeArea(&small, 2, 1, kSpriteMode8Bit);
+    src.Row(0)[0] = 0;
+    src.Row(0)[1] = 255;
+    dst = MakeArea(&big, 4, 2, kSpriteMode8Bit);
+    Pixels_Double(src, dst);
+    for (int32_t y = 0; y < 2; ++y) {
+        EXPECT_EQ(dst.Level(0, y), 0);
+        EXPECT_EQ(dst.Level(1, y), 64);
+        EXPECT_EQ(dst.Level(2, y), 191);
+        EXPECT_EQ(dst.Level(3, y), 255);
+    }
+    Mem_Free(&small);
+    Mem_Free(&big);
+    // Four bits, down a column: 0 over 15.
+    src = MakeArea(&small, 1, 2, kSpriteMode4Bit);
+    Fill(src, [](int32_t, int32_t y) { return y == 0; });
+    dst = MakeArea(&big, 2, 4, kSpriteMode4Bit);
+    Pixels_Double(src, dst);
+    for (int32_t x = 0; x < 2; ++x) {
+        EXPECT_EQ(dst.Level(x, 0), 0);
+        EXPECT_EQ(dst.Level(x, 1), 4);
+        EXPECT_EQ(dst.Level(x, 2), 11);
+        EXPECT_EQ(dst.Level(x, 3), 15);
+    }
+    Mem_Free(&small);
+    Mem_Free(&big);
+}
+
+TEST_F(PageEnlarging, OnlyALowResolutionPageOfSmallStavesIsDoubled) {
+    struct Case {
+        const char* name;
+        int32_t resolution;
+        int32_t gap;
+        int32_t width, height;
+        bool doubled;
+    };
+    const Case kCases[] = {
+        {"150 dpi, small staves", 150, 10, 1240, 1754, true},
+        {"200 dpi, small staves", 200, 14, 1654, 2339, true},
+        {"300 dpi, small staves", 300, 10, 1240, 1754, false},
+        {"150 dpi, large staves", 150, 20, 1240, 1754, false},
+        {"too large when doubled", 150, 10, 4100, 600, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EmptyState();
+        const PixelPlane p = LoadPicture(c.width, c.height, kSpriteMode1Bit, c.resolution);
+        Fill(p, [&](int32_t x, int32_t y) { return Staves(x, y, c.gap); });
+        const int64_t ink = InkCount(p);
+        EXPECT_EQ(Image_EnlargeSmallStaves(ShownPageImage), c.doubled);
+        PixelPlane now;
+        ASSERT_TRUE(Plane_OfArea(&LoadedImage, ShownPageImage.resolution, &now));
+        const int32_t factor = c.doubled ? 2 : 1;
+        EXPECT_EQ(now.width, factor * c.width);
+        EXPECT_EQ(now.height, factor * c.height);
+        EXPECT_EQ(InkCount(now), factor * factor * ink);
+        EXPECT_EQ(ShownPageImage.width, factor * c.width);
+        EXPECT_EQ(ShownPageImage.resolution, factor * c.resolution);
+        EXPECT_EQ(ScanSettings.resolution, factor * c.resolution);
+    }
+}
+
+TEST_F(PageEnlarging, AGreyPageIsDoubledAtItsDepth) {
+    const PixelPlane p = LoadPicture(1240, 1754, kSpriteMode8Bit, 150);
+    Fill(p, [](int32_t x, int32_t y) { return Staves(x, y, 10); });
+    ASSERT_TRUE(Image_EnlargeSmallStaves(ShownPageImage));
+    PixelPlane now;
+    ASSERT_TRUE(Plane_OfArea(&LoadedImage, ShownPageImage.resolution, &now));
+    EXPECT_EQ(now.bits, 8);
+    EXPECT_EQ(now.width, 2480);
+    EXPECT_EQ(Pixels_StaveSpace(now), 20);
+}
+
+}  // namespace
