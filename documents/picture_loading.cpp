@@ -373,6 +373,10 @@ sprite_error* MeasureJpeg(const char16_t* path, Measure* measure) {
 
 }  // namespace
 
+bool Sprite_ResolutionAssumed(const char16_t* path) {
+    return path != nullptr && KindOfPath(path) == PictureKind::kJpeg;
+}
+
 sprite_error* Sprite_PreLoad(const char16_t* path, int32_t* size, int32_t* width, int32_t* height,
                              int32_t* mode, int32_t* resolution, uint8_t raw) {
     SpriteError_Begin();

@@ -87,6 +87,9 @@ extern uint16_t TiffPageIndex;
 // dots per inch. A JPEG whose Exif orientation turns it is measured turned, as Sprite_Load will hold it.
 sprite_error* Sprite_PreLoad(const char16_t* path, int32_t* size, int32_t* width, int32_t* height,
                              int32_t* mode, int32_t* resolution, uint8_t raw);
+// Whether the resolution Sprite_PreLoad gives for the file is only the one it takes for the file's kind
+// (a JPEG file's, whatever the file says) rather than one the file gives.
+bool Sprite_ResolutionAssumed(const char16_t* path);
 // Reads a BMP, TIFF (page TiffPageIndex) or JPEG file into the area, whose first word holds its capacity.
 // colour: accept 24- and 32-bit BMP files.
 sprite_error* Sprite_Load(sprite_areainfo* area, const char16_t* path, uint8_t colour);

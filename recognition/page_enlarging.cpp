@@ -20,6 +20,8 @@ constexpr int32_t kLongestRun = 64;
 constexpr int32_t kThickestLine = 8;
 // Fewer measured light runs than this say nothing about staves.
 constexpr int64_t kFewestRuns = 200;
+// The width of A4 paper in hundredths of an inch.
+constexpr int64_t kA4WidthHundredths = 827;
 
 bool Dark(const PixelPlane& p, int32_t x, int32_t y) {
     return p.bits == 1 ? p.Bit(x, y) : p.Level(x, y) < (p.bits == 4 ? 8 : 128);
@@ -127,11 +129,17 @@ void Pixels_Double(const PixelPlane& src, const PixelPlane& dst) {
     ColumnSlices_Run(dst.height, 64, [&](int, int32_t y0, int32_t y1) { DoubleRows(src, dst, y0, y1); });
 }
 
-bool Image_EnlargeSmallStaves(PageImageHolder& holder) {
+bool Image_EnlargeSmallStaves(PageImageHolder& holder, bool resolutionAssumed) {
     PixelPlane src;
-    if (holder.resolution < 1 || holder.resolution >= kEnlargeBelowResolution ||
-        !Plane_OfArea(&LoadedImage, holder.resolution, &src) || src.width > kEnlargedSideLimit / 2 ||
-        src.height > kEnlargedSideLimit / 2) {
+    if (holder.resolution < 1 || !Plane_OfArea(&LoadedImage, holder.resolution, &src) ||
+        src.width > kEnlargedSideLimit / 2 || src.height > kEnlargedSideLimit / 2) {
+        return false;
+    }
+    // A resolution the file does not give is told from the page's width, as one of A4 paper.
+    const int32_t resolution =
+        resolutionAssumed ? int32_t((int64_t(src.width) * 100 + kA4WidthHundredths / 2) / kA4WidthHundredths)
+                          : holder.resolution;
+    if (resolution < 1 || resolution >= kEnlargeBelowResolution) {
         return false;
     }
     const int32_t space = Pixels_StaveSpace(src);
@@ -148,13 +156,13 @@ bool Image_EnlargeSmallStaves(PageImageHolder& holder) {
         return false;
     }
     PixelPlane dst;
-    if (!Plane_OfArea(&doubled, 2 * holder.resolution, &dst)) {
+    if (!Plane_OfArea(&doubled, 2 * resolution, &dst)) {
         Mem_Free(&doubled);
         return false;
     }
     Pixels_Double(src, dst);
     Area_Replace(&LoadedImage, &doubled);
-    holder.resolution *= 2;
+    holder.resolution = 2 * resolution;
     ScanSettings.resolution = holder.resolution;
     PageImageHolder_Refresh(&holder, &LoadedImage);
     return true;

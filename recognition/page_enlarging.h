@@ -31,6 +31,8 @@ void Pixels_Double(const PixelPlane& src, const PixelPlane& dst);
 
 // Doubles the loaded picture (LoadedImage) when its resolution is under kEnlargeBelowResolution, its
 // stave space under kEnlargeBelowSpace and the doubled page stays within kEnlargedSideLimit, and doubles
-// the resolution with it (the holder's and the scan settings', which the stored page takes). True when it
-// was doubled. A picture for which no memory can be had is read at its own size.
-bool Image_EnlargeSmallStaves(PageImageHolder& holder);
+// the resolution with it (the holder's and the scan settings', which the stored page takes). When the
+// holder's resolution is only assumed (a JPEG file's), the page's resolution is taken to be that of a page
+// as wide as A4 paper. True when it was doubled. A picture for which no memory can be had is read at its
+// own size.
+bool Image_EnlargeSmallStaves(PageImageHolder& holder, bool resolutionAssumed);

@@ -486,6 +486,23 @@ TEST_F(PictureLoadingTest, TiffResolutionFollowsItsUnit) {
     EXPECT_EQ(resolution, 150);
 }
 
+// A JPEG file's resolution is the one taken for its kind, whatever the file says or is named; a TIFF or
+// BMP file's is its own, or the one taken for a file that gives none.
+TEST_F(PictureLoadingTest, OnlyAJpegFilesResolutionIsAssumed) {
+    picture_test::WriteBytes(At("jpeg.tif"), picture_test::ReadBytes(Fixture("plain.jpg")));
+    struct Case {
+        std::string path;
+        bool assumed;
+    };
+    for (const Case& c : {Case{Fixture("plain.jpg"), true}, Case{At("jpeg.tif"), true},
+                          Case{Fixture("res_cm.tif"), false}, Case{Fixture("res_none.tif"), false},
+                          Case{Fixture("bw_pil.bmp"), false}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Sprite_ResolutionAssumed(U16(c.path).c_str()), c.assumed);
+    }
+    EXPECT_FALSE(Sprite_ResolutionAssumed(nullptr));
+}
+
 TEST_F(PictureLoadingTest, TiffThatDoesNotFitOrDoesNotOpen) {
     int32_t size = 0, w = 0, h = 0, mode = 0, resolution = 0;
     std::u16string path = U16(Fixture("bilevel_g4_minisblack.tif"));

@@ -1,5 +1,6 @@
 // Doubling pages of small staves: the stave space measured from the runs down the columns, the doubled
-// pixels at each depth, and which loaded pictures are doubled (by resolution, stave space and size).
+// pixels at each depth, and which loaded pictures are doubled (by resolution, stave space and size, and
+// for a picture of an assumed resolution by its width).
 #include <gtest/gtest.h>
 
 #include "recognition/page_enlarging.h"
@@ -92,16 +93,19 @@ TEST_F(PageEnlarging, OnlyALowResolutionPageOfSmallStavesIsDoubled) {
     struct Case {
         const char* name;
         int32_t resolution;
+        bool assumed;  // the file gives none: the page's width as A4's tells it
         int32_t gap;
         int32_t width, height;
-        bool doubled;
+        int32_t doubledTo;  // the resolution of the doubled page; 0 when it is left as it is
     };
     const Case kCases[] = {
-        {"150 dpi, small staves", 150, 10, 1240, 1754, true},
-        {"200 dpi, small staves", 200, 14, 1654, 2339, true},
-        {"300 dpi, small staves", 300, 10, 1240, 1754, false},
-        {"150 dpi, large staves", 150, 20, 1240, 1754, false},
-        {"too large when doubled", 150, 10, 4100, 600, false},
+        {"150 dpi, small staves", 150, false, 10, 1240, 1754, 300},
+        {"200 dpi, small staves", 200, false, 14, 1654, 2339, 400},
+        {"300 dpi, small staves", 300, false, 10, 1240, 1754, 0},
+        {"150 dpi, large staves", 150, false, 20, 1240, 1754, 0},
+        {"too large when doubled", 150, false, 10, 4100, 600, 0},
+        {"assumed, as wide as A4 at 150 dpi", 300, true, 10, 1240, 1754, 300},
+        {"assumed, as wide as A4 at 300 dpi", 300, true, 10, 2480, 3508, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -109,23 +113,24 @@ TEST_F(PageEnlarging, OnlyALowResolutionPageOfSmallStavesIsDoubled) {
         const PixelPlane p = LoadPicture(c.width, c.height, kSpriteMode1Bit, c.resolution);
         Fill(p, [&](int32_t x, int32_t y) { return Staves(x, y, c.gap); });
         const int64_t ink = InkCount(p);
-        EXPECT_EQ(Image_EnlargeSmallStaves(ShownPageImage), c.doubled);
+        EXPECT_EQ(Image_EnlargeSmallStaves(ShownPageImage, c.assumed), c.doubledTo != 0);
         PixelPlane now;
         ASSERT_TRUE(Plane_OfArea(&LoadedImage, ShownPageImage.resolution, &now));
-        const int32_t factor = c.doubled ? 2 : 1;
+        const int32_t factor = c.doubledTo != 0 ? 2 : 1;
         EXPECT_EQ(now.width, factor * c.width);
         EXPECT_EQ(now.height, factor * c.height);
         EXPECT_EQ(InkCount(now), factor * factor * ink);
         EXPECT_EQ(ShownPageImage.width, factor * c.width);
-        EXPECT_EQ(ShownPageImage.resolution, factor * c.resolution);
-        EXPECT_EQ(ScanSettings.resolution, factor * c.resolution);
+        const int32_t resolution = c.doubledTo != 0 ? c.doubledTo : c.resolution;
+        EXPECT_EQ(ShownPageImage.resolution, resolution);
+        EXPECT_EQ(ScanSettings.resolution, resolution);
     }
 }
 
 TEST_F(PageEnlarging, AGreyPageIsDoubledAtItsDepth) {
     const PixelPlane p = LoadPicture(1240, 1754, kSpriteMode8Bit, 150);
     Fill(p, [](int32_t x, int32_t y) { return Staves(x, y, 10); });
-    ASSERT_TRUE(Image_EnlargeSmallStaves(ShownPageImage));
+    ASSERT_TRUE(Image_EnlargeSmallStaves(ShownPageImage, false));
     PixelPlane now;
     ASSERT_TRUE(Plane_OfArea(&LoadedImage, ShownPageImage.resolution, &now));
     EXPECT_EQ(now.bits, 8);
