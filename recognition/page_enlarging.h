@@ -3,8 +3,9 @@
 // 200 dots per inch a stave line, a stem or a sharp's stroke is a pixel or two, and they merge and break
 // where the references expect them apart. Doubled before it is prepared, such a page reads nearly as well
 // as a scan at twice the resolution: one-bit pixels are repeated, grey levels interpolated between their
-// neighbours. A page is doubled when its file gives a resolution under 250 dots per inch (or none) and
-// its staves measure small: a page of large staves has the pixels it needs already.
+// neighbours. A page is doubled when its file gives a resolution under 250 dots per inch (or none; a JPEG
+// file's is not read, and its page's width tells it) and its staves measure small: a page of large staves
+// has the pixels it needs already.
 #pragma once
 
 #include <cstdint>

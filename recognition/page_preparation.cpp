@@ -201,9 +201,9 @@ bool PreparePageImage(int levels, bool cropToContent) {
 
     const bool preview = ScanPreviewActive != 0;
     const bool staveFile = !preview && HasStaveFile();
-    // A stave file gives its staves in the picture's own pixels, and a preview only shows the scan.
     const bool resolutionAssumed = ImagePrepState.resolutionAssumed != 0;
     ImagePrepState.resolutionAssumed = 0;
+    // A stave file gives its staves in the picture's own pixels, and a preview only shows the scan.
     if (!preview && !staveFile) {
         Image_EnlargeSmallStaves(holder, resolutionAssumed);
     }
