@@ -478,7 +478,6 @@ int LoadAndPrepareImage(const char16_t* path) {
     ImagePrepState.pictureLoaded = 1;
     MainPageBuffer.resolution = ScanSettings.resolution;
     ShownPageImage.resolution = ScanSettings.resolution;
-    ImagePrepState.resolutionAssumed = Sprite_ResolutionAssumed(path) ? 1 : 0;
     const bool prepared = PreparePageImage(levels, false);
     // The preparation doubles a page whose staves are small, and its resolution with it.
     MainPageBuffer.resolution = ScanSettings.resolution;

@@ -23,8 +23,9 @@ constexpr int64_t kFewestRuns = 200;
 // The width of A4 paper in hundredths of an inch.
 constexpr int64_t kA4WidthHundredths = 827;
 
+// Dark: a set bit, or a level below the middle of the grey scale.
 bool Dark(const PixelPlane& p, int32_t x, int32_t y) {
-    return p.bits == 1 ? p.Bit(x, y) : p.Level(x, y) < (p.bits == 4 ? 8 : 128);
+    return p.Dark(x, y, p.bits == 4 ? 8 : 128);
 }
 
 // The length counted most often (the shortest of equals).
@@ -36,17 +37,6 @@ int32_t Commonest(const std::array<int64_t, kLongestRun + 1>& counts) {
         }
     }
     return best;
-}
-
-void SetLevel(const PixelPlane& p, int32_t x, int32_t y, int level) {
-    uint8_t* row = p.Row(y);
-    if (p.bits == 8) {
-        row[x] = uint8_t(level);
-    } else if (x & 1) {
-        row[x >> 1] = uint8_t((row[x >> 1] & 0xF0) | (level & 0x0F));
-    } else {
-        row[x >> 1] = uint8_t((row[x >> 1] & 0x0F) | ((level & 0x0F) << 4));
-    }
 }
 
 // Rows [y0, y1) of the doubled picture.
@@ -75,7 +65,7 @@ void DoubleRows(const PixelPlane& src, const PixelPlane& dst, int32_t y0, int32_
             const int32_t nx = std::clamp(x % 2 == 0 ? sx - 1 : sx + 1, 0, src.width - 1);
             const int top = weighted(src.Level(sx, sy), src.Level(nx, sy));
             const int bottom = weighted(src.Level(sx, ny), src.Level(nx, ny));
-            SetLevel(dst, x, y, weighted(top, bottom));
+            dst.SetLevel(x, y, weighted(top, bottom));
         }
     }
 }

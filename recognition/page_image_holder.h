@@ -42,9 +42,6 @@ extern uint8_t ImagePrepMark;
 struct ImagePrepStateRecord {
     int32_t counter = 0;
     uint8_t pictureLoaded = 0;
-    // The loaded picture's resolution is only assumed for its kind; the next preparation takes it and
-    // clears it.
-    uint8_t resolutionAssumed = 0;
 };
 extern ImagePrepStateRecord ImagePrepState;
 

@@ -33,6 +33,17 @@ struct PixelPlane {
         }
         return row[x];
     }
+    // Writes a four- or eight-bit pixel's grey level.
+    void SetLevel(int32_t x, int32_t y, int level) const {
+        uint8_t* row = Row(y);
+        if (bits == 8) {
+            row[x] = uint8_t(level);
+        } else if (x & 1) {
+            row[x >> 1] = uint8_t((row[x >> 1] & 0xF0) | (level & 0x0F));
+        } else {
+            row[x >> 1] = uint8_t((row[x >> 1] & 0x0F) | ((level & 0x0F) << 4));
+        }
+    }
     // Dark: a set bit at one bit a pixel, a level below threshold otherwise.
     bool Dark(int32_t x, int32_t y, int threshold) const {
         return bits == 1 ? Bit(x, y) : Level(x, y) < threshold;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "documents/page_file_name.h"
+#include "documents/sprite_area.h"
 #include "foundation/file_stream.h"
 #include "foundation/memory_blocks.h"
 #include "foundation/messages.h"
@@ -201,11 +202,9 @@ bool PreparePageImage(int levels, bool cropToContent) {
 
     const bool preview = ScanPreviewActive != 0;
     const bool staveFile = !preview && HasStaveFile();
-    const bool resolutionAssumed = ImagePrepState.resolutionAssumed != 0;
-    ImagePrepState.resolutionAssumed = 0;
     // A stave file gives its staves in the picture's own pixels, and a preview only shows the scan.
     if (!preview && !staveFile) {
-        Image_EnlargeSmallStaves(holder, resolutionAssumed);
+        Image_EnlargeSmallStaves(holder, Sprite_ResolutionAssumed(PageFileName));
     }
 
     bool renderedPdf = false;
