@@ -30,6 +30,18 @@ constexpr double kMaxBlackShare = 0.4;
 constexpr int kBandFloor = 24;
 constexpr int32_t kBandReach = 8;
 constexpr int32_t kLargestBandCell = 1024;
+// A smoothed threshold may lie at most this far above the middle between ink and paper (half the white
+// point: the contrast stretch has taken the ink to black), unless the cell's thin lines or a dark band
+// need more.
+constexpr int kInkMiddleMargin = 8;
+// Thin lines: dark minima down strips two columns wide that come back at least this much lighter within
+// this many rows on either side; at least this many of them make a cell's thin lines, and the threshold
+// stays kThinLineMargin above the level that this share of them reach.
+constexpr int kThinLineContrast = 48;
+constexpr int32_t kThinLineReach = 4;
+constexpr size_t kThinLineLeast = 4;
+constexpr double kThinLineShare = 0.9;
+constexpr int kThinLineMargin = 24;
 // Smoothing takes the middle third of the thresholds within three cells.
 constexpr int kSmoothReach = 3;
 // A negative's dark and light levels lie at least this far apart.
@@ -242,6 +254,40 @@ int DarkBands(const PixelPlane& p, const CellBox& c, int32_t cw, int32_t ch, int
         CountBands(profile, cw, &count, &bandBest);
     }
     return count > 3 ? std::max(best, bandBest) : best;
+}
+
+// The level that nine in ten of the cell's thin dark lines reach: the minima down strips two columns
+// wide, as dark as both rows beside them, from which the strip comes back kThinLineContrast lighter within
+// kThinLineReach rows above and below. -1 when the cell has fewer than kThinLineLeast of them: specks.
+int ThinLineLevel(const PixelPlane& p, const CellBox& c) {
+    std::vector<int> minima;
+    const auto level = [&p](int32_t x, int32_t y) { return Avg(p.Row(y)[x], p.Row(y)[x + 1]); };
+    const auto comesBack = [&](int32_t x, int32_t y, int32_t step, int v) {
+        for (int32_t k = 1; k <= kThinLineReach; ++k) {
+            if (level(x, y + step * k) >= v + kThinLineContrast) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int32_t y0 = std::max(c.y0, kThinLineReach);
+    const int32_t y1 = std::min(c.y1, p.height - kThinLineReach);
+    for (int32_t x = c.x0; x + 1 < c.x1; x += 2) {
+        for (int32_t y = y0; y < y1; ++y) {
+            const int v = level(x, y);
+            // A flat-bottomed line counts once, at its last row.
+            if (level(x, y - 1) >= v && level(x, y + 1) > v && comesBack(x, y, -1, v) &&
+                comesBack(x, y, 1, v)) {
+                minima.push_back(v);
+            }
+        }
+    }
+    if (minima.size() < kThinLineLeast) {
+        return -1;
+    }
+    const size_t at = std::min(minima.size() - 1, size_t(double(minima.size()) * kThinLineShare));
+    std::nth_element(minima.begin(), minima.begin() + std::ptrdiff_t(at), minima.end());
+    return minima[at];
 }
 
 // Lowers a threshold until it turns at most 40 % of the cell's samples black.
@@ -460,19 +506,26 @@ void Grey_BuildThresholdGrid(const GreyImageView* view, ThresholdGrid* grid, boo
     if (p.rows == nullptr) {
         return;
     }
-    const int minContrast = std::clamp(Grey_WhitePoint(view) / 2 - 63, 16, 32);
+    const int whitePoint = Grey_WhitePoint(view);
+    const int minContrast = std::clamp(whitePoint / 2 - 63, 16, 32);
     SizeGrid(p.width, p.height, grid);
     const int32_t cw = p.width / int32_t(grid->cellsAcross);
     const int32_t ch = p.height / int32_t(grid->cellsDown);
     const int32_t capacity = cw * ch;
     std::vector<uint8_t> a(size_t(std::max(capacity, 1)));
     std::vector<uint8_t> b(size_t(std::max(capacity, 1)));
+    const auto cellBox = [&p, grid](uint32_t cx, uint32_t cy) {
+        return CellBox{int32_t(uint64_t(cx) * p.width / grid->cellsAcross),
+                       int32_t(uint64_t(cx + 1) * p.width / grid->cellsAcross),
+                       int32_t(uint64_t(cy) * p.height / grid->cellsDown),
+                       int32_t(uint64_t(cy + 1) * p.height / grid->cellsDown)};
+    };
+    // The cells with edges of their own, and the threshold that a dark band raised a cell's to (0: none).
+    std::vector<bool> hasEdges(size_t(kGridCells) * kGridCells);
+    std::vector<uint8_t> bandLevel(size_t(kGridCells) * kGridCells);
     for (uint32_t cx = 0; cx < grid->cellsAcross; ++cx) {
         for (uint32_t cy = 0; cy < grid->cellsDown; ++cy) {
-            const CellBox c{int32_t(uint64_t(cx) * p.width / grid->cellsAcross),
-                            int32_t(uint64_t(cx + 1) * p.width / grid->cellsAcross),
-                            int32_t(uint64_t(cy) * p.height / grid->cellsDown),
-                            int32_t(uint64_t(cy + 1) * p.height / grid->cellsDown)};
+            const CellBox c = cellBox(cx, cy);
             const int32_t n = GatherPairs(p, c, capacity, a.data(), b.data());
             int best = EdgeThreshold(n, a.data(), b.data(), minContrast);
             if (best < 0) {
@@ -480,13 +533,37 @@ void Grey_BuildThresholdGrid(const GreyImageView* view, ThresholdGrid* grid, boo
                 continue;
             }
             if (refine && cw < kLargestBandCell && ch < kLargestBandCell) {
+                const int edges = best;
                 best = DarkBands(p, c, cw, ch, best);
+                bandLevel[cx * kGridCells + cy] = uint8_t(best > edges ? best : 0);
             }
             best = CapThreshold(p, c, best);
             grid->cells[cx * kGridCells + cy] = uint8_t(best);
+            hasEdges[cx * kGridCells + cy] = true;
         }
     }
     SmoothGrid(grid);
+    // The edges of a stave's lines outnumber those of the symbols, and a line printed faint or cut across
+    // two rows of pixels puts their middle well towards the paper: at that threshold the soft edges of
+    // every symbol turn black, so that heads, rests and the parts of clefs run together. A cell whose
+    // smoothed threshold lies above the middle between ink and paper keeps only what its own thin lines
+    // need to stay black, and the dark bands that raised it. The side test's grid is left as it was.
+    if (!refine) {
+        return;
+    }
+    const int inkMiddle = whitePoint / 2 + kInkMiddleMargin;
+    for (uint32_t cx = 0; cx < grid->cellsAcross; ++cx) {
+        for (uint32_t cy = 0; cy < grid->cellsDown; ++cy) {
+            const size_t at = size_t(cx) * kGridCells + cy;
+            uint8_t& cell = grid->cells[at];
+            if (!hasEdges[at] || cell <= inkMiddle) {
+                continue;
+            }
+            const int thin = ThinLineLevel(p, cellBox(cx, cy));
+            const int held = std::max({inkMiddle, thin < 0 ? 0 : thin + kThinLineMargin, int(bandLevel[at])});
+            cell = uint8_t(std::min<int>(cell, held));
+        }
+    }
 }
 
 int Grey_Prepare(GreyImageView* view, ThresholdGrid* grid) {

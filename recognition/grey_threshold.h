@@ -1,6 +1,8 @@
 // Grey pictures into one-bit pages by adaptive thresholding. The page is divided into a grid of at most
 // 128 x 128 cells; each cell learns its threshold from edge contrast, may raise it to catch dark bands,
-// is capped so that it never turns mostly black, and is smoothed with its neighbours. Before that the
+// is capped so that it never turns mostly black, and is smoothed with its neighbours; a smoothed
+// threshold is then held near the middle between ink and paper as far as the cell's thin lines allow,
+// so that soft edges do not thicken every symbol. Before that the
 // picture is contrast-stretched, tested for being a negative and for lying on its side, and fixed.
 #pragma once
 
@@ -29,6 +31,8 @@ int Grey_Prepare(GreyImageView* view, ThresholdGrid* grid);
 // The one-bit page in a new block (bw->pixels, freed by the caller with free()); false when the block
 // cannot be had. renderedPdf: a mostly white rendered page takes one threshold everywhere.
 bool Grey_Binarise(const GreyImageView* view, GreyImageView* bw, ThresholdGrid* grid, bool renderedPdf);
+// refine (the conversion's own grid): dark bands may raise a cell's threshold, and the smoothed thresholds
+// are held near the middle between ink and paper.
 void Grey_BuildThresholdGrid(const GreyImageView* view, ThresholdGrid* grid, bool refine);
 // The brightest level that at least one sample in a thousand reaches or exceeds.
 int Grey_WhitePoint(const GreyImageView* view);

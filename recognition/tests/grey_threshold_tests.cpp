@@ -370,12 +370,58 @@ TEST_F(Grey, NoThresholdTurnsMoreThanFortyPercentOfACellBlack) {
         Fill(picture, kCellX + 2, kCellY + 4, c.stripWidth, 24, 150);
         Fill(picture, kCellX + 6, kCellY + 2, 2, 2, 0);
         EXPECT_EQ(CellThreshold(picture, false), c.threshold);
-        // The conversion (which refines) agrees: the wide strip stays paper, the narrow one is ink.
+        // The conversion keeps the black block. Both strips stay paper: the wide one by the cap, the
+        // narrow one because its level lies above the middle between ink and paper and it is no thin line.
         ThresholdGrid grid;
         GreyImageView bw;
         ASSERT_TRUE(Grey_Binarise(&picture.view, &bw, &grid, false));
-        EXPECT_EQ(BwInk(bw, kCellX + 3, kCellY + 9), c.threshold > 150);
+        EXPECT_FALSE(BwInk(bw, kCellX + 3, kCellY + 9));
         EXPECT_TRUE(BwInk(bw, kCellX + 6, kCellY + 2));
+        std::free(bw.pixels);
+    }
+}
+
+// A stretched page of faint stave lines, each cut across two rows of pixels at 150, among black heads
+// whose soft edges step through 185 to the paper. The lines' edges outnumber the heads', and their middle
+// (about 200) would turn the heads' soft edges black; the conversion holds the threshold between the
+// lines' level and that of the soft edges, so that the lines stay ink and the heads keep their size. A
+// page of heads alone holds it near the middle between black and paper.
+TEST_F(Grey, SoftEdgesStayPaperWhereFaintLinesRaiseTheThreshold) {
+    for (const bool lines : {true, false}) {
+        SCOPED_TRACE(lines ? "faint lines and heads" : "heads alone");
+        GreyPicture picture(1024, 1024, 255);
+        if (lines) {
+            for (int32_t y = 40; y < 1000; y += 20) {
+                Fill(picture, 0, y, 1024, 2, 150);
+            }
+        }
+        for (int32_t y = 46; y < 1000; y += 80) {
+            for (int32_t x = 30; x < 1000; x += 60) {
+                Fill(picture, x - 2, y - 2, 16, 10, 185);
+                Fill(picture, x, y, 12, 6, 0);
+            }
+        }
+        picture.At(0, 0) = 0;
+        ThresholdGrid grid;
+        ASSERT_EQ(Grey_Prepare(&picture.view, &grid), 0);
+        GreyImageView bw;
+        ASSERT_TRUE(Grey_Binarise(&picture.view, &bw, &grid, false));
+        int32_t softInk = 0, headInk = 0, lineInk = 0, lineRows = 0;
+        for (int32_t y = 46; y < 1000; y += 80) {
+            for (int32_t x = 30; x < 1000; x += 60) {
+                softInk += BwInk(bw, x - 1, y + 3) + BwInk(bw, x + 5, y - 1);
+                headInk += BwInk(bw, x + 5, y + 3);
+            }
+        }
+        for (int32_t y = 40; lines && y < 1000; y += 20) {
+            for (int32_t x = 5; x < 1024; x += 97) {
+                lineInk += BwInk(bw, x, y) + BwInk(bw, x, y + 1);
+                lineRows += 2;
+            }
+        }
+        EXPECT_EQ(headInk, 12 * 17);
+        EXPECT_EQ(softInk, 0);
+        EXPECT_EQ(lineInk, lineRows);
         std::free(bw.pixels);
     }
 }

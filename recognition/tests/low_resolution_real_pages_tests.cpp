@@ -1,9 +1,11 @@
-// Real pages scanned at 150 dots per inch, one-bit (three of the committed LilyPond pages taken down to
-// that resolution, see data/make_low_resolution_pages.sh), each read by the program into MusicXML in a
-// home of its own. Read at their own size, their tuplet numbers, the flags of their stems and the stave
-// under a row of beams were lost: 23a's tuplets (its bar then ran over its 14/4 and dropped half its
-// notes), 61h's quaver flags beside the next head, every note of 99a. Read at twice their size, every
-// note of the three is read.
+// Real pages scanned at 150 dots per inch (committed LilyPond pages taken down to that resolution, see
+// data/make_low_resolution_pages.sh), each read by the program into MusicXML in a home of its own.
+// One-bit, read at their own size, their tuplet numbers, the flags of their stems and the stave under a
+// row of beams were lost: 23a's tuplets (its bar then ran over its 14/4 and dropped half its notes), 61h's
+// quaver flags beside the next head, every note of 99a. Read at twice their size, every note of the three
+// is read. Grey JPEG files, whose thin stave lines (cut across two rows of pixels) once set a threshold
+// so light that every symbol's soft edges turned black, lost 11a's time signatures and took 24d's grace
+// note for two notes; held nearer the middle between ink and paper, every note of both is read.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,11 +17,14 @@
 namespace {
 
 struct Page {
-    const char* key;
+    const char* file;   // in recognition/tests/data
     const char* suite;  // the page's MusicXML in the test suite
 };
-const Page kPages[] = {
-    {"23a", "23a-Tuplets"}, {"61h", "61h-Lyrics-BeamsMelismata"}, {"99a", "99a-Sibelius5-IgnoreBeaming"}};
+const Page kPages[] = {{"23a-150dpi.tif", "23a-Tuplets"},
+                       {"61h-150dpi.tif", "61h-Lyrics-BeamsMelismata"},
+                       {"99a-150dpi.tif", "99a-Sibelius5-IgnoreBeaming"},
+                       {"11a-150dpi.jpg", "11a-TimeSignatures"},
+                       {"24d-150dpi.jpg", "24d-AfterGrace"}};
 
 class LowResolutionRealPages : public ::testing::Test {
 protected:
@@ -31,10 +36,10 @@ protected:
         ASSERT_TRUE(runner_->Ready());
         std::vector<PageRun> runs;
         for (const Page& page : kPages) {
-            const std::string out = runner_->Dir() + "/" + page.key + ".xml";
-            runs.push_back({page.key,
+            const std::string out = runner_->Dir() + "/" + page.file + ".xml";
+            runs.push_back({page.file,
                             {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", out,
-                             ReadDump_SourceDir() + "/recognition/tests/data/" + page.key + "-150dpi.tif"},
+                             ReadDump_SourceDir() + "/recognition/tests/data/" + page.file},
                             out});
         }
         runner_->Run(runs);
@@ -54,8 +59,8 @@ ReadDumpRunner* LowResolutionRealPages::runner_ = nullptr;
 
 TEST_F(LowResolutionRealPages, EveryNoteIsRead) {
     for (const Page& page : kPages) {
-        SCOPED_TRACE(page.key);
-        const std::string path = runner_->Dir() + "/" + page.key + ".xml";
+        SCOPED_TRACE(page.file);
+        const std::string path = runner_->Dir() + "/" + page.file + ".xml";
         EXPECT_TRUE(ReadDump_CheckMusicXml(path));
         const std::string figures = ReadDump_ScoreAgainstSuite(path, page.suite);
         EXPECT_NE(figures.find("overall: "), std::string::npos) << figures;
