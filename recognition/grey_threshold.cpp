@@ -258,7 +258,8 @@ int DarkBands(const PixelPlane& p, const CellBox& c, int32_t cw, int32_t ch, int
 
 // The level that nine in ten of the cell's thin dark lines reach: the minima down strips two columns
 // wide, as dark as both rows beside them, from which the strip comes back kThinLineContrast lighter within
-// kThinLineReach rows above and below. -1 when the cell has fewer than kThinLineLeast of them: specks.
+// kThinLineReach rows above and below (a line cut across two rows counts at its lighter row). -1 when the
+// cell has fewer than kThinLineLeast of them: specks.
 int ThinLineLevel(const PixelPlane& p, const CellBox& c) {
     std::vector<int> minima;
     const auto level = [&p](int32_t x, int32_t y) { return Avg(p.Row(y)[x], p.Row(y)[x + 1]); };
@@ -278,7 +279,11 @@ int ThinLineLevel(const PixelPlane& p, const CellBox& c) {
             // A flat-bottomed line counts once, at its last row.
             if (level(x, y - 1) >= v && level(x, y + 1) > v && comesBack(x, y, -1, v) &&
                 comesBack(x, y, 1, v)) {
-                minima.push_back(v);
+                // A line cut across two rows is as dark as its lighter row, when the strip comes back
+                // from that one too: both rows stay ink, as a line's whole width does.
+                const int beside = std::min(level(x, y - 1), level(x, y + 1));
+                const bool twoRows = comesBack(x, y, -1, beside) && comesBack(x, y, 1, beside);
+                minima.push_back(twoRows ? beside : v);
             }
         }
     }

@@ -385,15 +385,24 @@ TEST_F(Grey, NoThresholdTurnsMoreThanFortyPercentOfACellBlack) {
 // whose soft edges step through 185 to the paper. The lines' edges outnumber the heads', and their middle
 // (about 200) would turn the heads' soft edges black; the conversion holds the threshold between the
 // lines' level and that of the soft edges, so that the lines stay ink and the heads keep their size. A
-// page of heads alone holds it near the middle between black and paper.
+// page of heads alone holds it near the middle between black and paper. Lines cut unevenly, 110 and 175,
+// keep both rows: the threshold stays above the lighter one.
 TEST_F(Grey, SoftEdgesStayPaperWhereFaintLinesRaiseTheThreshold) {
-    for (const bool lines : {true, false}) {
-        SCOPED_TRACE(lines ? "faint lines and heads" : "heads alone");
+    struct Case {
+        const char* name;
+        int upper, lower;  // the lines' two rows; 0: no lines
+        bool softPaper;
+    };
+    const Case cases[] = {{"faint lines and heads", 150, 150, true},
+                          {"heads alone", 0, 0, true},
+                          {"lines cut unevenly and heads", 110, 175, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const bool lines = k.upper != 0;
         GreyPicture picture(1024, 1024, 255);
-        if (lines) {
-            for (int32_t y = 40; y < 1000; y += 20) {
-                Fill(picture, 0, y, 1024, 2, 150);
-            }
+        for (int32_t y = 40; lines && y < 1000; y += 20) {
+            Fill(picture, 0, y, 1024, 1, uint8_t(k.upper));
+            Fill(picture, 0, y + 1, 1024, 1, uint8_t(k.lower));
         }
         for (int32_t y = 46; y < 1000; y += 80) {
             for (int32_t x = 30; x < 1000; x += 60) {
@@ -420,7 +429,9 @@ TEST_F(Grey, SoftEdgesStayPaperWhereFaintLinesRaiseTheThreshold) {
             }
         }
         EXPECT_EQ(headInk, 12 * 17);
-        EXPECT_EQ(softInk, 0);
+        if (k.softPaper) {
+            EXPECT_EQ(softInk, 0);
+        }
         EXPECT_EQ(lineInk, lineRows);
         std::free(bw.pixels);
     }
