@@ -476,10 +476,10 @@ int LoadAndPrepareImage(const char16_t* path) {
         return 0;
     }
     ImagePrepState.pictureLoaded = 1;
-    MainPageBuffer.resolution = ScanSettings.resolution;
     ShownPageImage.resolution = ScanSettings.resolution;
     const bool prepared = PreparePageImage(levels, false);
-    // The preparation doubles a page whose staves are small, and its resolution with it.
+    // The page takes the resolution the preparation leaves: it doubles a page whose staves are small, and
+    // the resolution with it.
     MainPageBuffer.resolution = ScanSettings.resolution;
     PageBuffer_AttachPicture(&MainPageBuffer, &PageSpriteArea);
     if (prepared) {

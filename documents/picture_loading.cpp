@@ -163,21 +163,6 @@ int32_t BmpResolution(int32_t pixelsPerMetre) {
     return static_cast<int32_t>((twice + twice % 2) / 2);
 }
 
-int32_t ModeOfBits(int bits) {
-    switch (bits) {
-        case 1:
-            return kSpriteMode1Bit;
-        case 4:
-            return kSpriteMode4Bit;
-        case 8:
-            return kSpriteMode8Bit;
-        case 24:
-            return kSpriteMode24Bit;
-        default:
-            return kSpriteMode32Bit;
-    }
-}
-
 // The 256-byte table that turns a packed byte of the file into packed sprite greys.
 const uint8_t* ReadBmpColourTable(FILE* file, const BmpHeader& header) {
     int entries = 1 << header.bits;
@@ -257,7 +242,7 @@ sprite_error* LoadBmp(sprite_areainfo* area, const char16_t* path, uint8_t colou
         }
     }
     Sprite_FillLoaded(area, static_cast<int32_t>(header.width), static_cast<int32_t>(height),
-                      ModeOfBits(header.bits));
+                      Sprite_ModeOfBits(header.bits));
     return nullptr;
 }
 
@@ -434,7 +419,7 @@ sprite_error* Sprite_PreLoad(const char16_t* path, int32_t* size, int32_t* width
         *height = static_cast<int32_t>(measure.height);
     } else {
         if (measure.bits != 24 && measure.bits != 32) {
-            *mode = ModeOfBits(measure.bits);
+            *mode = Sprite_ModeOfBits(measure.bits);
         }
         *size = static_cast<int32_t>(pixelBytes + kPreLoadSlack);
         *width = static_cast<int32_t>(bytesPerRow / 4 - 1);

@@ -104,6 +104,21 @@ int Sprite_BitsOfMode(int32_t mode) {
     }
 }
 
+int32_t Sprite_ModeOfBits(int bits) {
+    switch (bits) {
+        case 1:
+            return kSpriteMode1Bit;
+        case 4:
+            return kSpriteMode4Bit;
+        case 8:
+            return kSpriteMode8Bit;
+        case 24:
+            return kSpriteMode24Bit;
+        default:
+            return kSpriteMode32Bit;
+    }
+}
+
 int64_t Sprite_BytesPerRow(int bits, int64_t width) {
     if (width < 1 || width > INT32_MAX) {
         return -1;

@@ -21,6 +21,8 @@ constexpr int32_t kUnitlessResolution = 200;
 
 // 1, 4, 8, 24 or 32 for the modes that have them, else 0.
 int Sprite_BitsOfMode(int32_t mode);
+// The mode of a picture of 1, 4, 8 or 24 bits a pixel; 32 bits for any other count.
+int32_t Sprite_ModeOfBits(int bits);
 // The row's byte count for width pixels of that many bits, rounded up to a multiple of 4; computed in
 // 64 bits so that no picture header can overflow it. -1 for other bit counts or a width below 1.
 int64_t Sprite_BytesPerRow(int bits, int64_t width);

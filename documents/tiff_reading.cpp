@@ -192,19 +192,6 @@ TiffTags ReadTags(TIFF* tiff) {
     return tags;
 }
 
-int32_t ModeOfTiffBits(int bits) {
-    switch (bits) {
-        case 1:
-            return kSpriteMode1Bit;
-        case 4:
-            return kSpriteMode4Bit;
-        case 8:
-            return kSpriteMode8Bit;
-        default:
-            return kSpriteMode24Bit;
-    }
-}
-
 // A one-bit, one-sample, upright strip picture in black and white: its decoded rows are the sprite's rows
 // with the bit order reversed (and inverted where white is one).
 bool IsPlainBilevel(TIFF* tiff, const TiffTags& tags) {
@@ -477,7 +464,7 @@ sprite_error* Tiff_Load(sprite_areainfo* area, const char* posixPath) {
         return SpriteError_Fail("ER_tiffnotread");
     }
     Sprite_FillLoaded(area, static_cast<int32_t>(tags.width), static_cast<int32_t>(tags.length),
-                      ModeOfTiffBits(tags.bitsPerSample));
+                      Sprite_ModeOfBits(tags.bitsPerSample));
     return nullptr;
 }
 

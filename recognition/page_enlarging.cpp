@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "documents/sprite_area.h"
+#include "documents/sprite_support.h"
 #include "foundation/column_slices.h"
 #include "foundation/memory_blocks.h"
 #include "shell/scan_settings.h"
@@ -68,10 +69,6 @@ void DoubleRows(const PixelPlane& src, const PixelPlane& dst, int32_t y0, int32_
             dst.SetLevel(x, y, weighted(top, bottom));
         }
     }
-}
-
-int32_t ModeOfBits(int32_t bits) {
-    return bits == 1 ? kSpriteMode1Bit : bits == 4 ? kSpriteMode4Bit : kSpriteMode8Bit;
 }
 
 }  // namespace
@@ -137,12 +134,11 @@ bool Image_EnlargeSmallStaves(PageImageHolder& holder, bool resolutionAssumed) {
         return false;
     }
     const int32_t width = 2 * src.width, height = 2 * src.height;
-    const int64_t rowBytes = (int64_t(width) * src.bits + 31) / 32 * 4;
-    const int64_t bytes = rowBytes * height;
+    const int64_t bytes = Sprite_BytesPerRow(src.bits, width) * height;
     void* doubled = nullptr;
     // Without the memory the page is read at its own size: nothing to report.
     if (!Area_Create(&doubled, bytes + 1280, bytes + 1280, nullptr, holder.spriteName, width, height,
-                     ModeOfBits(src.bits))) {
+                     Sprite_ModeOfBits(src.bits))) {
         return false;
     }
     PixelPlane dst;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "documents/sprite_area.h"
+#include "documents/sprite_support.h"
 #include "documents/tests/picture_test_support.h"
 #include "foundation/memory_blocks.h"
 
@@ -53,6 +54,14 @@ TEST_F(SpriteAreaTest, CreateLaysOutRowsAndReadInfoGivesTheSizeBack) {
         EXPECT_EQ(info.mask, 0);
         EXPECT_EQ(info.mode, c.storedMode);
     }
+}
+
+TEST_F(SpriteAreaTest, ModesAndBitsAPixelAnswerEachOther) {
+    for (const int bits : {1, 4, 8, 24, 32}) {
+        SCOPED_TRACE(bits);
+        EXPECT_EQ(Sprite_BitsOfMode(Sprite_ModeOfBits(bits)), bits);
+    }
+    EXPECT_EQ(Sprite_ModeOfBits(16), kSpriteMode32Bit);  // a count no picture mode has
 }
 
 TEST_F(SpriteAreaTest, CreateRefusesWhatTheAreaCannotHold) {
