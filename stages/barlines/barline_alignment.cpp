@@ -91,10 +91,13 @@ void AlignBarlines(Group& g) {
         }
         if (r.staveInGroup >= 0 && r.staveInGroup < g.size) {
             BarTable& t = tables[size_t(r.staveInGroup)];
-            // Only the first bar lines of a stave take part; the others are dropped.
+            // Only the first bar lines of a stave take part; the others are dropped. A leaning system's
+            // bar lines are compared at the first stave's columns.
+            const int32_t lean = g.LeanOf(r.staveInGroup);
             if (t.count < kBarsAligned) {
-                t.entries[t.count++] = {r.left, r.right, r.kind};
-                end = std::max<int32_t>(end, r.right);
+                t.entries[t.count++] = {static_cast<int16_t>(r.left - lean),
+                                        static_cast<int16_t>(r.right - lean), r.kind};
+                end = std::max<int32_t>(end, r.right - lean);
             }
         }
         g.RemoveSymbol(i);
@@ -171,7 +174,9 @@ void AlignBarlines(Group& g) {
             if (from < 0) {
                 continue;
             }
-            const BarEntry& e = *entry(from);
+            const BarEntry& at = *entry(from);
+            const BarEntry e{static_cast<int16_t>(at.left + g.LeanOf(n)),
+                             static_cast<int16_t>(at.right + g.LeanOf(n)), at.kind};
             const int32_t stave = g.PageStave(n);
             SetStaffScale(g.staves, stave);
             int32_t k = closing ? 55 : kind;

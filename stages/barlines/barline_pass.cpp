@@ -159,6 +159,57 @@ int32_t StartClef(const Group& g, int32_t n) {
     return -1;
 }
 
+// The fewest staves whose first clefs measure a lean, and the steepest lean taken (columns a row).
+constexpr int32_t kLeanLeastClefs = 4;
+constexpr double kSteepestLean = 0.05;
+
+double MiddleRow(const StaveRecord& s) {
+    return (s.topY + s.bottomY) / 2.0;
+}
+
+// 2b: a system whose staves' first clefs step right (or left) from stave to stave, as a bent or
+// photographed page straightened as a whole leaves it, leans: a stave's columns stand that much beside
+// the same columns of the staves above. The lean is the median of the clefs' steps a row between every two
+// staves, so that a clef set apart moves nothing; one that takes the last stave less than a gap from the
+// first is none, and the system stands upright as before.
+void MeasureLean(Group& g) {
+    std::fill(std::begin(g.lean), std::end(g.lean), int16_t{0});
+    struct Clef {
+        double row, column;
+    };
+    std::vector<Clef> clefs;
+    for (int32_t n = 0; n < g.size; ++n) {
+        const int32_t i = Special(g.Stave(n)) ? -1 : StartClef(g, n);
+        if (i >= 0) {
+            clefs.push_back({MiddleRow(*g.Stave(n)), double(g.symbols[i].left)});
+        }
+    }
+    if (clefs.size() < size_t(kLeanLeastClefs)) {
+        return;
+    }
+    std::vector<double> steps;
+    for (size_t a = 0; a < clefs.size(); ++a) {
+        for (size_t b = a + 1; b < clefs.size(); ++b) {
+            const double rows = clefs[b].row - clefs[a].row;
+            if (rows > 0) {
+                steps.push_back((clefs[b].column - clefs[a].column) / rows);
+            }
+        }
+    }
+    if (steps.empty()) {
+        return;
+    }
+    std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() / 2), steps.end());
+    const double lean = std::clamp(steps[steps.size() / 2], -kSteepestLean, kSteepestLean);
+    const double top = MiddleRow(*g.Stave(0));
+    if (std::fabs(lean * (MiddleRow(*g.Stave(g.size - 1)) - top)) < g.Gap(0)) {
+        return;
+    }
+    for (int32_t n = 0; n < g.size; ++n) {
+        g.lean[n] = static_cast<int16_t>(std::lround(lean * (MiddleRow(*g.Stave(n)) - top)));
+    }
+}
+
 // 3: the mean distance of the printed clefs from their staves' left edges.
 int32_t ClefOffset(const Group& g) {
     int64_t sum = 0, n = 0;
@@ -534,9 +585,12 @@ void KeyAgreement(Group& g) {
             if (n == K.staveInGroup || Tab(s) || Special(s)) {
                 continue;
             }
-            const int32_t j = KeyNear(g, n, K.left, four / 2);
+            SymbolRecord there = K;
+            there.left = static_cast<int16_t>(g.Across(K.left, K.staveInGroup, n));
+            there.right = static_cast<int16_t>(g.Across(K.right, K.staveInGroup, n));
+            const int32_t j = KeyNear(g, n, there.left, four / 2);
             found[n] = j;
-            if (j < 0 && !g.handwritten && KeyPlaceBlank(g, n, K)) {
+            if (j < 0 && !g.handwritten && KeyPlaceBlank(g, n, there)) {
                 blank[n] = true;
                 continue;
             }
@@ -581,14 +635,18 @@ void KeyAgreement(Group& g) {
                 continue;
             }
             int32_t at = found[n];
+            const auto left = static_cast<int16_t>(g.Across(R.left, R.staveInGroup, n));
+            const auto right = static_cast<int16_t>(g.Across(R.right, R.staveInGroup, n));
             if (at >= 0) {
                 SymbolRecord& r = g.symbols[at];
                 r.kind = R.kind;
                 r.value = winner;
-                r.left = R.left;
-                r.right = R.right;
+                r.left = left;
+                r.right = right;
             } else {
                 SymbolRecord copy = R;
+                copy.left = left;
+                copy.right = right;
                 copy.staveInGroup = static_cast<int16_t>(n);
                 copy.value = winner;
                 copy.topCode = 0;
@@ -905,7 +963,7 @@ void TimeAgreement(Group& g) {
             for (int32_t j = 0; j < g.Count(); ++j) {
                 const SymbolRecord& r = g.symbols[j];
                 if (r.staveInGroup != n || !IsTime(r.kind) || r.topCode != T.topCode ||
-                    std::abs(r.left - T.left) > reach) {
+                    std::abs(r.left - g.Across(T.left, T.staveInGroup, n)) > reach) {
                     continue;
                 }
                 if (r.kind == T.kind) {
@@ -929,6 +987,8 @@ void TimeAgreement(Group& g) {
                 int32_t at = match[n];
                 if (at < 0) {
                     SymbolRecord copy = T;
+                    copy.left = static_cast<int16_t>(g.Across(T.left, T.staveInGroup, n));
+                    copy.right = static_cast<int16_t>(g.Across(T.right, T.staveInGroup, n));
                     copy.staveInGroup = static_cast<int16_t>(n);
                     if (!g.Append(copy)) {
                         continue;
@@ -1273,6 +1333,7 @@ void FindBarlines(const BitPage& page, SymbolRecord* symbols, int32_t* symbolCou
     Group g{page,       symbols, symbolCount, staves, first,
             staveCount, notes,   noteCount,   size,   RecogScale.HandwrittenPage};
     StartLines(g);
+    MeasureLean(g);
     ImpliedClefs(g);
     ClefsAndStrokes(g);
     RestsAtStaveEnd(g);

@@ -62,6 +62,9 @@ struct Group {
     int32_t* noteCount;
     int32_t size;  // staves in the group
     bool handwritten;
+    // How far each stave's columns stand right of the first stave's where the system leans (a bent or
+    // photographed page straightened as a whole): what stands above one another lies that much apart.
+    int16_t lean[kGroupStaves] = {};
 
     int32_t Count() const { return std::clamp(*count, 0, 1024); }
     int32_t Notes() const { return std::clamp(*noteCount, 0, 4096); }
@@ -83,6 +86,9 @@ struct Group {
     void Sort();
     // x of a note as the chord writer orders notes.
     int32_t NoteX(int32_t i, int32_t unit) const;
+    // The column on stave `to` that stands above or below column x of stave `from`.
+    int32_t Across(int32_t x, int32_t from, int32_t to) const { return x + LeanOf(to) - LeanOf(from); }
+    int32_t LeanOf(int32_t inGroup) const { return inGroup >= 0 && inGroup < size ? lean[inGroup] : 0; }
 };
 
 // A bar line with the stave's codes, as the pass makes them.

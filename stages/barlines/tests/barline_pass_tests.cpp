@@ -259,6 +259,57 @@ TEST_F(BarlinePassTest, CasesOfThePass) {
     }
 }
 
+// A system of six staves (gap 10, top lines 60 + 100 i) whose columns lean: every stave stands `lean` pixels
+// right of the one above, clef, common time and bar line alike, as on a bent page straightened as a whole.
+TEST_F(BarlinePassTest, ALeaningSystemKeepsWhatStandsAboveOneAnother) {
+    const auto make = [&](int lean, int setApart) {
+        staves_.clear();
+        count_ = 0;
+        noteCount_ = 0;
+        for (int i = 0; i < 6; ++i) {
+            StaveRecord s{};
+            s.leftX = static_cast<int16_t>(20 + lean * i);
+            s.rightX = static_cast<int16_t>(680 + lean * i);
+            s.topY = static_cast<int16_t>(60 + 100 * i);
+            s.bottomY = static_cast<int16_t>(s.topY + 40);
+            s.rightY = s.topY;
+            s.lines = 5;
+            s.valueB = 1;
+            s.indexInSystem = static_cast<int16_t>(i + 1);
+            s.kind = kStaveOrdinary;
+            s.linkA = s.linkB = -1;
+            staves_.push_back(s);
+        }
+        for (int i = 0; i < 6; ++i) {
+            const int x = lean * i + (i == 2 ? setApart : 0);
+            Add(2, i, 25 + x, 40 + x).staveSpace = 10;
+            SymbolRecord& c = Add(42, i, 60 + lean * i, 72 + lean * i);
+            c.topCode = 6;
+            c.staveSpace = 10;
+            Add(48, i, 400 + lean * i, 401 + lean * i).staveSpace = 10;
+            Note(i, 100 + lean * i);
+        }
+        Run();
+    };
+    std::string times, bars;
+    for (int i = 0; i < 6; ++i) {
+        times += "42:0:" + std::to_string(60 + 5 * i) + "-" + std::to_string(72 + 5 * i) + "@" +
+                 std::to_string(i) + " ";
+        bars += "48:0:" + std::to_string(400 + 5 * i) + "-" + std::to_string(401 + 5 * i) + "@" +
+                std::to_string(i) + " ";
+    }
+    // Five pixels a stave: the last stave's signature and bar line lie beyond the reach of the first's.
+    make(5, 0);
+    EXPECT_EQ(Of(42, 43), times) << "no signature copied beside a stave's own";
+    EXPECT_EQ(Of(48, 56), bars) << "every stave keeps its own bar line";
+    EXPECT_EQ(noteCount_, 6);
+    // One clef set apart leans nothing: the others stand upright.
+    make(0, 15);
+    EXPECT_EQ(Of(48, 56),
+              "48:0:400-401@0 48:0:400-401@1 48:0:400-401@2 48:0:400-401@3 48:0:400-401@4 "
+              "48:0:400-401@5 ");
+}
+
 TEST_F(BarlinePassTest, TransposingStavesKeepTheirKeys) {
     for (uint8_t transposing : {0, 1}) {
         ReadingSettings.transposingStaves = transposing;
