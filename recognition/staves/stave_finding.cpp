@@ -304,6 +304,26 @@ void RestoreBeamedEdgeLines(StaveRecord* staves, int32_t count, PageBuffer* buff
     }
 }
 
+}  // namespace
+
+void StaveSamples_MoveEnds(int16_t (*shapes)[kLineShapeColumns], int32_t lines, int32_t oldLeft,
+                           int32_t oldRight, int32_t left, int32_t right) {
+    if (oldRight <= oldLeft || right <= left) {
+        return;
+    }
+    const double oldStep = double(oldRight - oldLeft) / kLineShapeColumns;
+    for (int32_t j = 0; j < lines && j < kLineShapeLines; ++j) {
+        int16_t old[kLineShapeColumns];
+        std::copy(shapes[j], shapes[j] + kLineShapeColumns, old);
+        for (int k = 0; k < kLineShapeColumns; ++k) {
+            const double at = std::trunc((SampleColumn(left, right, k) - oldLeft) / oldStep);
+            shapes[j][k] = old[size_t(std::clamp(at, 0.0, double(kLineShapeColumns - 1)))];
+        }
+    }
+}
+
+namespace {
+
 // Joins records into systems where ink fills the rows between two staves near their left ends. The window
 // runs to the margin beyond the further right of the two ends: the hook of a bracket on one stave's top line
 // takes that stave's end left of the bar line that joins it to the other.
@@ -350,6 +370,7 @@ void FindSystems(StaveRecord* staves, int32_t count, PageBuffer* buffer, const u
         if (gapRows > 0 && inked * 100 / gapRows >= 90) {
             staves[h].system = system;
             for (int32_t t = first; t <= h; ++t) {
+                const int32_t oldLeft = staves[t].leftX, oldRight = staves[t].rightX;
                 bool moved = false;
                 if (staves[t].leftX > l2 + margin) {
                     staves[t].leftX = Narrow(l2);
@@ -359,8 +380,9 @@ void FindSystems(StaveRecord* staves, int32_t count, PageBuffer* buffer, const u
                     staves[t].rightX = Narrow(r2);
                     moved = true;
                 }
-                if (moved) {
-                    buffer->sampled[t] = 0;  // the samples cover the old ends
+                if (moved && buffer->sampled[t] != 0) {
+                    StaveSamples_MoveEnds(buffer->lineShapes[t], staves[t].lines, oldLeft, oldRight,
+                                          staves[t].leftX, staves[t].rightX);
                 }
             }
             left = l2;

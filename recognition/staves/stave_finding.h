@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "documents/page_buffer.h"
 #include "engine/engine_callbacks.h"
 
 struct PageBuffer;
@@ -45,6 +46,13 @@ bool FindStaves(const uint8_t* pixels, int32_t rowWordsMinus1, int32_t rowsMinus
 // The page store's form: the number of staves written.
 int32_t FindStavesForPageStore(const uint8_t* rows, int32_t rowWordsMinus1, int32_t rowsMinus1,
                                StaveRecord* staves, PageBuffer* buffer);
+
+// The samples of a stave's lines, taken between the columns oldLeft and oldRight, laid out again between
+// its new ends left and right: a column between the old ends keeps its measured place, one beyond them the
+// place at the nearer old end. A system's staves whose ends are lined up so keep the curve their lines
+// were found with.
+void StaveSamples_MoveEnds(int16_t (*shapes)[kLineShapeColumns], int32_t lines, int32_t oldLeft,
+                           int32_t oldRight, int32_t left, int32_t right);
 
 constexpr int kStaveAdviceUnits = 1024;
 // True when no stave of four or more lines is shorter than 20 pixels from top to bottom line. With a

@@ -44,6 +44,17 @@ struct Page {
             Line(top + k * gap, left, right);
         }
     }
+    // A stave whose lines fall by `drop` rows from its left end to its right, as on a bent page.
+    void FallingStave(int left, int right, int top, int drop, int gap = 20) {
+        for (int k = 0; k < 5; ++k) {
+            for (int x = left; x < right; ++x) {
+                const int y = top + k * gap + (x - left) * drop / (right - left);
+                for (int t = 0; t < 3; ++t) {
+                    Set(y + t, x);
+                }
+            }
+        }
+    }
     void Bar(int x, int y0, int y1, int width = 3) {
         for (int y = y0; y < y1; ++y) {
             for (int dx = 0; dx < width; ++dx) {
@@ -209,6 +220,49 @@ TEST_F(StaveFindingTest, AStaveWhoseEndMovedOutStillJoinsTheNext) {
     EXPECT_EQ(staves_[1].system, 0);
     EXPECT_EQ(staves_[2].system, 0);
     EXPECT_EQ(staves_[1].leftX, staves_[0].leftX);  // moved out to the system's end
+}
+
+// A stave whose end moves out to its system's keeps the curve its lines were found with: the samples are
+// laid out again over the new ends, not made again from the record's level ends.
+TEST_F(StaveFindingTest, AStaveWhoseEndsMoveKeepsItsLinesCurve) {
+    Page p(1400, 560);
+    p.Stave(70, 1300, 100);
+    p.FallingStave(130, 1300, 280, 24);
+    p.Bar(127, 180, 282, 2);
+    int32_t count = 0;
+    ASSERT_TRUE(Find(p, &count));
+    ASSERT_EQ(count, 2);
+    const StaveRecord& moved = staves_[1];
+    ASSERT_EQ(moved.system, 0);
+    ASSERT_LT(moved.leftX, 100);  // moved out to the first stave's end
+    EXPECT_EQ(MainPageBuffer.sampled[1], 1);
+    for (const int x : {140, 700, 1250}) {
+        const int k = int((x - moved.leftX) * 1024.0 / (moved.rightX - moved.leftX));
+        const int drawn = 280 + 1 + (x - 130) * 24 / (1300 - 130);  // the middle row of the top line
+        EXPECT_NEAR(moved.topY + MainPageBuffer.lineShapes[1][0][k], drawn, 2) << "column " << x;
+        EXPECT_NEAR(MainPageBuffer.lineShapes[1][4][k] - MainPageBuffer.lineShapes[1][0][k], 80, 2);
+    }
+}
+
+TEST(StaveSamples, MovingTheEndsKeepsEachColumnsPlace) {
+    static int16_t shapes[kLineShapeLines][kLineShapeColumns];
+    for (int k = 0; k < kLineShapeColumns; ++k) {
+        shapes[0][k] = int16_t(k / 16);  // a line falling a row every 16 samples
+        shapes[1][k] = int16_t(20 + k / 16);
+    }
+    // Old ends 100 and 1124: sample k stood at column 100 + k.
+    StaveSamples_MoveEnds(shapes, 2, 100, 1124, 50, 1224);
+    const auto at = [](int x) { return (x - 50) * 1024 / (1224 - 50); };
+    EXPECT_EQ(shapes[0][at(60)], 0);  // left of the old end: the old end's place
+    EXPECT_EQ(shapes[0][at(612)], (612 - 100) / 16);
+    EXPECT_NEAR(shapes[0][at(1100)], (1100 - 100) / 16, 1);
+    EXPECT_EQ(shapes[0][at(1200)], 1023 / 16);  // right of the old end: the old end's place
+    EXPECT_EQ(shapes[1][at(612)] - shapes[0][at(612)], 20);
+    // Ends that hold nothing change nothing.
+    const int16_t before = shapes[0][500];
+    StaveSamples_MoveEnds(shapes, 2, 300, 300, 0, 1000);
+    StaveSamples_MoveEnds(shapes, 2, 0, 1000, 400, 400);
+    EXPECT_EQ(shapes[0][500], before);
 }
 
 TEST_F(StaveFindingTest, APageWithoutStavesRecordsProblemZero) {
