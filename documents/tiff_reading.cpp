@@ -378,15 +378,19 @@ constexpr int64_t kDeflateExpansion = 1032;
 constexpr int64_t kLzwExpansion = 4096 * 8 / 9;
 constexpr int64_t kJpegExpansion = 64 * 8 * 16 * 3;
 constexpr int64_t kOtherExpansion = 65536;
+// libtiff's fax decoder keeps two rows of runs of 32-bit entries, some 16 bytes for every pixel of the
+// width, before it decodes a bit: a row wider than this (over 40 metres at 600 dots per inch) is no page.
+constexpr uint32_t kWidestFaxRow = uint32_t(1) << 20;
 
 // True when the file holds enough bytes for the picture its tags claim, checked before any memory is
 // taken for it: uncompressed rows must all be in the file; compressed ones can be no more than their
-// compression can make of the file's bytes. A fax row, however wide, needs at least one bit.
+// compression can make of the file's bytes. A fax row, however wide, needs at least one bit; it may be no
+// wider than kWidestFaxRow.
 bool ClaimFitsFile(TIFF* tiff, const TiffTags& tags, int64_t fileBytes) {
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     if (IsFaxCompression(tiff)) {
-        return int64_t(tags.length) <= fileBytes * 8;
+        return tags.width <= kWidestFaxRow && int64_t(tags.length) <= fileBytes * 8;
     }
     const int64_t rowBytes = static_cast<int64_t>(TIFFScanlineSize64(tiff));
     const int64_t planes = tags.planar == PLANARCONFIG_SEPARATE ? tags.samplesPerPixel : 1;

@@ -739,7 +739,8 @@ TEST_F(PictureLoadingTest, TiffSizesClaimedBeyondWhatTheFileCanHoldAreRefused) {
     };
     const Case cases[] = {{"uncompressed claim", COMPRESSION_NONE, 40000, 40000, false},
                           {"lzw claim", COMPRESSION_LZW, 40000, 40000, false},
-                          {"fax claim", COMPRESSION_CCITTFAX4, 2000, 40000, false}};
+                          {"fax claim", COMPRESSION_CCITTFAX4, 2000, 40000, false},
+                          {"fax row wider than any page", COMPRESSION_CCITTFAX4, 520093695, 30, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TIFF* tiff = TIFFOpen(At("claim.tif").c_str(), "w");
@@ -760,6 +761,16 @@ TEST_F(PictureLoadingTest, TiffSizesClaimedBeyondWhatTheFileCanHoldAreRefused) {
         AreaBlock block(64 + kSpritePixelOffset);
         EXPECT_TRUE(HasKey(Sprite_Load(block.area(), At16("claim.tif").c_str(), 0), "ER_tiffnotread"));
     }
+    // Found by the TIFF fuzz target: 476 bytes of group 4 claiming rows of 520,093,695 pixels, whose
+    // decoding asked libtiff for 8 GB of runs.
+    const std::u16string found = U16(Fixture("fuzz_wide_fax.tif"));
+    {
+        int32_t size = 0, w = 0, h = 0, mode = 0, resolution = 0;
+        EXPECT_TRUE(
+            HasKey(Sprite_PreLoad(found.c_str(), &size, &w, &h, &mode, &resolution, 0), "ER_tiffnotread"));
+    }
+    AreaBlock small(64 + kSpritePixelOffset);
+    EXPECT_TRUE(HasKey(Sprite_Load(small.area(), found.c_str(), 0), "ER_tiffnotread"));
     // A white page 2,000 x 3,000 in LZW packs more than a hundred to one, and is measured.
     TIFF* tiff = TIFFOpen(At("white.tif").c_str(), "w");
     ASSERT_NE(tiff, nullptr);
