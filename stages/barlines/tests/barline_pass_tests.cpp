@@ -31,15 +31,17 @@ public:
         BarResults_Clear();
     }
 
-    // A system of `n` staves, the page's last; with clefs on the staves listed.
-    void System(int n, std::vector<int> clefs = {0, 1}) {
+    // A system of `n` staves, the page's last; with clefs on the staves listed. Stave i has its top line at
+    // top + apart i and its lines `gap` apart, and stands `lean` pixels right of the stave above.
+    void System(int n, std::vector<int> clefs = {0, 1}, int top = 100, int apart = 200, int gap = 20,
+                int lean = 0) {
         staves_.clear();
         for (int i = 0; i < n; ++i) {
             StaveRecord s{};
-            s.leftX = 20;
-            s.rightX = 680;
-            s.topY = static_cast<int16_t>(100 + 200 * i);
-            s.bottomY = static_cast<int16_t>(s.topY + 80);
+            s.leftX = static_cast<int16_t>(20 + lean * i);
+            s.rightX = static_cast<int16_t>(680 + lean * i);
+            s.topY = static_cast<int16_t>(top + apart * i);
+            s.bottomY = static_cast<int16_t>(s.topY + 4 * gap);
             s.rightY = s.topY;
             s.lines = 5;
             s.valueB = 2;
@@ -263,23 +265,9 @@ TEST_F(BarlinePassTest, CasesOfThePass) {
 // right of the one above, clef, common time and bar line alike, as on a bent page straightened as a whole.
 TEST_F(BarlinePassTest, ALeaningSystemKeepsWhatStandsAboveOneAnother) {
     const auto make = [&](int lean, int setApart) {
-        staves_.clear();
         count_ = 0;
         noteCount_ = 0;
-        for (int i = 0; i < 6; ++i) {
-            StaveRecord s{};
-            s.leftX = static_cast<int16_t>(20 + lean * i);
-            s.rightX = static_cast<int16_t>(680 + lean * i);
-            s.topY = static_cast<int16_t>(60 + 100 * i);
-            s.bottomY = static_cast<int16_t>(s.topY + 40);
-            s.rightY = s.topY;
-            s.lines = 5;
-            s.valueB = 1;
-            s.indexInSystem = static_cast<int16_t>(i + 1);
-            s.kind = kStaveOrdinary;
-            s.linkA = s.linkB = -1;
-            staves_.push_back(s);
-        }
+        System(6, {}, 60, 100, 10, lean);
         for (int i = 0; i < 6; ++i) {
             const int x = lean * i + (i == 2 ? setApart : 0);
             Add(2, i, 25 + x, 40 + x).staveSpace = 10;
