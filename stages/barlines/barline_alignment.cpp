@@ -60,15 +60,17 @@ int32_t Nearest(int32_t n, int32_t size, Take take) {
     return -1;
 }
 
+// Whether a note or rest of any stave stands left of column x of the first stave.
 bool NoteOrRestBefore(const Group& g, int32_t x) {
     for (int32_t i = 0; i < g.Notes(); ++i) {
-        if (Valid(g.notes[i]) && g.notes[i].right < x) {
+        const NoteRecord& n = g.notes[i];
+        if (Valid(n) && n.right < g.Across(x, 0, n.staveInGroup)) {
             return true;
         }
     }
     for (int32_t i = 0; i < g.Count(); ++i) {
         const SymbolRecord& r = g.symbols[i];
-        if (IsRest(r.kind) && r.doubt <= 5 && r.right < x) {
+        if (IsRest(r.kind) && r.doubt <= 5 && r.right < g.Across(x, 0, r.staveInGroup)) {
             return true;
         }
     }

@@ -291,6 +291,18 @@ TEST_F(BarlinePassTest, ALeaningSystemKeepsWhatStandsAboveOneAnother) {
     EXPECT_EQ(Of(42, 43), times) << "no signature copied beside a stave's own";
     EXPECT_EQ(Of(48, 56), bars) << "every stave keeps its own bar line";
     EXPECT_EQ(noteCount_, 6);
+    // A double bar line after the last stave's first note stays one: that note stands left of the line
+    // on its own stave, though right of where the line stands on the first.
+    count_ = 0;
+    noteCount_ = 0;
+    System(6, {}, 60, 100, 10, 5);
+    for (int i = 0; i < 6; ++i) {
+        Add(2, i, 25 + 5 * i, 40 + 5 * i).staveSpace = 10;
+        Add(54, i, 200 + 5 * i, 206 + 5 * i).staveSpace = 10;
+    }
+    Note(5, 180);
+    Run();
+    EXPECT_EQ(Of(48, 56).substr(0, 15), "54:0:200-206@0 ") << Of(48, 56);
     // One clef set apart leans nothing: the others stand upright.
     make(0, 15);
     EXPECT_EQ(Of(48, 56),
