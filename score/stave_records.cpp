@@ -70,22 +70,6 @@ double EvenLineOffset(int32_t top, int32_t bottom, int32_t lines, int32_t line) 
     return static_cast<double>(bottom - top) / (lines - 1) * line;
 }
 
-// The column of the line shapes nearest to x; a stave without width reads its first column.
-int32_t ShapeColumn(int32_t left, int32_t right, int32_t x) {
-    const double width = static_cast<double>(right - left) / kLineShapeColumns;
-    if (!(width > 0.0)) {
-        return 0;
-    }
-    const double column = std::trunc((x - left) / width + 0.5);
-    if (column < 1.0) {
-        return 0;
-    }
-    if (column >= kLineShapeColumns) {
-        return kLineShapeColumns - 1;
-    }
-    return static_cast<int32_t>(column);
-}
-
 bool StaveHasShapes(int32_t stave, int32_t line) {
     return stave >= 0 && stave < kPageMaxStaves && line >= 0 && line < kLineShapeLines;
 }
@@ -175,6 +159,21 @@ int32_t MidwayBetweenLines(const StaveRecord* staves, int32_t stave, int32_t x, 
 }
 
 }  // namespace
+
+int32_t Stave_ShapeColumn(int32_t left, int32_t right, int32_t x) {
+    const double width = static_cast<double>(right - left) / kLineShapeColumns;
+    if (!(width > 0.0)) {
+        return 0;
+    }
+    const double column = std::trunc((x - left) / width + 0.5);
+    if (column < 1.0) {
+        return 0;
+    }
+    if (column >= kLineShapeColumns) {
+        return kLineShapeColumns - 1;
+    }
+    return static_cast<int32_t>(column);
+}
 
 void StaveRecord_Encode(const StaveRecord& record, uint8_t out[kStaveRecordSize]) {
     Put16(out + 0, record.leftX);
@@ -285,7 +284,7 @@ float Stave_LineY(const StaveRecord* staves, int32_t stave, int32_t line, int32_
     if (RecogPageBuffer.sampled[stave] == 0) {
         StaveLines_Sample(record, stave, &RecogPageBuffer, false);
     }
-    const int32_t column = ShapeColumn(record.leftX, record.rightX, x);
+    const int32_t column = Stave_ShapeColumn(record.leftX, record.rightX, x);
     return static_cast<float>(RecogPageBuffer.lineShapes[stave][line][column]);
 }
 
@@ -396,7 +395,7 @@ int32_t PageStaff_LineY(const PageStaffRecord* record, int32_t stave, int32_t li
     if (MainPageBuffer.sampled[stave] == 0) {
         StaveLines_Sample(StaveRecord_FromPageStaff(*record), stave, &MainPageBuffer, true);
     }
-    const int32_t column = ShapeColumn(record->leftX, record->rightX, x);
+    const int32_t column = Stave_ShapeColumn(record->leftX, record->rightX, x);
     return record->topY + MainPageBuffer.lineShapes[stave][line][column];
 }
 

@@ -311,13 +311,11 @@ void StaveSamples_MoveEnds(int16_t (*shapes)[kLineShapeColumns], int32_t lines, 
     if (oldRight <= oldLeft || right <= left) {
         return;
     }
-    const double oldStep = double(oldRight - oldLeft) / kLineShapeColumns;
     for (int32_t j = 0; j < lines && j < kLineShapeLines; ++j) {
         int16_t old[kLineShapeColumns];
         std::copy(shapes[j], shapes[j] + kLineShapeColumns, old);
         for (int k = 0; k < kLineShapeColumns; ++k) {
-            const double at = std::trunc((SampleColumn(left, right, k) - oldLeft) / oldStep);
-            shapes[j][k] = old[size_t(std::clamp(at, 0.0, double(kLineShapeColumns - 1)))];
+            shapes[j][k] = old[Stave_ShapeColumn(oldLeft, oldRight, SampleColumn(left, right, k))];
         }
     }
 }
