@@ -19,6 +19,7 @@
 #include "stages/appendages/appendage_passes.h"
 #include "stages/barlines/barline_pass_context.h"
 #include "stages/barlines/column_barlines.h"
+#include "stages/barlines/system_lean.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbol_arrays.h"
 #include "stages/symbols/clef_octave_marks.h"
@@ -159,55 +160,10 @@ int32_t StartClef(const Group& g, int32_t n) {
     return -1;
 }
 
-// The fewest staves whose first clefs measure a lean, and the steepest lean taken (columns a row).
-constexpr int32_t kLeanLeastClefs = 4;
-constexpr double kSteepestLean = 0.05;
-
-double MiddleRow(const StaveRecord& s) {
-    return (s.topY + s.bottomY) / 2.0;
-}
-
-// 2b: a system whose staves' first clefs step right (or left) from stave to stave, as a bent or
-// photographed page straightened as a whole leaves it, leans: a stave's columns stand that much beside
-// the same columns of the staves above. The lean is the median of the clefs' steps a row between every two
-// staves, so that a clef set apart moves nothing; one that takes the last stave less than a gap from the
-// first is none, and the system stands upright as before.
+// 2b: a system that leans, as a bent or photographed page straightened as a whole leaves it.
 void MeasureLean(Group& g) {
-    std::fill(std::begin(g.lean), std::end(g.lean), int16_t{0});
-    struct Clef {
-        double row, column;
-    };
-    std::vector<Clef> clefs;
-    for (int32_t n = 0; n < g.size; ++n) {
-        const int32_t i = Special(g.Stave(n)) ? -1 : StartClef(g, n);
-        if (i >= 0) {
-            clefs.push_back({MiddleRow(*g.Stave(n)), double(g.symbols[i].left)});
-        }
-    }
-    if (clefs.size() < size_t(kLeanLeastClefs)) {
-        return;
-    }
-    std::vector<double> steps;
-    for (size_t a = 0; a < clefs.size(); ++a) {
-        for (size_t b = a + 1; b < clefs.size(); ++b) {
-            const double rows = clefs[b].row - clefs[a].row;
-            if (rows > 0) {
-                steps.push_back((clefs[b].column - clefs[a].column) / rows);
-            }
-        }
-    }
-    if (steps.empty()) {
-        return;
-    }
-    std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() / 2), steps.end());
-    const double lean = std::clamp(steps[steps.size() / 2], -kSteepestLean, kSteepestLean);
-    const double top = MiddleRow(*g.Stave(0));
-    if (std::fabs(lean * (MiddleRow(*g.Stave(g.size - 1)) - top)) < g.Gap(0)) {
-        return;
-    }
-    for (int32_t n = 0; n < g.size; ++n) {
-        g.lean[n] = static_cast<int16_t>(std::lround(lean * (MiddleRow(*g.Stave(n)) - top)));
-    }
+    System_MeasureLean(g.staves, g.staveCount, g.first, std::min(g.size, kGroupStaves), g.symbols, g.Count(),
+                       g.lean);
 }
 
 // 3: the mean distance of the printed clefs from their staves' left edges.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "assembly/stave_group_lookups.h"
+#include "stages/barlines/system_lean.h"
 #include "stages/symbol_arrays.h"
 #include "stages/tablature/tab_numbers.h"
 
@@ -88,7 +89,10 @@ public:
           symbolCount_(symbolCount),
           group_(group),
           end_(end),
-          inForce_(inForce) {}
+          inForce_(inForce),
+          lean_(std::max(end - group, 0)) {
+        System_MeasureLean(staves, staveCount, group, end - group, symbols, *symbolCount, lean_.data());
+    }
 
     void TimeStave(int32_t t) {
         std::vector<const SymbolRecord*> lines;
@@ -113,35 +117,45 @@ private:
         return FindStaveInGroup(staves_, count_, group_, staveInGroup);
     }
 
+    // The column of page stave `to` that stands above or below column x of page stave `from`.
+    int32_t Across(int32_t x, int32_t from, int32_t to) const { return x + LeanOf(to) - LeanOf(from); }
+    int32_t LeanOf(int32_t stave) const {
+        const int32_t n = stave - group_;
+        return n >= 0 && n < static_cast<int32_t>(lean_.size()) ? lean_[n] : 0;
+    }
+
     // A note of a normal stave over the tablature note: the bar prints its rhythm there.
     bool HasPartner(const NoteRecord& note, int32_t own) const {
         for (int32_t k = 0; k < noteCount_; ++k) {
             const NoteRecord& c = notes_[k];
-            if (c.doubt > kDoubtValid || c.value == kTabNoteValue ||
-                !(c.left < note.right && c.right > note.left)) {
+            if (c.doubt > kDoubtValid || c.value == kTabNoteValue) {
                 continue;
             }
             const int32_t cs = StaveOf(c.staveInGroup);
-            if (cs >= 0 && cs != own && staves_[cs].kind != kStaveTablature) {
+            if (cs >= 0 && cs != own && staves_[cs].kind != kStaveTablature &&
+                Across(c.left, cs, own) < note.right && Across(c.right, cs, own) > note.left) {
                 return true;
             }
         }
         return false;
     }
 
-    // The bar length the group prints left of x: the last signature there, read as the writer reads it
-    // (upper digits at position 4, lower at 8); 0 when none is printed or it cannot be read.
-    int32_t PrintedLength(int32_t x) const {
+    // The bar length the group prints left of column x of stave `own`: the last signature there, read as
+    // the writer reads it (upper digits at position 4, lower at 8); 0 when none is printed or it cannot be
+    // read.
+    int32_t PrintedLength(int32_t x, int32_t own) const {
         const SymbolRecord* last = nullptr;
+        int32_t lastLeft = 0;
         for (int32_t k = 0; k < *symbolCount_; ++k) {
             const SymbolRecord& s = symbols_[k];
             const int32_t t = StaveOf(s.staveInGroup);
-            if (!LiveSymbol(s) || t < 0 || s.left >= x ||
-                !(IsTimeDigit(s.kind) || s.kind == 42 || s.kind == 43)) {
+            if (!LiveSymbol(s) || t < 0 || !(IsTimeDigit(s.kind) || s.kind == 42 || s.kind == 43)) {
                 continue;
             }
-            if (last == nullptr || s.left > last->left) {
+            const int32_t left = Across(s.left, t, own);
+            if (left < x && (last == nullptr || left > lastLeft)) {
                 last = &s;
+                lastLeft = left;
             }
         }
         if (last == nullptr) {
@@ -175,13 +189,17 @@ private:
         return upper * (kTabWholeNote / lower);
     }
 
-    std::vector<Column> Columns(int32_t from, int32_t to, int32_t tolerance) const {
+    // The onset columns of the system within [from, to) of stave `own`, at that stave's columns.
+    std::vector<Column> Columns(int32_t own, int32_t from, int32_t to, int32_t tolerance) const {
         std::vector<int32_t> xs;
         for (int32_t k = 0; k < noteCount_; ++k) {
             const NoteRecord& n = notes_[k];
             const int32_t s = StaveOf(n.staveInGroup);
-            const int32_t x = Centre(n.left, n.right);
-            if (Live(n) && s >= group_ && s < end_ && x >= from && x < to) {
+            if (!Live(n) || s < group_ || s >= end_) {
+                continue;
+            }
+            const int32_t x = Across(Centre(n.left, n.right), s, own);
+            if (x >= from && x < to) {
                 xs.push_back(x);
             }
         }
@@ -232,12 +250,12 @@ private:
             }
         }
         const double gap = Stave_Gap(staves_, count_, t);
-        std::vector<Column> columns = Columns(from, to, std::max(1, static_cast<int32_t>(gap / 2)));
+        std::vector<Column> columns = Columns(t, from, to, std::max(1, static_cast<int32_t>(gap / 2)));
         std::vector<int32_t> widths;
         for (size_t c = 0; c < columns.size(); ++c) {
             widths.push_back((c + 1 < columns.size() ? columns[c + 1].x : to) - columns[c].x);
         }
-        const int32_t printed = PrintedLength(columns.front().x);
+        const int32_t printed = PrintedLength(columns.front().x, t);
         const std::vector<int32_t> durations = TabSpacingDurations(widths, printed > 0 ? printed : inForce_);
         if (durations.empty()) {
             return;
@@ -340,6 +358,7 @@ private:
     int32_t group_;
     int32_t end_;
     int32_t inForce_;
+    std::vector<int16_t> lean_;
 };
 
 }  // namespace

@@ -140,6 +140,34 @@ TEST_F(TabNoteTimingTest, ABarWithoutRhythmIsTimedByTheSystemsColumns) {
     }
 }
 
+TEST_F(TabNoteTimingTest, ALeaningSystemIsTimedByTheColumnsThatStandAboveOneAnother) {
+    // Four guitars of two quavers and three crotchets, each stave's clef, bar line and numbers 6 pixels
+    // right of the stave above, as a bent page straightened as a whole leaves them: compared at the same
+    // columns, the onsets of the first and last staves stand 18 apart and split into columns of their own.
+    symbolCount_ = 0;
+    for (int16_t i = 0; i < 4; ++i) {
+        const int16_t lean = static_cast<int16_t>(6 * i);
+        SymbolRecord& clef = symbols_[symbolCount_++];
+        clef = SymbolRecord{};
+        clef.kind = 10;
+        clef.staveInGroup = i;
+        clef.left = static_cast<int16_t>(50 + lean), clef.right = static_cast<int16_t>(70 + lean);
+        SymbolRecord& bar = symbols_[symbolCount_++];
+        bar = SymbolRecord{};
+        bar.kind = 48;
+        bar.staveInGroup = i;
+        bar.left = static_cast<int16_t>(490 + lean), bar.right = static_cast<int16_t>(494 + lean);
+        for (int16_t x : {100, 150, 200, 300, 400}) {
+            Note(i, static_cast<int16_t>(x + lean));
+        }
+    }
+    Time(4);
+    for (int16_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Values(i), "4 4 5 5 5 ") << i;
+        EXPECT_EQ(Rests(i), "") << i;
+    }
+}
+
 TEST_F(TabNoteTimingTest, AFullSymbolArrayTakesNoMoreRests) {
     ThreeGuitars();
     while (symbolCount_ < kMaxSymbols) {
