@@ -134,6 +134,8 @@ bool GuitarFrames(StaveGroupContext* g) {
 
 bool TabNotes(StaveGroupContext* g) {
     PageArrays& a = *g->arrays;
+    DropTabNumbersAtBarlines(g->staves, *g->staveCount, a.notes, a.noteCount, a.symbols, a.symbolCount,
+                             g->first);
     FixTabStaveNotes(g->staves, *g->staveCount, a.notes, a.noteCount, g->first);
     int32_t numerator = -1, denominatorCode = -1;
     StaveGroup_TimeSignatureInForce(StaveStreamCount(), &numerator, &denominatorCode);

@@ -20,6 +20,8 @@ namespace {
 // A stretch of line longer than this share of the box is the stave line, not a stroke of the digit.
 constexpr int32_t kLineShareOfBox = 5;
 constexpr int32_t kMostStretchColumns = 1024;
+// The doubt of a number found to be part of a bar line.
+constexpr int16_t kDroppedNumber = 100;
 // The highest fret a tablature chord byte holds.
 constexpr int32_t kMostFret = 31;
 
@@ -658,6 +660,30 @@ void FixTabStaveNotes(const StaveRecord* staves, int32_t staveCount, NoteRecord*
             note.beamFlags[1] = c.beamFlags[1];
             note.dots = c.dots;
             note.stemDown = 0;
+        }
+    }
+}
+
+void DropTabNumbersAtBarlines(const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
+                              int32_t noteCount, const SymbolRecord* symbols, int32_t symbolCount,
+                              int32_t group) {
+    for (int32_t i = 0; i < noteCount; ++i) {
+        NoteRecord& note = notes[i];
+        const int32_t own = note.doubt <= kDoubtValid && note.value == kTabNoteValue
+                                ? FindStaveInGroup(staves, staveCount, group, note.staveInGroup)
+                                : -1;
+        if (own < 0 || staves[own].kind != kStaveTablature) {
+            continue;
+        }
+        const int32_t reach = static_cast<int32_t>(Stave_Gap(staves, staveCount, own) / 4);
+        for (int32_t k = 0; k < symbolCount; ++k) {
+            const SymbolRecord& s = symbols[k];
+            if (s.doubt <= kDoubtValid && s.kind >= 48 && s.kind <= 57 &&
+                s.staveInGroup == note.staveInGroup && note.left < s.right + reach &&
+                note.right > s.left - reach) {
+                note.doubt = kDroppedNumber;
+                break;
+            }
         }
     }
 }

@@ -31,6 +31,11 @@ bool RecogniseGuitarTabNumbers(const BitPage& image, const StaveRecord* staves, 
 // Tablature notes take value, dots and stem of the nearest overlapping note of a normal stave.
 void FixTabStaveNotes(const StaveRecord* staves, int32_t staveCount, NoteRecord* notes, int32_t noteCount,
                       int32_t group);
+// Numbers standing against a bar line of their stave (within a quarter gap) are pieces of that line, cut
+// off where a bent page's thin and thick lines run together: they are dropped.
+void DropTabNumbersAtBarlines(const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
+                              int32_t noteCount, const SymbolRecord* symbols, int32_t symbolCount,
+                              int32_t group);
 // A tablature stave without rests of its own takes those of the stave above, and a rest for each note
 // there that has nothing below it.
 void PairTabStaveSymbols(const StaveRecord* staves, int32_t staveCount, NoteRecord* notes, int32_t noteCount,

@@ -285,6 +285,36 @@ TEST_F(TabStaveGroupTest, TablatureNotesTakeTheRhythmAbove) {
     EXPECT_EQ(lone.stemDown, 0);
 }
 
+TEST_F(TabStaveGroupTest, ANumberAgainstABarLineIsAPieceOfIt) {
+    // The tablature stave's gap is 20: a number within 5 pixels of its stave's bar line at 400 to 420 goes.
+    SymbolRecord& bar = symbols_[symbolCount_++];
+    bar.kind = 55;
+    bar.staveInGroup = 1;
+    bar.left = 400, bar.right = 420;
+    SymbolRecord& other = symbols_[symbolCount_++];
+    other = bar;
+    other.staveInGroup = 0;
+    other.left = 200, other.right = 204;  // the normal stave's bar line cuts no number of stave 1
+    struct Case {
+        int16_t left;
+        bool kept;
+    };
+    for (const Case c : {Case{375, true}, Case{376, false}, Case{405, false}, Case{424, false},
+                         Case{425, true}, Case{190, true}}) {
+        count_ = 0;
+        NoteRecord& tab = Note(1, c.left, kTabNoteValue);
+        NoteRecord& head = Note(0, c.left, 4);
+        DropTabNumbersAtBarlines(staves_, 2, notes_, count_, symbols_, symbolCount_, 0);
+        EXPECT_EQ(tab.doubt <= kDoubtValid, c.kept) << c.left;
+        EXPECT_LE(head.doubt, kDoubtValid) << "a head is no number";
+    }
+    symbols_[0].doubt = 100;  // a bar line found not to be one
+    count_ = 0;
+    NoteRecord& tab = Note(1, 390, kTabNoteValue);
+    DropTabNumbersAtBarlines(staves_, 2, notes_, count_, symbols_, symbolCount_, 0);
+    EXPECT_LE(tab.doubt, kDoubtValid);
+}
+
 TEST_F(TabStaveGroupTest, AtEqualDistanceTheNoteAboveWinsOnlyWhenCloser) {
     // Tablature stave in the middle of three staves: a partner above and one below at equal distance.
     staves_[1].topY = 250, staves_[1].bottomY = 350;
