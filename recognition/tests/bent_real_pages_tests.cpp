@@ -1,21 +1,17 @@
-// A real page bent as a book's page curls towards the binding (41c, the committed LilyPond page of 28
-// small staves in one system, its columns moved down by a sine; see data/make_bent_pages.sh), read by the
-// program into MusicXML in a home of its own. Straightened as a whole, the page's system leans: each stave
-// stands a little right of the one above, 40 pixels from the first to the last. Its staves' lines were
-// once made again from level ends when the system's ends were lined up, so that at the right they lay two
-// spaces off and the engine lost the clefs; and the bar-line pass, comparing the staves at the same
-// columns, gave every stave the common-time signs of the staves far above and below it, which took the
-// first notes, and dropped the final bar lines beyond its window, whose heads were read as chords. 42 of
-// the 84 notes were read right, among 106 read.
+// Real pages bent as a book's page curls towards the binding (committed LilyPond pages, their columns moved
+// down by a sine; see data/make_bent_pages.sh), read by the program into MusicXML in a home of its own.
+// Straightened as a whole, a page's system leans: each stave stands a little right of the one above.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/read_dump/read_dump_runner.h"
 
 namespace {
 
-constexpr const char* kPage = "41c-bent.tif";
+constexpr const char* kSmallStaves = "41c-bent.tif";
+constexpr const char* kTablature = "71e-bent.tif";
 
 class BentRealPages : public ::testing::Test {
 protected:
@@ -25,12 +21,17 @@ protected:
         }
         runner_ = new ReadDumpRunner("bent-pages");
         ASSERT_TRUE(runner_->Ready());
-        const std::string out = runner_->Dir() + "/" + kPage + ".xml";
-        runner_->Run({{kPage,
-                       {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", out,
-                        ReadDump_SourceDir() + "/recognition/tests/data/" + kPage},
-                       out}});
+        std::vector<PageRun> jobs;
+        for (const char* page : {kSmallStaves, kTablature}) {
+            const std::string out = Output(page);
+            jobs.push_back({page,
+                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", out,
+                             ReadDump_SourceDir() + "/recognition/tests/data/" + page},
+                            out});
+        }
+        runner_->Run(jobs);
     }
+    static std::string Output(const char* page) { return runner_->Dir() + "/" + page + ".xml"; }
     static void TearDownTestSuite() {
         delete runner_;
         runner_ = nullptr;
@@ -50,14 +51,35 @@ protected:
 };
 ReadDumpRunner* BentRealPages::runner_ = nullptr;
 
+// 41c, 28 small staves in one system, 40 pixels from the first stave's columns to the last's. Its staves'
+// lines were once made again from level ends when the system's ends were lined up, so that at the right
+// they lay two spaces off and the engine lost the clefs; and the bar-line pass, comparing the staves at
+// the same columns, gave every stave the common-time signs of the staves far above and below it, which
+// took the first notes, and dropped the final bar lines beyond its window, whose heads were read as
+// chords. 42 of the 84 notes were read right, among 106 read.
 TEST_F(BentRealPages, ALeaningSystemOfSmallStavesKeepsItsNotes) {
-    const std::string path = runner_->Dir() + "/" + kPage + ".xml";
+    const std::string path = Output(kSmallStaves);
     EXPECT_TRUE(ReadDump_CheckMusicXml(path));
     const std::string figures = ReadDump_ScoreAgainstSuite(path, "41c-StaffGroups");
     EXPECT_EQ(Overall(figures, "notes"), 84) << figures;
     // 76 of the 84 are read right, among 92 read.
     EXPECT_GE(Overall(figures, "matched"), 74) << figures;
     EXPECT_LE(Overall(figures, "read"), 96) << figures;
+}
+
+// 71e, eight tablature staves in one system, whose frets take their values from the spacing of the
+// system's onsets. Compared at the same columns, each onset of a leaning system stood apart on every stave
+// and all were read as the narrowest value; and where the final bar line's thin and thick lines run
+// together, the thin line's edge was read as a fret 1 standing against it, an onset of its own that split
+// the last bar. Read straight, the page has 32 of its 70 notes right (the tunings it does not print cost
+// the rest).
+TEST_F(BentRealPages, ALeaningSystemOfTablatureKeepsItsRhythm) {
+    const std::string path = Output(kTablature);
+    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+    const std::string figures = ReadDump_ScoreAgainstSuite(path, "71e-TabStaves");
+    EXPECT_EQ(Overall(figures, "notes"), 70) << figures;
+    EXPECT_GE(Overall(figures, "matched"), 30) << figures;
+    EXPECT_LE(Overall(figures, "read"), 63) << figures;
 }
 
 }  // namespace
