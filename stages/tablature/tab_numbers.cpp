@@ -580,9 +580,11 @@ bool RecogniseGuitarTabNumbers(const BitPage& image, const StaveRecord* staves, 
                 continue;
             }
             int32_t top = 0, bottom = 0, left = 0, right = x, confidence = 0;
+            // The reader looks at every row for a character's right edge: on a small stave the arcs of a 0
+            // are a row or two thick, and stepping over them would end its box halfway across it.
             const int32_t fret =
                 ReadTabNumber(image, x + 1 - HalfScaleUnit(), yTop, yBottom, halfGap, staves, *staveCount,
-                              stave, i, step, &top, &bottom, &left, &right, &confidence, ScaleUnit(), 0);
+                              stave, i, 1, &top, &bottom, &left, &right, &confidence, ScaleUnit(), 0);
             if (confidence == 0) {
                 // The reader may have looked left of x: the scan never goes back.
                 x = std::max(x, right + 1);

@@ -133,6 +133,43 @@ TEST_F(TabNumbersTest, ALightZeroInABrokenLineIsReadWhole) {
     EXPECT_GE(notes[0].right, kLeft + 56);
 }
 
+TEST_F(TabNumbersTest, AZeroOfThinArcsOnASmallStaveIsReadWhole) {
+    // A cut of a real page (120 x 160 pixels of the MuseScore engraving of the tablature page in the
+    // corpus taken to 200 dpi grey, at 930,290, made one-bit at 75%): a bar line, then a 0 on line 2 over
+    // a 4 on line 3 and a 4 on line 5, the lines 21 pixels apart. The 0's arcs are one row thick: a walk
+    // to its right edge that stepped over rows met only line in its middle columns, ended its box there
+    // and read its right half as a 1.
+    FILE* f = std::fopen(
+        (std::string(TESSARELLE_SOURCE_DIR) + "/stages/tablature/tests/data/small_zero_stave.pbm").c_str(),
+        "rb");
+    ASSERT_NE(f, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(std::fscanf(f, "P4 %d %d", &width, &height), 2);
+    ASSERT_EQ(std::fgetc(f), '\n');
+    ASSERT_EQ(width, 120);
+    ASSERT_EQ(height, 160);
+    constexpr int32_t kLeft = 300, kTopRow = 50;
+    std::vector<uint8_t> row(size_t(width + 7) / 8);
+    for (int32_t y = 0; y < height; ++y) {
+        ASSERT_EQ(std::fread(row.data(), 1, row.size(), f), row.size());
+        for (int32_t x = 0; x < width; ++x) {
+            Set(kLeft + x, kTopRow + y, ((row[size_t(x / 8)] >> (7 - x % 8)) & 1) != 0);
+        }
+    }
+    std::fclose(f);
+    stave_.leftX = kLeft + 40;
+    stave_.rightX = kLeft + width;
+    stave_.topY = kTopRow + 24;
+    stave_.rightY = stave_.topY;
+    stave_.bottomY = kTopRow + 128;
+    stave_.valueB = 2;
+    EXPECT_EQ(Frets(), "3:0 2:4 0:4");
+    const std::vector<NoteRecord> notes = Read();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_LE(notes[0].left, kLeft + 55);
+    EXPECT_GE(notes[0].right, kLeft + 65);
+}
+
 TEST_F(TabNumbersTest, TheUnionBoxOfTwoDigits) {
     Lines();
     const int32_t right = Stamp('2', Stamp('1', 200, 2, true) + 3, 2, true);
