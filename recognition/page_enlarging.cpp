@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -21,6 +22,9 @@ constexpr int32_t kLongestRun = 64;
 constexpr int32_t kThickestLine = 8;
 // Fewer measured light runs than this say nothing about staves.
 constexpr int64_t kFewestRuns = 200;
+// The lines of a stave down a column: thin dark runs whose light runs lie within this many pixels of the
+// first one's.
+constexpr int32_t kSpaceSpread = 2;
 // The width of A4 paper in hundredths of an inch.
 constexpr int64_t kA4WidthHundredths = 827;
 
@@ -71,15 +75,14 @@ void DoubleRows(const PixelPlane& src, const PixelPlane& dst, int32_t y0, int32_
     }
 }
 
-}  // namespace
-
-int32_t Pixels_StaveSpace(const PixelPlane& p) {
+// Each run down a sampled column (every kColumnStep pixels, clear of the page's outer tenths), dark or
+// not and its length, handed to look(runs) a column at a time. False when the picture cannot be measured.
+template <typename Look>
+bool WalkColumnRuns(const PixelPlane& p, Look&& look) {
     if (p.rows == nullptr || p.width < 1 || p.height < 1 || (p.bits != 1 && p.bits != 4 && p.bits != 8)) {
-        return 0;
+        return false;
     }
-    std::array<int64_t, kLongestRun + 1> light{}, dark{};
-    int64_t measured = 0;
-    std::vector<std::pair<bool, int32_t>> runs;  // each run down the column: dark or not, its length
+    std::vector<std::pair<bool, int32_t>> runs;
     for (int32_t x = p.width / 10; x < p.width - p.width / 10; x += kColumnStep) {
         runs.clear();
         for (int32_t y = 0; y < p.height; ++y) {
@@ -89,7 +92,22 @@ int32_t Pixels_StaveSpace(const PixelPlane& p) {
             }
             ++runs.back().second;
         }
-        const auto thin = [&](size_t k) { return runs[k].first && runs[k].second <= kThickestLine; };
+        look(runs);
+    }
+    return true;
+}
+
+bool ThinDark(const std::pair<bool, int32_t>& run) {
+    return run.first && run.second <= kThickestLine;
+}
+
+}  // namespace
+
+int32_t Pixels_StaveSpace(const PixelPlane& p) {
+    std::array<int64_t, kLongestRun + 1> light{}, dark{};
+    int64_t measured = 0;
+    const bool walked = WalkColumnRuns(p, [&](const std::vector<std::pair<bool, int32_t>>& runs) {
+        const auto thin = [&](size_t k) { return ThinDark(runs[k]); };
         for (size_t k = 0; k < runs.size(); ++k) {
             if (thin(k)) {
                 dark[size_t(runs[k].second)] += 1;
@@ -100,11 +118,36 @@ int32_t Pixels_StaveSpace(const PixelPlane& p) {
                 ++measured;
             }
         }
-    }
-    if (measured < kFewestRuns) {
+    });
+    if (!walked || measured < kFewestRuns) {
         return 0;
     }
     return Commonest(light) + Commonest(dark);
+}
+
+int32_t Pixels_StaveLines(const PixelPlane& p) {
+    int64_t five = 0, six = 0;
+    WalkColumnRuns(p, [&](const std::vector<std::pair<bool, int32_t>>& runs) {
+        // A stack: thin dark runs, each pair apart by a light run within kSpaceSpread of the first one.
+        for (size_t k = 0; k < runs.size();) {
+            if (!ThinDark(runs[k])) {
+                ++k;
+                continue;
+            }
+            int32_t lines = 1, space = 0;
+            size_t end = k;
+            while (end + 2 < runs.size() && ThinDark(runs[end + 2]) && runs[end + 1].second <= kLongestRun &&
+                   (space == 0 || std::abs(runs[end + 1].second - space) <= kSpaceSpread)) {
+                space = space == 0 ? runs[end + 1].second : space;
+                ++lines;
+                end += 2;
+            }
+            five += lines == 5 ? 1 : 0;
+            six += lines == 6 ? 1 : 0;
+            k = end + 1;
+        }
+    });
+    return six > five ? 6 : five > 0 ? 5 : 0;
 }
 
 void Pixels_Double(const PixelPlane& src, const PixelPlane& dst) {
@@ -130,7 +173,8 @@ bool Image_EnlargeSmallStaves(PageImageHolder& holder, bool resolutionAssumed) {
         return false;
     }
     const int32_t space = Pixels_StaveSpace(src);
-    if (space == 0 || space >= kEnlargeBelowSpace) {
+    const int32_t below = Pixels_StaveLines(src) == 6 ? kEnlargeBelowTablatureSpace : kEnlargeBelowSpace;
+    if (space == 0 || space >= below) {
         return false;
     }
     const int32_t width = 2 * src.width, height = 2 * src.height;

@@ -17,6 +17,9 @@
 inline constexpr int32_t kEnlargeBelowResolution = 250;
 // A page whose stave space (line centre to line centre) measures fewer pixels than this is doubled.
 inline constexpr int32_t kEnlargeBelowSpace = 16;
+// The same for a page of tablature, whose staves are of six lines: they stand half a space further apart
+// than a stave's, and its fret digits, about a space tall, need them this far apart to be read.
+inline constexpr int32_t kEnlargeBelowTablatureSpace = 24;
 // Nor is a page doubled past this many pixels a side (a page of 16 inches at 250 dots per inch).
 inline constexpr int32_t kEnlargedSideLimit = 8000;
 
@@ -25,15 +28,19 @@ inline constexpr int32_t kEnlargedSideLimit = 8000;
 // the picture shows no such runs (a blank page, a page of text only). Dark is a set bit, or a level
 // below the middle of the grey scale.
 int32_t Pixels_StaveSpace(const PixelPlane& plane);
+// Whether the staves those columns cross are of five lines or six: 5 or 6, as more of the columns cross
+// five or six thin dark runs evenly spaced with nothing between them (a whole stave, not one broken by a
+// symbol or joined to another), 0 when none crosses either.
+int32_t Pixels_StaveLines(const PixelPlane& plane);
 
 // The picture at twice its width and height into dst (of that size and the same depth): one-bit pixels
 // repeated, four- and eight-bit levels interpolated between the nearest source pixels.
 void Pixels_Double(const PixelPlane& src, const PixelPlane& dst);
 
 // Doubles the loaded picture (LoadedImage) when its resolution is under kEnlargeBelowResolution, its
-// stave space under kEnlargeBelowSpace and the doubled page stays within kEnlargedSideLimit, and doubles
-// the resolution with it (the holder's and the scan settings', which the stored page takes). When the
-// holder's resolution is only assumed (a JPEG file's), the page's resolution is taken to be that of a page
-// as wide as A4 paper. True when it was doubled. A picture for which no memory can be had is read at its
-// own size.
+// stave space under kEnlargeBelowSpace (kEnlargeBelowTablatureSpace where its staves are of six lines) and
+// the doubled page stays within kEnlargedSideLimit, and doubles the resolution with it (the holder's and
+// the scan settings', which the stored page takes). When the holder's resolution is only assumed (a JPEG
+// file's), the page's resolution is taken to be that of a page as wide as A4 paper. True when it was
+// doubled. A picture for which no memory can be had is read at its own size.
 bool Image_EnlargeSmallStaves(PageImageHolder& holder, bool resolutionAssumed);

@@ -3,6 +3,8 @@
 // for a picture of an assumed resolution by its width).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "recognition/page_enlarging.h"
 #include "recognition/tests/prep_test_support.h"
 
@@ -13,6 +15,21 @@ using namespace prep_test;
 // Staves of `gap` pixels (line centre to line centre), two-pixel lines, with a few heads between them.
 bool Staves(int32_t x, int32_t y, int32_t gap) {
     return StavePage(x, y, 0.0, gap, 12 * gap, 40, 2);
+}
+
+// Tablature staves: six two-pixel lines `gap` apart, a stave every 10 gaps from row 40, and on every line
+// every 120 columns a fret digit, a filled box two thirds of a gap wide and tall centred on the line.
+bool TabStaves(int32_t x, int32_t y, int32_t gap) {
+    if (y < 40) {
+        return false;
+    }
+    const int32_t inStave = (y - 40) % (10 * gap);
+    const int32_t nearest = (inStave + gap / 2) / gap;
+    if (nearest < 6 && x % 120 >= 30 && x % 120 < 30 + 2 * gap / 3 &&
+        std::abs(inStave - nearest * gap) <= gap / 3) {
+        return true;
+    }
+    return inStave < 6 * gap && inStave % gap < 2;
 }
 
 class PageEnlarging : public PrepTest {};
@@ -32,6 +49,29 @@ TEST_F(PageEnlarging, TheStaveSpaceIsTheCommonestLineCentreToLineCentre) {
     }
 }
 
+TEST_F(PageEnlarging, StavesOfFiveLinesAreToldFromTablature) {
+    struct Case {
+        const char* name;
+        bool tablature;
+        int32_t gap;
+        int32_t lines;
+    };
+    const Case kCases[] = {{"staves", false, 10, 5},
+                           {"staves of large spaces", false, 20, 5},
+                           {"tablature", true, 16, 6},
+                           {"tablature of small spaces", true, 12, 6}};
+    for (const Case& c : kCases) {
+        void* area = nullptr;
+        const PixelPlane p = MakeArea(&area, 1200, 1600, kSpriteMode1Bit, 150);
+        Fill(p, [&](int32_t x, int32_t y) {
+            return c.tablature ? TabStaves(x, y, c.gap) : Staves(x, y, c.gap);
+        });
+        EXPECT_EQ(Pixels_StaveLines(p), c.lines) << c.name;
+        EXPECT_EQ(Pixels_StaveSpace(p), c.gap) << c.name;
+        Mem_Free(&area);
+    }
+}
+
 TEST_F(PageEnlarging, APageWithoutStavesHasNoSpace) {
     void* area = nullptr;
     const PixelPlane p = MakeArea(&area, 800, 1000, kSpriteMode1Bit, 150);
@@ -42,6 +82,7 @@ TEST_F(PageEnlarging, APageWithoutStavesHasNoSpace) {
     EXPECT_EQ(Pixels_StaveSpace(p), 0);
     Mem_Free(&area);
     EXPECT_EQ(Pixels_StaveSpace(PixelPlane{}), 0);
+    EXPECT_EQ(Pixels_StaveLines(PixelPlane{}), 0);
 }
 
 TEST_F(PageEnlarging, OneBitPixelsAreRepeatedAndGreyLevelsInterpolated) {
@@ -103,6 +144,7 @@ TEST_F(PageEnlarging, OnlyALowResolutionPageOfSmallStavesIsDoubled) {
         {"200 dpi, small staves", 200, false, 14, 1654, 2339, 400},
         {"300 dpi, small staves", 300, false, 10, 1240, 1754, 0},
         {"150 dpi, large staves", 150, false, 20, 1240, 1754, 0},
+        {"150 dpi, staves of the space of tablature's lines", 150, false, 16, 1240, 1754, 0},
         {"too large when doubled", 150, false, 10, 4100, 600, 0},
         {"assumed, as wide as A4 at 150 dpi", 300, true, 10, 1240, 1754, 300},
         {"assumed, as wide as A4 at 300 dpi", 300, true, 10, 2480, 3508, 0},
@@ -124,6 +166,23 @@ TEST_F(PageEnlarging, OnlyALowResolutionPageOfSmallStavesIsDoubled) {
         const int32_t resolution = c.doubledTo != 0 ? c.doubledTo : c.resolution;
         EXPECT_EQ(ShownPageImage.resolution, resolution);
         EXPECT_EQ(ScanSettings.resolution, resolution);
+    }
+}
+
+TEST_F(PageEnlarging, TablatureIsDoubledUntilItsLinesStandFarEnoughApartForItsDigits) {
+    struct Case {
+        int32_t resolution;
+        int32_t gap;
+        bool doubled;
+    };
+    for (const Case& c :
+         {Case{150, 16, true}, Case{200, 21, true}, Case{200, 24, false}, Case{300, 16, false}}) {
+        SCOPED_TRACE(c.gap);
+        EmptyState();
+        const PixelPlane p = LoadPicture(1240, 1754, kSpriteMode1Bit, c.resolution);
+        Fill(p, [&](int32_t x, int32_t y) { return TabStaves(x, y, c.gap); });
+        EXPECT_EQ(Image_EnlargeSmallStaves(ShownPageImage, false), c.doubled);
+        EXPECT_EQ(ShownPageImage.width, c.doubled ? 2480 : 1240);
     }
 }
 
