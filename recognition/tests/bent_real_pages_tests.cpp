@@ -21,15 +21,12 @@ protected:
         }
         runner_ = new ReadDumpRunner("bent-pages");
         ASSERT_TRUE(runner_->Ready());
-        std::vector<PageRun> jobs;
+        std::vector<PageRun> runs;
         for (const char* page : {kSmallStaves, kTablature}) {
-            const std::string out = Output(page);
-            jobs.push_back({page,
-                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", out,
-                             ReadDump_SourceDir() + "/recognition/tests/data/" + page},
-                            out});
+            runs.push_back(ReadDump_MusicXmlRun(
+                page, ReadDump_SourceDir() + "/recognition/tests/data/" + page, Output(page)));
         }
-        runner_->Run(jobs);
+        runner_->Run(runs);
     }
     static std::string Output(const char* page) { return runner_->Dir() + "/" + page + ".xml"; }
     static void TearDownTestSuite() {

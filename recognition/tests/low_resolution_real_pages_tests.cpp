@@ -36,11 +36,9 @@ protected:
         ASSERT_TRUE(runner_->Ready());
         std::vector<PageRun> runs;
         for (const Page& page : kPages) {
-            const std::string out = runner_->Dir() + "/" + page.file + ".xml";
-            runs.push_back({page.file,
-                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", out,
-                             ReadDump_SourceDir() + "/recognition/tests/data/" + page.file},
-                            out});
+            runs.push_back(ReadDump_MusicXmlRun(page.file,
+                                                ReadDump_SourceDir() + "/recognition/tests/data/" + page.file,
+                                                runner_->Dir() + "/" + page.file + ".xml"));
         }
         runner_->Run(runs);
     }

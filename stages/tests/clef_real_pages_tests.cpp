@@ -52,10 +52,8 @@ TEST(ClefRealPages, ANoteOverTheClefThatOpensItsBarIsKeptAndSpeltByIt) {
     ReadDumpRunner runner("clef-pages");
     ASSERT_TRUE(runner.Ready());
     const std::string xml = runner.Dir() + "/12a.xml";
-    const auto out = runner.Run({{"12a",
-                                  {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
-                                   ReadDump_SourceDir() + "/stages/tests/data/12a-cut.tif"},
-                                  xml}});
+    const auto out = runner.Run(
+        {ReadDump_MusicXmlRun("12a", ReadDump_SourceDir() + "/stages/tests/data/12a-cut.tif", xml)});
     ASSERT_EQ(out.count("12a"), 1u);
     const auto measures = MeasurePitches(out.at("12a"));
     ASSERT_EQ(measures.size(), 14u);

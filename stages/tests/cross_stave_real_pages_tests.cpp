@@ -33,20 +33,17 @@ protected:
         // The whole 43i page as MuseScore sets it, written out: its one bar is the beam's eight quavers.
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             const std::string xml = runner.Dir() + "/43i.xml";
-            runs.push_back(
-                {"export 43i",
-                 {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
-                  ReadDump_SourceDir() +
-                      "/tools/score_notes/pages/musescore/43i-MultiStaff-StaffChange-SingleVoice.tif"},
-                 xml});
+            runs.push_back(ReadDump_MusicXmlRun(
+                "export 43i",
+                ReadDump_SourceDir() +
+                    "/tools/score_notes/pages/musescore/43i-MultiStaff-StaffChange-SingleVoice.tif",
+                xml));
         }
         // The 43d cut written out: the lower stave's first bar shares one beam with the upper stave.
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             const std::string xml = runner.Dir() + "/43d.xml";
-            runs.push_back({"export 43d",
-                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
-                             ReadDump_SourceDir() + "/stages/tests/data/43d-cut.tif"},
-                            xml});
+            runs.push_back(ReadDump_MusicXmlRun(
+                "export 43d", ReadDump_SourceDir() + "/stages/tests/data/43d-cut.tif", xml));
         }
         for (const auto& [key, text] : runner.Run(runs)) {
             if (key == "export 43d") {

@@ -34,18 +34,15 @@ protected:
         // A one-bar piece that LilyPond ends without a bar line: a chord and a crotchet rest under 4/4.
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             const std::string xml = runner.Dir() + "/21a.xml";
-            runs.push_back({"export 21a",
-                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
-                             ReadDump_SourceDir() + "/tools/score_notes/pages/lilypond/21a-Chord-Basic.tif"},
-                            xml});
+            runs.push_back(ReadDump_MusicXmlRun(
+                "export 21a", ReadDump_SourceDir() + "/tools/score_notes/pages/lilypond/21a-Chord-Basic.tif",
+                xml));
         }
         // 22a's shape notes (bars 22 to 32), cut for the notehead stage's tests.
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             const std::string xml = runner.Dir() + "/22a.xml";
-            runs.push_back({"export 22a",
-                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
-                             ReadDump_SourceDir() + "/stages/heads/tests/data/22a-shapes.tif"},
-                            xml});
+            runs.push_back(ReadDump_MusicXmlRun(
+                "export 22a", ReadDump_SourceDir() + "/stages/heads/tests/data/22a-shapes.tif", xml));
         }
         for (const auto& [key, text] : runner.Run(runs)) {
             if (key == "export 22a") {
@@ -187,16 +184,9 @@ TEST_F(CutRealPages, AnOpenLastBarIsNotPaddedWithRests) {
     if (export21a_.empty()) {
         GTEST_SKIP() << "the program is not built";
     }
-    auto count = [](const std::string& text, const std::string& what) {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-            ++n;
-        }
-        return n;
-    };
-    EXPECT_EQ(count(export21a_, "<measure "), 1);
-    EXPECT_EQ(count(export21a_, "<pitch>"), 2);
-    EXPECT_EQ(count(export21a_, "<rest"), 1);
+    EXPECT_EQ(ReadDump_Count(export21a_, "<measure "), 1);
+    EXPECT_EQ(ReadDump_Count(export21a_, "<pitch>"), 2);
+    EXPECT_EQ(ReadDump_Count(export21a_, "<rest"), 1);
 }
 
 // The fa shape note, a filled right triangle, drawn stem down: read as a crotchet at its pitch like the

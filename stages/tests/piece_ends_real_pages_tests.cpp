@@ -48,12 +48,10 @@ protected:
         ASSERT_TRUE(runner_->Ready());
         std::vector<PageRun> runs;
         for (const Page& page : kPages) {
-            const std::string out = runner_->Dir() + "/" + Key(page) + ".xml";
-            runs.push_back({Key(page),
-                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", out,
-                             ReadDump_SourceDir() + "/tools/score_notes/pages/" + page.engraver + "/" +
-                                 page.name + ".tif"},
-                            out});
+            runs.push_back(ReadDump_MusicXmlRun(
+                Key(page),
+                ReadDump_SourceDir() + "/tools/score_notes/pages/" + page.engraver + "/" + page.name + ".tif",
+                runner_->Dir() + "/" + Key(page) + ".xml"));
         }
         written_ = new std::map<std::string, std::string>(runner_->Run(runs));
     }
@@ -81,13 +79,6 @@ protected:
         }
         return xml.substr(from, xml.find("</measure>", from) - from);
     }
-    static int Count(const std::string& text, const std::string& what) {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-            ++n;
-        }
-        return n;
-    }
     // The scorer's lines for the page's written file against its truth.
     static std::string Score(const Page& page) {
         return ReadDump_ScoreAgainstSuite(runner_->Dir() + "/" + Key(page) + ".xml", page.name);
@@ -110,8 +101,8 @@ TEST_F(PieceEndsRealPages, ALastBarShortOfItsSignatureGetsNoFillingRests) {
         SCOPED_TRACE(Key(c.page));
         const std::string last = LastMeasure(Written(Key(c.page)));
         ASSERT_FALSE(last.empty());
-        EXPECT_EQ(Count(last, "<pitch>"), c.pitches) << last;
-        EXPECT_EQ(Count(last, "<rest"), c.rests) << last;
+        EXPECT_EQ(ReadDump_Count(last, "<pitch>"), c.pitches) << last;
+        EXPECT_EQ(ReadDump_Count(last, "<rest"), c.rests) << last;
     }
 }
 
@@ -126,9 +117,9 @@ TEST_F(PieceEndsRealPages, APickupKeepsItsValuesAsRead) {
         const size_t from = xml.find("<measure ");
         ASSERT_NE(from, std::string::npos);
         const std::string first = xml.substr(from, xml.find("</measure>", from) - from);
-        EXPECT_EQ(Count(first, "<pitch>"), c.pitches) << first;
-        EXPECT_EQ(Count(first, "<dot"), 0) << first;
-        EXPECT_EQ(Count(first, "<rest"), 0) << first;
+        EXPECT_EQ(ReadDump_Count(first, "<pitch>"), c.pitches) << first;
+        EXPECT_EQ(ReadDump_Count(first, "<dot"), 0) << first;
+        EXPECT_EQ(ReadDump_Count(first, "<rest"), 0) << first;
     }
 }
 

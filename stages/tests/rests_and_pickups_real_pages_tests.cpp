@@ -29,12 +29,8 @@ protected:
         std::vector<PageRun> runs = {
             {"02a", {ReadDump_Tool(), data + "02a-cut.tif"}, ""},
             {"02a-musescore", {ReadDump_Tool(), data + "02a-musescore.tif"}, ""},
-            {"03a",
-             {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml, data + "03a-cut.tif"},
-             xml},
-            {"11c",
-             {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", sums, data + "11c-cut.tif"},
-             sums},
+            ReadDump_MusicXmlRun("03a", data + "03a-cut.tif", xml),
+            ReadDump_MusicXmlRun("11c", data + "11c-cut.tif", sums),
         };
         for (const auto& [key, text] : runner.Run(runs)) {
             if (key == "03a") {
@@ -52,24 +48,6 @@ protected:
         if (page02a_.empty() && export03a_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built";
         }
-    }
-
-    // The text of one measure of the written file, "" when it has none.
-    static std::string Measure(const std::string& xml, int number) {
-        const std::string open = "<measure number=\"" + std::to_string(number) + "\"";
-        const size_t from = xml.find(open);
-        if (from == std::string::npos) {
-            return "";
-        }
-        const size_t to = xml.find("</measure>", from);
-        return xml.substr(from, to == std::string::npos ? std::string::npos : to - from);
-    }
-    static int Count(const std::string& text, const std::string& what) {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-            ++n;
-        }
-        return n;
     }
 
     static DumpPage page02a_;
@@ -122,22 +100,23 @@ TEST_F(RestsAndPickupsRealPages, TheBarAfterAPickupKeepsItsNotes) {
     // The second bar: semibreve, minim, crotchet and on down to two 128th notes, then a semibreve. Held
     // to the pickup's length, it kept its first semibreve alone.
     ASSERT_FALSE(export03a_.empty());
-    const std::string second = Measure(export03a_, 2);
+    const std::string second = ReadDump_Measure(export03a_, 2);
     ASSERT_FALSE(second.empty());
-    EXPECT_GE(Count(second, "<pitch>"), 10) << second;
-    EXPECT_EQ(Count(second, "<rest"), 0) << second;
+    EXPECT_GE(ReadDump_Count(second, "<pitch>"), 10) << second;
+    EXPECT_EQ(ReadDump_Count(second, "<rest"), 0) << second;
 }
 
 TEST_F(RestsAndPickupsRealPages, ASignatureReadFromOneTermOfASumCutsNoBar) {
     // Read as 2/8 and 3/4, the sums cut the first bar's five quavers to two and emptied the second bar of
     // its semibreve, crotchet, dotted minim and crotchet. Read as no signature, each bar keeps its notes.
     ASSERT_FALSE(export11c_.empty());
-    const std::string first = Measure(export11c_, 1), second = Measure(export11c_, 2);
-    EXPECT_EQ(Count(first, "<pitch>"), 5) << first;
-    EXPECT_EQ(Count(second, "<pitch>"), 4) << second;
-    EXPECT_EQ(Count(second, "<rest"), 0) << second;
+    const std::string first = ReadDump_Measure(export11c_, 1), second = ReadDump_Measure(export11c_, 2);
+    EXPECT_EQ(ReadDump_Count(first, "<pitch>"), 5) << first;
+    EXPECT_EQ(ReadDump_Count(second, "<pitch>"), 4) << second;
+    EXPECT_EQ(ReadDump_Count(second, "<rest"), 0) << second;
     for (const std::string& bar : {first, second}) {
-        EXPECT_EQ(Count(bar, "<beats>2</beats>") + Count(bar, "<beats>3</beats>"), 0) << bar;
+        EXPECT_EQ(ReadDump_Count(bar, "<beats>2</beats>") + ReadDump_Count(bar, "<beats>3</beats>"), 0)
+            << bar;
     }
 }
 

@@ -33,18 +33,13 @@ protected:
         };
         std::vector<PageRun> runs;
         for (const auto& [key, name] : pages) {
-            const std::string xml = runner.Dir() + "/" + key + ".xml";
-            runs.push_back({key,
-                            {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
-                             ReadDump_SourceDir() + "/tools/score_notes/pages/lilypond/" + name + ".tif"},
-                            xml});
+            runs.push_back(ReadDump_MusicXmlRun(
+                key, ReadDump_SourceDir() + "/tools/score_notes/pages/lilypond/" + name + ".tif",
+                runner.Dir() + "/" + key + ".xml"));
         }
         // The grand staff of 43d cut to its system: a whole rest above a beam that crosses the staves.
-        const std::string cut = runner.Dir() + "/43d.xml";
-        runs.push_back({"43d",
-                        {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", cut,
-                         ReadDump_SourceDir() + "/stages/tests/data/43d-cut.tif"},
-                        cut});
+        runs.push_back(ReadDump_MusicXmlRun("43d", ReadDump_SourceDir() + "/stages/tests/data/43d-cut.tif",
+                                            runner.Dir() + "/43d.xml"));
         exports_ = runner.Run(runs);
     }
     void SetUp() override {

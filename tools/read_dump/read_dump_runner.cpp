@@ -156,6 +156,23 @@ std::string ReadDump_ScoreAgainstSuite(const std::string& path, const std::strin
     return pclose(pipe) == 0 ? figures : "";
 }
 
+int ReadDump_Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+std::string ReadDump_Measure(const std::string& xml, int number) {
+    const size_t at = xml.find("<measure number=\"" + std::to_string(number) + "\"");
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t end = xml.find("</measure>", at);
+    return xml.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 std::string ReadDump_Tool() {
     return ReadDump_BinDir() + "/read_dump";
 }
@@ -229,6 +246,10 @@ int Process_Wait(pid_t pid) {
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+PageRun ReadDump_MusicXmlRun(const std::string& key, const std::string& picture, const std::string& out) {
+    return {key, {Program_Path(), "--read", "--export-musicxml", out, picture}, out};
 }
 
 std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs) const {

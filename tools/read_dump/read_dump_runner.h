@@ -26,6 +26,11 @@ bool ReadDump_CheckMusicXml(const std::string& path);
 // The note scorer's lines (tools/score_notes/score_notes.py) for the file against the test-suite file of
 // the name (tools/musicxml_corpus/testsuite/NAME.xml); "" when the scorer could not run or failed.
 std::string ReadDump_ScoreAgainstSuite(const std::string& path, const std::string& suiteName);
+// How many times the text holds what, each place it starts counted (so overlapping ones too).
+int ReadDump_Count(const std::string& text, const std::string& what);
+// The first measure of the number in the file's text, from its opening tag up to its close (to the end of
+// the text when it is not closed); "" when there is none.
+std::string ReadDump_Measure(const std::string& xml, int number);
 
 // ---- Starting a process --------------------------------------------------------------------------------
 // The path of the program.
@@ -50,6 +55,9 @@ struct PageRun {
     std::vector<std::string> argv;
     std::string outputFile;
 };
+// The program's --read of the picture written out as MusicXML to out, under the key: the run's output is
+// the written file.
+PageRun ReadDump_MusicXmlRun(const std::string& key, const std::string& picture, const std::string& out);
 
 // A temporary folder for the runs, removed with the runner.
 class ReadDumpRunner {

@@ -35,7 +35,6 @@ protected:
         ASSERT_TRUE(runner.Ready());
         const std::string& dir = runner.Dir();
         const std::string curves = ReadDump_SourceDir() + "/stages/curves/tests/data/";
-        const std::string program = ReadDump_BinDir() + "/tessarelle";
         std::vector<PageRun> runs;
         for (const char* page : {"33a", "33c"}) {
             runs.push_back({std::string("dump ") + page, {ReadDump_Tool(), curves + page + ".tif"}, ""});
@@ -44,10 +43,8 @@ protected:
                         {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tablature/tests/data/71c.tif"},
                         ""});
         for (const char* page : {"33a", "33b", "33c"}) {
-            const std::string xml = dir + "/" + page + ".xml";
-            runs.push_back({std::string("xml ") + page,
-                            {program, "--read", "--export-musicxml", xml, curves + page + ".tif"},
-                            xml});
+            runs.push_back(ReadDump_MusicXmlRun(std::string("xml ") + page, curves + page + ".tif",
+                                                dir + "/" + page + ".xml"));
         }
         outputs_ = runner.Run(runs);
     }
@@ -93,22 +90,9 @@ protected:
         return out;
     }
 
-    static int Count(const std::string& text, const std::string& what) {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-            ++n;
-        }
-        return n;
-    }
-
     // The MusicXML of one measure of the first part.
     static std::string Measure(const std::string& page, int number) {
-        const std::string& xml = outputs_["xml " + page];
-        const size_t at = xml.find("<measure number=\"" + std::to_string(number) + "\"");
-        if (at == std::string::npos) {
-            return "";
-        }
-        return xml.substr(at, xml.find("</measure>", at) - at);
+        return ReadDump_Measure(outputs_["xml " + page], number);
     }
 
     static std::map<std::string, std::string> outputs_;
@@ -167,22 +151,22 @@ TEST_F(CurveReadPages, ChordFramesAreTiedToTheirNotes) {
 
 TEST_F(CurveReadPages, MusicXmlCarriesTiesSlursAndWedges) {
     // 33b: the tie from the note of bar 1 to that of bar 2.
-    EXPECT_EQ(Count(Measure("33b", 1), "<tied type=\"start\"/>"), 1);
-    EXPECT_EQ(Count(Measure("33b", 2), "<tied type=\"stop\"/>"), 1);
-    EXPECT_EQ(Count(outputs_["xml 33b"], "<slur "), 0);
+    EXPECT_EQ(ReadDump_Count(Measure("33b", 1), "<tied type=\"start\"/>"), 1);
+    EXPECT_EQ(ReadDump_Count(Measure("33b", 2), "<tied type=\"stop\"/>"), 1);
+    EXPECT_EQ(ReadDump_Count(outputs_["xml 33b"], "<slur "), 0);
     // 33a: the wedges of bars 4 and 5, each opened and stopped in its bar.
     const std::string four = Measure("33a", 4), five = Measure("33a", 5);
-    EXPECT_EQ(Count(four, "<wedge type=\"crescendo\""), 1);
-    EXPECT_EQ(Count(four, "<wedge type=\"stop\""), 1);
-    EXPECT_EQ(Count(five, "<wedge type=\"diminuendo\""), 1);
-    EXPECT_EQ(Count(five, "<wedge type=\"stop\""), 1);
-    EXPECT_EQ(Count(Measure("33a", 2), "<tied type=\"start\"/>"), 1);
+    EXPECT_EQ(ReadDump_Count(four, "<wedge type=\"crescendo\""), 1);
+    EXPECT_EQ(ReadDump_Count(four, "<wedge type=\"stop\""), 1);
+    EXPECT_EQ(ReadDump_Count(five, "<wedge type=\"diminuendo\""), 1);
+    EXPECT_EQ(ReadDump_Count(five, "<wedge type=\"stop\""), 1);
+    EXPECT_EQ(ReadDump_Count(Measure("33a", 2), "<tied type=\"start\"/>"), 1);
     // 33c: the slurs from note 1 to 2 and from 3 to 4 of bar 1 and that of bar 2, each started and stopped
     // in its bar.
-    for (const auto [bar, slurs] : {std::pair{1, 2}, std::pair{2, 1}}) {
+    for (const auto& [bar, slurs] : {std::pair{1, 2}, std::pair{2, 1}}) {
         const std::string m = Measure("33c", bar);
-        EXPECT_EQ(Count(m, "<slur type=\"start\""), slurs) << bar;
-        EXPECT_EQ(Count(m, "<slur type=\"stop\""), slurs) << bar;
+        EXPECT_EQ(ReadDump_Count(m, "<slur type=\"start\""), slurs) << bar;
+        EXPECT_EQ(ReadDump_Count(m, "<slur type=\"stop\""), slurs) << bar;
     }
 }
 

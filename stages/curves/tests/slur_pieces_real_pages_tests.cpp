@@ -23,12 +23,9 @@ protected:
         ASSERT_TRUE(runner.Ready());
         const std::string pages = ReadDump_SourceDir() + "/stages/curves/tests/data/";
         const std::string xml = runner.Dir() + "/33a.xml";
-        outputs_ = runner.Run(
-            {{"dump 33a", {ReadDump_Tool(), pages + "33a.tif"}, ""},
-             {"dump 33c", {ReadDump_Tool(), pages + "33c.tif"}, ""},
-             {"xml 33a",
-              {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml, pages + "33a.tif"},
-              xml}});
+        outputs_ = runner.Run({{"dump 33a", {ReadDump_Tool(), pages + "33a.tif"}, ""},
+                               {"dump 33c", {ReadDump_Tool(), pages + "33c.tif"}, ""},
+                               ReadDump_MusicXmlRun("xml 33a", pages + "33a.tif", xml)});
     }
     void SetUp() override {
         if (outputs_.empty()) {

@@ -23,10 +23,8 @@ protected:
         ASSERT_TRUE(runner.Ready());
         const std::string xml = runner.Dir() + "/22a.xml";
         const std::vector<PageRun> runs = {
-            {"22a",
-             {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
-              ReadDump_SourceDir() + "/stages/heads/tests/data/22a-open-crotchets.tif"},
-             xml},
+            ReadDump_MusicXmlRun(
+                "22a", ReadDump_SourceDir() + "/stages/heads/tests/data/22a-open-crotchets.tif", xml),
         };
         for (const auto& [key, text] : runner.Run(runs)) {
             export22a = text;

@@ -29,13 +29,10 @@ protected:
         }
         ReadDumpRunner runner("accidental-pages");
         ASSERT_TRUE(runner.Ready());
-        const std::string program = ReadDump_BinDir() + "/tessarelle";
         std::vector<PageRun> runs = {{"dump lilypond", {ReadDump_Tool(), PagePath("lilypond")}, ""}};
         for (const char* engraver : {"lilypond", "musescore"}) {
-            const std::string xml = runner.Dir() + "/" + engraver + ".xml";
-            runs.push_back({std::string("xml ") + engraver,
-                            {program, "--read", "--export-musicxml", xml, PagePath(engraver)},
-                            xml});
+            runs.push_back(ReadDump_MusicXmlRun(std::string("xml ") + engraver, PagePath(engraver),
+                                                runner.Dir() + "/" + engraver + ".xml"));
         }
         outputs_ = runner.Run(runs);
     }
@@ -47,12 +44,7 @@ protected:
 
     // The MusicXML of one measure of the first part.
     static std::string Measure(const std::string& engraver, int number) {
-        const std::string& xml = outputs_["xml " + engraver];
-        const size_t at = xml.find("<measure number=\"" + std::to_string(number) + "\"");
-        if (at == std::string::npos) {
-            return "";
-        }
-        return xml.substr(at, xml.find("</measure>", at) - at);
+        return ReadDump_Measure(outputs_["xml " + engraver], number);
     }
     // Each note of a measure as its step and alteration ("G1", "B-1", "C") and the accidental texts.
     static std::string Pitches(const std::string& measure) {

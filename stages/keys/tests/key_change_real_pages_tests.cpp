@@ -28,7 +28,6 @@ protected:
         }
         ReadDumpRunner runner("key-change-pages");
         ASSERT_TRUE(runner.Ready());
-        const std::string program = ReadDump_BinDir() + "/tessarelle";
         const std::vector<std::pair<std::string, std::string>> pages = {
             {"lilypond", "13e-KeySignatures-Cancel"},
             {"musescore", "13e-KeySignatures-Cancel"},
@@ -36,17 +35,14 @@ protected:
             {"lilypond", "72a-TransposingInstruments"}};
         std::vector<PageRun> runs;
         for (const auto& [engraver, name] : pages) {
-            const std::string xml = runner.Dir() + "/" + engraver + "-" + name + ".xml";
-            runs.push_back({engraver + " " + name,
-                            {program, "--read", "--export-musicxml", xml, PagePath(engraver, name)},
-                            xml});
+            runs.push_back(ReadDump_MusicXmlRun(engraver + " " + name, PagePath(engraver, name),
+                                                runner.Dir() + "/" + engraver + "-" + name + ".xml"));
         }
         for (const char* engraver : {"lilypond", "musescore"}) {
-            const std::string xml = runner.Dir() + "/" + engraver + "-22a-cut.xml";
-            runs.push_back({std::string(engraver) + " 22a-cut",
-                            {program, "--read", "--export-musicxml", xml,
-                             ReadDump_SourceDir() + "/stages/keys/tests/data/22a-" + engraver + ".tif"},
-                            xml});
+            runs.push_back(ReadDump_MusicXmlRun(
+                std::string(engraver) + " 22a-cut",
+                ReadDump_SourceDir() + "/stages/keys/tests/data/22a-" + engraver + ".tif",
+                runner.Dir() + "/" + engraver + "-22a-cut.xml"));
         }
         outputs_ = runner.Run(runs);
     }

@@ -86,11 +86,9 @@ protected:
         std::vector<PageRun> runs;
         for (const char* engraver : {"lilypond", "musescore"}) {
             const std::string xml = runner_->Dir() + "/" + engraver + ".xml";
-            runs.push_back(
-                {engraver,
-                 {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml,
-                  ReadDump_SourceDir() + "/tools/score_notes/pages/" + engraver + "/71e-TabStaves.tif"},
-                 xml});
+            runs.push_back(ReadDump_MusicXmlRun(
+                engraver,
+                ReadDump_SourceDir() + "/tools/score_notes/pages/" + engraver + "/71e-TabStaves.tif", xml));
         }
         for (const auto& [key, text] : runner_->Run(runs)) {
             staves_[key] = StaveLines(text);

@@ -107,8 +107,7 @@ protected:
                 {"23a-ms", "musescore/23a-Tuplets.tif"}};
             const auto found = whole.find(page);
             const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
-            runs.push_back(
-                {page, {ReadDump_BinDir() + "/tessarelle", "--read", "--export-musicxml", xml, tif}, xml});
+            runs.push_back(ReadDump_MusicXmlRun(page, tif, xml));
         }
         const std::map<std::string, std::string> out = runner_->Run(runs);
         for (const auto& [key, text] : out) {
