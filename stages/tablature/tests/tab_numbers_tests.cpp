@@ -34,6 +34,34 @@ protected:
         }
         return out;
     }
+    // Stamps the cut of a real page in tests/data (a binary PBM of the size given) with its top left at
+    // (left, top); false, with the failure reported, when it cannot be read.
+    bool StampCut(const char* name, int32_t width, int32_t height, int32_t left, int32_t top) {
+        const std::string path = std::string(TESSARELLE_SOURCE_DIR) + "/stages/tablature/tests/data/" + name;
+        FILE* f = std::fopen(path.c_str(), "rb");
+        int32_t w = 0, h = 0;
+        if (f == nullptr || std::fscanf(f, "P4 %d %d", &w, &h) != 2 || std::fgetc(f) != '\n' || w != width ||
+            h != height) {
+            ADD_FAILURE() << "cannot read " << path;
+            if (f != nullptr) {
+                std::fclose(f);
+            }
+            return false;
+        }
+        std::vector<uint8_t> row(size_t(width + 7) / 8);
+        for (int32_t y = 0; y < height; ++y) {
+            if (std::fread(row.data(), 1, row.size(), f) != row.size()) {
+                ADD_FAILURE() << path << " ends at row " << y;
+                std::fclose(f);
+                return false;
+            }
+            for (int32_t x = 0; x < width; ++x) {
+                Set(left + x, top + y, ((row[size_t(x / 8)] >> (7 - x % 8)) & 1) != 0);
+            }
+        }
+        std::fclose(f);
+        return true;
+    }
     std::unique_ptr<NoteRecord[]> notes_{new NoteRecord[kNotesAllocated]};
 };
 
@@ -101,24 +129,8 @@ TEST_F(TabNumbersTest, ALightZeroInABrokenLineIsReadWhole) {
     // line broken around it. Its arcs are thinner than the line, and the last column of its right stroke
     // holds only rows of the line: the column inside the 0 is the thinnest, and taking it for the right
     // edge cut the 0 in two.
-    FILE* f = std::fopen(
-        (std::string(TESSARELLE_SOURCE_DIR) + "/stages/tablature/tests/data/light_zero_stave.pbm").c_str(),
-        "rb");
-    ASSERT_NE(f, nullptr);
-    int32_t width = 0, height = 0;
-    ASSERT_EQ(std::fscanf(f, "P4 %d %d", &width, &height), 2);
-    ASSERT_EQ(std::fgetc(f), '\n');
-    ASSERT_EQ(width, 100);
-    ASSERT_EQ(height, 220);
-    constexpr int32_t kLeft = 300, kTopRow = 50;
-    std::vector<uint8_t> row(size_t(width + 7) / 8);
-    for (int32_t y = 0; y < height; ++y) {
-        ASSERT_EQ(std::fread(row.data(), 1, row.size(), f), row.size());
-        for (int32_t x = 0; x < width; ++x) {
-            Set(kLeft + x, kTopRow + y, ((row[size_t(x / 8)] >> (7 - x % 8)) & 1) != 0);
-        }
-    }
-    std::fclose(f);
+    constexpr int32_t kLeft = 300, kTopRow = 50, width = 100;
+    ASSERT_TRUE(StampCut("light_zero_stave.pbm", width, 220, kLeft, kTopRow));
     stave_.leftX = kLeft;
     stave_.rightX = kLeft + width;
     stave_.topY = kTopRow + 32;  // rows 471 and 472 of the page
@@ -139,24 +151,8 @@ TEST_F(TabNumbersTest, AZeroOfThinArcsOnASmallStaveIsReadWhole) {
     // a 4 on line 3 and a 4 on line 5, the lines 21 pixels apart. The 0's arcs are one row thick: a walk
     // to its right edge that stepped over rows met only line in its middle columns, ended its box there
     // and read its right half as a 1.
-    FILE* f = std::fopen(
-        (std::string(TESSARELLE_SOURCE_DIR) + "/stages/tablature/tests/data/small_zero_stave.pbm").c_str(),
-        "rb");
-    ASSERT_NE(f, nullptr);
-    int32_t width = 0, height = 0;
-    ASSERT_EQ(std::fscanf(f, "P4 %d %d", &width, &height), 2);
-    ASSERT_EQ(std::fgetc(f), '\n');
-    ASSERT_EQ(width, 120);
-    ASSERT_EQ(height, 160);
-    constexpr int32_t kLeft = 300, kTopRow = 50;
-    std::vector<uint8_t> row(size_t(width + 7) / 8);
-    for (int32_t y = 0; y < height; ++y) {
-        ASSERT_EQ(std::fread(row.data(), 1, row.size(), f), row.size());
-        for (int32_t x = 0; x < width; ++x) {
-            Set(kLeft + x, kTopRow + y, ((row[size_t(x / 8)] >> (7 - x % 8)) & 1) != 0);
-        }
-    }
-    std::fclose(f);
+    constexpr int32_t kLeft = 300, kTopRow = 50, width = 120;
+    ASSERT_TRUE(StampCut("small_zero_stave.pbm", width, 160, kLeft, kTopRow));
     stave_.leftX = kLeft + 40;
     stave_.rightX = kLeft + width;
     stave_.topY = kTopRow + 24;
