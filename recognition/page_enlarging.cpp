@@ -22,15 +22,17 @@ constexpr int32_t kLongestRun = 64;
 constexpr int32_t kThickestLine = 8;
 // Fewer measured light runs than this say nothing about staves.
 constexpr int64_t kFewestRuns = 200;
-// The lines of a stave down a column: thin dark runs whose light runs lie within this many pixels of the
-// first one's.
+// The lines of a stave down a column: thin dark runs whose thickness and light runs lie within this many
+// pixels of the first one's.
 constexpr int32_t kSpaceSpread = 2;
 // The width of A4 paper in hundredths of an inch.
 constexpr int64_t kA4WidthHundredths = 827;
 
-// Dark: a set bit, or a level below the middle of the grey scale.
-bool Dark(const PixelPlane& p, int32_t x, int32_t y) {
-    return p.Dark(x, y, p.bits == 4 ? 8 : 128);
+// Dark: a set bit, or a level below the middle of the grey scale; where `faint` is asked, below three
+// quarters of it.
+bool Dark(const PixelPlane& p, int32_t x, int32_t y, bool faint) {
+    const int threshold = p.bits == 4 ? (faint ? 12 : 8) : (faint ? 192 : 128);
+    return p.Dark(x, y, threshold);
 }
 
 // The length counted most often (the shortest of equals).
@@ -78,7 +80,7 @@ void DoubleRows(const PixelPlane& src, const PixelPlane& dst, int32_t y0, int32_
 // Each run down a sampled column (every kColumnStep pixels, clear of the page's outer tenths), dark or
 // not and its length, handed to look(runs) a column at a time. False when the picture cannot be measured.
 template <typename Look>
-bool WalkColumnRuns(const PixelPlane& p, Look&& look) {
+bool WalkColumnRuns(const PixelPlane& p, bool faint, Look&& look) {
     if (p.rows == nullptr || p.width < 1 || p.height < 1 || (p.bits != 1 && p.bits != 4 && p.bits != 8)) {
         return false;
     }
@@ -86,7 +88,7 @@ bool WalkColumnRuns(const PixelPlane& p, Look&& look) {
     for (int32_t x = p.width / 10; x < p.width - p.width / 10; x += kColumnStep) {
         runs.clear();
         for (int32_t y = 0; y < p.height; ++y) {
-            const bool d = Dark(p, x, y);
+            const bool d = Dark(p, x, y, faint);
             if (runs.empty() || runs.back().first != d) {
                 runs.emplace_back(d, 0);
             }
@@ -106,7 +108,7 @@ bool ThinDark(const std::pair<bool, int32_t>& run) {
 int32_t Pixels_StaveSpace(const PixelPlane& p) {
     std::array<int64_t, kLongestRun + 1> light{}, dark{};
     int64_t measured = 0;
-    const bool walked = WalkColumnRuns(p, [&](const std::vector<std::pair<bool, int32_t>>& runs) {
+    const bool walked = WalkColumnRuns(p, false, [&](const std::vector<std::pair<bool, int32_t>>& runs) {
         const auto thin = [&](size_t k) { return ThinDark(runs[k]); };
         for (size_t k = 0; k < runs.size(); ++k) {
             if (thin(k)) {
@@ -127,8 +129,10 @@ int32_t Pixels_StaveSpace(const PixelPlane& p) {
 
 int32_t Pixels_StaveLines(const PixelPlane& p) {
     int64_t five = 0, six = 0;
-    WalkColumnRuns(p, [&](const std::vector<std::pair<bool, int32_t>>& runs) {
-        // A stack: thin dark runs, each pair apart by a light run within kSpaceSpread of the first one.
+    // Faint lines count: at a low resolution one line of a stave is often only half as dark as the next.
+    WalkColumnRuns(p, true, [&](const std::vector<std::pair<bool, int32_t>>& runs) {
+        // A stack: thin dark runs as thick as the first within kSpaceSpread, each pair apart by a light run
+        // within kSpaceSpread of the first one (a beam under a stave is thicker than its lines).
         for (size_t k = 0; k < runs.size();) {
             if (!ThinDark(runs[k])) {
                 ++k;
@@ -136,7 +140,9 @@ int32_t Pixels_StaveLines(const PixelPlane& p) {
             }
             int32_t lines = 1, space = 0;
             size_t end = k;
-            while (end + 2 < runs.size() && ThinDark(runs[end + 2]) && runs[end + 1].second <= kLongestRun &&
+            while (end + 2 < runs.size() && ThinDark(runs[end + 2]) &&
+                   std::abs(runs[end + 2].second - runs[k].second) <= kSpaceSpread &&
+                   runs[end + 1].second <= kLongestRun &&
                    (space == 0 || std::abs(runs[end + 1].second - space) <= kSpaceSpread)) {
                 space = space == 0 ? runs[end + 1].second : space;
                 ++lines;
@@ -172,9 +178,10 @@ bool Image_EnlargeSmallStaves(PageImageHolder& holder, bool resolutionAssumed) {
     if (resolution < 1 || resolution >= kEnlargeBelowResolution) {
         return false;
     }
+    // Tablature's lines are counted only where a stave's space would leave the page as it is.
     const int32_t space = Pixels_StaveSpace(src);
-    const int32_t below = Pixels_StaveLines(src) == 6 ? kEnlargeBelowTablatureSpace : kEnlargeBelowSpace;
-    if (space == 0 || space >= below) {
+    if (space == 0 || (space >= kEnlargeBelowSpace &&
+                       (space >= kEnlargeBelowTablatureSpace || Pixels_StaveLines(src) != 6))) {
         return false;
     }
     const int32_t width = 2 * src.width, height = 2 * src.height;

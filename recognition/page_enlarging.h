@@ -29,8 +29,10 @@ inline constexpr int32_t kEnlargedSideLimit = 8000;
 // below the middle of the grey scale.
 int32_t Pixels_StaveSpace(const PixelPlane& plane);
 // Whether the staves those columns cross are of five lines or six: 5 or 6, as more of the columns cross
-// five or six thin dark runs evenly spaced with nothing between them (a whole stave, not one broken by a
-// symbol or joined to another), 0 when none crosses either.
+// five or six thin dark runs as thick as one another and evenly spaced, with nothing between them (a whole
+// stave, not one broken by a symbol, nor one with a beam under it); 0 when none crosses either. Grey lines
+// down to three quarters of the scale count, as at a low resolution one line is often half as dark as the
+// next.
 int32_t Pixels_StaveLines(const PixelPlane& plane);
 
 // The picture at twice its width and height into dst (of that size and the same depth): one-bit pixels

@@ -70,6 +70,33 @@ TEST_F(PageEnlarging, StavesOfFiveLinesAreToldFromTablature) {
         EXPECT_EQ(Pixels_StaveSpace(p), c.gap) << c.name;
         Mem_Free(&area);
     }
+    // Staves of 16 with a beam of six rows a space under their bottom line all along: the beam is no
+    // sixth line.
+    void* area = nullptr;
+    const PixelPlane beamed = MakeArea(&area, 1200, 1600, kSpriteMode1Bit, 150);
+    Fill(beamed, [](int32_t x, int32_t y) {
+        const int32_t inSystem = (y - 40) % 192;
+        return Staves(x, y, 16) || (y >= 40 && inSystem >= 5 * 16 && inSystem < 5 * 16 + 6);
+    });
+    EXPECT_EQ(Pixels_StaveLines(beamed), 5);
+    Mem_Free(&area);
+}
+
+TEST_F(PageEnlarging, FaintLinesOfAGreyTablaturePageAreCounted) {
+    // Six lines 16 apart, every other one a light grey of 160, as a 150 dpi grey scan leaves thin lines:
+    // the space is measured from the dark ones, the lines from all six.
+    void* area = nullptr;
+    const PixelPlane p = MakeArea(&area, 1240, 1754, kSpriteMode8Bit, 150);
+    for (int32_t y = 0; y < p.height; ++y) {
+        const int32_t inStave = (y - 40) % 160;
+        const bool line = y >= 40 && inStave < 6 * 16 && inStave % 16 < 2;
+        const int level = !line ? 255 : (inStave / 16) % 2 == 0 ? 20 : 160;
+        for (int32_t x = 0; x < p.width; ++x) {
+            p.SetLevel(x, y, level);
+        }
+    }
+    EXPECT_EQ(Pixels_StaveLines(p), 6);
+    Mem_Free(&area);
 }
 
 TEST_F(PageEnlarging, APageWithoutStavesHasNoSpace) {
