@@ -5,9 +5,12 @@
 // quaver flags beside the next head, every note of 99a. Read at twice their size, every note of the three
 // is read. Grey JPEG files, whose thin stave lines (cut across two rows of pixels) once set a threshold
 // so light that every symbol's soft edges turned black, lost 11a's time signatures and took 24d's grace
-// note for two notes; held nearer the middle between ink and paper, every note of both is read.
+// note for two notes; held nearer the middle between ink and paper, every note of both is read. A page of
+// tablature, whose lines stand half a space further apart than a stave's, was read at its own size: its
+// fret digits, some ten pixels tall, were read as other digits.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@ struct Page {
     const char* file;   // in recognition/tests/data
     const char* suite;  // the page's MusicXML in the test suite
 };
+constexpr Page kTablature = {"71e-150dpi.jpg", "71e-TabStaves"};
 const Page kPages[] = {{"23a-150dpi.tif", "23a-Tuplets"},
                        {"61h-150dpi.tif", "61h-Lyrics-BeamsMelismata"},
                        {"99a-150dpi.tif", "99a-Sibelius5-IgnoreBeaming"},
@@ -35,7 +39,9 @@ protected:
         runner_ = new ReadDumpRunner("low-resolution-pages");
         ASSERT_TRUE(runner_->Ready());
         std::vector<PageRun> runs;
-        for (const Page& page : kPages) {
+        std::vector<Page> pages(std::begin(kPages), std::end(kPages));
+        pages.push_back(kTablature);
+        for (const Page& page : pages) {
             runs.push_back(ReadDump_MusicXmlRun(page.file,
                                                 ReadDump_SourceDir() + "/recognition/tests/data/" + page.file,
                                                 runner_->Dir() + "/" + page.file + ".xml"));
@@ -64,6 +70,19 @@ TEST_F(LowResolutionRealPages, EveryNoteIsRead) {
         EXPECT_NE(figures.find("overall: "), std::string::npos) << figures;
         EXPECT_NE(figures.find("F1 1.000 pitch F1 1.000"), std::string::npos) << figures;
     }
+}
+
+// The tunings of its instruments are not printed: read straight at 300 dots per inch, the page has 32 of
+// its 70 notes right. Read at its own size, 24 among 60.
+TEST_F(LowResolutionRealPages, ATablaturePageIsReadAsAt300DotsPerInch) {
+    const std::string path = runner_->Dir() + "/" + kTablature.file + ".xml";
+    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+    const std::string figures = ReadDump_ScoreAgainstSuite(path, kTablature.suite);
+    const size_t overall = figures.find("overall: ");
+    ASSERT_NE(overall, std::string::npos) << figures;
+    const size_t matched = figures.find("matched ", overall);
+    ASSERT_NE(matched, std::string::npos) << figures;
+    EXPECT_GE(std::stoi(figures.substr(matched + 8)), 31) << figures;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Makes 23a-150dpi.tif, 61h-150dpi.tif and 99a-150dpi.tif: three of the committed LilyPond pages
 # (tools/score_notes/pages/lilypond/, 300 dpi) taken to 150 dpi one-bit, as a scanner at that resolution
-# gives them; and 11a-150dpi.jpg and 24d-150dpi.jpg, two more taken to 150 dpi grey and saved as JPEG
-# files of quality 85. Needs ImageMagick.
+# gives them; and 11a-150dpi.jpg, 24d-150dpi.jpg and 71e-150dpi.jpg, three more taken to 150 dpi grey and
+# saved as JPEG files of quality 85. Needs ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 pages=${1:-$here/../../../tools/score_notes/pages/lilypond}
@@ -10,6 +10,6 @@ for page in 23a-Tuplets 61h-Lyrics-BeamsMelismata 99a-Sibelius5-IgnoreBeaming; d
     convert "$pages/$page.tif" -resize 50% -threshold 55% -type bilevel -compress Group4 \
         -units PixelsPerInch -density 150 "$here/${page%%-*}-150dpi.tif"
 done
-for page in 11a-TimeSignatures 24d-AfterGrace; do
+for page in 11a-TimeSignatures 24d-AfterGrace 71e-TabStaves; do
     convert "$pages/$page.tif" -resize 50% -colorspace Gray -quality 85 "$here/${page%%-*}-150dpi.jpg"
 done
