@@ -38,12 +38,6 @@ protected:
             GTEST_SKIP() << "the program is not built";
         }
     }
-    // The number after `word ` in the scorer's overall line, -1 when there is none.
-    static int Overall(const std::string& figures, const std::string& word) {
-        const size_t line = figures.find("overall: ");
-        const size_t at = line == std::string::npos ? line : figures.find(word + " ", line);
-        return at == std::string::npos ? -1 : std::stoi(figures.substr(at + word.size() + 1));
-    }
     static ReadDumpRunner* runner_;
 };
 ReadDumpRunner* BentRealPages::runner_ = nullptr;
@@ -58,10 +52,10 @@ TEST_F(BentRealPages, ALeaningSystemOfSmallStavesKeepsItsNotes) {
     const std::string path = Output(kSmallStaves);
     EXPECT_TRUE(ReadDump_CheckMusicXml(path));
     const std::string figures = ReadDump_ScoreAgainstSuite(path, "41c-StaffGroups");
-    EXPECT_EQ(Overall(figures, "notes"), 84) << figures;
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 84) << figures;
     // 76 of the 84 are read right, among 92 read.
-    EXPECT_GE(Overall(figures, "matched"), 74) << figures;
-    EXPECT_LE(Overall(figures, "read"), 96) << figures;
+    EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), 74) << figures;
+    EXPECT_LE(ReadDump_OverallFigure(figures, "read"), 96) << figures;
 }
 
 // 71e, eight tablature staves in one system, whose frets take their values from the spacing of the
@@ -74,9 +68,9 @@ TEST_F(BentRealPages, ALeaningSystemOfTablatureKeepsItsRhythm) {
     const std::string path = Output(kTablature);
     EXPECT_TRUE(ReadDump_CheckMusicXml(path));
     const std::string figures = ReadDump_ScoreAgainstSuite(path, "71e-TabStaves");
-    EXPECT_EQ(Overall(figures, "notes"), 70) << figures;
-    EXPECT_GE(Overall(figures, "matched"), 30) << figures;
-    EXPECT_LE(Overall(figures, "read"), 63) << figures;
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 70) << figures;
+    EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), 30) << figures;
+    EXPECT_LE(ReadDump_OverallFigure(figures, "read"), 63) << figures;
 }
 
 }  // namespace

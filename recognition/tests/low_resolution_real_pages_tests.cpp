@@ -78,11 +78,8 @@ TEST_F(LowResolutionRealPages, ATablaturePageIsReadAsAt300DotsPerInch) {
     const std::string path = runner_->Dir() + "/" + kTablature.file + ".xml";
     EXPECT_TRUE(ReadDump_CheckMusicXml(path));
     const std::string figures = ReadDump_ScoreAgainstSuite(path, kTablature.suite);
-    const size_t overall = figures.find("overall: ");
-    ASSERT_NE(overall, std::string::npos) << figures;
-    const size_t matched = figures.find("matched ", overall);
-    ASSERT_NE(matched, std::string::npos) << figures;
-    EXPECT_GE(std::stoi(figures.substr(matched + 8)), 31) << figures;
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 70) << figures;
+    EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), 31) << figures;
 }
 
 }  // namespace

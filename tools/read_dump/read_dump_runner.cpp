@@ -156,6 +156,12 @@ std::string ReadDump_ScoreAgainstSuite(const std::string& path, const std::strin
     return pclose(pipe) == 0 ? figures : "";
 }
 
+int ReadDump_OverallFigure(const std::string& figures, const std::string& word) {
+    const size_t line = figures.find("overall: ");
+    const size_t at = line == std::string::npos ? line : figures.find(word + " ", line);
+    return at == std::string::npos ? -1 : std::atoi(figures.c_str() + at + word.size() + 1);
+}
+
 int ReadDump_Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
