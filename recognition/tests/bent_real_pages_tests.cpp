@@ -7,40 +7,29 @@
 #include <vector>
 
 #include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
 
 namespace {
 
 constexpr const char* kSmallStaves = "41c-bent.tif";
 constexpr const char* kTablature = "71e-bent.tif";
 
-class BentRealPages : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!ReadDump_Built({"tessarelle"})) {
-            return;
-        }
-        runner_ = new ReadDumpRunner("bent-pages");
-        ASSERT_TRUE(runner_->Ready());
+class BentRealPages : public ReadDumpSuite<BentRealPages> {
+public:
+    static constexpr const char* kFolder = "bent-pages";
+    static std::vector<std::string> Programs() { return {"tessarelle"}; }
+    static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<PageRun> runs;
         for (const char* page : {kSmallStaves, kTablature}) {
             runs.push_back(ReadDump_MusicXmlRun(
-                page, ReadDump_SourceDir() + "/recognition/tests/data/" + page, Output(page)));
+                page, ReadDump_SourceDir() + "/recognition/tests/data/" + page, dir + "/" + page + ".xml"));
         }
-        runner_->Run(runs);
+        return runs;
     }
-    static std::string Output(const char* page) { return runner_->Dir() + "/" + page + ".xml"; }
-    static void TearDownTestSuite() {
-        delete runner_;
-        runner_ = nullptr;
-    }
-    void SetUp() override {
-        if (runner_ == nullptr) {
-            GTEST_SKIP() << "the program is not built";
-        }
-    }
-    static ReadDumpRunner* runner_;
+
+protected:
+    static std::string Written(const char* page) { return Dir() + "/" + page + ".xml"; }
 };
-ReadDumpRunner* BentRealPages::runner_ = nullptr;
 
 // 41c, 28 small staves in one system, 40 pixels from the first stave's columns to the last's. Its staves'
 // lines were once made again from level ends when the system's ends were lined up, so that at the right
@@ -49,7 +38,7 @@ ReadDumpRunner* BentRealPages::runner_ = nullptr;
 // took the first notes, and dropped the final bar lines beyond its window, whose heads were read as
 // chords. 42 of the 84 notes were read right, among 106 read.
 TEST_F(BentRealPages, ALeaningSystemOfSmallStavesKeepsItsNotes) {
-    const std::string path = Output(kSmallStaves);
+    const std::string path = Written(kSmallStaves);
     EXPECT_TRUE(ReadDump_CheckMusicXml(path));
     const std::string figures = ReadDump_ScoreAgainstSuite(path, "41c-StaffGroups");
     EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 84) << figures;
@@ -65,7 +54,7 @@ TEST_F(BentRealPages, ALeaningSystemOfSmallStavesKeepsItsNotes) {
 // the last bar. Read straight, the page has 32 of its 70 notes right (the tunings it does not print cost
 // the rest).
 TEST_F(BentRealPages, ALeaningSystemOfTablatureKeepsItsRhythm) {
-    const std::string path = Output(kTablature);
+    const std::string path = Written(kTablature);
     EXPECT_TRUE(ReadDump_CheckMusicXml(path));
     const std::string figures = ReadDump_ScoreAgainstSuite(path, "71e-TabStaves");
     EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 70) << figures;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
 
 namespace {
 
@@ -30,41 +31,27 @@ const Page kPages[] = {{"23a-150dpi.tif", "23a-Tuplets"},
                        {"11a-150dpi.jpg", "11a-TimeSignatures"},
                        {"24d-150dpi.jpg", "24d-AfterGrace"}};
 
-class LowResolutionRealPages : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!ReadDump_Built({"tessarelle"})) {
-            return;
-        }
-        runner_ = new ReadDumpRunner("low-resolution-pages");
-        ASSERT_TRUE(runner_->Ready());
+class LowResolutionRealPages : public ReadDumpSuite<LowResolutionRealPages> {
+public:
+    static constexpr const char* kFolder = "low-resolution-pages";
+    static std::vector<std::string> Programs() { return {"tessarelle"}; }
+    static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<PageRun> runs;
         std::vector<Page> pages(std::begin(kPages), std::end(kPages));
         pages.push_back(kTablature);
         for (const Page& page : pages) {
             runs.push_back(ReadDump_MusicXmlRun(page.file,
                                                 ReadDump_SourceDir() + "/recognition/tests/data/" + page.file,
-                                                runner_->Dir() + "/" + page.file + ".xml"));
+                                                dir + "/" + page.file + ".xml"));
         }
-        runner_->Run(runs);
+        return runs;
     }
-    static void TearDownTestSuite() {
-        delete runner_;
-        runner_ = nullptr;
-    }
-    void SetUp() override {
-        if (runner_ == nullptr) {
-            GTEST_SKIP() << "the program is not built";
-        }
-    }
-    static ReadDumpRunner* runner_;
 };
-ReadDumpRunner* LowResolutionRealPages::runner_ = nullptr;
 
 TEST_F(LowResolutionRealPages, EveryNoteIsRead) {
     for (const Page& page : kPages) {
         SCOPED_TRACE(page.file);
-        const std::string path = runner_->Dir() + "/" + page.file + ".xml";
+        const std::string path = Dir() + "/" + page.file + ".xml";
         EXPECT_TRUE(ReadDump_CheckMusicXml(path));
         const std::string figures = ReadDump_ScoreAgainstSuite(path, page.suite);
         EXPECT_NE(figures.find("overall: "), std::string::npos) << figures;
@@ -75,7 +62,7 @@ TEST_F(LowResolutionRealPages, EveryNoteIsRead) {
 // The tunings of its instruments are not printed: read straight at 300 dots per inch, the page has 32 of
 // its 70 notes right. Read at its own size, 24 among 60.
 TEST_F(LowResolutionRealPages, ATablaturePageIsReadAsAt300DotsPerInch) {
-    const std::string path = runner_->Dir() + "/" + kTablature.file + ".xml";
+    const std::string path = Dir() + "/" + kTablature.file + ".xml";
     EXPECT_TRUE(ReadDump_CheckMusicXml(path));
     const std::string figures = ReadDump_ScoreAgainstSuite(path, kTablature.suite);
     EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 70) << figures;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
 
 namespace {
 
@@ -38,39 +39,22 @@ std::string Key(const Page& page) {
     return std::string(page.name) + "-" + page.engraver[0];
 }
 
-class PieceEndsRealPages : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!ReadDump_Built({"tessarelle"})) {
-            return;
-        }
-        runner_ = new ReadDumpRunner("piece-ends-pages");
-        ASSERT_TRUE(runner_->Ready());
+class PieceEndsRealPages : public ReadDumpSuite<PieceEndsRealPages> {
+public:
+    static constexpr const char* kFolder = "piece-ends-pages";
+    static std::vector<std::string> Programs() { return {"tessarelle"}; }
+    static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<PageRun> runs;
         for (const Page& page : kPages) {
             runs.push_back(ReadDump_MusicXmlRun(
                 Key(page),
                 ReadDump_SourceDir() + "/tools/score_notes/pages/" + page.engraver + "/" + page.name + ".tif",
-                runner_->Dir() + "/" + Key(page) + ".xml"));
+                dir + "/" + Key(page) + ".xml"));
         }
-        written_ = new std::map<std::string, std::string>(runner_->Run(runs));
-    }
-    static void TearDownTestSuite() {
-        delete written_;
-        written_ = nullptr;
-        delete runner_;
-        runner_ = nullptr;
-    }
-    void SetUp() override {
-        if (written_ == nullptr) {
-            GTEST_SKIP() << "the program is not built";
-        }
+        return runs;
     }
 
-    static std::string Written(const std::string& name) {
-        const auto it = written_->find(name);
-        return it == written_->end() ? std::string() : it->second;
-    }
+protected:
     // The last measure of the written file, "" when it has none.
     static std::string LastMeasure(const std::string& xml) {
         const size_t from = xml.rfind("<measure ");
@@ -81,14 +65,9 @@ protected:
     }
     // The scorer's lines for the page's written file against its truth.
     static std::string Score(const Page& page) {
-        return ReadDump_ScoreAgainstSuite(runner_->Dir() + "/" + Key(page) + ".xml", page.name);
+        return ReadDump_ScoreAgainstSuite(Dir() + "/" + Key(page) + ".xml", page.name);
     }
-
-    static ReadDumpRunner* runner_;
-    static std::map<std::string, std::string>* written_;
 };
-ReadDumpRunner* PieceEndsRealPages::runner_ = nullptr;
-std::map<std::string, std::string>* PieceEndsRealPages::written_ = nullptr;
 
 TEST_F(PieceEndsRealPages, ALastBarShortOfItsSignatureGetsNoFillingRests) {
     struct Case {
@@ -99,7 +78,7 @@ TEST_F(PieceEndsRealPages, ALastBarShortOfItsSignatureGetsNoFillingRests) {
     for (const Case& c : {Case{kPages[0], 5, 0}, Case{kPages[1], 2, 1}, Case{kPages[2], 5, 0},
                           Case{kPages[3], 10, 0}, Case{kPages[4], 6, 0}, Case{kPages[5], 6, 0}}) {
         SCOPED_TRACE(Key(c.page));
-        const std::string last = LastMeasure(Written(Key(c.page)));
+        const std::string last = LastMeasure(Output(Key(c.page)));
         ASSERT_FALSE(last.empty());
         EXPECT_EQ(ReadDump_Count(last, "<pitch>"), c.pitches) << last;
         EXPECT_EQ(ReadDump_Count(last, "<rest"), c.rests) << last;
@@ -113,7 +92,7 @@ TEST_F(PieceEndsRealPages, APickupKeepsItsValuesAsRead) {
     };
     for (const Case& c : {Case{kPages[1], 2}, Case{kPages[2], 1}}) {
         SCOPED_TRACE(Key(c.page));
-        const std::string xml = Written(Key(c.page));
+        const std::string xml = Output(Key(c.page));
         const size_t from = xml.find("<measure ");
         ASSERT_NE(from, std::string::npos);
         const std::string first = xml.substr(from, xml.find("</measure>", from) - from);
@@ -127,7 +106,7 @@ TEST_F(PieceEndsRealPages, TheWrittenFileIsValidAndScoresEveryNote) {
     // Nothing the page does not print, every value as printed.
     for (const Page& page : kPages) {
         SCOPED_TRACE(Key(page));
-        const std::string path = runner_->Dir() + "/" + Key(page) + ".xml";
+        const std::string path = Dir() + "/" + Key(page) + ".xml";
         EXPECT_TRUE(ReadDump_CheckMusicXml(path));
         const std::string figures = Score(page);
         const std::string notes = std::to_string(page.notes);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
 
 namespace {
 
@@ -73,49 +74,30 @@ std::vector<std::string> StaveLines(const std::string& xml) {
     return staves;
 }
 
-class TabValuesRealPages : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!ReadDump_Built({"tessarelle"})) {
-            return;
-        }
-        runner_ = new ReadDumpRunner("tab-values-pages");
-        if (!runner_->Ready()) {
-            return;
-        }
+class TabValuesRealPages : public ReadDumpSuite<TabValuesRealPages> {
+public:
+    static constexpr const char* kFolder = "tab-values-pages";
+    static std::vector<std::string> Programs() { return {"tessarelle"}; }
+    static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<PageRun> runs;
         for (const char* engraver : {"lilypond", "musescore"}) {
-            const std::string xml = runner_->Dir() + "/" + engraver + ".xml";
             runs.push_back(ReadDump_MusicXmlRun(
                 engraver,
-                ReadDump_SourceDir() + "/tools/score_notes/pages/" + engraver + "/71e-TabStaves.tif", xml));
+                ReadDump_SourceDir() + "/tools/score_notes/pages/" + engraver + "/71e-TabStaves.tif",
+                dir + "/" + engraver + ".xml"));
         }
-        for (const auto& [key, text] : runner_->Run(runs)) {
-            staves_[key] = StaveLines(text);
-        }
+        return runs;
     }
-    static void TearDownTestSuite() {
-        delete runner_;
-        runner_ = nullptr;
-    }
-    void SetUp() override {
-        if (runner_ == nullptr) {
-            GTEST_SKIP() << "the program is not built";
-        }
-    }
+
+protected:
     static void Expect(const std::string& engraver, const std::vector<std::string>& want) {
-        const std::vector<std::string>& got = staves_[engraver];
+        const std::vector<std::string> got = StaveLines(Output(engraver));
         ASSERT_EQ(got.size(), want.size()) << engraver << ": staves written";
         for (size_t i = 0; i < want.size(); ++i) {
             EXPECT_EQ(got[i], want[i]) << engraver << ", stave " << i + 1;
         }
     }
-
-    static ReadDumpRunner* runner_;
-    static std::map<std::string, std::vector<std::string>> staves_;
 };
-ReadDumpRunner* TabValuesRealPages::runner_ = nullptr;
-std::map<std::string, std::vector<std::string>> TabValuesRealPages::staves_;
 
 TEST_F(TabValuesRealPages, BoldNumbersWithoutRhythm) {
     Expect("lilypond", {

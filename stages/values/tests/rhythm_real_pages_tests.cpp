@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
 
 namespace {
 
@@ -82,35 +83,34 @@ void BarsAsWritten(const std::vector<XmlNote>& notes, std::map<int, std::string>
     }
 }
 
-class RhythmRealPages : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!ReadDump_Built({"read_dump", "tessarelle"})) {
-            return;
-        }
-        runner_ = new ReadDumpRunner("rhythm-pages");
-        if (!runner_->Ready()) {
-            return;
-        }
+class RhythmRealPages : public ReadDumpSuite<RhythmRealPages> {
+public:
+    static constexpr const char* kFolder = "rhythm-pages";
+    static std::vector<std::string> Programs() { return {"read_dump", "tessarelle"}; }
+    static std::vector<PageRun> Runs(const std::string& dir) {
         const std::string data = ReadDump_SourceDir() + "/stages/values/tests/data/";
         std::vector<PageRun> runs = {{"dump 02c", {ReadDump_Tool(), data + "02c.tif"}, ""}};
-        for (const char* page : {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms",
-                                 "33a-musescore"}) {
-            const std::string xml = runner_->Dir() + "/" + page + ".xml";
-            const std::string corpus = ReadDump_SourceDir() + "/tools/score_notes/pages/";
-            const std::map<std::string, std::string> whole = {
-                {"23e", "lilypond/23e-Tuplets-Tremolo.tif"},
-                {"23e-ms", "musescore/23e-Tuplets-Tremolo.tif"},
-                {"23c", "lilypond/23c-Tuplet-Display-NonStandard.tif"},
-                {"23c-ms", "musescore/23c-Tuplet-Display-NonStandard.tif"},
-                {"23a", "lilypond/23a-Tuplets.tif"},
-                {"23a-ms", "musescore/23a-Tuplets.tif"}};
+        const std::string corpus = ReadDump_SourceDir() + "/tools/score_notes/pages/";
+        const std::map<std::string, std::string> whole = {
+            {"23e", "lilypond/23e-Tuplets-Tremolo.tif"},
+            {"23e-ms", "musescore/23e-Tuplets-Tremolo.tif"},
+            {"23c", "lilypond/23c-Tuplet-Display-NonStandard.tif"},
+            {"23c-ms", "musescore/23c-Tuplet-Display-NonStandard.tif"},
+            {"23a", "lilypond/23a-Tuplets.tif"},
+            {"23a-ms", "musescore/23a-Tuplets.tif"}};
+        for (const char* page : {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms",
+                                 "23a", "23a-ms", "33a-musescore"}) {
             const auto found = whole.find(page);
             const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
-            runs.push_back(ReadDump_MusicXmlRun(page, tif, xml));
+            runs.push_back(ReadDump_MusicXmlRun(page, tif, dir + "/" + page + ".xml"));
         }
-        const std::map<std::string, std::string> out = runner_->Run(runs);
-        for (const auto& [key, text] : out) {
+        return runs;
+    }
+
+protected:
+    static void SetUpTestSuite() {
+        ReadDumpSuite::SetUpTestSuite();
+        for (const auto& [key, text] : outputs_) {
             if (key == "dump 02c") {
                 dump02c_ = ReadDump_Parse(text);
             } else {
@@ -118,10 +118,6 @@ protected:
                 text_[key] = text;
             }
         }
-    }
-    static void TearDownTestSuite() {
-        delete runner_;
-        runner_ = nullptr;
     }
     void SetUp() override {
         if (runner_ == nullptr || xml_.size() != 12 || dump02c_.empty()) {
@@ -131,23 +127,19 @@ protected:
 
     // The page's written file passes the outside checker, and all its notes score against the suite's file.
     static void ExpectCheckedAndAllMatched(const std::string& page, const std::string& suite, int notes) {
-        const std::string path = runner_->Dir() + "/" + page + ".xml";
+        const std::string path = Dir() + "/" + page + ".xml";
         EXPECT_TRUE(ReadDump_CheckMusicXml(path));
         const std::string figures = ReadDump_ScoreAgainstSuite(path, suite);
         const std::string n = std::to_string(notes);
-        EXPECT_NE(figures.find("overall: notes " + n + " read " + n + " matched " + n + " "), std::string::npos)
+        EXPECT_NE(figures.find("overall: notes " + n + " read " + n + " matched " + n + " "),
+                  std::string::npos)
             << figures;
     }
 
-    static ReadDumpRunner* runner_;
-    static std::map<std::string, std::vector<XmlNote>> xml_;
-    static std::map<std::string, std::string> text_;
-    static DumpPage dump02c_;
+    static inline std::map<std::string, std::vector<XmlNote>> xml_;
+    static inline std::map<std::string, std::string> text_;
+    static inline DumpPage dump02c_;
 };
-ReadDumpRunner* RhythmRealPages::runner_ = nullptr;
-std::map<std::string, std::vector<XmlNote>> RhythmRealPages::xml_;
-std::map<std::string, std::string> RhythmRealPages::text_;
-DumpPage RhythmRealPages::dump02c_;
 
 // 23f, upper stave: two crotchets, then a crotchet triplet without bracket or number, the last two stems
 // turned down. One voice; the triplet is on the last three, where the page gives the notes less room.
@@ -329,7 +321,7 @@ TEST_F(RhythmRealPages, AnOverfullBarWithinThePieceKeepsItsNotesAndTheNextBarsTh
     for (const auto& [bar, length] : twelfths) {
         EXPECT_EQ(length, bar == 19 ? 60 : 36) << "bar " << bar;
     }
-    EXPECT_TRUE(ReadDump_CheckMusicXml(runner_->Dir() + "/33a-musescore.xml"));
+    EXPECT_TRUE(ReadDump_CheckMusicXml(Dir() + "/33a-musescore.xml"));
 }
 
 }  // namespace
