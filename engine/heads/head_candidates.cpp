@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/edge_features.h"
 #include "engine/engine_fatal.h"
@@ -133,6 +135,50 @@ int32_t Judge(uint32_t best, int type) {
 bool SamePlace(const HeadCandidate& a, const HeadCandidate& b) {
     return a.stave == b.stave && a.position == b.position && a.left == b.left && a.right == b.right &&
            a.y == b.y;
+}
+
+// Whether each candidate of the list (in place order) stands in an upright stroke: on a stave of three
+// lines or more, live candidates over its columns at every position from the stave's top line to its
+// bottom line (the candidate itself may lie beyond them, where a bar line joins the next stave). A bar
+// line as wide as a head (a final thick one) is such a stroke; a chord's heads a second apart stand on
+// either side of their stem, never all over the same columns.
+std::vector<bool> InUprightStrokes(const std::vector<HeadCandidate>& placed) {
+    std::vector<bool> upright(placed.size(), false);
+    const auto overlapping = [](const HeadCandidate& a, const HeadCandidate& b) {
+        const int32_t shared = std::min(a.right, b.right) - std::max(a.left, b.left);
+        return 2 * shared >= std::min(a.right - a.left, b.right - b.left);
+    };
+    size_t staveBegin = 0;
+    while (staveBegin < placed.size()) {
+        const int32_t stave = placed[staveBegin].stave;
+        size_t staveEnd = staveBegin;
+        while (staveEnd < placed.size() && placed[staveEnd].stave == stave) {
+            ++staveEnd;
+        }
+        const int reach = Findstav_NumLines(stave) - 1;  // the outer lines' positions, either side of 0
+        if (reach >= 2) {
+            // Each position's candidates, as a range of the list.
+            std::map<int32_t, std::pair<size_t, size_t>> atPosition;
+            for (size_t i = staveBegin; i < staveEnd; ++i) {
+                auto [it, added] = atPosition.try_emplace(placed[i].position, i, i + 1);
+                it->second.second = i + 1;
+            }
+            for (size_t i = staveBegin; i < staveEnd; ++i) {
+                const HeadCandidate& c = placed[i];
+                bool everywhere = true;
+                for (int32_t p = -reach; p <= reach && everywhere; ++p) {
+                    const auto it = atPosition.find(p);
+                    everywhere = it != atPosition.end() &&
+                                 std::any_of(placed.begin() + ptrdiff_t(it->second.first),
+                                             placed.begin() + ptrdiff_t(it->second.second),
+                                             [&](const HeadCandidate& o) { return overlapping(c, o); });
+                }
+                upright[i] = everywhere;
+            }
+        }
+        staveBegin = staveEnd;
+    }
+    return upright;
 }
 
 }  // namespace
@@ -279,6 +325,8 @@ HeadWidthStats Findhead_WidthHistogram(int type) {
         }
     }
     std::stable_sort(gathered.begin(), gathered.end(), PlaceOrder);
+    // A stroke's candidates are no heads: counted, a final bar line's would set the page's head width.
+    const std::vector<bool> upright = InUprightStrokes(gathered);
     int64_t histogram[kHeadWidthBins] = {};
     size_t i = 0;
     while (i < gathered.size()) {
@@ -296,7 +344,7 @@ HeadWidthStats Findhead_WidthHistogram(int type) {
                     continue;
                 }
                 int64_t weight = 0;
-                if (c.cost < ceiling) {
+                if (c.cost < ceiling && !upright[j]) {
                     bool beaten = false;
                     const size_t from = j - std::min<size_t>(j - i, kNeighbours);
                     const size_t to = std::min(end, j + kNeighbours + 1);

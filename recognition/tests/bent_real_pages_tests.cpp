@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kSmallStaves = "41c-bent.tif";
 constexpr const char* kTablature = "71e-bent.tif";
+constexpr const char* kBowed = "41c-bowed.tif";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -20,7 +21,7 @@ public:
     static std::vector<std::string> Programs() { return {"tessarelle"}; }
     static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<PageRun> runs;
-        for (const char* page : {kSmallStaves, kTablature}) {
+        for (const char* page : {kSmallStaves, kTablature, kBowed}) {
             runs.push_back(ReadDump_MusicXmlRun(
                 page, ReadDump_SourceDir() + "/recognition/tests/data/" + page, dir + "/" + page + ".xml"));
         }
@@ -28,7 +29,16 @@ public:
     }
 
 protected:
-    static std::string Written(const char* page) { return Dir() + "/" + page + ".xml"; }
+    // The page's written file passes the outside checker and, scored against the suite's file of the
+    // name, has its notes, at least `matched` of them read right, among at most `read`.
+    static void ExpectScored(const char* page, const char* suite, int notes, int matched, int read) {
+        const std::string path = Dir() + "/" + page + ".xml";
+        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+        const std::string figures = ReadDump_ScoreAgainstSuite(path, suite);
+        EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), notes) << figures;
+        EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), matched) << figures;
+        EXPECT_LE(ReadDump_OverallFigure(figures, "read"), read) << figures;
+    }
 };
 
 // 41c, 28 small staves in one system, 40 pixels from the first stave's columns to the last's. Its staves'
@@ -38,13 +48,8 @@ protected:
 // took the first notes, and dropped the final bar lines beyond its window, whose heads were read as
 // chords. 42 of the 84 notes were read right, among 106 read.
 TEST_F(BentRealPages, ALeaningSystemOfSmallStavesKeepsItsNotes) {
-    const std::string path = Written(kSmallStaves);
-    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-    const std::string figures = ReadDump_ScoreAgainstSuite(path, "41c-StaffGroups");
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 84) << figures;
     // 76 of the 84 are read right, among 92 read.
-    EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), 74) << figures;
-    EXPECT_LE(ReadDump_OverallFigure(figures, "read"), 96) << figures;
+    ExpectScored(kSmallStaves, "41c-StaffGroups", 84, 74, 96);
 }
 
 // 71e, eight tablature staves in one system, whose frets take their values from the spacing of the
@@ -54,12 +59,16 @@ TEST_F(BentRealPages, ALeaningSystemOfSmallStavesKeepsItsNotes) {
 // the last bar. Read straight, the page has 32 of its 70 notes right (the tunings it does not print cost
 // the rest).
 TEST_F(BentRealPages, ALeaningSystemOfTablatureKeepsItsRhythm) {
-    const std::string path = Written(kTablature);
-    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-    const std::string figures = ReadDump_ScoreAgainstSuite(path, "71e-TabStaves");
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 70) << figures;
-    EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), 30) << figures;
-    EXPECT_LE(ReadDump_OverallFigure(figures, "read"), 63) << figures;
+    ExpectScored(kTablature, "71e-TabStaves", 70, 30, 63);
+}
+
+// 41c bent less: its staves' right ends reach past the final thick bar line, a head wide, which the
+// engine's head search found as a head at every position of every stave. Those 364 outnumbered the page's
+// heads and set the head width they are measured by; every head was charged for being narrower, and the
+// first notes of four staves were lost: 78 of the 84 notes were read right.
+TEST_F(BentRealPages, AFinalThickBarLineDoesNotSetTheHeadWidth) {
+    // 82 are now, among 84.
+    ExpectScored(kBowed, "41c-StaffGroups", 84, 81, 86);
 }
 
 }  // namespace

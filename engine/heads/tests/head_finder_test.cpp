@@ -272,6 +272,46 @@ TEST_F(HeadFinderTest, WithoutConfidentMinimsTheMinimsAreJudgedAtTheSolidWidth) 
     EXPECT_GT(wide, near);
 }
 
+// A final thick bar line as wide as a head is found as a head at every position of the stave. Counted,
+// on a page of many staves they outweigh its heads: the page's head width became the bar line's and every
+// real head was charged for being narrow. A chord in seconds, all over the stave, counts: its heads alternate
+// sides.
+TEST_F(HeadFinderTest, AnUprightStrokeOfHeadsDoesNotSetTheHeadWidth) {
+    Load(Page(2400));
+    HeadFinderState& s = Findhead_State();
+    std::vector<HeadCandidate>& solid = s.lists[kHeadSolid].items;
+    // Thirty heads 26 pixels wide, a chord in seconds over the whole stave, and 19 bars 16 pixels wide
+    // found at every position from above the stave to below it, but for those left out.
+    const auto fill = [&solid](int leftOut) {
+        solid.clear();
+        for (int i = 0; i < 30; ++i) {
+            solid.push_back({0, -4 + i % 9, 100 + 40 * i, 126 + 40 * i, 0, 1450, 0});
+        }
+        for (int position = -4; position <= 4; ++position) {
+            const int x = position % 2 == 0 ? 2000 : 2026;
+            solid.push_back({0, position, x, x + 26, 0, 1450, 0});
+        }
+        for (int x = 1300; x < 1950; x += 35) {
+            for (int position = -5; position <= 5; ++position) {
+                if (position != leftOut) {
+                    solid.push_back({0, position, x, x + 16, 0, 1300, 0});
+                }
+            }
+        }
+    };
+    fill(99);
+    EXPECT_EQ(Findhead_WidthHistogram(kHeadSolid).extent, 2 * 42);
+    Findhead_SizeStatistics();
+    EXPECT_EQ(solid[0].cost, 1450);
+    EXPECT_EQ(solid[30].cost, 1450);  // the chord's first head
+
+    // Short of the middle line the bars are no strokes: they stand for heads of their own width, and the
+    // heads are charged for being wider.
+    fill(0);
+    Findhead_SizeStatistics();
+    EXPECT_GT(solid[0].cost, 1450);
+}
+
 TEST_F(HeadFinderTest, AttachmentsMoveThroughTheirStates) {
     Load(Page());
     HeadFinderState& s = Findhead_State();
