@@ -63,9 +63,9 @@ TEST_F(BentRealPages, ALeaningSystemOfTablatureKeepsItsRhythm) {
 }
 
 // 41c bent less: its staves' right ends reach past the final thick bar line, a head wide, which the
-// engine's head search found as a head at every position of every stave. Those 364 outnumbered the page's
-// heads and set the head width they are measured by; every head was charged for being narrower, and the
-// first notes of four staves were lost: 78 of the 84 notes were read right.
+// engine's head search found as a head at every position of every stave. Those 302 candidates outnumbered
+// the page's heads and set the head width they are measured by; every head was charged for being
+// narrower, and the first notes of four staves were lost: 78 of the 84 notes were read right.
 TEST_F(BentRealPages, AFinalThickBarLineDoesNotSetTheHeadWidth) {
     // 82 are now, among 84.
     ExpectScored(kBowed, "41c-StaffGroups", 84, 81, 86);
