@@ -286,6 +286,31 @@ void Findhead_ClassifySolidAndMinim() {
     }
 }
 
+void Findhead_RejectUprightStrokes() {
+    HeadFinderState& s = Findhead_State();
+    // Every live candidate of every list, in place order, and a copy of each for the stroke test.
+    std::vector<HeadCandidate*> sources;
+    for (HeadCandidateList& list : s.lists) {
+        for (HeadCandidate& c : list.items) {
+            if (Live(c)) {
+                sources.push_back(&c);
+            }
+        }
+    }
+    std::stable_sort(sources.begin(), sources.end(),
+                     [](const HeadCandidate* a, const HeadCandidate* b) { return PlaceOrder(*a, *b); });
+    std::vector<HeadCandidate> gathered;
+    for (const HeadCandidate* c : sources) {
+        gathered.push_back(*c);
+    }
+    const std::vector<bool> upright = InUprightStrokes(gathered);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (upright[i]) {
+            sources[i]->cost = kHeadRejected;
+        }
+    }
+}
+
 void Findhead_SortLists() {
     for (HeadCandidateList& list : Findhead_State().lists) {
         std::stable_sort(list.items.begin(), list.items.end(),
@@ -325,8 +350,6 @@ HeadWidthStats Findhead_WidthHistogram(int type) {
         }
     }
     std::stable_sort(gathered.begin(), gathered.end(), PlaceOrder);
-    // A stroke's candidates are no heads: counted, a final bar line's would set the page's head width.
-    const std::vector<bool> upright = InUprightStrokes(gathered);
     int64_t histogram[kHeadWidthBins] = {};
     size_t i = 0;
     while (i < gathered.size()) {
@@ -344,7 +367,7 @@ HeadWidthStats Findhead_WidthHistogram(int type) {
                     continue;
                 }
                 int64_t weight = 0;
-                if (c.cost < ceiling && !upright[j]) {
+                if (c.cost < ceiling) {
                     bool beaten = false;
                     const size_t from = j - std::min<size_t>(j - i, kNeighbours);
                     const size_t to = std::min(end, j + kNeighbours + 1);

@@ -504,6 +504,7 @@ void Findhead_Run() {
             Findhead_ClassifyList(type);
         }
     }
+    Findhead_RejectUprightStrokes();
     Findhead_SortLists();
     Findhead_SizeStatistics();
     size_t live = 0;

@@ -121,6 +121,11 @@ void Findhead_DetectBand(const HeadBand& band);
 void Findhead_ClassifyList(int type);
 // Both lists of types 0 and 1 at once, each patch measured once: the same costs as classifying each.
 void Findhead_ClassifySolidAndMinim();
+// Rejects the candidates of every list that stand in an upright stroke: on a stave of three lines or more,
+// live candidates over the same columns at every position from its top line to its bottom line. A bar
+// line as wide as a head is found so, and its candidates, taken for heads, could outnumber a page's heads
+// in the width statistics and set the width that every real head is measured by.
+void Findhead_RejectUprightStrokes();
 void Findhead_SortLists();
 void Findhead_SizeStatistics();
 void Findhead_EmitHeads(int listType, int type);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -272,16 +273,15 @@ TEST_F(HeadFinderTest, WithoutConfidentMinimsTheMinimsAreJudgedAtTheSolidWidth) 
     EXPECT_GT(wide, near);
 }
 
-// A final thick bar line as wide as a head is found as a head at every position of the stave. Counted,
-// on a page of many staves they outweigh its heads: the page's head width became the bar line's and every
-// real head was charged for being narrow. A chord in seconds, all over the stave, counts: its heads alternate
-// sides.
-TEST_F(HeadFinderTest, AnUprightStrokeOfHeadsDoesNotSetTheHeadWidth) {
+// A final thick bar line as wide as a head is found as a head at every position of the stave. Kept, its
+// candidates outweighed a page's heads in the width statistics, so that every real head was charged for
+// being narrow. A chord in seconds over the whole stave is no stroke: its heads alternate sides.
+TEST_F(HeadFinderTest, AnUprightStrokeOfHeadsIsNoHead) {
     Load(Page(2400));
     HeadFinderState& s = Findhead_State();
     std::vector<HeadCandidate>& solid = s.lists[kHeadSolid].items;
     // Thirty heads 26 pixels wide, a chord in seconds over the whole stave, and 19 bars 16 pixels wide
-    // found at every position from above the stave to below it, but for those left out.
+    // found at every position from above the stave to below it, but for the position left out.
     const auto fill = [&solid](int leftOut) {
         solid.clear();
         for (int i = 0; i < 30; ++i) {
@@ -300,16 +300,29 @@ TEST_F(HeadFinderTest, AnUprightStrokeOfHeadsDoesNotSetTheHeadWidth) {
         }
     };
     fill(99);
+    Findhead_RejectUprightStrokes();
+    for (size_t i = 0; i < solid.size(); ++i) {
+        EXPECT_EQ(solid[i].cost, i < 39 ? 1450 : kHeadRejected) << i;
+    }
+    Findhead_SortLists();
+    ASSERT_EQ(solid.size(), 39u);
     EXPECT_EQ(Findhead_WidthHistogram(kHeadSolid).extent, 2 * 42);
     Findhead_SizeStatistics();
-    EXPECT_EQ(solid[0].cost, 1450);
-    EXPECT_EQ(solid[30].cost, 1450);  // the chord's first head
+    for (const HeadCandidate& c : solid) {
+        EXPECT_EQ(c.cost, 1450) << c.left;  // the heads and the chord's, at their own width
+    }
 
     // Short of the middle line the bars are no strokes: they stand for heads of their own width, and the
     // heads are charged for being wider.
     fill(0);
+    Findhead_RejectUprightStrokes();
+    Findhead_SortLists();
+    EXPECT_EQ(solid.size(), 39u + 19u * 10u);
     Findhead_SizeStatistics();
-    EXPECT_GT(solid[0].cost, 1450);
+    const auto head =
+        std::find_if(solid.begin(), solid.end(), [](const HeadCandidate& c) { return c.left == 100; });
+    ASSERT_NE(head, solid.end());
+    EXPECT_GT(head->cost, 1450);
 }
 
 TEST_F(HeadFinderTest, AttachmentsMoveThroughTheirStates) {
