@@ -91,16 +91,25 @@ bool MakeSystemBar(int g, int n, int ref, const std::vector<std::vector<BarLineG
     int32_t counts[6] = {};
     int64_t centreSum = 0, widthSum = 0;
     int matched = 0;
-    for (int k = 0; k < n; ++k) {
-        const int s = Findstav_GroupMember(g, k);
-        for (const BarLineGroup& candidate : groups[k]) {
-            const int32_t centre = Barcalcs_GroupCentre(candidate);
-            if (std::abs(LevelColumn(s, centre) - refLevel) <= Sp(200)) {
-                ++counts[static_cast<int>(Barcalcs_GroupType(s, candidate))];
-                centreSum += centre - Findstav_Left(s);
-                widthSum += Barcalcs_GroupWidth(candidate);
-                ++matched;
-                break;
+    // From the reference out to either end of the system, a stave's group counts near the reference's, or
+    // within half a space of the last stave's that counted: the bar line of a system that leans (a page
+    // bowed towards its binding) drifts a pixel or two from stave to stave, across many staves further
+    // than the reference's tolerance.
+    for (const int step : {-1, 1}) {
+        int32_t last = refLevel;
+        for (int k = step < 0 ? ref : ref + 1; k >= 0 && k < n; k += step) {
+            const int s = Findstav_GroupMember(g, k);
+            for (const BarLineGroup& candidate : groups[k]) {
+                const int32_t centre = Barcalcs_GroupCentre(candidate);
+                const int32_t level = LevelColumn(s, centre);
+                if (std::abs(level - refLevel) <= Sp(200) || std::abs(level - last) <= Sp(50)) {
+                    ++counts[static_cast<int>(Barcalcs_GroupType(s, candidate))];
+                    centreSum += centre - Findstav_Left(s);
+                    widthSum += Barcalcs_GroupWidth(candidate);
+                    ++matched;
+                    last = level;
+                    break;
+                }
             }
         }
     }

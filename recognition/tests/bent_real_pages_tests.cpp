@@ -69,6 +69,10 @@ TEST_F(BentRealPages, ALeaningSystemOfTablatureKeepsItsRhythm) {
 TEST_F(BentRealPages, AFinalThickBarLineDoesNotSetTheHeadWidth) {
     // 82 are now, among 84.
     ExpectScored(kBowed, "41c-StaffGroups", 84, 81, 86);
+    // Every stave keeps its final thin and thick lines. With the notes back, the system's bar lines are
+    // matched from a stave near the bottom, and compared with its column alone the leaning final bar line
+    // showed on too few staves.
+    EXPECT_EQ(ReadDump_Count(Output(kBowed), "<bar-style>light-heavy</bar-style>"), 28);
 }
 
 }  // namespace

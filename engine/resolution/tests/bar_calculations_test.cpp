@@ -211,6 +211,28 @@ TEST_F(BarCalculationsTest, AOneLineStaveIsNotCountedAgainstTheBarLinesOfItsSyst
     }
 }
 
+// A system that leans, as on a page bowed towards its binding: its bar line stands 6 pixels further right
+// on each stave than on the one above, 90 pixels from the first stave to the last. A line at the bottom
+// stave's start (a clef's strokes, taken for a bar line) gives that stave the most groups and makes it the
+// reference. Compared with the reference alone, the bar line showed on only 7 of the 16 staves and was
+// lost; followed from stave to stave, it shows on all.
+TEST_F(BarCalculationsTest, TheBarLineOfALeaningSystemIsFollowedFromStaveToStave) {
+    constexpr int kStaves = 16;
+    LoadStaves(std::vector<int>(kStaves, 0));
+    for (int k = 0; k < kStaves; ++k) {
+        BarLine(k, 500 + 6 * k);
+    }
+    BarLine(kStaves - 1, 100);
+    DescribePage();
+    for (int k = 0; k < kStaves; ++k) {
+        ASSERT_EQ(Mscript_NumBars(0, 0, k), 2) << "the leaning line and the closing one, stave " << k;
+        int32_t found = 0;
+        Mscript_GetBarBarline(0, 0, k, 0, &found);
+        EXPECT_EQ(found, 1) << "stave " << k;
+        EXPECT_EQ(ClosingLine(0, k, 1).invented, 1) << "stave " << k;
+    }
+}
+
 TEST_F(BarCalculationsTest, ALastBarLineNearTheStavesEndClosesTheLastBar) {
     struct Case {
         int column;
