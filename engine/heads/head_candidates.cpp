@@ -142,7 +142,7 @@ bool SamePlace(const HeadCandidate& a, const HeadCandidate& b) {
 // bottom line (the candidate itself may lie beyond them, where a bar line joins the next stave). A bar
 // line as wide as a head (a final thick one) is such a stroke; a chord's heads a second apart stand on
 // either side of their stem, never all over the same columns.
-std::vector<bool> InUprightStrokes(const std::vector<HeadCandidate>& placed) {
+std::vector<bool> InUprightStrokes(const std::vector<HeadCandidate*>& placed) {
     std::vector<bool> upright(placed.size(), false);
     const auto overlapping = [](const HeadCandidate& a, const HeadCandidate& b) {
         const int32_t shared = std::min(a.right, b.right) - std::max(a.left, b.left);
@@ -150,9 +150,9 @@ std::vector<bool> InUprightStrokes(const std::vector<HeadCandidate>& placed) {
     };
     size_t staveBegin = 0;
     while (staveBegin < placed.size()) {
-        const int32_t stave = placed[staveBegin].stave;
+        const int32_t stave = placed[staveBegin]->stave;
         size_t staveEnd = staveBegin;
-        while (staveEnd < placed.size() && placed[staveEnd].stave == stave) {
+        while (staveEnd < placed.size() && placed[staveEnd]->stave == stave) {
             ++staveEnd;
         }
         const int reach = Findstav_NumLines(stave) - 1;  // the outer lines' positions, either side of 0
@@ -160,18 +160,18 @@ std::vector<bool> InUprightStrokes(const std::vector<HeadCandidate>& placed) {
             // Each position's candidates, as a range of the list.
             std::map<int32_t, std::pair<size_t, size_t>> atPosition;
             for (size_t i = staveBegin; i < staveEnd; ++i) {
-                auto [it, added] = atPosition.try_emplace(placed[i].position, i, i + 1);
+                auto [it, added] = atPosition.try_emplace(placed[i]->position, i, i + 1);
                 it->second.second = i + 1;
             }
             for (size_t i = staveBegin; i < staveEnd; ++i) {
-                const HeadCandidate& c = placed[i];
+                const HeadCandidate& c = *placed[i];
                 bool everywhere = true;
                 for (int32_t p = -reach; p <= reach && everywhere; ++p) {
                     const auto it = atPosition.find(p);
                     everywhere = it != atPosition.end() &&
                                  std::any_of(placed.begin() + ptrdiff_t(it->second.first),
                                              placed.begin() + ptrdiff_t(it->second.second),
-                                             [&](const HeadCandidate& o) { return overlapping(c, o); });
+                                             [&](const HeadCandidate* o) { return overlapping(c, *o); });
                 }
                 upright[i] = everywhere;
             }
@@ -288,7 +288,7 @@ void Findhead_ClassifySolidAndMinim() {
 
 void Findhead_RejectUprightStrokes() {
     HeadFinderState& s = Findhead_State();
-    // Every live candidate of every list, in place order, and a copy of each for the stroke test.
+    // Every live candidate of every list, in place order.
     std::vector<HeadCandidate*> sources;
     for (HeadCandidateList& list : s.lists) {
         for (HeadCandidate& c : list.items) {
@@ -299,11 +299,7 @@ void Findhead_RejectUprightStrokes() {
     }
     std::stable_sort(sources.begin(), sources.end(),
                      [](const HeadCandidate* a, const HeadCandidate* b) { return PlaceOrder(*a, *b); });
-    std::vector<HeadCandidate> gathered;
-    for (const HeadCandidate* c : sources) {
-        gathered.push_back(*c);
-    }
-    const std::vector<bool> upright = InUprightStrokes(gathered);
+    const std::vector<bool> upright = InUprightStrokes(sources);
     for (size_t i = 0; i < sources.size(); ++i) {
         if (upright[i]) {
             sources[i]->cost = kHeadRejected;

@@ -18,7 +18,6 @@ constexpr const char* kBowed = "41c-bowed.tif";
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
     static constexpr const char* kFolder = "bent-pages";
-    static std::vector<std::string> Programs() { return {"tessarelle"}; }
     static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<PageRun> runs;
         for (const char* page : {kSmallStaves, kTablature, kBowed}) {

@@ -34,7 +34,6 @@ const Page kPages[] = {{"23a-150dpi.tif", "23a-Tuplets"},
 class LowResolutionRealPages : public ReadDumpSuite<LowResolutionRealPages> {
 public:
     static constexpr const char* kFolder = "low-resolution-pages";
-    static std::vector<std::string> Programs() { return {"tessarelle"}; }
     static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<PageRun> runs;
         std::vector<Page> pages(std::begin(kPages), std::end(kPages));

@@ -42,7 +42,6 @@ std::string Key(const Page& page) {
 class PieceEndsRealPages : public ReadDumpSuite<PieceEndsRealPages> {
 public:
     static constexpr const char* kFolder = "piece-ends-pages";
-    static std::vector<std::string> Programs() { return {"tessarelle"}; }
     static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<PageRun> runs;
         for (const Page& page : kPages) {

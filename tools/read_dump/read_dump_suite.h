@@ -1,12 +1,11 @@
 // The base of a real-page test suite that starts its programs once for all its tests: before the first
 // test the runs that Suite::Runs names (given the runner's folder, where the written files go) are started
 // side by side, and the runner and its folder are kept until the last test has run. A test skips when
-// the programs Suite::Programs names are not built.
+// the programs Suite::Programs names are not built: the program alone, unless the suite names others.
 //
 //   class MyPages : public ReadDumpSuite<MyPages> {
 //   public:
 //       static constexpr const char* kFolder = "my-pages";
-//       static std::vector<std::string> Programs() { return {"tessarelle"}; }
 //       static std::vector<PageRun> Runs(const std::string& dir);
 //   };
 #pragma once
@@ -21,6 +20,9 @@
 
 template <typename Suite>
 class ReadDumpSuite : public ::testing::Test {
+public:
+    static std::vector<std::string> Programs() { return {"tessarelle"}; }
+
 protected:
     static void SetUpTestSuite() {
         if (!ReadDump_Built(Suite::Programs())) {

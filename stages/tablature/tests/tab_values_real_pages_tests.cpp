@@ -77,7 +77,6 @@ std::vector<std::string> StaveLines(const std::string& xml) {
 class TabValuesRealPages : public ReadDumpSuite<TabValuesRealPages> {
 public:
     static constexpr const char* kFolder = "tab-values-pages";
-    static std::vector<std::string> Programs() { return {"tessarelle"}; }
     static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<PageRun> runs;
         for (const char* engraver : {"lilypond", "musescore"}) {
