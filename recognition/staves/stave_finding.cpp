@@ -233,23 +233,62 @@ void RestoreHiddenLines(StaveRecord* staves, int32_t count, PageBuffer* buffer, 
     }
 }
 
-// A stave of five lines whose top or bottom line lies under one beam along most of its length (a long
-// group of short notes whose stems point away from the stave) is found as a stave of four lines, which is
-// then read as tablature and loses every note. Such a record is made a five-line one again when the row one
-// gap beyond that edge is inked in nine columns of ten while the row half a gap beyond it is clear in most
-// (a beam lies on the line; it does not fill the space up to it), the other edge has no such row, and a
-// five-line stave of the page has the same gap: a stave really of four lines has nothing of the kind.
+// A stave of five lines whose edge lines lie under beams along most of its length (a long group of short
+// notes whose stems point away from the stave) is found short of them: as four lines when a beam covers the
+// top or bottom line, and is then read as tablature and loses every note; as three lines when beams cover
+// the two lines at one edge, the outer one often found apart as a stave of one line. Such a record is made
+// a five-line one again when each row a whole gap beyond that edge, out to the fifth line, is inked in nine
+// columns of ten while the rows halfway to them are clear in most (a beam lies on a line; it does not fill
+// the space up to it), and the other edge has no such rows. Four lines also need a five-line stave of the
+// page with the same gap: a stave really of four lines has nothing of the kind. For three lines the two
+// found beyond the edge are that evidence, as on a page of one stave. One-line records lying on an added
+// line are the stave's own and go; their ends widen the stave's. Answers the new count.
 constexpr int kEdgeGapAgreementPercent = 10;
 
-void RestoreBeamedEdgeLines(StaveRecord* staves, int32_t count, PageBuffer* buffer, const uint8_t* rows,
-                            int64_t rowBytes, int32_t width, int32_t height) {
-    for (int32_t i = 0; i < count; ++i) {
-        StaveRecord& r = staves[i];
-        if (r.lines != 4 || r.linkA != -1 || buffer->sampled[i] == 0 || r.bottomY <= r.topY) {
+// The index of an unlinked one-line record lying on the line of staves[i] whose row offsets (from that
+// record's top) are line, over at least half its own length; -1 when there is none.
+int32_t OneLineRecordOn(const StaveRecord* staves, int32_t count, int32_t i, const int16_t* line,
+                        double gap) {
+    const StaveRecord& r = staves[i];
+    for (int32_t j = 0; j < count; ++j) {
+        const StaveRecord& o = staves[j];
+        if (j == i || o.lines != 1 || o.linkA != -1 || o.rightX <= o.leftX) {
             continue;
         }
-        const double gap = (r.bottomY - r.topY) / 3.0;
-        bool sameGap = false;
+        const int32_t shared = std::min(r.rightX, o.rightX) - std::max(r.leftX, o.leftX);
+        const int32_t x = std::clamp<int32_t>(o.leftX, r.leftX, r.rightX);
+        const int32_t y = r.topY + line[Stave_ShapeColumn(r.leftX, r.rightX, x)];
+        if (2 * shared >= o.rightX - o.leftX && std::fabs(double(o.topY) - y) <= gap / 2) {
+            return j;
+        }
+    }
+    return -1;
+}
+
+void RemoveRecord(StaveRecord* staves, int32_t count, PageBuffer* buffer, int32_t gone) {
+    for (int32_t m = gone; m + 1 < count; ++m) {
+        staves[m] = staves[m + 1];
+        std::memcpy(buffer->lineShapes[m], buffer->lineShapes[m + 1], sizeof(buffer->lineShapes[m]));
+        buffer->sampled[m] = buffer->sampled[m + 1];
+        buffer->second[m] = buffer->second[m + 1];
+    }
+    for (int32_t m = 0; m + 1 < count; ++m) {
+        staves[m].indexInSystem =
+            m > 0 && staves[m].system == staves[m - 1].system ? int16_t(staves[m - 1].indexInSystem + 1) : 1;
+    }
+}
+
+int32_t RestoreBeamedEdgeLines(StaveRecord* staves, int32_t count, PageBuffer* buffer, const uint8_t* rows,
+                               int64_t rowBytes, int32_t width, int32_t height) {
+    for (int32_t i = 0; i < count; ++i) {
+        StaveRecord& r = staves[i];
+        if ((r.lines != 3 && r.lines != 4) || r.linkA != -1 || buffer->sampled[i] == 0 ||
+            r.bottomY <= r.topY) {
+            continue;
+        }
+        const int last = r.lines - 1, missing = 5 - r.lines;
+        const double gap = double(r.bottomY - r.topY) / last;
+        bool sameGap = r.lines == 3;
         for (int32_t j = 0; j < count; ++j) {
             const StaveRecord& o = staves[j];
             sameGap = sameGap ||
@@ -263,35 +302,48 @@ void RestoreBeamedEdgeLines(StaveRecord* staves, int32_t count, PageBuffer* buff
         const int32_t reach = std::max<int32_t>(1, r.valueB / 2);
         bool side[2] = {false, false};  // below the bottom line, above the top line
         for (int s = 0; s < 2; ++s) {
-            int32_t inked = 0, crowded = 0;
+            int32_t inked[2] = {}, crowded = 0;
             for (int k = 0; k < kLineShapeColumns; ++k) {
                 const int32_t x = SampleColumn(r.leftX, r.rightX, k);
-                const int32_t g = (shapes[3][k] - shapes[0][k]) / 3;
-                const int32_t edge = r.topY + (s == 0 ? shapes[3][k] : shapes[0][k]);
+                const int32_t g = (shapes[last][k] - shapes[0][k]) / last;
+                const int32_t edge = r.topY + (s == 0 ? shapes[last][k] : shapes[0][k]);
                 const int32_t away = s == 0 ? 1 : -1;
-                inked += InkNear(rows, rowBytes, width, height, x, edge + away * g, reach) ? 1 : 0;
-                crowded += InkNear(rows, rowBytes, width, height, x, edge + away * g / 2, 0) ? 1 : 0;
+                bool halfway = false;
+                for (int t = 1; t <= missing; ++t) {
+                    inked[t - 1] +=
+                        InkNear(rows, rowBytes, width, height, x, edge + away * t * g, reach) ? 1 : 0;
+                    halfway = halfway ||
+                              InkNear(rows, rowBytes, width, height, x, edge + away * (2 * t - 1) * g / 2, 0);
+                }
+                crowded += halfway ? 1 : 0;
             }
-            side[s] = inked * 100 >= kHiddenLineInkedPercent * kLineShapeColumns &&
-                      crowded * 100 <= kHiddenLineClearPercent * kLineShapeColumns;
+            side[s] = crowded * 100 <= kHiddenLineClearPercent * kLineShapeColumns;
+            for (int t = 0; t < missing; ++t) {
+                side[s] = side[s] && inked[t] * 100 >= kHiddenLineInkedPercent * kLineShapeColumns;
+            }
         }
         if (side[0] == side[1]) {
             continue;
         }
         if (side[0]) {
             for (int k = 0; k < kLineShapeColumns; ++k) {
-                shapes[4][k] = static_cast<int16_t>(shapes[3][k] + (shapes[3][k] - shapes[0][k]) / 3);
+                const int32_t g = (shapes[last][k] - shapes[0][k]) / last;
+                for (int t = 1; t <= missing; ++t) {
+                    shapes[last + t][k] = static_cast<int16_t>(shapes[last][k] + t * g);
+                }
             }
             r.bottomY = static_cast<int16_t>(r.topY + shapes[4][0]);
         } else {
-            // The offsets are counted from the top line, which is now one gap higher.
-            const int16_t up = static_cast<int16_t>((shapes[3][0] - shapes[0][0]) / 3);
+            // The offsets are counted from the top line, which is now the missing lines' gaps higher.
+            const int16_t up = static_cast<int16_t>(missing * ((shapes[last][0] - shapes[0][0]) / last));
             for (int k = 0; k < kLineShapeColumns; ++k) {
-                const int16_t g = static_cast<int16_t>((shapes[3][k] - shapes[0][k]) / 3);
-                for (int j = 4; j > 0; --j) {
-                    shapes[j][k] = static_cast<int16_t>(shapes[j - 1][k] + up);
+                const int32_t g = (shapes[last][k] - shapes[0][k]) / last;
+                for (int j = 4; j >= missing; --j) {
+                    shapes[j][k] = static_cast<int16_t>(shapes[j - missing][k] + up);
                 }
-                shapes[0][k] = static_cast<int16_t>(shapes[1][k] - g);
+                for (int j = missing - 1; j >= 0; --j) {
+                    shapes[j][k] = static_cast<int16_t>(shapes[j + 1][k] - g);
+                }
             }
             for (int16_t* y : {&r.topY, &r.middleY, &r.rightY}) {
                 if (*y != 0) {
@@ -301,7 +353,25 @@ void RestoreBeamedEdgeLines(StaveRecord* staves, int32_t count, PageBuffer* buff
         }
         r.lines = 5;
         r.kind = static_cast<uint16_t>(StaveKind(5));
+        const int firstAdded = side[0] ? 5 - missing : 0;
+        for (int j = firstAdded; j < firstAdded + missing; ++j) {
+            for (int32_t o; (o = OneLineRecordOn(staves, count, i, buffer->lineShapes[i][j], gap)) >= 0;) {
+                StaveRecord& made = staves[i];
+                const int16_t left = std::min(made.leftX, staves[o].leftX);
+                const int16_t right = std::max(made.rightX, staves[o].rightX);
+                if (left != made.leftX || right != made.rightX) {
+                    StaveSamples_MoveEnds(buffer->lineShapes[i], 5, made.leftX, made.rightX, left, right);
+                    made.leftX = left;
+                    made.rightX = right;
+                    made.middleX = Narrow((int32_t{left} + right) / 2);
+                }
+                RemoveRecord(staves, count, buffer, o);
+                --count;
+                i -= o < i ? 1 : 0;
+            }
+        }
     }
+    return count;
 }
 
 }  // namespace
@@ -512,7 +582,7 @@ bool FindStaves(const uint8_t* pixels, int32_t rowWordsMinus1, int32_t /*rowsMin
         if (result == kPrepassFound) {
             *count = Convert(staves, buffer);
             RestoreHiddenLines(staves, *count, buffer, rows, engineRowBytes, width, height);
-            RestoreBeamedEdgeLines(staves, *count, buffer, rows, engineRowBytes, width, height);
+            *count = RestoreBeamedEdgeLines(staves, *count, buffer, rows, engineRowBytes, width, height);
             *count = Staves_RestoreLostLines(staves, *count, kStaveCapacity, buffer, rows, engineRowBytes,
                                              width, height);
         }

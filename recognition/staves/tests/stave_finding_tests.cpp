@@ -383,6 +383,66 @@ TEST_F(StaveFindingTest, AnEdgeLineUnderALongBeamComesBack) {
     }
 }
 
+// A stave whose two lowest (or highest) lines lie under beams along most of its length, as a run of short
+// notes on ledger lines above the stave has: the search finds three lines. On a page of that one stave the
+// record gets its five lines back; three lines with a beam one gap beyond and nothing two gaps beyond
+// stay three.
+TEST_F(StaveFindingTest, TwoEdgeLinesUnderBeamsComeBack) {
+    enum class Hidden { BottomTwo, TopTwo, NoFifth };
+    struct Case {
+        const char* name;
+        Hidden hidden;
+        int count;
+        int lines;
+        int top;
+        int bottom;
+    };
+    const Case cases[] = {
+        {"beams on the two lowest lines", Hidden::BottomTwo, 1, 5, 301, 381},
+        {"beams on the two highest lines", Hidden::TopTwo, 1, 5, 301, 381},
+        {"a beam on the fourth line and no fifth", Hidden::NoFifth, 1, 3, 301, 341},
+    };
+    for (const Case& c : cases) {
+        Page p(1400, 520);
+        const bool top = c.hidden == Hidden::TopTwo;
+        for (int k = 0; k < 5; ++k) {
+            const int y = 300 + 20 * k;
+            const bool underBeam = top ? k < 2 : k >= 3;
+            if (k == 4 && c.hidden == Hidden::NoFifth) {
+                continue;
+            }
+            if (!underBeam) {
+                p.Line(y, 100, 1300);
+                continue;
+            }
+            // The line shows only at the ends; between them a beam lies on it, on the side away from the
+            // stave's middle.
+            p.Line(y, 100, 160);
+            p.Line(y, 1240, 1300);
+            p.Line(top ? y : y - 7, 160, 1240, 10);
+        }
+        // Stems from the beams out to the notes beyond the other edge.
+        for (int x = 170; x < 1240; x += 60) {
+            p.Bar(x, top ? 300 : 220, top ? 460 : 370, 3);
+        }
+        int32_t count = 0;
+        ASSERT_TRUE(Find(p, &count)) << c.name;
+        ASSERT_EQ(count, c.count) << c.name;
+        const StaveRecord& r = staves_[0];
+        EXPECT_EQ(r.lines, c.lines) << c.name;
+        EXPECT_EQ(r.kind, c.lines == 5 ? 0 : 2) << c.name;
+        EXPECT_NEAR(r.topY, c.top, 1) << c.name;
+        EXPECT_NEAR(r.bottomY, c.bottom, 1) << c.name;
+        EXPECT_NEAR(r.leftX, 100, 8) << c.name;
+        EXPECT_NEAR(r.rightX, 1300, 8) << c.name;
+        for (int j = 0; j < r.lines; ++j) {
+            for (int k : {0, 511, 1023}) {
+                EXPECT_NEAR(MainPageBuffer.lineShapes[0][j][k], 20 * j, 1) << c.name << " line " << j;
+            }
+        }
+    }
+}
+
 TEST_F(StaveFindingTest, AOneLinePageGetsAGapOverride) {
     Page p(1400, 300);
     p.Line(150, 100, 1300);
@@ -548,6 +608,28 @@ TEST_F(StaveFindingTest, AStaveWhoseSecondAndFourthLinesLieUnderBeamsKeepsFiveLi
         EXPECT_NEAR(*column[4] - *column[0], r.bottomY - r.topY, 2) << "sample " << k;
         for (int j = 1; j < 5; ++j) {
             EXPECT_NEAR(*column[j] - *column[j - 1], (r.bottomY - r.topY) / 4.0, 2)
+                << "sample " << k << " line " << j;
+        }
+    }
+}
+
+// tests/data/beams-on-lines-600dpi.tif is the same page at 600 dots per inch (made by
+// tests/data/make_beams_on_lines.sh). At that size the search finds the top three lines as a stave, the
+// fourth under the beams nowhere and the fifth as a stave of one line, and the notes were read as bar
+// lines on the three. It is one stave of five lines, the fifth where the one-line stave was found.
+TEST_F(StaveFindingTest, AStaveWhoseTwoLowestLinesLieUnderBeamsKeepsFiveLines) {
+    ASSERT_TRUE(OpenWithStaveSearch("recognition/staves/tests/data/beams-on-lines-600dpi.tif"));
+    ASSERT_EQ(MainPageBuffer.staveCount, 1);
+    const auto& r = MainPageBuffer.staves[0];
+    EXPECT_EQ(r.lines, 5);
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_NEAR(r.topY, 447, 2);  // measured on the picture
+    EXPECT_NEAR(r.bottomY, 614, 2);
+    EXPECT_NEAR(r.rightX, 4754, 4);  // the fifth line's end
+    for (int k : {0, 512, 1023}) {
+        for (int j = 1; j < 5; ++j) {
+            EXPECT_NEAR(MainPageBuffer.lineShapes[0][j][k] - MainPageBuffer.lineShapes[0][j - 1][k],
+                        (r.bottomY - r.topY) / 4.0, 2)
                 << "sample " << k << " line " << j;
         }
     }
