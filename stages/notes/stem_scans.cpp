@@ -605,15 +605,28 @@ bool CrossesStem(const NotePageBits& page, const StemScan& scan, const OtherSide
     }
     const int32_t r0 = scan.start + dir * first;
     const int32_t r1 = scan.start + dir * last;
+    const int32_t windowTop = std::min(r0, r1) - limits.slant, windowBottom = std::max(r0, r1) + limits.slant;
+    // A band that reaches into the window is measured whole: the window cuts a stroke that slants past the
+    // run, and the part of it inside is no thicker than a line's stub.
+    const auto banded = [&](int32_t row) {
+        return other.At(row) >= limits.clear && other.At(row) < limits.beamReach;
+    };
+    int32_t top = windowTop, bottom = windowBottom;
+    while (banded(top - 1)) {
+        --top;
+    }
+    while (banded(bottom + 1)) {
+        ++bottom;
+    }
     int32_t band = 0, thickest = 0, across = 0;
-    for (int32_t row = std::min(r0, r1) - limits.slant; row <= std::max(r0, r1) + limits.slant; ++row) {
+    for (int32_t row = top; row <= bottom; ++row) {
         const int32_t reach = other.At(row);
         if (reach >= limits.beamReach && ReachBeside(page, stemX, row, sideStep) >= limits.beamReach) {
             band += band > 0 ? 1 : 0;  // a stave line crossing the stroke
         } else {
             band = reach >= limits.clear && reach < limits.beamReach ? band + 1 : 0;
         }
-        across += band > 0 ? 1 : 0;
+        across += band > 0 && row >= windowTop && row <= windowBottom ? 1 : 0;
         thickest = std::max(thickest, band);
     }
     // Most of the run has the stroke beside it: a flag that a stroke merely touches is kept.
@@ -631,6 +644,20 @@ bool StubOfLine(const StemScan& scan, const OtherSide& other, int32_t first, int
         }
     }
     return false;
+}
+
+// Whether no row of rows first..last (offsets) has ink running on beside the stem at any beam angle: the
+// flag reading there fell away from the stem onto ink further along it, a tremolo stroke below, where a
+// flag's own rows hold the flag against the stem.
+bool LeavesTheStem(const NotePageBits& page, const StemScan& scan, int32_t first, int32_t last, int32_t stemX,
+                   int32_t sideStep) {
+    const int32_t dir = scan.down ? 1 : -1;
+    for (int32_t offset = first; offset <= last; ++offset) {
+        if (ReachBeside(page, stemX, scan.start + dir * offset, sideStep) > 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -683,7 +710,8 @@ void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, 
         for (int32_t k = 0; k < scan->flagRuns[a];) {
             const int32_t first = scan->flagStart[a][k], last = scan->flagEnd[a][k];
             if (CrossesStem(page, *scan, other, first, last, step, stemX, sideStep, limits) ||
-                (last - first < lineThickness && StubOfLine(*scan, other, first, last))) {
+                (last - first < lineThickness && StubOfLine(*scan, other, first, last)) ||
+                LeavesTheStem(page, *scan, first, last, stemX, sideStep)) {
                 RemoveRun(scan->flagStart[a], scan->flagEnd[a], nullptr, &scan->flagRuns[a], k);
             } else {
                 ++k;

@@ -87,8 +87,9 @@ void NoteValues_DropFlagRunsOnHeads(const StemScanContext& context, const NoteRe
                                     int32_t noteCount, StemScan* scan, int32_t stemX);
 // Removes the solid and flag runs that are strokes drawn across the stem (a tremolo's strokes): their ink
 // goes on past the stem on the other side, in a band thicker than a stave line (lineThickness, pixels)
-// and shorter than a beam reaching on to the next stem. step and endOffset are the scan's row step and
-// its last offset.
+// and shorter than a beam reaching on to the next stem. Flag runs go too where they are a line's stub
+// between such strokes, or where nothing beside the stem on their rows holds them to it (a flag reading
+// that fell onto a stroke further along). step and endOffset are the scan's row step and its last offset.
 void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, int32_t side, int32_t stemX,
                                       int32_t headWidth, int32_t step, int32_t endOffset,
                                       int32_t lineThickness);

@@ -19,3 +19,11 @@ cut musescore 21g-Chords-Tremolos 200 700 21g-ms
 cut musescore 23b-Tuplets-Styles 330 450 23b-ms
 cut lilypond 23b-Tuplets-Styles 520 540 23b-end
 cut musescore 23f-Tuplets-DurationButNoBracket 360 520 23f-ms
+# A whole page bowed as a book's page curls towards the binding: every column moved down by a sine of
+# 20 pixels over 6,000 columns, made one-bit again.
+bowed() {  # engraver, piece, output name
+    convert "$pages/$1/$2.tif" -colorspace Gray -background white -wave 20x6000 -threshold 50% \
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$out/$3.tif"
+    echo "$out/$3.tif"
+}
+bowed lilypond 21g-Chords-Tremolos 21g-bowed

@@ -265,6 +265,34 @@ TEST_F(StemScanTest, AFlagRunThinnerThanALineWithInkAcrossTheStemIsTheLinesStub)
     }
 }
 
+TEST_F(StemScanTest, AFlagRunWithNothingBesideTheStemIsAReadingThatFellOntoAStroke) {
+    // The same down stem; a flag run at offsets 30-37 (rows 160-167) right of the stem, where the ink
+    // beside the stem lies at the rows given.
+    struct Case {
+        const char* name;
+        int32_t top, bottom;
+        bool dropped;
+    } const cases[] = {
+        {"a flag against the stem", 160, 167, false},
+        {"a flag whose rows begin against the stem", 166, 175, false},
+        {"nothing beside the stem at the run's rows, a stroke further down", 172, 179, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage page(400, 300);
+        page.Fill(120, 110, 121, 199);
+        page.Fill(120, c.top, 134, c.bottom);
+        StemScan scan;
+        scan.start = 130;
+        scan.down = true;
+        scan.flagRuns[1] = 1;
+        scan.flagStart[1][0] = 30;
+        scan.flagEnd[1][0] = 37;
+        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 4);
+        EXPECT_EQ(scan.flagRuns[1], c.dropped ? 0 : 1);
+    }
+}
+
 TEST_F(StemScanTest, ScanThatCannotRunLeavesEverythingCleared) {
     TestPage page(200, 200);
     std::vector<NoteRecord> notes = {StemmedHead(100, 0, 16, false, 4)};

@@ -37,7 +37,8 @@ protected:
         ReadDumpRunner runner("value-pages");
         ASSERT_TRUE(runner.Ready());
         std::map<std::string, std::string> paths;
-        for (const char* page : {"01a", "23f", "23f-ms", "21g", "21g-ms", "lilypond/23e-Tuplets-Tremolo"}) {
+        for (const char* page :
+             {"01a", "23f", "23f-ms", "21g", "21g-ms", "21g-bowed", "lilypond/23e-Tuplets-Tremolo"}) {
             paths[page] = PagePath(page);
         }
         for (const auto& [page, dump] : runner.DumpPages(paths)) {
@@ -122,10 +123,14 @@ TEST_F(ValueRealPages, BeamedTupletsReadOneAndTwoBeams) {
 // 21g, as LilyPond and MuseScore set it: a crotchet chord with four tremolo strokes on its stem, two
 // quaver chords under one beam with strokes across both stems (two and one, or one each), a quaver chord
 // with its flag and three strokes, and a plain crotchet chord. A stroke across a stem is no beam and no
-// flag: the values stay those of the beams and flags alone.
+// flag: the values stay those of the beams and flags alone. On the LilyPond page bowed as a book's page
+// curls (21g-bowed, the whole page), the crotchet's strokes slant further past the stem: beside some
+// heads' runs only the end of a stroke's far part lay within the rows looked at, and a falling flag
+// reading from the bare stem above the top stroke met that stroke. The chord was read as a quaver.
 TEST_F(ValueRealPages, TremoloStrokesAcrossStemsAreNeitherBeamsNorFlags) {
     EXPECT_EQ(ChordValues(pages_["21g"], 0), "5 5 5 5 4 4 4 4 4 4 4 4 4 4 4 5 5 5 ");
     EXPECT_EQ(ChordValues(pages_["21g-ms"], 0), "5 5 5 5 4 4 4 4 4 4 4 4 4 4 4 4 5 5 5 ");
+    EXPECT_EQ(ChordValues(pages_["21g-bowed"], 0), "5 5 5 5 4 4 4 4 4 4 4 4 4 4 4 5 5 5 ");
 }
 
 // 23e as LilyPond sets it: nine quavers, then crotchets and minims, dotted, with three tremolo strokes
