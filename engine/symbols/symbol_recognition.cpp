@@ -356,6 +356,115 @@ void ReadRestOffLedger(Subset* sub) {
     }
 }
 
+// Two symbols set against each other (a clef drawn close after a key signature's last sharp) touch where
+// a blurred or thick print joins them, and their one component reads as nothing. Such a component, at
+// least two spaces wide and one tall, is read as the two pieces either side of its column that holds the
+// least ink (each piece at least 0.6 of a space wide), when that column holds at most half a space of it
+// and each piece reads as a symbol at better than even odds; the pieces then go on as atoms of their own.
+constexpr int32_t kTouchingWidest = 200;  // percent of a space: the component is at least this wide
+constexpr int32_t kTouchingTallest = 100;
+constexpr int32_t kTouchingPiece = 60;  // each piece is at least this wide
+constexpr int32_t kTouchingNeck = 50;   // the most ink the column between them holds
+constexpr int32_t kEvenOdds = 1024;     // the reading cost at which its probability is one half
+
+struct Piece {
+    int32_t top = 0, left = 0, height = 0, width = 0;
+    std::vector<uint8_t> image;  // one byte a pixel
+};
+
+bool ComponentInk(const ConcompRecord& c, int32_t row, int32_t column) {
+    const int64_t bit = int64_t{row} * c.width + column;
+    return c.bits != nullptr && ((c.bits[bit >> 5] >> (bit & 31)) & 1) != 0;
+}
+
+// Columns c0..c1 - 1 of the component, cut to the rows that hold their ink; empty when they hold none.
+Piece PieceOf(const ConcompRecord& c, int32_t c0, int32_t c1) {
+    Piece p;
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    for (int32_t r = 0; r < c.height; ++r) {
+        for (int32_t x = c0; x < c1; ++x) {
+            if (ComponentInk(c, r, x)) {
+                top = std::min(top, r);
+                bottom = std::max(bottom, r);
+            }
+        }
+    }
+    if (top > bottom) {
+        return p;
+    }
+    p.top = c.top + top;
+    p.left = c.left + c0;
+    p.height = bottom + 1 - top;
+    p.width = c1 - c0;
+    p.image.resize(static_cast<size_t>(p.height) * p.width);
+    for (int32_t r = 0; r < p.height; ++r) {
+        for (int32_t x = 0; x < p.width; ++x) {
+            p.image[static_cast<size_t>(r) * p.width + x] = ComponentInk(c, top + r, c0 + x) ? 1 : 0;
+        }
+    }
+    return p;
+}
+
+// The best reading's cost, or INT32_MAX when nothing reads.
+int32_t BestReadingCost(const Piece& p) {
+    int32_t anchor = 0;
+    MclassifResult r =
+        Mclassif_Classify(p.image.data(), p.left, p.top, p.left + p.width, p.top + p.height, &anchor);
+    Fssrecog_FilterReadings(&r, p.left, p.top, p.left + p.width, p.top + p.height);
+    return r.count == 0 ? INT32_MAX : r.costs[0];
+}
+
+// The two pieces a component of touching symbols is read as; none when it is not one.
+std::vector<Piece> TouchingPieces(const ConcompRecord& c) {
+    const int32_t least = S(kTouchingPiece);
+    if (c.bits == nullptr || c.width < S(kTouchingWidest) || c.height < S(kTouchingTallest) ||
+        c.width >= g_recog.maxW || c.height >= g_recog.maxH) {
+        return {};
+    }
+    const Piece whole = PieceOf(c, 0, c.width);
+    if (whole.image.empty() || BestReadingCost(whole) != INT32_MAX) {
+        return {};
+    }
+    int32_t neck = -1, fewest = INT32_MAX;
+    for (int32_t x = least; x < c.width - least; ++x) {
+        int32_t ink = 0;
+        for (int32_t r = 0; r < c.height; ++r) {
+            ink += ComponentInk(c, r, x) ? 1 : 0;
+        }
+        if (ink < fewest) {
+            fewest = ink;
+            neck = x;
+        }
+    }
+    if (neck < 0 || fewest > S(kTouchingNeck)) {
+        return {};
+    }
+    std::vector<Piece> pieces{PieceOf(c, 0, neck), PieceOf(c, neck, c.width)};
+    for (const Piece& p : pieces) {
+        if (p.image.empty() || BestReadingCost(p) >= kEvenOdds) {
+            return {};
+        }
+    }
+    return pieces;
+}
+
+void AddAtom(const ConcompRecord& c, int32_t top, int32_t left, int32_t height, int32_t width,
+             const uint8_t* image) {
+    uint32_t* pixels = nullptr;
+    const int64_t words = (int64_t{height} * width + 31) / 32;
+    if (!Heap_AllocZeroOf(pixels, std::max<int64_t>(words, 1) * 4)) {
+        EngineStop(kEngineTagNoMemory);
+    }
+    if (image != nullptr) {
+        for (int64_t b = 0; b < int64_t{height} * width; ++b) {
+            pixels[b >> 5] |= image[b] != 0 ? 1u << (b & 31) : 0u;
+        }
+    } else if (c.bits != nullptr) {
+        std::copy_n(c.bits, words, pixels);
+    }
+    Fssatoms_Add(top, left, height, width, pixels, c.state, c.serial, -1, 0);
+}
+
 }  // namespace
 
 int32_t Fssrecog_MaxWidth() {
@@ -522,20 +631,18 @@ void Fssrecog_Cluster(const int32_t* atoms, int n) {
 void Fssrecog_Run() {
     Concomp_Absorb([](const ConcompRecord* c) { return Fssrecog_IsSpeck(c); });
     Concomp_SplitHeads();
+    PrepareRaster();
     for (int32_t i = 0; i < Concomp_Count(); ++i) {
         const ConcompRecord c = Concomp_Get(i);
-        uint32_t* pixels = nullptr;
-        const int64_t words = (int64_t{c.height} * c.width + 31) / 32;
-        if (!Heap_AllocZeroOf(pixels, std::max<int64_t>(words, 1) * 4)) {
-            EngineStop(kEngineTagNoMemory);
+        const std::vector<Piece> pieces = TouchingPieces(c);
+        if (pieces.empty()) {
+            AddAtom(c, c.top, c.left, c.height, c.width, nullptr);
         }
-        if (c.bits != nullptr) {
-            std::copy_n(c.bits, words, pixels);
+        for (const Piece& p : pieces) {
+            AddAtom(c, p.top, p.left, p.height, p.width, p.image.data());
         }
-        Fssatoms_Add(c.top, c.left, c.height, c.width, pixels, c.state, c.serial, -1, 0);
     }
     Concomp_Free();
-    PrepareRaster();
     EngineTrace();
     Merger_Begin();
     for (int32_t i = 0; i < Fssatoms_Count(); ++i) {

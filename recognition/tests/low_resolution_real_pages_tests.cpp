@@ -7,7 +7,9 @@
 // so light that every symbol's soft edges turned black, lost 11a's time signatures and took 24d's grace
 // note for two notes; held nearer the middle between ink and paper, every note of both is read. A page of
 // tablature, whose lines stand half a space further apart than a stave's, was read at its own size: its
-// fret digits, some ten pixels tall, were read as other digits.
+// fret digits, some ten pixels tall, were read as other digits. On MuseScore's 43e as a grey JPEG, the
+// treble clef set close after the lower stave's new key signature is joined to its last sharp; the one
+// shape read as nothing, and the stave's last eight notes were spelt in the bass clef.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -29,7 +31,8 @@ const Page kPages[] = {{"23a-150dpi.tif", "23a-Tuplets"},
                        {"61h-150dpi.tif", "61h-Lyrics-BeamsMelismata"},
                        {"99a-150dpi.tif", "99a-Sibelius5-IgnoreBeaming"},
                        {"11a-150dpi.jpg", "11a-TimeSignatures"},
-                       {"24d-150dpi.jpg", "24d-AfterGrace"}};
+                       {"24d-150dpi.jpg", "24d-AfterGrace"},
+                       {"43e-ms-150dpi.jpg", "43e-Multistaff-ClefDynamics"}};
 
 class LowResolutionRealPages : public ReadDumpSuite<LowResolutionRealPages> {
 public:

@@ -192,6 +192,41 @@ TEST_F(SymbolReadingsTest, TheStepReadsThePagesPiecesAndLeavesOutTheWidest) {
     EXPECT_EQ(Fixsym_Box(0).left, 100);
 }
 
+// Two sharps set close and joined by a bar of ink, as blur joins symbols set against each other: the one
+// component reads as nothing, and is read as its two pieces when the column between them holds at most
+// half a space of ink (a bar of 10 rows at a space of 20 pixels; thinner joints the heads' split pass
+// already cuts). Joined by a bar most of a space thick, the pair stays one unread component.
+TEST_F(SymbolReadingsTest, TwoTouchingSymbolsAreReadApartAtAThinJoint) {
+    const Glyph sharp = ReadGlyph("code90.pbm");
+    TestPicture p(700, 300);
+    const int gap = 6, thin = 100, thick = 400;  // the pairs' left ends
+    for (const int left : {thin, thick}) {
+        const int second = left + sharp.width + gap;
+        for (int y = 0; y < sharp.height; ++y)
+            for (int x = 0; x < sharp.width; ++x)
+                if (sharp.At(x, y)) {
+                    p.Set(100 + y, left + x);
+                    p.Set(100 + y, second + x);
+                }
+        const int joint = left == thin ? 10 : 16, middle = 100 + sharp.height / 2;
+        DrawBox(p, middle, left + sharp.width - 2, middle + joint, second + 2);
+    }
+    LoadPlainPage(p, 20 * 1024);
+    Onebpp_SaveCopy();
+    Concomp_Init();
+    Concomp_Label(1000, 900, 1600);
+    Onebpp_RestoreCopy();
+    Fssrecog_Run();
+    int apart = 0, joined = 0;
+    for (int32_t i = 0; i < Fixsym_Count(); ++i) {
+        if (Fixsym_Type(i) == 90) {
+            (Fixsym_Box(i).left < thick ? apart : joined) += 1;
+        }
+    }
+    EXPECT_EQ(apart, 2);
+    EXPECT_EQ(joined, 0);
+}
+
 }  // namespace
 
 namespace {

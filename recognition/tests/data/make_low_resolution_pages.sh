@@ -2,10 +2,12 @@
 # Makes 23a-150dpi.tif, 61h-150dpi.tif and 99a-150dpi.tif: three of the committed LilyPond pages
 # (tools/score_notes/pages/lilypond/, 300 dpi) taken to 150 dpi one-bit, as a scanner at that resolution
 # gives them; and 11a-150dpi.jpg, 24d-150dpi.jpg and 71e-150dpi.jpg, three more taken to 150 dpi grey and
-# saved as JPEG files of quality 85. Needs ImageMagick.
+# saved as JPEG files of quality 85, with 43e-ms-150dpi.jpg, the committed MuseScore page of 43e
+# (tools/score_notes/pages/musescore/) made the same way. Needs ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 pages=${1:-$here/../../../tools/score_notes/pages/lilypond}
+musescore=${2:-$here/../../../tools/score_notes/pages/musescore}
 for page in 23a-Tuplets 61h-Lyrics-BeamsMelismata 99a-Sibelius5-IgnoreBeaming; do
     convert "$pages/$page.tif" -resize 50% -threshold 55% -type bilevel -compress Group4 \
         -units PixelsPerInch -density 150 "$here/${page%%-*}-150dpi.tif"
@@ -13,3 +15,5 @@ done
 for page in 11a-TimeSignatures 24d-AfterGrace 71e-TabStaves; do
     convert "$pages/$page.tif" -resize 50% -colorspace Gray -quality 85 "$here/${page%%-*}-150dpi.jpg"
 done
+convert "$musescore/43e-Multistaff-ClefDynamics.tif" -resize 50% -colorspace Gray -quality 85 \
+    "$here/43e-ms-150dpi.jpg"
