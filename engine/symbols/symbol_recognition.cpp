@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/bit_streams.h"
 #include "engine/engine_fatal.h"
 #include "engine/graph/graph_building.h"
 #include "engine/graph/object_graph.h"
@@ -372,18 +373,13 @@ struct Piece {
     std::vector<uint8_t> image;  // one byte a pixel
 };
 
-bool ComponentInk(const ConcompRecord& c, int32_t row, int32_t column) {
-    const int64_t bit = int64_t{row} * c.width + column;
-    return c.bits != nullptr && ((c.bits[bit >> 5] >> (bit & 31)) & 1) != 0;
-}
-
 // Columns c0..c1 - 1 of the component, cut to the rows that hold their ink; empty when they hold none.
 Piece PieceOf(const ConcompRecord& c, int32_t c0, int32_t c1) {
     Piece p;
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     for (int32_t r = 0; r < c.height; ++r) {
         for (int32_t x = c0; x < c1; ++x) {
-            if (ComponentInk(c, r, x)) {
+            if (Bits_Get(&c, r, x) != 0) {
                 top = std::min(top, r);
                 bottom = std::max(bottom, r);
             }
@@ -399,7 +395,7 @@ Piece PieceOf(const ConcompRecord& c, int32_t c0, int32_t c1) {
     p.image.resize(static_cast<size_t>(p.height) * p.width);
     for (int32_t r = 0; r < p.height; ++r) {
         for (int32_t x = 0; x < p.width; ++x) {
-            p.image[static_cast<size_t>(r) * p.width + x] = ComponentInk(c, top + r, c0 + x) ? 1 : 0;
+            p.image[static_cast<size_t>(r) * p.width + x] = Bits_Get(&c, top + r, c0 + x) != 0 ? 1 : 0;
         }
     }
     return p;
@@ -429,7 +425,7 @@ std::vector<Piece> TouchingPieces(const ConcompRecord& c) {
     for (int32_t x = least; x < c.width - least; ++x) {
         int32_t ink = 0;
         for (int32_t r = 0; r < c.height; ++r) {
-            ink += ComponentInk(c, r, x) ? 1 : 0;
+            ink += Bits_Get(&c, r, x) != 0 ? 1 : 0;
         }
         if (ink < fewest) {
             fewest = ink;
@@ -456,9 +452,7 @@ void AddAtom(const ConcompRecord& c, int32_t top, int32_t left, int32_t height, 
         EngineStop(kEngineTagNoMemory);
     }
     if (image != nullptr) {
-        for (int64_t b = 0; b < int64_t{height} * width; ++b) {
-            pixels[b >> 5] |= image[b] != 0 ? 1u << (b & 31) : 0u;
-        }
+        Bits_FromBytes(image, pixels, int64_t{height} * width);
     } else if (c.bits != nullptr) {
         std::copy_n(c.bits, words, pixels);
     }
