@@ -169,21 +169,30 @@ TEST_F(SymbolReadingsTest, ThreeOverFourOnAStaveReadsAsATimeSignature) {
 
 namespace {
 
-// The whole step on a page: a sharp and a bar wider than any cluster may be.
-TEST_F(SymbolReadingsTest, TheStepReadsThePagesPiecesAndLeavesOutTheWidest) {
-    const Glyph sharp = ReadGlyph("code90.pbm");
-    TestPicture p(600, 300);
-    for (int y = 0; y < sharp.height; ++y)
-        for (int x = 0; x < sharp.width; ++x)
-            if (sharp.At(x, y))
-                p.Set(100 + y, 100 + x);
-    DrawBox(p, 200, 200, 204, 200 + 130);  // 130 px: wider than six spaces of 20 px
+void DrawGlyph(TestPicture& p, const Glyph& g, int top, int left) {
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (g.At(x, y))
+                p.Set(top + y, left + x);
+}
+
+// The page's components found and the whole step run on them, at a space of 20 pixels.
+void RunTheStep(const TestPicture& p) {
     LoadPlainPage(p, 20 * 1024);
     Onebpp_SaveCopy();
     Concomp_Init();
     Concomp_Label(1000, 900, 1600);
     Onebpp_RestoreCopy();
     Fssrecog_Run();
+}
+
+// The whole step on a page: a sharp and a bar wider than any cluster may be.
+TEST_F(SymbolReadingsTest, TheStepReadsThePagesPiecesAndLeavesOutTheWidest) {
+    const Glyph sharp = ReadGlyph("code90.pbm");
+    TestPicture p(600, 300);
+    DrawGlyph(p, sharp, 100, 100);
+    DrawBox(p, 200, 200, 204, 200 + 130);  // 130 px: wider than six spaces of 20 px
+    RunTheStep(p);
     ASSERT_EQ(Fssatoms_Count(), 2);
     ASSERT_GE(Fixsym_Count(), 1);
     for (int32_t i = 0; i < Fixsym_Count(); ++i)
@@ -202,21 +211,12 @@ TEST_F(SymbolReadingsTest, TwoTouchingSymbolsAreReadApartAtAThinJoint) {
     const int gap = 6, thin = 100, thick = 400;  // the pairs' left ends
     for (const int left : {thin, thick}) {
         const int second = left + sharp.width + gap;
-        for (int y = 0; y < sharp.height; ++y)
-            for (int x = 0; x < sharp.width; ++x)
-                if (sharp.At(x, y)) {
-                    p.Set(100 + y, left + x);
-                    p.Set(100 + y, second + x);
-                }
+        DrawGlyph(p, sharp, 100, left);
+        DrawGlyph(p, sharp, 100, second);
         const int joint = left == thin ? 10 : 16, middle = 100 + sharp.height / 2;
         DrawBox(p, middle, left + sharp.width - 2, middle + joint, second + 2);
     }
-    LoadPlainPage(p, 20 * 1024);
-    Onebpp_SaveCopy();
-    Concomp_Init();
-    Concomp_Label(1000, 900, 1600);
-    Onebpp_RestoreCopy();
-    Fssrecog_Run();
+    RunTheStep(p);
     int apart = 0, joined = 0;
     for (int32_t i = 0; i < Fixsym_Count(); ++i) {
         if (Fixsym_Type(i) == 90) {

@@ -325,6 +325,21 @@ TEST_F(StaveFindingTest, ThreeLinesWithNothingBetweenThemStayThree) {
     EXPECT_EQ(staves_[0].kind, 2);
 }
 
+// Record m holds the lines, kind, top and bottom given, its lines 20 pixels apart at both ends and the
+// middle.
+void ExpectEvenlySpaced(const StaveRecord& r, int32_t m, int lines, int kind, int top, int bottom,
+                        const char* name) {
+    EXPECT_EQ(r.lines, lines) << name;
+    EXPECT_EQ(r.kind, kind) << name;
+    EXPECT_NEAR(r.topY, top, 1) << name;
+    EXPECT_NEAR(r.bottomY, bottom, 1) << name;
+    for (int j = 0; j < r.lines; ++j) {
+        for (int k : {0, 511, 1023}) {
+            EXPECT_NEAR(MainPageBuffer.lineShapes[m][j][k], 20 * j, 1) << name << " line " << j;
+        }
+    }
+}
+
 // A stave whose top or bottom line lies under a beam along most of its length: the search finds four
 // lines, which would be read as tablature. With the beam on the edge line and a five-line stave of the same
 // gap on the page, the record gets its fifth line back; four lines with nothing beyond stay four, and so do
@@ -370,16 +385,7 @@ TEST_F(StaveFindingTest, AnEdgeLineUnderALongBeamComesBack) {
         int32_t count = 0;
         ASSERT_TRUE(Find(p, &count)) << c.name;
         ASSERT_EQ(count, 2) << c.name;
-        const StaveRecord& r = staves_[1];
-        EXPECT_EQ(r.lines, c.lines) << c.name;
-        EXPECT_EQ(r.kind, c.lines == 5 ? 0 : 1) << c.name;
-        EXPECT_NEAR(r.topY, c.top, 1) << c.name;
-        EXPECT_NEAR(r.bottomY, c.bottom, 1) << c.name;
-        for (int j = 0; j < r.lines; ++j) {
-            for (int k : {0, 511, 1023}) {
-                EXPECT_NEAR(MainPageBuffer.lineShapes[1][j][k], 20 * j, 1) << c.name << " line " << j;
-            }
-        }
+        ExpectEvenlySpaced(staves_[1], 1, c.lines, c.lines == 5 ? 0 : 1, c.top, c.bottom, c.name);
     }
 }
 
@@ -415,8 +421,7 @@ TEST_F(StaveFindingTest, TwoEdgeLinesUnderBeamsComeBack) {
                 p.Line(y, 100, 1300);
                 continue;
             }
-            // The line shows only at the ends; between them a beam lies on it, on the side away from the
-            // stave's middle.
+            // The line shows only at the ends; between them a beam lies on it, reaching into the stave.
             p.Line(y, 100, 160);
             p.Line(y, 1240, 1300);
             p.Line(top ? y : y - 7, 160, 1240, 10);
@@ -428,18 +433,9 @@ TEST_F(StaveFindingTest, TwoEdgeLinesUnderBeamsComeBack) {
         int32_t count = 0;
         ASSERT_TRUE(Find(p, &count)) << c.name;
         ASSERT_EQ(count, c.count) << c.name;
-        const StaveRecord& r = staves_[0];
-        EXPECT_EQ(r.lines, c.lines) << c.name;
-        EXPECT_EQ(r.kind, c.lines == 5 ? 0 : 2) << c.name;
-        EXPECT_NEAR(r.topY, c.top, 1) << c.name;
-        EXPECT_NEAR(r.bottomY, c.bottom, 1) << c.name;
-        EXPECT_NEAR(r.leftX, 100, 8) << c.name;
-        EXPECT_NEAR(r.rightX, 1300, 8) << c.name;
-        for (int j = 0; j < r.lines; ++j) {
-            for (int k : {0, 511, 1023}) {
-                EXPECT_NEAR(MainPageBuffer.lineShapes[0][j][k], 20 * j, 1) << c.name << " line " << j;
-            }
-        }
+        ExpectEvenlySpaced(staves_[0], 0, c.lines, c.lines == 5 ? 0 : 2, c.top, c.bottom, c.name);
+        EXPECT_NEAR(staves_[0].leftX, 100, 8) << c.name;
+        EXPECT_NEAR(staves_[0].rightX, 1300, 8) << c.name;
     }
 }
 

@@ -33,6 +33,18 @@ protected:
         NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan_, side, 80, 120);
         return scan_;
     }
+    // The flag runs left of one at offsets 30 to last (from row 160) right of the down stem at x 120-121,
+    // the scan starting at row 130, once the strokes across the stem are dropped (lines 4 rows thick).
+    static int FlagRunsKept(const TestPage& page, int32_t last) {
+        StemScan scan;
+        scan.start = 130;
+        scan.down = true;
+        scan.flagRuns[1] = 1;
+        scan.flagStart[1][0] = 30;
+        scan.flagEnd[1][0] = static_cast<int16_t>(last);
+        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 4);
+        return scan.flagRuns[1];
+    }
     StaveRecord staves_[1];
     inline static StemScan scan_;  // too large for the stack
 };
@@ -254,14 +266,7 @@ TEST_F(StemScanTest, AFlagRunThinnerThanALineWithInkAcrossTheStemIsTheLinesStub)
         page.Fill(120, 110, 121, 199);
         page.Fill(c.left, 160, 121, 161);
         page.Fill(120, 160, 128, 130 + c.last);
-        StemScan scan;
-        scan.start = 130;
-        scan.down = true;
-        scan.flagRuns[1] = 1;
-        scan.flagStart[1][0] = 30;
-        scan.flagEnd[1][0] = static_cast<int16_t>(c.last);
-        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 4);
-        EXPECT_EQ(scan.flagRuns[1], c.dropped ? 0 : 1);
+        EXPECT_EQ(FlagRunsKept(page, c.last), c.dropped ? 0 : 1);
     }
 }
 
@@ -282,14 +287,7 @@ TEST_F(StemScanTest, AFlagRunWithNothingBesideTheStemIsAReadingThatFellOntoAStro
         TestPage page(400, 300);
         page.Fill(120, 110, 121, 199);
         page.Fill(120, c.top, 134, c.bottom);
-        StemScan scan;
-        scan.start = 130;
-        scan.down = true;
-        scan.flagRuns[1] = 1;
-        scan.flagStart[1][0] = 30;
-        scan.flagEnd[1][0] = 37;
-        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 4);
-        EXPECT_EQ(scan.flagRuns[1], c.dropped ? 0 : 1);
+        EXPECT_EQ(FlagRunsKept(page, 37), c.dropped ? 0 : 1);
     }
 }
 
