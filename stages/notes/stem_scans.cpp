@@ -271,7 +271,7 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
         NoteValues_DropThinFlagRuns(scan, static_cast<int32_t>(5 * h / 3), static_cast<int32_t>(h));
     }
     NoteValues_DropStrokesAcrossStem(page, scan, side, stemX, note.right - note.left, geo.step, geo.endOffset,
-                                     lineThickness);
+                                     lineThickness, note.small != 0);
 }
 
 }  // namespace
@@ -560,6 +560,7 @@ struct StrokeLimits {
     int32_t thickness = 0;
     int32_t slant = 0;
     int32_t beamReach = 0;
+    int32_t tallest = 0;
 };
 
 // How far the ink beside the stem reaches on a row, in pixels, over every beam angle.
@@ -618,17 +619,30 @@ bool CrossesStem(const NotePageBits& page, const StemScan& scan, const OtherSide
     while (banded(bottom + 1)) {
         ++bottom;
     }
-    int32_t band = 0, thickest = 0, across = 0;
+    // Measured so, a band taller than a head is wide is no stroke (a head beside the stem, or strokes run
+    // together): only its part inside the window counts then, as for every band beside a small head, whose
+    // slash crosses the stem by its flags.
+    int32_t band = 0, inside = 0, thickest = 0, across = 0;
+    const auto close = [&] {
+        thickest = std::max(thickest, band <= limits.tallest ? band : inside);
+        band = inside = 0;
+    };
     for (int32_t row = top; row <= bottom; ++row) {
         const int32_t reach = other.At(row);
-        if (reach >= limits.beamReach && ReachBeside(page, stemX, row, sideStep) >= limits.beamReach) {
-            band += band > 0 ? 1 : 0;  // a stave line crossing the stroke
-        } else {
-            band = reach >= limits.clear && reach < limits.beamReach ? band + 1 : 0;
+        const bool inWindow = row >= windowTop && row <= windowBottom;
+        // A stave line crossing the stroke goes on with it; it starts none.
+        const bool line =
+            reach >= limits.beamReach && ReachBeside(page, stemX, row, sideStep) >= limits.beamReach;
+        if (line ? band == 0 : reach < limits.clear || reach >= limits.beamReach) {
+            close();
+            continue;
         }
-        across += band > 0 && row >= windowTop && row <= windowBottom ? 1 : 0;
-        thickest = std::max(thickest, band);
+        ++band;
+        const int32_t counted = inWindow && (inside > 0 || !line) ? 1 : 0;
+        inside += counted;
+        across += counted;
     }
+    close();
     // Most of the run has the stroke beside it: a flag that a stroke merely touches is kept.
     return thickest >= limits.thickness && 2 * across >= std::abs(r1 - r0) + 1;
 }
@@ -664,7 +678,7 @@ bool LeavesTheStem(const NotePageBits& page, const StemScan& scan, int32_t first
 
 void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, int32_t side, int32_t stemX,
                                       int32_t headWidth, int32_t step, int32_t endOffset,
-                                      int32_t lineThickness) {
+                                      int32_t lineThickness, bool smallHead) {
     bool any = false;
     for (int32_t a = 0; a < kBeamAngles; ++a) {
         any = any || scan->solidRuns[a] > 0;
@@ -680,6 +694,7 @@ void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, 
     step = std::max(1, step);
     StrokeLimits limits;
     limits.beamReach = 2 * headWidth;
+    limits.tallest = smallHead ? 0 : headWidth;
     limits.slant = unit;
     limits.thickness = std::max(0, lineThickness) + 2;
     const int32_t end = scan->start + (scan->down ? endOffset : -endOffset);

@@ -90,9 +90,11 @@ void NoteValues_DropFlagRunsOnHeads(const StemScanContext& context, const NoteRe
 // and shorter than a beam reaching on to the next stem. Flag runs go too where they are a line's stub
 // between such strokes, or where nothing beside the stem on their rows holds them to it (a flag reading
 // that fell onto a stroke further along). step and endOffset are the scan's row step and its last offset.
+// A small head's (a grace note's) slash crosses the stem beside its flags: the ink beyond the stem is then
+// judged only in the rows beside each run.
 void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, int32_t side, int32_t stemX,
                                       int32_t headWidth, int32_t step, int32_t endOffset,
-                                      int32_t lineThickness);
+                                      int32_t lineThickness, bool smallHead = false);
 void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave, StemScan* scan,
                                    int32_t side, int32_t stemX);
 // Removes long runs whose box (the stem column to the run's typical length along its angle, the run's

@@ -34,15 +34,16 @@ protected:
         return scan_;
     }
     // The flag runs left of one at offsets 30 to last (from row 160) right of the down stem at x 120-121,
-    // the scan starting at row 130, once the strokes across the stem are dropped (lines 4 rows thick).
-    static int FlagRunsKept(const TestPage& page, int32_t last) {
+    // the scan starting at row 130, once the strokes across the stem are dropped (lines 4 rows thick, the
+    // head 27 pixels wide and full-sized unless small).
+    static int FlagRunsKept(const TestPage& page, int32_t last, bool smallHead = false) {
         StemScan scan;
         scan.start = 130;
         scan.down = true;
         scan.flagRuns[1] = 1;
         scan.flagStart[1][0] = 30;
         scan.flagEnd[1][0] = static_cast<int16_t>(last);
-        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 4);
+        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 4, smallHead);
         return scan.flagRuns[1];
     }
     StaveRecord staves_[1];
@@ -288,6 +289,27 @@ TEST_F(StemScanTest, AFlagRunWithNothingBesideTheStemIsAReadingThatFellOntoAStro
         page.Fill(120, 110, 121, 199);
         page.Fill(120, c.top, 134, c.bottom);
         EXPECT_EQ(FlagRunsKept(page, 37), c.dropped ? 0 : 1);
+    }
+}
+
+TEST_F(StemScanTest, AStrokeSlantingPastTheRunIsMeasuredWholeBesideAFullSizedHead) {
+    // The same down stem and flag run (rows 160-167); beyond the stem, from column 108, ten rows of a
+    // stroke's far part. From row 169 only its upper rows lie beside the run, too few there to be more
+    // than a line's stub: measured whole it is a stroke, beside a full-sized head. Beside a small head,
+    // whose slash crosses the stem by its flags, only the rows beside the run count, and the flag stays.
+    // From row 170 it lies past the run altogether.
+    struct Case {
+        int top;
+        bool small;
+        int kept;
+    };
+    for (const Case& c : {Case{169, false, 0}, Case{169, true, 1}, Case{170, false, 1}}) {
+        SCOPED_TRACE(testing::Message() << "from row " << c.top << (c.small ? ", small head" : ""));
+        TestPage page(400, 300);
+        page.Fill(120, 110, 121, 199);
+        page.Fill(120, 160, 134, 167);
+        page.Fill(108, c.top, 121, c.top + 9);
+        EXPECT_EQ(FlagRunsKept(page, 37, c.small), c.kept);
     }
 }
 
