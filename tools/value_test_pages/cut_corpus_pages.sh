@@ -2,7 +2,7 @@
 # Cuts the one-system pages of the note-value stage's tests out of the committed corpus pages
 # (tools/score_notes/pages/, rendered from the public MusicXML test suite by LilyPond and MuseScore):
 # a band of full page width, kept at 300 dots per inch as one-bit CCITT group 4 TIFF files in
-# stages/values/tests/data/. Run from the repository's root:
+# stages/values/tests/data/, and one whole page bowed (below). Run from the repository's root:
 #   tools/value_test_pages/cut_corpus_pages.sh
 # Needs ImageMagick's convert; the tests read only the committed files.
 set -eu
