@@ -368,64 +368,44 @@ constexpr int32_t kTouchingPiece = 60;  // each piece is at least this wide
 constexpr int32_t kTouchingNeck = 50;   // the most ink the column between them holds
 constexpr int32_t kEvenOdds = 1024;     // the reading cost at which its probability is one half
 
-struct Piece {
-    int32_t top = 0, left = 0, height = 0, width = 0;
-    std::vector<uint8_t> image;  // one byte a pixel
-};
-
-// Columns c0..c1 - 1 of the component, cut to the rows that hold their ink; empty when they hold none.
-Piece PieceOf(const ConcompRecord& c, int32_t c0, int32_t c1) {
-    Piece p;
-    int32_t top = INT32_MAX, bottom = INT32_MIN;
+// Columns c0..c1 - 1 of the component as a component of its own, cut to its ink (no rows when it has none).
+ConcompRecord ColumnsOf(const ConcompRecord& c, int32_t c0, int32_t c1) {
+    ConcompRecord part{c.top, c.left + c0, c.height, c1 - c0, nullptr, c.state, c.serial};
+    Bits_AllocBitmap(&part);
     for (int32_t r = 0; r < c.height; ++r) {
-        for (int32_t x = c0; x < c1; ++x) {
-            if (Bits_Get(&c, r, x) != 0) {
-                top = std::min(top, r);
-                bottom = std::max(bottom, r);
-            }
-        }
+        Bits_Copy(c.bits, int64_t{r} * c.width + c0, part.bits, int64_t{r} * part.width, part.width);
     }
-    if (top > bottom) {
-        return p;
-    }
-    p.top = c.top + top;
-    p.left = c.left + c0;
-    p.height = bottom + 1 - top;
-    p.width = c1 - c0;
-    p.image.resize(static_cast<size_t>(p.height) * p.width);
-    for (int32_t r = 0; r < p.height; ++r) {
-        for (int32_t x = 0; x < p.width; ++x) {
-            p.image[static_cast<size_t>(r) * p.width + x] = Bits_Get(&c, top + r, c0 + x) != 0 ? 1 : 0;
-        }
-    }
-    return p;
+    Bits_Trim(&part);
+    return part;
 }
 
-// The best reading's cost, or INT32_MAX when nothing reads.
-int32_t BestReadingCost(const Piece& p) {
+// The best reading's cost of a component, or INT32_MAX when nothing reads.
+int32_t BestReadingCost(const ConcompRecord& c) {
+    if (c.height <= 0 || c.width <= 0 || c.bits == nullptr) {
+        return INT32_MAX;
+    }
+    std::vector<uint8_t> image(static_cast<size_t>(c.height) * c.width);
+    Bits_ToBytes(image.data(), c.height, c.width, c.bits);
     int32_t anchor = 0;
     MclassifResult r =
-        Mclassif_Classify(p.image.data(), p.left, p.top, p.left + p.width, p.top + p.height, &anchor);
-    Fssrecog_FilterReadings(&r, p.left, p.top, p.left + p.width, p.top + p.height);
+        Mclassif_Classify(image.data(), c.left, c.top, c.left + c.width, c.top + c.height, &anchor);
+    Fssrecog_FilterReadings(&r, c.left, c.top, c.left + c.width, c.top + c.height);
     return r.count == 0 ? INT32_MAX : r.costs[0];
 }
 
-// The two pieces a component of touching symbols is read as; none when it is not one.
-std::vector<Piece> TouchingPieces(const ConcompRecord& c) {
+// The two pieces, with bits of their own, that a component of touching symbols is read as; none when it is
+// not one.
+std::vector<ConcompRecord> TouchingPieces(const ConcompRecord& c) {
     const int32_t least = S(kTouchingPiece);
     if (c.bits == nullptr || c.width < S(kTouchingWidest) || c.height < S(kTouchingTallest) ||
-        c.width >= g_recog.maxW || c.height >= g_recog.maxH) {
-        return {};
-    }
-    const Piece whole = PieceOf(c, 0, c.width);
-    if (whole.image.empty() || BestReadingCost(whole) != INT32_MAX) {
+        c.width >= g_recog.maxW || c.height >= g_recog.maxH || BestReadingCost(c) != INT32_MAX) {
         return {};
     }
     int32_t neck = -1, fewest = INT32_MAX;
     for (int32_t x = least; x < c.width - least; ++x) {
         int32_t ink = 0;
         for (int32_t r = 0; r < c.height; ++r) {
-            ink += Bits_Get(&c, r, x) != 0 ? 1 : 0;
+            ink += Bits_Get(&c, r, x);
         }
         if (ink < fewest) {
             fewest = ink;
@@ -435,28 +415,14 @@ std::vector<Piece> TouchingPieces(const ConcompRecord& c) {
     if (neck < 0 || fewest > S(kTouchingNeck)) {
         return {};
     }
-    std::vector<Piece> pieces{PieceOf(c, 0, neck), PieceOf(c, neck, c.width)};
-    for (const Piece& p : pieces) {
-        if (p.image.empty() || BestReadingCost(p) >= kEvenOdds) {
-            return {};
+    std::vector<ConcompRecord> pieces{ColumnsOf(c, 0, neck), ColumnsOf(c, neck, c.width)};
+    if (BestReadingCost(pieces[0]) >= kEvenOdds || BestReadingCost(pieces[1]) >= kEvenOdds) {
+        for (ConcompRecord& p : pieces) {
+            Heap_FreeOf(p.bits);
         }
+        return {};
     }
     return pieces;
-}
-
-void AddAtom(const ConcompRecord& c, int32_t top, int32_t left, int32_t height, int32_t width,
-             const uint8_t* image) {
-    uint32_t* pixels = nullptr;
-    const int64_t words = (int64_t{height} * width + 31) / 32;
-    if (!Heap_AllocZeroOf(pixels, std::max<int64_t>(words, 1) * 4)) {
-        EngineStop(kEngineTagNoMemory);
-    }
-    if (image != nullptr) {
-        Bits_FromBytes(image, pixels, int64_t{height} * width);
-    } else if (c.bits != nullptr) {
-        std::copy_n(c.bits, words, pixels);
-    }
-    Fssatoms_Add(top, left, height, width, pixels, c.state, c.serial, -1, 0);
 }
 
 }  // namespace
@@ -628,13 +594,22 @@ void Fssrecog_Run() {
     PrepareRaster();
     for (int32_t i = 0; i < Concomp_Count(); ++i) {
         const ConcompRecord c = Concomp_Get(i);
-        const std::vector<Piece> pieces = TouchingPieces(c);
-        if (pieces.empty()) {
-            AddAtom(c, c.top, c.left, c.height, c.width, nullptr);
+        const std::vector<ConcompRecord> pieces = TouchingPieces(c);
+        for (const ConcompRecord& p : pieces) {  // each piece's bits go to its atom
+            Fssatoms_Add(p.top, p.left, p.height, p.width, p.bits, c.state, c.serial, -1, 0);
         }
-        for (const Piece& p : pieces) {
-            AddAtom(c, p.top, p.left, p.height, p.width, p.image.data());
+        if (!pieces.empty()) {
+            continue;
         }
+        uint32_t* pixels = nullptr;
+        const int64_t words = (int64_t{c.height} * c.width + 31) / 32;
+        if (!Heap_AllocZeroOf(pixels, std::max<int64_t>(words, 1) * 4)) {
+            EngineStop(kEngineTagNoMemory);
+        }
+        if (c.bits != nullptr) {
+            std::copy_n(c.bits, words, pixels);
+        }
+        Fssatoms_Add(c.top, c.left, c.height, c.width, pixels, c.state, c.serial, -1, 0);
     }
     Concomp_Free();
     EngineTrace();
