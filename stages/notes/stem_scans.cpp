@@ -560,7 +560,7 @@ struct StrokeLimits {
     int32_t thickness = 0;
     int32_t slant = 0;
     int32_t beamReach = 0;
-    int32_t tallest = 0;
+    bool windowOnly = false;  // the ink beyond the stem is measured only beside the run
 };
 
 // How far the ink beside the stem reaches on a row, in pixels, over every beam angle.
@@ -608,41 +608,29 @@ bool CrossesStem(const NotePageBits& page, const StemScan& scan, const OtherSide
     const int32_t r1 = scan.start + dir * last;
     const int32_t windowTop = std::min(r0, r1) - limits.slant, windowBottom = std::max(r0, r1) + limits.slant;
     // A band that reaches into the window is measured whole: the window cuts a stroke that slants past the
-    // run, and the part of it inside is no thicker than a line's stub.
+    // run, and the part of it inside is no thicker than a line's stub. Beside a small head, whose slash
+    // crosses the stem by its flags, only the window counts.
     const auto banded = [&](int32_t row) {
         return other.At(row) >= limits.clear && other.At(row) < limits.beamReach;
     };
     int32_t top = windowTop, bottom = windowBottom;
-    while (banded(top - 1)) {
+    while (!limits.windowOnly && banded(top - 1)) {
         --top;
     }
-    while (banded(bottom + 1)) {
+    while (!limits.windowOnly && banded(bottom + 1)) {
         ++bottom;
     }
-    // Measured so, a band taller than a head is wide is no stroke (a head beside the stem, or strokes run
-    // together): only its part inside the window counts then, as for every band beside a small head, whose
-    // slash crosses the stem by its flags.
-    int32_t band = 0, inside = 0, thickest = 0, across = 0;
-    const auto close = [&] {
-        thickest = std::max(thickest, band <= limits.tallest ? band : inside);
-        band = inside = 0;
-    };
+    int32_t band = 0, thickest = 0, across = 0;
     for (int32_t row = top; row <= bottom; ++row) {
         const int32_t reach = other.At(row);
-        const bool inWindow = row >= windowTop && row <= windowBottom;
-        // A stave line crossing the stroke goes on with it; it starts none.
-        const bool line =
-            reach >= limits.beamReach && ReachBeside(page, stemX, row, sideStep) >= limits.beamReach;
-        if (line ? band == 0 : reach < limits.clear || reach >= limits.beamReach) {
-            close();
-            continue;
+        if (reach >= limits.beamReach && ReachBeside(page, stemX, row, sideStep) >= limits.beamReach) {
+            band += band > 0 ? 1 : 0;  // a stave line crossing the stroke
+        } else {
+            band = reach >= limits.clear && reach < limits.beamReach ? band + 1 : 0;
         }
-        ++band;
-        const int32_t counted = inWindow && (inside > 0 || !line) ? 1 : 0;
-        inside += counted;
-        across += counted;
+        across += band > 0 && row >= windowTop && row <= windowBottom ? 1 : 0;
+        thickest = std::max(thickest, band);
     }
-    close();
     // Most of the run has the stroke beside it: a flag that a stroke merely touches is kept.
     return thickest >= limits.thickness && 2 * across >= std::abs(r1 - r0) + 1;
 }
@@ -694,7 +682,7 @@ void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, 
     step = std::max(1, step);
     StrokeLimits limits;
     limits.beamReach = 2 * headWidth;
-    limits.tallest = smallHead ? 0 : headWidth;
+    limits.windowOnly = smallHead;
     limits.slant = unit;
     limits.thickness = std::max(0, lineThickness) + 2;
     const int32_t end = scan->start + (scan->down ? endOffset : -endOffset);
