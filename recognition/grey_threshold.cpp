@@ -256,12 +256,61 @@ int DarkBands(const PixelPlane& p, const CellBox& c, int32_t cw, int32_t ch, int
     return count > 3 ? std::max(best, bandBest) : best;
 }
 
+// A thin line's minimum down a two-column strip of a cell.
+struct ThinMinimum {
+    int level;    // as dark as the line's lighter row, when it is cut across two
+    int darkest;  // its darkest row's
+    int32_t row;
+    int32_t strip;
+};
+
+// The level that nine in ten of the values reach (the values are reordered).
+int NineInTen(std::vector<int>& values) {
+    const size_t at = std::min(values.size() - 1, size_t(double(values.size()) * kThinLineShare));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
+    return values[at];
+}
+
+// The darkest rows' level of a line that runs level across the cell: the rows within one of a row that
+// three in four of the strips have a minimum in. -1 when no row has so many.
+int AcrossLevel(const std::vector<ThinMinimum>& minima, int32_t strips) {
+    if (minima.empty() || strips <= 0) {
+        return -1;
+    }
+    int32_t first = minima.front().row, last = first;
+    for (const ThinMinimum& m : minima) {
+        first = std::min(first, m.row);
+        last = std::max(last, m.row);
+    }
+    std::vector<int> levels;
+    int best = -1;
+    int32_t bestStrips = 0;
+    for (int32_t row = first; row <= last; ++row) {
+        levels.clear();
+        int32_t held = 0, lastStrip = -1;
+        for (const ThinMinimum& m : minima) {  // in strip order
+            if (std::abs(m.row - row) <= 1) {
+                held += m.strip != lastStrip ? 1 : 0;
+                lastStrip = m.strip;
+                levels.push_back(m.darkest);
+            }
+        }
+        if (4 * held >= 3 * strips && held > bestStrips) {
+            bestStrips = held;
+            best = NineInTen(levels);
+        }
+    }
+    return best;
+}
+
 // The level that nine in ten of the cell's thin dark lines reach: the minima down strips two columns
 // wide, as dark as both rows beside them, from which the strip comes back kThinLineContrast lighter within
 // kThinLineReach rows above and below (a line cut across two rows counts at its lighter row). -1 when the
-// cell has fewer than kThinLineLeast of them: specks.
-int ThinLineLevel(const PixelPlane& p, const CellBox& c) {
-    std::vector<int> minima;
+// cell has fewer than kThinLineLeast of them: specks. With acrossLevel, the level that nine in ten of the
+// minima of a line running level across the cell reach at their darkest row, when three in four of the
+// strips have one within a row of the same row (-1 when none does).
+int ThinLineLevel(const PixelPlane& p, const CellBox& c, int* acrossLevel = nullptr) {
+    std::vector<ThinMinimum> minima;
     const auto level = [&p](int32_t x, int32_t y) { return Avg(p.Row(y)[x], p.Row(y)[x + 1]); };
     const auto comesBack = [&](int32_t x, int32_t y, int32_t step, int v) {
         for (int32_t k = 1; k <= kThinLineReach; ++k) {
@@ -273,7 +322,8 @@ int ThinLineLevel(const PixelPlane& p, const CellBox& c) {
     };
     const int32_t y0 = std::max(c.y0, kThinLineReach);
     const int32_t y1 = std::min(c.y1, p.height - kThinLineReach);
-    for (int32_t x = c.x0; x + 1 < c.x1; x += 2) {
+    int32_t strips = 0;
+    for (int32_t x = c.x0; x + 1 < c.x1; x += 2, ++strips) {
         for (int32_t y = y0; y < y1; ++y) {
             const int v = level(x, y);
             // A flat-bottomed line counts once, at its last row.
@@ -283,16 +333,22 @@ int ThinLineLevel(const PixelPlane& p, const CellBox& c) {
                 // from that one too: both rows stay ink, as a line's whole width does.
                 const int beside = std::min(level(x, y - 1), level(x, y + 1));
                 const bool twoRows = comesBack(x, y, -1, beside) && comesBack(x, y, 1, beside);
-                minima.push_back(twoRows ? beside : v);
+                minima.push_back({twoRows ? beside : v, v, y, strips});
             }
         }
+    }
+    if (acrossLevel != nullptr) {
+        *acrossLevel = AcrossLevel(minima, strips);
     }
     if (minima.size() < kThinLineLeast) {
         return -1;
     }
-    const size_t at = std::min(minima.size() - 1, size_t(double(minima.size()) * kThinLineShare));
-    std::nth_element(minima.begin(), minima.begin() + std::ptrdiff_t(at), minima.end());
-    return minima[at];
+    std::vector<int> levels;
+    levels.reserve(minima.size());
+    for (const ThinMinimum& m : minima) {
+        levels.push_back(m.level);
+    }
+    return NineInTen(levels);
 }
 
 // Lowers a threshold until it turns at most 40 % of the cell's samples black.
@@ -528,6 +584,7 @@ void Grey_BuildThresholdGrid(const GreyImageView* view, ThresholdGrid* grid, boo
     // The cells with edges of their own, and the threshold that a dark band raised a cell's to (0: none).
     std::vector<bool> hasEdges(size_t(kGridCells) * kGridCells);
     std::vector<uint8_t> bandLevel(size_t(kGridCells) * kGridCells);
+    std::vector<uint8_t> ownLevel(size_t(kGridCells) * kGridCells);
     for (uint32_t cx = 0; cx < grid->cellsAcross; ++cx) {
         for (uint32_t cy = 0; cy < grid->cellsDown; ++cy) {
             const CellBox c = cellBox(cx, cy);
@@ -544,6 +601,7 @@ void Grey_BuildThresholdGrid(const GreyImageView* view, ThresholdGrid* grid, boo
             }
             best = CapThreshold(p, c, best);
             grid->cells[cx * kGridCells + cy] = uint8_t(best);
+            ownLevel[cx * kGridCells + cy] = uint8_t(best);
             hasEdges[cx * kGridCells + cy] = true;
         }
     }
@@ -552,7 +610,11 @@ void Grey_BuildThresholdGrid(const GreyImageView* view, ThresholdGrid* grid, boo
     // two rows of pixels puts their middle well towards the paper: at that threshold the soft edges of
     // every symbol turn black, so that heads, rests and the parts of clefs run together. A cell whose
     // smoothed threshold lies above the middle between ink and paper keeps only what its own thin lines
-    // need to stay black, and the dark bands that raised it. The side test's grid is left as it was.
+    // need to stay black, and the dark bands that raised it. The other way, smoothing takes a cell towards
+    // the thresholds of the darker lines and symbols around it: a line printed lighter than they are, and
+    // running level across the cell, would turn paper from end to end, and a stave that lost a line is no
+    // stave. Such a cell takes what the line's darkest rows need, up to the threshold its own edges gave.
+    // The side test's grid is left as it was.
     if (!refine) {
         return;
     }
@@ -561,12 +623,20 @@ void Grey_BuildThresholdGrid(const GreyImageView* view, ThresholdGrid* grid, boo
         for (uint32_t cy = 0; cy < grid->cellsDown; ++cy) {
             const size_t at = size_t(cx) * kGridCells + cy;
             uint8_t& cell = grid->cells[at];
-            if (!hasEdges[at] || cell <= inkMiddle) {
+            const bool above = cell > inkMiddle;
+            if (!hasEdges[at] || (!above && ownLevel[at] <= cell)) {
                 continue;
             }
-            const int thin = ThinLineLevel(p, cellBox(cx, cy));
-            const int held = std::max({inkMiddle, thin < 0 ? 0 : thin + kThinLineMargin, int(bandLevel[at])});
-            cell = uint8_t(std::min<int>(cell, held));
+            int dark = -1;
+            const int thin = ThinLineLevel(p, cellBox(cx, cy), &dark);
+            if (above) {
+                const int held =
+                    std::max({inkMiddle, thin < 0 ? 0 : thin + kThinLineMargin, int(bandLevel[at])});
+                cell = uint8_t(std::min<int>(cell, held));
+            }
+            if (dark >= 0 && cell <= dark) {
+                cell = uint8_t(std::max<int>(cell, std::min<int>(ownLevel[at], dark + 1)));
+            }
         }
     }
 }

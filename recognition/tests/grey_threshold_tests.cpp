@@ -437,6 +437,38 @@ TEST_F(Grey, SoftEdgesStayPaperWhereFaintLinesRaiseTheThreshold) {
     }
 }
 
+// A faint line across the page, cut across two rows of pixels at 175 and 165, runs through cell row 10;
+// the cell rows two above and two below it are half filled by blocks of 60, which the cap holds below
+// their level.
+// Smoothing takes the middle third of the thresholds around each cell, most of them the blocks', and
+// would leave the line's cells below its level: the line would turn white from end to end. A cell whose
+// own edges give more than that keeps what its thin lines need (their level and a margin), so the line
+// stays ink, and the paper beside it stays white.
+TEST_F(Grey, AFaintLineKeepsItsOwnThresholdWhereSmoothingTakesItBelowTheLine) {
+    GreyPicture picture(1024, 1024, 250);
+    Fill(picture, 0, kCellY + 14, 1024, 1, 175);
+    Fill(picture, 0, kCellY + 15, 1024, 1, 165);
+    for (const int32_t cellRow : {8, 12}) {
+        for (int32_t x = 0; x < 1024; x += 32) {
+            Fill(picture, x, cellRow * 32 + 8, 16, 16, 60);
+        }
+    }
+    ThresholdGrid grid;
+    Grey_BuildThresholdGrid(&picture.view, &grid, false);
+    ASSERT_EQ(grid.cellsDown, 32u);
+    ASSERT_LT(grid.cells[20 * kGridCells + 10], 165) << "smoothing alone takes the line's cells below it";
+    GreyImageView bw;
+    ASSERT_TRUE(Grey_Binarise(&picture.view, &bw, &grid, false));
+    int32_t lineInk = 0, paperInk = 0;
+    for (int32_t x = 0; x < 1024; ++x) {
+        lineInk += BwInk(bw, x, kCellY + 15) ? 1 : 0;
+        paperInk += BwInk(bw, x, kCellY + 12) + BwInk(bw, x, kCellY + 17) + BwInk(bw, x, 9 * 32 + 16);
+    }
+    EXPECT_EQ(lineInk, 1024);
+    EXPECT_EQ(paperInk, 0);
+    std::free(bw.pixels);
+}
+
 TEST_F(Grey, DamagedViewsAreRefused) {
     GreyPicture picture(64, 64);
     picture.view.stride = 10;  // shorter than a row

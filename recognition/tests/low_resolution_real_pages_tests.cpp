@@ -9,7 +9,9 @@
 // tablature, whose lines stand half a space further apart than a stave's, was read at its own size: its
 // fret digits, some ten pixels tall, were read as other digits. On MuseScore's 43e as a grey JPEG, the
 // treble clef set close after the lower stave's new key signature is joined to its last sharp; the one
-// shape read as nothing, and the stave's last eight notes were spelt in the bass clef.
+// shape read as nothing, and the stave's last eight notes were spelt in the bass clef. On MuseScore's 11h
+// at quality 75, the stave's lowest line came out grey enough that the threshold, taken near those of
+// the darker lines around it, left a quarter of it paper: the page had no stave.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -32,7 +34,8 @@ const Page kPages[] = {{"23a-150dpi.tif", "23a-Tuplets"},
                        {"99a-150dpi.tif", "99a-Sibelius5-IgnoreBeaming"},
                        {"11a-150dpi.jpg", "11a-TimeSignatures"},
                        {"24d-150dpi.jpg", "24d-AfterGrace"},
-                       {"43e-ms-150dpi.jpg", "43e-Multistaff-ClefDynamics"}};
+                       {"43e-ms-150dpi.jpg", "43e-Multistaff-ClefDynamics"},
+                       {"11h-ms-150dpi.jpg", "11h-TimeSignatures-SenzaMisura"}};
 
 class LowResolutionRealPages : public ReadDumpSuite<LowResolutionRealPages> {
 public:
