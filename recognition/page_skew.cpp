@@ -472,7 +472,11 @@ constexpr int64_t kNoEnd = INT64_MAX;
 int64_t WalkDirection(const PixelPlane& p, const AlongTable& along, const AngleFrame& f, int32_t direction,
                       int part, int parts, std::vector<double>* squares, double* score,
                       const RowsWithInk* ink) {
-    const int32_t l = std::min(4, std::max(1, p.resolution / 100));
+    // Pairs an even number of lines apart would all start on rows of one parity: on a picture whose rows
+    // come in identical pairs (one enlarged to twice its resolution), no pair would straddle an edge, and
+    // a level page would score nothing. The pairs lie an odd number of lines apart.
+    const int32_t every = std::min(4, std::max(1, p.resolution / 100));
+    const int32_t l = every % 2 == 0 ? every - 1 : every;
     // A line that lies wholly outside the picture adds nothing; past this distance every line does, so
     // the search stops there even at angles whose lines never raise the end.
     const int64_t reach = int64_t(p.width) + p.height + 2 * kAlongStep;

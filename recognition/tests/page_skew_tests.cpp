@@ -74,7 +74,8 @@ double WalkedLineSum(const PixelPlane& p, double c, double s, int32_t u, bool* e
 }
 
 double WalkedScore(const PixelPlane& p, double c, double s, int32_t t0, int32_t u0, bool steep) {
-    const int32_t l = std::min(4, std::max(1, p.resolution / 100));
+    const int32_t every = std::min(4, std::max(1, p.resolution / 100));
+    const int32_t l = every % 2 == 0 ? every - 1 : every;
     double score = 0;
     for (int32_t direction : {-1, 1}) {
         bool end = false;
@@ -238,6 +239,21 @@ TEST_F(Skew, LinesAtTwoDegreesMeasureTwoAndRotateLevel) {
     EXPECT_LE(std::abs(LineDrift(page, 400)), 1);
     EXPECT_EQ(ShownPageImage.width, page.width);
     EXPECT_EQ(ShownPageImage.height, page.height);
+}
+
+// A page enlarged to twice its resolution has its rows in identical pairs. At 400 and 600 dots per inch,
+// where the lines of the score were paired an even number of rows apart, no pair straddled an edge on
+// the level page, which scored nothing and was turned by the best of the other angles' noise. Level, it
+// stays level; turned by two degrees, it measures two.
+TEST_F(Skew, APageEnlargedToTwiceItsResolutionMeasuresAsItLies) {
+    for (const int32_t resolution : {400, 600}) {
+        for (const double drawn : {0.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << resolution << " dpi, " << drawn << " degrees");
+            PixelPlane p = LoadPicture(1200, 1600, kSpriteMode1Bit, resolution);
+            Fill(p, [drawn](int32_t x, int32_t y) { return StavePage(x / 2, y / 2, drawn); });
+            EXPECT_NEAR(Image_MeasureSkew(2, 1), drawn, 0.05);
+        }
+    }
 }
 
 // The angles are scored on several threads, and an angle's lines are cut into parts when there are fewer
