@@ -27,6 +27,8 @@ constexpr int32_t kAlongStep = 16;
 constexpr double kSlotsPerDegree = 20.0;
 constexpr double kSlotOfZero = 3648.0;
 constexpr int kProgressEvery = 64;
+// The angles that the dead zone takes for level, at the finest step of the search.
+const std::vector<double> kLevelAngles = {-0.1, -0.05, 0.0, 0.05, 0.1};
 
 int SlotOf(double angle) {
     const double slot = angle * kSlotsPerDegree + kSlotOfZero;
@@ -472,11 +474,7 @@ constexpr int64_t kNoEnd = INT64_MAX;
 int64_t WalkDirection(const PixelPlane& p, const AlongTable& along, const AngleFrame& f, int32_t direction,
                       int part, int parts, std::vector<double>* squares, double* score,
                       const RowsWithInk* ink) {
-    // Pairs an even number of lines apart would all start on rows of one parity: on a picture whose rows
-    // come in identical pairs (one enlarged to twice its resolution), no pair would straddle an edge, and
-    // a level page would score nothing. The pairs lie an odd number of lines apart.
-    const int32_t every = std::min(4, std::max(1, p.resolution / 100));
-    const int32_t l = every % 2 == 0 ? every - 1 : every;
+    const int32_t l = std::min(4, std::max(1, p.resolution / 100));
     // A line that lies wholly outside the picture adds nothing; past this distance every line does, so
     // the search stops there even at angles whose lines never raise the end.
     const int64_t reach = int64_t(p.width) + p.height + 2 * kAlongStep;
@@ -749,9 +747,16 @@ double Image_MeasureSkew(int levels, int threshold, bool* onSideOut) {
     }
     // A page with nothing to line up (a blank one) scores the same at every angle, and the search keeps
     // the first angle it tried: an angle that scores no better than leaving the page as it is, is not
-    // worth turning the page for.
-    if (a != 0.0 && !(CachedScore(cache, a) > ScoresOfAngles(p, {0.0}, cache.data(), levels)[0])) {
-        return 0.0;
+    // worth turning the page for. Nor is one that scores below an angle the dead zone takes for level. The
+    // lines of a score are sampled some rows apart, so that on a page that lies level the edges of its
+    // lines can all fall between the sampled rows (a page enlarged to twice its resolution, every row
+    // doubled, is one): level scores next to nothing there, the angles a step beside it most of all, and
+    // the coarse search, whose steps pass over so narrow a peak, found a turn of several degrees.
+    if (Skew_ApplyDeadZone(a) != 0.0) {
+        const std::vector<double> level = ScoresOfAngles(p, kLevelAngles, cache.data(), levels);
+        if (!(CachedScore(cache, a) > *std::max_element(level.begin(), level.end()))) {
+            return 0.0;
+        }
     }
     return a;
 }

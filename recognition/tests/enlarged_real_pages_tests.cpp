@@ -1,9 +1,10 @@
 // Real pages enlarged to 600 dots per inch (committed LilyPond pages with every row and column doubled, see
 // data/make_enlarged_pages.sh), each read by the program into MusicXML in a home of its own. The skew
-// measurement once paired the lines of its score an even number of rows apart at this resolution: no pair
-// straddled an edge of the level page, which scored nothing at no turn at all and was turned by six
-// degrees, so that the staves were read slanting and most notes were lost (31c: 4 of 12 right, 21d: 4 of
-// 9). Measured level, every note of both is read.
+// measurement samples the lines of its score some rows apart: on these pages the edges of the level
+// staves all fell between the sampled rows, level scored next to nothing, and the coarse search turned the
+// page by six degrees, so that the staves were read slanting and most notes were lost (31c: 4 of 12
+// right, 21d: 4 of 9). The angles about level score above the turn found, and the page is left level:
+// every note of both is read.
 #include <gtest/gtest.h>
 
 #include <string>

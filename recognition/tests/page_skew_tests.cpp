@@ -74,8 +74,7 @@ double WalkedLineSum(const PixelPlane& p, double c, double s, int32_t u, bool* e
 }
 
 double WalkedScore(const PixelPlane& p, double c, double s, int32_t t0, int32_t u0, bool steep) {
-    const int32_t every = std::min(4, std::max(1, p.resolution / 100));
-    const int32_t l = every % 2 == 0 ? every - 1 : every;
+    const int32_t l = std::min(4, std::max(1, p.resolution / 100));
     double score = 0;
     for (int32_t direction : {-1, 1}) {
         bool end = false;
@@ -241,10 +240,10 @@ TEST_F(Skew, LinesAtTwoDegreesMeasureTwoAndRotateLevel) {
     EXPECT_EQ(ShownPageImage.height, page.height);
 }
 
-// A page enlarged to twice its resolution has its rows in identical pairs. At 400 and 600 dots per inch,
-// where the lines of the score were paired an even number of rows apart, no pair straddled an edge on
-// the level page, which scored nothing and was turned by the best of the other angles' noise. Level, it
-// stays level; turned by two degrees, it measures two.
+// A page enlarged to twice its resolution has its rows in identical pairs. At 400 and 600 dots per inch
+// the lines of the score are paired four rows apart, so that no pair straddles an edge of the level page:
+// level scores nothing, and the search found a quarter of a degree. Level, it stays level; turned by two
+// degrees, it measures two.
 TEST_F(Skew, APageEnlargedToTwiceItsResolutionMeasuresAsItLies) {
     for (const int32_t resolution : {400, 600}) {
         for (const double drawn : {0.0, 2.0}) {
@@ -254,6 +253,10 @@ TEST_F(Skew, APageEnlargedToTwiceItsResolutionMeasuresAsItLies) {
             EXPECT_NEAR(Image_MeasureSkew(2, 1), drawn, 0.05);
         }
     }
+    // Turned by a little more than the dead zone, a page still measures its turn.
+    PixelPlane p = LoadPicture(1200, 1600, kSpriteMode1Bit, 300);
+    Fill(p, [](int32_t x, int32_t y) { return StavePage(x, y, 0.2); });
+    EXPECT_NEAR(Image_MeasureSkew(2, 1), 0.2, 0.05);
 }
 
 // The angles are scored on several threads, and an angle's lines are cut into parts when there are fewer
