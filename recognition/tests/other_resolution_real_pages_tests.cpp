@@ -1,4 +1,6 @@
-// Real pages scanned at 150 dots per inch (committed LilyPond pages taken down to that resolution, see
+// Real pages at resolutions other than 300 dots per inch.
+//
+// Pages scanned at 150 dots per inch (committed LilyPond pages taken down to that resolution, see
 // data/make_low_resolution_pages.sh), each read by the program into MusicXML in a home of its own.
 // One-bit, read at their own size, their tuplet numbers, the flags of their stems and the stave under a
 // row of beams were lost: 23a's tuplets (its bar then ran over its 14/4 and dropped half its notes), 61h's
@@ -28,6 +30,30 @@ struct Page {
     const char* file;   // in recognition/tests/data
     const char* suite;  // the page's MusicXML in the test suite
 };
+// The runs of pages in recognition/tests/data, each into its own MusicXML file in dir.
+std::vector<PageRun> DataPageRuns(const std::vector<Page>& pages, const std::string& dir) {
+    std::vector<PageRun> runs;
+    for (const Page& page : pages) {
+        runs.push_back(ReadDump_MusicXmlRun(page.file,
+                                            ReadDump_SourceDir() + "/recognition/tests/data/" + page.file,
+                                            dir + "/" + page.file + ".xml"));
+    }
+    return runs;
+}
+
+// Every note of every page read right, pitch and value.
+template <size_t N>
+void ExpectEveryNoteRead(const Page (&pages)[N], const std::string& dir) {
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.file);
+        const std::string path = dir + "/" + page.file + ".xml";
+        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+        const std::string figures = ReadDump_ScoreAgainstSuite(path, page.suite);
+        EXPECT_NE(figures.find("overall: "), std::string::npos) << figures;
+        EXPECT_NE(figures.find("F1 1.000 pitch F1 1.000"), std::string::npos) << figures;
+    }
+}
+
 constexpr Page kTablature = {"71e-150dpi.jpg", "71e-TabStaves"};
 const Page kPages[] = {{"23a-150dpi.tif", "23a-Tuplets"},
                        {"61h-150dpi.tif", "61h-Lyrics-BeamsMelismata"},
@@ -41,27 +67,14 @@ class LowResolutionRealPages : public ReadDumpSuite<LowResolutionRealPages> {
 public:
     static constexpr const char* kFolder = "low-resolution-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        std::vector<PageRun> runs;
         std::vector<Page> pages(std::begin(kPages), std::end(kPages));
         pages.push_back(kTablature);
-        for (const Page& page : pages) {
-            runs.push_back(ReadDump_MusicXmlRun(page.file,
-                                                ReadDump_SourceDir() + "/recognition/tests/data/" + page.file,
-                                                dir + "/" + page.file + ".xml"));
-        }
-        return runs;
+        return DataPageRuns(pages, dir);
     }
 };
 
 TEST_F(LowResolutionRealPages, EveryNoteIsRead) {
-    for (const Page& page : kPages) {
-        SCOPED_TRACE(page.file);
-        const std::string path = Dir() + "/" + page.file + ".xml";
-        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-        const std::string figures = ReadDump_ScoreAgainstSuite(path, page.suite);
-        EXPECT_NE(figures.find("overall: "), std::string::npos) << figures;
-        EXPECT_NE(figures.find("F1 1.000 pitch F1 1.000"), std::string::npos) << figures;
-    }
+    ExpectEveryNoteRead(kPages, Dir());
 }
 
 // The tunings of its instruments are not printed: read straight at 300 dots per inch, the page has 32 of
@@ -72,6 +85,28 @@ TEST_F(LowResolutionRealPages, ATablaturePageIsReadAsAt300DotsPerInch) {
     const std::string figures = ReadDump_ScoreAgainstSuite(path, kTablature.suite);
     EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 70) << figures;
     EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), 31) << figures;
+}
+
+// Real pages enlarged to 600 dots per inch (committed LilyPond pages with every row and column doubled, see
+// data/make_enlarged_pages.sh), each read by the program into MusicXML in a home of its own. The skew
+// measurement samples the lines of its score some rows apart: on these pages the edges of the level
+// staves all fell between the sampled rows, level scored next to nothing, and the coarse search turned the
+// page by six degrees, so that the staves were read slanting and most notes were lost (31c: 4 of 12
+// right, 21d: 4 of 9). The angles about level score above the turn found, and the page is left level:
+// every note of both is read.
+const Page kEnlargedPages[] = {{"31c-600dpi.tif", "31c-MetronomeMarks"},
+                               {"21d-600dpi.tif", "21d-Chords-SchubertStabatMater"}};
+
+class EnlargedRealPages : public ReadDumpSuite<EnlargedRealPages> {
+public:
+    static constexpr const char* kFolder = "enlarged-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns(std::vector<Page>(std::begin(kEnlargedPages), std::end(kEnlargedPages)), dir);
+    }
+};
+
+TEST_F(EnlargedRealPages, EveryNoteIsRead) {
+    ExpectEveryNoteRead(kEnlargedPages, Dir());
 }
 
 }  // namespace
