@@ -747,11 +747,11 @@ double Image_MeasureSkew(int levels, int threshold, bool* onSideOut) {
     }
     // A page with nothing to line up (a blank one) scores the same at every angle, and the search keeps
     // the first angle it tried: an angle that scores no better than leaving the page as it is, is not
-    // worth turning the page for. Nor is one that scores below an angle the dead zone takes for level. The
-    // lines of a score are sampled some rows apart, so that on a page that lies level the edges of its
-    // lines can all fall between the sampled rows (a page enlarged to twice its resolution, every row
-    // doubled, is one): level scores next to nothing there, the angles a step beside it most of all, and
-    // the coarse search, whose steps pass over so narrow a peak, found a turn of several degrees.
+    // worth turning the page for. Nor is one that scores no higher than an angle the dead zone takes for
+    // level. The lines of a score are sampled some rows apart, so that on a page that lies level the edges
+    // of its lines can all fall between the sampled rows (a page enlarged to twice its resolution, every
+    // row doubled, is one): level scores next to nothing there, the angles a step beside it most of all,
+    // and the coarse search, whose steps pass over so narrow a peak, found a turn of several degrees.
     if (Skew_ApplyDeadZone(a) != 0.0) {
         const std::vector<double> level = ScoresOfAngles(p, kLevelAngles, cache.data(), levels);
         if (!(CachedScore(cache, a) > *std::max_element(level.begin(), level.end()))) {
