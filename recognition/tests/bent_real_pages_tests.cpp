@@ -1,8 +1,11 @@
-// Real pages bent as a book's page curls towards the binding (committed LilyPond pages, their columns moved
-// down by a sine; see data/make_bent_pages.sh), read by the program into MusicXML in a home of its own.
-// Straightened as a whole, a page's system leans: each stave stands a little right of the one above.
+// Real pages that did not lie flat and square on the scanner, each read by the program into MusicXML in a
+// home of its own: pages bent as a book's page curls towards the binding (committed LilyPond pages, their
+// columns moved down by a sine; see data/make_bent_pages.sh), and a page laid crooked (turned; see
+// data/make_turned_pages.sh). Straightened as a whole, a bent page's system leans: each stave stands a
+// little right of the one above.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,29 +17,34 @@ namespace {
 constexpr const char* kSmallStaves = "41c-bent.tif";
 constexpr const char* kTablature = "71e-bent.tif";
 constexpr const char* kBowed = "41c-bowed.tif";
+constexpr const char* kTurned = "11c-turned.tif";
+
+std::vector<PageRun> DataPageRuns(std::initializer_list<const char*> pages, const std::string& dir) {
+    std::vector<PageRun> runs;
+    for (const char* page : pages) {
+        runs.push_back(ReadDump_MusicXmlRun(page, ReadDump_SourceDir() + "/recognition/tests/data/" + page,
+                                            dir + "/" + page + ".xml"));
+    }
+    return runs;
+}
+
+// The page's written file passes the outside checker and, scored against the suite's file of the name,
+// has its notes, at least `matched` of them read right, among at most `read`.
+void ExpectScored(const std::string& dir, const char* page, const char* suite, int notes, int matched,
+                  int read) {
+    const std::string path = dir + "/" + page + ".xml";
+    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+    const std::string figures = ReadDump_ScoreAgainstSuite(path, suite);
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), notes) << figures;
+    EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), matched) << figures;
+    EXPECT_LE(ReadDump_OverallFigure(figures, "read"), read) << figures;
+}
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
     static constexpr const char* kFolder = "bent-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        std::vector<PageRun> runs;
-        for (const char* page : {kSmallStaves, kTablature, kBowed}) {
-            runs.push_back(ReadDump_MusicXmlRun(
-                page, ReadDump_SourceDir() + "/recognition/tests/data/" + page, dir + "/" + page + ".xml"));
-        }
-        return runs;
-    }
-
-protected:
-    // The page's written file passes the outside checker and, scored against the suite's file of the
-    // name, has its notes, at least `matched` of them read right, among at most `read`.
-    static void ExpectScored(const char* page, const char* suite, int notes, int matched, int read) {
-        const std::string path = Dir() + "/" + page + ".xml";
-        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-        const std::string figures = ReadDump_ScoreAgainstSuite(path, suite);
-        EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), notes) << figures;
-        EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), matched) << figures;
-        EXPECT_LE(ReadDump_OverallFigure(figures, "read"), read) << figures;
+        return DataPageRuns({kSmallStaves, kTablature, kBowed}, dir);
     }
 };
 
@@ -48,7 +56,7 @@ protected:
 // chords. 42 of the 84 notes were read right, among 106 read.
 TEST_F(BentRealPages, ALeaningSystemOfSmallStavesKeepsItsNotes) {
     // 76 of the 84 are read right, among 92 read.
-    ExpectScored(kSmallStaves, "41c-StaffGroups", 84, 74, 96);
+    ExpectScored(Dir(), kSmallStaves, "41c-StaffGroups", 84, 74, 96);
 }
 
 // 71e, eight tablature staves in one system, whose frets take their values from the spacing of the
@@ -58,7 +66,7 @@ TEST_F(BentRealPages, ALeaningSystemOfSmallStavesKeepsItsNotes) {
 // the last bar. Read straight, the page has 32 of its 70 notes right (the tunings it does not print cost
 // the rest).
 TEST_F(BentRealPages, ALeaningSystemOfTablatureKeepsItsRhythm) {
-    ExpectScored(kTablature, "71e-TabStaves", 70, 30, 63);
+    ExpectScored(Dir(), kTablature, "71e-TabStaves", 70, 30, 63);
 }
 
 // 41c bent less: its staves' right ends reach past the final thick bar line, a head wide, which the
@@ -67,11 +75,27 @@ TEST_F(BentRealPages, ALeaningSystemOfTablatureKeepsItsRhythm) {
 // narrower, and the first notes of four staves were lost: 78 of the 84 notes were read right.
 TEST_F(BentRealPages, AFinalThickBarLineDoesNotSetTheHeadWidth) {
     // 82 are now, among 84.
-    ExpectScored(kBowed, "41c-StaffGroups", 84, 81, 86);
+    ExpectScored(Dir(), kBowed, "41c-StaffGroups", 84, 81, 86);
     // Every stave keeps its final thin and thick lines. With the notes back, the system's bar lines are
     // matched from a stave near the bottom, and compared with its column alone the leaning final bar line
     // showed on too few staves.
     EXPECT_EQ(ReadDump_Count(Output(kBowed), "<bar-style>light-heavy</bar-style>"), 28);
+}
+
+class TurnedRealPages : public ReadDumpSuite<TurnedRealPages> {
+public:
+    static constexpr const char* kFolder = "turned-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) { return DataPageRuns({kTurned}, dir); }
+};
+
+// 11c, turned by a degree and a half: straightened again, the upright stroke of the plus sign before the
+// 3 of 5+3+1 leans a column at its top. Taken for no plus, the 3 and the 4 under it stood as a 3/4 of
+// their own, and the bar of nine crotchets, cut to it, was written as a whole-bar rest: 5 of the 9 notes
+// were read right. The sums are no signature the score holds, and the bars keep the length of their
+// notes.
+TEST_F(TurnedRealPages, ATermOfASumIsNoSignatureOfItsOwn) {
+    ExpectScored(Dir(), kTurned, "11c-TimeSignatures-Complex", 9, 9, 11);
+    EXPECT_EQ(ReadDump_Count(Output(kTurned), "<beats>"), 0);
 }
 
 }  // namespace

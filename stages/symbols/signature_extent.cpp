@@ -127,10 +127,21 @@ bool PlusBeside(const BitPage& page, const StaveRecord* staves, int32_t stave, i
                 runBottom = std::max(runBottom, b);
                 ++width;
             }
+            // A stroke blurred, or turned a little from the upright on a page straightened after a scan, has
+            // ink of its edges in the column beside it, short of a whole run: that column is the stroke's
+            // too, while the stroke stays narrow.
+            int32_t before = x - step, after = x + step * width;
+            if (!ClearBesideStroke(page, before, runTop, runBottom)) {
+                before -= step;
+                ++width;
+            }
+            if (!ClearBesideStroke(page, after, runTop, runBottom)) {
+                after += step;
+                ++width;
+            }
             if (width > widest) {
                 continue;
             }
-            const int32_t before = x - step, after = x + step * width;
             if (ClearBesideStroke(page, before, runTop, runBottom) &&
                 ClearBesideStroke(page, before - step, runTop, runBottom) &&
                 ClearBesideStroke(page, after, runTop, runBottom) &&

@@ -1,5 +1,6 @@
 // Time signatures read from part of their ink: a digit signature with a stroke of a glyph close beside it is
-// dropped, and one beside a bar line is kept, a bar line with specks of paper in it among them.
+// dropped, and one beside a bar line is kept, a bar line with specks of paper in it among them; a signature
+// beside a plus sign is one term of a sum, and dropped too, the plus upright, leaning or blurred.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -60,6 +61,57 @@ TEST(SignatureExtent, AStrokeBesideDropsTheSignatureAndABarLineDoesNot) {
              p.Fill(190, 131, 192, 181);
          },
          true},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(400, 300);
+        page.AddStave(5);
+        c.draw(page);
+        std::vector<SymbolRecord> symbols = ThreeFour();
+        EXPECT_EQ(Dropped(page, symbols), c.dropped) << c.what;
+    }
+}
+
+// The plus sign of a 2+3 left of the signature's box: its stroke from y 112 to 130 at x 181 to 183 in the
+// upper half of the stave, beyond the reach of the digit test, its arms on the second line.
+void DrawPlus(SymbolTestPage& p) {
+    p.Fill(181, 112, 183, 130);
+    p.Fill(176, 120, 188, 121);
+}
+
+TEST(SignatureExtent, APlusSignBesideDropsTheSignature) {
+    struct Case {
+        const char* what;
+        void (*draw)(SymbolTestPage&);
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"an upright plus", DrawPlus, true},
+        // A page straightened after a scan: the stroke's top rows stand a column nearer the signature.
+        {"a plus whose stroke leans a column at its top",
+         [](SymbolTestPage& p) {
+             DrawPlus(p);
+             for (int32_t y = 112; y <= 114; ++y) {
+                 p.Clear(181, y);
+                 p.Set(184, y);
+             }
+         },
+         true},
+        // A blurred scan: a few rows of the stroke's edges swell into the columns on both sides.
+        {"a blurred plus",
+         [](SymbolTestPage& p) {
+             DrawPlus(p);
+             p.Fill(180, 115, 180, 117);
+             p.Fill(184, 126, 184, 128);
+         },
+         true},
+        // One column of a stroke's edge is taken for the stroke; a glyph's bar reaching on beyond it is no
+        // edge: the stroke is a digit's.
+        {"a short stroke with a bar along its top",
+         [](SymbolTestPage& p) {
+             p.Fill(181, 112, 183, 130);
+             p.Fill(181, 112, 187, 114);
+         },
+         false},
     };
     for (const Case& c : cases) {
         SymbolTestPage page(400, 300);
