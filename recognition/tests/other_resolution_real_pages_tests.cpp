@@ -13,7 +13,9 @@
 // treble clef set close after the lower stave's new key signature is joined to its last sharp; the one
 // shape read as nothing, and the stave's last eight notes were spelt in the bass clef. On MuseScore's 11h
 // at quality 75, the stave's lowest line came out grey enough that the threshold, taken near those of
-// the darker lines around it, left a quarter of it paper: the page had no stave.
+// the darker lines around it, left a quarter of it paper: the page had no stave. On MuseScore's 12a at
+// quality 75, two whole notes set over a bass clef change, one on the first ledger line above the stave,
+// were read as weak heads half a space clear of the clef and dropped as strokes of it.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -55,6 +57,7 @@ void ExpectEveryNoteRead(const Page (&pages)[N], const std::string& dir) {
 }
 
 constexpr Page kTablature = {"71e-150dpi.jpg", "71e-TabStaves"};
+constexpr Page kClefChanges = {"12a-ms-150dpi.jpg", "12a-Clefs"};
 const Page kPages[] = {{"23a-150dpi.tif", "23a-Tuplets"},
                        {"61h-150dpi.tif", "61h-Lyrics-BeamsMelismata"},
                        {"99a-150dpi.tif", "99a-Sibelius5-IgnoreBeaming"},
@@ -69,6 +72,7 @@ public:
     static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<Page> pages(std::begin(kPages), std::end(kPages));
         pages.push_back(kTablature);
+        pages.push_back(kClefChanges);
         return DataPageRuns(pages, dir);
     }
 };
@@ -85,6 +89,18 @@ TEST_F(LowResolutionRealPages, ATablaturePageIsReadAsAt300DotsPerInch) {
     const std::string figures = ReadDump_ScoreAgainstSuite(path, kTablature.suite);
     EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 70) << figures;
     EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), 31) << figures;
+}
+
+// Seventeen bars, each a clef and one note, the fifteenth a rest. The notes over the bass clef changes of
+// the fourth and eighth bars were lost (their bars written as rests): 11 of the 17 were read right. The
+// octave marks of two clefs are still misread.
+TEST_F(LowResolutionRealPages, NotesOverAClefChangeStay) {
+    const std::string path = Dir() + "/" + kClefChanges.file + ".xml";
+    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+    const std::string figures = ReadDump_ScoreAgainstSuite(path, kClefChanges.suite);
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 17) << figures;
+    EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), 13) << figures;
+    EXPECT_EQ(ReadDump_Count(Output(kClefChanges.file), "<rest/>"), 1);
 }
 
 // Real pages enlarged to 600 dots per inch (committed LilyPond pages with every row and column doubled, see

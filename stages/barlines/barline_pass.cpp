@@ -339,11 +339,12 @@ void ClefsAndStrokes(Group& g) {
             }
             for (int32_t j = 0; j < g.Notes(); ++j) {
                 const NoteRecord& n = g.notes[j];
-                // A weak head in the clef's columns goes too, unless a stave space of paper parts it from
-                // the clef: a note set high above a clef change on its ledger lines.
+                // A weak head in the clef's columns goes too, unless a third of a stave space of paper
+                // parts it from the clef: a note set above or below a clef change, as on the first ledger
+                // line with half a space between them. The clef's own strokes meet its rows.
                 if (n.doubt != kGoneNote && n.staveInGroup == r.staveInGroup && n.confidence <= 99 &&
                     n.right >= r.left && n.left < r.right &&
-                    !ClearOfClefRows(g, r, n, g.GapRounded(r.staveInGroup))) {
+                    !ClearOfClefRows(g, r, n, g.GapRounded(r.staveInGroup) / 3)) {
                     g.RemoveNote(j);
                 }
             }

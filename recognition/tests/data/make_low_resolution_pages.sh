@@ -3,8 +3,8 @@
 # (tools/score_notes/pages/lilypond/, 300 dpi) taken to 150 dpi one-bit, as a scanner at that resolution
 # gives them; and 11a-150dpi.jpg, 24d-150dpi.jpg and 71e-150dpi.jpg, three more taken to 150 dpi grey and
 # saved as JPEG files of quality 85, with 43e-ms-150dpi.jpg, the committed MuseScore page of 43e
-# (tools/score_notes/pages/musescore/) made the same way, and 11h-ms-150dpi.jpg, MuseScore's 11h saved at
-# quality 75. Needs ImageMagick.
+# (tools/score_notes/pages/musescore/) made the same way, and 11h-ms-150dpi.jpg and 12a-ms-150dpi.jpg,
+# MuseScore's 11h and 12a saved at quality 75. Needs ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 pages=${1:-$here/../../../tools/score_notes/pages/lilypond}
@@ -18,5 +18,6 @@ for page in 11a-TimeSignatures 24d-AfterGrace 71e-TabStaves; do
 done
 convert "$musescore/43e-Multistaff-ClefDynamics.tif" -resize 50% -colorspace Gray -quality 85 \
     "$here/43e-ms-150dpi.jpg"
-convert "$musescore/11h-TimeSignatures-SenzaMisura.tif" -resize 50% -colorspace Gray -quality 75 \
-    "$here/11h-ms-150dpi.jpg"
+for page in 11h-TimeSignatures-SenzaMisura 12a-Clefs; do
+    convert "$musescore/$page.tif" -resize 50% -colorspace Gray -quality 75 "$here/${page%%-*}-ms-150dpi.jpg"
+done

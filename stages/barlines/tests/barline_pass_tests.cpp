@@ -404,8 +404,8 @@ TEST_F(BarlinePassTest, ALoneAccidentalBeforeItsHeadIsNotAKey) {
 
 // A note in a clef's columns is one of the clef's strokes read as a head when it meets the clef's rows;
 // above or below them it is the bar's note set over the clef change, and it stays. A weak head (confidence
-// 99 or less) stays only with a stave space of paper between it and the clef: a note high above a clef
-// change on its ledger lines.
+// 99 or less) stays only with a third of a stave space of paper between it and the clef: a note on the
+// first ledger line over a clef change has half a space.
 TEST_F(BarlinePassTest, NotesUnderAClefGoNotesOverItStay) {
     struct Case {
         const char* what;
@@ -419,9 +419,10 @@ TEST_F(BarlinePassTest, NotesUnderAClefGoNotesOverItStay) {
         {"a head above the stave, clear of the clef", 60, true},
         {"a head below the clef's last row", 170, true},
         {"a weak head inside the clef's rows", 130, false, 90},
-        {"a weak head clear of the clef by less than a space", 60, false, 90},
+        {"a weak head within a third of a space of the clef", 75, false, 90},
+        {"a weak head on the first ledger line above the clef", 70, true, 90},
         {"a weak head a space and more above the clef", 40, true, 90},
-        {"a weak head a space and more below the clef", 185, true, 90},
+        {"a weak head half a space below the clef", 170, true, 90},
     };
     for (const Case& c : cases) {
         count_ = 0;
