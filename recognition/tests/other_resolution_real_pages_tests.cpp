@@ -56,6 +56,16 @@ void ExpectEveryNoteRead(const Page (&pages)[N], const std::string& dir) {
     }
 }
 
+// The page's written file passes the outside checker and, scored against its suite's file, has its notes
+// and at least `matched` of them read right.
+void ExpectMatched(const Page& page, const std::string& dir, int notes, int matched) {
+    const std::string path = dir + "/" + page.file + ".xml";
+    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+    const std::string figures = ReadDump_ScoreAgainstSuite(path, page.suite);
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), notes) << figures;
+    EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), matched) << figures;
+}
+
 constexpr Page kTablature = {"71e-150dpi.jpg", "71e-TabStaves"};
 constexpr Page kClefChanges = {"12a-ms-150dpi.jpg", "12a-Clefs"};
 const Page kPages[] = {{"23a-150dpi.tif", "23a-Tuplets"},
@@ -84,22 +94,14 @@ TEST_F(LowResolutionRealPages, EveryNoteIsRead) {
 // The tunings of its instruments are not printed: read straight at 300 dots per inch, the page has 32 of
 // its 70 notes right. Read at its own size, 24 among 60.
 TEST_F(LowResolutionRealPages, ATablaturePageIsReadAsAt300DotsPerInch) {
-    const std::string path = Dir() + "/" + kTablature.file + ".xml";
-    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-    const std::string figures = ReadDump_ScoreAgainstSuite(path, kTablature.suite);
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 70) << figures;
-    EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), 31) << figures;
+    ExpectMatched(kTablature, Dir(), 70, 31);
 }
 
 // Seventeen bars, each a clef and one note, the fifteenth a rest. The notes over the bass clef changes of
 // the fourth and eighth bars were lost (their bars written as rests): 11 of the 17 were read right. The
 // octave marks of two clefs are still misread.
 TEST_F(LowResolutionRealPages, NotesOverAClefChangeStay) {
-    const std::string path = Dir() + "/" + kClefChanges.file + ".xml";
-    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-    const std::string figures = ReadDump_ScoreAgainstSuite(path, kClefChanges.suite);
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 17) << figures;
-    EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), 13) << figures;
+    ExpectMatched(kClefChanges, Dir(), 17, 13);
     EXPECT_EQ(ReadDump_Count(Output(kClefChanges.file), "<rest/>"), 1);
 }
 

@@ -3,6 +3,7 @@
 // beside a plus sign is one term of a sum, and dropped too, the plus upright, leaning or blurred.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -33,13 +34,25 @@ bool Dropped(const SymbolTestPage& page, std::vector<SymbolRecord>& symbols) {
     return symbols[0].doubt > kDoubtValid && symbols[1].doubt > kDoubtValid;
 }
 
+// A drawing beside the 3/4 and whether it drops the signature.
+struct Case {
+    const char* what;
+    void (*draw)(SymbolTestPage&);
+    bool dropped;
+};
+
+void ExpectDropped(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+        SymbolTestPage page(400, 300);
+        page.AddStave(5);
+        c.draw(page);
+        std::vector<SymbolRecord> symbols = ThreeFour();
+        EXPECT_EQ(Dropped(page, symbols), c.dropped) << c.what;
+    }
+}
+
 TEST(SignatureExtent, AStrokeBesideDropsTheSignatureAndABarLineDoesNot) {
-    struct Case {
-        const char* what;
-        void (*draw)(SymbolTestPage&);
-        bool dropped;
-    };
-    const Case cases[] = {
+    ExpectDropped({
         {"a digit's stroke two gaps tall, a few pixels to the left",
          [](SymbolTestPage& p) { p.Fill(192, 110, 194, 150); }, true},
         {"a bar line through the stave, a few pixels to the left",
@@ -61,14 +74,7 @@ TEST(SignatureExtent, AStrokeBesideDropsTheSignatureAndABarLineDoesNot) {
              p.Fill(190, 131, 192, 181);
          },
          true},
-    };
-    for (const Case& c : cases) {
-        SymbolTestPage page(400, 300);
-        page.AddStave(5);
-        c.draw(page);
-        std::vector<SymbolRecord> symbols = ThreeFour();
-        EXPECT_EQ(Dropped(page, symbols), c.dropped) << c.what;
-    }
+    });
 }
 
 // The plus sign of a 2+3 left of the signature's box: its stroke from y 112 to 130 at x 181 to 183 in the
@@ -79,12 +85,7 @@ void DrawPlus(SymbolTestPage& p) {
 }
 
 TEST(SignatureExtent, APlusSignBesideDropsTheSignature) {
-    struct Case {
-        const char* what;
-        void (*draw)(SymbolTestPage&);
-        bool dropped;
-    };
-    const Case cases[] = {
+    ExpectDropped({
         {"an upright plus", DrawPlus, true},
         // A page straightened after a scan: the stroke's top rows stand a column nearer the signature.
         {"a plus whose stroke leans a column at its top",
@@ -112,14 +113,7 @@ TEST(SignatureExtent, APlusSignBesideDropsTheSignature) {
              p.Fill(181, 112, 187, 114);
          },
          false},
-    };
-    for (const Case& c : cases) {
-        SymbolTestPage page(400, 300);
-        page.AddStave(5);
-        c.draw(page);
-        std::vector<SymbolRecord> symbols = ThreeFour();
-        EXPECT_EQ(Dropped(page, symbols), c.dropped) << c.what;
-    }
+    });
 }
 
 }  // namespace
