@@ -15,7 +15,10 @@
 // at quality 75, the stave's lowest line came out grey enough that the threshold, taken near those of
 // the darker lines around it, left a quarter of it paper: the page had no stave. On MuseScore's 12a at
 // quality 75, two whole notes set over a bass clef change, one on the first ledger line above the stave,
-// were read as weak heads half a space clear of the clef and dropped as strokes of it.
+// were read as weak heads half a space clear of the clef and dropped as strokes of it. MuseScore's 43d at
+// 200 dots per inch grey (see the same script) has three chords beamed from the upper stave to the lower;
+// the two upper heads of the middle one, whose short stems down to the lowest head reach no beam, outvoted
+// the head the beam settled, and the bar was lost.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -68,6 +71,7 @@ void ExpectMatched(const Page& page, const std::string& dir, int notes, int matc
 
 constexpr Page kTablature = {"71e-150dpi.jpg", "71e-TabStaves"};
 constexpr Page kClefChanges = {"12a-ms-150dpi.jpg", "12a-Clefs"};
+constexpr Page kCrossStaffChords = {"43d-ms-200dpi.tif", "43d-MultiStaff-StaffChange"};
 const Page kPages[] = {{"23a-150dpi.tif", "23a-Tuplets"},
                        {"61h-150dpi.tif", "61h-Lyrics-BeamsMelismata"},
                        {"99a-150dpi.tif", "99a-Sibelius5-IgnoreBeaming"},
@@ -83,6 +87,7 @@ public:
         std::vector<Page> pages(std::begin(kPages), std::end(kPages));
         pages.push_back(kTablature);
         pages.push_back(kClefChanges);
+        pages.push_back(kCrossStaffChords);
         return DataPageRuns(pages, dir);
     }
 };
@@ -103,6 +108,12 @@ TEST_F(LowResolutionRealPages, ATablaturePageIsReadAsAt300DotsPerInch) {
 TEST_F(LowResolutionRealPages, NotesOverAClefChangeStay) {
     ExpectMatched(kClefChanges, Dir(), 17, 13);
     EXPECT_EQ(ReadDump_Count(Output(kClefChanges.file), "<rest/>"), 1);
+}
+
+// The second bar: a whole-bar rest on the upper stave over ten quavers between the staves. The bar was
+// written as its rest alone: 14 of the 25 notes were read right, as at 300 dots per inch 20 are.
+TEST_F(LowResolutionRealPages, ChordsBeamedAcrossTheStavesKeepTheirBar) {
+    ExpectMatched(kCrossStaffChords, Dir(), 25, 20);
 }
 
 // Real pages enlarged to 600 dots per inch (committed LilyPond pages with every row and column doubled, see

@@ -296,8 +296,10 @@ void UnifyChordValues(const StaveRecord* staves, int32_t staveCount, int32_t gro
         };
         int32_t votes[32] = {};
         int32_t weight[2] = {};  // normal, small
+        // A sure head's vote (confidence 100) weighs four: a head settled by its beam is not outvoted by
+        // the two less sure heads above it on its stem, whose short stems reach no beam.
         auto vote = [&](const NoteRecord& o) {
-            ++votes[(o.value & 15) + (o.beamFlags[kBeamed] != 0 ? 16 : 0)];
+            votes[(o.value & 15) + (o.beamFlags[kBeamed] != 0 ? 16 : 0)] += o.confidence >= 100 ? 4 : 1;
             weight[o.small != 0 ? 1 : 0] += Settled(o) ? 4 : 1;
         };
         vote(n);

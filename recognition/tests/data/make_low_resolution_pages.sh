@@ -4,7 +4,8 @@
 # gives them; and 11a-150dpi.jpg, 24d-150dpi.jpg and 71e-150dpi.jpg, three more taken to 150 dpi grey and
 # saved as JPEG files of quality 85, with 43e-ms-150dpi.jpg, the committed MuseScore page of 43e
 # (tools/score_notes/pages/musescore/) made the same way, and 11h-ms-150dpi.jpg and 12a-ms-150dpi.jpg,
-# MuseScore's 11h and 12a saved at quality 75. Needs ImageMagick.
+# MuseScore's 11h and 12a saved at quality 75; and 43d-ms-200dpi.tif, MuseScore's 43d taken to 200 dpi
+# grey. Needs ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 pages=${1:-$here/../../../tools/score_notes/pages/lilypond}
@@ -21,3 +22,5 @@ convert "$musescore/43e-Multistaff-ClefDynamics.tif" -resize 50% -colorspace Gra
 for page in 11h-TimeSignatures-SenzaMisura 12a-Clefs; do
     convert "$musescore/$page.tif" -resize 50% -colorspace Gray -quality 75 "$here/${page%%-*}-ms-150dpi.jpg"
 done
+convert "$musescore/43d-MultiStaff-StaffChange.tif" -resize 66.667% -colorspace Gray -type Grayscale -depth 8 \
+    -compress zip -units PixelsPerInch -density 200 "$here/43d-ms-200dpi.tif"

@@ -271,6 +271,25 @@ TEST_F(StemChoiceTest, ChordTakesOneValue) {
     EXPECT_EQ(notes_[0].beamFlags[kBeamed], 1);
     EXPECT_EQ(notes_[1].value, 4);
     EXPECT_EQ(notes_[3].value, 2);
+    // A sure head's vote weighs four: the engine's quaver, its beam found at the end of its stem, against
+    // the two heads above it on the same stem, whose short stems to it reach no beam. Counted one each,
+    // the two won and the chord was left a quaver and two crotchets, none beamed.
+    count_ = 0;
+    NoteRecord& sure = Add(100, 10, 4);
+    sure.support = kCertain;
+    sure.confidence = 100;
+    sure.beamFlags[kBeamed] = 1;
+    for (const int16_t position : {13, 15}) {
+        Add(100, position, 5).confidence = 96;
+    }
+    for (int32_t k = 0; k < count_; ++k) {
+        notes_[k].stemDown = 1;
+    }
+    UnifyChordValues(staves_, 2, 0, notes_.get(), &count_);
+    for (int32_t k = 0; k < count_; ++k) {
+        EXPECT_EQ(notes_[k].value, 4) << k;
+        EXPECT_EQ(notes_[k].beamFlags[kBeamed], 1) << k;
+    }
 }
 
 // An open head on a crotchet's stem is a misread; a small beamed note removes a normal minim only
