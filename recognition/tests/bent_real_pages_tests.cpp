@@ -5,10 +5,10 @@
 // little right of the one above.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "recognition/tests/data_page_runs.h"
 #include "tools/read_dump/read_dump_runner.h"
 #include "tools/read_dump/read_dump_suite.h"
 
@@ -18,27 +18,6 @@ constexpr const char* kSmallStaves = "41c-bent.tif";
 constexpr const char* kTablature = "71e-bent.tif";
 constexpr const char* kBowed = "41c-bowed.tif";
 constexpr const char* kTurned = "11c-turned.tif";
-
-std::vector<PageRun> DataPageRuns(std::initializer_list<const char*> pages, const std::string& dir) {
-    std::vector<PageRun> runs;
-    for (const char* page : pages) {
-        runs.push_back(ReadDump_MusicXmlRun(page, ReadDump_SourceDir() + "/recognition/tests/data/" + page,
-                                            dir + "/" + page + ".xml"));
-    }
-    return runs;
-}
-
-// The page's written file passes the outside checker and, scored against the suite's file of the name,
-// has its notes, at least `matched` of them read right, among at most `read`.
-void ExpectScored(const std::string& dir, const char* page, const char* suite, int notes, int matched,
-                  int read) {
-    const std::string path = dir + "/" + page + ".xml";
-    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-    const std::string figures = ReadDump_ScoreAgainstSuite(path, suite);
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), notes) << figures;
-    EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), matched) << figures;
-    EXPECT_LE(ReadDump_OverallFigure(figures, "read"), read) << figures;
-}
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:

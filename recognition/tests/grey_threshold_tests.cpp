@@ -442,7 +442,7 @@ TEST_F(Grey, SoftEdgesStayPaperWhereFaintLinesRaiseTheThreshold) {
 // their level.
 // Smoothing takes the middle third of the thresholds around each cell, most of them the blocks', and
 // would leave the line's cells below its level: the line would turn white from end to end. A cell whose
-// own edges give more than that keeps what its thin lines need (their level and a margin), so the line
+// own edges give more than that takes what the line's darkest row needs (its level and one), so the line
 // stays ink, and the paper beside it stays white.
 TEST_F(Grey, AFaintLineKeepsItsOwnThresholdWhereSmoothingTakesItBelowTheLine) {
     GreyPicture picture(1024, 1024, 250);

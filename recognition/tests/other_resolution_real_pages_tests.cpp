@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "recognition/tests/data_page_runs.h"
 #include "tools/read_dump/read_dump_runner.h"
 #include "tools/read_dump/read_dump_suite.h"
 
@@ -35,15 +36,13 @@ struct Page {
     const char* file;   // in recognition/tests/data
     const char* suite;  // the page's MusicXML in the test suite
 };
-// The runs of pages in recognition/tests/data, each into its own MusicXML file in dir.
-std::vector<PageRun> DataPageRuns(const std::vector<Page>& pages, const std::string& dir) {
-    std::vector<PageRun> runs;
+// The runs of the pages, each into its own MusicXML file in dir.
+std::vector<PageRun> PageRuns(const std::vector<Page>& pages, const std::string& dir) {
+    std::vector<std::string> files;
     for (const Page& page : pages) {
-        runs.push_back(ReadDump_MusicXmlRun(page.file,
-                                            ReadDump_SourceDir() + "/recognition/tests/data/" + page.file,
-                                            dir + "/" + page.file + ".xml"));
+        files.push_back(page.file);
     }
-    return runs;
+    return DataPageRuns(files, dir);
 }
 
 // Every note of every page read right, pitch and value.
@@ -57,16 +56,6 @@ void ExpectEveryNoteRead(const Page (&pages)[N], const std::string& dir) {
         EXPECT_NE(figures.find("overall: "), std::string::npos) << figures;
         EXPECT_NE(figures.find("F1 1.000 pitch F1 1.000"), std::string::npos) << figures;
     }
-}
-
-// The page's written file passes the outside checker and, scored against its suite's file, has its notes
-// and at least `matched` of them read right.
-void ExpectMatched(const Page& page, const std::string& dir, int notes, int matched) {
-    const std::string path = dir + "/" + page.file + ".xml";
-    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-    const std::string figures = ReadDump_ScoreAgainstSuite(path, page.suite);
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), notes) << figures;
-    EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), matched) << figures;
 }
 
 constexpr Page kTablature = {"71e-150dpi.jpg", "71e-TabStaves"};
@@ -88,7 +77,7 @@ public:
         pages.push_back(kTablature);
         pages.push_back(kClefChanges);
         pages.push_back(kCrossStaffChords);
-        return DataPageRuns(pages, dir);
+        return PageRuns(pages, dir);
     }
 };
 
@@ -99,21 +88,21 @@ TEST_F(LowResolutionRealPages, EveryNoteIsRead) {
 // The tunings of its instruments are not printed: read straight at 300 dots per inch, the page has 32 of
 // its 70 notes right. Read at its own size, 24 among 60.
 TEST_F(LowResolutionRealPages, ATablaturePageIsReadAsAt300DotsPerInch) {
-    ExpectMatched(kTablature, Dir(), 70, 31);
+    ExpectScored(Dir(), kTablature.file, kTablature.suite, 70, 31);
 }
 
 // Seventeen bars, each a clef and one note, the fifteenth a rest. The notes over the bass clef changes of
 // the fourth and eighth bars were lost (their bars written as rests): 11 of the 17 were read right. The
 // octave marks of two clefs are still misread.
 TEST_F(LowResolutionRealPages, NotesOverAClefChangeStay) {
-    ExpectMatched(kClefChanges, Dir(), 17, 13);
+    ExpectScored(Dir(), kClefChanges.file, kClefChanges.suite, 17, 13);
     EXPECT_EQ(ReadDump_Count(Output(kClefChanges.file), "<rest/>"), 1);
 }
 
 // The second bar: a whole-bar rest on the upper stave over ten quavers between the staves. The bar was
 // written as its rest alone: 14 of the 25 notes were read right, as at 300 dots per inch 20 are.
 TEST_F(LowResolutionRealPages, ChordsBeamedAcrossTheStavesKeepTheirBar) {
-    ExpectMatched(kCrossStaffChords, Dir(), 25, 20);
+    ExpectScored(Dir(), kCrossStaffChords.file, kCrossStaffChords.suite, 25, 20);
 }
 
 // Real pages enlarged to 600 dots per inch (committed LilyPond pages with every row and column doubled, see
@@ -130,7 +119,7 @@ class EnlargedRealPages : public ReadDumpSuite<EnlargedRealPages> {
 public:
     static constexpr const char* kFolder = "enlarged-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(std::vector<Page>(std::begin(kEnlargedPages), std::end(kEnlargedPages)), dir);
+        return PageRuns(std::vector<Page>(std::begin(kEnlargedPages), std::end(kEnlargedPages)), dir);
     }
 };
 
