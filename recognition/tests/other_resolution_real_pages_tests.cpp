@@ -111,20 +111,35 @@ TEST_F(LowResolutionRealPages, ChordsBeamedAcrossTheStavesKeepTheirBar) {
 // staves all fell between the sampled rows, level scored next to nothing, and the coarse search turned the
 // page by six degrees, so that the staves were read slanting and most notes were lost (31c: 4 of 12
 // right, 21d: 4 of 9). The angles about level score above the turn found, and the page is left level:
-// every note of both is read.
+// every note of both is read. On 22a, the three naturals after a single bar line that take the last
+// line's key of three sharps back to none stand so close that each one's stems reach beside the next; at
+// this resolution the second was taken for a sharp, the key change was not read, and the last bar kept
+// its G and C sharp.
 const Page kEnlargedPages[] = {{"31c-600dpi.tif", "31c-MetronomeMarks"},
                                {"21d-600dpi.tif", "21d-Chords-SchubertStabatMater"}};
+constexpr Page kCancelledKey = {"22a-600dpi.tif", "22a-Noteheads"};
 
 class EnlargedRealPages : public ReadDumpSuite<EnlargedRealPages> {
 public:
     static constexpr const char* kFolder = "enlarged-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return PageRuns(std::vector<Page>(std::begin(kEnlargedPages), std::end(kEnlargedPages)), dir);
+        std::vector<Page> pages(std::begin(kEnlargedPages), std::end(kEnlargedPages));
+        pages.push_back(kCancelledKey);
+        return PageRuns(pages, dir);
     }
 };
 
 TEST_F(EnlargedRealPages, EveryNoteIsRead) {
     ExpectEveryNoteRead(kEnlargedPages, Dir());
+}
+
+// The page's shaped heads are read as at 300 dots per inch or not at all (92 of its 114 notes right
+// there); with the key change lost, 82 were right here.
+TEST_F(EnlargedRealPages, NaturalsSetCloseTogetherCancelTheKey) {
+    ExpectScored(Dir(), kCancelledKey.file, kCancelledKey.suite, 114, 84);
+    const std::string xml = Output(kCancelledKey.file);
+    EXPECT_EQ(ReadDump_Count(xml, "<fifths>3</fifths>"), 1);
+    EXPECT_EQ(ReadDump_Count(xml, "<fifths>0</fifths>"), 1);
 }
 
 }  // namespace

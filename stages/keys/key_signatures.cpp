@@ -162,8 +162,11 @@ int32_t ColumnScore(const Search& s, bool sharps, const Best& b) {
 }
 
 // 100 adjusted by the ink above and below the best window for a natural: its left stem rises above the
-// window and its right stem reaches below it, while a sharp's stems do both on both sides.
-int32_t NaturalColumnScore(const Search& s, const Best& b) {
+// window and its right stem reaches below it, while a sharp's stems do both on both sides. The naturals
+// of a cancelled key after the first (following) stand so close beside the next that its stems reach
+// above-right of the window, and a thick right stem of their own reaches the window's middle below it:
+// for those only the stems a natural has count, the first having shown that the row is of naturals.
+int32_t NaturalColumnScore(const Search& s, const Best& b, bool following) {
     const int32_t hw = s.J / 2;
     const int32_t width = s.U + hw;
     const int32_t bh = b.height;
@@ -175,8 +178,10 @@ int32_t NaturalColumnScore(const Search& s, const Best& b) {
     int32_t score = 100;
     score += a > 60 ? 8 : a <= 39 ? -16 : 0;
     score += d > 60 ? 8 : d <= 39 ? -16 : 0;
-    score += bb >= 61 ? -16 : 0;
-    score += c >= 61 ? -16 : 0;
+    if (!following) {
+        score += bb >= 61 ? -16 : 0;
+        score += c >= 61 ? -16 : 0;
+    }
     return score;
 }
 
@@ -236,7 +241,7 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
             break;
         }
         const int32_t score =
-            cls == kNaturalClass ? NaturalColumnScore(s, best) : ColumnScore(s, sharps, best);
+            cls == kNaturalClass ? NaturalColumnScore(s, best, k > 0) : ColumnScore(s, sharps, best);
         if (score < kAccept) {
             break;
         }

@@ -1,12 +1,12 @@
 #!/bin/sh
-# Makes 31c-600dpi.tif and 21d-600dpi.tif: two of the committed LilyPond pages
+# Makes 31c-600dpi.tif, 21d-600dpi.tif and 22a-600dpi.tif: three of the committed LilyPond pages
 # (tools/score_notes/pages/lilypond/, 300 dpi) enlarged to 600 dpi and made one-bit again, as a scanner
 # that doubles its optical resolution gives them: every row and column of the page comes twice. Needs
 # ImageMagick (with a resource policy that lets it hold a 600 dpi page in memory, or it takes minutes).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 pages=${1:-$here/../../../tools/score_notes/pages/lilypond}
-for page in 31c-MetronomeMarks 21d-Chords-SchubertStabatMater; do
+for page in 31c-MetronomeMarks 21d-Chords-SchubertStabatMater 22a-Noteheads; do
     convert "$pages/$page.tif" -resize 200% -threshold 50% -type bilevel -compress Group4 \
         -units PixelsPerInch -density 600 "$here/${page%%-*}-600dpi.tif"
 done

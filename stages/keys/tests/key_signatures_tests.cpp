@@ -44,10 +44,11 @@ protected:
     static bool IsAccidentalKey(const SymbolRecord& r) {
         return r.kind == kSymbolKeyFlats || r.kind == kSymbolKeySharps;
     }
-    // A natural centred on row y: the left stem rises above it, the right one falls below it.
-    void DrawNatural(SymbolTestPage* p, int x, int y) {
+    // A natural centred on row y: the left stem rises above it, the right one, from rightStem, falls
+    // below it.
+    void DrawNatural(SymbolTestPage* p, int x, int y, int rightStem = 10) {
         p->Fill(x, y - 30, x + 2, y + 10);
-        p->Fill(x + 10, y - 10, x + 12, y + 30);
+        p->Fill(x + rightStem, y - 10, x + 12, y + 30);
         p->Fill(x, y - 8, x + 12, y - 5);
         p->Fill(x, y + 5, x + 12, y + 8);
     }
@@ -277,6 +278,39 @@ TEST_F(KeySignaturesTest, NaturalsOnTheKeysPlacesAfterABarLineCancelIt) {
             EXPECT_NEAR(cancel->left, 205, 3) << c.what;
             EXPECT_NEAR(cancel->right, 225 + kGap / 2, 3) << c.what;
         }
+    }
+}
+
+// Engravers set the naturals of a cancelled key as close as its sharps: each natural's stems reach into
+// the columns beside the next, where a sharp's other stems would be. Three naturals cancelling three
+// sharps, the C's two thirds of a space after the F and the G half a space after the C, each natural's
+// right stem thick enough to reach the middle of its window (as at 400 dots per inch and over), are a
+// key change all the same; three sharps set as close after the bar line are none.
+TEST_F(KeySignaturesTest, NaturalsSetCloseTogetherStillCancelTheKey) {
+    for (const bool naturals : {true, false}) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        for (const auto& [x, y] : {std::pair{206, 100}, {220, 130}, {230, 90}}) {  // F, C and G
+            naturals ? DrawNatural(&page, x, y, 8) : DrawSharp(&page, x, y);
+        }
+        DrawSharp(&page, 606, 100);
+        DrawNatural(&page, 506, 100, 8);
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeySharps, page_, 605, 90);
+        AddTemplate(kMarkNaturalClass, page_, 505, 90);
+        count_ = 0;
+        AddClef(kSymbolKeySharps, 40, 60);
+        symbols_[count_ - 1].value = 3;
+        AddClef(48, 194, 200);
+        const NoteRecord none[1] = {};
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, none, 0);
+        int cancels = 0;
+        for (int i = 0; i < count_; ++i) {
+            cancels += symbols_[i].kind == kSymbolKeyNone && symbols_[i].left > 200 ? 1 : 0;
+        }
+        EXPECT_EQ(cancels, naturals ? 1 : 0) << (naturals ? "naturals" : "sharps");
     }
 }
 
