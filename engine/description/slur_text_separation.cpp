@@ -320,7 +320,12 @@ int32_t Slurtext_FloatingStave(int32_t y, int32_t x, int32_t type) {
     } else {
         stave = above;
         if (stave >= 0) {
-            d = Distance(y, Findstav_BottomLineY(stave, x));
+            // A pedal mark hangs below a stave, clear of the next: a point among the lines of either is the
+            // ink of notes (the inside of heads set close), whatever it matched.
+            const int32_t bottom = Findstav_BottomLineY(stave, x);
+            const int32_t below = StaveBelow(above);
+            const bool amongLines = y < bottom || (below >= 0 && y > Findstav_TopLineY(below, x));
+            d = amongLines ? kFar : Distance(y, bottom);
         }
     }
     return stave < 0 || d > Slurtext_Spaces(1200) ? -1 : stave;

@@ -1,5 +1,5 @@
-// The committed pictures of recognition/tests/data read by the program into MusicXML, each in a home of
-// its own, and the check of what it wrote against the test suite's file.
+// Committed pictures (those of recognition/tests/data unless another folder is named) read by the program
+// into MusicXML, each in a home of its own, and the check of what it wrote against the test suite's file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +10,12 @@
 
 #include "tools/read_dump/read_dump_runner.h"
 
-// The runs of the pictures, each into dir/<file>.xml.
-inline std::vector<PageRun> DataPageRuns(const std::vector<std::string>& files, const std::string& dir) {
+// The runs of the pictures in folder (from the source root), each into dir/<file>.xml.
+inline std::vector<PageRun> DataPageRuns(const std::vector<std::string>& files, const std::string& dir,
+                                         const std::string& folder = "recognition/tests/data") {
     std::vector<PageRun> runs;
     for (const std::string& file : files) {
-        runs.push_back(ReadDump_MusicXmlRun(file, ReadDump_SourceDir() + "/recognition/tests/data/" + file,
+        runs.push_back(ReadDump_MusicXmlRun(file, ReadDump_SourceDir() + "/" + folder + "/" + file,
                                             dir + "/" + file + ".xml"));
     }
     return runs;

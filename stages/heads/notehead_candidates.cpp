@@ -456,13 +456,16 @@ int32_t InkRunFrom(const Eval& e, int32_t cx, int32_t y, int32_t dir, int32_t li
 // carries one stem at most, at its edge: a box crossed by two thin upright strokes that run on at least
 // half a gap beyond its top or its bottom is an accidental. Where a beam of the accidental rests on a stave
 // line, its corner runs on along the stroke as far as the line and widens it by a column; the stroke is
-// then told by its own columns, those that run on that far without the line's rows.
-bool CrossedByTwoStrokes(const Eval& e, int32_t xr, const std::vector<int32_t>& lines) {
+// then told by its own columns, those that run on that far without the line's rows. In a chord of heads a
+// third apart the heads touch: ink that runs on into a head the engine read just above or below the box
+// (headAbove, headBelow) is that head's rim, not a stroke.
+bool CrossedByTwoStrokes(const Eval& e, int32_t xr, const std::vector<int32_t>& lines, bool headAbove,
+                         bool headBelow) {
     const int32_t reach = std::max(e.W / 2, 2);
     const int32_t thin = std::max(e.W / 4, 2);
     const auto runsOn = [&](int32_t cx, const std::vector<int32_t>* skipped) {
-        return InkRunFrom(e, cx, e.top, -1, reach + 1, skipped) > reach ||
-               InkRunFrom(e, cx, e.bottom, 1, reach + 1, skipped) > reach;
+        return (!headAbove && InkRunFrom(e, cx, e.top, -1, reach + 1, skipped) > reach) ||
+               (!headBelow && InkRunFrom(e, cx, e.bottom, 1, reach + 1, skipped) > reach);
     };
     int32_t strokes = 0;
     int32_t width = 0, own = 0;
@@ -780,7 +783,17 @@ bool EvaluateNoteheadCandidate(const NoteheadPage& page, const NoteheadBand& ban
         for (int32_t k = 0; k < record.lines; ++k) {
             lines.push_back(record.topY + Stave_LineYRounded(staves, stave, k, x));
         }
-        if (CrossedByTwoStrokes(e, mb.right, lines))
+        // Only the engine's heads: the walk leaves every other kind of object out.
+        constexpr uint32_t kHeadsOnly = kWalkNoRests | kWalkNoClefs | kWalkNoKeys | kWalkNoBarline |
+                                        kWalkNoTimeSignature | kWalkNoDynamics | kWalkNoLyrics |
+                                        kWalkNoFlowControls | kWalkNoFloatingSymbols | kWalkNoChordExtents |
+                                        kWalkNoAccidentals | kWalkNoArticulations;
+        const int32_t reach = std::max(W / 2, 2);
+        const auto headAt = [&](int32_t top, int32_t bottom) {
+            return MscriptWalkSymbols(staves, staveCount, stave, x, top, mb.right, bottom, kHeadsOnly, W) > 0;
+        };
+        if (CrossedByTwoStrokes(e, mb.right, lines, headAt(e.top - reach, e.top - 1),
+                                headAt(e.bottom + 1, e.bottom + reach)))
             mb.enabled = false;
     }
     if (mb.enabled || bb.enabled) {

@@ -56,3 +56,12 @@ done
 convert tools/score_notes/pages/musescore/22a-Noteheads.tif -crop 2480x720+0+380 +repage -type bilevel \
     -compress Group4 -units PixelsPerInch -density 300 stages/heads/tests/data/22a-open-crotchets.tif
 echo stages/heads/tests/data/22a-open-crotchets.tif
+# 33k, whose third bar holds a chord of three minims, the lower two a third apart and touching, from the
+# page of the reading figure: at 200 dpi one-bit, as a scanner at that resolution gives it, and blurred by
+# a little over half a pixel and thresholded at 30 % grey, as a light scan gives it (every stroke a pixel
+# thinner and the heads' rims thinner still).
+convert tools/score_notes/pages/lilypond/33k-Tie-Types.tif -resize 66.667% -threshold 55% -type bilevel \
+    -compress Group4 -units PixelsPerInch -density 200 stages/heads/tests/data/33k-200dpi.tif
+convert tools/score_notes/pages/lilypond/33k-Tie-Types.tif -colorspace Gray -blur 0x0.6 -threshold 30% \
+    -type bilevel -compress Group4 -units PixelsPerInch -density 300 stages/heads/tests/data/33k-light.tif
+echo stages/heads/tests/data/33k-200dpi.tif stages/heads/tests/data/33k-light.tif

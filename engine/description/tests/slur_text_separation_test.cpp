@@ -70,6 +70,9 @@ TEST_F(SlurTextTest, FlowMarksPedalsAndOrnaments) {
     const int32_t trill = static_cast<int32_t>(FloatingSymbolType::OrnamentTrill);
     EXPECT_EQ(Slurtext_FloatingStave(30, 300, pedal), -1) << "no stave above the page's first";
     EXPECT_EQ(Slurtext_FloatingStave(160, 300, pedal), 0);
+    EXPECT_EQ(Slurtext_FloatingStave(141, 300, pedal), 0) << "just below the bottom line";
+    EXPECT_EQ(Slurtext_FloatingStave(120, 300, pedal), -1) << "among the lines: no pedal mark";
+    EXPECT_EQ(Slurtext_FloatingStave(230, 300, pedal), -1) << "among the next stave's lines";
     EXPECT_EQ(Slurtext_FloatingStave(160, 300, trill), 1);
     EXPECT_EQ(Slurtext_FloatingStave(300, 300, trill), -1) << "no stave below the page's last";
     EXPECT_EQ(Slurtext_FloatingStave(30, 300, trill), 0);

@@ -1,13 +1,17 @@
-// Crotchets drawn with open heads on a real page: 22a's first two systems as MuseScore sets them
-// (tools/head_test_pages/make_head_test_pages.sh), read by the program into MusicXML. In each bar the
-// third and fourth crotchets carry minim heads on stems, spaced as the first two; read as minims the bar
-// holds six beats under its common time and the last head was lost.
+// Open heads on real pages, read by the program into MusicXML (the pages made by
+// tools/head_test_pages/make_head_test_pages.sh). Crotchets drawn with open heads: 22a's first two systems
+// as MuseScore sets them. In each bar the third and fourth crotchets carry minim heads on stems, spaced as
+// the first two; read as minims the bar holds six beats under its common time and the last head was lost.
+// A chord of minims whose lower two heads, a third apart, touch: LilyPond's 33k scanned at 200 dpi and
+// scanned light.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "recognition/tests/data_page_runs.h"
 #include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
 
 namespace {
 
@@ -64,6 +68,27 @@ TEST_F(OpenHeadRealPages, OpenHeadsSpacedAsCrotchetsFillTheBarAsCrotchets) {
     // Diamond and square heads, then arrow, slashed, back slashed, normal, cluster and no heads.
     for (int bar : {3, 4, 9, 10, 11, 12, 13, 14}) {
         EXPECT_EQ(Notes(bar), crotchets) << "bar " << bar;
+    }
+}
+
+const std::vector<std::string> kChordPages = {"33k-200dpi.tif", "33k-light.tif"};
+
+class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
+public:
+    static constexpr const char* kFolder = "chord-head-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns(kChordPages, dir, "stages/heads/tests/data");
+    }
+};
+
+// The middle head of the chord (E4, G4, C5) was lost, 22 of the 23 notes read: at 200 dpi the rims where
+// it touches the head below ran on below it as a thin upright stroke, and with the stem that made two,
+// the mark of an accidental; on the light scan the white between the two heads' rims matched the
+// engine's pedal sign, which kept the head search off the place.
+TEST_F(ChordHeadRealPages, TheMiddleHeadOfAChordOfTouchingMinimsIsRead) {
+    for (const std::string& file : kChordPages) {
+        SCOPED_TRACE(file);
+        ExpectScored(Dir(), file, "33k-Tie-Types", 23, 23, 23);
     }
 }
 
