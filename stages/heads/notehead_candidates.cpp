@@ -21,6 +21,11 @@ namespace {
 // What the engine's description may already hold in the box: everything for a normal head; small heads
 // leave grace stems out and the chord extents of the beamed notes they sit beside.
 constexpr uint32_t kSmallHeadWalk = kWalkNoChordExtents | kWalkTakeGraceStems;
+// The engine's heads alone: the walk leaves every other kind of object out.
+constexpr uint32_t kHeadsOnlyWalk = kWalkNoRests | kWalkNoClefs | kWalkNoKeys | kWalkNoBarline |
+                                    kWalkNoTimeSignature | kWalkNoDynamics | kWalkNoLyrics |
+                                    kWalkNoFlowControls | kWalkNoFloatingSymbols | kWalkNoChordExtents |
+                                    kWalkNoAccidentals | kWalkNoArticulations;
 constexpr int32_t kMaxColumnsWalked = 256;
 constexpr int32_t kAccepted = 89;  // a template confidence above this confirms a filled head
 constexpr int32_t kMaxSpan = 255;  // the sampling table's largest span
@@ -458,11 +463,16 @@ int32_t InkRunFrom(const Eval& e, int32_t cx, int32_t y, int32_t dir, int32_t li
 // line, its corner runs on along the stroke as far as the line and widens it by a column; the stroke is
 // then told by its own columns, those that run on that far without the line's rows. In a chord of heads a
 // third apart the heads touch: ink that runs on into a head the engine read just above or below the box
-// (headAbove, headBelow) is that head's rim, not a stroke.
-bool CrossedByTwoStrokes(const Eval& e, int32_t xr, const std::vector<int32_t>& lines, bool headAbove,
-                         bool headBelow) {
+// is that head's rim, not a stroke.
+bool CrossedByTwoStrokes(const Eval& e, int32_t xr, const std::vector<int32_t>& lines,
+                         const StaveRecord* staves, int32_t staveCount, int32_t stave) {
     const int32_t reach = std::max(e.W / 2, 2);
     const int32_t thin = std::max(e.W / 4, 2);
+    const auto headAt = [&](int32_t top, int32_t bottom) {
+        return MscriptWalkSymbols(staves, staveCount, stave, e.x, top, xr, bottom, kHeadsOnlyWalk, e.W) > 0;
+    };
+    const bool headAbove = headAt(e.top - reach, e.top - 1);
+    const bool headBelow = headAt(e.bottom + 1, e.bottom + reach);
     const auto runsOn = [&](int32_t cx, const std::vector<int32_t>* skipped) {
         return (!headAbove && InkRunFrom(e, cx, e.top, -1, reach + 1, skipped) > reach) ||
                (!headBelow && InkRunFrom(e, cx, e.bottom, 1, reach + 1, skipped) > reach);
@@ -783,17 +793,7 @@ bool EvaluateNoteheadCandidate(const NoteheadPage& page, const NoteheadBand& ban
         for (int32_t k = 0; k < record.lines; ++k) {
             lines.push_back(record.topY + Stave_LineYRounded(staves, stave, k, x));
         }
-        // Only the engine's heads: the walk leaves every other kind of object out.
-        constexpr uint32_t kHeadsOnly = kWalkNoRests | kWalkNoClefs | kWalkNoKeys | kWalkNoBarline |
-                                        kWalkNoTimeSignature | kWalkNoDynamics | kWalkNoLyrics |
-                                        kWalkNoFlowControls | kWalkNoFloatingSymbols | kWalkNoChordExtents |
-                                        kWalkNoAccidentals | kWalkNoArticulations;
-        const int32_t reach = std::max(W / 2, 2);
-        const auto headAt = [&](int32_t top, int32_t bottom) {
-            return MscriptWalkSymbols(staves, staveCount, stave, x, top, mb.right, bottom, kHeadsOnly, W) > 0;
-        };
-        if (CrossedByTwoStrokes(e, mb.right, lines, headAt(e.top - reach, e.top - 1),
-                                headAt(e.bottom + 1, e.bottom + reach)))
+        if (CrossedByTwoStrokes(e, mb.right, lines, staves, staveCount, stave))
             mb.enabled = false;
     }
     if (mb.enabled || bb.enabled) {
