@@ -15,6 +15,8 @@ using namespace note_values;
 namespace {
 
 constexpr int32_t kMaxNotesBeforeSplit = kMaxNotes - 2;
+// What a sure head counts for among the heads of its chord, against one for each of the others.
+constexpr int32_t kSureHeadWeight = 4;
 
 bool Supported(const NoteRecord& n, int32_t k) {
     return n.stemLength[k] >= 1 && StemLimit(n, k) > 1;
@@ -296,11 +298,13 @@ void UnifyChordValues(const StaveRecord* staves, int32_t staveCount, int32_t gro
         };
         int32_t votes[32] = {};
         int32_t weight[2] = {};  // normal, small
-        // A sure head's vote (confidence 100) weighs four: a head settled by its beam is not outvoted by
-        // the two less sure heads above it on its stem, whose short stems reach no beam.
+        // A sure head weighs as much as four others: in the choice of size a settled one, in the vote on
+        // the value one of confidence 100, so that a head whose stem reached its beam is not outvoted by
+        // the less sure heads of its chord whose stems stop short of it.
         auto vote = [&](const NoteRecord& o) {
-            votes[(o.value & 15) + (o.beamFlags[kBeamed] != 0 ? 16 : 0)] += o.confidence >= 100 ? 4 : 1;
-            weight[o.small != 0 ? 1 : 0] += Settled(o) ? 4 : 1;
+            votes[(o.value & 15) + (o.beamFlags[kBeamed] != 0 ? 16 : 0)] +=
+                o.confidence >= 100 ? kSureHeadWeight : 1;
+            weight[o.small != 0 ? 1 : 0] += Settled(o) ? kSureHeadWeight : 1;
         };
         vote(n);
         for (int32_t j = 0; j < count; ++j) {
