@@ -527,18 +527,20 @@ SideTest Pixels_SideTest(const PixelPlane& p, int levels, int threshold, bool co
     const int32_t f = coarse ? dpi / 100 + std::max(1, dpi / 200) : 1;
     const Margins m = FindMargins(p);
     bool firstPass = true;
+    // The totals are compared as they are. Every fourth row is walked across and every fourth column
+    // down, so each total already grows with the page's width times its height: weighed by one side of
+    // the page more (as the totals once were, the one across by the height and the one down by the width),
+    // a picture wider than high was taken for one on its side unless its runs across outweighed those down
+    // by more than its width over its height, and a strip of one system, three or four times as wide as
+    // high, was turned by a right angle and read as a page without staves.
     for (int32_t minimum : {dpi / 4, dpi / 32}) {
         const RunTotals runs = CountRuns(p, m, f, minimum, threshold, true);
+        const uint64_t across = runs.across, down = runs.down;
         if (firstPass) {
-            const __int128 across = __int128(runs.across) * p.height;
-            const __int128 down = __int128(runs.down) * p.width;
             test.plainlyUpright =
-                across >= 2 * down && int64_t(runs.across) >= kSideDecisiveLines * p.width && runs.across > 0;
+                across >= 2 * down && int64_t(across) >= kSideDecisiveLines * p.width && across > 0;
             firstPass = false;
         }
-        // Unsigned 32-bit products, so that two pages of the same runs compare the same way everywhere.
-        const uint32_t across = runs.across * uint32_t(p.height);
-        const uint32_t down = runs.down * uint32_t(p.width);
         if (across != down) {
             test.onSide = across < down;
             return test;

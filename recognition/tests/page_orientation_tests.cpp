@@ -134,6 +134,36 @@ TEST_F(Orientation, SideTestComparesLongRuns) {
     EXPECT_FALSE(Image_IsOnSide(&LoadedImage, 256, 0, false));  // nothing is below level 0
 }
 
+// A strip of one stave, eight times as wide as high, with a stem or bar line every 60 columns: its long
+// runs down add up to a third of those across. Upright, it is upright; turned, it lies on its side. With
+// the runs across weighed by the height and those down by the width, as they once were, the strip was
+// taken for one on its side when upright and for one upright when turned.
+TEST_F(Orientation, SideTestTakesAWideStripForWhatItIs) {
+    const auto strip = [](int32_t x, int32_t y) {
+        const bool line = y >= 40 && y < 140 && (y - 40) % 25 < 3;
+        const bool stroke = x >= 30 && x % 60 < 3 && y >= 40 && y < 143;
+        return line || stroke;
+    };
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        bool turned;
+    };
+    const Case cases[] = {{"upright", 1600, 200, false}, {"turned", 200, 1600, true}};
+    for (const Case& c : cases) {
+        PixelPlane p = LoadPicture(c.width, c.height, kSpriteMode1Bit, 150);
+        Fill(p, [&](int32_t x, int32_t y) { return c.turned ? strip(y, x) : strip(x, y); });
+        const SideRuns runs = Pixels_CountSideRuns(p, LongRect{0, 0, c.height, c.width}, 1, 37, 1);
+        const uint64_t lines = c.turned ? runs.down : runs.across,
+                       strokes = c.turned ? runs.across : runs.down;
+        EXPECT_GT(lines, strokes) << c.name;
+        EXPECT_LT(lines * 200, strokes * 1600)
+            << c.name << ": weighed by the other side, the strokes outweigh";
+        EXPECT_EQ(Image_IsOnSide(&LoadedImage, 2, 1, false), c.turned) << c.name;
+        EXPECT_EQ(Image_IsOnSide(&LoadedImage, 2, 1, true), c.turned) << c.name << ", coarse";
+    }
+}
+
 TEST_F(Orientation, SideTestSkipsDarkScannerBorders) {
     // A page on its side, with a thick black border down its left edge and across its top.
     PixelPlane p = LoadPicture(600, 800, kSpriteMode1Bit, 150);
