@@ -20,10 +20,10 @@ public:
     static std::vector<PageRun> Runs(const std::string& dir) { return DataPageRuns({kStrip}, dir); }
 };
 
-// The strip's long runs across add up to about three times those down, but the side test weighed them
-// by the page's height and width: the strip was taken for a page on its side, turned by a right angle,
-// and read as a page without staves. Upright, its six bars are read: the 24 notes of the system, every
-// one right, of the 108 of the whole piece.
+// The strip's long runs across add up to three and a half times those down, but the side test weighed
+// them by the page's height and width, and the strip is six and a half times as wide as high: it was
+// taken for a page on its side, turned by a right angle, and read as a page without staves. Upright, its
+// six bars are read: the 24 notes of the system, every one right, of the 108 of the whole piece.
 TEST_F(StripRealPages, AStripOfOneSystemIsReadUpright) {
     ExpectScored(Dir(), kStrip, "01a-Pitches-Pitches", 108, 24, 24);
     EXPECT_EQ(ReadDump_Count(Output(kStrip), "<measure "), 6);
