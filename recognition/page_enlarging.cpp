@@ -105,6 +105,10 @@ bool ThinDark(const std::pair<bool, int32_t>& run) {
 
 }  // namespace
 
+int32_t Pixels_ResolutionOfA4Width(int32_t width) {
+    return int32_t((int64_t(width) * 100 + kA4WidthHundredths / 2) / kA4WidthHundredths);
+}
+
 int32_t Pixels_StaveSpace(const PixelPlane& p) {
     std::array<int64_t, kLongestRun + 1> light{}, dark{};
     int64_t measured = 0;
@@ -171,10 +175,7 @@ bool Image_EnlargeSmallStaves(PageImageHolder& holder, bool resolutionAssumed) {
         src.width > kEnlargedSideLimit / 2 || src.height > kEnlargedSideLimit / 2) {
         return false;
     }
-    // A resolution the file does not give is told from the page's width, as one of A4 paper.
-    const int32_t resolution =
-        resolutionAssumed ? int32_t((int64_t(src.width) * 100 + kA4WidthHundredths / 2) / kA4WidthHundredths)
-                          : holder.resolution;
+    const int32_t resolution = resolutionAssumed ? Pixels_ResolutionOfA4Width(src.width) : holder.resolution;
     if (resolution < 1 || resolution >= kEnlargeBelowResolution) {
         return false;
     }

@@ -23,6 +23,10 @@ inline constexpr int32_t kEnlargeBelowTablatureSpace = 24;
 // Nor is a page doubled past this many pixels a side (a page of 16 inches at 250 dots per inch).
 inline constexpr int32_t kEnlargedSideLimit = 8000;
 
+// The resolution of a page of the given width in pixels as wide as A4 paper: what a file that gives no
+// resolution of its own (a JPEG file's is not read) is taken to have.
+int32_t Pixels_ResolutionOfA4Width(int32_t width);
+
 // The picture's most common stave space in pixels, from the runs of dark and light down a sample of its
 // columns: the commonest light run between two thin dark runs, plus the commonest thin dark run. 0 when
 // the picture shows no such runs (a blank page, a page of text only). Dark is a set bit, or a level

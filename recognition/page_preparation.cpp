@@ -22,6 +22,7 @@
 #include "recognition/grey_threshold.h"
 #include "recognition/page_cleanup.h"
 #include "recognition/page_enlarging.h"
+#include "recognition/page_reducing.h"
 #include "recognition/page_orientation.h"
 #include "recognition/page_pixels.h"
 #include "recognition/page_skew.h"
@@ -204,7 +205,10 @@ bool PreparePageImage(int levels, bool cropToContent) {
     const bool staveFile = !preview && HasStaveFile();
     // A stave file gives its staves in the picture's own pixels, and a preview only shows the scan.
     if (!preview && !staveFile) {
-        Image_EnlargeSmallStaves(holder, Sprite_ResolutionAssumed(PageFileName));
+        const bool assumed = Sprite_ResolutionAssumed(PageFileName);
+        if (!Image_ReduceLargePages(holder, assumed)) {
+            Image_EnlargeSmallStaves(holder, assumed);
+        }
     }
 
     bool renderedPdf = false;

@@ -118,6 +118,10 @@ TEST_F(LowResolutionRealPages, ChordsBeamedAcrossTheStavesKeepTheirBar) {
 const Page kEnlargedPages[] = {{"31c-600dpi.tif", "31c-MetronomeMarks"},
                                {"21d-600dpi.tif", "21d-Chords-SchubertStabatMater"}};
 constexpr Page kCancelledKey = {"22a-600dpi.tif", "22a-Noteheads"};
+// 31c enlarged to 1,200 dots per inch the same way: its stave lines stand 84 pixels apart, further than
+// the stave search looks for the lines of one stave, and every line was found as a stave of its own; 36
+// notes were read, none of them right. Read at half its size, at 600 dots per inch, every note is.
+constexpr Page kVeryLarge = {"31c-1200dpi.tif", "31c-MetronomeMarks"};
 
 class EnlargedRealPages : public ReadDumpSuite<EnlargedRealPages> {
 public:
@@ -125,12 +129,17 @@ public:
     static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<Page> pages(std::begin(kEnlargedPages), std::end(kEnlargedPages));
         pages.push_back(kCancelledKey);
+        pages.push_back(kVeryLarge);
         return PageRuns(pages, dir);
     }
 };
 
 TEST_F(EnlargedRealPages, EveryNoteIsRead) {
     ExpectEveryNoteRead(kEnlargedPages, Dir());
+}
+
+TEST_F(EnlargedRealPages, APageAbove600DotsPerInchIsReadAtHalfItsSize) {
+    ExpectScored(Dir(), kVeryLarge.file, kVeryLarge.suite, 12, 12, 12);
 }
 
 // The page's shaped heads are read as at 300 dots per inch or not at all (92 of its 114 notes right
