@@ -185,22 +185,27 @@ bool Image_EnlargeSmallStaves(PageImageHolder& holder, bool resolutionAssumed) {
                        (space >= kEnlargeBelowTablatureSpace || Pixels_StaveLines(src) != 6))) {
         return false;
     }
-    const int32_t width = 2 * src.width, height = 2 * src.height;
+    return Image_ReplaceLoadedPicture(holder, src, 2 * src.width, 2 * src.height, 2 * resolution,
+                                      Pixels_Double);
+}
+
+bool Image_ReplaceLoadedPicture(PageImageHolder& holder, const PixelPlane& src, int32_t width, int32_t height,
+                                int32_t resolution, void (*draw)(const PixelPlane&, const PixelPlane&)) {
     const int64_t bytes = Sprite_BytesPerRow(src.bits, width) * height;
-    void* doubled = nullptr;
+    void* picture = nullptr;
     // Without the memory the page is read at its own size: nothing to report.
-    if (!Area_Create(&doubled, bytes + 1280, bytes + 1280, nullptr, holder.spriteName, width, height,
+    if (!Area_Create(&picture, bytes + 1280, bytes + 1280, nullptr, holder.spriteName, width, height,
                      Sprite_ModeOfBits(src.bits))) {
         return false;
     }
     PixelPlane dst;
-    if (!Plane_OfArea(&doubled, 2 * resolution, &dst)) {
-        Mem_Free(&doubled);
+    if (!Plane_OfArea(&picture, resolution, &dst)) {
+        Mem_Free(&picture);
         return false;
     }
-    Pixels_Double(src, dst);
-    Area_Replace(&LoadedImage, &doubled);
-    holder.resolution = 2 * resolution;
+    draw(src, dst);
+    Area_Replace(&LoadedImage, &picture);
+    holder.resolution = resolution;
     ScanSettings.resolution = holder.resolution;
     PageImageHolder_Refresh(&holder, &LoadedImage);
     return true;

@@ -50,3 +50,9 @@ void Pixels_Double(const PixelPlane& src, const PixelPlane& dst);
 // file's), the page's resolution is taken to be that of a page as wide as A4 paper. True when it was
 // doubled. A picture for which no memory can be had is read at its own size.
 bool Image_EnlargeSmallStaves(PageImageHolder& holder, bool resolutionAssumed);
+
+// Replaces the loaded picture (LoadedImage), src, by one of width x height pixels at its depth that
+// draw(src, new) draws, and sets the resolution (the holder's and the scan settings', which the stored
+// page takes). False, everything left as it was, when no memory can be had for the new picture.
+bool Image_ReplaceLoadedPicture(PageImageHolder& holder, const PixelPlane& src, int32_t width, int32_t height,
+                                int32_t resolution, void (*draw)(const PixelPlane&, const PixelPlane&));

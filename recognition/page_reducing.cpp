@@ -2,12 +2,8 @@
 
 #include <algorithm>
 
-#include "documents/sprite_area.h"
-#include "documents/sprite_support.h"
 #include "foundation/column_slices.h"
-#include "foundation/memory_blocks.h"
 #include "recognition/page_enlarging.h"
-#include "shell/scan_settings.h"
 
 namespace {
 
@@ -62,24 +58,10 @@ bool Image_ReduceLargePages(PageImageHolder& holder, bool resolutionAssumed) {
         if (resolution <= kReduceAboveResolution) {
             return halved;
         }
-        const int32_t width = (src.width + 1) / 2, height = (src.height + 1) / 2;
-        const int64_t bytes = Sprite_BytesPerRow(src.bits, width) * height;
-        void* smaller = nullptr;
-        // Without the memory the page is read at its own size: nothing to report.
-        if (!Area_Create(&smaller, bytes + 1280, bytes + 1280, nullptr, holder.spriteName, width, height,
-                         Sprite_ModeOfBits(src.bits))) {
+        if (!Image_ReplaceLoadedPicture(holder, src, (src.width + 1) / 2, (src.height + 1) / 2,
+                                        resolution / 2, Pixels_Halve)) {
             return halved;
         }
-        PixelPlane dst;
-        if (!Plane_OfArea(&smaller, resolution / 2, &dst)) {
-            Mem_Free(&smaller);
-            return halved;
-        }
-        Pixels_Halve(src, dst);
-        Area_Replace(&LoadedImage, &smaller);
-        holder.resolution = resolution / 2;
-        ScanSettings.resolution = holder.resolution;
-        PageImageHolder_Refresh(&holder, &LoadedImage);
         halved = true;
     }
 }
