@@ -22,6 +22,9 @@ constexpr int32_t kLongestRun = 64;
 constexpr int32_t kThickestLine = 8;
 // Fewer measured light runs than this say nothing about staves.
 constexpr int64_t kFewestRuns = 200;
+// The staves of a page run down it when the sampled rows cross at least this many stacks of their lines,
+// and twice as many as the columns do.
+constexpr int64_t kFewestStacks = 8;
 // The lines of a stave down a column: thin dark runs whose thickness and light runs lie within this many
 // pixels of the first one's.
 constexpr int32_t kSpaceSpread = 2;
@@ -78,17 +81,20 @@ void DoubleRows(const PixelPlane& src, const PixelPlane& dst, int32_t y0, int32_
 }
 
 // Each run down a sampled column (every kColumnStep pixels, clear of the page's outer tenths), dark or
-// not and its length, handed to look(runs) a column at a time. False when the picture cannot be measured.
+// not and its length, handed to look(runs) a column at a time; alongRows walks the rows so, for a page
+// that lies on its side. False when the picture cannot be measured.
 template <typename Look>
-bool WalkColumnRuns(const PixelPlane& p, bool faint, Look&& look) {
+bool WalkRuns(const PixelPlane& p, bool faint, bool alongRows, Look&& look) {
     if (p.rows == nullptr || p.width < 1 || p.height < 1 || (p.bits != 1 && p.bits != 4 && p.bits != 8)) {
         return false;
     }
+    const int32_t lines = alongRows ? p.height : p.width;
+    const int32_t length = alongRows ? p.width : p.height;
     std::vector<std::pair<bool, int32_t>> runs;
-    for (int32_t x = p.width / 10; x < p.width - p.width / 10; x += kColumnStep) {
+    for (int32_t k = lines / 10; k < lines - lines / 10; k += kColumnStep) {
         runs.clear();
-        for (int32_t y = 0; y < p.height; ++y) {
-            const bool d = Dark(p, x, y, faint);
+        for (int32_t u = 0; u < length; ++u) {
+            const bool d = alongRows ? Dark(p, u, k, faint) : Dark(p, k, u, faint);
             if (runs.empty() || runs.back().first != d) {
                 runs.emplace_back(d, 0);
             }
@@ -109,10 +115,10 @@ int32_t Pixels_ResolutionOfA4Width(int32_t width) {
     return int32_t((int64_t(width) * 100 + kA4WidthHundredths / 2) / kA4WidthHundredths);
 }
 
-int32_t Pixels_StaveSpace(const PixelPlane& p) {
+int32_t Pixels_StaveSpace(const PixelPlane& p, bool alongRows) {
     std::array<int64_t, kLongestRun + 1> light{}, dark{};
     int64_t measured = 0;
-    const bool walked = WalkColumnRuns(p, false, [&](const std::vector<std::pair<bool, int32_t>>& runs) {
+    const bool walked = WalkRuns(p, false, alongRows, [&](const std::vector<std::pair<bool, int32_t>>& runs) {
         const auto thin = [&](size_t k) { return ThinDark(runs[k]); };
         for (size_t k = 0; k < runs.size(); ++k) {
             if (thin(k)) {
@@ -131,10 +137,17 @@ int32_t Pixels_StaveSpace(const PixelPlane& p) {
     return Commonest(light) + Commonest(dark);
 }
 
-int32_t Pixels_StaveLines(const PixelPlane& p) {
+namespace {
+
+struct StaveStacks {
     int64_t five = 0, six = 0;
+};
+
+// The stacks of five and of six thin dark runs that the sampled columns (or rows) cross.
+StaveStacks CountStaveStacks(const PixelPlane& p, bool alongRows) {
+    StaveStacks stacks;
     // Faint lines count: at a low resolution one line of a stave is often only half as dark as the next.
-    WalkColumnRuns(p, true, [&](const std::vector<std::pair<bool, int32_t>>& runs) {
+    WalkRuns(p, true, alongRows, [&](const std::vector<std::pair<bool, int32_t>>& runs) {
         // A stack: thin dark runs as thick as the first within kSpaceSpread, each pair apart by a light run
         // within kSpaceSpread of the first one (a beam under a stave is thicker than its lines).
         for (size_t k = 0; k < runs.size();) {
@@ -152,12 +165,25 @@ int32_t Pixels_StaveLines(const PixelPlane& p) {
                 ++lines;
                 end += 2;
             }
-            five += lines == 5 ? 1 : 0;
-            six += lines == 6 ? 1 : 0;
+            stacks.five += lines == 5 ? 1 : 0;
+            stacks.six += lines == 6 ? 1 : 0;
             k = end + 1;
         }
     });
-    return six > five ? 6 : five > 0 ? 5 : 0;
+    return stacks;
+}
+
+}  // namespace
+
+int32_t Pixels_StaveLines(const PixelPlane& p, bool alongRows) {
+    const StaveStacks stacks = CountStaveStacks(p, alongRows);
+    return stacks.six > stacks.five ? 6 : stacks.five > 0 ? 5 : 0;
+}
+
+bool Pixels_StavesRunDown(const PixelPlane& p) {
+    const StaveStacks alongRows = CountStaveStacks(p, true), downColumns = CountStaveStacks(p, false);
+    const int64_t across = alongRows.five + alongRows.six, down = downColumns.five + downColumns.six;
+    return across >= kFewestStacks && across > 2 * down;
 }
 
 void Pixels_Double(const PixelPlane& src, const PixelPlane& dst) {
@@ -175,14 +201,22 @@ bool Image_EnlargeSmallStaves(PageImageHolder& holder, bool resolutionAssumed) {
         src.width > kEnlargedSideLimit / 2 || src.height > kEnlargedSideLimit / 2) {
         return false;
     }
-    const int32_t resolution = resolutionAssumed ? Pixels_ResolutionOfA4Width(src.width) : holder.resolution;
+    if (!resolutionAssumed && holder.resolution >= kEnlargeBelowResolution) {
+        return false;
+    }
+    // A page that lies on its side is turned upright only as it is prepared: its stave lines run down its
+    // columns, their spaces are measured along its rows, and an assumed resolution comes from its height,
+    // the width of the page upright.
+    const bool onSide = Pixels_StavesRunDown(src);
+    const int32_t resolution =
+        resolutionAssumed ? Pixels_ResolutionOfA4Width(onSide ? src.height : src.width) : holder.resolution;
     if (resolution < 1 || resolution >= kEnlargeBelowResolution) {
         return false;
     }
     // Tablature's lines are counted only where a stave's space would leave the page as it is.
-    const int32_t space = Pixels_StaveSpace(src);
+    const int32_t space = Pixels_StaveSpace(src, onSide);
     if (space == 0 || (space >= kEnlargeBelowSpace &&
-                       (space >= kEnlargeBelowTablatureSpace || Pixels_StaveLines(src) != 6))) {
+                       (space >= kEnlargeBelowTablatureSpace || Pixels_StaveLines(src, onSide) != 6))) {
         return false;
     }
     return Image_ReplaceLoadedPicture(holder, src, 2 * src.width, 2 * src.height, 2 * resolution,

@@ -30,14 +30,18 @@ int32_t Pixels_ResolutionOfA4Width(int32_t width);
 // The picture's most common stave space in pixels, from the runs of dark and light down a sample of its
 // columns: the commonest light run between two thin dark runs, plus the commonest thin dark run. 0 when
 // the picture shows no such runs (a blank page, a page of text only). Dark is a set bit, or a level
-// below the middle of the grey scale.
-int32_t Pixels_StaveSpace(const PixelPlane& plane);
+// below the middle of the grey scale. alongRows measures along a sample of its rows instead, for a page
+// that lies on its side.
+int32_t Pixels_StaveSpace(const PixelPlane& plane, bool alongRows = false);
 // Whether the staves those columns cross are of five lines or six: 5 or 6, as more of the columns cross
 // five or six thin dark runs as thick as one another and evenly spaced, with nothing between them (a whole
 // stave, not one broken by a symbol, nor one with a beam under it); 0 when none crosses either. Grey lines
 // down to three quarters of the scale count, as at a low resolution one line is often half as dark as the
-// next.
-int32_t Pixels_StaveLines(const PixelPlane& plane);
+// next. alongRows as for the space.
+int32_t Pixels_StaveLines(const PixelPlane& plane, bool alongRows = false);
+// True when the sampled rows cross such stacks of five or six lines, a few at least and twice as many as
+// the columns do: the picture's staves run down it, and the page lies on its side.
+bool Pixels_StavesRunDown(const PixelPlane& plane);
 
 // The picture at twice its width and height into dst (of that size and the same depth): one-bit pixels
 // repeated, four- and eight-bit levels interpolated between the nearest source pixels.

@@ -744,10 +744,12 @@ bool Image_IsOnSide(void* const* anchor, int levels, int threshold, bool coarse)
     return Pixels_IsOnSide(p, levels, threshold, coarse);
 }
 
-void Image_TurnIfOnSide() {
-    if (Image_IsOnSide(ShownPageImage.pageSprite, 2, 1, false)) {
-        Image_Rotate90(0);
+bool Image_TurnIfOnSide() {
+    if (!Image_IsOnSide(ShownPageImage.pageSprite, 2, 1, false)) {
+        return false;
     }
+    Image_Rotate90(0);
+    return true;
 }
 
 void Image_Rotate90(uint8_t clockwise) {

@@ -14,8 +14,8 @@ void Image_InvertIfNegative(double* table, int levels);
 // rather than across the rows. threshold is the level below which a grey pixel is dark; coarse looks at
 // windows of several pixels.
 bool Image_IsOnSide(void* const* anchor, int levels, int threshold, bool coarse);
-// Turns the page sprite anticlockwise when it lies on its side.
-void Image_TurnIfOnSide();
+// Turns the page sprite anticlockwise when it lies on its side; true when it was turned.
+bool Image_TurnIfOnSide();
 // Turns the page sprite (and the grey copy) by 90 degrees, clockwise when clockwise is non-zero.
 void Image_Rotate90(uint8_t clockwise);
 // Turns the page sprite (and the grey copy) by 180 degrees in place.

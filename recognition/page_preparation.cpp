@@ -22,10 +22,11 @@
 #include "recognition/grey_threshold.h"
 #include "recognition/page_cleanup.h"
 #include "recognition/page_enlarging.h"
-#include "recognition/page_reducing.h"
 #include "recognition/page_orientation.h"
 #include "recognition/page_pixels.h"
+#include "recognition/page_reducing.h"
 #include "recognition/page_skew.h"
+#include "recognition/page_upside_down.h"
 #include "shell/alloc_or_report.h"
 #include "shell/image_prep_dialog.h"
 #include "shell/reading_settings.h"
@@ -107,8 +108,9 @@ bool AreaFromBits(const GreyImageView& bw, const PageImageHolder& holder, void**
     return true;
 }
 
-// The grey path: contrast, threshold grid, inversion and side test, then the one-bit page in LoadedImage.
-bool ConvertGrey(PageImageHolder& holder, int levels, bool renderedPdf) {
+// The grey path: contrast, threshold grid, inversion and side test, then the one-bit page in LoadedImage;
+// onSide tells whether the picture lay on its side (and was turned).
+bool ConvertGrey(PageImageHolder& holder, int levels, bool renderedPdf, bool* onSide) {
     Prep_ShowStep("MGS_convbw");
     // The conversion reads a byte a pixel: a 16-level picture is widened first.
     if (levels == 16 && !Image_Resample(16)) {
@@ -118,7 +120,8 @@ bool ConvertGrey(PageImageHolder& holder, int levels, bool renderedPdf) {
     Image_GetView(&LoadedImage, holder, &view);
     auto grid = std::make_unique<ThresholdGrid>();
     const int prepared = Grey_Prepare(&view, grid.get());
-    if (prepared & kGreyTurned) {
+    *onSide = (prepared & kGreyTurned) != 0;
+    if (*onSide) {
         void* turned = nullptr;
         const int64_t bytes = ((int64_t(view.width) + 128) & ~int64_t(3)) * view.height;
         const bool made = Area_Create(&turned, bytes + 1280, bytes + 256, "ER_mempi", holder.spriteName,
@@ -225,6 +228,9 @@ bool PreparePageImage(int levels, bool cropToContent) {
         Cursor_BusyOn();
     }
 
+    // Whether the page lay on its side and was turned upright: either way of turning it by a quarter may
+    // have left it upside down.
+    bool turnedFromSide = false;
     if (levels == 2) {
         double table[kHistogramLevels];
         Image_Histogram(table, 2);
@@ -237,16 +243,19 @@ bool PreparePageImage(int levels, bool cropToContent) {
             Finish();
             return false;
         }
+        // A page measured on its side was turned upright with its skew.
+        turnedFromSide = onSide.value_or(false) && skew != 0;
         if (!preview && !staveFile && skew == 0) {
             // A page left as it was has the very pixels the skew measurement tested for lying on its side.
             if (!onSide.has_value()) {
-                Image_TurnIfOnSide();
+                turnedFromSide = Image_TurnIfOnSide();
             } else if (*onSide) {
                 Image_Rotate90(0);
+                turnedFromSide = true;
             }
         }
     } else {
-        if (!ConvertGrey(holder, levels, renderedPdf)) {
+        if (!ConvertGrey(holder, levels, renderedPdf, &turnedFromSide)) {
             Progress_Close();
             return false;
         }
@@ -267,6 +276,9 @@ bool PreparePageImage(int levels, bool cropToContent) {
     }
     if (!staveFile) {
         Image_CleanUp(nullptr, 0);
+    }
+    if (turnedFromSide && !preview && !staveFile) {
+        Image_TurnIfUpsideDown();
     }
     if (preview) {
         if (!Image_FindBounds(&ScanPreviewArea)) {

@@ -689,7 +689,7 @@ double BestAngleAbout(const PixelPlane& p, double centre, double* cache, int lev
     return a;
 }
 
-double CachedScore(const std::vector<double>& cache, double angle) {
+double CachedScore(const double* cache, double angle) {
     const int slot = SlotOf(angle);
     return slot >= 0 ? cache[size_t(slot)] : -1.0;
 }
@@ -708,7 +708,8 @@ bool LiesOnSideOnceLevel(const PixelPlane& p, const SideTest& side, int threshol
     }
     Prep_ShowStep("MGS_calcskew");
     Prep_Bar(0);
-    const double level = Skew_ApplyDeadZone(BestAngleAbout(p, 0.0, cache, levels));
+    const double measured = BestAngleAbout(p, 0.0, cache, levels);
+    const double level = Skew_ApplyDeadZone(measured);
     if (level == 0.0) {
         return side.onSide;
     }
@@ -727,7 +728,17 @@ bool LiesOnSideOnceLevel(const PixelPlane& p, const SideTest& side, int threshol
     }
     turned.rows = bytes.data();
     RotateBits(p, turned, frame);
-    return Pixels_IsOnSide(turned, 2, threshold, false);
+    const bool onSideOnceLevel = Pixels_IsOnSide(turned, 2, threshold, false);
+    if (onSideOnceLevel == side.onSide) {
+        return onSideOnceLevel;
+    }
+    // The two tests disagree. The angle about level of a page that lies on its side lines up its stems
+    // and beams at best, and turned by it, the page's upright stave lines break into steps as short as an
+    // upright page's skewed ones do: a page on its side with a stave or two was taken for upright there,
+    // and no stave was found. The lines that matter score highest: a page lies on its side when the best
+    // angle about a right angle scores higher than the best about level.
+    const double upright = BestAngleAbout(p, 90.0, cache, levels);
+    return CachedScore(cache, upright) > CachedScore(cache, measured);
 }
 
 }  // namespace
@@ -754,7 +765,7 @@ double Image_MeasureSkew(int levels, int threshold, bool* onSideOut) {
     // and the coarse search, whose steps pass over so narrow a peak, found a turn of several degrees.
     if (Skew_ApplyDeadZone(a) != 0.0) {
         const std::vector<double> level = ScoresOfAngles(p, kLevelAngles, cache.data(), levels);
-        if (!(CachedScore(cache, a) > *std::max_element(level.begin(), level.end()))) {
+        if (!(CachedScore(cache.data(), a) > *std::max_element(level.begin(), level.end()))) {
             return 0.0;
         }
     }

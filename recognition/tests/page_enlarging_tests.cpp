@@ -165,6 +165,7 @@ TEST_F(PageEnlarging, OnlyALowResolutionPageOfSmallStavesIsDoubled) {
         int32_t gap;
         int32_t width, height;
         int32_t doubledTo;  // the resolution of the doubled page; 0 when it is left as it is
+        bool onSide = false;  // the staves run down the page: its width and height are those turned
     };
     const Case kCases[] = {
         {"150 dpi, small staves", 150, false, 10, 1240, 1754, 300},
@@ -175,12 +176,19 @@ TEST_F(PageEnlarging, OnlyALowResolutionPageOfSmallStavesIsDoubled) {
         {"too large when doubled", 150, false, 10, 4100, 600, 0},
         {"assumed, as wide as A4 at 150 dpi", 300, true, 10, 1240, 1754, 300},
         {"assumed, as wide as A4 at 300 dpi", 300, true, 10, 2480, 3508, 0},
+        // A page that lies on its side has its spaces measured along its rows, and the width of its page
+        // upright is its height.
+        {"on its side, 150 dpi, small staves", 150, false, 10, 1754, 1240, 300, true},
+        {"on its side, 150 dpi, large staves", 150, false, 20, 1754, 1240, 0, true},
+        {"on its side, assumed, as high as A4 is wide at 150 dpi", 300, true, 10, 1754, 1240, 300, true},
+        {"on its side, assumed, as high as A4 is wide at 300 dpi", 300, true, 10, 3508, 2480, 0, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         EmptyState();
         const PixelPlane p = LoadPicture(c.width, c.height, kSpriteMode1Bit, c.resolution);
-        Fill(p, [&](int32_t x, int32_t y) { return Staves(x, y, c.gap); });
+        Fill(p, [&](int32_t x, int32_t y) { return c.onSide ? Staves(y, x, c.gap) : Staves(x, y, c.gap); });
+        EXPECT_EQ(Pixels_StavesRunDown(p), c.onSide);
         const int64_t ink = InkCount(p);
         EXPECT_EQ(Image_EnlargeSmallStaves(ShownPageImage, c.assumed), c.doubledTo != 0);
         PixelPlane now;
