@@ -201,7 +201,10 @@ bool Image_EnlargeSmallStaves(PageImageHolder& holder, bool resolutionAssumed) {
         src.width > kEnlargedSideLimit / 2 || src.height > kEnlargedSideLimit / 2) {
         return false;
     }
-    if (!resolutionAssumed && holder.resolution >= kEnlargeBelowResolution) {
+    // A page of a high resolution either way up is left before it is measured.
+    const int32_t lowest =
+        resolutionAssumed ? Pixels_ResolutionOfA4Width(std::min(src.width, src.height)) : holder.resolution;
+    if (lowest >= kEnlargeBelowResolution) {
         return false;
     }
     // A page that lies on its side is turned upright only as it is prepared: its stave lines run down its
