@@ -1,6 +1,7 @@
 #include "recognition/page_upside_down.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "recognition/page_orientation.h"
