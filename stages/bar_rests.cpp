@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
@@ -20,6 +21,11 @@ constexpr int kGroupStaves = 67;
 constexpr int kStaveEntries = 128;
 constexpr int kEntryLimit = 127;
 constexpr int kHistogram = 1024;
+// A black head's value, and the middle line's position on a stave of five.
+constexpr int32_t kBlackHead = 5;
+constexpr int16_t kMiddleLinePosition = 16;
+// How near the end of a multi-bar rest's bar a head read on it lies, in stave spaces.
+constexpr int32_t kBarEndSpaces = 2;
 
 bool IsClef(uint16_t k) {
     return k >= 1 && k <= 15;
@@ -285,6 +291,28 @@ void AgreeAcrossGroup(const StaveRecord* staves, int32_t first, int32_t staveCou
     }
 }
 
+// On small staves the bar of a multi-bar rest stands nearly a space thick, and an end of it, closed by its
+// upright stroke, is taken for a black head on the middle line, or two side by side: a head inside the bar
+// within kBarEndSpaces of its end is the bar's own, and the rest would be dropped as one with notes in its
+// bar. (A reading in the middle of the bar is left to the test of the hits inside the rest.)
+void DropHeadsOnTheBarsEnds(const SymbolRecord& rest, NoteRecord* notes, int32_t* noteCount) {
+    if (rest.value < 2 || rest.doubt > kDoubtValid) {
+        return;
+    }
+    for (int32_t i = 0; i < *noteCount;) {
+        const NoteRecord& n = notes[i];
+        const int32_t reach = kBarEndSpaces * n.space;
+        const bool atAnEnd = n.left <= rest.left + reach || n.right >= rest.right - reach;
+        if (n.staveInGroup == rest.staveInGroup && n.value == kBlackHead &&
+            std::abs(n.position - kMiddleLinePosition) <= 1 && n.left >= rest.left && n.right <= rest.right &&
+            atAnEnd) {
+            Notes_RemoveAt(notes, noteCount, i);
+        } else {
+            ++i;
+        }
+    }
+}
+
 }  // namespace
 
 bool NoteInRange(const NoteRecord* notes, const int32_t* noteCount, int32_t staveInGroup, int32_t xFrom,
@@ -303,6 +331,7 @@ void RemoveClashesWithRests(NoteRecord* notes, int32_t* noteCount, SymbolRecord*
     for (int32_t a = 0; a < *symbolCount; ++a) {
         if (symbols[a].kind == kSymbolMultiRest) {
             const SymbolRecord& A = symbols[a];
+            DropHeadsOnTheBarsEnds(A, notes, noteCount);
             int32_t noteHits = 0;
             int32_t restHits = 0;
             int32_t note = -1;

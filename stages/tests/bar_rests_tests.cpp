@@ -185,6 +185,20 @@ TEST(BarRests, ReadingsInsideARestSymbol) {
         EXPECT_EQ(g.noteCount, 1);
     }
     {
+        // The end of a thick bar read as two black heads on the middle line: they are the bar's own. Two
+        // heads in the bar's middle are left to the count of hits, which keeps both.
+        Group g(1);
+        g.Sym(74, 300, 700, 0, 1000);
+        for (const int16_t left : {480, 500, 656, 674}) {
+            g.Note(left, left + 16, 5).space = 14;
+        }
+        RemoveClashesWithRests(g.notes.get(), &g.noteCount, g.symbols.get(), &g.symbolCount);
+        ASSERT_EQ(g.noteCount, 2);
+        EXPECT_EQ(g.notes[0].left, 480);
+        EXPECT_EQ(g.notes[1].left, 500);
+        EXPECT_EQ(g.symbolCount, 1);
+    }
+    {
         // A whole-note head read across the join of two church rests.
         Group g(1);
         g.Sym(73, 300, 330);
