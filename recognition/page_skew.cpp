@@ -698,17 +698,23 @@ double CachedScore(const double* cache, double angle) {
 // degrees or more the stave lines break into steps shorter than the runs it counts, and a few stems and
 // bar lines can then take an upright page for one on its side (or the other way round): turned by a right
 // angle, its stave lines would stand upright and no stave could be found. Unless the runs show the page
-// plainly upright, the test is made again on the page turned level by its skew as measured upright (the
-// angles scored go into the cache, where the search that follows finds them). A page that is level already
-// keeps the first answer.
-bool LiesOnSideOnceLevel(const PixelPlane& p, const SideTest& side, int threshold, double* cache,
-                         int levels) {
+// plainly upright, the test is made again on the page turned level by its skew as measured upright. A page
+// that is level already keeps the first answer. The searches made on the way are kept in found (only a
+// search's best angle goes into the cache, so the search that follows would make them again).
+struct AnglesFound {
+    double level = std::nan("");    // the best angle about 0 degrees, when searched
+    double upright = std::nan("");  // about 90
+};
+
+bool LiesOnSideOnceLevel(const PixelPlane& p, const SideTest& side, int threshold, double* cache, int levels,
+                         AnglesFound* found) {
     if (p.bits != 1 || p.rows == nullptr) {
         return side.onSide;
     }
     Prep_ShowStep("MGS_calcskew");
     Prep_Bar(0);
     const double measured = BestAngleAbout(p, 0.0, cache, levels);
+    found->level = measured;
     const double level = Skew_ApplyDeadZone(measured);
     if (level == 0.0) {
         return side.onSide;
@@ -738,6 +744,7 @@ bool LiesOnSideOnceLevel(const PixelPlane& p, const SideTest& side, int threshol
     // and no stave was found. The lines that matter score highest: a page lies on its side when the best
     // angle about a right angle scores higher than the best about level.
     const double upright = BestAngleAbout(p, 90.0, cache, levels);
+    found->upright = upright;
     return CachedScore(cache, upright) > CachedScore(cache, measured);
 }
 
@@ -748,11 +755,14 @@ double Image_MeasureSkew(int levels, int threshold, bool* onSideOut) {
     Plane_OfArea(&LoadedImage, ShownPageImage.resolution, &p);
     std::vector<double> cache(kSkewCacheSlots, -1.0);
     const SideTest side = Pixels_SideTest(p, levels, threshold, false);
-    const bool onSide =
-        side.plainlyUpright ? side.onSide : LiesOnSideOnceLevel(p, side, threshold, cache.data(), levels);
+    AnglesFound found;
+    const bool onSide = side.plainlyUpright
+                            ? side.onSide
+                            : LiesOnSideOnceLevel(p, side, threshold, cache.data(), levels, &found);
     Prep_ShowStep("MGS_calcskew");
     Prep_Bar(0);
-    const double a = BestAngleAbout(p, onSide ? 90.0 : 0.0, cache.data(), levels);
+    const double known = onSide ? found.upright : found.level;
+    const double a = std::isnan(known) ? BestAngleAbout(p, onSide ? 90.0 : 0.0, cache.data(), levels) : known;
     if (onSideOut != nullptr) {
         *onSideOut = onSide;
     }
