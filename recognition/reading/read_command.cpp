@@ -118,11 +118,14 @@ int ReadFilesCommand(const std::vector<std::u16string>& files, const std::string
     for (int32_t i = before; i < PageTable.count; ++i) {
         PageRecord& page = PageTable.records[i];
         ids.push_back(page.id);
-        // Appended to the score in the order the files gave them.
+        // Appended to the score in the order the files gave them: each page goes in after the ones before
+        // it (a page that is not read leaves its place to the next, as the task clamps the position to the
+        // score's end).
+        const uint32_t position = static_cast<uint32_t>(PageStartTable.pageCount + 1 + (i - before));
         page.state = kPageUnread;
         page.position = 0;
         page.flags = (page.flags & ~(kPageQueuePosition | kPageSelected)) | kPageSelected | kPageQueued |
-                     (static_cast<uint32_t>(PageStartTable.pageCount + 1) << 16);
+                     (position << 16);
     }
     WritePagesIndex();
     CatchInterrupt();

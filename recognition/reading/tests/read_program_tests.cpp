@@ -154,6 +154,56 @@ TEST_F(ReadProgram, TheSamplePageBecomesAMusicXmlFileOfItsBars) {
     EXPECT_NE(figures.find("overall: notes 108 "), std::string::npos) << figures;
 }
 
+// Pages become the score in the order they came, whether as files one after another or as the pages of one
+// file: each page's notes follow the notes of the page before it. (Each page was once put in at the score's
+// start, so that a score of several pages came out with its last page first.)
+TEST_F(ReadProgram, PagesMakeTheScoreInTheOrderTheyCame) {
+    const fs::path pages = fs::path(TESSARELLE_SOURCE_DIR) / "tools/score_notes/pages/lilypond";
+    const std::string first = (pages / "01a-Pitches-Pitches.tif").string();
+    const std::string second = (pages / "01b-Pitches-Intervals.tif").string();
+    const std::string both = home_ + "/both.tif";
+    ASSERT_EQ(std::system(("tiffcp '" + first + "' '" + second + "' '" + both + "'").c_str()), 0);
+    // Every note of a file in order: its pitch, or "rest".
+    const auto notes = [](const std::string& path) {
+        std::ifstream in(path);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        std::vector<std::string> found;
+        const std::regex note(R"(<note>([\s\S]*?)</note>)");
+        const std::regex pitch(R"(<step>(\w)</step>(?:\s*<alter>(-?\d)</alter>)?\s*<octave>(\d)</octave>)");
+        for (std::sregex_iterator it(text.begin(), text.end(), note), end; it != end; ++it) {
+            const std::string body = (*it)[1];
+            std::smatch m;
+            found.push_back(std::regex_search(body, m, pitch) ? m[1].str() + m[3].str() + " " + m[2].str()
+                                                              : "rest");
+        }
+        return found;
+    };
+    std::vector<std::string> alone;
+    for (const std::string& page : {first, second}) {
+        const std::string xml = home_ + "/alone.musicxml";
+        ASSERT_EQ(Run({"--export-musicxml", xml, page}), 0) << Output() << Errors();
+        const std::vector<std::string> read = notes(xml);
+        ASSERT_FALSE(read.empty());
+        alone.insert(alone.end(), read.begin(), read.end());
+        fs::remove_all(home_ + "/data");
+    }
+    // A page between them that is not read leaves no gap.
+    const std::string blank = home_ + "/blank.tif";
+    ASSERT_EQ(std::system(
+                  ("convert -size 800x1000 xc:white -type bilevel -compress Group4 '" + blank + "'").c_str()),
+              0);
+    const std::vector<std::vector<std::string>> runs = {{first, second}, {both}, {first, blank, second}};
+    for (const std::vector<std::string>& files : runs) {
+        const std::string xml = home_ + "/score.musicxml";
+        std::vector<std::string> args = {"--export-musicxml", xml};
+        args.insert(args.end(), files.begin(), files.end());
+        ASSERT_EQ(Run(args), files.size() == 3 ? 1 : 0) << Output() << Errors();
+        EXPECT_TRUE(output_test::PassesCheckMusicXml(xml));
+        EXPECT_EQ(notes(xml), alone) << files.size() << " file(s)";
+        fs::remove_all(home_ + "/data");
+    }
+}
+
 // Grey scans of the sample page read as the one-bit page does: with soft edges, as scanners make them
 // (the threshold once sat near the paper's level there, so that every stroke came out thick, and a
 // quarter of the notes were misread), and as a negative, white on black, as film gives (which was never
