@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kPointBeamLeft = 0;
 constexpr int kPointHeadLeft = 4;
+constexpr int kPointStemTop = 6;
+constexpr int kPointStemBottom = 7;
 constexpr int kStemBeams = 10;
 constexpr int kBeamStems = 40;
 constexpr int kStemHeads = 10;
@@ -1095,8 +1097,36 @@ bool Barcalcs_ChordsApart(const ScoreChord& first, const ScoreChord& second) {
     return headSide > Sp(150);
 }
 
+namespace {
+
+// Whether the ink of fixed symbol s starts at the end of a stem, against its right side: then it is the
+// flag of that stem, left of the next note's head, and no accidental of that note. A stem rising to the
+// symbol's top and a stem falling to its bottom both count, within a space above or below the symbol and a
+// quarter of one inside it (a flag is cut from its stem a little below the stem's end).
+bool HangsFromAStemEnd(int32_t s) {
+    const EngineBox b = Fixsym_Box(s);
+    const int32_t space = Sp(100), quarter = Sp(25);
+    const BarBox tops{b.top - space, b.left - space, b.top + quarter, b.left};
+    const BarBox bottoms{b.bottom - quarter, b.left - space, b.bottom + space, b.left};
+    for (const bool top : {true, false}) {
+        for (const int stem : Query(top ? kPointStemTop : kPointStemBottom, top ? tops : bottoms)) {
+            const StemRecord& r = Findstem_Record(stem);
+            const int32_t x = top ? r.topX : r.bottomX;
+            if (b.left <= x + (r.width + 1023) / 1024 + 2) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void Barcalcs_AttachAccidentals() {
     for (const int32_t s : Select(Fixsym_IsAccidental)) {
+        if (HangsFromAStemEnd(s)) {
+            continue;
+        }
         const int32_t type = Fixsym_Type(s);
         const int32_t head = Mocg_BestNeighbour(type, s, kMocgNotehead, kMocgAnyLabel);
         if (head >= 0) {

@@ -142,8 +142,12 @@ bool ReadDump_CheckMusicXml(const std::string& path) {
 }
 
 std::string ReadDump_ScoreAgainstSuite(const std::string& path, const std::string& suiteName) {
+    return ReadDump_ScoreAgainst(
+        path, ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/" + suiteName + ".xml");
+}
+
+std::string ReadDump_ScoreAgainst(const std::string& path, const std::string& truth) {
     const std::string scorer = ReadDump_SourceDir() + "/tools/score_notes/score_notes.py";
-    const std::string truth = ReadDump_SourceDir() + "/tools/musicxml_corpus/testsuite/" + suiteName + ".xml";
     FILE* pipe = popen(("python3 '" + scorer + "' '" + truth + "' '" + path + "'").c_str(), "r");
     if (pipe == nullptr) {
         return "";

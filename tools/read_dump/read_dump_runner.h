@@ -26,6 +26,8 @@ bool ReadDump_CheckMusicXml(const std::string& path);
 // The note scorer's lines (tools/score_notes/score_notes.py) for the file against the test-suite file of
 // the name (tools/musicxml_corpus/testsuite/NAME.xml); "" when the scorer could not run or failed.
 std::string ReadDump_ScoreAgainstSuite(const std::string& path, const std::string& suiteName);
+// The same against the MusicXML file at truth.
+std::string ReadDump_ScoreAgainst(const std::string& path, const std::string& truth);
 // The number after `word ` (notes, read, matched) in the scorer's overall line, -1 when there is none.
 int ReadDump_OverallFigure(const std::string& figures, const std::string& word);
 // How many times the text holds what, each place it starts counted (so overlapping ones too).
