@@ -480,8 +480,9 @@ void NoteValues_KeepLinkedRuns(const StemScanContext& context, const NoteRecord*
                     const bool up = corner == kStemUpLeft || corner == kStemUpRight;
                     const int32_t stemPixels = static_cast<int32_t>(other.stemLength[corner] * gap);
                     const int32_t headY = other.top + h;
-                    const int32_t top = up ? headY - stemPixels : headY;
-                    const int32_t bottom = up ? headY : headY + stemPixels;
+                    // A stem's length is measured from the edge of its head, where it leaves it.
+                    const int32_t top = up ? other.top - stemPixels : headY;
+                    const int32_t bottom = up ? headY : other.bottom + stemPixels;
                     const int32_t shift =
                         RoundHalfAway(static_cast<double>(BeamAngleSlope[a]) * std::abs(x - stemX) / 4096.0);
                     const int32_t lo = std::min(row0, row1) + shift;

@@ -130,6 +130,30 @@ TEST_F(StemScanTest, ShortRunsNeedAnotherStemLongOnesStayAlone) {
     }
 }
 
+TEST_F(StemScanTest, APartnerStemReachesItsLengthFromTheEdgeOfItsHead) {
+    // The partner's up stem at x 140 is 3 spaces long from its head's top at row 200: it ends at row 140,
+    // where a beam meets it (measured from the head's middle it would end at row 150, and a beam at its
+    // very end would be taken for a run that reaches no stem).
+    struct Case {
+        int32_t first, last;  // the run's rows
+        bool stays;
+    } const cases[] = {{148, 141, true}, {138, 131, false}};
+    for (const Case& c : cases) {
+        std::vector<NoteRecord> notes = {StemmedHead(100, 200, 14, false, 3),
+                                         StemmedHead(120, 200, 14, false, 3)};
+        TestPage page(400, 400);
+        StemScan scan;
+        scan.start = 190;
+        scan.down = false;
+        scan.beamRuns[kLevelBeamAngle] = 1;
+        scan.beamStart[kLevelBeamAngle][0] = static_cast<int16_t>(190 - c.first);
+        scan.beamEnd[kLevelBeamAngle][0] = static_cast<int16_t>(190 - c.last);
+        scan.beamLength[kLevelBeamAngle][0] = 40;
+        NoteValues_KeepLinkedRuns(Context(page), notes.data(), 2, 0, 0, &scan, 1, 120);
+        EXPECT_EQ(scan.beamRuns[kLevelBeamAngle], c.stays ? 1 : 0) << c.first << "-" << c.last;
+    }
+}
+
 TEST_F(StemScanTest, ARunReachingOnlyANeighbourStavesStemIsMarked) {
     std::vector<NoteRecord> notes = {StemmedHead(100, 200, 14, false, 3),
                                      StemmedHead(120, 200, 14, false, 3)};
