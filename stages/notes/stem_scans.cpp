@@ -624,12 +624,16 @@ bool CrossesStem(const NotePageBits& page, const StemScan& scan, const OtherSide
     int32_t band = 0, thickest = 0, across = 0;
     for (int32_t row = top; row <= bottom; ++row) {
         const int32_t reach = other.At(row);
-        if (reach >= limits.beamReach && ReachBeside(page, stemX, row, sideStep) >= limits.beamReach) {
+        const bool line =
+            reach >= limits.beamReach && ReachBeside(page, stemX, row, sideStep) >= limits.beamReach;
+        if (line) {
             band += band > 0 ? 1 : 0;  // a stave line crossing the stroke
         } else {
             band = reach >= limits.clear && reach < limits.beamReach ? band + 1 : 0;
         }
-        across += band > 0 && row >= windowTop && row <= windowBottom ? 1 : 0;
+        // The stroke is beside the run where it stands beyond the line's rows: a stave line through a hook,
+        // with its ragged rows beside the stem, stands beside part of the run only.
+        across += band > 0 && !line && row >= windowTop && row <= windowBottom ? 1 : 0;
         thickest = std::max(thickest, band);
     }
     // Most of the run has the stroke beside it: a flag that a stroke merely touches is kept.

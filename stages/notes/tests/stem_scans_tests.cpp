@@ -273,6 +273,32 @@ TEST_F(StemScanTest, StrokesAcrossTheStemAreDroppedFlagsAndBeamsStay) {
     EXPECT_EQ(scan.solidRuns[kLevelBeamAngle], 1);
 }
 
+TEST_F(StemScanTest, AStaveLineThroughAHookIsNoStrokeAcrossTheStem) {
+    // A sixteenth's hook right of the down stem at rows 159-168 lies on a stave line (rows 162-164, across
+    // the page, lines 3 rows thick) whose ragged edge rows reach a little way left of the stem: beyond the
+    // line's rows they stand beside part of the run only, and the hook stays. A stroke beside the whole run
+    // goes.
+    for (const bool stroke : {false, true}) {
+        TestPage page(400, 300);
+        page.Fill(120, 110, 121, 199);
+        page.Fill(20, 162, 260, 164);
+        page.Fill(108, 161, 121, 161);
+        page.Fill(108, 165, 121, 165);
+        if (stroke) {
+            page.Fill(108, 159, 121, 168);
+        }
+        page.Fill(120, 159, 140, 168);
+        StemScan scan;
+        scan.start = 130;
+        scan.down = true;
+        scan.solidRuns[kLevelBeamAngle] = 1;
+        scan.solidStart[kLevelBeamAngle][0] = 29;
+        scan.solidEnd[kLevelBeamAngle][0] = 38;
+        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 3);
+        EXPECT_EQ(scan.solidRuns[kLevelBeamAngle], stroke ? 0 : 1) << (stroke ? "stroke" : "line");
+    }
+}
+
 TEST_F(StemScanTest, AFlagRunThinnerThanALineWithInkAcrossTheStemIsTheLinesStub) {
     // The same down stem; a flag run at offsets 30-31 (rows 160-161), lines 4 rows thick.
     struct Case {
