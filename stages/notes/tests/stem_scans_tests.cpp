@@ -46,6 +46,18 @@ protected:
         NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 4, smallHead);
         return scan.flagRuns[1];
     }
+    // The level solid runs left of one at offsets first to last right of the same down stem, once the
+    // strokes across the stem are dropped (stave lines `line` rows thick).
+    static int SolidRunsKept(const TestPage& page, int32_t first, int32_t last, int32_t line) {
+        StemScan scan;
+        scan.start = 130;
+        scan.down = true;
+        scan.solidRuns[kLevelBeamAngle] = 1;
+        scan.solidStart[kLevelBeamAngle][0] = static_cast<int16_t>(first);
+        scan.solidEnd[kLevelBeamAngle][0] = static_cast<int16_t>(last);
+        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, line);
+        return scan.solidRuns[kLevelBeamAngle];
+    }
     StaveRecord staves_[1];
     inline static StemScan scan_;  // too large for the stack
 };
@@ -263,14 +275,7 @@ TEST_F(StemScanTest, StrokesAcrossTheStemAreDroppedFlagsAndBeamsStay) {
     page.Fill(120, 110, 121, 199);
     page.Fill(20, 160, 121, 167);
     page.Fill(120, 160, 140, 167);
-    StemScan scan;
-    scan.start = 130;
-    scan.down = true;
-    scan.solidRuns[kLevelBeamAngle] = 1;
-    scan.solidStart[kLevelBeamAngle][0] = 30;
-    scan.solidEnd[kLevelBeamAngle][0] = 37;
-    NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 2);
-    EXPECT_EQ(scan.solidRuns[kLevelBeamAngle], 1);
+    EXPECT_EQ(SolidRunsKept(page, 30, 37, 2), 1);
 }
 
 TEST_F(StemScanTest, AStaveLineThroughAHookIsNoStrokeAcrossTheStem) {
@@ -288,14 +293,7 @@ TEST_F(StemScanTest, AStaveLineThroughAHookIsNoStrokeAcrossTheStem) {
             page.Fill(108, 159, 121, 168);
         }
         page.Fill(120, 159, 140, 168);
-        StemScan scan;
-        scan.start = 130;
-        scan.down = true;
-        scan.solidRuns[kLevelBeamAngle] = 1;
-        scan.solidStart[kLevelBeamAngle][0] = 29;
-        scan.solidEnd[kLevelBeamAngle][0] = 38;
-        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 3);
-        EXPECT_EQ(scan.solidRuns[kLevelBeamAngle], stroke ? 0 : 1) << (stroke ? "stroke" : "line");
+        EXPECT_EQ(SolidRunsKept(page, 29, 38, 3), stroke ? 0 : 1) << (stroke ? "stroke" : "line");
     }
 }
 
