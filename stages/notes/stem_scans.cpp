@@ -694,8 +694,29 @@ void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, 
     OtherSide other;
     other.firstRow = std::min(scan->start, end) - limits.slant;
     const int32_t lastRow = std::max(scan->start, end) + limits.slant;
+    std::vector<uint8_t> onLine;
     for (int32_t row = other.firstRow; row <= lastRow; ++row) {
         other.reach.push_back(ReachBeside(page, stemX, row, -sideStep));
+        onLine.push_back(other.reach.back() >= limits.beamReach &&
+                         ReachBeside(page, stemX, row, sideStep) >= limits.beamReach);
+    }
+    // From a row just beside a line running through the stem, a sloped reach slides into the line and on
+    // along it, so the line's edges would read as a band of ink beside the stem on either side of it: such
+    // rows are measured level.
+    const auto nearLine = [&](size_t k) {
+        for (size_t j = k > size_t(limits.slant) ? k - size_t(limits.slant) : 0;
+             j < onLine.size() && j <= k + size_t(limits.slant); ++j) {
+            if (onLine[j] != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (size_t k = 0; k < other.reach.size(); ++k) {
+        if (onLine[k] == 0 && nearLine(k)) {
+            const int32_t row = other.firstRow + static_cast<int32_t>(k);
+            other.reach[k] = NoteValues_SlopedInkLength(page, stemX, row, -sideStep, kLevelBeamAngle) * unit;
+        }
     }
     // The bare stem: its narrowest row.
     int32_t bare = -1;

@@ -297,6 +297,23 @@ TEST_F(StemScanTest, AStaveLineThroughAHookIsNoStrokeAcrossTheStem) {
     }
 }
 
+TEST_F(StemScanTest, AFlagThatMeetsTheStemOnAStaveLineIsNoStrokeAcrossIt) {
+    // A sixteenth's second flag right of a down stem four pixels wide (columns 118-121) meets the stem on
+    // a stave line (rows 165-167). Left of the stem the rows beside the line hold nothing but the stem,
+    // though a slope from them runs into the line and on along it: the flag's run (offsets 30-36, rows
+    // 160-166) stays. A stroke beside the whole run, the line through it, goes.
+    for (const bool stroke : {false, true}) {
+        TestPage page(400, 300);
+        page.Fill(118, 110, 121, 199);
+        page.Fill(20, 165, 260, 167);
+        if (stroke) {
+            page.Fill(106, 159, 121, 170);
+        }
+        page.Fill(121, 160, 130, 166);
+        EXPECT_EQ(FlagRunsKept(page, 36), stroke ? 0 : 1) << (stroke ? "stroke" : "flag");
+    }
+}
+
 TEST_F(StemScanTest, AFlagRunThinnerThanALineWithInkAcrossTheStemIsTheLinesStub) {
     // The same down stem; a flag run at offsets 30-31 (rows 160-161), lines 4 rows thick.
     struct Case {
