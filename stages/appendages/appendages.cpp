@@ -759,10 +759,13 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
             if (phase == 2) {
                 contact = false;
             }
-            if (blobs == 0 && n == 0) {
+            // Ink from the window's first row on reaches in from above it (the tail of a flag over the
+            // dot, say): no dot, and the clear rows below it are the space above one.
+            const bool fromAbove = n > 0 && blobTop == y0;
+            if (blobs == 0 && (n == 0 || fromAbove)) {
                 spaceAbove = true;
             }
-            if (n >= U) {
+            if (n >= U && !fromAbove) {
                 found(y);
             }
             if (blobs > 0) {

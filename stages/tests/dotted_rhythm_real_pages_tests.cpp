@@ -1,7 +1,9 @@
 // Dotted rhythms on real engraved pages, read by the program into MusicXML in a home of its own: a tune of
 // dotted eighths and sixteenths beamed in pairs, each way round (data/dotted-pairs.xml), each sixteenth's
 // second beam a hook no longer than a head, set by LilyPond by data/make_dotted_pairs_page.sh as the PDF
-// file it writes and as a one-bit page at 300 dpi whose stave lines are 4 pixels thick.
+// file it writes and as a one-bit page at 300 dpi whose stave lines are 4 pixels thick; and a tune in 3/8
+// of sixteenths, eighths and dotted eighths with flags, none beamed (data/flagged-notes.xml), set as that
+// one-bit page by data/make_flagged_notes_page.sh.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,12 +17,13 @@ namespace {
 
 constexpr const char* kPdf = "dotted-pairs.pdf";
 constexpr const char* kOneBit = "dotted-pairs.tif";
+constexpr const char* kFlags = "flagged-notes.tif";
 
 class DottedRhythmRealPages : public ReadDumpSuite<DottedRhythmRealPages> {
 public:
     static constexpr const char* kFolder = "dotted-rhythm-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPdf, kOneBit}, dir, "stages/tests/data");
+        return DataPageRuns({kPdf, kOneBit, kFlags}, dir, "stages/tests/data");
     }
 };
 
@@ -42,6 +45,21 @@ TEST_F(DottedRhythmRealPages, ASixteenthsHookBesideADottedEighthIsABeam) {
         EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), 96) << figures;
         EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), 96) << figures;
     }
+}
+
+// A high sixteenth's flags, stem down, lie inside the stave; where the second meets the stem on a stave
+// line, the rows beside the line, reaching along it, passed for a stroke drawn across the stem, and the
+// flag was dropped. An eighth's flag, stem up, ends just above its dot: the dot search took the flag's tail,
+// reaching into its window from above, for ink on the dot, and lost the dot. Both values were then mended by
+// the bar's rhythm, at the cost of notes (79 of the 88 right; with the flags alone mended, 86).
+TEST_F(DottedRhythmRealPages, FlagsInsideTheStaveAndDotsUnderFlagsAreRead) {
+    const std::string path = Dir() + "/" + kFlags + ".xml";
+    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+    const std::string figures =
+        ReadDump_ScoreAgainst(path, ReadDump_SourceDir() + "/stages/tests/data/flagged-notes.xml");
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 88) << figures;
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), 88) << figures;
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), 88) << figures;
 }
 
 }  // namespace

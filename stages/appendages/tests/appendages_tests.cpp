@@ -430,6 +430,40 @@ TEST_F(AppendagesTest, DotFinderNeedsSpaceAboveAndBelow) {
     EXPECT_FALSE(DotFinder(Page(), 690, 250, 900, 400, 15, 17, &left, &right));
 }
 
+TEST_F(AppendagesTest, DotFinderTakesInkReachingInFromAboveForNoDot) {
+    // The tail of a flag comes down into the window (rows 76-80 of it) a few rows above a dot whose top
+    // row is a single pixel, as a dotted eighth's flag ends over its dot: the dot is found below the clear
+    // rows. The tail alone is no dot, nor is a dot that the window's top row cuts.
+    struct Case {
+        const char* name;
+        bool tail, dot;
+        int y0;
+        bool found;
+    } const cases[] = {
+        {"a tail over a dot", true, true, 76, true},
+        {"the tail alone", true, false, 76, false},
+        {"a dot the window cuts", false, true, 88, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bits_.assign(bits_.size(), 0);
+        if (c.tail) {
+            Fill(231, 60, 234, 80);
+        }
+        if (c.dot) {
+            Fill(232, 87, 232, 87);
+            Dot(230, 91);
+        }
+        SetStaffScale(staves_.data(), 0);
+        int32_t left = 0, right = 0, top = 0, bottom = 0;
+        EXPECT_EQ(DotFinder(Page(), 225, c.y0, 242, 100, 15, 17, &left, &right, &top, &bottom), c.found);
+        if (c.found) {
+            EXPECT_EQ(top, 88);
+            EXPECT_EQ(bottom, 93);
+        }
+    }
+}
+
 // A note on the first ledger line below (position 10, y 160) looks in the space below as well; the dot of
 // an i in a lyric under it (a word the text reading found, clear of the stave's lines) is no dot of the
 // note. A lone character, a number, a dropped text, a box reaching into the lines or one holding the head
