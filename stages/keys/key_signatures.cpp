@@ -298,16 +298,29 @@ int32_t AnchorClefCode(const Search& s, const SymbolRecord* symbols, int32_t fir
     return -1;
 }
 
+// Whether a valid head of the stave lies over the middle of a lone accidental found: the accidental is that
+// head's own ink (a high sixteenth's stem and flags, stem down, right after the clef, read as a flat).
+// Heads found on the accidentals of a longer key (a flat's bowl looks like one) are no evidence.
+bool HeadOverLoneAccidental(const Search& s, const ClassResult& r, int32_t staveInGroup,
+                            const NoteRecord* notes, int32_t noteCount) {
+    const int32_t middle = r.firstX + s.J / 2;
+    for (int32_t j = 0; j < noteCount && r.count == 1; ++j) {
+        const NoteRecord& n = notes[j];
+        if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.left <= middle &&
+            n.right >= middle) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A key signature stands apart from the music after it, while a note's accidentals sit right against
 // their head: accidentals found after a single bar line with a valid head of the stave starting just
-// right of the last of them are the note's, not a key change. Heads found on the accidentals of a longer
-// key (a flat's bowl looks like one) are no evidence either way; a lone accidental with a head over its
-// middle is that head's ink.
+// right of the last of them are the note's, not a key change; so is a lone one under a head.
 bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInGroup, const NoteRecord* notes,
                          int32_t noteCount) {
     const int32_t beyond = r.lastX + s.J + static_cast<int32_t>(s.halfGap);
     const int32_t reach = r.lastX + s.J + static_cast<int32_t>(kKeyToHeadGaps * s.gap);
-    const int32_t middle = r.firstX + s.J / 2;
     for (int32_t j = 0; j < noteCount; ++j) {
         const NoteRecord& n = notes[j];
         if (n.doubt > kDoubtValid || n.staveInGroup != staveInGroup) {
@@ -316,11 +329,8 @@ bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInG
         if (n.left > r.firstX && n.right > beyond && n.left <= reach) {
             return true;
         }
-        if (r.count == 1 && n.left <= middle && n.right >= middle) {
-            return true;
-        }
     }
-    return false;
+    return HeadOverLoneAccidental(s, r, staveInGroup, notes, noteCount);
 }
 
 // The key printed last before an anchor on its stave line: the nearest key record left of it. A line
@@ -434,7 +444,8 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
             continue;
         }
         if (r.count == 0 || r.entry == nullptr ||
-            (single && HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0)))) {
+            (single && HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) ||
+            HeadOverLoneAccidental(s, r, staveInGroup, notes, std::max(noteCount, 0))) {
             continue;
         }
         const int32_t before = *symbolCount;

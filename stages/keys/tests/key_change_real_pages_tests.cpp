@@ -2,9 +2,10 @@
 // cancelling naturals before the new accidentals), engraved by LilyPond and by MuseScore, and 43e
 // (LilyPond: a grand staff whose key changes after the first bar line while the lower stave's clef
 // changes just before it); 72a (LilyPond: a trumpet in B flat, a horn and a piano, each in its own
-// key); and the cuts of 22a in data/, where three naturals take a key of three sharps back to none. The
-// program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in
-// a home of its own.
+// key); the cuts of 22a in data/, where three naturals take a key of three sharps back to none; and a
+// tune in C major whose second line opens with a high sixteenth right after the clef (data/
+// sixteenths-after-clef.xml, set by LilyPond at 16 points). The program's --read gives the MusicXML each
+// page becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,21 +14,22 @@
 #include <vector>
 
 #include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
 
 namespace {
+
+std::string DataPath(const std::string& name) {
+    return ReadDump_SourceDir() + "/stages/keys/tests/data/" + name;
+}
 
 std::string PagePath(const std::string& engraver, const std::string& name) {
     return ReadDump_SourceDir() + "/tools/score_notes/pages/" + engraver + "/" + name + ".tif";
 }
 
-class KeyChangeReadPages : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!ReadDump_Built({"tessarelle"})) {
-            return;
-        }
-        ReadDumpRunner runner("key-change-pages");
-        ASSERT_TRUE(runner.Ready());
+class KeyChangeReadPages : public ReadDumpSuite<KeyChangeReadPages> {
+public:
+    static constexpr const char* kFolder = "key-change-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) {
         const std::vector<std::pair<std::string, std::string>> pages = {
             {"lilypond", "13e-KeySignatures-Cancel"},
             {"musescore", "13e-KeySignatures-Cancel"},
@@ -36,22 +38,19 @@ protected:
         std::vector<PageRun> runs;
         for (const auto& [engraver, name] : pages) {
             runs.push_back(ReadDump_MusicXmlRun(engraver + " " + name, PagePath(engraver, name),
-                                                runner.Dir() + "/" + engraver + "-" + name + ".xml"));
+                                                dir + "/" + engraver + "-" + name + ".xml"));
         }
         for (const char* engraver : {"lilypond", "musescore"}) {
-            runs.push_back(ReadDump_MusicXmlRun(
-                std::string(engraver) + " 22a-cut",
-                ReadDump_SourceDir() + "/stages/keys/tests/data/22a-" + engraver + ".tif",
-                runner.Dir() + "/" + engraver + "-22a-cut.xml"));
+            runs.push_back(ReadDump_MusicXmlRun(std::string(engraver) + " 22a-cut",
+                                                DataPath(std::string("22a-") + engraver + ".tif"),
+                                                dir + "/" + engraver + "-22a-cut.xml"));
         }
-        outputs_ = runner.Run(runs);
-    }
-    void SetUp() override {
-        if (outputs_.empty()) {
-            GTEST_SKIP() << "the program is not built";
-        }
+        runs.push_back(ReadDump_MusicXmlRun("sixteenths-after-clef", DataPath("sixteenths-after-clef.tif"),
+                                            dir + "/sixteenths-after-clef.xml"));
+        return runs;
     }
 
+protected:
     // Per measure of the part given (from 1), "k<fifths> " when the measure changes the key, then each
     // note as step, alteration and octave ("C#4 ").
     static std::vector<std::string> Measures(const std::string& xml, int part) {
@@ -86,18 +85,14 @@ protected:
         }
         return out;
     }
-
-    static std::map<std::string, std::string> outputs_;
 };
-
-std::map<std::string, std::string> KeyChangeReadPages::outputs_;
 
 // Every bar of 13e opens with a new key after a single bar line, and its C is natural in each: a key
 // left unread keeps the sharps of the bar before.
 TEST_F(KeyChangeReadPages, EveryKeyChangeOfTheCancellingPageIsRead) {
     const std::vector<std::string> expected = {"k3 C4 ", "k-5 C4 ", "k-3 C4 ", "k2 C4 ", "k-2 C4 "};
     for (const char* engraver : {"lilypond", "musescore"}) {
-        EXPECT_EQ(Measures(outputs_[std::string(engraver) + " 13e-KeySignatures-Cancel"], 1), expected)
+        EXPECT_EQ(Measures(Output(std::string(engraver) + " 13e-KeySignatures-Cancel"), 1), expected)
             << engraver;
     }
 }
@@ -105,7 +100,7 @@ TEST_F(KeyChangeReadPages, EveryKeyChangeOfTheCancellingPageIsRead) {
 // Both staves of the grand staff take two sharps after the first bar line: the C and F of bars 2 and 3
 // are sharp.
 TEST_F(KeyChangeReadPages, AGrandStaffChangesKeyAfterASingleBarLine) {
-    const std::string& xml = outputs_["lilypond 43e-Multistaff-ClefDynamics"];
+    const std::string& xml = Output("lilypond 43e-Multistaff-ClefDynamics");
     const std::vector<std::string> upper = Measures(xml, 1), lower = Measures(xml, 2);
     ASSERT_EQ(upper.size(), 4u) << xml;
     ASSERT_EQ(lower.size(), 4u);
@@ -121,7 +116,7 @@ TEST_F(KeyChangeReadPages, AGrandStaffChangesKeyAfterASingleBarLine) {
 // (MuseScore). The F, G and C after them are natural; the key left unread kept them sharp.
 TEST_F(KeyChangeReadPages, NaturalsOnTheKeysPlacesCancelIt) {
     for (const char* engraver : {"lilypond", "musescore"}) {
-        const std::vector<std::string> measures = Measures(outputs_[std::string(engraver) + " 22a-cut"], 1);
+        const std::vector<std::string> measures = Measures(Output(std::string(engraver) + " 22a-cut"), 1);
         size_t sharps = measures.size(), none = measures.size();
         for (size_t m = 0; m < measures.size(); ++m) {
             if (measures[m].rfind("k3 ", 0) == 0 && sharps == measures.size()) {
@@ -139,7 +134,7 @@ TEST_F(KeyChangeReadPages, NaturalsOnTheKeysPlacesCancelIt) {
             EXPECT_EQ(measures[m].find('#'), std::string::npos) << engraver << " measure " << m + 1;
         }
     }
-    const std::vector<std::string> lilypond = Measures(outputs_["lilypond 22a-cut"], 1);
+    const std::vector<std::string> lilypond = Measures(Output("lilypond 22a-cut"), 1);
     ASSERT_EQ(lilypond.size(), 6u);
     EXPECT_EQ(lilypond[4], "k0 C5 D5 E5 F5 ");
     EXPECT_EQ(lilypond[5], "G5 A5 B5 C6 ");
@@ -148,13 +143,26 @@ TEST_F(KeyChangeReadPages, NaturalsOnTheKeysPlacesCancelIt) {
 // The staves' names make them instruments that transpose apart: each keeps the key printed on it, and
 // the piano, with none, stays in C.
 TEST_F(KeyChangeReadPages, TransposingInstrumentsKeepTheirOwnKeys) {
-    const std::string& xml = outputs_["lilypond 72a-TransposingInstruments"];
+    const std::string& xml = Output("lilypond 72a-TransposingInstruments");
     const std::vector<std::vector<std::string>> expected = {{"k2 D4 E4 F#4 G4 ", "A4 B4 C#5 D5 "},
                                                             {"k3 A4 B4 C#5 D5 ", "E5 F#5 G#5 A5 "},
                                                             {"C4 D4 E4 F4 ", "G4 A4 B4 C5 "}};
     for (int part = 1; part <= 3; ++part) {
         EXPECT_EQ(Measures(xml, part), expected[size_t(part - 1)]) << "part " << part;
     }
+}
+
+// A sixteenth above the stave, stem down, right after the second line's clef: its stem and flags match a
+// flat, which was read as a key of one flat, the head over it lost, and every B of the line read flat
+// (84 of the 88 notes right). No key is read anywhere, and every note is right.
+TEST_F(KeyChangeReadPages, ASixteenthRightAfterTheClefIsNoKey) {
+    const std::string& xml = Output("sixteenths-after-clef");
+    EXPECT_EQ(xml.find("<fifths>-"), std::string::npos);
+    const std::string path = Dir() + "/sixteenths-after-clef.xml";
+    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+    const std::string figures = ReadDump_ScoreAgainst(path, DataPath("sixteenths-after-clef.xml"));
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), 88) << figures;
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), 88) << figures;
 }
 
 }  // namespace

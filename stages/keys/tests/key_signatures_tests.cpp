@@ -218,6 +218,38 @@ TEST_F(KeySignaturesTest, SingleBarLinesAnchorKeysThatStandApartFromTheHeads) {
     }
 }
 
+// Right after the clef too, a lone accidental under a valid head is that head's ink (a high sixteenth's
+// stem and flags read as a flat); one beside the head, or under a head of another stave, is a key.
+TEST_F(KeySignaturesTest, ALoneAccidentalUnderAHeadAfterTheClefIsTheHeadsInk) {
+    DrawSharp(&page_, 66, 100);
+    AddTemplate(kSymbolKeySharps, page_, 65, 90);
+    const auto head = [](int left, int right, int stave) {
+        NoteRecord n;
+        n.left = static_cast<int16_t>(left);
+        n.right = static_cast<int16_t>(right);
+        n.doubt = -5;
+        n.staveInGroup = static_cast<int16_t>(stave);
+        return n;
+    };
+    struct Case {
+        const char* what;
+        NoteRecord note;
+        int value;
+    } const cases[] = {
+        {"a head over the sharp", head(60, 88, 0), 0},
+        {"a head two gaps on", head(110, 136, 0), 1},
+        {"a head over it on another stave", head(60, 88, 1), 1},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(2, 30, 60);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, &c.note, 1);
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+    }
+}
+
 // Naturals on every place of the key in force after a bar line are a key without accidentals: the key
 // read last on the stave before the bar line says which places and how many. Fewer naturals than the
 // key has, naturals on other places, a clef as anchor or a head right against the last natural are no
