@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "assembly/description_walks.h"
 #include "assembly/stave_group_lookups.h"
@@ -188,6 +189,7 @@ int32_t NaturalColumnScore(const Search& s, const Best& b, bool following) {
 struct ClassResult {
     int32_t count = 0;
     int32_t firstX = 0, lastX = 0, firstScore = 0;
+    int32_t top = INT32_MAX, bottom = INT32_MIN;  // the rows of the windows the accidentals were found in
     const uint8_t* entry = nullptr;  // the best template of the last scan
 };
 
@@ -250,6 +252,8 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
             r.firstScore = score;
         }
         r.lastX = best.x;
+        r.top = std::min(r.top, top);
+        r.bottom = std::max(r.bottom, bottom);
         ++r.count;
         x = best.x + static_cast<int32_t>(s.halfGap);
     }
@@ -308,6 +312,22 @@ bool HeadOverLoneAccidental(const Search& s, const ClassResult& r, int32_t stave
         const NoteRecord& n = notes[j];
         if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.left <= middle &&
             n.right >= middle) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a valid head of the stave stands over the accidentals found, above or below the rows they were
+// found in: they are its stem and flags (high sixteenths, stems down, inside the stave match flats). A
+// head within those rows may be a flat's bowl and is no evidence.
+bool HeadOutsideTheAccidentals(const Search& s, const ClassResult& r, int32_t staveInGroup,
+                               const NoteRecord* notes, int32_t noteCount) {
+    for (int32_t j = 0; j < noteCount && r.count > 0; ++j) {
+        const NoteRecord& n = notes[j];
+        const int32_t middle = (n.top + n.bottom) / 2;
+        if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.right >= r.firstX &&
+            n.left <= r.lastX + s.J && (middle < r.top || middle > r.bottom)) {
             return true;
         }
     }
@@ -445,7 +465,8 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
         }
         if (r.count == 0 || r.entry == nullptr ||
             (single && HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) ||
-            HeadOverLoneAccidental(s, r, staveInGroup, notes, std::max(noteCount, 0))) {
+            HeadOverLoneAccidental(s, r, staveInGroup, notes, std::max(noteCount, 0)) ||
+            HeadOutsideTheAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) {
             continue;
         }
         const int32_t before = *symbolCount;

@@ -2,10 +2,11 @@
 // cancelling naturals before the new accidentals), engraved by LilyPond and by MuseScore, and 43e
 // (LilyPond: a grand staff whose key changes after the first bar line while the lower stave's clef
 // changes just before it); 72a (LilyPond: a trumpet in B flat, a horn and a piano, each in its own
-// key); the cuts of 22a in data/, where three naturals take a key of three sharps back to none; and a
-// tune in C major whose second line opens with a high sixteenth right after the clef (data/
-// sixteenths-after-clef.xml, set by LilyPond at 16 points). The program's --read gives the MusicXML each
-// page becomes; the pages are read side by side, each process in a home of its own.
+// key); the cuts of 22a in data/, where three naturals take a key of three sharps back to none; and two
+// tunes in C major, one whose second line opens with a high sixteenth right after the clef, one with two
+// high sixteenths right after a bar line (data/sixteenths-after-clef.xml and sixteenths-after-bar-line.xml,
+// set by LilyPond at 16 and 24 points). The program's --read gives the MusicXML each page becomes; the
+// pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -45,8 +46,10 @@ public:
                                                 DataPath(std::string("22a-") + engraver + ".tif"),
                                                 dir + "/" + engraver + "-22a-cut.xml"));
         }
-        runs.push_back(ReadDump_MusicXmlRun("sixteenths-after-clef", DataPath("sixteenths-after-clef.tif"),
-                                            dir + "/sixteenths-after-clef.xml"));
+        for (const char* name : {"sixteenths-after-clef", "sixteenths-after-bar-line"}) {
+            runs.push_back(
+                ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
+        }
         return runs;
     }
 
@@ -152,17 +155,21 @@ TEST_F(KeyChangeReadPages, TransposingInstrumentsKeepTheirOwnKeys) {
     }
 }
 
-// A sixteenth above the stave, stem down, right after the second line's clef: its stem and flags match a
-// flat, which was read as a key of one flat, the head over it lost, and every B of the line read flat
-// (84 of the 88 notes right). No key is read anywhere, and every note is right.
-TEST_F(KeyChangeReadPages, ASixteenthRightAfterTheClefIsNoKey) {
-    const std::string& xml = Output("sixteenths-after-clef");
-    EXPECT_EQ(xml.find("<fifths>-"), std::string::npos);
-    const std::string path = Dir() + "/sixteenths-after-clef.xml";
-    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-    const std::string figures = ReadDump_ScoreAgainst(path, DataPath("sixteenths-after-clef.xml"));
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), 88) << figures;
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), 88) << figures;
+// High sixteenths, stems down, have stems and flags that match flats where a key's flats stand. One right
+// after the second line's clef was read as a key of one flat, the head over it lost and every B of the
+// line read flat (84 of 88 notes right); two right after a bar line as a change to two flats, their heads
+// lost and read as a rest (76 of 78). No key is read, and every note is right.
+TEST_F(KeyChangeReadPages, SixteenthsAfterTheClefOrABarLineAreNoKey) {
+    for (const auto& [name, notes] :
+         {std::pair{"sixteenths-after-clef", 88}, {"sixteenths-after-bar-line", 78}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Output(name).find("<fifths>-"), std::string::npos);
+        const std::string path = Dir() + "/" + name + ".xml";
+        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+        const std::string figures = ReadDump_ScoreAgainst(path, DataPath(std::string(name) + ".xml"));
+        EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), notes) << figures;
+        EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), notes) << figures;
+    }
 }
 
 }  // namespace

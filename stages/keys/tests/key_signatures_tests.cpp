@@ -166,10 +166,13 @@ TEST_F(KeySignaturesTest, SingleBarLinesAnchorKeysThatStandApartFromTheHeads) {
     DrawSharp(&page_, 606, 100);
     DrawSharp(&page_, 626, 130);
     AddTemplate(kSymbolKeySharps, page_, 205, 90);
+    // Heads on C's row, where the second sharp stands.
     auto head = [](int left, int right) {
         NoteRecord n;
         n.left = static_cast<int16_t>(left);
         n.right = static_cast<int16_t>(right);
+        n.top = 122;
+        n.bottom = 138;
         n.doubt = -5;
         return n;
     };
@@ -218,15 +221,18 @@ TEST_F(KeySignaturesTest, SingleBarLinesAnchorKeysThatStandApartFromTheHeads) {
     }
 }
 
-// Right after the clef too, a lone accidental under a valid head is that head's ink (a high sixteenth's
-// stem and flags read as a flat); one beside the head, or under a head of another stave, is a key.
-TEST_F(KeySignaturesTest, ALoneAccidentalUnderAHeadAfterTheClefIsTheHeadsInk) {
+// Right after the clef too, a lone accidental under a valid head is that head's ink, and so are
+// accidentals under a head above or below the rows they stand in (a high sixteenth's stem and flags, stem
+// down, read as a flat); one beside the head, or under a head of another stave, is a key.
+TEST_F(KeySignaturesTest, AccidentalsUnderAHeadAfterTheClefAreTheHeadsInk) {
     DrawSharp(&page_, 66, 100);
     AddTemplate(kSymbolKeySharps, page_, 65, 90);
-    const auto head = [](int left, int right, int stave) {
+    const auto head = [](int left, int right, int top, int stave) {
         NoteRecord n;
         n.left = static_cast<int16_t>(left);
         n.right = static_cast<int16_t>(right);
+        n.top = static_cast<int16_t>(top);
+        n.bottom = static_cast<int16_t>(top + 16);
         n.doubt = -5;
         n.staveInGroup = static_cast<int16_t>(stave);
         return n;
@@ -236,9 +242,10 @@ TEST_F(KeySignaturesTest, ALoneAccidentalUnderAHeadAfterTheClefIsTheHeadsInk) {
         NoteRecord note;
         int value;
     } const cases[] = {
-        {"a head over the sharp", head(60, 88, 0), 0},
-        {"a head two gaps on", head(110, 136, 0), 1},
-        {"a head over it on another stave", head(60, 88, 1), 1},
+        {"a head over the sharp", head(60, 88, 92, 0), 0},
+        {"a head above the stave over the sharp", head(60, 88, 62, 0), 0},
+        {"a head two gaps on", head(110, 136, 92, 0), 1},
+        {"a head over it on another stave", head(60, 88, 62, 1), 1},
     };
     for (const Case& c : cases) {
         count_ = 0;
@@ -248,6 +255,14 @@ TEST_F(KeySignaturesTest, ALoneAccidentalUnderAHeadAfterTheClefIsTheHeadsInk) {
         const SymbolRecord* key = Key();
         EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
     }
+    // Two sharps, a head above the stave over them: their stems.
+    DrawSharp(&page_, 86, 130);
+    const NoteRecord above = head(60, 100, 62, 0);
+    count_ = 0;
+    AddClef(2, 30, 60);
+    FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0, symbols_,
+                              0, &count_, &above, 1);
+    EXPECT_EQ(Key(), nullptr);
 }
 
 // Naturals on every place of the key in force after a bar line are a key without accidentals: the key
