@@ -111,10 +111,10 @@ TEST_F(CrossStaveRealPages, HeadsStandOnTheStaveTheyAreDrawnOn) {
     // bass lines; the lower stave (treble throughout) holds three A3 and the chords C3 E3 G3 C4 below
     // it. 43i: E4 E4 C5 E4 B4 above, the three A3 on the top line of the bass stave below.
     const Case cases[] = {
-        {"43d", 0, "12@619 12@857 17@981 12@1095 16@1333 22@1700 24@1702 26@1700 "},
+        {"43d", 0, "12@619 12@857 17@981 12@1095 16@1333 22@1700 24@1700 26@1700 "},
         {"43d", 1,
          "8@476 8@714 8@1190 3@1557 5@1557 7@1557 10@1557 3@1795 5@1795 7@1795 10@1795 7@1914 10@1914 "
-         "12@1916 14@1914 "},
+         "12@1914 14@1914 "},
         {"43i", 0, "12@449 12@675 17@788 12@901 16@1127 "},
         {"43i", 1, "20@336 20@562 20@1014 "},
         // 43d as MuseScore sets it, bass clef on the lower stave from bar 2: the chord at 1421 is

@@ -1,6 +1,7 @@
-// A real page of small staves, read by the program into MusicXML in a home of its own: the test suite's
+// Real pages of small staves, read by the program into MusicXML in a home of its own: the test suite's
 // 02c, multi-bar rests of 3, 16, 12 and 3 bars, set by LilyPond at a staff size of 14 points (see
-// data/make_small_staff_page.sh), a stave space of 14.5 pixels at 300 dots per inch.
+// data/make_small_staff_page.sh), a stave space of 14.5 pixels at 300 dots per inch; and a tune of beamed
+// eighths and sixteenths, a third of them chords of two notes, set at 16 points as LilyPond's PDF file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,12 +14,13 @@
 namespace {
 
 constexpr const char* kRests = "02c-14pt.tif";
+constexpr const char* kChords = "chords-16pt.pdf";
 
 class SmallStaffRealPages : public ReadDumpSuite<SmallStaffRealPages> {
 public:
     static constexpr const char* kFolder = "small-staff-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kRests}, dir, "stages/tests/data");
+        return DataPageRuns({kRests, kChords}, dir, "stages/tests/data");
     }
 };
 
@@ -30,6 +32,18 @@ public:
 TEST_F(SmallStaffRealPages, AMultiBarRestsEndsAreNoHeads) {
     ExpectScored(Dir(), kRests, "02c-Rests-MultiMeasureRests", 34, 34, 34);
     EXPECT_EQ(ReadDump_Count(Output(kRests), "<measure "), 34);
+}
+
+// The upper head of a chord of a third, stem up, or its lower head, stem down, has the other head against
+// it and the stem running on through it; the notehead references held no such head, and three were lost
+// (194 of the 197 notes right). Every note is read.
+TEST_F(SmallStaffRealPages, BothHeadsOfAChordOfAThirdAreRead) {
+    const std::string path = Dir() + "/" + kChords + ".xml";
+    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+    const std::string figures =
+        ReadDump_ScoreAgainst(path, ReadDump_SourceDir() + "/stages/tests/data/chords-16pt.xml");
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), 197) << figures;
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), 197) << figures;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tools/refgen/head_samples.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/heads/head_finder_steps.h"
 
@@ -80,6 +81,13 @@ std::vector<HeadContext> Refgen_HeadContexts() {
     for (const ShapeContext& fa : kFaContexts) {
         for (bool ledger : {false, true}) {
             contexts.push_back({0, fa.onLine, fa.stem, ledger, fa.glyph});
+        }
+    }
+    for (bool onLine : {true, false}) {
+        for (const auto& [stem, neighbour] : {std::pair{HeadStem::Left, -1}, std::pair{HeadStem::Right, 1}}) {
+            for (bool ledger : {false, true}) {
+                contexts.push_back({0, onLine, stem, ledger, nullptr, neighbour});
+            }
         }
     }
     return contexts;
@@ -161,11 +169,16 @@ DrawnHead Refgen_DrawHead(const GlyphRaster& font, const HeadContext& context, i
         const int stemThick =
             std::max(48, PercentOf64(space, random.Between(kStemThickness[0], kStemThickness[1])));
         const int start = space * kStemStart / 100;
+        // Through this head from the chord's other one, the stem crosses the whole picture.
+        const bool through = context.neighbour != 0;
         if (context.stem == HeadStem::Right) {
-            c.VerticalLine(inkEnd * 64 - stemThick / 2, stemThick, 0, y64 / 64 - start);
+            c.VerticalLine(inkEnd * 64 - stemThick / 2, stemThick, 0, through ? height : y64 / 64 - start);
         } else {
-            c.VerticalLine(inkLeft * 64 + stemThick / 2, stemThick, y64 / 64 + start, height);
+            c.VerticalLine(inkLeft * 64 + stemThick / 2, stemThick, through ? 0 : y64 / 64 + start, height);
         }
+    }
+    if (context.neighbour != 0) {
+        c.Glyph(glyph, originX, originY + context.neighbour * space);
     }
     c.Glyph(glyph, originX, originY);
     c.Threshold();

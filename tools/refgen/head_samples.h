@@ -21,13 +21,18 @@ struct HeadContext {
     // The glyph drawn: nullptr for the type's own (Refgen_HeadGlyph); else a head of another shape that
     // the engine should take as a head of this type.
     const char* glyph = nullptr;
+    // A second head of the chord a third away, touching this one on the same side of the stem: -1 above,
+    // 1 below, 0 none. The stem then runs on through this head from the other.
+    int neighbour = 0;
 };
 
 // Every context of the references, in the order of the file: types 0, 1, 2, 4; within a type line then
 // space, stem none, left, right, and without then with a ledger line. Semibreves have no stems. Then
 // filled heads of other shapes (triangles, squares and the shape notes) as black heads, always with a stem
 // on the left or the right, on a line and in a space, without and with a ledger line; last the fa heads,
-// in the contexts of their stems (head_samples.cpp), without and with a ledger line.
+// in the contexts of their stems (head_samples.cpp), without and with a ledger line; last the black heads
+// of chords of a third whose stem runs on through them from the other head (stem down, the other head
+// above; stem up, the other below), on a line and in a space, without and with a ledger line.
 std::vector<HeadContext> Refgen_HeadContexts();
 
 // The glyph and its size of each head type: the black, open and whole heads at full size, grace heads as

@@ -128,9 +128,9 @@ TEST_F(ValueRealPages, BeamedTupletsReadOneAndTwoBeams) {
 // heads' runs only the end of a stroke's far part lay within the rows looked at, and a falling flag
 // reading from the bare stem above the top stroke met that stroke. The chord was read as a quaver.
 TEST_F(ValueRealPages, TremoloStrokesAcrossStemsAreNeitherBeamsNorFlags) {
-    EXPECT_EQ(ChordValues(pages_["21g"], 0), "5 5 5 5 4 4 4 4 4 4 4 4 4 4 4 5 5 5 ");
-    EXPECT_EQ(ChordValues(pages_["21g-ms"], 0), "5 5 5 5 4 4 4 4 4 4 4 4 4 4 4 4 5 5 5 ");
-    EXPECT_EQ(ChordValues(pages_["21g-bowed"], 0), "5 5 5 5 4 4 4 4 4 4 4 4 4 4 4 5 5 5 ");
+    for (const char* page : {"21g", "21g-ms", "21g-bowed"}) {
+        EXPECT_EQ(ChordValues(pages_[page], 0), "5 5 5 5 4 4 4 4 4 4 4 4 4 4 4 4 5 5 5 ") << page;
+    }
 }
 
 // 23e as LilyPond sets it: nine quavers, then crotchets and minims, dotted, with three tremolo strokes
