@@ -478,9 +478,10 @@ void NoteValues_KeepLinkedRuns(const StemScanContext& context, const NoteRecord*
                         continue;
                     }
                     const bool up = corner == kStemUpLeft || corner == kStemUpRight;
-                    const int32_t stemPixels = static_cast<int32_t>(other.stemLength[corner] * gap);
+                    // A stem's length is measured from the edge of its head, where it leaves it, and kept
+                    // in whole spaces: its end may lie up to half a space further.
+                    const int32_t stemPixels = static_cast<int32_t>(other.stemLength[corner] * gap) + h;
                     const int32_t headY = other.top + h;
-                    // A stem's length is measured from the edge of its head, where it leaves it.
                     const int32_t top = up ? other.top - stemPixels : headY;
                     const int32_t bottom = up ? headY : other.bottom + stemPixels;
                     const int32_t shift =

@@ -1,7 +1,7 @@
 // Real pages of small staves, read by the program into MusicXML in a home of its own: the test suite's
 // 02c, multi-bar rests of 3, 16, 12 and 3 bars, set by LilyPond at a staff size of 14 points (see
-// data/make_small_staff_page.sh), a stave space of 14.5 pixels at 300 dots per inch; and a tune of beamed
-// eighths and sixteenths, a third of them chords of two notes, set at 16 points as LilyPond's PDF file.
+// data/make_small_staff_page.sh), a stave space of 14.5 pixels at 300 dots per inch; and two tunes of
+// beamed eighths and sixteenths with chords of two notes, set at 16 points as LilyPond's PDF files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,12 +15,14 @@ namespace {
 
 constexpr const char* kRests = "02c-14pt.tif";
 constexpr const char* kChords = "chords-16pt.pdf";
+constexpr const char* kBeams = "beamed-16pt.pdf";
 
 class SmallStaffRealPages : public ReadDumpSuite<SmallStaffRealPages> {
 public:
     static constexpr const char* kFolder = "small-staff-pages";
+    static std::string OutputPath(const std::string& page) { return Dir() + "/" + page + ".xml"; }
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kRests, kChords}, dir, "stages/tests/data");
+        return DataPageRuns({kRests, kChords, kBeams}, dir, "stages/tests/data");
     }
 };
 
@@ -34,16 +36,30 @@ TEST_F(SmallStaffRealPages, AMultiBarRestsEndsAreNoHeads) {
     EXPECT_EQ(ReadDump_Count(Output(kRests), "<measure "), 34);
 }
 
+// The figures of a page against the tune it was set from, in data/.
+std::string Figures(const std::string& page, const std::string& tune) {
+    const std::string path = SmallStaffRealPages::OutputPath(page);
+    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
+    return ReadDump_ScoreAgainst(path, ReadDump_SourceDir() + "/stages/tests/data/" + tune);
+}
+
 // The upper head of a chord of a third, stem up, or its lower head, stem down, has the other head against
 // it and the stem running on through it; the notehead references held no such head, and three were lost
 // (194 of the 197 notes right). Every note is read.
 TEST_F(SmallStaffRealPages, BothHeadsOfAChordOfAThirdAreRead) {
-    const std::string path = Dir() + "/" + kChords + ".xml";
-    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-    const std::string figures =
-        ReadDump_ScoreAgainst(path, ReadDump_SourceDir() + "/stages/tests/data/chords-16pt.xml");
+    const std::string figures = Figures(kChords, "chords-16pt.xml");
     EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), 197) << figures;
     EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), 197) << figures;
+}
+
+// A beam too short to stand alone is kept where it reaches the stem of another note, whose length is kept
+// in whole spaces: at 16 points the stem's end lay up to half a space beyond it, and the first beam at the
+// end of a falling group's last stem was dropped; the sixteenth before it was read as an eighth, and the
+// bar's rhythm mended at the cost of other notes (287 of the 290 notes right). Every note is read.
+TEST_F(SmallStaffRealPages, ABeamAtTheEndOfAStemReachesIt) {
+    const std::string figures = Figures(kBeams, "beamed-16pt.xml");
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), 290) << figures;
+    EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), 290) << figures;
 }
 
 }  // namespace

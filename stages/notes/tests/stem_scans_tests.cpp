@@ -145,11 +145,12 @@ TEST_F(StemScanTest, ShortRunsNeedAnotherStemLongOnesStayAlone) {
 TEST_F(StemScanTest, APartnerStemReachesItsLengthFromTheEdgeOfItsHead) {
     // The partner's up stem at x 140 is 3 spaces long from its head's top at row 200: it ends at row 140,
     // where a beam meets it (measured from the head's middle it would end at row 150, and a beam at its
-    // very end would be taken for a run that reaches no stem).
+    // very end would be taken for a run that reaches no stem). The length is kept in whole spaces, so the
+    // stem may reach half a space further, to row 130: a beam there meets it too; one beyond does not.
     struct Case {
         int32_t first, last;  // the run's rows
         bool stays;
-    } const cases[] = {{148, 141, true}, {138, 131, false}};
+    } const cases[] = {{148, 141, true}, {138, 131, true}, {128, 121, false}};
     for (const Case& c : cases) {
         std::vector<NoteRecord> notes = {StemmedHead(100, 200, 14, false, 3),
                                          StemmedHead(120, 200, 14, false, 3)};

@@ -3,10 +3,12 @@
 # staff size of 14 points (a stave space of 14.5 pixels at 300 dpi, against 20.75 at LilyPond's own 20),
 # as the committed pages are set otherwise, one-bit; and chords-16pt.pdf: a tune in 3/4 and E flat major
 # of beamed eighths and sixteenths, a third of them chords of two notes, most of a third (chords-16pt.xml),
-# set at 16 points as the PDF file LilyPond writes. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# and beamed-16pt.pdf: a tune in 4/4 of the same kind, with ties (beamed-16pt.xml), each set at 16 points as
+# the PDF file LilyPond writes. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../../..
 suite=${1:-$root/tools/musicxml_corpus/testsuite}
 "$root/tools/score_notes/set_page.sh" "$suite/02c-Rests-MultiMeasureRests.xml" "$here/02c-14pt.tif" 14
 "$root/tools/score_notes/set_page.sh" "$here/chords-16pt.xml" "$here/chords-16pt.pdf" 16
+"$root/tools/score_notes/set_page.sh" "$here/beamed-16pt.xml" "$here/beamed-16pt.pdf" 16
