@@ -21,14 +21,27 @@ inline std::vector<PageRun> DataPageRuns(const std::vector<std::string>& files, 
     return runs;
 }
 
-// dir/<file>.xml passes the outside checker and, scored against the suite's file of the name, has its
-// notes, at least `matched` of them read right, among at most `read`.
-inline void ExpectScored(const std::string& dir, const std::string& file, const std::string& suite, int notes,
-                         int matched, int read = INT_MAX) {
-    const std::string path = dir + "/" + file + ".xml";
+// path passes the outside checker and, by the figures its scoring gave, has `notes` notes, at least
+// `matched` of them read right, among at most `read`.
+inline void ExpectFigures(const std::string& path, const std::string& figures, int notes, int matched,
+                          int read) {
     EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-    const std::string figures = ReadDump_ScoreAgainstSuite(path, suite);
     EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), notes) << figures;
     EXPECT_GE(ReadDump_OverallFigure(figures, "matched"), matched) << figures;
     EXPECT_LE(ReadDump_OverallFigure(figures, "read"), read) << figures;
+}
+
+// dir/<file>.xml scored against the suite's file of the name, as ExpectFigures checks it.
+inline void ExpectScored(const std::string& dir, const std::string& file, const std::string& suite, int notes,
+                         int matched, int read = INT_MAX) {
+    const std::string path = dir + "/" + file + ".xml";
+    ExpectFigures(path, ReadDump_ScoreAgainstSuite(path, suite), notes, matched, read);
+}
+
+// dir/<file>.xml scored against the MusicXML file truth (from the source root), as ExpectFigures checks it.
+inline void ExpectScoredAgainst(const std::string& dir, const std::string& file, const std::string& truth,
+                                int notes, int matched, int read = INT_MAX) {
+    const std::string path = dir + "/" + file + ".xml";
+    ExpectFigures(path, ReadDump_ScoreAgainst(path, ReadDump_SourceDir() + "/" + truth), notes, matched,
+                  read);
 }

@@ -189,7 +189,8 @@ int32_t NaturalColumnScore(const Search& s, const Best& b, bool following) {
 struct ClassResult {
     int32_t count = 0;
     int32_t firstX = 0, lastX = 0, firstScore = 0;
-    int32_t top = INT32_MAX, bottom = INT32_MIN;  // the rows of the windows the accidentals were found in
+    // The rows of the windows the accidentals were found in.
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
     const uint8_t* entry = nullptr;  // the best template of the last scan
 };
 
@@ -336,7 +337,7 @@ bool HeadOutsideTheAccidentals(const Search& s, const ClassResult& r, int32_t st
 
 // A key signature stands apart from the music after it, while a note's accidentals sit right against
 // their head: accidentals found after a single bar line with a valid head of the stave starting just
-// right of the last of them are the note's, not a key change; so is a lone one under a head.
+// right of the last of them are the note's, not a key change.
 bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInGroup, const NoteRecord* notes,
                          int32_t noteCount) {
     const int32_t beyond = r.lastX + s.J + static_cast<int32_t>(s.halfGap);
@@ -350,7 +351,7 @@ bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInG
             return true;
         }
     }
-    return HeadOverLoneAccidental(s, r, staveInGroup, notes, noteCount);
+    return false;
 }
 
 // The key printed last before an anchor on its stave line: the nearest key record left of it. A line
@@ -386,7 +387,8 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     s.J = J;
     if (r.count < key->value || r.entry == nullptr ||
         (anchor.kind == kSingleBarline &&
-         HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0)))) {
+         (HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0)) ||
+          HeadOverLoneAccidental(s, r, staveInGroup, notes, std::max(noteCount, 0))))) {
         return;
     }
     const int32_t before = *symbolCount;

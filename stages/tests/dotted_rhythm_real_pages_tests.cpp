@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "recognition/tests/data_page_runs.h"
-#include "tools/read_dump/read_dump_runner.h"
 #include "tools/read_dump/read_dump_suite.h"
 
 namespace {
@@ -37,13 +36,7 @@ public:
 TEST_F(DottedRhythmRealPages, ASixteenthsHookBesideADottedEighthIsABeam) {
     for (const char* page : {kPdf, kOneBit}) {
         SCOPED_TRACE(page);
-        const std::string path = Dir() + "/" + page + ".xml";
-        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-        const std::string figures =
-            ReadDump_ScoreAgainst(path, ReadDump_SourceDir() + "/stages/tests/data/dotted-pairs.xml");
-        EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 96) << figures;
-        EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), 96) << figures;
-        EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), 96) << figures;
+        ExpectScoredAgainst(Dir(), page, "stages/tests/data/dotted-pairs.xml", 96, 96, 96);
     }
 }
 
@@ -53,13 +46,7 @@ TEST_F(DottedRhythmRealPages, ASixteenthsHookBesideADottedEighthIsABeam) {
 // reaching into its window from above, for ink on the dot, and lost the dot. Both values were then mended by
 // the bar's rhythm, at the cost of notes (79 of the 88 right; with the flags alone mended, 86).
 TEST_F(DottedRhythmRealPages, FlagsInsideTheStaveAndDotsUnderFlagsAreRead) {
-    const std::string path = Dir() + "/" + kFlags + ".xml";
-    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-    const std::string figures =
-        ReadDump_ScoreAgainst(path, ReadDump_SourceDir() + "/stages/tests/data/flagged-notes.xml");
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "notes"), 88) << figures;
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), 88) << figures;
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), 88) << figures;
+    ExpectScoredAgainst(Dir(), kFlags, "stages/tests/data/flagged-notes.xml", 88, 88, 88);
 }
 
 }  // namespace

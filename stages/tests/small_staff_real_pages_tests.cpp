@@ -20,7 +20,6 @@ constexpr const char* kBeams = "beamed-16pt.pdf";
 class SmallStaffRealPages : public ReadDumpSuite<SmallStaffRealPages> {
 public:
     static constexpr const char* kFolder = "small-staff-pages";
-    static std::string OutputPath(const std::string& page) { return Dir() + "/" + page + ".xml"; }
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kRests, kChords, kBeams}, dir, "stages/tests/data");
     }
@@ -36,20 +35,11 @@ TEST_F(SmallStaffRealPages, AMultiBarRestsEndsAreNoHeads) {
     EXPECT_EQ(ReadDump_Count(Output(kRests), "<measure "), 34);
 }
 
-// The figures of a page against the tune it was set from, in data/.
-std::string Figures(const std::string& page, const std::string& tune) {
-    const std::string path = SmallStaffRealPages::OutputPath(page);
-    EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-    return ReadDump_ScoreAgainst(path, ReadDump_SourceDir() + "/stages/tests/data/" + tune);
-}
-
 // The upper head of a chord of a third, stem up, or its lower head, stem down, has the other head against
 // it and the stem running on through it; the notehead references held no such head, and three were lost
 // (194 of the 197 notes right). Every note is read.
 TEST_F(SmallStaffRealPages, BothHeadsOfAChordOfAThirdAreRead) {
-    const std::string figures = Figures(kChords, "chords-16pt.xml");
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), 197) << figures;
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), 197) << figures;
+    ExpectScoredAgainst(Dir(), kChords, "stages/tests/data/chords-16pt.xml", 197, 197, 197);
 }
 
 // A beam too short to stand alone is kept where it reaches the stem of another note, whose length is kept
@@ -57,9 +47,7 @@ TEST_F(SmallStaffRealPages, BothHeadsOfAChordOfAThirdAreRead) {
 // end of a falling group's last stem was dropped; the sixteenth before it was read as an eighth, and the
 // bar's rhythm mended at the cost of other notes (287 of the 290 notes right). Every note is read.
 TEST_F(SmallStaffRealPages, ABeamAtTheEndOfAStemReachesIt) {
-    const std::string figures = Figures(kBeams, "beamed-16pt.xml");
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), 290) << figures;
-    EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), 290) << figures;
+    ExpectScoredAgainst(Dir(), kBeams, "stages/tests/data/beamed-16pt.xml", 290, 290, 290);
 }
 
 }  // namespace

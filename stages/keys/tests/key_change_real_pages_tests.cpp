@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "recognition/tests/data_page_runs.h"
 #include "tools/read_dump/read_dump_runner.h"
 #include "tools/read_dump/read_dump_suite.h"
 
@@ -164,11 +165,8 @@ TEST_F(KeyChangeReadPages, SixteenthsAfterTheClefOrABarLineAreNoKey) {
          {std::pair{"sixteenths-after-clef", 88}, {"sixteenths-after-bar-line", 78}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Output(name).find("<fifths>-"), std::string::npos);
-        const std::string path = Dir() + "/" + name + ".xml";
-        EXPECT_TRUE(ReadDump_CheckMusicXml(path));
-        const std::string figures = ReadDump_ScoreAgainst(path, DataPath(std::string(name) + ".xml"));
-        EXPECT_EQ(ReadDump_OverallFigure(figures, "read"), notes) << figures;
-        EXPECT_EQ(ReadDump_OverallFigure(figures, "matched"), notes) << figures;
+        ExpectScoredAgainst(Dir(), name, std::string("stages/keys/tests/data/") + name + ".xml", notes, notes,
+                            notes);
     }
 }
 
