@@ -732,6 +732,10 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
     int phase = 1;
     int32_t n = 0, r = 0, extentL = 65536, extentR = 0, prevL = 0, prevR = -1, blobs = 0, blobTop = y0;
     bool spaceAbove = false, spaceBelow = false, contact = true;
+    // The ink of the last row when it was narrow but went on from wider ink above (the thinning end of a
+    // tie's arc, say), and whether the blob being measured started right under it.
+    int32_t cutL = 1, cutR = 0;
+    bool blobCut = false;
     auto resetBlob = [&]() { n = 0, r = 0, extentL = 65536, extentR = 0; };
     // The blob ends on the row above y.
     auto found = [&](int32_t y) {
@@ -760,8 +764,10 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
                 contact = false;
             }
             // Ink from the window's first row on reaches in from above it (the tail of a flag over the
-            // dot, say): no dot, and the clear rows below it are the space above one.
-            const bool fromAbove = n > 0 && blobTop == y0;
+            // dot, say), as does ink that goes on from wider ink above: no dot, and the clear rows below it
+            // are the space above one.
+            const bool fromAbove = n > 0 && (blobTop == y0 || blobCut);
+            cutL = 1, cutR = 0;
             if (blobs == 0 && (n == 0 || fromAbove)) {
                 spaceAbove = true;
             }
@@ -776,19 +782,23 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
             continue;
         }
         const int32_t span = lastInk - firstInk;
-        if (phase != 3 && leftClear && rightClear && span <= maxWidth && (n > 0 || span >= U)) {
+        const bool narrow = leftClear && rightClear && span <= maxWidth;
+        if (phase != 3 && narrow && (n > 0 || span >= U)) {
             if (n > 0 && !(firstInk <= prevR && prevL <= lastInk)) {
                 resetBlob();
             }
             if (extentL > extentR) {
                 blobTop = y;
+                blobCut = firstInk <= cutR && cutL <= lastInk;
             }
+            cutL = 1, cutR = 0;
             extentL = std::min(extentL, firstInk);
             extentR = std::max(extentR, lastInk);
             if (extentR - extentL > maxWidth) {
                 n = 0;
                 extentL = firstInk, extentR = lastInk;
                 blobTop = y;
+                blobCut = true;
             }
             n = r >= maxHeight ? 0 : n + 1;
             if (phase == 0) {
@@ -799,6 +809,11 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
             prevL = firstInk, prevR = lastInk;
             continue;
         }
+        if (phase == 3 && narrow) {
+            cutL = firstInk, cutR = lastInk;
+        } else {
+            cutL = 1, cutR = 0;
+        }
         if (y < (y0 + y1) / 2) {
             *left = x1, *right = x0;
             *top = y1, *bottom = y0;
@@ -807,7 +822,7 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
             spaceBelow = false;
             phase = 1;
         }
-        if (!(leftClear && rightClear && span <= maxWidth)) {
+        if (!narrow) {
             if (phase == 2) {
                 resetBlob();
             }

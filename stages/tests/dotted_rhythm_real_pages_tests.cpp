@@ -1,9 +1,10 @@
-// Dotted rhythms on real engraved pages, read by the program into MusicXML in a home of its own: a tune of
-// dotted eighths and sixteenths beamed in pairs, each way round (data/dotted-pairs.xml), each sixteenth's
-// second beam a hook no longer than a head, set by LilyPond by data/make_dotted_pairs_page.sh as the PDF
-// file it writes and as a one-bit page at 300 dpi whose stave lines are 4 pixels thick; and a tune in 3/8
-// of sixteenths, eighths and dotted eighths with flags, none beamed (data/flagged-notes.xml), set as that
-// one-bit page by data/make_flagged_notes_page.sh.
+// Dotted rhythms on real engraved pages, read by the program into MusicXML in a home of its own, each
+// page set by LilyPond from its MusicXML file in data/ by data/make_dotted_rhythm_pages.sh: a tune of
+// dotted eighths and sixteenths beamed in pairs, each way round (dotted-pairs.xml), each sixteenth's second
+// beam a hook no longer than a head, as the PDF file LilyPond writes and as a one-bit page at 300 dpi whose
+// stave lines are 4 pixels thick; a tune in 3/8 of sixteenths, eighths and dotted eighths with flags, none
+// beamed (flagged-notes.xml); and a tune of beamed eighths and sixteenths with chords, ties between
+// sixteenths and a word under each note (tied-sixteenths.xml), both as one-bit pages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,12 +18,13 @@ namespace {
 constexpr const char* kPdf = "dotted-pairs.pdf";
 constexpr const char* kOneBit = "dotted-pairs.tif";
 constexpr const char* kFlags = "flagged-notes.tif";
+constexpr const char* kTies = "tied-sixteenths.tif";
 
 class DottedRhythmRealPages : public ReadDumpSuite<DottedRhythmRealPages> {
 public:
     static constexpr const char* kFolder = "dotted-rhythm-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPdf, kOneBit, kFlags}, dir, "stages/tests/data");
+        return DataPageRuns({kPdf, kOneBit, kFlags, kTies}, dir, "stages/tests/data");
     }
 };
 
@@ -47,6 +49,13 @@ TEST_F(DottedRhythmRealPages, ASixteenthsHookBesideADottedEighthIsABeam) {
 // the bar's rhythm, at the cost of notes (79 of the 88 right; with the flags alone mended, 86).
 TEST_F(DottedRhythmRealPages, FlagsInsideTheStaveAndDotsUnderFlagsAreRead) {
     ExpectScoredAgainst(Dir(), kFlags, "stages/tests/data/flagged-notes.xml", 88, 88, 88);
+}
+
+// A tie between two sixteenths on the top space thins to a point just over the top line: the dot search
+// took that end, cut off where the arc grows wider than a dot, for a dot of the note before, and the bar's
+// rhythm was mended at the cost of the dotted note's own dot (271 of the 274 notes right). It is no dot.
+TEST_F(DottedRhythmRealPages, TheEndOfATieIsNoDot) {
+    ExpectScoredAgainst(Dir(), kTies, "stages/tests/data/tied-sixteenths.xml", 274, 274, 274);
 }
 
 }  // namespace

@@ -464,6 +464,29 @@ TEST_F(AppendagesTest, DotFinderTakesInkReachingInFromAboveForNoDot) {
     }
 }
 
+TEST_F(AppendagesTest, DotFinderTakesTheThinningEndOfAnArcForNoDot) {
+    // A tie's arc runs into the window from its left edge (rows 80-82) and thins to its end (rows 83-88),
+    // as a tie between two short notes ends just over the top line: no dot. A dot clear of the arc below
+    // it is found.
+    for (const bool dot : {false, true}) {
+        SCOPED_TRACE(dot ? "a dot under the arc" : "the arc alone");
+        bits_.assign(bits_.size(), 0);
+        Fill(215, 80, 236, 82);
+        Fill(232, 83, 240, 83);
+        Fill(236, 84, 240, 88);
+        if (dot) {
+            Dot(230, 96);
+        }
+        SetStaffScale(staves_.data(), 0);
+        int32_t left = 0, right = 0, top = 0, bottom = 0;
+        EXPECT_EQ(DotFinder(Page(), 225, 70, 242, 104, 15, 17, &left, &right, &top, &bottom), dot);
+        if (dot) {
+            EXPECT_EQ(top, 93);
+            EXPECT_EQ(bottom, 98);
+        }
+    }
+}
+
 // A note on the first ledger line below (position 10, y 160) looks in the space below as well; the dot of
 // an i in a lyric under it (a word the text reading found, clear of the stave's lines) is no dot of the
 // note. A lone character, a number, a dropped text, a box reaching into the lines or one holding the head

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Makes the dotted-rhythm pages from their MusicXML files. dotted-pairs.pdf and dotted-pairs.tif: a tune of
+# dotted eighths and sixteenths beamed in pairs, each way round, the sixteenth's second beam a hook, the
+# notes two to four steps apart, set by LilyPond as the PDF file it writes, and as the committed pages are
+# set (one-bit at 300 dpi, its stave lines 4 pixels thick). flagged-notes.tif: a tune in 3/8 of sixteenths,
+# eighths and dotted eighths, none beamed, the high sixteenths' flags inside the stave. tied-sixteenths.tif:
+# a tune in 4/4 of beamed eighths and sixteenths with chords, ties between sixteenths and a word under each
+# note. Needs LilyPond (with musicxml2ly) and ImageMagick.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+set_page=$here/../../../tools/score_notes/set_page.sh
+"$set_page" "$here/dotted-pairs.xml" "$here/dotted-pairs.tif"
+"$set_page" "$here/dotted-pairs.xml" "$here/dotted-pairs.pdf"
+"$set_page" "$here/flagged-notes.xml" "$here/flagged-notes.tif"
+"$set_page" "$here/tied-sixteenths.xml" "$here/tied-sixteenths.tif"
