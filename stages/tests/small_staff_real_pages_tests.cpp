@@ -1,7 +1,8 @@
 // Real pages of small staves, read by the program into MusicXML in a home of its own: the test suite's
 // 02c, multi-bar rests of 3, 16, 12 and 3 bars, set by LilyPond at a staff size of 14 points (see
-// data/make_small_staff_page.sh), a stave space of 14.5 pixels at 300 dots per inch; and two tunes of
-// beamed eighths and sixteenths with chords of two notes, set at 16 points as LilyPond's PDF files.
+// data/make_small_staff_page.sh), a stave space of 14.5 pixels at 300 dots per inch; and three tunes of
+// beamed eighths and sixteenths with chords of two notes, set at 16 points as LilyPond's PDF files and as
+// a one-bit page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,12 +17,13 @@ namespace {
 constexpr const char* kRests = "02c-14pt.tif";
 constexpr const char* kChords = "chords-16pt.pdf";
 constexpr const char* kBeams = "beamed-16pt.pdf";
+constexpr const char* kMinims = "minim-chords-16pt.tif";
 
 class SmallStaffRealPages : public ReadDumpSuite<SmallStaffRealPages> {
 public:
     static constexpr const char* kFolder = "small-staff-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kRests, kChords, kBeams}, dir, "stages/tests/data");
+        return DataPageRuns({kRests, kChords, kBeams, kMinims}, dir, "stages/tests/data");
     }
 };
 
@@ -48,6 +50,16 @@ TEST_F(SmallStaffRealPages, BothHeadsOfAChordOfAThirdAreRead) {
 // bar's rhythm mended at the cost of other notes (287 of the 290 notes right). Every note is read.
 TEST_F(SmallStaffRealPages, ABeamAtTheEndOfAStemReachesIt) {
     ExpectScoredAgainst(Dir(), kBeams, "stages/tests/data/beamed-16pt.xml", 290, 290, 290);
+}
+
+// The same for open heads: a chord of two minims a third apart, right after the fourth bar's line, matched
+// no reference and was lost, its bar filled with rests (170 of the 175 notes right). The chord is read,
+// and so are all the notes but a few sixteenths and eighths of the next bar.
+TEST_F(SmallStaffRealPages, AChordOfTwoMinimsAThirdApartIsRead) {
+    const std::string bar = ReadDump_Measure(Output(kMinims), 4);
+    EXPECT_EQ(ReadDump_Count(bar, "<type>half</type>"), 2) << bar;
+    EXPECT_EQ(ReadDump_Count(bar, "<rest"), 0) << bar;
+    ExpectScoredAgainst(Dir(), kMinims, "stages/tests/data/minim-chords-16pt.xml", 175, 172, 175);
 }
 
 }  // namespace

@@ -83,10 +83,13 @@ std::vector<HeadContext> Refgen_HeadContexts() {
             contexts.push_back({0, fa.onLine, fa.stem, ledger, fa.glyph});
         }
     }
-    for (bool onLine : {true, false}) {
-        for (const auto& [stem, neighbour] : {std::pair{HeadStem::Left, -1}, std::pair{HeadStem::Right, 1}}) {
-            for (bool ledger : {false, true}) {
-                contexts.push_back({0, onLine, stem, ledger, nullptr, neighbour});
+    for (int type : {0, 1}) {
+        for (bool onLine : {true, false}) {
+            for (const auto& [stem, neighbour] :
+                 {std::pair{HeadStem::Left, -1}, std::pair{HeadStem::Right, 1}}) {
+                for (bool ledger : {false, true}) {
+                    contexts.push_back({type, onLine, stem, ledger, nullptr, neighbour});
+                }
             }
         }
     }

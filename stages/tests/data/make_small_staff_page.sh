@@ -4,7 +4,9 @@
 # as the committed pages are set otherwise, one-bit; and chords-16pt.pdf: a tune in 3/4 and E flat major
 # of beamed eighths and sixteenths, a third of them chords of two notes, most of a third (chords-16pt.xml),
 # and beamed-16pt.pdf: a tune in 4/4 of the same kind, with ties (beamed-16pt.xml), each set at 16 points as
-# the PDF file LilyPond writes. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# the PDF file LilyPond writes; and minim-chords-16pt.tif: another tune in 3/4 of that kind, with a chord
+# of two minims a third apart after a bar line (minim-chords-16pt.xml), set at 16 points one-bit. Needs
+# LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../../..
@@ -12,3 +14,4 @@ suite=${1:-$root/tools/musicxml_corpus/testsuite}
 "$root/tools/score_notes/set_page.sh" "$suite/02c-Rests-MultiMeasureRests.xml" "$here/02c-14pt.tif" 14
 "$root/tools/score_notes/set_page.sh" "$here/chords-16pt.xml" "$here/chords-16pt.pdf" 16
 "$root/tools/score_notes/set_page.sh" "$here/beamed-16pt.xml" "$here/beamed-16pt.pdf" 16
+"$root/tools/score_notes/set_page.sh" "$here/minim-chords-16pt.xml" "$here/minim-chords-16pt.tif" 16
