@@ -30,9 +30,10 @@ struct HeadContext {
 // space, stem none, left, right, and without then with a ledger line. Semibreves have no stems. Then
 // filled heads of other shapes (triangles, squares and the shape notes) as black heads, always with a stem
 // on the left or the right, on a line and in a space, without and with a ledger line; last the fa heads,
-// in the contexts of their stems (head_samples.cpp), without and with a ledger line; last the black heads
-// of chords of a third whose stem runs on through them from the other head (stem down, the other head
-// above; stem up, the other below), on a line and in a space, without and with a ledger line.
+// in the contexts of their stems (head_samples.cpp), without and with a ledger line; last the black heads,
+// then the open ones, of chords of a third whose stem runs on through them from the other head (stem
+// down, the other head above; stem up, the other below), on a line and in a space, without and with a
+// ledger line.
 std::vector<HeadContext> Refgen_HeadContexts();
 
 // The glyph and its size of each head type: the black, open and whole heads at full size, grace heads as
