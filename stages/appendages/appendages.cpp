@@ -746,6 +746,9 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
         ++blobs;
     };
     for (int32_t y = y0; y <= y1; ++y) {
+        // Only the row just above counts: each row clears what it was given.
+        const int32_t aboveL = cutL, aboveR = cutR;
+        cutL = 1, cutR = 0;
         int32_t firstInk = -1, lastInk = -1;
         bool rightClear = false;
         const int32_t clearFrom = std::min(x1, x0 + maxWidth);
@@ -767,7 +770,6 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
             // dot, say), as does ink that goes on from wider ink above: no dot, and the clear rows below it
             // are the space above one.
             const bool fromAbove = n > 0 && (blobTop == y0 || blobCut);
-            cutL = 1, cutR = 0;
             if (blobs == 0 && (n == 0 || fromAbove)) {
                 spaceAbove = true;
             }
@@ -789,9 +791,8 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
             }
             if (extentL > extentR) {
                 blobTop = y;
-                blobCut = firstInk <= cutR && cutL <= lastInk;
+                blobCut = firstInk <= aboveR && aboveL <= lastInk;
             }
-            cutL = 1, cutR = 0;
             extentL = std::min(extentL, firstInk);
             extentR = std::max(extentR, lastInk);
             if (extentR - extentL > maxWidth) {
@@ -811,8 +812,6 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
         }
         if (phase == 3 && narrow) {
             cutL = firstInk, cutR = lastInk;
-        } else {
-            cutL = 1, cutR = 0;
         }
         if (y < (y0 + y1) / 2) {
             *left = x1, *right = x0;

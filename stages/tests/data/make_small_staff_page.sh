@@ -11,7 +11,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../../..
 suite=${1:-$root/tools/musicxml_corpus/testsuite}
-"$root/tools/score_notes/set_page.sh" "$suite/02c-Rests-MultiMeasureRests.xml" "$here/02c-14pt.tif" 14
-"$root/tools/score_notes/set_page.sh" "$here/chords-16pt.xml" "$here/chords-16pt.pdf" 16
-"$root/tools/score_notes/set_page.sh" "$here/beamed-16pt.xml" "$here/beamed-16pt.pdf" 16
-"$root/tools/score_notes/set_page.sh" "$here/minim-chords-16pt.xml" "$here/minim-chords-16pt.tif" 16
+set_page=$root/tools/score_notes/set_page.sh
+"$set_page" "$suite/02c-Rests-MultiMeasureRests.xml" "$here/02c-14pt.tif" 14
+"$set_page" "$here/chords-16pt.xml" "$here/chords-16pt.pdf" 16
+"$set_page" "$here/beamed-16pt.xml" "$here/beamed-16pt.pdf" 16
+"$set_page" "$here/minim-chords-16pt.xml" "$here/minim-chords-16pt.tif" 16
