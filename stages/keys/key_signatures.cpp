@@ -189,6 +189,7 @@ int32_t NaturalColumnScore(const Search& s, const Best& b, bool following) {
 struct ClassResult {
     int32_t count = 0;
     int32_t firstX = 0, lastX = 0, firstScore = 0;
+    int32_t beforeLastX = 0;  // the x of the accidental before the last, when there are two or more
     // The rows of the windows the accidentals were found in.
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     const uint8_t* entry = nullptr;  // the best template of the last scan
@@ -252,6 +253,7 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
             r.firstX = best.x;
             r.firstScore = score;
         }
+        r.beforeLastX = r.lastX;
         r.lastX = best.x;
         r.top = std::min(r.top, top);
         r.bottom = std::max(r.bottom, bottom);
@@ -354,6 +356,22 @@ bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInG
     return false;
 }
 
+// Whether a time signature of the stave stands between the anchor and the first accidental found: a key
+// is printed before the time, never after it, so accidentals after one are the first note's own.
+bool TimeSignatureBefore(const SymbolRecord* symbols, int32_t first, int32_t count, int32_t staveInGroup,
+                         const SymbolRecord& anchor, const ClassResult& r) {
+    for (int32_t i = first; i < count && r.count > 0; ++i) {
+        const SymbolRecord& t = symbols[i];
+        const bool time = (t.kind >= kSymbolDigitZero && t.kind <= kSymbolDigitZero + 9) ||
+                          t.kind == kSymbolCommonTime || t.kind == kSymbolCutTime;
+        if (time && t.doubt <= kDoubtValid && t.staveInGroup == staveInGroup && t.left >= anchor.right &&
+            t.right <= r.firstX) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The key printed last before an anchor on its stave line: the nearest key record left of it. A line
 // shows its key again after its clef, so a key of an earlier line is never the one in force here.
 const SymbolRecord* KeyBefore(const SymbolRecord* symbols, int32_t first, int32_t count, int32_t staveInGroup,
@@ -386,6 +404,7 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     const int32_t width = s.J;
     s.J = J;
     if (r.count < key->value || r.entry == nullptr ||
+        TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
         (anchor.kind == kSingleBarline &&
          (HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0)) ||
           HeadOverLoneAccidental(s, r, staveInGroup, notes, std::max(noteCount, 0))))) {
@@ -459,13 +478,20 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
         const ClassResult flats = SearchClass(s, anchor, clefCode, false);
         const ClassResult sharps = SearchClass(s, anchor, clefCode, true);
         const bool useSharps = sharps.count > flats.count;
-        const ClassResult& r = useSharps ? sharps : flats;
+        ClassResult r = useSharps ? sharps : flats;
+        if (!single && r.count >= 2 &&
+            HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) {
+            // The first note's own accidental, set close after the key in the place of the key's next.
+            --r.count;
+            r.lastX = r.beforeLastX;
+        }
         if (r.count == 0 && !IsClef(anchor.kind)) {
             CancelledKeyAfterBar(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, notes,
                                  noteCount);
             continue;
         }
         if (r.count == 0 || r.entry == nullptr ||
+            TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
             (single && HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) ||
             HeadOverLoneAccidental(s, r, staveInGroup, notes, std::max(noteCount, 0)) ||
             HeadOutsideTheAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) {

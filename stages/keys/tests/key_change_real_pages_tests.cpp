@@ -5,13 +5,16 @@
 // key); the cuts of 22a in data/, where three naturals take a key of three sharps back to none; and two
 // tunes in C major, one whose second line opens with a high sixteenth right after the clef, one with two
 // high sixteenths right after a bar line (data/sixteenths-after-clef.xml and sixteenths-after-bar-line.xml,
-// set by LilyPond at 16 and 24 points). The program's --read gives the MusicXML each page becomes; the
-// pages are read side by side, each process in a home of its own.
+// set by LilyPond at 16 and 24 points); a tune whose first note, a C flat, follows the time signature, and
+// one whose third line opens with an F sharp close after a key of three flats (data/
+// flat-after-time-signature.xml and sharp-after-key.xml, at 16 points). The program's --read gives the
+// MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "recognition/tests/data_page_runs.h"
@@ -47,7 +50,8 @@ public:
                                                 DataPath(std::string("22a-") + engraver + ".tif"),
                                                 dir + "/" + engraver + "-22a-cut.xml"));
         }
-        for (const char* name : {"sixteenths-after-clef", "sixteenths-after-bar-line"}) {
+        for (const char* name : {"sixteenths-after-clef", "sixteenths-after-bar-line",
+                                 "flat-after-time-signature", "sharp-after-key"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -165,6 +169,24 @@ TEST_F(KeyChangeReadPages, SixteenthsAfterTheClefOrABarLineAreNoKey) {
          {std::pair{"sixteenths-after-clef", 88}, {"sixteenths-after-bar-line", 78}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Output(name).find("<fifths>-"), std::string::npos);
+        ExpectScoredAgainst(Dir(), name, std::string("stages/keys/tests/data/") + name + ".xml", notes, notes,
+                            notes);
+    }
+}
+
+// A note's accidental after the key is no part of it. The C flat right after the time signature was read as
+// a key of one flat, and every B on the page flat (107 of 120 notes right); the F sharp set close after
+// three flats as their fourth, and every D of the line flat (104 of 109). The keys are read as printed,
+// and every note is right.
+TEST_F(KeyChangeReadPages, ANotesAccidentalAfterTheKeyIsNoPartOfIt) {
+    for (const auto& [name, notes, fifths] :
+         {std::tuple{"flat-after-time-signature", 120, "0"}, {"sharp-after-key", 109, "-3"}}) {
+        SCOPED_TRACE(name);
+        const std::string xml = Output(name);
+        const std::regex key("<fifths>([^<]*)<");
+        for (auto k = std::sregex_iterator(xml.begin(), xml.end(), key); k != std::sregex_iterator(); ++k) {
+            EXPECT_EQ((*k)[1].str(), fifths);
+        }
         ExpectScoredAgainst(Dir(), name, std::string("stages/keys/tests/data/") + name + ".xml", notes, notes,
                             notes);
     }

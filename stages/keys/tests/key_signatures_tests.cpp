@@ -265,6 +265,94 @@ TEST_F(KeySignaturesTest, AccidentalsUnderAHeadAfterTheClefAreTheHeadsInk) {
     EXPECT_EQ(Key(), nullptr);
 }
 
+// A key stands before the time signature: a sharp after the time signature's figures is the first note's.
+// Figures after the sharp, or on another stave, leave it a key.
+TEST_F(KeySignaturesTest, AnAccidentalAfterTheTimeSignatureIsNoKey) {
+    DrawSharp(&page_, 116, 100);
+    AddTemplate(kSymbolKeySharps, page_, 115, 90);
+    const auto figure = [](int left, int right, int top, int stave) {
+        SymbolRecord r;
+        r.kind = kSymbolDigitZero + 4;
+        r.left = static_cast<int16_t>(left);
+        r.right = static_cast<int16_t>(right);
+        r.topCode = static_cast<int16_t>(top);
+        r.bottomCode = static_cast<int16_t>(top + 4);
+        r.staveInGroup = static_cast<int16_t>(stave);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::vector<SymbolRecord> figures;
+        int value;
+    } const cases[] = {
+        {"no time signature", {}, 1},
+        {"the time signature before the sharp", {figure(70, 92, 4, 0), figure(70, 92, 8, 0)}, 0},
+        {"common time before the sharp",
+         {[] {
+             SymbolRecord c;
+             c.kind = kSymbolCommonTime;
+             c.left = 70;
+             c.right = 92;
+             return c;
+         }()},
+         0},
+        {"figures on another stave", {figure(70, 92, 4, 1)}, 1},
+        {"figures after the sharp", {figure(140, 162, 4, 0), figure(140, 162, 8, 0)}, 1},
+    };
+    const NoteRecord none[1] = {};
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(2, 30, 60);
+        for (const SymbolRecord& f : c.figures) {
+            symbols_[count_++] = f;
+        }
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, none, 0);
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+    }
+}
+
+// After the clef, a head right against the last accidental of several makes that one the head's own, set
+// where the key's next would stand; the accidentals before it are the key. After a single bar line such a
+// head makes none of them a key.
+TEST_F(KeySignaturesTest, TheFirstNotesAccidentalAfterTheKeyIsNoPartOfIt) {
+    DrawSharp(&page_, 66, 100);
+    DrawSharp(&page_, 86, 130);
+    AddTemplate(kSymbolKeySharps, page_, 65, 90);
+    const auto head = [](int left, int right) {
+        NoteRecord n;
+        n.left = static_cast<int16_t>(left);
+        n.right = static_cast<int16_t>(right);
+        n.top = 122;
+        n.bottom = 138;
+        n.doubt = -5;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        int anchorKind, anchorLeft, anchorRight;
+        NoteRecord note;
+        int value;
+    } const cases[] = {
+        {"the first head a gap and a half on", 2, 30, 60, head(135, 161), 2},
+        {"a head right against the second sharp", 2, 30, 60, head(106, 132), 1},
+        {"after a double bar line", 54, 54, 60, head(106, 132), 1},
+        {"after a single bar line", 48, 58, 60, head(106, 132), 0},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(c.anchorKind, c.anchorLeft, c.anchorRight);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, &c.note, 1);
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+        if (key != nullptr && c.value == 1) {
+            EXPECT_NEAR(key->right, 65 + kGap / 2, 3) << c.what;
+        }
+    }
+}
+
 // Naturals on every place of the key in force after a bar line are a key without accidentals: the key
 // read last on the stave before the bar line says which places and how many. Fewer naturals than the
 // key has, naturals on other places, a clef as anchor or a head right against the last natural are no

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Makes the pages of the key-change suite from their MusicXML files, set as the committed pages are set
+# (one-bit at 300 dpi) at staff sizes of 16 and 24 points:
+#   sixteenths-after-clef, sixteenths-after-bar-line: tunes in C major and 3/8 of unbeamed sixteenths,
+#     eighths and dotted eighths; the first's second line opens, right after the clef, with a high
+#     sixteenth, stem down, and in the second two high sixteenths, stems down, follow a bar line;
+#   flat-after-time-signature: a tune in C major and 3/4 whose first note, right after the time
+#     signature, is a C flat;
+#   sharp-after-key: a tune in the bass clef, three flats and 4/4, whose third line opens with an F sharp
+#     set close after the key.
+# Needs LilyPond (with musicxml2ly) and ImageMagick.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+set_page=$here/../../../../tools/score_notes/set_page.sh
+"$set_page" "$here/sixteenths-after-clef.xml" "$here/sixteenths-after-clef.tif" 16
+"$set_page" "$here/sixteenths-after-bar-line.xml" "$here/sixteenths-after-bar-line.tif" 24
+"$set_page" "$here/flat-after-time-signature.xml" "$here/flat-after-time-signature.tif" 16
+"$set_page" "$here/sharp-after-key.xml" "$here/sharp-after-key.tif" 16
