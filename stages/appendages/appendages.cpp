@@ -514,7 +514,9 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
             x += s.V;
             continue;
         }
-        if (MscriptWalkSymbols(s.staves, s.staveCount, s.stave, left, y0, right, y1, 0, 0) != -1) {
+        // What the engine's description holds on the dot's own ink was read already; a mark whose box only
+        // reaches into the window's rows (a dynamic under a low note) holds none of it.
+        if (MscriptWalkSymbols(s.staves, s.staveCount, s.stave, left, top, right, bottom, 0, 0) != -1) {
             return;
         }
         const int32_t k = counter == 1 ? 1 : d0;

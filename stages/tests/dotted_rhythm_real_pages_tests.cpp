@@ -4,7 +4,8 @@
 // beam a hook no longer than a head, as the PDF file LilyPond writes and as a one-bit page at 300 dpi whose
 // stave lines are 4 pixels thick; a tune in 3/8 of sixteenths, eighths and dotted eighths with flags, none
 // beamed (flagged-notes.xml); and a tune of beamed eighths and sixteenths with chords, ties between
-// sixteenths and a word under each note (tied-sixteenths.xml), both as one-bit pages.
+// sixteenths and a word under each note (tied-sixteenths.xml), both as one-bit pages; and a tune in the bass
+// clef with accidentals, rests, ties and dynamics (dynamic-under-a-dot.xml), one-bit at 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,12 +20,13 @@ constexpr const char* kPdf = "dotted-pairs.pdf";
 constexpr const char* kOneBit = "dotted-pairs.tif";
 constexpr const char* kFlags = "flagged-notes.tif";
 constexpr const char* kTies = "tied-sixteenths.tif";
+constexpr const char* kDynamic = "dynamic-under-a-dot.tif";
 
 class DottedRhythmRealPages : public ReadDumpSuite<DottedRhythmRealPages> {
 public:
     static constexpr const char* kFolder = "dotted-rhythm-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPdf, kOneBit, kFlags, kTies}, dir, "stages/tests/data");
+        return DataPageRuns({kPdf, kOneBit, kFlags, kTies, kDynamic}, dir, "stages/tests/data");
     }
 };
 
@@ -56,6 +58,14 @@ TEST_F(DottedRhythmRealPages, FlagsInsideTheStaveAndDotsUnderFlagsAreRead) {
 // rhythm was mended at the cost of the dotted note's own dot (271 of the 274 notes right). It is no dot.
 TEST_F(DottedRhythmRealPages, TheEndOfATieIsNoDot) {
     ExpectScoredAgainst(Dir(), kTies, "stages/tests/data/tied-sixteenths.xml", 274, 274, 274);
+}
+
+// A low dotted eighth's dot, under the stave, has a dynamic below it whose box reaches up into the rows the
+// dot search looks through: the search took the dynamic, which the engine had read, for something on the
+// dot, and left the note undotted; the bar's rhythm was then mended at the cost of the next sixteenth (162
+// of the 164 notes right). The dot is read.
+TEST_F(DottedRhythmRealPages, ADynamicUnderADotLeavesItTheNotes) {
+    ExpectScoredAgainst(Dir(), kDynamic, "stages/tests/data/dynamic-under-a-dot.xml", 164, 164, 164);
 }
 
 }  // namespace

@@ -546,6 +546,33 @@ TEST_F(AppendagesTest, DotOfALyricLetterUnderALowNote) {
     }
 }
 
+// What the engine's description holds on a dot's own ink was read already, and the search leaves it; a
+// dynamic under a low note whose box only reaches into the rows searched holds none of the dot's ink.
+TEST_F(AppendagesTest, ADynamicBelowTheDotLeavesItTheNotes) {
+    struct Case {
+        const char* what;
+        int left, top, right, bottom;  // the dynamic's box, none when right < left
+        int dots;
+    } const cases[] = {
+        {"no dynamic", 0, 0, -1, 0, 1},
+        {"a dynamic whose box reaches up into the rows searched", 190, 154, 236, 190, 1},
+        {"a dynamic over the dot", 226, 140, 240, 170, 0},
+    };
+    for (const Case& c : cases) {
+        Head(200, 10);
+        Fill(192, 160, 232, 161);  // the ledger line
+        Dot(230, 150);
+        if (c.right >= c.left) {
+            Mscript_AddDynamic(0, static_cast<uint8_t>(DynamicType::Dyn_p), c.left, c.top, c.right, c.bottom);
+        }
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(noteCount_, 1);
+        EXPECT_EQ(notes_[0].dots, c.dots) << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
 // The record passes: compound accidentals seen from two notes of a chord, shared marks, dot counts of a
 // chord, notes under another note's accidental.
 TEST_F(AppendagesTest, RecordPasses) {

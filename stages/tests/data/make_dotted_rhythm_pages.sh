@@ -5,7 +5,9 @@
 # set (one-bit at 300 dpi, its stave lines 4 pixels thick). flagged-notes.tif: a tune in 3/8 of sixteenths,
 # eighths and dotted eighths, none beamed, the high sixteenths' flags inside the stave. tied-sixteenths.tif:
 # a tune in 4/4 of beamed eighths and sixteenths with chords, ties between sixteenths and a word under each
-# note. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# note. dynamic-under-a-dot.tif: a tune in the bass clef and 4/4 with accidentals, rests, ties and dynamics,
+# at 16 points, a dynamic under a low dotted eighth reaching up to its dot's row. Needs LilyPond (with
+# musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -13,3 +15,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/dotted-pairs.xml" "$here/dotted-pairs.pdf"
 "$set_page" "$here/flagged-notes.xml" "$here/flagged-notes.tif"
 "$set_page" "$here/tied-sixteenths.xml" "$here/tied-sixteenths.tif"
+"$set_page" "$here/dynamic-under-a-dot.xml" "$here/dynamic-under-a-dot.tif" 16
