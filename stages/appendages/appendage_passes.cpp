@@ -223,7 +223,10 @@ void RemoveRestsOnAppendages(SymbolRecord* symbols, int32_t* symbolCount, NoteRe
     const int32_t total = Count(count);
     for (int32_t s = std::clamp(*symbolCount, 0, kMaxSymbols) - 1; s >= 0; --s) {
         const SymbolRecord& r = symbols[s];
-        if ((r.kind != 68 && r.kind != 69) || r.contextScore >= kCertain) {
+        // Besides eighth and quarter rests, the shortest rests, which only the stave's templates find: a
+        // sharp or a natural beside a beam matches a hundred-and-twenty-eighth rest's hooks.
+        const bool shortest = r.kind == kSymbolRestBase || r.kind == kSymbolRestBase + 1;
+        if ((r.kind != 68 && r.kind != 69 && !shortest) || r.contextScore >= kCertain) {
             continue;
         }
         bool hit = false;
@@ -234,7 +237,13 @@ void RemoveRestsOnAppendages(SymbolRecord* symbols, int32_t* symbolCount, NoteRe
             }
             for (int32_t k = 0; k < MarkCount(n) && !hit; ++k) {
                 const NoteMark& m = n.marks[k];
-                hit = OwnMark(m.code) && m.left < r.right && r.left < m.right;
+                // An accidental the engine named no ink for stands on its own head's box; its ink is in the
+                // space left of the head.
+                const bool ownHead =
+                    m.left == n.left && m.top == n.top && m.right == n.right && m.bottom == n.bottom;
+                const int32_t left = ownHead && Accidental(m.code) ? n.left - n.space : m.left;
+                const int32_t right = ownHead && Accidental(m.code) ? n.left : m.right;
+                hit = OwnMark(m.code) && left < r.right && r.left < right;
             }
         }
         if (hit) {

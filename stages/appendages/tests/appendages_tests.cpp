@@ -645,6 +645,49 @@ TEST_F(AppendagesTest, RecordPasses) {
     EXPECT_EQ(notes_[0].markCount, 2);
 }
 
+// A short rest the stave's templates found on a note's accidental is that accidental: an eighth rest, and
+// the shortest rests, which only the templates find (a sharp or a natural beside a beam matches a
+// hundred-and-twenty-eighth rest's hooks). An accidental the engine gave no box of its own lies on its
+// head, its ink in the space left of it. A rest clear of the accidental, a longer rest and a certain one
+// stay.
+TEST_F(AppendagesTest, ShortRestsOnAnAccidentalAreNoRests) {
+    struct Case {
+        const char* what;
+        uint16_t kind;
+        int left, right;
+        bool ownBox;  // the sharp has a box of its own (270 to 290); else it lies on the head
+        int16_t context;
+        bool kept;
+    } const cases[] = {
+        {"an eighth rest on the sharp", kSymbolRestBase + 4, 268, 292, true, 0, false},
+        {"a 128th rest on the sharp", kSymbolRestBase, 266, 296, true, 0, false},
+        {"a 64th rest on the sharp", kSymbolRestBase + 1, 266, 296, true, 0, false},
+        {"a 128th rest left of a head whose sharp has no box", kSymbolRestBase, 266, 296, false, 0, false},
+        {"a 128th rest clear of the sharp", kSymbolRestBase, 220, 250, true, 0, true},
+        {"a 128th rest two spaces left of a head whose sharp has no box", kSymbolRestBase, 240, 262, false, 0,
+         true},
+        {"a 32nd rest on the sharp", kSymbolRestBase + 2, 266, 296, true, 0, true},
+        {"a certain 128th rest", kSymbolRestBase, 266, 296, true, 100, true},
+    };
+    for (const Case& c : cases) {
+        noteCount_ = 0;
+        NoteRecord& n = Head(300, 16);
+        NoteMark& m = n.marks[n.markCount++];
+        m = NoteMark{};
+        m.code = kMarkSharp;
+        m.left = c.ownBox ? 270 : n.left, m.right = c.ownBox ? 290 : n.right;
+        m.top = c.ownBox ? 70 : n.top, m.bottom = c.ownBox ? 130 : n.bottom;
+        symbolCount_ = 1;
+        symbols_[0] = SymbolRecord{};
+        symbols_[0].kind = c.kind;
+        symbols_[0].left = static_cast<int16_t>(c.left);
+        symbols_[0].right = static_cast<int16_t>(c.right);
+        symbols_[0].contextScore = c.context;
+        RemoveRestsOnAppendages(symbols_, &symbolCount_, notes_, &noteCount_);
+        EXPECT_EQ(symbolCount_, c.kept ? 1 : 0) << c.what;
+    }
+}
+
 // Random notes and marks under the sanitizers: heads at and beyond the page's edges, ten marks, any
 // values; the stage never reads or writes outside its arrays or the page.
 TEST_F(AppendagesTest, RandomRecordsStayInside) {
