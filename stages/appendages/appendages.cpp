@@ -523,11 +523,13 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
         n.dots = static_cast<int16_t>(k);
         NoteMark& m = n.marks[slot];
         m.code = static_cast<int16_t>(kMarkDots + k);
+        // The mark spans the dots' own ink, not the windows they were found in: a slur or tie that leaves
+        // the head just under a dot crosses the window's rows, and is later taken for ending on the dot.
         if (k == 1) {
-            m.left = static_cast<int16_t>(x);
-            m.right = static_cast<int16_t>(xr);
-            m.top = static_cast<int16_t>(y0);
-            m.bottom = static_cast<int16_t>(y1);
+            m.left = static_cast<int16_t>(left);
+            m.right = static_cast<int16_t>(right);
+            m.top = static_cast<int16_t>(top);
+            m.bottom = static_cast<int16_t>(bottom);
             m.doubt = -5;
             m.staveInGroup = n.staveInGroup;
             m.reference = 0;
@@ -535,10 +537,10 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
             n.markCount = static_cast<int16_t>(slot + 1);
             counter = 1;
         } else {
-            m.left = std::min<int16_t>(m.left, static_cast<int16_t>(x));
-            m.right = std::max<int16_t>(m.right, static_cast<int16_t>(xr));
-            m.top = std::min<int16_t>(m.top, static_cast<int16_t>(y0));
-            m.bottom = std::max<int16_t>(m.bottom, static_cast<int16_t>(y1));
+            m.left = std::min<int16_t>(m.left, static_cast<int16_t>(left));
+            m.right = std::max<int16_t>(m.right, static_cast<int16_t>(right));
+            m.top = std::min<int16_t>(m.top, static_cast<int16_t>(top));
+            m.bottom = std::max<int16_t>(m.bottom, static_cast<int16_t>(bottom));
         }
         ++*counted;
         end = x + 3 * s.gr - s.U + 1;

@@ -5,7 +5,8 @@
 // stave lines are 4 pixels thick; a tune in 3/8 of sixteenths, eighths and dotted eighths with flags, none
 // beamed (flagged-notes.xml); and a tune of beamed eighths and sixteenths with chords, ties between
 // sixteenths and a word under each note (tied-sixteenths.xml), both as one-bit pages; and a tune in the bass
-// clef with accidentals, rests, ties and dynamics (dynamic-under-a-dot.xml), one-bit at 16 points.
+// clef with accidentals, rests, ties and dynamics (dynamic-under-a-dot.xml), one-bit at 16 points; and a
+// tune in four sharps and 2/4 whose dotted eighth is tied on (dot-over-a-tie.xml), one-bit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,12 +22,13 @@ constexpr const char* kOneBit = "dotted-pairs.tif";
 constexpr const char* kFlags = "flagged-notes.tif";
 constexpr const char* kTies = "tied-sixteenths.tif";
 constexpr const char* kDynamic = "dynamic-under-a-dot.tif";
+constexpr const char* kTie = "dot-over-a-tie.tif";
 
 class DottedRhythmRealPages : public ReadDumpSuite<DottedRhythmRealPages> {
 public:
     static constexpr const char* kFolder = "dotted-rhythm-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPdf, kOneBit, kFlags, kTies, kDynamic}, dir, "stages/tests/data");
+        return DataPageRuns({kPdf, kOneBit, kFlags, kTies, kDynamic, kTie}, dir, "stages/tests/data");
     }
 };
 
@@ -66,6 +68,13 @@ TEST_F(DottedRhythmRealPages, TheEndOfATieIsNoDot) {
 // of the 164 notes right). The dot is read.
 TEST_F(DottedRhythmRealPages, ADynamicUnderADotLeavesItTheNotes) {
     ExpectScoredAgainst(Dir(), kDynamic, "stages/tests/data/dynamic-under-a-dot.xml", 164, 164, 164);
+}
+
+// A dotted eighth's tie leaves the head just under its dot: the dot was kept with the rows of the window it
+// was found in, which the tie crosses, and was then taken for the tie's end and dropped; the bar's rhythm
+// was mended at the cost of the tied sixteenth (66 of the 68 notes right). The dot is read.
+TEST_F(DottedRhythmRealPages, ATieUnderADotLeavesItTheNotes) {
+    ExpectScoredAgainst(Dir(), kTie, "stages/tests/data/dot-over-a-tie.xml", 68, 68, 68);
 }
 
 }  // namespace

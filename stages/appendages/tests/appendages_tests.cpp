@@ -184,6 +184,28 @@ TEST_F(AppendagesTest, DotsCountedInTheBand) {
     }
 }
 
+// The dots mark spans the dots' own ink, not the windows searched for them: a slur or tie leaving the head
+// just under a dot crosses those windows' rows, and would be taken for ending on the dot.
+TEST_F(AppendagesTest, TheDotsMarkSpansTheDotsInk) {
+    for (const std::vector<int>& dots : {std::vector<int>{230}, std::vector<int>{230, 246}}) {
+        NoteRecord& n = Head(200, 16);
+        n.dots = static_cast<int16_t>(dots.size());
+        for (int x : dots) {
+            Dot(x, 90);
+        }
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(notes_[0].markCount, 1);
+        const NoteMark& m = notes_[0].marks[0];
+        EXPECT_EQ(m.code, kMarkDots + int(dots.size()));
+        EXPECT_EQ(m.left, dots.front());
+        EXPECT_EQ(m.right, dots.back() + 5);
+        EXPECT_EQ(m.top, 87);
+        EXPECT_EQ(m.bottom, 92);
+        TearDown();
+        SetUp();
+    }
+}
+
 // A line that leaves the head's right side, rising through the space above (a glissando or a slide), is no
 // dot, though its first columns lie where a dot stands.
 TEST_F(AppendagesTest, ALineLeavingTheHeadIsNoDot) {
@@ -390,10 +412,11 @@ TEST_F(AppendagesTest, TheDisplayShowsTheDotBandsAndChangesNothing) {
         const NoteMark& dots = off[i].marks[off[i].markCount - 1];
         ASSERT_EQ(dots.code, 31 + off[i].dots) << "note " << i;
         const bool shown = std::any_of(outlines.begin(), outlines.end(), [&](const Box& b) {
-            return b.top == dots.top && b.bottom == dots.bottom && b.left <= dots.left &&
-                   b.left >= off[i].right - 5 && b.right >= dots.left;
+            return b.top <= dots.top && b.bottom >= dots.bottom && b.left <= dots.left &&
+                   b.left >= off[i].right - 5 && b.right >= dots.right;
         });
-        EXPECT_TRUE(shown) << "the band of note " << i << "'s dots, rows " << dots.top << ".." << dots.bottom;
+        EXPECT_TRUE(shown) << "a band round note " << i << "'s dots, rows " << dots.top << ".."
+                           << dots.bottom;
     }
     // The note without dots searched its bands too: the space above and the one below its line.
     const int besideEmpty =

@@ -307,12 +307,19 @@ TEST_F(SlursTiesHairpinsTest, DotsAndStaccatosOnAnEngineSlurGo) {
     staccato.marks[0].top = 96, staccato.marks[0].bottom = 102;
     staccato.marks[1].code = 150;
     staccato.markCount = 2;
+    // A dot whose own ink lies above the slur, which leaves the head under it: the dots mark spans that ink.
+    NoteRecord& above = note(250, 90, 1);
+    above.marks[0].code = 32;
+    above.marks[0].left = 272, above.marks[0].right = 278;
+    above.marks[0].top = 91, above.marks[0].bottom = 97;
+    above.markCount = 1;
     DropDotsOnSlurs(0, arrays_.notes, &arrays_.noteCount, staves_.data(), StaveCount(), 0);
     EXPECT_EQ(arrays_.notes[0].dots, 0);
     EXPECT_EQ(arrays_.notes[1].dots, 2);
     EXPECT_EQ(arrays_.notes[2].dots, 1);
     ASSERT_EQ(arrays_.notes[3].markCount, 1);
     EXPECT_EQ(arrays_.notes[3].marks[0].code, 150);
+    EXPECT_EQ(arrays_.notes[4].dots, 1);
 }
 
 TEST_F(SlursTiesHairpinsTest, InkAtAndPastThePageEdges) {
