@@ -337,6 +337,21 @@ bool HeadOutsideTheAccidentals(const Search& s, const ClassResult& r, int32_t st
     return false;
 }
 
+// Whether a flagged or beamed head that the engine's description holds stands among the accidentals found:
+// they are its stem, flags and chord partner (the first chord of sixteenths after a bar line, stems down,
+// matches two flats). A flat's bowl taken for a head gets no stem with flags or beams.
+bool BeamedHeadAmongTheAccidentals(const Search& s, const ClassResult& r, int32_t staveInGroup,
+                                   const NoteRecord* notes, int32_t noteCount) {
+    for (int32_t j = 0; j < noteCount && r.count > 0; ++j) {
+        const NoteRecord& n = notes[j];
+        if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.support >= kCertain &&
+            n.value >= 0 && n.value <= 4 && n.right >= r.firstX && n.left < r.lastX + s.J) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A key signature stands apart from the music after it, while a note's accidentals sit right against
 // their head: accidentals found after a single bar line with a valid head of the stave starting just
 // right of the last of them are the note's, not a key change.
@@ -494,7 +509,8 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
             TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
             (single && HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) ||
             HeadOverLoneAccidental(s, r, staveInGroup, notes, std::max(noteCount, 0)) ||
-            HeadOutsideTheAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) {
+            HeadOutsideTheAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0)) ||
+            BeamedHeadAmongTheAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) {
             continue;
         }
         const int32_t before = *symbolCount;

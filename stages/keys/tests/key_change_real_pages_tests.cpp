@@ -7,8 +7,10 @@
 // high sixteenths right after a bar line (data/sixteenths-after-clef.xml and sixteenths-after-bar-line.xml,
 // set by LilyPond at 16 and 24 points); a tune whose first note, a C flat, follows the time signature, and
 // one whose third line opens with an F sharp close after a key of three flats (data/
-// flat-after-time-signature.xml and sharp-after-key.xml, at 16 points). The program's --read gives the
-// MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
+// flat-after-time-signature.xml and sharp-after-key.xml, at 16 points); and a tune in one sharp whose second
+// line has a chord of beamed sixteenths, stems down, right after its first bar line (data/
+// chord-after-bar-line.xml, at 24 points). The program's --read gives the MusicXML each page becomes; the
+// pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -51,7 +53,7 @@ public:
                                                 dir + "/" + engraver + "-22a-cut.xml"));
         }
         for (const char* name : {"sixteenths-after-clef", "sixteenths-after-bar-line",
-                                 "flat-after-time-signature", "sharp-after-key"}) {
+                                 "flat-after-time-signature", "sharp-after-key", "chord-after-bar-line"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -190,6 +192,18 @@ TEST_F(KeyChangeReadPages, ANotesAccidentalAfterTheKeyIsNoPartOfIt) {
         ExpectScoredAgainst(Dir(), name, std::string("stages/keys/tests/data/") + name + ".xml", notes, notes,
                             notes);
     }
+}
+
+// The stems and heads of a chord of beamed sixteenths, stems down, right after a bar line matched two flats,
+// and the rest of the line was read in two flats (112 of 128 notes right). The chord is no key change.
+TEST_F(KeyChangeReadPages, ABeamedChordAfterABarLineIsNoKey) {
+    const std::string xml = Output("chord-after-bar-line");
+    const std::regex key("<fifths>([^<]*)<");
+    for (auto k = std::sregex_iterator(xml.begin(), xml.end(), key); k != std::sregex_iterator(); ++k) {
+        EXPECT_EQ((*k)[1].str(), "1");
+    }
+    ExpectScoredAgainst(Dir(), "chord-after-bar-line", "stages/keys/tests/data/chord-after-bar-line.xml", 128,
+                        128, 128);
 }
 
 }  // namespace

@@ -353,6 +353,46 @@ TEST_F(KeySignaturesTest, TheFirstNotesAccidentalAfterTheKeyIsNoPartOfIt) {
     }
 }
 
+// Flats with a flagged or beamed head of the engine's among them are that note's stem, flags and chord
+// partner (sixteenths, stems down, right after a bar line); a head of the engine's without flags, or one
+// the stages found, may be a flat's bowl and leaves the key.
+TEST_F(KeySignaturesTest, FlatsWithABeamedHeadAmongThemAreTheNotes) {
+    DrawFlat(&page_, 66, 140, 30);
+    DrawFlat(&page_, 86, 110, 30);
+    AddTemplate(kSymbolKeyFlats, page_, 65, 130);
+    const auto head = [](int value, int support) {
+        NoteRecord n;
+        n.left = 64, n.right = 82, n.top = 132, n.bottom = 148;
+        n.value = value;
+        n.support = static_cast<int16_t>(support);
+        n.doubt = -5;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        int anchorKind;
+        NoteRecord note;
+        int value;
+    } const cases[] = {
+        {"a sixteenth of the engine's after a bar line", 48, head(3, 100), 0},
+        {"a sixteenth of the engine's after the clef", 2, head(3, 100), 0},
+        {"a crotchet of the engine's", 48, head(5, 100), 2},
+        {"a sixteenth the stages found", 48, head(3, 0), 2},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        if (c.anchorKind == 48) {
+            AddClef(48, 54, 56);
+        } else {
+            AddClef(2, 30, 56);
+        }
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, &c.note, 1);
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+    }
+}
+
 // Naturals on every place of the key in force after a bar line are a key without accidentals: the key
 // read last on the stave before the bar line says which places and how many. Fewer naturals than the
 // key has, naturals on other places, a clef as anchor or a head right against the last natural are no

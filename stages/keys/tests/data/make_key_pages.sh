@@ -7,7 +7,9 @@
 #   flat-after-time-signature: a tune in C major and 3/4 whose first note, right after the time
 #     signature, is a C flat;
 #   sharp-after-key: a tune in the bass clef, three flats and 4/4, whose third line opens with an F sharp
-#     set close after the key.
+#     set close after the key;
+#   chord-after-bar-line: a tune in one sharp and 3/4 with chords, whose second line's first bar line is
+#     followed by a chord of beamed sixteenths, stems down.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,3 +18,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/sixteenths-after-bar-line.xml" "$here/sixteenths-after-bar-line.tif" 24
 "$set_page" "$here/flat-after-time-signature.xml" "$here/flat-after-time-signature.tif" 16
 "$set_page" "$here/sharp-after-key.xml" "$here/sharp-after-key.tif" 16
+"$set_page" "$here/chord-after-bar-line.xml" "$here/chord-after-bar-line.tif" 24
