@@ -70,6 +70,19 @@ int32_t MarkCount(const NoteRecord& n) {
     return std::clamp<int32_t>(n.markCount, 0, kMaxMarks);
 }
 
+// The columns of a mark's ink. An accidental the engine named no ink for stands on its own head's box; its
+// ink is in the space left of the head.
+bool OnOwnHead(const NoteRecord& n, const NoteMark& m) {
+    return Accidental(m.code) && m.left == n.left && m.top == n.top && m.right == n.right &&
+           m.bottom == n.bottom;
+}
+int32_t InkLeft(const NoteRecord& n, const NoteMark& m) {
+    return OnOwnHead(n, m) ? n.left - n.space : m.left;
+}
+int32_t InkRight(const NoteRecord& n, const NoteMark& m) {
+    return OnOwnHead(n, m) ? n.left : m.right;
+}
+
 int16_t LeftComponent(int16_t code) {
     return code == kMarkFlatFlat ? kMarkFlat : kMarkNatural;
 }
@@ -219,6 +232,34 @@ void MergeSharedAppendages(NoteRecord* notes, int32_t* count) {
     }
 }
 
+void DropPartnersAccidentals(NoteRecord* notes, int32_t* count) {
+    const int32_t total = Count(count);
+    for (int32_t i = 0; i < total; ++i) {
+        const NoteRecord& a = notes[i];
+        if (!Live(a) || std::none_of(a.marks, a.marks + MarkCount(a),
+                                     [&](const NoteMark& m) { return OnOwnHead(a, m); })) {
+            continue;
+        }
+        for (int32_t j = 0; j < total; ++j) {
+            NoteRecord& b = notes[j];
+            const int32_t d = std::abs(a.position - b.position);
+            if (j == i || !Live(b) || b.staveInGroup != a.staveInGroup || d < 1 || d > 3 ||
+                b.right <= a.left || a.right <= b.left) {
+                continue;
+            }
+            for (int32_t k = 0; k < MarkCount(b); ++k) {
+                NoteMark& m = b.marks[k];
+                const int32_t overlap =
+                    std::min<int32_t>(m.right, a.left) - std::max<int32_t>(m.left, a.left - a.space);
+                if (Accidental(m.code) && !OnOwnHead(b, m) && 2 * overlap >= m.right - m.left) {
+                    m.code = 0;
+                }
+            }
+            CompactMarks(b);
+        }
+    }
+}
+
 void RemoveRestsOnAppendages(SymbolRecord* symbols, int32_t* symbolCount, NoteRecord* notes, int32_t* count) {
     const int32_t total = Count(count);
     for (int32_t s = std::clamp(*symbolCount, 0, kMaxSymbols) - 1; s >= 0; --s) {
@@ -237,13 +278,7 @@ void RemoveRestsOnAppendages(SymbolRecord* symbols, int32_t* symbolCount, NoteRe
             }
             for (int32_t k = 0; k < MarkCount(n) && !hit; ++k) {
                 const NoteMark& m = n.marks[k];
-                // An accidental the engine named no ink for stands on its own head's box; its ink is in the
-                // space left of the head.
-                const bool ownHead =
-                    m.left == n.left && m.top == n.top && m.right == n.right && m.bottom == n.bottom;
-                const int32_t left = ownHead && Accidental(m.code) ? n.left - n.space : m.left;
-                const int32_t right = ownHead && Accidental(m.code) ? n.left : m.right;
-                hit = OwnMark(m.code) && left < r.right && r.left < right;
+                hit = OwnMark(m.code) && InkLeft(n, m) < r.right && r.left < InkRight(n, m);
             }
         }
         if (hit) {

@@ -998,6 +998,7 @@ bool RecogniseAppenditures(const BitPage& page, const StaveRecord* staves, int32
     DropFarAccidentals(notes, noteCount);
     SplitCompoundAccidentals(notes, noteCount);
     MergeSharedAppendages(notes, noteCount);
+    DropPartnersAccidentals(notes, noteCount);
     RemoveRestsOnAppendages(symbols, symbolCount, notes, noteCount);
     RemoveStemsInMarks(notes, noteCount, staves, staveCount, first);
     RemoveAppendagesUnderSymbols(symbols, symbolCount, notes, noteCount);

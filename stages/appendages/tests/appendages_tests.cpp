@@ -711,6 +711,44 @@ TEST_F(AppendagesTest, ShortRestsOnAnAccidentalAreNoRests) {
     }
 }
 
+// A chord's sharp that the engine gave its upper head, with no box of its own, stands in the space left of
+// that head and reaches down past the head a third below: a flat that the search found there for the lower
+// head is that sharp again, and goes. A sign of the lower head's own, set further left as a chord's signs
+// are, a partner further off, and a head of another chord keep theirs.
+TEST_F(AppendagesTest, AChordPartnerFindsNoSecondSignInTheEnginesSharp) {
+    struct Case {
+        const char* what;
+        int partnerX, partnerPosition, flatLeft, flatRight;
+        bool kept;
+    } const cases[] = {
+        {"a third below, the flat on the sharp's ink", 300, 14, 282, 298, false},
+        {"a second below", 300, 15, 282, 298, false},
+        {"the lower head's own sign, set a sign further left", 300, 14, 262, 278, true},
+        {"a fifth below", 300, 12, 282, 298, true},
+        {"a head of the next chord", 340, 14, 322, 338, true},
+    };
+    for (const Case& c : cases) {
+        noteCount_ = 0;
+        NoteRecord& upper = Head(300, 16);
+        NoteMark& sharp = upper.marks[upper.markCount++];
+        sharp = NoteMark{};
+        sharp.code = kMarkSharp;
+        sharp.left = upper.left, sharp.right = upper.right, sharp.top = upper.top,
+        sharp.bottom = upper.bottom;
+        NoteRecord& lower = Head(c.partnerX, c.partnerPosition);
+        lower.confidence = 97;
+        NoteMark& flat = lower.marks[lower.markCount++];
+        flat = NoteMark{};
+        flat.code = kMarkFlat;
+        flat.left = static_cast<int16_t>(c.flatLeft), flat.right = static_cast<int16_t>(c.flatRight);
+        flat.top = static_cast<int16_t>(lower.top - 10),
+        flat.bottom = static_cast<int16_t>(lower.bottom + 10);
+        DropPartnersAccidentals(notes_, &noteCount_);
+        EXPECT_EQ(notes_[1].markCount, c.kept ? 1 : 0) << c.what;
+        EXPECT_EQ(notes_[0].markCount, 1) << c.what;
+    }
+}
+
 // Random notes and marks under the sanitizers: heads at and beyond the page's edges, ten marks, any
 // values; the stage never reads or writes outside its arrays or the page.
 TEST_F(AppendagesTest, RandomRecordsStayInside) {

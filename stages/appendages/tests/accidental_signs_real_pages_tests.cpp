@@ -1,0 +1,46 @@
+// Accidentals on real engraved pages, read by the program into MusicXML in a home of its own, each page set
+// by LilyPond from its MusicXML file in data/ by data/make_accidental_pages.sh as a one-bit page at 300 dpi:
+// a tune in three flats and 3/4 whose natural stands over the end of a falling beam
+// (natural-beside-a-beam.xml), a tune in the bass clef and 6/8 with a sharp between a sixteenth's flags and
+// an eighth's (sharp-after-flags.xml, at 24 points), and a tune in five sharps and 4/4 with chords of beamed
+// sixteenths whose upper heads have sharps (sharps-in-chords.xml, at 24 points).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_suite.h"
+
+namespace {
+
+constexpr const char* kNatural = "natural-beside-a-beam.tif";
+constexpr const char* kSharp = "sharp-after-flags.tif";
+constexpr const char* kChords = "sharps-in-chords.tif";
+
+class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
+public:
+    static constexpr const char* kFolder = "accidental-signs-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns({kNatural, kSharp, kChords}, dir, "stages/appendages/tests/data");
+    }
+};
+
+// The stave's templates matched the natural, with the beam's end below it, and the sharp, with the flags
+// beside it, for a hundred-and-twenty-eighth rest's hooks; the rest was put in the bar, and the bar's
+// rhythm was mended at the cost of its last note (105 of the 106 notes right on the first page with four
+// more read, 95 of 96 on the second with four more). The accidental is no rest, and every note is right.
+TEST_F(AccidentalSignsRealPages, AnAccidentalIsNoShortRest) {
+    ExpectScoredAgainst(Dir(), kNatural, "stages/appendages/tests/data/natural-beside-a-beam.xml", 106, 106,
+                        106);
+    ExpectScoredAgainst(Dir(), kSharp, "stages/appendages/tests/data/sharp-after-flags.xml", 96, 96, 96);
+}
+
+// The engine gives a chord's sharp to its upper head; the search for the lower head's own sign, a third
+// below, found the lower half of that sharp and read it as a flat (184 of the 188 notes right). The lower
+// heads keep the key's pitch, and every note is right.
+TEST_F(AccidentalSignsRealPages, AChordsSharpIsItsUpperHeadsAlone) {
+    ExpectScoredAgainst(Dir(), kChords, "stages/appendages/tests/data/sharps-in-chords.xml", 188, 188, 188);
+}
+
+}  // namespace
