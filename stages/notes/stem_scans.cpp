@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "assembly/description_walks.h"
 #include "assembly/stave_group_lookups.h"
 #include "assembly/texts/expression_texts.h"
 #include "recognition/reading/arcs_lines.h"
@@ -268,6 +269,7 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
                 scan->flagStart[a], scan->flagEnd[a], &scan->flagRuns[a]);
         }
         NoteValues_DropFlagRunsOnHeads(context, notes, *noteCount, scan, stemX);
+        NoteValues_DropFlagRunsOnDynamics(context, stave, scan, stemX);
         NoteValues_DropThinFlagRuns(scan, static_cast<int32_t>(5 * h / 3), static_cast<int32_t>(h));
     }
     NoteValues_DropStrokesAcrossStem(page, scan, side, stemX, note.right - note.left, geo.step, geo.endOffset,
@@ -527,6 +529,35 @@ void NoteValues_DropFlagRunsOnHeads(const StemScanContext& context, const NoteRe
                          other.top <= last && other.top + headGap >= first + reachY;
             }
             if (onHead) {
+                RemoveRun(scan->flagStart[a], scan->flagEnd[a], nullptr, &scan->flagRuns[a], k);
+            } else {
+                ++k;
+            }
+        }
+    }
+}
+
+void NoteValues_DropFlagRunsOnDynamics(const StemScanContext& context, int32_t stave, StemScan* scan,
+                                       int32_t stemX) {
+    if (scan == nullptr || context.staves == nullptr || stave < 0 || stave >= context.staveCount) {
+        return;
+    }
+    constexpr uint32_t kDynamicsOnly = kWalkNoHeads | kWalkNoRests | kWalkNoClefs | kWalkNoKeys |
+                                       kWalkNoBarline | kWalkNoTimeSignature | kWalkNoLyrics |
+                                       kWalkNoFlowControls | kWalkNoFloatingSymbols | kWalkNoChordExtents |
+                                       kWalkNoAccidentals | kWalkNoArticulations;
+    const int32_t unit = ScaleUnit();
+    for (int32_t a = 0; a < kFlagAngles; ++a) {
+        const int32_t reachX = RoundHalfAway(FlagAngleCos[a][6] * unit);
+        const int32_t reachY = RoundHalfAway((scan->down ? FlagAngleSinNeg : FlagAngleSin)[a][6] * unit);
+        for (int32_t k = 0; k < scan->flagRuns[a];) {
+            const int32_t r0 = scan->start + (scan->down ? 1 : -1) * scan->flagStart[a][k];
+            const int32_t r1 = scan->start + (scan->down ? 1 : -1) * scan->flagEnd[a][k];
+            // The run's middle row, along its angle: a flag's end may reach down past the top of a dynamic
+            // set close under it, while a run on the dynamic's own ink lies inside its box.
+            const int32_t middle = (r0 + r1 + reachY) / 2;
+            if (MscriptWalkSymbols(context.staves, context.staveCount, stave, stemX, middle, stemX + reachX,
+                                   middle + 1, kDynamicsOnly, 0) != -1) {
                 RemoveRun(scan->flagStart[a], scan->flagEnd[a], nullptr, &scan->flagRuns[a], k);
             } else {
                 ++k;

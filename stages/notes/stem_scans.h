@@ -85,6 +85,10 @@ void NoteValues_KeepLinkedRuns(const StemScanContext& context, const NoteRecord*
                                int32_t i, int32_t stave, StemScan* scan, int32_t side, int32_t stemX);
 void NoteValues_DropFlagRunsOnHeads(const StemScanContext& context, const NoteRecord* notes,
                                     int32_t noteCount, StemScan* scan, int32_t stemX);
+// Removes the flag runs on a dynamic that the engine's description holds for the stave: one set under a
+// note whose stem goes down reaches up to the stem's end, and its top reads as a flag there.
+void NoteValues_DropFlagRunsOnDynamics(const StemScanContext& context, int32_t stave, StemScan* scan,
+                                       int32_t stemX);
 // Removes the solid and flag runs that are strokes drawn across the stem (a tremolo's strokes): their ink
 // goes on past the stem on the other side, in a band thicker than a stave line (lineThickness, pixels)
 // and shorter than a beam reaching on to the next stem. Flag runs go too where they are a line's stub

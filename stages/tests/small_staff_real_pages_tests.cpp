@@ -2,7 +2,7 @@
 // 02c, multi-bar rests of 3, 16, 12 and 3 bars, set by LilyPond at a staff size of 14 points (see
 // data/make_small_staff_page.sh), a stave space of 14.5 pixels at 300 dots per inch; and three tunes of
 // beamed eighths and sixteenths with chords of two notes, set at 16 points as LilyPond's PDF files and as
-// a one-bit page.
+// a one-bit page; and a tune in the bass clef with dynamics under its notes, one-bit at 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,12 +18,13 @@ constexpr const char* kRests = "02c-14pt.tif";
 constexpr const char* kChords = "chords-16pt.pdf";
 constexpr const char* kBeams = "beamed-16pt.pdf";
 constexpr const char* kMinims = "minim-chords-16pt.tif";
+constexpr const char* kDynamic = "dynamic-under-a-stem-16pt.tif";
 
 class SmallStaffRealPages : public ReadDumpSuite<SmallStaffRealPages> {
 public:
     static constexpr const char* kFolder = "small-staff-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kRests, kChords, kBeams, kMinims}, dir, "stages/tests/data");
+        return DataPageRuns({kRests, kChords, kBeams, kMinims, kDynamic}, dir, "stages/tests/data");
     }
 };
 
@@ -60,6 +61,13 @@ TEST_F(SmallStaffRealPages, AChordOfTwoMinimsAThirdApartIsRead) {
     EXPECT_EQ(ReadDump_Count(bar, "<type>half</type>"), 2) << bar;
     EXPECT_EQ(ReadDump_Count(bar, "<rest"), 0) << bar;
     ExpectScoredAgainst(Dir(), kMinims, "stages/tests/data/minim-chords-16pt.xml", 175, 172, 175);
+}
+
+// A forte set under a crotchet whose stem goes down reaches up to the stem's end, and its top read as a flag:
+// the crotchet became a quaver and the bar was filled out with a rest (77 of the 78 notes right, one more
+// read). The dynamic the engine read is no flag, and every note is right.
+TEST_F(SmallStaffRealPages, ADynamicUnderAStemIsNoFlag) {
+    ExpectScoredAgainst(Dir(), kDynamic, "stages/tests/data/dynamic-under-a-stem-16pt.xml", 78, 78, 78);
 }
 
 }  // namespace

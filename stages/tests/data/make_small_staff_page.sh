@@ -5,8 +5,9 @@
 # of beamed eighths and sixteenths, a third of them chords of two notes, most of a third (chords-16pt.xml),
 # and beamed-16pt.pdf: a tune in 4/4 of the same kind, with ties (beamed-16pt.xml), each set at 16 points as
 # the PDF file LilyPond writes; and minim-chords-16pt.tif: another tune in 3/4 of that kind, with a chord
-# of two minims a third apart after a bar line (minim-chords-16pt.xml), set at 16 points one-bit. Needs
-# LilyPond (with musicxml2ly) and ImageMagick.
+# of two minims a third apart after a bar line (minim-chords-16pt.xml), and dynamic-under-a-stem-16pt.tif:
+# a tune in the bass clef and 2/2 with dynamics under its notes (dynamic-under-a-stem-16pt.xml), both set at
+# 16 points one-bit. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../../..
@@ -16,3 +17,4 @@ set_page=$root/tools/score_notes/set_page.sh
 "$set_page" "$here/chords-16pt.xml" "$here/chords-16pt.pdf" 16
 "$set_page" "$here/beamed-16pt.xml" "$here/beamed-16pt.pdf" 16
 "$set_page" "$here/minim-chords-16pt.xml" "$here/minim-chords-16pt.tif" 16
+"$set_page" "$here/dynamic-under-a-stem-16pt.xml" "$here/dynamic-under-a-stem-16pt.tif" 16
