@@ -208,9 +208,9 @@ int32_t TeensNumber(const std::vector<uint8_t>& band, int32_t width, int32_t row
 
 // An upper figure that is a one: the music font has no reference for it, and it comes closest to a four
 // or to nothing. The band is narrow (at most 1.2 stave spaces) and stands on an upright stem, inked in
-// nearly every row of the figure, away from its edges; between the one's flag and its foot (the rows
-// from 55 % to 75 % of its height) nothing but the stem is inked. A three's or a four's rows there
-// reach across the figure.
+// nearly every row of the figure, away from its edges, with the one's flag left of the stem in its top
+// rows; between the one's flag and its foot (the rows from 55 % to 75 % of its height) nothing but the
+// stem is inked. A three's or a four's rows there reach across the figure.
 bool IsLoneOne(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave) {
     if (width <= 0 || width > StavePct(stave, 120)) {
         return false;
@@ -237,6 +237,17 @@ bool IsLoneOne(const std::vector<uint8_t>& band, int32_t width, int32_t rows, in
     }
     if (2 * (stemLeft + stemRight) < width || 2 * (stemLeft + stemRight) > 3 * width) {
         return false;  // a stem at the figure's edge: the right side of a three, say
+    }
+    // The one's flag reaches left from the stem's top; a bare stroke, a bar line's piece between the
+    // stave's lines, has nothing there.
+    int32_t flag = 0;
+    for (int32_t r = first; r < first + 2 * height / 5; ++r) {
+        for (int32_t c = 0; c + 1 < stemLeft; ++c) {
+            flag += band[static_cast<size_t>(r) * width + c] ? 1 : 0;
+        }
+    }
+    if (10 * flag < height) {
+        return false;
     }
     // A speck or two of dirt beside the stem is allowed for; a three's or a four's strokes are not.
     int32_t beside = 0;

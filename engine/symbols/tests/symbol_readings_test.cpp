@@ -337,7 +337,8 @@ TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
 }
 
 // The figures have no one of their own: a one over a figure is read by its shape, a narrow stem between
-// its flag and its foot. The figures that have references keep their readings.
+// its flag and its foot. The figures that have references keep their readings; a stroke without the
+// one's flag is no one.
 TEST_F(SymbolReadingsTest, AnUpperOneIsReadByItsShape) {
     Scale_SetSpace(20 * 1024);
     const TimeFigures f;
@@ -368,6 +369,15 @@ TEST_F(SymbolReadingsTest, AnUpperOneIsReadByItsShape) {
         ObjectsTest::TearDown();
         SetUp();
     }
+    // A bare upright stroke as tall as the one, without its flag (a bar line's piece between two stave
+    // lines, with a tie's end below it), is no one.
+    Glyph stroke;
+    stroke.width = 5;
+    stroke.height = one.height;
+    stroke.pixels.assign(size_t(stroke.width * stroke.height), 1);
+    int32_t anchor = 0;
+    const MclassifResult r = StackedSignature(stroke, four, &anchor);
+    EXPECT_TRUE(r.count == 0 || r.codes[0] != 1012) << "read as 1/4";
 }
 
 }  // namespace
