@@ -80,6 +80,21 @@ void ListText(Walk& w, const CandidateRecord& r, int row, int entry) {
     }
 }
 
+// The smallest count that a number listed in the walk's texts names, 0 when none does.
+int TextCount(const Walk& w, bool compound, const BarMetre& metre) {
+    int d = 0;
+    for (int i = 0; i < w.texts; ++i) {
+        for (uint8_t b : w.list[i].bytes) {
+            const int low = b & 15;
+            const bool ok = compound ? (low >= 2 && low <= 10) : ValidCount(low, false, 0, metre);
+            if (ok && (d == 0 || low < d)) {
+                d = low;
+            }
+        }
+    }
+    return d;
+}
+
 enum class WalkEnd { Done, Refused };
 
 // One walk from S; try 1 admits a second event one value step away.
@@ -113,6 +128,13 @@ WalkEnd RunWalk(const CandidateTable& table, const int32_t counts[], int rows, i
             }
             if ((!chord && (E.valueCode > 5 || (w.chords > 0 && w.restInRun))) ||
                 (chord && E.valueCode > 6)) {
+                continue;
+            }
+            // A rest after the end of a beamed run that has reached the count a number over it names is
+            // no part of it (a triplet of quavers, then a quaver rest): taken, the run would count one
+            // more than the number confirms.
+            if (!chord && !Joined(E) && IsChord(*last) && Beamed(*last) && w.beamedRun &&
+                TextCount(w, compound, metre) == w.n) {
                 continue;
             }
             if (E.dots != 0) {
@@ -198,16 +220,7 @@ WalkEnd RunWalk(const CandidateTable& table, const int32_t counts[], int rows, i
         if (w.beamedRun && S.valueCode <= 4 && chord) {
             u = w.target;
         } else {
-            int d = 0;
-            for (int i = 0; i < w.texts; ++i) {
-                for (uint8_t b : w.list[i].bytes) {
-                    const int low = b & 15;
-                    const bool ok = compound ? (low >= 2 && low <= 10) : ValidCount(low, false, 0, metre);
-                    if (ok && (d == 0 || low < d)) {
-                        d = low;
-                    }
-                }
-            }
+            const int d = TextCount(w, compound, metre);
             if (d != 0) {
                 if (d == w.n) {
                     w.target = w.n;
@@ -345,7 +358,8 @@ bool DottedRunTuplet(CandidateTable& table, const int32_t counts[], int rows, in
     }
     if (row > 0) {
         const int e = VoiceEntry(table, counts, row - 1, S.voice);
-        if (e >= 0 && LikeDotted(table.rows[row - 1][e], S) && !FindTupletStart(table, counts, row - 1, e, 0)) {
+        if (e >= 0 && LikeDotted(table.rows[row - 1][e], S) &&
+            !FindTupletStart(table, counts, row - 1, e, 0)) {
             return false;
         }
     }

@@ -60,6 +60,34 @@ TEST(TupletCandidates, ThreeBeamedEighthsAreATripletFourAreNot) {
     EXPECT_FALSE(TupletCandidate(*four.table, four.counts, four.rows, 0, 0, kFourFour, f, true));
 }
 
+// Three beamed eighths under a 3, then an eighth rest after the beam's end: the rest is no part of the
+// triplet. Without the 3 the rest ends nothing: the run of three and a rest is no tuplet a number confirms.
+TEST(TupletCandidates, ARestAfterABeamedTripletUnderItsNumberIsNoPartOfIt) {
+    for (const bool numbered : {true, false}) {
+        Bar bar;
+        bar.Add(0, 4, kStart);
+        CandidateRecord& middle = bar.Add(1, 4, kJoin);
+        bar.Add(2, 4, kJoin);
+        bar.Add(3, 4, 0);  // the rest
+        bar.Add(4, 3, kStart);
+        bar.Add(5, 3, kJoin);
+        if (numbered) {
+            middle.textFlags = kCandTextAttached | kCandTextPending;
+            middle.text[0] = 0x03;
+        }
+        TupletFound f;
+        const bool found = TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, kFourFour, f, true);
+        if (numbered) {
+            ASSERT_TRUE(found);
+            EXPECT_EQ(f.count, 3);
+            EXPECT_EQ(f.lastRow, 2);
+            EXPECT_EQ(f.cost, 0);
+        } else {
+            EXPECT_TRUE(!found || f.lastRow != 2);
+        }
+    }
+}
+
 TEST(TupletCandidates, QuarterAndEighthNeedATextThatNamesThree) {
     Bar bar;
     CandidateRecord& quarter = bar.Add(0, 5, kCandChord);
@@ -200,7 +228,8 @@ TEST(TupletCandidates, ThreeLikeDottedNotesAreATripletInTheTimeOfTwo) {
             }
         }
         TupletFound f;
-        ASSERT_EQ(TupletCandidate(*bar.table, bar.counts, bar.rows, c.startRow, 0, kFourFour, f, true), c.found)
+        ASSERT_EQ(TupletCandidate(*bar.table, bar.counts, bar.rows, c.startRow, 0, kFourFour, f, true),
+                  c.found)
             << c.what;
         if (!c.found) {
             continue;

@@ -6,7 +6,9 @@
 // 23e the whole page of tremolos under tuplet numbers, as LilyPond and as MuseScore set it; 23c the whole
 // page of quaver triplets and triplets of dotted crotchets, as both set it; 23a one bar of crotchet tuplets
 // under 14/4, as both set it; 33a-musescore the two systems of 33a as MuseScore sets them, in 3/4, one bar
-// of which holds a two-note tremolo.
+// of which holds a two-note tremolo; and triplet-before-a-rest, a generated tune in 2/4 with triplets of
+// beamed quavers under a 3, one of them followed by a quaver rest (data/triplet-before-a-rest.xml, set by
+// LilyPond by data/make_triplet_page.sh).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "recognition/tests/data_page_runs.h"
 #include "tools/read_dump/read_dump_runner.h"
 #include "tools/read_dump/read_dump_suite.h"
 
@@ -99,7 +102,7 @@ public:
             {"23a", "lilypond/23a-Tuplets.tif"},
             {"23a-ms", "musescore/23a-Tuplets.tif"}};
         for (const char* page : {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms",
-                                 "23a", "23a-ms", "33a-musescore"}) {
+                                 "23a", "23a-ms", "33a-musescore", "triplet-before-a-rest"}) {
             const auto found = whole.find(page);
             const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
             runs.push_back(ReadDump_MusicXmlRun(page, tif, dir + "/" + page + ".xml"));
@@ -120,7 +123,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 12 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 13 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -322,6 +325,15 @@ TEST_F(RhythmRealPages, AnOverfullBarWithinThePieceKeepsItsNotesAndTheNextBarsTh
         EXPECT_EQ(length, bar == 19 ? 60 : 36) << "bar " << bar;
     }
     EXPECT_TRUE(ReadDump_CheckMusicXml(Dir() + "/33a-musescore.xml"));
+}
+
+// A triplet of beamed quavers under its 3, followed by a quaver rest after the beam's end: the search for the
+// tuplet took the rest into the run, which then counted four, a count the 3 does not confirm, and the bar
+// was cut to fit at the cost of its last two events (75 of the 77 notes right). The triplet ends at its
+// beam's end, and every note is right.
+TEST_F(RhythmRealPages, ARestAfterABeamedTripletIsNoPartOfIt) {
+    ExpectScoredAgainst(Dir(), "triplet-before-a-rest", "stages/values/tests/data/triplet-before-a-rest.xml",
+                        77, 77, 77);
 }
 
 }  // namespace
