@@ -508,9 +508,12 @@ void NoteValues_KeepLinkedRuns(const StemScanContext& context, const NoteRecord*
     }
 }
 
-void NoteValues_DropFlagRunsOnHeads(const StemScanContext& context, const NoteRecord* notes,
-                                    int32_t noteCount, StemScan* scan, int32_t stemX) {
-    (void)context;
+namespace {
+
+// Removes every flag run that drop names, given the rows where the run starts and ends beside the stem (in
+// the scan's order) and how far across and down one unit along the run's angle reaches.
+template <typename Drop>
+void DropFlagRunsWhere(StemScan* scan, Drop drop) {
     const int32_t unit = ScaleUnit();
     for (int32_t a = 0; a < kFlagAngles; ++a) {
         const int32_t reachX = RoundHalfAway(FlagAngleCos[a][6] * unit);
@@ -518,23 +521,35 @@ void NoteValues_DropFlagRunsOnHeads(const StemScanContext& context, const NoteRe
         for (int32_t k = 0; k < scan->flagRuns[a];) {
             const int32_t r0 = scan->start + (scan->down ? 1 : -1) * scan->flagStart[a][k];
             const int32_t r1 = scan->start + (scan->down ? 1 : -1) * scan->flagEnd[a][k];
-            const int32_t first = std::min(r0, r1);
-            const int32_t last = std::max(r0, r1);
-            bool onHead = false;
-            for (int32_t j = 0; j < noteCount && !onHead; ++j) {
-                const NoteRecord& other = notes[j];
-                const int32_t headGap = other.space > 0 ? other.space : 2 * unit;
-                onHead = other.doubt <= kDoubtValid && Stemmed(other) && other.support >= kCertain &&
-                         !other.small && other.left <= stemX + reachX && other.right >= stemX &&
-                         other.top <= last && other.top + headGap >= first + reachY;
-            }
-            if (onHead) {
+            if (drop(r0, r1, reachX, reachY)) {
                 RemoveRun(scan->flagStart[a], scan->flagEnd[a], nullptr, &scan->flagRuns[a], k);
             } else {
                 ++k;
             }
         }
     }
+}
+
+}  // namespace
+
+void NoteValues_DropFlagRunsOnHeads(const StemScanContext& context, const NoteRecord* notes,
+                                    int32_t noteCount, StemScan* scan, int32_t stemX) {
+    (void)context;
+    const int32_t unit = ScaleUnit();
+    DropFlagRunsWhere(scan, [&](int32_t r0, int32_t r1, int32_t reachX, int32_t reachY) {
+        const int32_t first = std::min(r0, r1);
+        const int32_t last = std::max(r0, r1);
+        for (int32_t j = 0; j < noteCount; ++j) {
+            const NoteRecord& other = notes[j];
+            const int32_t headGap = other.space > 0 ? other.space : 2 * unit;
+            if (other.doubt <= kDoubtValid && Stemmed(other) && other.support >= kCertain && !other.small &&
+                other.left <= stemX + reachX && other.right >= stemX && other.top <= last &&
+                other.top + headGap >= first + reachY) {
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 void NoteValues_DropFlagRunsOnDynamics(const StemScanContext& context, int32_t stave, StemScan* scan,
@@ -546,24 +561,13 @@ void NoteValues_DropFlagRunsOnDynamics(const StemScanContext& context, int32_t s
                                        kWalkNoBarline | kWalkNoTimeSignature | kWalkNoLyrics |
                                        kWalkNoFlowControls | kWalkNoFloatingSymbols | kWalkNoChordExtents |
                                        kWalkNoAccidentals | kWalkNoArticulations;
-    const int32_t unit = ScaleUnit();
-    for (int32_t a = 0; a < kFlagAngles; ++a) {
-        const int32_t reachX = RoundHalfAway(FlagAngleCos[a][6] * unit);
-        const int32_t reachY = RoundHalfAway((scan->down ? FlagAngleSinNeg : FlagAngleSin)[a][6] * unit);
-        for (int32_t k = 0; k < scan->flagRuns[a];) {
-            const int32_t r0 = scan->start + (scan->down ? 1 : -1) * scan->flagStart[a][k];
-            const int32_t r1 = scan->start + (scan->down ? 1 : -1) * scan->flagEnd[a][k];
-            // The run's middle row, along its angle: a flag's end may reach down past the top of a dynamic
-            // set close under it, while a run on the dynamic's own ink lies inside its box.
-            const int32_t middle = (r0 + r1 + reachY) / 2;
-            if (MscriptWalkSymbols(context.staves, context.staveCount, stave, stemX, middle, stemX + reachX,
-                                   middle + 1, kDynamicsOnly, 0) != -1) {
-                RemoveRun(scan->flagStart[a], scan->flagEnd[a], nullptr, &scan->flagRuns[a], k);
-            } else {
-                ++k;
-            }
-        }
-    }
+    DropFlagRunsWhere(scan, [&](int32_t r0, int32_t r1, int32_t reachX, int32_t reachY) {
+        // The run's middle row, along its angle: a flag's end may reach down past the top of a dynamic set
+        // close under it, while a run on the dynamic's own ink lies inside its box.
+        const int32_t middle = (r0 + r1 + reachY) / 2;
+        return MscriptWalkSymbols(context.staves, context.staveCount, stave, stemX, middle, stemX + reachX,
+                                  middle + 1, kDynamicsOnly, 0) != -1;
+    });
 }
 
 void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave, StemScan* scan,

@@ -275,9 +275,24 @@ std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs
             inherited.push_back(v);
         }
     }
-    std::map<pid_t, size_t> running;
+    // A few runs at a time: the test programs run side by side under ctest, each suite's programs with them,
+    // and under the sanitizers each program holds over half a gigabyte.
+    constexpr size_t kAtOnce = 4;
+    std::vector<std::pair<pid_t, size_t>> running;
     std::vector<std::string> outputPaths(runs.size());
+    const auto finishOldest = [&] {
+        const auto [pid, i] = running.front();
+        running.erase(running.begin());
+        Process_Wait(pid);
+        std::ifstream in(outputPaths[i]);
+        std::stringstream text;
+        text << in.rdbuf();
+        outputs[runs[i].key] = text.str();
+    };
     for (size_t i = 0; i < runs.size(); ++i) {
+        if (running.size() == kAtOnce) {
+            finishOldest();
+        }
         const PageRun& r = runs[i];
         const std::string home = dir_ + "/home" + std::to_string(i);
         std::error_code ec;
@@ -287,15 +302,11 @@ std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs
         const pid_t pid = Process_Start(r.argv, Process_HomeEnvironment(home, inherited),
                                         toFile ? "/dev/null" : outputPaths[i], "/dev/null");
         if (pid > 0) {
-            running[pid] = i;
+            running.emplace_back(pid, i);
         }
     }
-    for (const auto& [pid, i] : running) {
-        Process_Wait(pid);
-        std::ifstream in(outputPaths[i]);
-        std::stringstream text;
-        text << in.rdbuf();
-        outputs[runs[i].key] = text.str();
+    while (!running.empty()) {
+        finishOldest();
     }
     return outputs;
 }

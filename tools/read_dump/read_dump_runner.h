@@ -76,8 +76,8 @@ public:
     bool Ready() const { return !dir_.empty(); }
     const std::string& Dir() const { return dir_; }
 
-    // Starts every run at once and waits for them all; answers the output of each run that started,
-    // by key (standard error is dropped).
+    // Starts the runs, a few at a time, and waits for them all; answers the output of each run that
+    // started, by key (standard error is dropped).
     std::map<std::string, std::string> Run(std::vector<PageRun> runs) const;
     // read_dump on each page (name to image path); answers the dump of each by name.
     std::map<std::string, std::string> DumpPages(const std::map<std::string, std::string>& pages) const;

@@ -70,6 +70,14 @@ protected:
         return n;
     }
     void Dot(int x, int y) { Fill(x, y - 3, x + 5, y + 2); }
+    // A mark of the code on the note, with the box given.
+    static void AddMark(NoteRecord& n, int16_t code, int left, int right, int top, int bottom) {
+        NoteMark& m = n.marks[n.markCount++];
+        m = NoteMark{};
+        m.code = code;
+        m.left = static_cast<int16_t>(left), m.right = static_cast<int16_t>(right);
+        m.top = static_cast<int16_t>(top), m.bottom = static_cast<int16_t>(bottom);
+    }
     BitPage Page() const { return BitPage{bits_.data(), rowBytes_ / 4 - 1, width_, height_}; }
     bool Run() {
         return RecogniseAppenditures(Page(), staves_.data(), StaveCount(), notes_, &noteCount_, symbols_,
@@ -695,11 +703,11 @@ TEST_F(AppendagesTest, ShortRestsOnAnAccidentalAreNoRests) {
     for (const Case& c : cases) {
         noteCount_ = 0;
         NoteRecord& n = Head(300, 16);
-        NoteMark& m = n.marks[n.markCount++];
-        m = NoteMark{};
-        m.code = kMarkSharp;
-        m.left = c.ownBox ? 270 : n.left, m.right = c.ownBox ? 290 : n.right;
-        m.top = c.ownBox ? 70 : n.top, m.bottom = c.ownBox ? 130 : n.bottom;
+        if (c.ownBox) {
+            AddMark(n, kMarkSharp, 270, 290, 70, 130);
+        } else {
+            AddMark(n, kMarkSharp, n.left, n.right, n.top, n.bottom);
+        }
         symbolCount_ = 1;
         symbols_[0] = SymbolRecord{};
         symbols_[0].kind = c.kind;
@@ -730,19 +738,10 @@ TEST_F(AppendagesTest, AChordPartnerFindsNoSecondSignInTheEnginesSharp) {
     for (const Case& c : cases) {
         noteCount_ = 0;
         NoteRecord& upper = Head(300, 16);
-        NoteMark& sharp = upper.marks[upper.markCount++];
-        sharp = NoteMark{};
-        sharp.code = kMarkSharp;
-        sharp.left = upper.left, sharp.right = upper.right, sharp.top = upper.top,
-        sharp.bottom = upper.bottom;
+        AddMark(upper, kMarkSharp, upper.left, upper.right, upper.top, upper.bottom);
         NoteRecord& lower = Head(c.partnerX, c.partnerPosition);
         lower.confidence = 97;
-        NoteMark& flat = lower.marks[lower.markCount++];
-        flat = NoteMark{};
-        flat.code = kMarkFlat;
-        flat.left = static_cast<int16_t>(c.flatLeft), flat.right = static_cast<int16_t>(c.flatRight);
-        flat.top = static_cast<int16_t>(lower.top - 10),
-        flat.bottom = static_cast<int16_t>(lower.bottom + 10);
+        AddMark(lower, kMarkFlat, c.flatLeft, c.flatRight, lower.top - 10, lower.bottom + 10);
         DropPartnersAccidentals(notes_, &noteCount_);
         EXPECT_EQ(notes_[1].markCount, c.kept ? 1 : 0) << c.what;
         EXPECT_EQ(notes_[0].markCount, 1) << c.what;

@@ -96,6 +96,16 @@ protected:
         Find();
         return Key();
     }
+    // A valid head of the first stave on C's row (the third space, y 130), columns left to right.
+    static NoteRecord HeadOnCsRow(int left, int right) {
+        NoteRecord n;
+        n.left = static_cast<int16_t>(left);
+        n.right = static_cast<int16_t>(right);
+        n.top = 122;
+        n.bottom = 138;
+        n.doubt = -5;
+        return n;
+    }
     const SymbolRecord* Key() const {
         for (int i = 0; i < count_; ++i) {
             if (symbols_[i].kind == kSymbolKeyFlats || symbols_[i].kind == kSymbolKeySharps) {
@@ -167,15 +177,7 @@ TEST_F(KeySignaturesTest, SingleBarLinesAnchorKeysThatStandApartFromTheHeads) {
     DrawSharp(&page_, 626, 130);
     AddTemplate(kSymbolKeySharps, page_, 205, 90);
     // Heads on C's row, where the second sharp stands.
-    auto head = [](int left, int right) {
-        NoteRecord n;
-        n.left = static_cast<int16_t>(left);
-        n.right = static_cast<int16_t>(right);
-        n.top = 122;
-        n.bottom = 138;
-        n.doubt = -5;
-        return n;
-    };
+    const auto head = HeadOnCsRow;
     struct Case {
         const char* what;
         int barLeft;
@@ -320,15 +322,7 @@ TEST_F(KeySignaturesTest, TheFirstNotesAccidentalAfterTheKeyIsNoPartOfIt) {
     DrawSharp(&page_, 66, 100);
     DrawSharp(&page_, 86, 130);
     AddTemplate(kSymbolKeySharps, page_, 65, 90);
-    const auto head = [](int left, int right) {
-        NoteRecord n;
-        n.left = static_cast<int16_t>(left);
-        n.right = static_cast<int16_t>(right);
-        n.top = 122;
-        n.bottom = 138;
-        n.doubt = -5;
-        return n;
-    };
+    const auto head = HeadOnCsRow;
     struct Case {
         const char* what;
         int anchorKind, anchorLeft, anchorRight;
