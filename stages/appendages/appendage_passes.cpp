@@ -236,10 +236,13 @@ void DropPartnersAccidentals(NoteRecord* notes, int32_t* count) {
     const int32_t total = Count(count);
     for (int32_t i = 0; i < total; ++i) {
         const NoteRecord& a = notes[i];
-        if (!Live(a) || std::none_of(a.marks, a.marks + MarkCount(a),
-                                     [&](const NoteMark& m) { return OnOwnHead(a, m); })) {
+        const NoteMark* sign = Live(a) ? std::find_if(a.marks, a.marks + MarkCount(a),
+                                                      [&](const NoteMark& m) { return OnOwnHead(a, m); })
+                                       : nullptr;
+        if (sign == nullptr || sign == a.marks + MarkCount(a)) {
             continue;
         }
+        const int32_t inkLeft = InkLeft(a, *sign), inkRight = InkRight(a, *sign);
         for (int32_t j = 0; j < total; ++j) {
             NoteRecord& b = notes[j];
             const int32_t d = std::abs(a.position - b.position);
@@ -250,7 +253,7 @@ void DropPartnersAccidentals(NoteRecord* notes, int32_t* count) {
             for (int32_t k = 0; k < MarkCount(b); ++k) {
                 NoteMark& m = b.marks[k];
                 const int32_t overlap =
-                    std::min<int32_t>(m.right, a.left) - std::max<int32_t>(m.left, a.left - a.space);
+                    std::min<int32_t>(m.right, inkRight) - std::max<int32_t>(m.left, inkLeft);
                 if (Accidental(m.code) && !OnOwnHead(b, m) && 2 * overlap >= m.right - m.left) {
                     m.code = 0;
                 }
