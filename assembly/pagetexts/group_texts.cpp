@@ -38,6 +38,14 @@ constexpr int32_t kLeastLetterPercent = 32;
 constexpr int32_t kSemibreveValue = 7;
 constexpr int32_t kSemibreveMisreadSigns = 3;
 constexpr int32_t kJoinBufferUnits = 256;
+constexpr int16_t kBottomLinePosition = 12;
+
+// A head of the engine's description beyond the spaces next to its stave: the engine looks for heads out
+// there only along the ledger lines it found, so the head hangs on a ledger line, which no letter does.
+bool EngineHeadOnLedger(const NoteRecord& n, int32_t lines) {
+    const int32_t topLine = kBottomLinePosition + 2 * (std::max(lines, 1) - 1);
+    return n.support >= kCertain && (n.position < kBottomLinePosition - 1 || n.position > topLine + 1);
+}
 
 bool IsMusicWordKind(uint8_t kind) {
     return kind == 6 || kind == 7 || kind == 8 || kind == 10 || kind == 19 || kind == 20 || kind == 21 ||
@@ -413,7 +421,8 @@ private:
                 remove = true;
             }
             const bool semibreve = n.value == kSemibreveValue && n.small == 0;
-            if (remove && (signs == 1 || (semibreve && signs <= kSemibreveMisreadSigns))) {
+            if (remove && (signs == 1 || (semibreve && signs <= kSemibreveMisreadSigns) ||
+                           EngineHeadOnLedger(n, staves_[stave].lines))) {
                 t.Kind() = kTextKindConsumed;
                 return false;
             }

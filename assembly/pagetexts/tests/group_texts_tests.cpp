@@ -211,6 +211,41 @@ TEST_F(GroupTextsTest, WordsOverNotesDropTheTextOrTheNote) {
     }
 }
 
+// A minim hanging below a stave with its stem down, as a lower voice writes it, is a traced shape of the
+// gap between two staves that the text pass reads as a word ("id", "ba:"). A head the engine found on a
+// ledger line is no letter: the word goes. In the spaces next to the stave, or found by the stages, the
+// head may still be a letter of the word.
+TEST_F(GroupTextsTest, AnEngineHeadOnALedgerLineIsNoLetter) {
+    OneSystem();
+    const struct {
+        int16_t position, support;
+        uint8_t small;
+        bool noteKept;
+    } cases[] = {
+        {9, kCertain, 0, true},    // under the first ledger line below
+        {6, kCertain, 0, true},    // further below
+        {23, kCertain, 0, true},   // over the first ledger line above
+        {8, kCertain, 1, true},    // a grace note's
+        {11, kCertain, 0, false},  // in the space below the stave
+        {21, kCertain, 0, false},  // in the space above it
+        {9, 0, 0, false},          // the stages' own head
+    };
+    for (const auto& c : cases) {
+        noteCount = 0;
+        NoteRecord& n = Note(505, 517, 0);
+        n.top = 410;
+        n.value = 6;
+        n.confidence = 99;
+        n.position = c.position;
+        n.support = c.support;
+        n.small = c.small;
+        items = {Text<TextItem>(u"id", 500, 405, 530, 425, kTextKindLyric)};
+        Interpret();
+        EXPECT_EQ(noteCount == 1, c.noteKept) << c.position << " " << c.support;
+        EXPECT_EQ(items[0].kind == kTextKindConsumed, c.noteKept) << c.position << " " << c.support;
+    }
+}
+
 TEST_F(GroupTextsTest, OneLetterOnAStemIsPartOfTheNote) {
     OneSystem();
     NoteRecord& n = Note(505, 517, 0);
