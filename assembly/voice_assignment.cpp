@@ -23,6 +23,21 @@ int32_t BarLength(int32_t n, int32_t d) {
     return (n << d) << 3;
 }
 
+// A whole rest in a bar shorter than a whole note is the bar's rest of its voice: it lasts the bar.
+void WholeRestsFillShortBars(CandidateTable& t, const int32_t counts[], int rows, int32_t barLength) {
+    if (barLength < 0 || barLength >= NoteTicks(7, 0)) {
+        return;
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int e = 0; e < RowCount(counts, r); ++e) {
+            CandidateRecord& q = t.rows[r][e];
+            if (!IsChord(q) && q.valueCode == 7 && q.dots == 0 && q.ticks > barLength) {
+                q.ticks = barLength;
+            }
+        }
+    }
+}
+
 // Events after a loose record (not first in its row) go to a row of their own.
 void SplitLooseRows(CandidateTable& t, int32_t counts[], int* rows) {
     for (int r = 0; r < *rows; ++r) {
@@ -330,6 +345,7 @@ namespace {
 void Resolve(CandidateTable& table, int32_t counts[], int* rows, int32_t numerator, int32_t denominatorCode,
              bool tablature, bool oneVoice) {
     *rows = *rows < 0 ? 0 : (*rows > kCandidateRows ? kCandidateRows : *rows);
+    WholeRestsFillShortBars(table, counts, *rows, BarLength(numerator, denominatorCode));
     const int voices = tablature ? 1 : CountBarVoices(table, counts, *rows, false, false);
     SplitLooseRows(table, counts, rows);
     auto copy = std::make_unique<CandidateTable>(table);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "assembly/rhythm_search.h"
 
@@ -272,6 +274,55 @@ TEST(RhythmSearch, ARestBesideAChordAndTheNextChordOfItsSideShareAVoice) {
         VoiceTimeRange(*bar.table, bar.counts, rows, times, nullptr);
         EXPECT_EQ(times[bar.table->rows[0][0].voice], 768) << "rest offset " << restOffset;
         EXPECT_EQ(times[lowerChord.voice], 768) << "rest offset " << restOffset;
+    }
+}
+
+// A lower voice's bar rest is a whole rest beside the upper voice's first note, whatever the time. In a bar
+// shorter than a whole note it lasted a whole note all the same: no voice could then hold it, and it was
+// dropped; and a lone rest after it followed it into its voice as the shorter event of the row before.
+TEST(RhythmSearch, AWholeRestBesideAnotherVoiceIsItsVoicesBarRest) {
+    constexpr uint16_t kChord = kCandChord | kCandShortChord;
+    const struct {
+        int32_t numerator;
+        std::vector<std::pair<int, bool>> upper;  // value code, rest
+    } cases[] = {
+        {2, {{5, false}, {3, false}, {3, true}, {3, false}, {3, false}}},
+        {3, {{4, false}, {4, true}, {5, false}, {3, false}, {3, false}, {3, false}, {3, true}}},
+    };
+    for (const auto& c : cases) {
+        Bar bar;
+        for (const auto& [value, isRest] : c.upper) {
+            CandidateRecord& e = bar.Add(value, isRest ? 0 : kChord);
+            if (isRest) {
+                e.lowestHead = 32;
+                e.highestHead = 0;
+            }
+        }
+        CandidateRecord& whole = bar.table->rows[0][bar.counts[0]++];
+        whole.valueCode = 7;
+        whole.ticks = NoteTicks(7, 0);
+        whole.left = static_cast<uint16_t>(bar.table->rows[0][0].left + 1);
+        whole.right = static_cast<uint16_t>(whole.left + 30);
+        whole.lowestHead = 32;
+        whole.highestHead = 0;
+        int32_t times[kVoiceCount];
+        int32_t score = 0;
+        int rows = bar.rows;
+        ASSERT_TRUE(BestCombinationForBar(*bar.table, bar.counts, &rows, c.numerator, 5, times, &score, false,
+                                          false));
+        const int32_t length = c.numerator * 256;
+        const CandidateRecord& rest = bar.table->rows[0][1];
+        ASSERT_TRUE(candidate_rows::Live(rest)) << c.numerator;
+        EXPECT_NE(rest.voice, bar.table->rows[0][0].voice) << c.numerator;
+        EXPECT_EQ(rest.ticks, length) << c.numerator;
+        int32_t voiced[kVoiceCount];
+        VoiceTimeRange(*bar.table, bar.counts, rows, voiced, nullptr);
+        EXPECT_EQ(voiced[rest.voice], length) << c.numerator;
+        EXPECT_EQ(voiced[bar.table->rows[0][0].voice], length) << c.numerator;
+        for (int r = 1; r < rows; ++r) {
+            EXPECT_EQ(bar.table->rows[r][0].voice, bar.table->rows[0][0].voice)
+                << c.numerator << " row " << r;
+        }
     }
 }
 

@@ -5,7 +5,8 @@
 
 Both files become staves, top to bottom (a part with <staves> is split by <staff>); each stave a list of
 bars; each bar its notes and rests in onset order, one entry per chord head. Grace notes are kept apart:
-they take no part in the figures. A multi-bar rest counts as one whole-bar rest per bar on both sides.
+they take no part in the figures. A multi-bar rest counts as one whole-bar rest per bar on both sides, and
+a whole rest alone in its voice of a bar as that voice's whole-bar rest.
 
 The bars of a stave pair are aligned by dynamic programming over the two bar lists (a missed bar line costs
 one bar, not the rest of the stave), then the entries of each bar pair by edit distance. A match needs the
@@ -23,10 +24,11 @@ WHOLE_BAR = "bar"
 
 
 class Entry:
-    __slots__ = ("onset", "rest", "step", "alter", "octave", "value", "dots")
+    __slots__ = ("onset", "rest", "step", "alter", "octave", "value", "dots", "voice")
 
-    def __init__(self, onset, rest, step="", alter=0, octave=0, value="", dots=0):
+    def __init__(self, onset, rest, step="", alter=0, octave=0, value="", dots=0, voice=""):
         self.onset = onset
+        self.voice = voice
         self.rest = rest
         self.step = step
         self.alter = alter
@@ -115,20 +117,21 @@ def _part_staves(part):
                     continue
                 value = _text(child, "type")
                 dots = len(child.findall("dot"))
+                voice = _text(child, "voice")
                 rest = child.find("rest")
                 if rest is not None:
                     whole_bar = rest.get("measure") == "yes" or not value
                     bars[staff].append(Entry(onset, True, value=WHOLE_BAR if whole_bar else value,
-                                             dots=0 if whole_bar else dots))
+                                             dots=0 if whole_bar else dots, voice=voice))
                 else:
                     has_note[staff] = True
                     pitch = child.find("pitch")
                     if pitch is None:  # unpitched: an entry that can only be missed or added
-                        bars[staff].append(Entry(onset, False, "X", 0, 0, value, dots))
+                        bars[staff].append(Entry(onset, False, "X", 0, 0, value, dots, voice))
                         continue
                     bars[staff].append(Entry(onset, False, _text(pitch, "step"),
                                              int(_number(_text(pitch, "alter"), 0)),
-                                             int(_number(_text(pitch, "octave"), 0)), value, dots))
+                                             int(_number(_text(pitch, "octave"), 0)), value, dots, voice))
         joined = carry if carry is not None and multi == 0 else None
         carry = None
         if unseen_end and multi == 0 and not any(pending_multi):
@@ -153,10 +156,12 @@ def _part_staves(part):
                 while pending_multi[s] > 0:
                     staves[s].append([Entry(Fraction(0), True, value=WHOLE_BAR)])
                     pending_multi[s] -= 1
-            if len(entries) == 1 and entries[0].rest and entries[0].value == "whole" and not entries[0].dots:
-                # A whole rest alone in the bar is the bar's rest whatever the time: files mark it with
-                # measure="yes" or leave it out, and the printed page shows the two alike.
-                entries[0].value = WHOLE_BAR
+            for entry in entries:
+                # A whole rest alone in its voice of the bar is that voice's bar rest whatever the time:
+                # files mark it with measure="yes" or leave it out, and the printed page shows the two alike.
+                if entry.rest and entry.value == "whole" and not entry.dots and \
+                        sum(1 for other in entries if other.voice == entry.voice) == 1:
+                    entry.value = WHOLE_BAR
             entries.sort(key=lambda e: (e.onset, e.rest, e.height()))
             staves[s].append(entries)
     for s in range(count):

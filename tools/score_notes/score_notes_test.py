@@ -6,18 +6,19 @@ import unittest
 import score_notes
 
 
-def note(step, octave, value="quarter", chord=False, dots=0, alter=0, staff=None, grace=False):
+def note(step, octave, value="quarter", chord=False, dots=0, alter=0, staff=None, grace=False, voice=None):
     return ("<note>" + ("<grace/>" if grace else "") + ("<chord/>" if chord else "") +
             f"<pitch><step>{step}</step>" + (f"<alter>{alter}</alter>" if alter else "") +
             f"<octave>{octave}</octave></pitch>" + ("" if grace else "<duration>1</duration>") +
-            f"<type>{value}</type>" + "<dot/>" * dots +
+            f"<type>{value}</type>" + "<dot/>" * dots + (f"<voice>{voice}</voice>" if voice else "") +
             (f"<staff>{staff}</staff>" if staff else "") + "</note>")
 
 
-def rest(value="quarter", duration=1, measure=False, staff=None):
+def rest(value="quarter", duration=1, measure=False, staff=None, voice=None):
     attribute = ' measure="yes"' if measure else ""
     return (f"<note><rest{attribute}/><duration>{duration}</duration>" +
-            (f"<type>{value}</type>" if value else "") + (f"<staff>{staff}</staff>" if staff else "") + "</note>")
+            (f"<type>{value}</type>" if value else "") + (f"<voice>{voice}</voice>" if voice else "") +
+            (f"<staff>{staff}</staff>" if staff else "") + "</note>")
 
 
 def score(*parts, staves=1):
@@ -119,6 +120,18 @@ class ScoreNotesTest(unittest.TestCase):
         # Beside other entries a whole rest keeps its value: a half rest there is still a wrong value.
         shared = [note("C", 4, "half") + rest("whole", 4)]
         o = self.overall(score(shared), score([note("C", 4, "half") + rest("half", 2)]))
+        self.assertEqual((o["truth"], o["matched"]), (2, 1))
+
+    def test_a_whole_rest_alone_in_its_voice_is_that_voices_bar_rest(self):
+        # 2/4: two crotchets above, the lower voice's bar rest; written with measure="yes" or as a plain
+        # whole rest of the bar's length, it is the same rest.
+        upper = note("C", 5, voice=1) + note("D", 5, voice=1) + "<backup><duration>2</duration></backup>"
+        o = self.overall(score([upper + rest("whole", 2, measure=True, voice=2)]),
+                         score([upper + rest("whole", 2, voice=2)]))
+        self.assertEqual((o["truth"], o["f1"]), (3, 1.0))
+        # A whole rest that shares its voice with a note keeps its value.
+        shared = [note("C", 4, "half", voice=1) + rest("whole", 4, voice=1)]
+        o = self.overall(score(shared), score([note("C", 4, "half", voice=1) + rest("half", 2, voice=1)]))
         self.assertEqual((o["truth"], o["matched"]), (2, 1))
 
     def test_a_measure_ending_on_an_invisible_bar_line_goes_on_in_the_next(self):
