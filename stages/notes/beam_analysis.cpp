@@ -287,7 +287,8 @@ void NoteValues_AnalyseStemSide(const StemScan& scan, int32_t side, StemCorner* 
             continue;
         }
         if (flag.strokes == 0 || 3 * choice.thickness > 4 * flag.thickness ||
-            (4 * choice.thickness >= 3 * flag.thickness && choice.strokes > flag.strokes)) {
+            (4 * choice.thickness >= 3 * flag.thickness && choice.strokes > flag.strokes) ||
+            (choice.strokes == flag.strokes && choice.thickness > flag.thickness)) {
             flag = choice;
         }
     }

@@ -162,6 +162,27 @@ TEST_F(BeamAnalysisTest, FlagStrokesWithoutBeams) {
     EXPECT_EQ(s.flagBottom, 188);
 }
 
+// A semiquaver's two flags on a stem shortened inside the stave, as a scan of a one-bit page at 20 points
+// found them: both strokes, as thick, at the second and third angles; at the steepest the lower stroke
+// follows the flag's tail and thickens while the upper one thins, so that only one counts there. Of the
+// angles that count the strokes alike the thicker is the one to beat, and the steep angle's single stroke
+// is not thicker enough than it to take its place: two flags, not one.
+TEST_F(BeamAnalysisTest, AThickerAngleWithFewerStrokesBeatsOnlyTheThickestOfTheRest) {
+    scan_.down = false;
+    AddFlag(0, 16, 20);
+    AddFlag(0, 34, 36);
+    AddFlag(1, 16, 22);
+    AddFlag(1, 34, 40);
+    AddFlag(2, 18, 26);
+    AddFlag(2, 36, 44);
+    AddFlag(3, 24, 30);
+    AddFlag(3, 38, 48);
+    StemCorner corner;
+    NoteRecord note = StemmedHead(100, 100, 16, false, 4);
+    NoteValues_AnalyseStemSide(scan_, 1, &corner, 10.4, &note);
+    EXPECT_EQ(corner.side[1].count, 2);
+}
+
 TEST_F(BeamAnalysisTest, EmptyScanClearsTheSide) {
     StemCorner corner;
     corner.flags = kCornerBeams0 | kCornerCross0 | kCornerBeams1;

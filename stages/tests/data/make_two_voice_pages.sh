@@ -1,13 +1,16 @@
 #!/bin/sh
-# Makes the pages of a lower voice from their MusicXML files, each set by LilyPond as the committed pages
+# Makes the pages in two voices from their MusicXML files, each set by LilyPond as the committed pages
 # are set (one-bit at 300 dpi). lower-voice-minims.tif: a piece for piano in 4/4 with no key, the upper
 # stave in two voices, the lower voice's minims stemmed down and some of them hanging below the stave on a
 # ledger line. lower-voice-rest-2-4.tif and lower-voice-rest-3-4.tif: pieces for piano in 2/4 and 3/4, the
-# upper stave in two voices, the lower voice resting a whole bar beside the upper voice's notes. Needs
-# LilyPond (with musicxml2ly) and ImageMagick.
+# upper stave in two voices, the lower voice resting a whole bar beside the upper voice's notes.
+# upper-voice-sixteenths.tif: a piece for piano in 4/4 and one flat, the upper stave in two voices, the
+# upper voice's sixteenths flagged on stems shortened inside the stave. Needs LilyPond (with musicxml2ly)
+# and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/lower-voice-minims.xml" "$here/lower-voice-minims.tif"
 "$set_page" "$here/lower-voice-rest-2-4.xml" "$here/lower-voice-rest-2-4.tif"
 "$set_page" "$here/lower-voice-rest-3-4.xml" "$here/lower-voice-rest-3-4.tif"
+"$set_page" "$here/upper-voice-sixteenths.xml" "$here/upper-voice-sixteenths.tif"

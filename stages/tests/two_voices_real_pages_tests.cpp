@@ -1,0 +1,56 @@
+// Two voices on one stave of real engraved pages, read by the program into MusicXML in a home of its own,
+// each page set by LilyPond from its MusicXML file in data/ by data/make_two_voice_pages.sh: a piece for
+// piano whose upper stave holds two voices, the lower one's minims stemmed down, some hanging below the
+// stave on a ledger line (lower-voice-minims.xml); pieces for piano in 2/4 and 3/4 whose lower voice rests
+// a whole bar beside the upper voice's notes (lower-voice-rest-2-4.xml, lower-voice-rest-3-4.xml); and a
+// piece whose upper voice's sixteenths are flagged on stems shortened inside the stave
+// (upper-voice-sixteenths.xml); all one-bit at 300 dpi.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_suite.h"
+
+namespace {
+
+constexpr const char* kMinims = "lower-voice-minims.tif";
+constexpr const char* kRestIn24 = "lower-voice-rest-2-4.tif";
+constexpr const char* kRestIn34 = "lower-voice-rest-3-4.tif";
+constexpr const char* kSixteenths = "upper-voice-sixteenths.tif";
+
+class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
+public:
+    static constexpr const char* kFolder = "two-voice-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths}, dir, "stages/tests/data");
+    }
+};
+
+// A minim stemmed down under the ledger line below the stave stands alone in the gap between the staves,
+// where the text pass traces it as a word ("id"); the word, as one over letters the engine took for open
+// heads, removed the note (145 of the 146 notes right). The engine found the head on its ledger line: the
+// word goes and the note stays.
+TEST_F(TwoVoicesRealPages, AMinimUnderALedgerLineIsNoWord) {
+    ExpectScoredAgainst(Dir(), kMinims, "stages/tests/data/lower-voice-minims.xml", 146, 146, 146);
+}
+
+// The lower voice's bar rest is a whole rest beside the upper voice's first note. In a bar shorter than a
+// whole note it was timed as a whole note all the same, which no voice of the bar could hold, and it was
+// dropped (57 of the 58 notes right in 2/4, 92 of 93 in 3/4). It lasts the bar and is written.
+TEST_F(TwoVoicesRealPages, AWholeRestBesideTheOtherVoiceIsItsBarRest) {
+    ExpectScoredAgainst(Dir(), kRestIn24, "stages/tests/data/lower-voice-rest-2-4.xml", 58, 58, 58);
+    ExpectScoredAgainst(Dir(), kRestIn34, "stages/tests/data/lower-voice-rest-3-4.xml", 93, 93, 93);
+}
+
+// The upper voice's stems are shortened, and a sixteenth's two flags lie inside the stave. Of the angles
+// the stem scan tried, two saw both flags alike; the steepest saw the lower one thickened along its tail
+// and the upper one thinned, counted one stroke there, and won as the thicker angle: the sixteenths were
+// read as eighths (117 of the 119 notes right). The steep angle must be thicker than the thicker of those
+// that see two strokes alike.
+TEST_F(TwoVoicesRealPages, ASixteenthsFlagsInsideTheStaveAreTwo) {
+    ExpectScoredAgainst(Dir(), kSixteenths, "stages/tests/data/upper-voice-sixteenths.xml", 119, 119, 119);
+}
+
+}  // namespace
