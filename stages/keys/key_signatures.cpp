@@ -494,9 +494,10 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
         const ClassResult sharps = SearchClass(s, anchor, clefCode, true);
         const bool useSharps = sharps.count > flats.count;
         ClassResult r = useSharps ? sharps : flats;
-        if (!single && r.count >= 2 &&
+        if (!single && r.count >= 1 &&
             HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) {
-            // The first note's own accidental, set close after the key in the place of the key's next.
+            // The first note's own accidental, set close after the key in the place of the key's next, or
+            // after the clef in the place of its first: a lone one leaves no key.
             --r.count;
             r.lastX = r.beforeLastX;
         }

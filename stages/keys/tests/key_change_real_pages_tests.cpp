@@ -52,8 +52,9 @@ public:
                                                 DataPath(std::string("22a-") + engraver + ".tif"),
                                                 dir + "/" + engraver + "-22a-cut.xml"));
         }
-        for (const char* name : {"sixteenths-after-clef", "sixteenths-after-bar-line",
-                                 "flat-after-time-signature", "sharp-after-key", "chord-after-bar-line"}) {
+        for (const char* name :
+             {"sixteenths-after-clef", "sixteenths-after-bar-line", "flat-after-time-signature",
+              "sharp-after-key", "chord-after-bar-line", "sharp-after-clef"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -204,6 +205,20 @@ TEST_F(KeyChangeReadPages, ABeamedChordAfterABarLineIsNoKey) {
     }
     ExpectScoredAgainst(Dir(), "chord-after-bar-line", "stages/keys/tests/data/chord-after-bar-line.xml", 128,
                         128, 128);
+}
+
+// A lone sharp right after the clef with its head right against it is that note's own: a high G sharp
+// opening the second line, its sharp a step above where a key's F sharp stands, was read as a key of one
+// sharp, and every F of the page after it read sharp (191 of the 208 notes right). No key is read (206
+// right: the sharp of an A high over the stave goes unread).
+TEST_F(KeyChangeReadPages, ALoneSharpAfterTheClefIsTheFirstNotes) {
+    const std::string xml = Output("sharp-after-clef");
+    const std::regex key("<fifths>([^<]*)<");
+    for (auto k = std::sregex_iterator(xml.begin(), xml.end(), key); k != std::sregex_iterator(); ++k) {
+        EXPECT_EQ((*k)[1].str(), "0");
+    }
+    ExpectScoredAgainst(Dir(), "sharp-after-clef", "stages/keys/tests/data/sharp-after-clef.xml", 208, 206,
+                        208);
 }
 
 }  // namespace

@@ -347,6 +347,29 @@ TEST_F(KeySignaturesTest, TheFirstNotesAccidentalAfterTheKeyIsNoPartOfIt) {
     }
 }
 
+// A lone sharp after the clef with a head right against it is that note's own (a high G sharp at the start
+// of a line, its sharp a step above the key's F): no key. With the head a gap and a half on it is the key.
+TEST_F(KeySignaturesTest, ALoneSharpAHeadHugsAfterTheClefIsTheNotes) {
+    DrawSharp(&page_, 66, 100);
+    AddTemplate(kSymbolKeySharps, page_, 65, 90);
+    const struct {
+        const char* what;
+        NoteRecord note;
+        int value;
+    } cases[] = {
+        {"a head right against the sharp", HeadOnCsRow(86, 112), 0},
+        {"the first head a gap and a half on", HeadOnCsRow(115, 141), 1},
+    };
+    for (const auto& c : cases) {
+        count_ = 0;
+        AddClef(2, 30, 60);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, &c.note, 1);
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+    }
+}
+
 // Flats with a flagged or beamed head of the engine's among them are that note's stem, flags and chord
 // partner (sixteenths, stems down, right after a bar line); a head of the engine's without flags, or one
 // the stages found, may be a flat's bowl and leaves the key.

@@ -9,7 +9,9 @@
 #   sharp-after-key: a tune in the bass clef, three flats and 4/4, whose third line opens with an F sharp
 #     set close after the key;
 #   chord-after-bar-line: a tune in one sharp and 3/4 with chords, whose second line's first bar line is
-#     followed by a chord of beamed sixteenths, stems down.
+#     followed by a chord of beamed sixteenths, stems down;
+#   sharp-after-clef: a piece for piano in C major and 4/4 with slurs, grace notes and a word under each
+#     note of the upper stave, whose second line opens with a high G sharp right after the clef.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,3 +21,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/flat-after-time-signature.xml" "$here/flat-after-time-signature.tif" 16
 "$set_page" "$here/sharp-after-key.xml" "$here/sharp-after-key.tif" 16
 "$set_page" "$here/chord-after-bar-line.xml" "$here/chord-after-bar-line.tif" 24
+"$set_page" "$here/sharp-after-clef.xml" "$here/sharp-after-clef.tif" 16
