@@ -858,6 +858,31 @@ bool RecogniseArticulations(const ArticulationInput& input, NoteRecord* notes, i
     return true;
 }
 
+namespace {
+
+// Whether a rest's rows, from its position codes on the stave of the note, meet the mark's: a rest of one
+// voice and the articulation of another voice's note above or below it share columns but not rows. Codes
+// at the ends of their range stand for anything beyond; other symbols, rests already discarded, and a rest
+// without the note's stave to measure by meet every mark of their columns.
+bool RowsMeet(const SymbolRecord& sym, const NoteRecord& note, const NoteMark& m) {
+    constexpr uint16_t kFirstRest = 64;
+    constexpr uint16_t kLastRest = 73;
+    constexpr int16_t kTopLineCode = 4;
+    constexpr int16_t kLastCode = 15;
+    if (sym.kind < kFirstRest || sym.kind > kLastRest || sym.doubt > kDoubtValid ||
+        note.staveInGroup != sym.staveInGroup || note.space <= 0) {
+        return true;
+    }
+    const int32_t top =
+        sym.topCode <= 0 ? INT32_MIN : note.topLineY + (sym.topCode - kTopLineCode) * note.space / 2;
+    const int32_t bottom = sym.bottomCode >= kLastCode
+                               ? INT32_MAX
+                               : note.topLineY + (sym.bottomCode - kTopLineCode) * note.space / 2;
+    return top <= m.bottom && m.top <= bottom;
+}
+
+}  // namespace
+
 void RemoveMarksUnderSymbols(NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
                              int32_t* symbolCount) {
     for (int32_t s = 0; s < *symbolCount;) {
@@ -871,7 +896,7 @@ void RemoveMarksUnderSymbols(NoteRecord* notes, int32_t noteCount, SymbolRecord*
             for (int32_t k = 0; k < std::min<int32_t>(note.markCount, kMaxMarks);) {
                 const NoteMark& m = note.marks[k];
                 if (!IsArticulation(m.code) || m.staveInGroup != sym.staveInGroup || !(sym.left < m.right) ||
-                    !(m.left < sym.right)) {
+                    !(m.left < sym.right) || !RowsMeet(sym, note, m)) {
                     ++k;
                     continue;
                 }

@@ -4,7 +4,8 @@
 // stave on a ledger line (lower-voice-minims.xml); pieces for piano in 2/4 and 3/4 whose lower voice rests
 // a whole bar beside the upper voice's notes (lower-voice-rest-2-4.xml, lower-voice-rest-3-4.xml); and a
 // piece whose upper voice's sixteenths are flagged on stems shortened inside the stave
-// (upper-voice-sixteenths.xml); all one-bit at 300 dpi.
+// (upper-voice-sixteenths.xml); all one-bit at 300 dpi; and a piece at 16 points whose upper voice rests
+// above the stave over a note of the lower voice with an accent under it (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,12 +20,14 @@ constexpr const char* kMinims = "lower-voice-minims.tif";
 constexpr const char* kRestIn24 = "lower-voice-rest-2-4.tif";
 constexpr const char* kRestIn34 = "lower-voice-rest-3-4.tif";
 constexpr const char* kSixteenths = "upper-voice-sixteenths.tif";
+constexpr const char* kRestOverAccent = "rest-over-an-accent-16pt.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
     static constexpr const char* kFolder = "two-voice-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths}, dir, "stages/tests/data");
+        return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent}, dir,
+                            "stages/tests/data");
     }
 };
 
@@ -51,6 +54,15 @@ TEST_F(TwoVoicesRealPages, AWholeRestBesideTheOtherVoiceIsItsBarRest) {
 // that see two strokes alike.
 TEST_F(TwoVoicesRealPages, ASixteenthsFlagsInsideTheStaveAreTwo) {
     ExpectScoredAgainst(Dir(), kSixteenths, "stages/tests/data/upper-voice-sixteenths.xml", 119, 119, 119);
+}
+
+// The upper voice's crotchet rest above the stave and the accent under the lower voice's minim below it
+// share columns: the articulation stage, which lets the surer of a symbol and a mark in the same columns
+// stand, dropped the rest, and the bar was then mended at the cost of the lower voice's half rest and its
+// minim's value (155 of the 158 notes right). A rest and a mark that share no rows both stay.
+TEST_F(TwoVoicesRealPages, ARestAboveTheStaveLeavesTheAccentBelow) {
+    ExpectScoredAgainst(Dir(), kRestOverAccent, "stages/tests/data/rest-over-an-accent-16pt.xml", 158, 158,
+                        158);
 }
 
 }  // namespace

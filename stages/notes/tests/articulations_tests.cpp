@@ -246,7 +246,8 @@ TEST_F(ArticulationPageTest, SymbolOverAMarkWinsByCost) {
     symbols[0].kind = 64;
     symbols[0].left = 110;
     symbols[0].right = 130;
-    symbols[0].doubt = -5;  // a surer symbol: the mark goes
+    symbols[0].bottomCode = 15;  // over the mark's rows
+    symbols[0].doubt = -5;       // a surer symbol: the mark goes
     int32_t count = 1;
     RemoveMarksUnderSymbols(notes.data(), 1, symbols.data(), &count);
     EXPECT_EQ(count, 1);
@@ -256,6 +257,47 @@ TEST_F(ArticulationPageTest, SymbolOverAMarkWinsByCost) {
     RemoveMarksUnderSymbols(notes.data(), 1, symbols.data(), &count);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(notes[0].markCount, 1);
+}
+
+// A rest of one voice above the stave and the accent under another voice's note share columns, not rows:
+// both stay. A rest over the mark's rows, a rest already discarded, or another symbol settle it by cost, as
+// ever.
+TEST_F(ArticulationPageTest, ARestAndAMarkInOtherRowsBothStay) {
+    const struct {
+        const char* what;
+        uint16_t kind;
+        int16_t topCode, bottomCode, doubt;
+        bool restKept, markKept;
+    } cases[] = {
+        {"a rest above the stave", 69, 0, 3, -3, true, true},
+        {"a rest on the mark's rows", 69, 10, 15, -3, true, false},
+        {"a discarded rest above the stave", 69, 0, 3, 15, false, true},
+        {"a time signature's figure above the stave", 38, 0, 3, -3, true, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<NoteRecord> notes = {StemmedHead(100, 170, 13, false, 3)};
+        notes[0].topLineY = 100;  // the stave's lines at 100 to 180
+        NoteMark mark;
+        mark.code = 152;  // an accent under the head
+        mark.left = 100;
+        mark.right = 120;
+        mark.top = 195;
+        mark.bottom = 208;
+        mark.doubt = -1;
+        notes[0].marks[0] = mark;
+        notes[0].markCount = 1;
+        std::vector<SymbolRecord> symbols(1);
+        symbols[0].kind = c.kind;
+        symbols[0].left = 102;
+        symbols[0].right = 118;
+        symbols[0].topCode = c.topCode;
+        symbols[0].bottomCode = c.bottomCode;
+        symbols[0].doubt = c.doubt;
+        int32_t count = 1;
+        RemoveMarksUnderSymbols(notes.data(), 1, symbols.data(), &count);
+        EXPECT_EQ(count == 1, c.restKept) << c.what;
+        EXPECT_EQ(notes[0].markCount == 1, c.markKept) << c.what;
+    }
 }
 
 }  // namespace
