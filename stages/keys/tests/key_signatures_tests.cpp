@@ -225,7 +225,9 @@ TEST_F(KeySignaturesTest, SingleBarLinesAnchorKeysThatStandApartFromTheHeads) {
 
 // Right after the clef too, a lone accidental under a valid head is that head's ink, and so are
 // accidentals under a head above or below the rows they stand in (a high sixteenth's stem and flags, stem
-// down, read as a flat); one beside the head, or under a head of another stave, is a key.
+// down, read as a flat); one beside the head, or under a head of another stave, is a key. A lone sharp
+// with a head right against it is that note's own (a high G sharp at the start of a line, its sharp a step
+// above the key's F); with the head a gap and a half on it is the key.
 TEST_F(KeySignaturesTest, AccidentalsUnderAHeadAfterTheClefAreTheHeadsInk) {
     DrawSharp(&page_, 66, 100);
     AddTemplate(kSymbolKeySharps, page_, 65, 90);
@@ -248,6 +250,8 @@ TEST_F(KeySignaturesTest, AccidentalsUnderAHeadAfterTheClefAreTheHeadsInk) {
         {"a head above the stave over the sharp", head(60, 88, 62, 0), 0},
         {"a head two gaps on", head(110, 136, 92, 0), 1},
         {"a head over it on another stave", head(60, 88, 62, 1), 1},
+        {"a head right against the sharp", HeadOnCsRow(86, 112), 0},
+        {"the first head a gap and a half on", HeadOnCsRow(115, 141), 1},
     };
     for (const Case& c : cases) {
         count_ = 0;
@@ -344,29 +348,6 @@ TEST_F(KeySignaturesTest, TheFirstNotesAccidentalAfterTheKeyIsNoPartOfIt) {
         if (key != nullptr && c.value == 1) {
             EXPECT_NEAR(key->right, 65 + kGap / 2, 3) << c.what;
         }
-    }
-}
-
-// A lone sharp after the clef with a head right against it is that note's own (a high G sharp at the start
-// of a line, its sharp a step above the key's F): no key. With the head a gap and a half on it is the key.
-TEST_F(KeySignaturesTest, ALoneSharpAHeadHugsAfterTheClefIsTheNotes) {
-    DrawSharp(&page_, 66, 100);
-    AddTemplate(kSymbolKeySharps, page_, 65, 90);
-    const struct {
-        const char* what;
-        NoteRecord note;
-        int value;
-    } cases[] = {
-        {"a head right against the sharp", HeadOnCsRow(86, 112), 0},
-        {"the first head a gap and a half on", HeadOnCsRow(115, 141), 1},
-    };
-    for (const auto& c : cases) {
-        count_ = 0;
-        AddClef(2, 30, 60);
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, &c.note, 1);
-        const SymbolRecord* key = Key();
-        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
     }
 }
 
