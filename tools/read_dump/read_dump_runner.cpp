@@ -2,16 +2,19 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -258,6 +261,42 @@ int Process_Wait(pid_t pid) {
     return WEXITSTATUS(status);
 }
 
+namespace {
+
+// One of the machine's slots for a program run, held while the program runs: every test program of every
+// suite takes its runs' slots from one set of lock files, so that under ctest's parallel jobs no more
+// programs run at once than the machine has processors (under the sanitizers, each holds over half a
+// gigabyte, and more at once ran the machine short of memory and the suites past their time). A slot is
+// its lock file's open descriptor; the lock goes with the descriptor, or with the test if it dies.
+// Answers kNoRunSlot when every slot is taken, -1 when there are no lock files (the run goes ahead).
+constexpr int kNoRunSlot = -2;
+int TryRunSlot() {
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    std::error_code ec;
+    const fs::path dir = fs::temp_directory_path(ec) / "tessarelle-page-run-slots";
+    fs::create_directories(dir, ec);
+    for (unsigned k = 0; k < processors; ++k) {
+        const std::string path = (dir / ("slot" + std::to_string(k))).string();
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            return -1;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return fd;
+        }
+        close(fd);
+    }
+    return kNoRunSlot;
+}
+
+void ReleaseRunSlot(int fd) {
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
+}  // namespace
+
 PageRun ReadDump_MusicXmlRun(const std::string& key, const std::string& picture, const std::string& out) {
     return {key, {Program_Path(), "--read", "--export-musicxml", out, picture}, out};
 }
@@ -278,12 +317,18 @@ std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs
     // A few runs at a time: the test programs run side by side under ctest, each suite's programs with them,
     // and under the sanitizers each program holds over half a gigabyte.
     constexpr size_t kAtOnce = 4;
-    std::vector<std::pair<pid_t, size_t>> running;
+    struct Running {
+        pid_t pid;
+        size_t run;
+        int slot;
+    };
+    std::vector<Running> running;
     std::vector<std::string> outputPaths(runs.size());
     const auto finishOldest = [&] {
-        const auto [pid, i] = running.front();
+        const auto [pid, i, slot] = running.front();
         running.erase(running.begin());
         Process_Wait(pid);
+        ReleaseRunSlot(slot);
         std::ifstream in(outputPaths[i]);
         std::stringstream text;
         text << in.rdbuf();
@@ -299,10 +344,23 @@ std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs
         fs::create_directories(home, ec);
         const bool toFile = !r.outputFile.empty();
         outputPaths[i] = toFile ? r.outputFile : dir_ + "/out" + std::to_string(i) + ".txt";
+        // While every slot is taken, a suite that has runs of its own going waits for its oldest, whose
+        // slot it then takes: it never holds slots while it waits for another suite's.
+        int slot = TryRunSlot();
+        while (slot == kNoRunSlot) {
+            if (!running.empty()) {
+                finishOldest();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            slot = TryRunSlot();
+        }
         const pid_t pid = Process_Start(r.argv, Process_HomeEnvironment(home, inherited),
                                         toFile ? "/dev/null" : outputPaths[i], "/dev/null");
         if (pid > 0) {
-            running.emplace_back(pid, i);
+            running.push_back({pid, i, slot});
+        } else {
+            ReleaseRunSlot(slot);
         }
     }
     while (!running.empty()) {
