@@ -352,6 +352,21 @@ bool BeamedHeadAmongTheAccidentals(const Search& s, const ClassResult& r, int32_
     return false;
 }
 
+// Whether a head the engine's description holds stands among the naturals found: naturals cancelling a
+// key stand alone, and the ones found are a note's accidental and its stem (a flat and the stem of the
+// eighth after a bar line match two naturals).
+bool HeadAmongTheNaturals(const Search& s, const ClassResult& r, int32_t staveInGroup,
+                          const NoteRecord* notes, int32_t noteCount) {
+    for (int32_t j = 0; j < noteCount && r.count > 0; ++j) {
+        const NoteRecord& n = notes[j];
+        if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.support >= kCertain &&
+            n.right >= r.firstX && n.left < r.lastX + s.J) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A key signature stands apart from the music after it, while a note's accidentals sit right against
 // their head: accidentals found after a single bar line with a valid head of the stave starting just
 // right of the last of them are the note's, not a key change.
@@ -420,6 +435,7 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     s.J = J;
     if (r.count < key->value || r.entry == nullptr ||
         TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
+        HeadAmongTheNaturals(s, r, staveInGroup, notes, std::max(noteCount, 0)) ||
         (anchor.kind == kSingleBarline &&
          (HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0)) ||
           HeadOverLoneAccidental(s, r, staveInGroup, notes, std::max(noteCount, 0))))) {

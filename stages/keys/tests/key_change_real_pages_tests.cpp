@@ -9,7 +9,9 @@
 // one whose third line opens with an F sharp close after a key of three flats (data/
 // flat-after-time-signature.xml and sharp-after-key.xml, at 16 points); and a tune in one sharp whose second
 // line has a chord of beamed sixteenths, stems down, right after its first bar line (data/
-// chord-after-bar-line.xml, at 24 points). The program's --read gives the MusicXML each page becomes; the
+// chord-after-bar-line.xml, at 24 points); a quartet whose key goes back to none after a double bar line
+// and a trio whose cello has a flat eighth right after a bar line (quartet-key-cancelled.xml at 20 points,
+// trio-flat-after-bar-line.xml at 16). The program's --read gives the MusicXML each page becomes; the
 // pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
@@ -52,9 +54,9 @@ public:
                                                 DataPath(std::string("22a-") + engraver + ".tif"),
                                                 dir + "/" + engraver + "-22a-cut.xml"));
         }
-        for (const char* name :
-             {"sixteenths-after-clef", "sixteenths-after-bar-line", "flat-after-time-signature",
-              "sharp-after-key", "chord-after-bar-line", "sharp-after-clef"}) {
+        for (const char* name : {"sixteenths-after-clef", "sixteenths-after-bar-line",
+                                 "flat-after-time-signature", "sharp-after-key", "chord-after-bar-line",
+                                 "sharp-after-clef", "quartet-key-cancelled", "trio-flat-after-bar-line"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -222,3 +224,30 @@ TEST_F(KeyChangeReadPages, ALoneSharpAfterTheClefIsTheFirstNotes) {
 }
 
 }  // namespace
+
+// Each part of a quartet in two sharps takes the naturals after the double bar line that ends its second
+// line as the key going back to none, the viola's and the cello's too, whose last eighths before the bar
+// line reach over the naturals with their flags: those were once taken for pieces of beams.
+TEST_F(KeyChangeReadPages, EveryPartOfAQuartetTakesTheCancelledKey) {
+    const std::string xml = Output("quartet-key-cancelled");
+    for (int part = 1; part <= 4; ++part) {
+        const std::vector<std::string> measures = Measures(xml, part);
+        ASSERT_EQ(measures.size(), 16u) << "part " << part;
+        EXPECT_EQ(measures[8].rfind("k0 ", 0), 0u) << "part " << part << ": " << measures[8];
+    }
+    ExpectScoredAgainst(Dir(), "quartet-key-cancelled", "stages/keys/tests/data/quartet-key-cancelled.xml",
+                        240, 240, 240);
+}
+
+// A flat and the stem of its eighth right after a bar line stand on the places of a key of two flats'
+// naturals: no cancelled key, and the cello's B and E stay flat.
+TEST_F(KeyChangeReadPages, AFlatEighthAfterABarLineIsNoCancelledKey) {
+    const std::string xml = Output("trio-flat-after-bar-line");
+    const std::vector<std::string> cello = Measures(xml, 3);
+    ASSERT_EQ(cello.size(), 16u);
+    for (size_t m = 1; m < 8; ++m) {
+        EXPECT_EQ(cello[m].rfind("k", 0), std::string::npos) << "measure " << m + 1 << ": " << cello[m];
+    }
+    ExpectScoredAgainst(Dir(), "trio-flat-after-bar-line",
+                        "stages/keys/tests/data/trio-flat-after-bar-line.xml", 193, 193, 193);
+}

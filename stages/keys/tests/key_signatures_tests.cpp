@@ -408,23 +408,34 @@ TEST_F(KeySignaturesTest, NaturalsOnTheKeysPlacesAfterABarLineCancelIt) {
     hugging.left = 246;
     hugging.right = 272;
     hugging.doubt = -5;
+    // A head of the engine's over the second natural's columns, below its rows: an eighth's flat and stem
+    // after the bar line give two naturals.
+    NoteRecord among;
+    among.left = 214;
+    among.right = 236;
+    among.top = 150;
+    among.bottom = 166;
+    among.doubt = -5;
+    among.support = kCertain;
+    enum Head { kNone, kHugging, kAmong };
     struct Case {
         const char* what;
         int keyKind, keyValue;  // the key before the bar line; kind 0 for none
         int anchorKind;
-        bool hug;
+        Head head;
         bool cancelled;
     };
     const Case cases[] = {
-        {"two sharps, double bar line", kSymbolKeySharps, 2, 54, false, true},
-        {"two sharps, single bar line", kSymbolKeySharps, 2, 48, false, true},
-        {"one sharp: the first natural is enough", kSymbolKeySharps, 1, 54, false, true},
-        {"no key before", 0, 0, 54, false, false},
-        {"a key already cancelled", kSymbolKeyNone, 0, 54, false, false},
-        {"three sharps, two naturals", kSymbolKeySharps, 3, 54, false, false},
-        {"one flat: its place has no natural", kSymbolKeyFlats, 1, 54, false, false},
-        {"a head against the last natural", kSymbolKeySharps, 2, 48, true, false},
-        {"a clef is no anchor for naturals", kSymbolKeySharps, 2, 2, false, false},
+        {"two sharps, double bar line", kSymbolKeySharps, 2, 54, kNone, true},
+        {"two sharps, single bar line", kSymbolKeySharps, 2, 48, kNone, true},
+        {"one sharp: the first natural is enough", kSymbolKeySharps, 1, 54, kNone, true},
+        {"no key before", 0, 0, 54, kNone, false},
+        {"a key already cancelled", kSymbolKeyNone, 0, 54, kNone, false},
+        {"three sharps, two naturals", kSymbolKeySharps, 3, 54, kNone, false},
+        {"one flat: its place has no natural", kSymbolKeyFlats, 1, 54, kNone, false},
+        {"a head against the last natural", kSymbolKeySharps, 2, 48, kHugging, false},
+        {"a clef is no anchor for naturals", kSymbolKeySharps, 2, 2, kNone, false},
+        {"an engine head among the naturals", kSymbolKeySharps, 2, 54, kAmong, false},
     };
     for (const Case& c : cases) {
         count_ = 0;
@@ -434,7 +445,11 @@ TEST_F(KeySignaturesTest, NaturalsOnTheKeysPlacesAfterABarLineCancelIt) {
         }
         AddClef(c.anchorKind, 194, 200);
         FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, c.hug ? &hugging : none, c.hug ? 1 : 0);
+                                  symbols_, 0, &count_,
+                                  c.head == kHugging ? &hugging
+                                  : c.head == kAmong ? &among
+                                                     : none,
+                                  c.head == kNone ? 0 : 1);
         const SymbolRecord* cancel = nullptr;
         for (int i = 0; i < count_; ++i) {
             if (symbols_[i].kind == kSymbolKeyNone && symbols_[i].left > 200) {

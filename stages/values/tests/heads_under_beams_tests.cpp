@@ -1,5 +1,5 @@
 // Heads and symbols on another note's beam: marked, unmarked, removed with their evidence; the head that
-// carries a thicker beam of its own wins; the engine's notes and bar lines stay.
+// carries a thicker beam of its own wins; the engine's notes, bar lines and keys, cancelled ones too, stay.
 #include <vector>
 
 #include "stages/symbol_arrays.h"
@@ -54,7 +54,8 @@ TEST_F(HeadsUnderBeamsTest, HeadsAndRestsOnTheBeamAreMarkedThenRemoved) {
     symbols_[1] = Symbol(kSymbolBarSingle, 175, 4, 12);  // a bar line
     symbols_[2] = Symbol(1, 180, 4, 12);                 // a clef
     symbols_[3] = Symbol(66, 160, 10, 12);               // a rest well below the beam
-    symbolCount_ = 4;
+    symbols_[4] = Symbol(kSymbolKeyNone, 185, 4, 12);    // naturals cancelling a key
+    symbolCount_ = 5;
 
     Run(BeamCoverMode::kMark);
     ASSERT_EQ(count_, 5);
@@ -62,7 +63,9 @@ TEST_F(HeadsUnderBeamsTest, HeadsAndRestsOnTheBeamAreMarkedThenRemoved) {
     EXPECT_EQ(notes_[2].doubt, 0);
     EXPECT_EQ(notes_[3].doubt, 0);
     EXPECT_EQ(symbols_[0].doubt, 256);
-    EXPECT_EQ(symbols_[1].doubt + symbols_[2].doubt + symbols_[3].doubt, 0);
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_EQ(symbols_[i].doubt, 0) << i;
+    }
 
     UnmarkBeamCovered(notes_.get(), count_, symbols_.data(), symbolCount_);
     EXPECT_EQ(notes_[1].doubt, 0);
@@ -73,8 +76,9 @@ TEST_F(HeadsUnderBeamsTest, HeadsAndRestsOnTheBeamAreMarkedThenRemoved) {
     EXPECT_EQ(notes_[1].left, 190);
     EXPECT_EQ(notes_[3].left, 400);
     EXPECT_EQ(arrays_.corner[kStemDownLeft][3].side[0].count, 2);
-    ASSERT_EQ(symbolCount_, 3);
+    ASSERT_EQ(symbolCount_, 4);
     EXPECT_EQ(symbols_[0].kind, kSymbolBarSingle);
+    EXPECT_EQ(symbols_[3].kind, kSymbolKeyNone);
 }
 
 // The head on the beam carries a thicker beam of its own reaching back over the first note: the first

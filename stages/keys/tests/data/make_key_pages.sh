@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the pages of the key-change suite from their MusicXML files, set as the committed pages are set
-# (one-bit at 300 dpi) at staff sizes of 16 and 24 points:
+# (one-bit at 300 dpi) at staff sizes of 16, 20 and 24 points:
 #   sixteenths-after-clef, sixteenths-after-bar-line: tunes in C major and 3/8 of unbeamed sixteenths,
 #     eighths and dotted eighths; the first's second line opens, right after the clef, with a high
 #     sixteenth, stem down, and in the second two high sixteenths, stems down, follow a bar line;
@@ -11,7 +11,12 @@
 #   chord-after-bar-line: a tune in one sharp and 3/4 with chords, whose second line's first bar line is
 #     followed by a chord of beamed sixteenths, stems down;
 #   sharp-after-clef: a piece for piano in C major and 4/4 with slurs, grace notes and a word under each
-#     note of the upper stave, whose second line opens with a high G sharp right after the clef.
+#     note of the upper stave, whose second line opens with a high G sharp right after the clef;
+#   quartet-key-cancelled: a piece for two violins, viola and cello in two sharps and 6/8, with repeats,
+#     whose key goes back to none after the double bar line that ends its second line, each part's last
+#     note before it an eighth with its flag;
+#   trio-flat-after-bar-line: a piece for violin, viola and cello in two flats and 3/8 whose cello has a
+#     flat eighth, stem up, right after its first bar line.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,3 +27,5 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/sharp-after-key.xml" "$here/sharp-after-key.tif" 16
 "$set_page" "$here/chord-after-bar-line.xml" "$here/chord-after-bar-line.tif" 24
 "$set_page" "$here/sharp-after-clef.xml" "$here/sharp-after-clef.tif" 16
+"$set_page" "$here/quartet-key-cancelled.xml" "$here/quartet-key-cancelled.tif" 20
+"$set_page" "$here/trio-flat-after-bar-line.xml" "$here/trio-flat-after-bar-line.tif" 16
