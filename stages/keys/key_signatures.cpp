@@ -244,8 +244,8 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
         if (best.score < (k == 0 ? s.pass : s.pass - kFollowingSlack)) {
             break;
         }
-        const int32_t score =
-            cls == kNaturalClass ? NaturalColumnScore(s, best, k > 0) : ColumnScore(s, sharps, best);
+        const int32_t score = cls == kNaturalClass ? NaturalColumnScore(s, best, k > 0 || limit >= 2)
+                                                   : ColumnScore(s, sharps, best);
         if (score < kAccept) {
             break;
         }
@@ -418,9 +418,59 @@ const SymbolRecord* KeyBefore(const SymbolRecord* symbols, int32_t first, int32_
     return found;
 }
 
-// A bar line followed by naturals on every place of the key in force, and by no sharps or flats, changes
-// the key to none. Single bar lines ask, as for keys, that no head hug the naturals: those would be the
-// head's own. The width found for the naturals is not kept for the searches after.
+// The row of a key's flats or sharps after an anchor, whichever is the longer.
+struct KeyRow {
+    ClassResult r;
+    bool sharps = false;
+};
+
+KeyRow KeyRowAfter(Search& s, const SymbolRecord& anchor, int32_t clefCode, bool single, int32_t staveInGroup,
+                   const NoteRecord* notes, int32_t noteCount) {
+    const ClassResult flats = SearchClass(s, anchor, clefCode, false);
+    const ClassResult sharps = SearchClass(s, anchor, clefCode, true);
+    KeyRow row{sharps.count > flats.count ? sharps : flats, sharps.count > flats.count};
+    if (!single && row.r.count >= 1 && HeadHugsAccidentals(s, row.r, staveInGroup, notes, noteCount)) {
+        // The first note's own accidental, set close after the key in the place of the key's next, or
+        // after the clef in the place of its first: a lone one leaves no key.
+        --row.r.count;
+        row.r.lastX = row.r.beforeLastX;
+    }
+    return row;
+}
+
+// Adds the key of a row found after an anchor, unless the row is the music's own ink; whether it did. The
+// record covers the columns from left on, which lies before the row when naturals cancelling the key
+// before come first: no other symbol is looked for in them.
+bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
+               const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup, const KeyRow& row,
+               bool single, const NoteRecord* notes, int32_t noteCount, int32_t left) {
+    const ClassResult& r = row.r;
+    if (r.count == 0 || r.entry == nullptr ||
+        TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
+        (single && HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount)) ||
+        HeadOverLoneAccidental(s, r, staveInGroup, notes, noteCount) ||
+        HeadOutsideTheAccidentals(s, r, staveInGroup, notes, noteCount) ||
+        BeamedHeadAmongTheAccidentals(s, r, staveInGroup, notes, noteCount)) {
+        return false;
+    }
+    const int32_t before = *symbolCount;
+    if (!Symbols_AddClassified(symbols, symbolCount, r.entry, r.firstX, s.J / 2,
+                               KeyAccidentalCode(clefCode, row.sharps, 0), staveInGroup, r.firstScore,
+                               kAcceptRecord, kRejectRecord, s.halfGap, s.staves[s.stave].topY + s.U) ||
+        *symbolCount <= before) {
+        return false;
+    }
+    SymbolRecord& added = symbols[*symbolCount - 1];
+    added.value = r.count;
+    added.left = static_cast<int16_t>(std::min(left, r.firstX));
+    added.right = static_cast<int16_t>(r.lastX + static_cast<int32_t>(s.halfGap));
+    return true;
+}
+
+// A bar line followed by naturals on every place of the key in force changes the key: to the flats or
+// sharps after the naturals (a long key cancelled leaves the new one beyond the reach of the search from
+// the bar line), or to none. Single bar lines ask, as for keys, that no head hug the naturals: those
+// would be the head's own. The width found for the naturals is not kept for the searches after.
 void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
                           const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
                           const NoteRecord* notes, int32_t noteCount) {
@@ -435,10 +485,18 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     s.J = J;
     if (r.count < key->value || r.entry == nullptr ||
         TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
-        HeadAmongTheNaturals(s, r, staveInGroup, notes, std::max(noteCount, 0)) ||
-        (anchor.kind == kSingleBarline &&
-         (HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0)) ||
-          HeadOverLoneAccidental(s, r, staveInGroup, notes, std::max(noteCount, 0))))) {
+        HeadAmongTheNaturals(s, r, staveInGroup, notes, noteCount) ||
+        (anchor.kind == kSingleBarline && (HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount) ||
+                                           HeadOverLoneAccidental(s, r, staveInGroup, notes, noteCount)))) {
+        return;
+    }
+    SymbolRecord after = anchor;
+    after.left = static_cast<int16_t>(std::max<int32_t>(anchor.right, r.lastX + width - s.U));
+    after.right = after.left;
+    const bool single = anchor.kind == kSingleBarline;
+    if (AddKeyRow(s, symbols, first, symbolCount, after, clefCode, staveInGroup,
+                  KeyRowAfter(s, after, clefCode, single, staveInGroup, notes, noteCount), single, notes,
+                  noteCount, r.firstX)) {
         return;
     }
     const int32_t before = *symbolCount;
@@ -498,6 +556,7 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
              g,
              false,
              block};
+    const int32_t notesIn = std::max(noteCount, 0);
     for (int32_t i = first; i < *symbolCount && i < kMaxSymbols; ++i) {
         const int32_t clefCode = AnchorClefCode(s, symbols, first, *symbolCount, i, notes != nullptr);
         if (clefCode < 0) {
@@ -506,40 +565,14 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
         const SymbolRecord anchor = symbols[i];
         const bool single = anchor.kind == kSingleBarline;
         s.nearStart = anchor.left <= st.leftX + static_cast<int32_t>(8 * gap);
-        const ClassResult flats = SearchClass(s, anchor, clefCode, false);
-        const ClassResult sharps = SearchClass(s, anchor, clefCode, true);
-        const bool useSharps = sharps.count > flats.count;
-        ClassResult r = useSharps ? sharps : flats;
-        if (!single && r.count >= 1 &&
-            HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) {
-            // The first note's own accidental, set close after the key in the place of the key's next, or
-            // after the clef in the place of its first: a lone one leaves no key.
-            --r.count;
-            r.lastX = r.beforeLastX;
-        }
-        if (r.count == 0 && !IsClef(anchor.kind)) {
+        const KeyRow row = KeyRowAfter(s, anchor, clefCode, single, staveInGroup, notes, notesIn);
+        if (row.r.count == 0 && !IsClef(anchor.kind)) {
             CancelledKeyAfterBar(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, notes,
-                                 noteCount);
+                                 notesIn);
             continue;
         }
-        if (r.count == 0 || r.entry == nullptr ||
-            TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
-            (single && HeadHugsAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) ||
-            HeadOverLoneAccidental(s, r, staveInGroup, notes, std::max(noteCount, 0)) ||
-            HeadOutsideTheAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0)) ||
-            BeamedHeadAmongTheAccidentals(s, r, staveInGroup, notes, std::max(noteCount, 0))) {
-            continue;
-        }
-        const int32_t before = *symbolCount;
-        if (Symbols_AddClassified(symbols, symbolCount, r.entry, r.firstX, s.J / 2,
-                                  KeyAccidentalCode(clefCode, useSharps, 0), staveInGroup, r.firstScore,
-                                  kAcceptRecord, kRejectRecord, s.halfGap, st.topY + s.U) &&
-            *symbolCount > before) {
-            SymbolRecord& added = symbols[*symbolCount - 1];
-            added.value = r.count;
-            added.left = static_cast<int16_t>(r.firstX);
-            added.right = static_cast<int16_t>(r.lastX + static_cast<int32_t>(s.halfGap));
-        }
+        AddKeyRow(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, row, single, notes, notesIn,
+                  row.r.firstX);
     }
 }
 

@@ -11,8 +11,9 @@
 // line has a chord of beamed sixteenths, stems down, right after its first bar line (data/
 // chord-after-bar-line.xml, at 24 points); a quartet whose key goes back to none after a double bar line
 // and a trio whose cello has a flat eighth right after a bar line (quartet-key-cancelled.xml at 20 points,
-// trio-flat-after-bar-line.xml at 16). The program's --read gives the MusicXML each page becomes; the
-// pages are read side by side, each process in a home of its own.
+// trio-flat-after-bar-line.xml at 16); a duet whose key of six flats becomes one sharp after a double bar
+// line (duet-six-flats-cancelled.xml, at 16 points). The program's --read gives the MusicXML each page
+// becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -54,9 +55,10 @@ public:
                                                 DataPath(std::string("22a-") + engraver + ".tif"),
                                                 dir + "/" + engraver + "-22a-cut.xml"));
         }
-        for (const char* name : {"sixteenths-after-clef", "sixteenths-after-bar-line",
-                                 "flat-after-time-signature", "sharp-after-key", "chord-after-bar-line",
-                                 "sharp-after-clef", "quartet-key-cancelled", "trio-flat-after-bar-line"}) {
+        for (const char* name :
+             {"sixteenths-after-clef", "sixteenths-after-bar-line", "flat-after-time-signature",
+              "sharp-after-key", "chord-after-bar-line", "sharp-after-clef", "quartet-key-cancelled",
+              "trio-flat-after-bar-line", "duet-six-flats-cancelled"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -250,4 +252,18 @@ TEST_F(KeyChangeReadPages, AFlatEighthAfterABarLineIsNoCancelledKey) {
     }
     ExpectScoredAgainst(Dir(), "trio-flat-after-bar-line",
                         "stages/keys/tests/data/trio-flat-after-bar-line.xml", 193, 193, 193);
+}
+
+// Six flats cancelled within a line: six naturals set close after the double bar line, then the sharp of
+// the new key, which stands too far from the bar line for the search from it. Both parts change to one
+// sharp there, and the naturals are no rest: the lower part's minim after them keeps its bar.
+TEST_F(KeyChangeReadPages, SixFlatsCancelledBeforeTheNewKeysSharp) {
+    const std::string xml = Output("duet-six-flats-cancelled");
+    for (int part = 1; part <= 2; ++part) {
+        const std::vector<std::string> measures = Measures(xml, part);
+        ASSERT_EQ(measures.size(), 16u) << "part " << part;
+        EXPECT_EQ(measures[8].rfind("k1 ", 0), 0u) << "part " << part << ": " << measures[8];
+    }
+    ExpectScoredAgainst(Dir(), "duet-six-flats-cancelled",
+                        "stages/keys/tests/data/duet-six-flats-cancelled.xml", 118, 118, 118);
 }

@@ -502,6 +502,53 @@ TEST_F(KeySignaturesTest, NaturalsSetCloseTogetherStillCancelTheKey) {
     }
 }
 
+// Six flats cancelled: six naturals set close on the flats' places, B E A D G C, then the new key's F
+// sharp, which stands beyond the reach of the search for a key from the bar line. The key becomes one
+// sharp; with no sharp after the naturals it becomes none.
+TEST_F(KeySignaturesTest, ALongKeyCancelledIsFollowedByTheNewKey) {
+    for (const bool sharp : {true, false}) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        const int places[6] = {140, 110, 150, 120, 160, 130};
+        for (int k = 0; k < 6; ++k) {
+            DrawNatural(&page, 206 + 16 * k, places[k], 8);
+        }
+        if (sharp) {
+            DrawSharp(&page, 330, 100);
+        }
+        DrawSharp(&page, 606, 100);
+        DrawNatural(&page, 506, 100, 8);
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeySharps, page_, 605, 90);
+        AddTemplate(kMarkNaturalClass, page_, 505, 90);
+        count_ = 0;
+        AddClef(kSymbolKeyFlats, 40, 60);
+        symbols_[count_ - 1].value = 6;
+        AddClef(54, 194, 200);
+        const NoteRecord none[1] = {};
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, none, 0);
+        int cancels = 0;
+        const SymbolRecord* key = nullptr;
+        for (int i = 0; i < count_; ++i) {
+            cancels += symbols_[i].kind == kSymbolKeyNone && symbols_[i].left > 200 ? 1 : 0;
+            if (IsAccidentalKey(symbols_[i]) && symbols_[i].left > 200) {
+                key = &symbols_[i];
+            }
+        }
+        EXPECT_EQ(cancels, sharp ? 0 : 1) << (sharp ? "sharp" : "none");
+        ASSERT_EQ(key != nullptr, sharp);
+        if (key != nullptr) {
+            EXPECT_EQ(key->kind, kSymbolKeySharps);
+            EXPECT_EQ(key->value, 1);
+            // The key's record covers the naturals too: no rest or note is looked for among them.
+            EXPECT_NEAR(key->left, 206, 4);
+            EXPECT_NEAR(key->right, 330 + kGap / 2, 4);
+        }
+    }
+}
+
 // A flat is accepted with its stem rising above the window, and rejected when the strip above-left of
 // the window is empty, however well the window itself matches.
 TEST_F(KeySignaturesTest, FlatNeedsItsStemAbove) {

@@ -16,7 +16,9 @@
 #     whose key goes back to none after the double bar line that ends its second line, each part's last
 #     note before it an eighth with its flag;
 #   trio-flat-after-bar-line: a piece for violin, viola and cello in two flats and 3/8 whose cello has a
-#     flat eighth, stem up, right after its first bar line.
+#     flat eighth, stem up, right after its first bar line;
+#   duet-six-flats-cancelled: a piece for two violins in six flats and 2/4 whose key becomes one sharp
+#     after a double bar line within its second line: six naturals, set close, then the sharp.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,3 +31,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/sharp-after-clef.xml" "$here/sharp-after-clef.tif" 16
 "$set_page" "$here/quartet-key-cancelled.xml" "$here/quartet-key-cancelled.tif" 20
 "$set_page" "$here/trio-flat-after-bar-line.xml" "$here/trio-flat-after-bar-line.tif" 16
+"$set_page" "$here/duet-six-flats-cancelled.xml" "$here/duet-six-flats-cancelled.tif" 16
