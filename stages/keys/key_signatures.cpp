@@ -238,6 +238,19 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
                 }
             }
         }
+        if (cls == kNaturalClass && k == 0 && best.score >= s.pass) {
+            // Naturals cancelling a key stand close, and a later one may lie a step from the first's place
+            // (a key of three sharps in the bass clef puts its G a step above its F): a window that passes
+            // left of the best of the box is the first natural.
+            Best nearer;
+            int32_t nearerJ = s.J;
+            Scan(s, cls, left, top, best.x, bottom, s.J, best.height, &nearer, &nearerJ);
+            if (nearer.entry != nullptr && nearer.score >= s.pass &&
+                NaturalColumnScore(s, nearer, limit >= 2) >= kAccept) {
+                best = nearer;
+                s.J = nearerJ;
+            }
+        }
         if (best.entry != nullptr) {
             r.entry = best.entry;
         }

@@ -12,8 +12,9 @@
 // chord-after-bar-line.xml, at 24 points); a quartet whose key goes back to none after a double bar line
 // and a trio whose cello has a flat eighth right after a bar line (quartet-key-cancelled.xml at 20 points,
 // trio-flat-after-bar-line.xml at 16); a duet whose key of six flats becomes one sharp after a double bar
-// line (duet-six-flats-cancelled.xml, at 16 points). The program's --read gives the MusicXML each page
-// becomes; the pages are read side by side, each process in a home of its own.
+// line (duet-six-flats-cancelled.xml, at 16 points); a quartet in three sharps going back to none, its
+// cello's naturals in the bass clef (quartet-bass-key-cancelled.xml, at 20 points). The program's --read
+// gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -58,7 +59,7 @@ public:
         for (const char* name :
              {"sixteenths-after-clef", "sixteenths-after-bar-line", "flat-after-time-signature",
               "sharp-after-key", "chord-after-bar-line", "sharp-after-clef", "quartet-key-cancelled",
-              "trio-flat-after-bar-line", "duet-six-flats-cancelled"}) {
+              "trio-flat-after-bar-line", "duet-six-flats-cancelled", "quartet-bass-key-cancelled"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -266,4 +267,18 @@ TEST_F(KeyChangeReadPages, SixFlatsCancelledBeforeTheNewKeysSharp) {
     }
     ExpectScoredAgainst(Dir(), "duet-six-flats-cancelled",
                         "stages/keys/tests/data/duet-six-flats-cancelled.xml", 118, 118, 118);
+}
+
+// Three sharps cancelled in the bass clef: the G's natural stands a step above the F's and matches the
+// templates better in the F's rows; the F's, left of it, is the first of the row, and the cello's key goes
+// back to none with the other parts'.
+TEST_F(KeyChangeReadPages, TheCellosNaturalsInTheBassClefCancelItsKey) {
+    const std::string xml = Output("quartet-bass-key-cancelled");
+    for (int part = 1; part <= 4; ++part) {
+        const std::vector<std::string> measures = Measures(xml, part);
+        ASSERT_EQ(measures.size(), 16u) << "part " << part;
+        EXPECT_EQ(measures[8].rfind("k0 ", 0), 0u) << "part " << part << ": " << measures[8];
+    }
+    ExpectScoredAgainst(Dir(), "quartet-bass-key-cancelled",
+                        "stages/keys/tests/data/quartet-bass-key-cancelled.xml", 248, 247, 249);
 }

@@ -18,7 +18,10 @@
 #   trio-flat-after-bar-line: a piece for violin, viola and cello in two flats and 3/8 whose cello has a
 #     flat eighth, stem up, right after its first bar line;
 #   duet-six-flats-cancelled: a piece for two violins in six flats and 2/4 whose key becomes one sharp
-#     after a double bar line within its second line: six naturals, set close, then the sharp.
+#     after a double bar line within its second line: six naturals, set close, then the sharp;
+#   quartet-bass-key-cancelled: a piece for two violins, viola and cello in three sharps and 6/8, with
+#     repeats, whose key goes back to none after the double bar line that ends its second line; in the
+#     bass clef the third natural stands a step above the first.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,3 +35,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/quartet-key-cancelled.xml" "$here/quartet-key-cancelled.tif" 20
 "$set_page" "$here/trio-flat-after-bar-line.xml" "$here/trio-flat-after-bar-line.tif" 16
 "$set_page" "$here/duet-six-flats-cancelled.xml" "$here/duet-six-flats-cancelled.tif" 16
+"$set_page" "$here/quartet-bass-key-cancelled.xml" "$here/quartet-bass-key-cancelled.tif" 20
