@@ -194,10 +194,13 @@ void AlignBarlines(Group& g) {
             if (k == 48) {
                 continue;
             }
+            // Heads read in a bar line's ink (a repeat's dots, its thick line) go; a head set right beside
+            // it, whose middle lies outside the line's columns, is a note.
             for (int32_t i = 0; i < g.Notes(); ++i) {
                 const NoteRecord& note = g.notes[i];
                 const bool strong = k == 50 || k == 51 || k == 52;
-                if (Valid(note) && note.staveInGroup == n && note.left < e.right && e.left < note.right &&
+                const int32_t middle = (note.left + note.right) / 2;
+                if (Valid(note) && note.staveInGroup == n && middle >= e.left && middle <= e.right &&
                     (strong || note.confidence <= 99)) {
                     g.RemoveNote(i);
                 }

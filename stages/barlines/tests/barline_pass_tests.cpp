@@ -261,6 +261,24 @@ TEST_F(BarlinePassTest, CasesOfThePass) {
     }
 }
 
+// Heads on an end repeat's columns: one read in its ink, its middle inside them, goes; a head set right
+// after it, its left edge just inside the line's last columns, stays (a cello's first note after the
+// repeat, stem down on its left, was lost so).
+TEST_F(BarlinePassTest, AHeadRightAfterARepeatStaysOneInItGoes) {
+    System(2);
+    Note(0, 300);
+    Add(51, 0, 400, 420);
+    Add(51, 1, 400, 420);
+    Note(0, 418);  // beside the repeat, 2 columns inside it
+    Note(1, 400);  // middle at 412: in the repeat's ink
+    Run();
+    std::vector<int> left;
+    for (int i = 0; i < noteCount_; ++i) {
+        left.push_back(notes_[i].left);
+    }
+    EXPECT_EQ(left, (std::vector<int>{300, 418}));
+}
+
 // A system of six staves (gap 10, top lines 60 + 100 i) whose columns lean: every stave stands `lean` pixels
 // right of the one above, clef, common time and bar line alike, as on a bent page straightened as a whole.
 TEST_F(BarlinePassTest, ALeaningSystemKeepsWhatStandsAboveOneAnother) {

@@ -271,7 +271,8 @@ TEST_F(KeyChangeReadPages, SixFlatsCancelledBeforeTheNewKeysSharp) {
 
 // Three sharps cancelled in the bass clef: the G's natural stands a step above the F's and matches the
 // templates better in the F's rows; the F's, left of it, is the first of the row, and the cello's key goes
-// back to none with the other parts'.
+// back to none with the other parts'. The cello's first note after the end repeat of its second line, stem
+// down right against the repeat's thick line, is kept.
 TEST_F(KeyChangeReadPages, TheCellosNaturalsInTheBassClefCancelItsKey) {
     const std::string xml = Output("quartet-bass-key-cancelled");
     for (int part = 1; part <= 4; ++part) {
@@ -280,5 +281,5 @@ TEST_F(KeyChangeReadPages, TheCellosNaturalsInTheBassClefCancelItsKey) {
         EXPECT_EQ(measures[8].rfind("k0 ", 0), 0u) << "part " << part << ": " << measures[8];
     }
     ExpectScoredAgainst(Dir(), "quartet-bass-key-cancelled",
-                        "stages/keys/tests/data/quartet-bass-key-cancelled.xml", 248, 247, 249);
+                        "stages/keys/tests/data/quartet-bass-key-cancelled.xml", 248, 248, 248);
 }
