@@ -272,8 +272,11 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
         NoteValues_DropFlagRunsOnDynamics(context, stave, scan, stemX);
         NoteValues_DropThinFlagRuns(scan, static_cast<int32_t>(5 * h / 3), static_cast<int32_t>(h));
     }
+    // A stave line on the stem's other side runs only as far as the stave's end.
+    const StaveRecord& st = context.staves[stave];
+    const int32_t room = side == 0 ? st.rightX - stemX : stemX - st.leftX;
     NoteValues_DropStrokesAcrossStem(page, scan, side, stemX, note.right - note.left, geo.step, geo.endOffset,
-                                     lineThickness, note.small != 0);
+                                     lineThickness, note.small != 0, room);
 }
 
 }  // namespace
@@ -591,12 +594,15 @@ void NoteValues_DropRunsUnderText(StemScan* scan, int32_t side, int32_t stemX, c
 namespace {
 
 // What makes a run a stroke across the stem: ink on the other side at least `clear` far, in a band at
-// least `thickness` rows thick, within `slant` rows of the run, and shorter than `beamReach`.
+// least `thickness` rows thick, within `slant` rows of the run, and shorter than `otherReach`; ink beside
+// the stem on the scanned side reaching `beamReach` goes on with it. On the other side a stave line may
+// end at the stave's end closer than a beam would reach: `otherReach` is then that room.
 struct StrokeLimits {
     int32_t clear = 0;
     int32_t thickness = 0;
     int32_t slant = 0;
     int32_t beamReach = 0;
+    int32_t otherReach = 0;
     bool windowOnly = false;  // the ink beyond the stem is measured only beside the run
 };
 
@@ -631,7 +637,7 @@ bool CrossesStem(const NotePageBits& page, const StemScan& scan, const OtherSide
     int32_t rows = 0, through = 0;
     for (int32_t offset = first; offset <= last; offset += step, ++rows) {
         const int32_t row = scan.start + dir * offset;
-        if (other.At(row) >= limits.beamReach) {
+        if (other.At(row) >= limits.otherReach) {
             if (ReachBeside(page, stemX, row, sideStep) < limits.beamReach) {
                 return false;
             }
@@ -648,7 +654,7 @@ bool CrossesStem(const NotePageBits& page, const StemScan& scan, const OtherSide
     // run, and the part of it inside is no thicker than a line's stub. Beside a small head, whose slash
     // crosses the stem by its flags, only the window counts.
     const auto banded = [&](int32_t row) {
-        return other.At(row) >= limits.clear && other.At(row) < limits.beamReach;
+        return other.At(row) >= limits.clear && other.At(row) < limits.otherReach;
     };
     int32_t top = windowTop, bottom = windowBottom;
     while (!limits.windowOnly && banded(top - 1)) {
@@ -661,11 +667,11 @@ bool CrossesStem(const NotePageBits& page, const StemScan& scan, const OtherSide
     for (int32_t row = top; row <= bottom; ++row) {
         const int32_t reach = other.At(row);
         const bool line =
-            reach >= limits.beamReach && ReachBeside(page, stemX, row, sideStep) >= limits.beamReach;
+            reach >= limits.otherReach && ReachBeside(page, stemX, row, sideStep) >= limits.beamReach;
         if (line) {
             band += band > 0 ? 1 : 0;  // a stave line crossing the stroke
         } else {
-            band = reach >= limits.clear && reach < limits.beamReach ? band + 1 : 0;
+            band = reach >= limits.clear && reach < limits.otherReach ? band + 1 : 0;
         }
         // The stroke is beside the run where it stands beyond the line's rows: a stave line through a hook,
         // with its ragged rows beside the stem, stands beside part of the run only.
@@ -707,7 +713,7 @@ bool LeavesTheStem(const NotePageBits& page, const StemScan& scan, int32_t first
 
 void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, int32_t side, int32_t stemX,
                                       int32_t headWidth, int32_t step, int32_t endOffset,
-                                      int32_t lineThickness, bool smallHead) {
+                                      int32_t lineThickness, bool smallHead, int32_t otherSideRoom) {
     bool any = false;
     for (int32_t a = 0; a < kBeamAngles; ++a) {
         any = any || scan->solidRuns[a] > 0;
@@ -723,6 +729,7 @@ void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, 
     step = std::max(1, step);
     StrokeLimits limits;
     limits.beamReach = 2 * headWidth;
+    limits.otherReach = std::min(limits.beamReach, std::max(2 * unit, otherSideRoom - 2 * unit));
     limits.windowOnly = smallHead;
     limits.slant = unit;
     limits.thickness = std::max(0, lineThickness) + 2;
@@ -733,7 +740,7 @@ void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, 
     std::vector<uint8_t> onLine;
     for (int32_t row = other.firstRow; row <= lastRow; ++row) {
         other.reach.push_back(ReachBeside(page, stemX, row, -sideStep));
-        onLine.push_back(other.reach.back() >= limits.beamReach &&
+        onLine.push_back(other.reach.back() >= limits.otherReach &&
                          ReachBeside(page, stemX, row, sideStep) >= limits.beamReach);
     }
     // From a row just beside a line running through the stem, a sloped reach slides into the line and on

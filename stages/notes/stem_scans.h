@@ -95,10 +95,12 @@ void NoteValues_DropFlagRunsOnDynamics(const StemScanContext& context, int32_t s
 // between such strokes, or where nothing beside the stem on their rows holds them to it (a flag reading
 // that fell onto a stroke further along). step and endOffset are the scan's row step and its last offset.
 // A small head's (a grace note's) slash crosses the stem beside its flags: the ink beyond the stem is then
-// judged only in the rows beside each run.
+// judged only in the rows beside each run. otherSideRoom is how far the stave goes on past the stem on the
+// other side: a stave line there ends at the stave's end, and reaching it is running on through the stem.
 void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, int32_t side, int32_t stemX,
                                       int32_t headWidth, int32_t step, int32_t endOffset,
-                                      int32_t lineThickness, bool smallHead = false);
+                                      int32_t lineThickness, bool smallHead = false,
+                                      int32_t otherSideRoom = INT32_MAX);
 void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave, StemScan* scan,
                                    int32_t side, int32_t stemX);
 // Removes long runs whose box (the stem column to the run's typical length along its angle, the run's

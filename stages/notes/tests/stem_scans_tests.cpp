@@ -48,14 +48,15 @@ protected:
     }
     // The level solid runs left of one at offsets first to last right of the same down stem, once the
     // strokes across the stem are dropped (stave lines `line` rows thick).
-    static int SolidRunsKept(const TestPage& page, int32_t first, int32_t last, int32_t line) {
+    static int SolidRunsKept(const TestPage& page, int32_t first, int32_t last, int32_t line,
+                             int32_t otherSideRoom = INT32_MAX) {
         StemScan scan;
         scan.start = 130;
         scan.down = true;
         scan.solidRuns[kLevelBeamAngle] = 1;
         scan.solidStart[kLevelBeamAngle][0] = static_cast<int16_t>(first);
         scan.solidEnd[kLevelBeamAngle][0] = static_cast<int16_t>(last);
-        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, line);
+        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, line, false, otherSideRoom);
         return scan.solidRuns[kLevelBeamAngle];
     }
     StaveRecord staves_[1];
@@ -296,6 +297,20 @@ TEST_F(StemScanTest, AStaveLineThroughAHookIsNoStrokeAcrossTheStem) {
         page.Fill(120, 159, 140, 168);
         EXPECT_EQ(SolidRunsKept(page, 29, 38, 3), stroke ? 0 : 1) << (stroke ? "stroke" : "line");
     }
+}
+
+TEST_F(StemScanTest, AStaveLineEndingAtTheStavesEndIsNoStrokeAcrossTheStem) {
+    // The same hook on a line that stops 20 pixels left of the stem, where the stave ends (a note right at
+    // the start or, mirrored, the end of a line): short of a beam's reach beyond the stem, yet it runs to the
+    // stave's end, and the hook stays. Where the stave goes on, ink stopping there is a stroke.
+    TestPage page(400, 300);
+    page.Fill(120, 110, 121, 199);
+    page.Fill(100, 162, 260, 164);
+    page.Fill(108, 161, 121, 161);
+    page.Fill(108, 165, 121, 165);
+    page.Fill(120, 159, 140, 168);
+    EXPECT_EQ(SolidRunsKept(page, 29, 38, 3, 20), 1);
+    EXPECT_EQ(SolidRunsKept(page, 29, 38, 3, 100), 0);
 }
 
 TEST_F(StemScanTest, AFlagThatMeetsTheStemOnAStaveLineIsNoStrokeAcrossIt) {

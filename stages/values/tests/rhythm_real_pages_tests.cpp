@@ -7,8 +7,9 @@
 // page of quaver triplets and triplets of dotted crotchets, as both set it; 23a one bar of crotchet tuplets
 // under 14/4, as both set it; 33a-musescore the two systems of 33a as MuseScore sets them, in 3/4, one bar
 // of which holds a two-note tremolo; and triplet-before-a-rest, a generated tune in 2/4 with triplets of
-// beamed quavers under a 3, one of them followed by a quaver rest (data/triplet-before-a-rest.xml, set by
-// LilyPond by data/make_triplet_page.sh).
+// beamed quavers under a 3, one of them followed by a quaver rest (data/triplet-before-a-rest.xml), and
+// hook-at-line-end, a generated trio at 16 points whose cello's first line ends with a dotted quaver and a
+// semiquaver (data/hook-at-line-end.xml), both set by LilyPond by data/make_rhythm_pages.sh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -101,8 +102,9 @@ public:
             {"23c-ms", "musescore/23c-Tuplet-Display-NonStandard.tif"},
             {"23a", "lilypond/23a-Tuplets.tif"},
             {"23a-ms", "musescore/23a-Tuplets.tif"}};
-        for (const char* page : {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms",
-                                 "23a", "23a-ms", "33a-musescore", "triplet-before-a-rest"}) {
+        for (const char* page :
+             {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms",
+              "33a-musescore", "triplet-before-a-rest", "hook-at-line-end"}) {
             const auto found = whole.find(page);
             const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
             runs.push_back(ReadDump_MusicXmlRun(page, tif, dir + "/" + page + ".xml"));
@@ -123,7 +125,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 13 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 14 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -334,6 +336,15 @@ TEST_F(RhythmRealPages, AnOverfullBarWithinThePieceKeepsItsNotesAndTheNextBarsTh
 TEST_F(RhythmRealPages, ARestAfterABeamedTripletIsNoPartOfIt) {
     ExpectScoredAgainst(Dir(), "triplet-before-a-rest", "stages/values/tests/data/triplet-before-a-rest.xml",
                         77, 77, 77);
+}
+
+// A semiquaver after a dotted quaver right before the last bar line of a line, its hook on a stave line: the
+// line runs on past the stem only to the stave's end, short of a beam's reach, and the stem scan took the
+// hook for a stroke drawn across the stem; the semiquaver was read a quaver and the dot before it dropped to
+// fit the bar (193 of 195 notes right). A line reaching the stave's end runs on through the stem.
+TEST_F(RhythmRealPages, AHookOnAStaveLineAtTheLineEndIsABeam) {
+    ExpectScoredAgainst(Dir(), "hook-at-line-end", "stages/values/tests/data/hook-at-line-end.xml", 195, 195,
+                        195);
 }
 
 }  // namespace

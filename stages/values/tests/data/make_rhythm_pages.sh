@@ -1,0 +1,14 @@
+#!/bin/sh
+# Makes the generated pages of the rhythm suite from their MusicXML files, set by LilyPond as the committed
+# pages are set (one-bit at 300 dpi):
+#   triplet-before-a-rest: a tune in 2/4 of eighths, sixteenths and triplets of beamed eighths under a 3,
+#     one of which an eighth rest follows;
+#   hook-at-line-end: a piece for violin, viola and cello in 2/4 at 16 points whose cello ends its first
+#     line with a dotted eighth and a sixteenth, the sixteenth's hook lying on a stave line right before
+#     the line's last bar line.
+# Needs LilyPond (with musicxml2ly) and ImageMagick.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+set_page=$here/../../../../tools/score_notes/set_page.sh
+"$set_page" "$here/triplet-before-a-rest.xml" "$here/triplet-before-a-rest.tif"
+"$set_page" "$here/hook-at-line-end.xml" "$here/hook-at-line-end.tif" 16
