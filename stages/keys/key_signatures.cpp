@@ -584,8 +584,14 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
                                  notesIn);
             continue;
         }
+        // After a bar line, naturals cancelling the key in force may stand before the new key's accidentals,
+        // and nothing else stands there: the key's record covers them.
+        const SymbolRecord* before =
+            IsClef(anchor.kind) ? nullptr : KeyBefore(symbols, first, *symbolCount, staveInGroup, anchor);
+        const bool cancels = before != nullptr && before->kind != kSymbolKeyNone && before->value >= 1 &&
+                             before->value <= kAccidentals;
         AddKeyRow(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, row, single, notes, notesIn,
-                  row.r.firstX);
+                  cancels ? anchor.right + 1 : row.r.firstX);
     }
 }
 

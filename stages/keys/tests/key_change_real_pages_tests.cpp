@@ -13,7 +13,8 @@
 // and a trio whose cello has a flat eighth right after a bar line (quartet-key-cancelled.xml at 20 points,
 // trio-flat-after-bar-line.xml at 16); a duet whose key of six flats becomes one sharp after a double bar
 // line (duet-six-flats-cancelled.xml, at 16 points); a quartet in three sharps going back to none, its
-// cello's naturals in the bass clef (quartet-bass-key-cancelled.xml, at 20 points). The program's --read
+// cello's naturals in the bass clef (quartet-bass-key-cancelled.xml, at 20 points); a duet whose four flats
+// become three sharps after a double bar line (duet-flats-to-sharps.xml, at 16 points). The program's --read
 // gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
@@ -59,7 +60,8 @@ public:
         for (const char* name :
              {"sixteenths-after-clef", "sixteenths-after-bar-line", "flat-after-time-signature",
               "sharp-after-key", "chord-after-bar-line", "sharp-after-clef", "quartet-key-cancelled",
-              "trio-flat-after-bar-line", "duet-six-flats-cancelled", "quartet-bass-key-cancelled"}) {
+              "trio-flat-after-bar-line", "duet-six-flats-cancelled", "quartet-bass-key-cancelled",
+              "duet-flats-to-sharps"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -282,4 +284,17 @@ TEST_F(KeyChangeReadPages, TheCellosNaturalsInTheBassClefCancelItsKey) {
     }
     ExpectScoredAgainst(Dir(), "quartet-bass-key-cancelled",
                         "stages/keys/tests/data/quartet-bass-key-cancelled.xml", 248, 248, 248);
+}
+
+// Four flats cancelled before three sharps after a double bar line: the naturals lie in the new key's record
+// and are no rest, which the bar could not hold with its notes (its last crotchet was lost for it).
+TEST_F(KeyChangeReadPages, NaturalsBeforeTheNewKeyAreNoRest) {
+    const std::string xml = Output("duet-flats-to-sharps");
+    for (int part = 1; part <= 2; ++part) {
+        const std::vector<std::string> measures = Measures(xml, part);
+        ASSERT_EQ(measures.size(), 16u) << "part " << part;
+        EXPECT_EQ(measures[8].rfind("k3 ", 0), 0u) << "part " << part << ": " << measures[8];
+    }
+    ExpectScoredAgainst(Dir(), "duet-flats-to-sharps", "stages/keys/tests/data/duet-flats-to-sharps.xml", 133,
+                        133, 133);
 }

@@ -21,7 +21,9 @@
 #     after a double bar line within its second line: six naturals, set close, then the sharp;
 #   quartet-bass-key-cancelled: a piece for two violins, viola and cello in three sharps and 6/8, with
 #     repeats, whose key goes back to none after the double bar line that ends its second line; in the
-#     bass clef the third natural stands a step above the first.
+#     bass clef the third natural stands a step above the first;
+#   duet-flats-to-sharps: a piece for violin and cello in four flats and 6/8 whose key becomes three sharps
+#     after a double bar line within its second line: four naturals, then the sharps.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,3 +38,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/trio-flat-after-bar-line.xml" "$here/trio-flat-after-bar-line.tif" 16
 "$set_page" "$here/duet-six-flats-cancelled.xml" "$here/duet-six-flats-cancelled.tif" 16
 "$set_page" "$here/quartet-bass-key-cancelled.xml" "$here/quartet-bass-key-cancelled.tif" 20
+"$set_page" "$here/duet-flats-to-sharps.xml" "$here/duet-flats-to-sharps.tif" 16
