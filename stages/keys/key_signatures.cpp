@@ -480,6 +480,37 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
     return true;
 }
 
+// Where naturals cancelling the key in force before an anchor start, when the row of them on every place of
+// that key stands before firstX, where the new key's accidentals start; else firstX. The width found for
+// the naturals is not kept.
+int32_t NaturalsBefore(Search& s, const SymbolRecord* symbols, int32_t first, int32_t symbolCount,
+                       const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup, int32_t firstX) {
+    const SymbolRecord* key = KeyBefore(symbols, first, symbolCount, staveInGroup, anchor);
+    if (key == nullptr || key->kind == kSymbolKeyNone || key->value < 1 || key->value > kAccidentals) {
+        return firstX;
+    }
+    const int32_t J = s.J;
+    const ClassResult r =
+        SearchRow(s, anchor, clefCode, key->kind == kSymbolKeySharps, kNaturalClass, key->value);
+    s.J = J;
+    return r.count == key->value && r.lastX < firstX ? r.firstX : firstX;
+}
+
+// Removes the rests of the stave that start in columns from..to - 1; how many of them stood before index at.
+int32_t RemoveRestsIn(SymbolRecord* symbols, int32_t* symbolCount, int32_t first, int32_t at,
+                      int32_t staveInGroup, int32_t from, int32_t to) {
+    int32_t before = 0;
+    for (int32_t j = *symbolCount - 1; j >= first; --j) {
+        const SymbolRecord& r = symbols[j];
+        if (r.staveInGroup == staveInGroup && r.kind >= kSymbolRestBase && r.kind < kSymbolMultiRest &&
+            r.left >= from && r.left < to) {
+            Symbols_RemoveAt(symbols, symbolCount, j);
+            before += j < at ? 1 : 0;
+        }
+    }
+    return before;
+}
+
 // A bar line followed by naturals on every place of the key in force changes the key: to the flats or
 // sharps after the naturals (a long key cancelled leaves the new one beyond the reach of the search from
 // the bar line), or to none. Single bar lines ask, as for keys, that no head hug the naturals: those
@@ -584,14 +615,16 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
                                  notesIn);
             continue;
         }
-        // After a bar line, naturals cancelling the key in force may stand before the new key's accidentals,
-        // and nothing else stands there: the key's record covers them.
-        const SymbolRecord* before =
-            IsClef(anchor.kind) ? nullptr : KeyBefore(symbols, first, *symbolCount, staveInGroup, anchor);
-        const bool cancels = before != nullptr && before->kind != kSymbolKeyNone && before->value >= 1 &&
-                             before->value <= kAccidentals;
-        AddKeyRow(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, row, single, notes, notesIn,
-                  cancels ? anchor.right + 1 : row.r.firstX);
+        if (AddKeyRow(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, row, single, notes,
+                      notesIn, row.r.firstX) &&
+            !IsClef(anchor.kind)) {
+            // Naturals cancelling the key in force before the new key's accidentals are no rest.
+            const int32_t from =
+                NaturalsBefore(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, row.r.firstX);
+            if (from < row.r.firstX) {
+                i -= RemoveRestsIn(symbols, symbolCount, first, i, staveInGroup, from, row.r.firstX);
+            }
+        }
     }
 }
 

@@ -14,8 +14,11 @@
 // trio-flat-after-bar-line.xml at 16); a duet whose key of six flats becomes one sharp after a double bar
 // line (duet-six-flats-cancelled.xml, at 16 points); a quartet in three sharps going back to none, its
 // cello's naturals in the bass clef (quartet-bass-key-cancelled.xml, at 20 points); a duet whose four flats
-// become three sharps after a double bar line (duet-flats-to-sharps.xml, at 16 points). The program's --read
-// gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
+// become three sharps after a double bar line (duet-flats-to-sharps.xml, at 16 points), and one whose key
+// of four flats becomes three sharps and whose time becomes 3/4 after a double bar line within its third
+// line, the cello's clef changing before it (duet-key-and-time-change.xml, at 20 points). The program's
+// --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
+// own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -61,7 +64,7 @@ public:
              {"sixteenths-after-clef", "sixteenths-after-bar-line", "flat-after-time-signature",
               "sharp-after-key", "chord-after-bar-line", "sharp-after-clef", "quartet-key-cancelled",
               "trio-flat-after-bar-line", "duet-six-flats-cancelled", "quartet-bass-key-cancelled",
-              "duet-flats-to-sharps"}) {
+              "duet-flats-to-sharps", "duet-key-and-time-change"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -286,8 +289,8 @@ TEST_F(KeyChangeReadPages, TheCellosNaturalsInTheBassClefCancelItsKey) {
                         "stages/keys/tests/data/quartet-bass-key-cancelled.xml", 248, 248, 248);
 }
 
-// Four flats cancelled before three sharps after a double bar line: the naturals lie in the new key's record
-// and are no rest, which the bar could not hold with its notes (its last crotchet was lost for it).
+// Four flats cancelled before three sharps after a double bar line: the naturals are no rest, which the bar
+// could not hold with its notes (its last crotchet was lost for it).
 TEST_F(KeyChangeReadPages, NaturalsBeforeTheNewKeyAreNoRest) {
     const std::string xml = Output("duet-flats-to-sharps");
     for (int part = 1; part <= 2; ++part) {
@@ -297,4 +300,18 @@ TEST_F(KeyChangeReadPages, NaturalsBeforeTheNewKeyAreNoRest) {
     }
     ExpectScoredAgainst(Dir(), "duet-flats-to-sharps", "stages/keys/tests/data/duet-flats-to-sharps.xml", 133,
                         133, 133);
+}
+
+// Four flats, then naturals, three sharps and 3/4 after a double bar line, the cello's clef changing to the
+// bass clef right before it: the bar line and the last notes before it stay, and the new key and time
+// start the next bar.
+TEST_F(KeyChangeReadPages, ANewKeyAndTimeAfterADoubleBarLineStartTheirBar) {
+    const std::string xml = Output("duet-key-and-time-change");
+    for (int part = 1; part <= 2; ++part) {
+        const std::vector<std::string> measures = Measures(xml, part);
+        ASSERT_EQ(measures.size(), 16u) << "part " << part;
+        EXPECT_EQ(measures[8].rfind("k3 ", 0), 0u) << "part " << part << ": " << measures[8];
+    }
+    ExpectScoredAgainst(Dir(), "duet-key-and-time-change",
+                        "stages/keys/tests/data/duet-key-and-time-change.xml", 183, 183, 183);
 }

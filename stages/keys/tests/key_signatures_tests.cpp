@@ -549,10 +549,10 @@ TEST_F(KeySignaturesTest, ALongKeyCancelledIsFollowedByTheNewKey) {
     }
 }
 
-// Two flats cancelled before the new key's sharp, close enough after the bar line for the search from it:
-// the key's record covers the naturals too, from the bar line on, so that nothing else is read in them.
-// With no key in force before the bar line it starts at its sharp.
-TEST_F(KeySignaturesTest, NaturalsBeforeANewKeyLieInItsRecord) {
+// Two flats cancelled before the new key's sharp, close enough after the bar line for the search from it: a
+// rest read in the naturals goes, the key is the sharp's. With no key in force before the bar line there are
+// no naturals to cancel it, and the rest stays.
+TEST_F(KeySignaturesTest, ARestReadInTheNaturalsBeforeANewKeyGoes) {
     for (const bool flats : {true, false}) {
         SymbolTestPage page(700, 300);
         page.AddStave(5);
@@ -560,27 +560,34 @@ TEST_F(KeySignaturesTest, NaturalsBeforeANewKeyLieInItsRecord) {
         DrawNatural(&page, 222, 110);  // E
         DrawSharp(&page, 244, 100);
         DrawSharp(&page, 606, 100);
+        DrawNatural(&page, 506, 100);
         page_ = page;
         records_.clear();
         AddTemplate(kSymbolKeySharps, page_, 605, 90);
+        AddTemplate(kMarkNaturalClass, page_, 505, 90);
         count_ = 0;
         if (flats) {
             AddClef(kSymbolKeyFlats, 40, 60);
             symbols_[count_ - 1].value = 2;
         }
         AddClef(54, 194, 200);
+        AddClef(kSymbolRestBase, 208, 216);
         const NoteRecord none[1] = {};
         FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
                                   symbols_, 0, &count_, none, 0);
+        const char* what = flats ? "after flats" : "no key before";
         const SymbolRecord* key = nullptr;
+        int rests = 0;
         for (int i = 0; i < count_; ++i) {
             if (symbols_[i].kind == kSymbolKeySharps && symbols_[i].left > 190) {
                 key = &symbols_[i];
             }
+            rests += symbols_[i].kind == kSymbolRestBase ? 1 : 0;
         }
-        ASSERT_NE(key, nullptr) << (flats ? "after flats" : "no key before");
-        EXPECT_EQ(key->value, 1);
-        EXPECT_NEAR(key->left, flats ? 201 : 244, 3) << (flats ? "after flats" : "no key before");
+        ASSERT_NE(key, nullptr) << what;
+        EXPECT_EQ(key->value, 1) << what;
+        EXPECT_NEAR(key->left, 243, 3) << what;
+        EXPECT_EQ(rests, flats ? 0 : 1) << what;
     }
 }
 

@@ -23,7 +23,10 @@
 #     repeats, whose key goes back to none after the double bar line that ends its second line; in the
 #     bass clef the third natural stands a step above the first;
 #   duet-flats-to-sharps: a piece for violin and cello in four flats and 6/8 whose key becomes three sharps
-#     after a double bar line within its second line: four naturals, then the sharps.
+#     after a double bar line within its second line: four naturals, then the sharps;
+#   duet-key-and-time-change: a piece for violin and cello in four flats and 4/4 whose key becomes three
+#     sharps and whose time 3/4 after a double bar line within its third line, the cello's tenor clef
+#     giving way to the bass clef right before the bar line.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,3 +42,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/duet-six-flats-cancelled.xml" "$here/duet-six-flats-cancelled.tif" 16
 "$set_page" "$here/quartet-bass-key-cancelled.xml" "$here/quartet-bass-key-cancelled.tif" 20
 "$set_page" "$here/duet-flats-to-sharps.xml" "$here/duet-flats-to-sharps.tif" 16
+"$set_page" "$here/duet-key-and-time-change.xml" "$here/duet-key-and-time-change.tif" 20
