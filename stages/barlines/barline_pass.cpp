@@ -376,7 +376,9 @@ void ClearAroundKey(Group& g, int32_t keyIndex, int32_t x0) {
             r.right < x0) {
             continue;
         }
-        const bool guarded = IsAnyClef(r.kind) || IsKey(r.kind) || r.kind == 48 || r.kind == 56;
+        // Bar lines of every kind are guarded: a clef changed before a double bar line starts the clearing
+        // before the bar line that the key follows.
+        const bool guarded = IsAnyClef(r.kind) || IsKey(r.kind) || IsBar(r.kind);
         if (guarded && (g.handwritten && IsAnyClef(r.kind))) {
             continue;
         }

@@ -221,6 +221,18 @@ TEST_F(BarlinePassTest, CasesOfThePass) {
              t.Add(51, 1, 400, 410);
          },
          48, 56, "51:0:400-410@0 51:0:400-410@1 "},
+        {"a clef changed before a double bar line leaves the bar line to the key after it",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Note(0, 200);
+             t.Note(1, 200);
+             t.Add(8, 1, 376, 394);
+             t.Add(54, 0, 400, 406);
+             t.Add(54, 1, 400, 406);
+             t.Add(17, 0, 412, 452, 4);
+             t.Add(17, 1, 412, 452, 4);
+         },
+         54, 54, "54:0:400-406@0 54:0:400-406@1 "},
         {"a bar line on one stave of two is not a common place",
          [](BarlinePassTest& t) {
              t.System(2);

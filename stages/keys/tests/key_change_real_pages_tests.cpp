@@ -16,7 +16,9 @@
 // cello's naturals in the bass clef (quartet-bass-key-cancelled.xml, at 20 points); a duet whose four flats
 // become three sharps after a double bar line (duet-flats-to-sharps.xml, at 16 points), and one whose key
 // of four flats becomes three sharps and whose time becomes 3/4 after a double bar line within its third
-// line, the cello's clef changing before it (duet-key-and-time-change.xml, at 20 points). The program's
+// line, the cello's clef changing before it (duet-key-and-time-change.xml, at 20 points), and a duo whose
+// one sharp becomes four after a double bar line right after the cello's clef change
+// (duo-clef-before-key-change.xml, at 20 points). The program's
 // --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
 // own.
 #include <gtest/gtest.h>
@@ -64,7 +66,7 @@ public:
              {"sixteenths-after-clef", "sixteenths-after-bar-line", "flat-after-time-signature",
               "sharp-after-key", "chord-after-bar-line", "sharp-after-clef", "quartet-key-cancelled",
               "trio-flat-after-bar-line", "duet-six-flats-cancelled", "quartet-bass-key-cancelled",
-              "duet-flats-to-sharps", "duet-key-and-time-change"}) {
+              "duet-flats-to-sharps", "duet-key-and-time-change", "duo-clef-before-key-change"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -314,4 +316,19 @@ TEST_F(KeyChangeReadPages, ANewKeyAndTimeAfterADoubleBarLineStartTheirBar) {
     }
     ExpectScoredAgainst(Dir(), "duet-key-and-time-change",
                         "stages/keys/tests/data/duet-key-and-time-change.xml", 183, 183, 183);
+}
+
+// One sharp becomes four after a double bar line right after the cello's change to the bass clef: the
+// bar-line pass clears what a key leaves no room for from a clef just before it, and the double bar line
+// between them went with it, on the cello's stave and then, outvoted, on the viola's, and the bars on either
+// side ran together. Bar lines stand where they are, and every note is right.
+TEST_F(KeyChangeReadPages, AClefChangeBeforeADoubleBarLineLeavesTheBarLine) {
+    const std::string xml = Output("duo-clef-before-key-change");
+    for (int part = 1; part <= 2; ++part) {
+        const std::vector<std::string> measures = Measures(xml, part);
+        ASSERT_EQ(measures.size(), 16u) << "part " << part;
+        EXPECT_EQ(measures[8].rfind("k4 ", 0), 0u) << "part " << part << ": " << measures[8];
+    }
+    ExpectScoredAgainst(Dir(), "duo-clef-before-key-change",
+                        "stages/keys/tests/data/duo-clef-before-key-change.xml", 211, 211, 211);
 }
