@@ -1145,7 +1145,8 @@ void SymbolsAtBarlines(Group& g) {
     g.Compact();
 }
 
-// 28: room after clefs for the key and time signatures.
+// 28: room after clefs for the key and time signatures, and for naturals cancelling a key (a clef changed
+// before a double bar line).
 void RoomAfterClefs(Group& g) {
     const double gap0 = g.Gap(0);
     for (int32_t i = 0; i < g.Count(); ++i) {
@@ -1156,15 +1157,15 @@ void RoomAfterClefs(Group& g) {
         int32_t end = c.right + c.staveSpace / 2;
         for (int32_t j = 0; j < g.Count(); ++j) {
             const SymbolRecord& r = g.symbols[j];
-            if (r.staveInGroup == c.staveInGroup && (IsKey(r.kind) || IsTime(r.kind)) && r.left >= c.right &&
-                r.left <= c.right + 8 * gap0) {
+            if (r.staveInGroup == c.staveInGroup && (IsKeyOrCancel(r.kind) || IsTime(r.kind)) &&
+                r.left >= c.right && r.left <= c.right + 8 * gap0) {
                 end = std::max<int32_t>(end, r.right);
             }
         }
         for (int32_t j = 0; j < g.Count(); ++j) {
             const SymbolRecord& r = g.symbols[j];
-            if (r.staveInGroup == c.staveInGroup && !IsClef(r.kind) && !IsKey(r.kind) && !IsTime(r.kind) &&
-                !IsBar(r.kind) && r.right > c.right && r.left < end) {
+            if (r.staveInGroup == c.staveInGroup && !IsClef(r.kind) && !IsKeyOrCancel(r.kind) &&
+                !IsTime(r.kind) && !IsBar(r.kind) && r.right > c.right && r.left < end) {
                 g.RemoveSymbol(j);
             }
         }

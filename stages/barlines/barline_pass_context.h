@@ -8,6 +8,7 @@
 
 #include "recognition/reading/recognised_records.h"
 #include "score/stave_records.h"
+#include "stages/symbol_arrays.h"
 #include "stages/symbols/big_symbol_regions.h"
 
 namespace barline_pass {
@@ -28,6 +29,10 @@ inline bool IsAnyClef(int32_t k) {
 }
 inline bool IsKey(int32_t k) {
     return k == 16 || k == 17;
+}
+// A key signature or the naturals that cancel one.
+inline bool IsKeyOrCancel(int32_t k) {
+    return IsKey(k) || k == kSymbolKeyNone;
 }
 inline bool IsTime(int32_t k) {
     return k >= 32 && k <= 43;

@@ -233,6 +233,20 @@ TEST_F(BarlinePassTest, CasesOfThePass) {
              t.Add(17, 1, 412, 452, 4);
          },
          54, 54, "54:0:400-406@0 54:0:400-406@1 "},
+        {"naturals cancelling the key after a clef changed before a double bar line stay",
+         [](BarlinePassTest& t) {
+             t.System(2);
+             t.Note(0, 200);
+             t.Note(1, 200);
+             t.Add(8, 1, 376, 394);
+             t.Add(54, 0, 400, 406);
+             t.Add(54, 1, 400, 406);
+             t.Add(18, 0, 412, 440);
+             t.Add(18, 1, 412, 440);
+             t.Add(35, 0, 446, 460);  // a new time after them
+             t.Add(35, 1, 446, 460);
+         },
+         18, 18, "18:0:412-440@0 18:0:412-440@1 "},
         {"a bar line on one stave of two is not a common place",
          [](BarlinePassTest& t) {
              t.System(2);

@@ -18,7 +18,8 @@
 // of four flats becomes three sharps and whose time becomes 3/4 after a double bar line within its third
 // line, the cello's clef changing before it (duet-key-and-time-change.xml, at 20 points), and a duo whose
 // one sharp becomes four after a double bar line right after the cello's clef change
-// (duo-clef-before-key-change.xml, at 20 points). The program's
+// (duo-clef-before-key-change.xml, at 20 points), and a duet whose four flats go back to none there
+// (duet-clef-before-cancelled-key.xml, at 16 points). The program's
 // --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
 // own.
 #include <gtest/gtest.h>
@@ -66,7 +67,8 @@ public:
              {"sixteenths-after-clef", "sixteenths-after-bar-line", "flat-after-time-signature",
               "sharp-after-key", "chord-after-bar-line", "sharp-after-clef", "quartet-key-cancelled",
               "trio-flat-after-bar-line", "duet-six-flats-cancelled", "quartet-bass-key-cancelled",
-              "duet-flats-to-sharps", "duet-key-and-time-change", "duo-clef-before-key-change"}) {
+              "duet-flats-to-sharps", "duet-key-and-time-change", "duo-clef-before-key-change",
+              "duet-clef-before-cancelled-key"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -331,4 +333,18 @@ TEST_F(KeyChangeReadPages, AClefChangeBeforeADoubleBarLineLeavesTheBarLine) {
     }
     ExpectScoredAgainst(Dir(), "duo-clef-before-key-change",
                         "stages/keys/tests/data/duo-clef-before-key-change.xml", 211, 211, 211);
+}
+
+// Four flats cancelled after a double bar line right after the cello's change to the bass clef, 3/4 after
+// the naturals: the room the bar-line pass keeps after a clef for its key and time held the naturals too,
+// which went, and the cello stayed in four flats. Both parts go back to none.
+TEST_F(KeyChangeReadPages, NaturalsAfterAClefChangeCancelTheKey) {
+    const std::string xml = Output("duet-clef-before-cancelled-key");
+    for (int part = 1; part <= 2; ++part) {
+        const std::vector<std::string> measures = Measures(xml, part);
+        ASSERT_EQ(measures.size(), 16u) << "part " << part;
+        EXPECT_EQ(measures[8].rfind("k0 ", 0), 0u) << "part " << part << ": " << measures[8];
+    }
+    ExpectScoredAgainst(Dir(), "duet-clef-before-cancelled-key",
+                        "stages/keys/tests/data/duet-clef-before-cancelled-key.xml", 200, 200, 200);
 }

@@ -29,7 +29,10 @@
 #     giving way to the bass clef right before the bar line;
 #   duo-clef-before-key-change: a piece for viola and cello in one sharp and 3/4 whose key becomes four
 #     sharps and whose time 4/4 after a double bar line within its third line, right after the cello's
-#     change from the tenor clef to the bass clef.
+#     change from the tenor clef to the bass clef;
+#   duet-clef-before-cancelled-key: a piece for violin and cello in four flats and 4/4 whose key goes back
+#     to none and whose time becomes 3/4 after a double bar line ending its third line's first bar, right
+#     after the cello's change from the tenor clef to the bass clef.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,3 +50,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/duet-flats-to-sharps.xml" "$here/duet-flats-to-sharps.tif" 16
 "$set_page" "$here/duet-key-and-time-change.xml" "$here/duet-key-and-time-change.tif" 20
 "$set_page" "$here/duo-clef-before-key-change.xml" "$here/duo-clef-before-key-change.tif" 20
+"$set_page" "$here/duet-clef-before-cancelled-key.xml" "$here/duet-clef-before-cancelled-key.tif" 16
