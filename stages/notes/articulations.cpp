@@ -860,17 +860,20 @@ bool RecogniseArticulations(const ArticulationInput& input, NoteRecord* notes, i
 
 namespace {
 
-// Whether a rest's rows, from its position codes on the stave of the note, meet the mark's: a rest of one
-// voice and the articulation of another voice's note above or below it share columns but not rows. Codes
-// at the ends of their range stand for anything beyond; other symbols, rests already discarded, and a rest
-// without the note's stave to measure by meet every mark of their columns.
+// Whether a rest's or a clef's rows, from its position codes on the stave of the note, meet the mark's: a
+// rest of one voice and the articulation of another voice's note above or below it share columns but not
+// rows, and so do a clef changed right after a note and the accent over that note. Codes at the ends of
+// their range stand for anything beyond; other symbols, symbols already discarded, and a symbol without the
+// note's stave to measure by meet every mark of their columns.
 bool RowsMeet(const SymbolRecord& sym, const NoteRecord& note, const NoteMark& m) {
+    constexpr uint16_t kLastClef = 8;
     constexpr uint16_t kFirstRest = 64;
     constexpr uint16_t kLastRest = 73;
     constexpr int16_t kTopLineCode = 4;
     constexpr int16_t kLastCode = 15;
-    if (sym.kind < kFirstRest || sym.kind > kLastRest || sym.doubt > kDoubtValid ||
-        note.staveInGroup != sym.staveInGroup || note.space <= 0) {
+    const bool measured =
+        (sym.kind >= 1 && sym.kind <= kLastClef) || (sym.kind >= kFirstRest && sym.kind <= kLastRest);
+    if (!measured || sym.doubt > kDoubtValid || note.staveInGroup != sym.staveInGroup || note.space <= 0) {
         return true;
     }
     const int32_t top =

@@ -1,11 +1,13 @@
-// Clef changes on a cut of a real page (tools/cut_test_pages/), read by the program into MusicXML in a home
-// of its own: what the notes around the clefs are spelt as.
+// Clef changes on a cut of a real page (tools/cut_test_pages/) and on a generated duet (data/
+// clef-after-an-accent.xml, set by LilyPond by data/make_clef_pages.sh), read by the program into MusicXML
+// in a home of its own: what the notes around the clefs are spelt as.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "recognition/tests/data_page_runs.h"
 #include "tools/read_dump/read_dump_runner.h"
 
 namespace {
@@ -61,6 +63,24 @@ TEST(ClefRealPages, ANoteOverTheClefThatOpensItsBarIsKeptAndSpeltByIt) {
     for (const char* bar : {"2", "3", "4", "8", "9"}) {
         EXPECT_EQ(measures.at(bar), c4) << "measure " << bar;
     }
+}
+
+// A cello's change to the bass clef right after an accented dotted crotchet, before a double bar line: the
+// clef stands in the columns of the accent over the note, but in the stave's rows, not the accent's. The
+// articulation stage, which lets the surer of a symbol and a mark in the same columns stand, dropped the
+// clef, and the rest of the cello's part was read a fifth too high (86 of 107 notes right).
+TEST(ClefRealPages, AClefChangedRightAfterAnAccentedNoteStays) {
+    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ReadDumpRunner runner("clef-pages-accent");
+    ASSERT_TRUE(runner.Ready());
+    const std::string xml = runner.Dir() + "/clef-after-an-accent.xml";
+    const auto out = runner.Run({ReadDump_MusicXmlRun(
+        "accent", ReadDump_SourceDir() + "/stages/tests/data/clef-after-an-accent.tif", xml)});
+    ASSERT_EQ(out.count("accent"), 1u);
+    ExpectScoredAgainst(runner.Dir(), "clef-after-an-accent", "stages/tests/data/clef-after-an-accent.xml",
+                        107, 106, 107);
 }
 
 }  // namespace

@@ -260,19 +260,21 @@ TEST_F(ArticulationPageTest, SymbolOverAMarkWinsByCost) {
 }
 
 // A rest of one voice above the stave and the accent under another voice's note share columns, not rows:
-// both stay. A rest over the mark's rows, a rest already discarded, or another symbol settle it by cost, as
-// ever.
-TEST_F(ArticulationPageTest, ARestAndAMarkInOtherRowsBothStay) {
+// both stay, and so do a clef changed inside the stave and the accent under the note before it. A rest or
+// clef over the mark's rows, a rest already discarded, or another symbol settle it by cost, as ever.
+TEST_F(ArticulationPageTest, ARestOrAClefAndAMarkInOtherRowsBothStay) {
     const struct {
         const char* what;
         uint16_t kind;
         int16_t topCode, bottomCode, doubt;
-        bool restKept, markKept;
+        bool symbolKept, markKept;
     } cases[] = {
         {"a rest above the stave", 69, 0, 3, -3, true, true},
         {"a rest on the mark's rows", 69, 10, 15, -3, true, false},
         {"a discarded rest above the stave", 69, 0, 3, 15, false, true},
         {"a time signature's figure above the stave", 38, 0, 3, -3, true, false},
+        {"a bass clef in the stave", 8, 4, 10, -3, true, true},
+        {"a bass clef reaching the mark's rows", 8, 4, 15, -3, true, false},
     };
     for (const auto& c : cases) {
         std::vector<NoteRecord> notes = {StemmedHead(100, 170, 13, false, 3)};
@@ -295,7 +297,7 @@ TEST_F(ArticulationPageTest, ARestAndAMarkInOtherRowsBothStay) {
         symbols[0].doubt = c.doubt;
         int32_t count = 1;
         RemoveMarksUnderSymbols(notes.data(), 1, symbols.data(), &count);
-        EXPECT_EQ(count == 1, c.restKept) << c.what;
+        EXPECT_EQ(count == 1, c.symbolKept) << c.what;
         EXPECT_EQ(notes[0].markCount == 1, c.markKept) << c.what;
     }
 }

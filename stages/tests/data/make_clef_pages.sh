@@ -1,0 +1,8 @@
+#!/bin/sh
+# Makes the generated page of the clef suite from its MusicXML file, set by LilyPond as the committed pages
+# are set (one-bit at 300 dpi) at 16 points: clef-after-an-accent, a piece for violin and cello in four flats
+# and 6/8 whose cello changes to the bass clef right after an accented dotted crotchet before a double bar
+# line, then goes on in two flats and 2/4. Needs LilyPond (with musicxml2ly) and ImageMagick.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/../../../tools/score_notes/set_page.sh" "$here/clef-after-an-accent.xml" "$here/clef-after-an-accent.tif" 16
