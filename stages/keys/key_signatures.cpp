@@ -202,12 +202,13 @@ int32_t Y(const Search& s, int32_t x, int32_t code) {
 // Looks for up to limit accidentals of template class cls at the positions of the sharps' or the flats'
 // row, each scored by the column tests of its kind.
 ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, bool sharps, int32_t cls,
-                      int32_t limit) {
+                      int32_t limit, int32_t from = 0) {
     ClassResult r;
     const int32_t maxX = s.page.width - 1, maxY = s.page.height - 1;
+    const int32_t places = std::min(limit, kAccidentals) - from;
     int32_t x = anchor.right + s.U;
-    for (int32_t k = 0; k < std::min(limit, kAccidentals); ++k) {
-        const int32_t code = KeyAccidentalCode(clefCode, sharps, k);
+    for (int32_t k = 0; k < places; ++k) {
+        const int32_t code = KeyAccidentalCode(clefCode, sharps, from + k);
         const int32_t y0 = Y(s, x, code);
         const int32_t reach = static_cast<int32_t>((k == 0 ? 8 : 4) * s.halfGap);
         int32_t left = std::clamp(x, 0, maxX), right = std::clamp(x + s.J + reach, 0, maxX);
@@ -246,7 +247,7 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
             int32_t nearerJ = s.J;
             Scan(s, cls, left, top, best.x, bottom, s.J, best.height, &nearer, &nearerJ);
             if (nearer.entry != nullptr && nearer.score >= s.pass &&
-                NaturalColumnScore(s, nearer, limit >= 2) >= kAccept) {
+                NaturalColumnScore(s, nearer, places >= 2) >= kAccept) {
                 best = nearer;
                 s.J = nearerJ;
             }
@@ -257,7 +258,7 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
         if (best.score < (k == 0 ? s.pass : s.pass - kFollowingSlack)) {
             break;
         }
-        const int32_t score = cls == kNaturalClass ? NaturalColumnScore(s, best, k > 0 || limit >= 2)
+        const int32_t score = cls == kNaturalClass ? NaturalColumnScore(s, best, k > 0 || places >= 2)
                                                    : ColumnScore(s, sharps, best);
         if (score < kAccept) {
             break;
@@ -513,7 +514,8 @@ int32_t RemoveRestsIn(SymbolRecord* symbols, int32_t* symbolCount, int32_t first
 
 // A bar line followed by naturals on every place of the key in force changes the key: to the flats or
 // sharps after the naturals (a long key cancelled leaves the new one beyond the reach of the search from
-// the bar line), or to none. Single bar lines ask, as for keys, that no head hug the naturals: those
+// the bar line), or to none; naturals on its last places only, followed by its first accidentals, change
+// it to those. Single bar lines ask, as for keys, that no head hug the naturals: those
 // would be the head's own. The width found for the naturals is not kept for the searches after.
 void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
                           const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
@@ -524,11 +526,20 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     }
     const int32_t J = s.J;
     const bool sharps = key->kind == kSymbolKeySharps;
-    const ClassResult r = SearchRow(s, anchor, clefCode, sharps, kNaturalClass, key->value);
-    const int32_t width = s.J;
-    s.J = J;
-    if (r.count < key->value || r.entry == nullptr ||
-        TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
+    // The naturals stand on the places of the accidentals that go: all of them when the key goes to none or
+    // to accidentals of the other kind; its last ones when it keeps the first `kept`, which follow them.
+    ClassResult r;
+    int32_t width = J;
+    int32_t kept = 0;
+    for (; kept < key->value; ++kept) {
+        r = SearchRow(s, anchor, clefCode, sharps, kNaturalClass, key->value, kept);
+        width = s.J;
+        s.J = J;
+        if (r.count == key->value - kept && r.entry != nullptr) {
+            break;
+        }
+    }
+    if (kept == key->value || TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
         HeadAmongTheNaturals(s, r, staveInGroup, notes, noteCount) ||
         (anchor.kind == kSingleBarline && (HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount) ||
                                            HeadOverLoneAccidental(s, r, staveInGroup, notes, noteCount)))) {
@@ -538,8 +549,16 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     after.left = static_cast<int16_t>(std::max<int32_t>(anchor.right, r.lastX + width - s.U));
     after.right = after.left;
     const bool single = anchor.kind == kSingleBarline;
-    if (AddKeyRow(s, symbols, first, symbolCount, after, clefCode, staveInGroup,
-                  KeyRowAfter(s, after, clefCode, single, staveInGroup, notes, noteCount), single, notes,
+    const KeyRow row = KeyRowAfter(s, after, clefCode, single, staveInGroup, notes, noteCount);
+    if (kept > 0) {
+        // Only the key's own first accidentals, as many as it keeps, follow naturals on its last places.
+        if (row.sharps == sharps && row.r.count == kept) {
+            AddKeyRow(s, symbols, first, symbolCount, after, clefCode, staveInGroup, row, single, notes,
+                      noteCount, r.firstX);
+        }
+        return;
+    }
+    if (AddKeyRow(s, symbols, first, symbolCount, after, clefCode, staveInGroup, row, single, notes,
                   noteCount, r.firstX)) {
         return;
     }

@@ -19,7 +19,8 @@
 // line, the cello's clef changing before it (duet-key-and-time-change.xml, at 20 points), and a duo whose
 // one sharp becomes four after a double bar line right after the cello's clef change
 // (duo-clef-before-key-change.xml, at 20 points), and a duet whose four flats go back to none there
-// (duet-clef-before-cancelled-key.xml, at 16 points). The program's
+// (duet-clef-before-cancelled-key.xml, at 16 points); a duo whose six flats become one
+// (duo-six-flats-to-one.xml, at 20 points). The program's
 // --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
 // own.
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ public:
               "sharp-after-key", "chord-after-bar-line", "sharp-after-clef", "quartet-key-cancelled",
               "trio-flat-after-bar-line", "duet-six-flats-cancelled", "quartet-bass-key-cancelled",
               "duet-flats-to-sharps", "duet-key-and-time-change", "duo-clef-before-key-change",
-              "duet-clef-before-cancelled-key"}) {
+              "duet-clef-before-cancelled-key", "duo-six-flats-to-one"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -347,4 +348,17 @@ TEST_F(KeyChangeReadPages, NaturalsAfterAClefChangeCancelTheKey) {
     }
     ExpectScoredAgainst(Dir(), "duet-clef-before-cancelled-key",
                         "stages/keys/tests/data/duet-clef-before-cancelled-key.xml", 200, 200, 200);
+}
+
+// Six flats become one after a double bar line: naturals on the five places that go, then the B flat that
+// stays, beyond the reach of the search from the bar line. Both parts change to one flat there.
+TEST_F(KeyChangeReadPages, NaturalsOnTheFlatsThatGoLeaveTheFirst) {
+    const std::string xml = Output("duo-six-flats-to-one");
+    for (int part = 1; part <= 2; ++part) {
+        const std::vector<std::string> measures = Measures(xml, part);
+        ASSERT_EQ(measures.size(), 16u) << "part " << part;
+        EXPECT_EQ(measures[8].rfind("k-1 ", 0), 0u) << "part " << part << ": " << measures[8];
+    }
+    ExpectScoredAgainst(Dir(), "duo-six-flats-to-one", "stages/keys/tests/data/duo-six-flats-to-one.xml", 208,
+                        208, 208);
 }

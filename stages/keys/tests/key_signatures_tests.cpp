@@ -591,6 +591,49 @@ TEST_F(KeySignaturesTest, ARestReadInTheNaturalsBeforeANewKeyGoes) {
     }
 }
 
+// Three sharps to one: naturals on the C's and the G's places only, then the F sharp the key keeps, beyond
+// the reach of the search from the bar line. The key becomes one sharp; naturals on those places with no
+// sharp after them change nothing, the F's place having no natural.
+TEST_F(KeySignaturesTest, NaturalsOnTheLastPlacesLeaveTheFirstAccidentals) {
+    for (const bool sharp : {true, false}) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        DrawNatural(&page, 206, 130);  // C
+        DrawNatural(&page, 226, 90);   // G
+        if (sharp) {
+            DrawSharp(&page, 320, 100);  // F
+        }
+        DrawSharp(&page, 606, 100);
+        DrawNatural(&page, 506, 100);
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeySharps, page_, 605, 90);
+        AddTemplate(kMarkNaturalClass, page_, 505, 90);
+        count_ = 0;
+        AddClef(kSymbolKeySharps, 40, 60);
+        symbols_[count_ - 1].value = 3;
+        AddClef(54, 194, 200);
+        const NoteRecord none[1] = {};
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, none, 0);
+        int changes = 0;
+        const SymbolRecord* key = nullptr;
+        for (int i = 0; i < count_; ++i) {
+            if (symbols_[i].left > 200 &&
+                (IsAccidentalKey(symbols_[i]) || symbols_[i].kind == kSymbolKeyNone)) {
+                ++changes;
+                key = &symbols_[i];
+            }
+        }
+        EXPECT_EQ(changes, sharp ? 1 : 0) << (sharp ? "sharp" : "none");
+        if (sharp && key != nullptr) {
+            EXPECT_EQ(key->kind, kSymbolKeySharps);
+            EXPECT_EQ(key->value, 1);
+            EXPECT_NEAR(key->left, 206, 4);
+        }
+    }
+}
+
 // A flat is accepted with its stem rising above the window, and rejected when the strip above-left of
 // the window is empty, however well the window itself matches.
 TEST_F(KeySignaturesTest, FlatNeedsItsStemAbove) {

@@ -32,7 +32,9 @@
 #     change from the tenor clef to the bass clef;
 #   duet-clef-before-cancelled-key: a piece for violin and cello in four flats and 4/4 whose key goes back
 #     to none and whose time becomes 3/4 after a double bar line ending its third line's first bar, right
-#     after the cello's change from the tenor clef to the bass clef.
+#     after the cello's change from the tenor clef to the bass clef;
+#   duo-six-flats-to-one: a piece for viola and cello in six flats and 4/4 whose key becomes one flat and
+#     whose time 3/4 after a double bar line near the end of its third line: five naturals, then the flat.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -51,3 +53,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/duet-key-and-time-change.xml" "$here/duet-key-and-time-change.tif" 20
 "$set_page" "$here/duo-clef-before-key-change.xml" "$here/duo-clef-before-key-change.tif" 20
 "$set_page" "$here/duet-clef-before-cancelled-key.xml" "$here/duet-clef-before-cancelled-key.tif" 16
+"$set_page" "$here/duo-six-flats-to-one.xml" "$here/duo-six-flats-to-one.tif" 20
