@@ -515,8 +515,8 @@ int32_t RemoveRestsIn(SymbolRecord* symbols, int32_t* symbolCount, int32_t first
 // A bar line followed by naturals on every place of the key in force changes the key: to the flats or
 // sharps after the naturals (a long key cancelled leaves the new one beyond the reach of the search from
 // the bar line), or to none; naturals on its last places only, followed by its first accidentals, change
-// it to those. Single bar lines ask, as for keys, that no head hug the naturals: those
-// would be the head's own. The width found for the naturals is not kept for the searches after.
+// it to those. Single bar lines ask, as for keys, that no head hug the naturals: those would be the head's
+// own. The width found for the naturals is not kept for the searches after.
 void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
                           const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
                           const NoteRecord* notes, int32_t noteCount) {

@@ -3,6 +3,7 @@
 // the search matches is known exactly and the column tests decide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -113,6 +114,44 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // Reads the page after a bar line of kind anchorKind at 194-200, a key of keyValue accidentals of
+    // keyKind in force before it (kind 0 for none) and the extra records given, with the templates made
+    // from a sharp and a natural (its right stem from naturalStem) drawn at the page's right: the records
+    // that stand beyond the bar line after the search.
+    std::vector<SymbolRecord> ReadAfterBar(SymbolTestPage page, int keyKind, int keyValue, int anchorKind,
+                                           int naturalStem = 10,
+                                           const std::vector<SymbolRecord>& extra = {}) {
+        DrawSharp(&page, 606, 100);
+        DrawNatural(&page, 506, 100, naturalStem);
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeySharps, page_, 605, 90);
+        AddTemplate(kMarkNaturalClass, page_, 505, 90);
+        count_ = 0;
+        if (keyKind != 0) {
+            AddClef(keyKind, 40, 60);
+            symbols_[count_ - 1].value = keyValue;
+        }
+        AddClef(anchorKind, 194, 200);
+        for (const SymbolRecord& r : extra) {
+            symbols_[count_++] = r;
+        }
+        const NoteRecord none[1] = {};
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, none, 0);
+        std::vector<SymbolRecord> after;
+        for (int i = 0; i < count_; ++i) {
+            if (symbols_[i].left > 200) {
+                after.push_back(symbols_[i]);
+            }
+        }
+        return after;
+    }
+    static int CountOf(const std::vector<SymbolRecord>& records, uint16_t kind) {
+        return static_cast<int>(std::count_if(records.begin(), records.end(),
+                                              [kind](const SymbolRecord& r) { return r.kind == kind; }));
     }
 
     TemplateBlock saved_;
@@ -481,24 +520,8 @@ TEST_F(KeySignaturesTest, NaturalsSetCloseTogetherStillCancelTheKey) {
         for (const auto& [x, y] : {std::pair{206, 100}, {220, 130}, {230, 90}}) {  // F, C and G
             naturals ? DrawNatural(&page, x, y, 8) : DrawSharp(&page, x, y);
         }
-        DrawSharp(&page, 606, 100);
-        DrawNatural(&page, 506, 100, 8);
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeySharps, page_, 605, 90);
-        AddTemplate(kMarkNaturalClass, page_, 505, 90);
-        count_ = 0;
-        AddClef(kSymbolKeySharps, 40, 60);
-        symbols_[count_ - 1].value = 3;
-        AddClef(48, 194, 200);
-        const NoteRecord none[1] = {};
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, none, 0);
-        int cancels = 0;
-        for (int i = 0; i < count_; ++i) {
-            cancels += symbols_[i].kind == kSymbolKeyNone && symbols_[i].left > 200 ? 1 : 0;
-        }
-        EXPECT_EQ(cancels, naturals ? 1 : 0) << (naturals ? "naturals" : "sharps");
+        const auto after = ReadAfterBar(page, kSymbolKeySharps, 3, 48, 8);
+        EXPECT_EQ(CountOf(after, kSymbolKeyNone), naturals ? 1 : 0) << (naturals ? "naturals" : "sharps");
     }
 }
 
@@ -516,35 +539,17 @@ TEST_F(KeySignaturesTest, ALongKeyCancelledIsFollowedByTheNewKey) {
         if (sharp) {
             DrawSharp(&page, 330, 100);
         }
-        DrawSharp(&page, 606, 100);
-        DrawNatural(&page, 506, 100, 8);
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeySharps, page_, 605, 90);
-        AddTemplate(kMarkNaturalClass, page_, 505, 90);
-        count_ = 0;
-        AddClef(kSymbolKeyFlats, 40, 60);
-        symbols_[count_ - 1].value = 6;
-        AddClef(54, 194, 200);
-        const NoteRecord none[1] = {};
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, none, 0);
-        int cancels = 0;
-        const SymbolRecord* key = nullptr;
-        for (int i = 0; i < count_; ++i) {
-            cancels += symbols_[i].kind == kSymbolKeyNone && symbols_[i].left > 200 ? 1 : 0;
-            if (IsAccidentalKey(symbols_[i]) && symbols_[i].left > 200) {
-                key = &symbols_[i];
+        const auto after = ReadAfterBar(page, kSymbolKeyFlats, 6, 54, 8);
+        EXPECT_EQ(CountOf(after, kSymbolKeyNone), sharp ? 0 : 1) << (sharp ? "sharp" : "none");
+        ASSERT_EQ(CountOf(after, kSymbolKeySharps), sharp ? 1 : 0);
+        EXPECT_EQ(CountOf(after, kSymbolKeyFlats), 0);
+        for (const SymbolRecord& key : after) {
+            if (key.kind == kSymbolKeySharps) {
+                EXPECT_EQ(key.value, 1);
+                // The key's record covers the naturals too: no rest or note is looked for among them.
+                EXPECT_NEAR(key.left, 206, 4);
+                EXPECT_NEAR(key.right, 330 + kGap / 2, 4);
             }
-        }
-        EXPECT_EQ(cancels, sharp ? 0 : 1) << (sharp ? "sharp" : "none");
-        ASSERT_EQ(key != nullptr, sharp);
-        if (key != nullptr) {
-            EXPECT_EQ(key->kind, kSymbolKeySharps);
-            EXPECT_EQ(key->value, 1);
-            // The key's record covers the naturals too: no rest or note is looked for among them.
-            EXPECT_NEAR(key->left, 206, 4);
-            EXPECT_NEAR(key->right, 330 + kGap / 2, 4);
         }
     }
 }
@@ -559,35 +564,22 @@ TEST_F(KeySignaturesTest, ARestReadInTheNaturalsBeforeANewKeyGoes) {
         DrawNatural(&page, 206, 140);  // B
         DrawNatural(&page, 222, 110);  // E
         DrawSharp(&page, 244, 100);
-        DrawSharp(&page, 606, 100);
-        DrawNatural(&page, 506, 100);
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeySharps, page_, 605, 90);
-        AddTemplate(kMarkNaturalClass, page_, 505, 90);
-        count_ = 0;
-        if (flats) {
-            AddClef(kSymbolKeyFlats, 40, 60);
-            symbols_[count_ - 1].value = 2;
-        }
-        AddClef(54, 194, 200);
-        AddClef(kSymbolRestBase, 208, 216);
-        const NoteRecord none[1] = {};
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, none, 0);
+        SymbolRecord rest;
+        rest.kind = kSymbolRestBase;
+        rest.left = 208;
+        rest.right = 216;
+        rest.topCode = 4;
+        rest.bottomCode = 12;
+        const auto after = ReadAfterBar(page, flats ? kSymbolKeyFlats : 0, 2, 54, 10, {rest});
         const char* what = flats ? "after flats" : "no key before";
-        const SymbolRecord* key = nullptr;
-        int rests = 0;
-        for (int i = 0; i < count_; ++i) {
-            if (symbols_[i].kind == kSymbolKeySharps && symbols_[i].left > 190) {
-                key = &symbols_[i];
+        ASSERT_EQ(CountOf(after, kSymbolKeySharps), 1) << what;
+        for (const SymbolRecord& key : after) {
+            if (key.kind == kSymbolKeySharps) {
+                EXPECT_EQ(key.value, 1) << what;
+                EXPECT_NEAR(key.left, 243, 3) << what;
             }
-            rests += symbols_[i].kind == kSymbolRestBase ? 1 : 0;
         }
-        ASSERT_NE(key, nullptr) << what;
-        EXPECT_EQ(key->value, 1) << what;
-        EXPECT_NEAR(key->left, 243, 3) << what;
-        EXPECT_EQ(rests, flats ? 0 : 1) << what;
+        EXPECT_EQ(CountOf(after, kSymbolRestBase), flats ? 0 : 1) << what;
     }
 }
 
@@ -603,33 +595,15 @@ TEST_F(KeySignaturesTest, NaturalsOnTheLastPlacesLeaveTheFirstAccidentals) {
         if (sharp) {
             DrawSharp(&page, 320, 100);  // F
         }
-        DrawSharp(&page, 606, 100);
-        DrawNatural(&page, 506, 100);
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeySharps, page_, 605, 90);
-        AddTemplate(kMarkNaturalClass, page_, 505, 90);
-        count_ = 0;
-        AddClef(kSymbolKeySharps, 40, 60);
-        symbols_[count_ - 1].value = 3;
-        AddClef(54, 194, 200);
-        const NoteRecord none[1] = {};
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, none, 0);
-        int changes = 0;
-        const SymbolRecord* key = nullptr;
-        for (int i = 0; i < count_; ++i) {
-            if (symbols_[i].left > 200 &&
-                (IsAccidentalKey(symbols_[i]) || symbols_[i].kind == kSymbolKeyNone)) {
-                ++changes;
-                key = &symbols_[i];
+        const auto after = ReadAfterBar(page, kSymbolKeySharps, 3, 54);
+        const char* what = sharp ? "sharp" : "none";
+        EXPECT_EQ(CountOf(after, kSymbolKeyNone), 0) << what;
+        ASSERT_EQ(CountOf(after, kSymbolKeySharps), sharp ? 1 : 0) << what;
+        for (const SymbolRecord& key : after) {
+            if (key.kind == kSymbolKeySharps) {
+                EXPECT_EQ(key.value, 1);
+                EXPECT_NEAR(key.left, 206, 4);
             }
-        }
-        EXPECT_EQ(changes, sharp ? 1 : 0) << (sharp ? "sharp" : "none");
-        if (sharp && key != nullptr) {
-            EXPECT_EQ(key->kind, kSymbolKeySharps);
-            EXPECT_EQ(key->value, 1);
-            EXPECT_NEAR(key->left, 206, 4);
         }
     }
 }
