@@ -432,6 +432,29 @@ const SymbolRecord* KeyBefore(const SymbolRecord* symbols, int32_t first, int32_
     return found;
 }
 
+// The key in force before an anchor when it has flats or sharps; null when there is none or it is none.
+const SymbolRecord* AccidentalKeyBefore(const SymbolRecord* symbols, int32_t first, int32_t count,
+                                        int32_t staveInGroup, const SymbolRecord& anchor) {
+    const SymbolRecord* key = KeyBefore(symbols, first, count, staveInGroup, anchor);
+    return key == nullptr || key->kind == kSymbolKeyNone || key->value < 1 || key->value > kAccidentals
+               ? nullptr
+               : key;
+}
+
+// The naturals after an anchor on the places of key's accidentals from place `from` on. The width found for
+// them is given in width (when asked for) and not kept for the searches after.
+ClassResult NaturalsRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, const SymbolRecord& key,
+                        int32_t from, int32_t* width) {
+    const int32_t J = s.J;
+    const ClassResult r =
+        SearchRow(s, anchor, clefCode, key.kind == kSymbolKeySharps, kNaturalClass, key.value, from);
+    if (width != nullptr) {
+        *width = s.J;
+    }
+    s.J = J;
+    return r;
+}
+
 // The row of a key's flats or sharps after an anchor, whichever is the longer.
 struct KeyRow {
     ClassResult r;
@@ -486,14 +509,11 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
 // the naturals is not kept.
 int32_t NaturalsBefore(Search& s, const SymbolRecord* symbols, int32_t first, int32_t symbolCount,
                        const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup, int32_t firstX) {
-    const SymbolRecord* key = KeyBefore(symbols, first, symbolCount, staveInGroup, anchor);
-    if (key == nullptr || key->kind == kSymbolKeyNone || key->value < 1 || key->value > kAccidentals) {
+    const SymbolRecord* key = AccidentalKeyBefore(symbols, first, symbolCount, staveInGroup, anchor);
+    if (key == nullptr) {
         return firstX;
     }
-    const int32_t J = s.J;
-    const ClassResult r =
-        SearchRow(s, anchor, clefCode, key->kind == kSymbolKeySharps, kNaturalClass, key->value);
-    s.J = J;
+    const ClassResult r = NaturalsRow(s, anchor, clefCode, *key, 0, nullptr);
     return r.count == key->value && r.lastX < firstX ? r.firstX : firstX;
 }
 
@@ -520,21 +540,18 @@ int32_t RemoveRestsIn(SymbolRecord* symbols, int32_t* symbolCount, int32_t first
 void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
                           const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
                           const NoteRecord* notes, int32_t noteCount) {
-    const SymbolRecord* key = KeyBefore(symbols, first, *symbolCount, staveInGroup, anchor);
-    if (key == nullptr || key->kind == kSymbolKeyNone || key->value < 1 || key->value > kAccidentals) {
+    const SymbolRecord* key = AccidentalKeyBefore(symbols, first, *symbolCount, staveInGroup, anchor);
+    if (key == nullptr) {
         return;
     }
-    const int32_t J = s.J;
     const bool sharps = key->kind == kSymbolKeySharps;
     // The naturals stand on the places of the accidentals that go: all of them when the key goes to none or
     // to accidentals of the other kind; its last ones when it keeps the first `kept`, which follow them.
     ClassResult r;
-    int32_t width = J;
+    int32_t width = s.J;
     int32_t kept = 0;
     for (; kept < key->value; ++kept) {
-        r = SearchRow(s, anchor, clefCode, sharps, kNaturalClass, key->value, kept);
-        width = s.J;
-        s.J = J;
+        r = NaturalsRow(s, anchor, clefCode, *key, kept, &width);
         if (r.count == key->value - kept && r.entry != nullptr) {
             break;
         }

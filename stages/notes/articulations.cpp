@@ -12,6 +12,7 @@
 #include "recognition/reading/user_cancel.h"
 #include "shell/reading_settings.h"
 #include "stages/notes/articulation_templates.h"
+#include "stages/symbol_arrays.h"
 
 int32_t Articulation_Class(int32_t code) {
     switch (code) {
@@ -867,12 +868,10 @@ namespace {
 // note's stave to measure by meet every mark of their columns.
 bool RowsMeet(const SymbolRecord& sym, const NoteRecord& note, const NoteMark& m) {
     constexpr uint16_t kLastClef = 8;
-    constexpr uint16_t kFirstRest = 64;
-    constexpr uint16_t kLastRest = 73;
     constexpr int16_t kTopLineCode = 4;
     constexpr int16_t kLastCode = 15;
-    const bool measured =
-        (sym.kind >= 1 && sym.kind <= kLastClef) || (sym.kind >= kFirstRest && sym.kind <= kLastRest);
+    const bool measured = (sym.kind >= 1 && sym.kind <= kLastClef) ||
+                          (sym.kind >= kSymbolRestBase && sym.kind < kSymbolMultiRest);
     if (!measured || sym.doubt > kDoubtValid || note.staveInGroup != sym.staveInGroup || note.space <= 0) {
         return true;
     }

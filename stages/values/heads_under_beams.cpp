@@ -32,7 +32,8 @@ bool IsDoubtfulHalf(const StemEvidence& e, int32_t half) {
 
 // Clefs, key and time signatures and bar lines never lie under a beam.
 bool SymbolCanLieUnderBeam(uint16_t kind) {
-    return !((kind >= 1 && kind <= 18) || (kind >= 32 && kind <= 43) || (kind >= 48 && kind <= 57));
+    return !((kind >= 1 && kind <= kSymbolKeyNone) || (kind >= kSymbolDigitZero && kind <= kSymbolCutTime) ||
+             (kind >= kSymbolBarSingle && kind <= 57));
 }
 
 // One element of a half: where it runs and its rows at the stem; beams follow their slope, a flag block
