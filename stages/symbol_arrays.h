@@ -19,6 +19,7 @@ constexpr uint16_t kSymbolDigitZero = 32;  // digits 0-9: 32-41
 constexpr uint16_t kSymbolCommonTime = 42;
 constexpr uint16_t kSymbolCutTime = 43;
 constexpr uint16_t kSymbolBarSingle = 48;  // bar-line styles: 48-57
+constexpr uint16_t kSymbolBarLast = 57;
 constexpr uint16_t kSymbolBarStartRepeat = 50;
 constexpr uint16_t kSymbolBarEndRepeat = 51;
 constexpr uint16_t kSymbolBarEndStartRepeat = 52;

@@ -33,7 +33,7 @@ bool IsDoubtfulHalf(const StemEvidence& e, int32_t half) {
 // Clefs, key and time signatures and bar lines never lie under a beam.
 bool SymbolCanLieUnderBeam(uint16_t kind) {
     return !((kind >= 1 && kind <= kSymbolKeyNone) || (kind >= kSymbolDigitZero && kind <= kSymbolCutTime) ||
-             (kind >= kSymbolBarSingle && kind <= 57));
+             (kind >= kSymbolBarSingle && kind <= kSymbolBarLast));
 }
 
 // One element of a half: where it runs and its rows at the stem; beams follow their slope, a flag block
@@ -67,6 +67,23 @@ bool HalfUsed(const StemEvidence& e, int32_t half, int32_t reachMin) {
     }
     const int32_t last = std::min<int32_t>(s.count, kMaxLongBeams) - 1;
     return s.beamLength[last] >= reachMin;
+}
+
+// A beam ends at its stave's bar lines: ink measured along a beam that runs on into a stave line goes on
+// to the line's end, and the element stops at the first bar line beyond the stem on its side.
+void StopAtBarLines(Element& element, int32_t stemX, int32_t staveInGroup, const SymbolRecord* symbols,
+                    int32_t symbolCount) {
+    for (int32_t s = 0; s < symbolCount; ++s) {
+        const SymbolRecord& bar = symbols[s];
+        if (bar.kind < kSymbolBarSingle || bar.kind > kSymbolBarLast || bar.staveInGroup != staveInGroup) {
+            continue;
+        }
+        if (element.half == 0 && bar.right < stemX) {
+            element.rangeStart = std::max<int32_t>(element.rangeStart, bar.right);
+        } else if (element.half == 1 && bar.left > stemX) {
+            element.rangeEnd = std::min<int32_t>(element.rangeEnd, bar.left);
+        }
+    }
 }
 
 // What became of the note whose beam is followed.
@@ -230,6 +247,7 @@ void RemoveHeadsUnderBeams(const StaveRecord* staves, int32_t staveCount, int32_
                 const int32_t length = current.side[half].beamLength[i];
                 element.rangeStart = half == 0 ? x - length : x;
                 element.rangeEnd = half == 0 ? x : x + length;
+                StopAtBarLines(element, x, n.staveInGroup, symbols, *symbolCount);
                 if (half == 0 && !beams) {
                     Msgs_Report(0, "ER_dodgylf2");
                 }

@@ -1,5 +1,6 @@
 // Heads and symbols on another note's beam: marked, unmarked, removed with their evidence; the head that
-// carries a thicker beam of its own wins; the engine's notes, bar lines and keys, cancelled ones too, stay.
+// carries a thicker beam of its own wins; the engine's notes, bar lines and keys, cancelled ones too, stay;
+// a beam stops at a bar line.
 #include <vector>
 
 #include "stages/symbol_arrays.h"
@@ -51,7 +52,7 @@ TEST_F(HeadsUnderBeamsTest, HeadsAndRestsOnTheBeamAreMarkedThenRemoved) {
     arrays_.corner[kStemDownLeft][count_ - 1].side[0].count = 2;
     last.doubt = 1;
     symbols_[0] = Symbol(70, 170, 6, 7);                 // a rest under the beam
-    symbols_[1] = Symbol(kSymbolBarSingle, 175, 4, 12);  // a bar line
+    symbols_[1] = Symbol(kSymbolBarSingle, 205, 4, 12);  // a bar line at the beam's end
     symbols_[2] = Symbol(1, 180, 4, 12);                 // a clef
     symbols_[3] = Symbol(66, 160, 10, 12);               // a rest well below the beam
     symbols_[4] = Symbol(kSymbolKeyNone, 185, 4, 12);    // naturals cancelling a key
@@ -79,6 +80,23 @@ TEST_F(HeadsUnderBeamsTest, HeadsAndRestsOnTheBeamAreMarkedThenRemoved) {
     ASSERT_EQ(symbolCount_, 4);
     EXPECT_EQ(symbols_[0].kind, kSymbolBarSingle);
     EXPECT_EQ(symbols_[3].kind, kSymbolKeyNone);
+}
+
+// Ink measured along a beam can run on into a stave line to the stave's end: the beam stops at the first bar
+// line beyond its stem, and a multi-bar rest and a head on its line past the bar line stay.
+TEST_F(HeadsUnderBeamsTest, ABeamStopsAtTheBarLine) {
+    AddBeamedNote();
+    arrays_.corner[kStemUpRight][0].side[1].beamLength[0] = 1000;
+    Add(150, 18);  // on the beam, before the bar line
+    Add(400, 18);  // on its line beyond the bar line
+    symbols_[0] = Symbol(kSymbolBarSingle, 200, 4, 12);
+    symbols_[1] = Symbol(kSymbolMultiRest, 300, 6, 10);
+    symbolCount_ = 2;
+    Run(BeamCoverMode::kRemove);
+    ASSERT_EQ(count_, 2);
+    EXPECT_EQ(notes_[1].left, 400);
+    ASSERT_EQ(symbolCount_, 2);
+    EXPECT_EQ(symbols_[1].kind, kSymbolMultiRest);
 }
 
 // The head on the beam carries a thicker beam of its own reaching back over the first note: the first

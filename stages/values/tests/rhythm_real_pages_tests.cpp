@@ -9,7 +9,8 @@
 // of which holds a two-note tremolo; and triplet-before-a-rest, a generated tune in 2/4 with triplets of
 // beamed quavers under a 3, one of them followed by a quaver rest (data/triplet-before-a-rest.xml), and
 // hook-at-line-end, a generated trio at 16 points whose cello's first line ends with a dotted quaver and a
-// semiquaver (data/hook-at-line-end.xml), both set by LilyPond by data/make_rhythm_pages.sh.
+// semiquaver (data/hook-at-line-end.xml), and part-with-long-rests, a generated bassoon's part with two
+// rests of twelve bars (data/part-with-long-rests.xml), all set by LilyPond by data/make_rhythm_pages.sh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -104,7 +105,7 @@ public:
             {"23a-ms", "musescore/23a-Tuplets.tif"}};
         for (const char* page :
              {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms",
-              "33a-musescore", "triplet-before-a-rest", "hook-at-line-end"}) {
+              "33a-musescore", "triplet-before-a-rest", "hook-at-line-end", "part-with-long-rests"}) {
             const auto found = whole.find(page);
             const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
             runs.push_back(ReadDump_MusicXmlRun(page, tif, dir + "/" + page + ".xml"));
@@ -125,7 +126,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 14 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 15 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -345,6 +346,21 @@ TEST_F(RhythmRealPages, ARestAfterABeamedTripletIsNoPartOfIt) {
 TEST_F(RhythmRealPages, AHookOnAStaveLineAtTheLineEndIsABeam) {
     ExpectScoredAgainst(Dir(), "hook-at-line-end", "stages/values/tests/data/hook-at-line-end.xml", 195, 195,
                         195);
+}
+
+// A bassoon's part whose two rests of twelve bars each lie on the stave's middle line, where the ink measured
+// along a later beam ran on into the line to the stave's start: the rests were taken for ink under that beam
+// and their bars went (103 of 125 notes right). A beam stops at the bar lines of its stave.
+TEST_F(RhythmRealPages, MultiBarRestsBeyondABarLineAreNoInkUnderABeam) {
+    const std::string& xml = text_["part-with-long-rests"];
+    std::vector<int> styles;
+    const std::regex style("<multiple-rest>(\\d+)</multiple-rest>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), style); it != std::sregex_iterator(); ++it) {
+        styles.push_back(std::stoi((*it)[1].str()));
+    }
+    EXPECT_EQ(styles, (std::vector<int>{12, 12}));
+    ExpectScoredAgainst(Dir(), "part-with-long-rests", "stages/values/tests/data/part-with-long-rests.xml", 125,
+                        125, 125);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #     one of which an eighth rest follows;
 #   hook-at-line-end: a piece for violin, viola and cello in 2/4 at 16 points whose cello ends its first
 #     line with a dotted eighth and a sixteenth, the sixteenth's hook lying on a stave line right before
-#     the line's last bar line.
+#     the line's last bar line;
+#   part-with-long-rests: a bassoon's part of 40 bars in 4/4 with two rests of twelve bars, rehearsal
+#     marks, dynamics and hairpins, as an orchestral part is printed.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/triplet-before-a-rest.xml" "$here/triplet-before-a-rest.tif"
 "$set_page" "$here/hook-at-line-end.xml" "$here/hook-at-line-end.tif" 16
+"$set_page" "$here/part-with-long-rests.xml" "$here/part-with-long-rests.tif"
