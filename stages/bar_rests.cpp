@@ -24,6 +24,12 @@ constexpr int kHistogram = 1024;
 // A black head's value, and the middle line's position on a stave of five.
 constexpr int32_t kBlackHead = 5;
 constexpr int16_t kMiddleLinePosition = 16;
+// The gap between two church rests side by side, their sides taken for its outline, reads as a hollow head
+// (a minim's or a semibreve's) anywhere from just under the lower block's foot to its top.
+constexpr int32_t kHollowHead = 6;
+constexpr int32_t kWholeHead = 7;
+constexpr int16_t kJoinLowest = 13;
+constexpr int16_t kJoinHighest = 19;
 // How near the end of a multi-bar rest's bar a head read on it lies, in stave spaces.
 constexpr int32_t kBarEndSpaces = 2;
 
@@ -371,8 +377,9 @@ void RemoveClashesWithRests(NoteRecord* notes, int32_t* noteCount, SymbolRecord*
         }
         for (int32_t i = 0; i < *noteCount;) {
             const NoteRecord& n = notes[i];
-            if (n.staveInGroup == A.staveInGroup && n.value == 7 && n.position >= 13 && n.position <= 15 &&
-                n.left < A.right && A.right <= n.right && n.left <= next.left && next.left < n.right) {
+            if (n.staveInGroup == A.staveInGroup && (n.value == kHollowHead || n.value == kWholeHead) &&
+                n.position >= kJoinLowest && n.position <= kJoinHighest && n.left < A.right &&
+                A.right <= n.right && n.left <= next.left && next.left < n.right) {
                 Notes_RemoveAt(notes, noteCount, i);
             } else {
                 ++i;

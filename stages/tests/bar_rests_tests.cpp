@@ -209,6 +209,18 @@ TEST(BarRests, ReadingsInsideARestSymbol) {
         ASSERT_EQ(g.noteCount, 1);
         EXPECT_EQ(g.notes[0].staveInGroup, 1);
     }
+    {
+        // The gap between the two blocks of an eight-bar rest read as a minim over the middle line; a minim
+        // beside the blocks, not across their join, stays.
+        Group g(1);
+        g.Sym(73, 300, 312);
+        g.Sym(73, 326, 337);
+        g.Note(303, 335, 6).position = 17;
+        g.Note(340, 372, 6).position = 17;
+        RemoveClashesWithRests(g.notes.get(), &g.noteCount, g.symbols.get(), &g.symbolCount);
+        ASSERT_EQ(g.noteCount, 1);
+        EXPECT_EQ(g.notes[0].left, 340);
+    }
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 // of which holds a two-note tremolo; and triplet-before-a-rest, a generated tune in 2/4 with triplets of
 // beamed quavers under a 3, one of them followed by a quaver rest (data/triplet-before-a-rest.xml), and
 // hook-at-line-end, a generated trio at 16 points whose cello's first line ends with a dotted quaver and a
-// semiquaver (data/hook-at-line-end.xml), and part-with-long-rests, a generated bassoon's part with two
-// rests of twelve bars (data/part-with-long-rests.xml), all set by LilyPond by data/make_rhythm_pages.sh.
+// semiquaver (data/hook-at-line-end.xml), part-with-long-rests, a generated bassoon's part with two rests of
+// twelve bars (data/part-with-long-rests.xml), and part-with-church-rests, a generated trombone's part whose
+// rests of two to eight bars are set as church rests (data/part-with-church-rests.xml), all set by LilyPond
+// by data/make_rhythm_pages.sh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -105,7 +107,8 @@ public:
             {"23a-ms", "musescore/23a-Tuplets.tif"}};
         for (const char* page :
              {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms",
-              "33a-musescore", "triplet-before-a-rest", "hook-at-line-end", "part-with-long-rests"}) {
+              "33a-musescore", "triplet-before-a-rest", "hook-at-line-end", "part-with-long-rests",
+              "part-with-church-rests"}) {
             const auto found = whole.find(page);
             const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
             runs.push_back(ReadDump_MusicXmlRun(page, tif, dir + "/" + page + ".xml"));
@@ -126,7 +129,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 15 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 16 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -361,6 +364,15 @@ TEST_F(RhythmRealPages, MultiBarRestsBeyondABarLineAreNoInkUnderABeam) {
     EXPECT_EQ(styles, (std::vector<int>{12, 12}));
     ExpectScoredAgainst(Dir(), "part-with-long-rests", "stages/values/tests/data/part-with-long-rests.xml", 125,
                         125, 125);
+}
+
+// A trombone's part whose rest of eight bars is set as two blocks of four side by side: the gap between them,
+// outlined by their sides, was read as a minim over the middle line, which took both blocks' place, and the
+// eight bars became one bar of a note (189 of 197 notes right). A hollow head across the join of two
+// church rests is their gap.
+TEST_F(RhythmRealPages, TheGapBetweenTwoFourBarRestsIsNoMinim) {
+    ExpectScoredAgainst(Dir(), "part-with-church-rests", "stages/values/tests/data/part-with-church-rests.xml",
+                        197, 197, 197);
 }
 
 }  // namespace

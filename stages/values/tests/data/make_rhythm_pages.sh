@@ -7,7 +7,9 @@
 #     line with a dotted eighth and a sixteenth, the sixteenth's hook lying on a stave line right before
 #     the line's last bar line;
 #   part-with-long-rests: a bassoon's part of 40 bars in 4/4 with two rests of twelve bars, rehearsal
-#     marks, dynamics and hairpins, as an orchestral part is printed.
+#     marks, dynamics and hairpins, as an orchestral part is printed;
+#   part-with-church-rests: a trombone's part of 40 bars in 4/4, in the tenor clef, whose rests of six, two
+#     and eight bars are set as church rests (blocks of four and two bars, side by side).
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,3 +17,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/triplet-before-a-rest.xml" "$here/triplet-before-a-rest.tif"
 "$set_page" "$here/hook-at-line-end.xml" "$here/hook-at-line-end.tif" 16
 "$set_page" "$here/part-with-long-rests.xml" "$here/part-with-long-rests.tif"
+"$set_page" "$here/part-with-church-rests.xml" "$here/part-with-church-rests.tif"
