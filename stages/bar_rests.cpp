@@ -111,7 +111,8 @@ void MergeChurchRests(SymbolRecord* s, int32_t* count, const NoteRecord* notes, 
                 break;
             }
             bars += n.kind == kFourBarRest ? 4 : (n.kind == kTwoBarRest ? 2 : 1);
-            largest = n.kind == kWholeRest ? 0 : kWholeRest;
+            // Church rests run from the longest down: more four-bar rests may follow a four-bar rest.
+            largest = n.kind == kFourBarRest ? kFourBarRest : (n.kind == kTwoBarRest ? kWholeRest : 0);
             Symbols_RemoveAt(s, count, i + 1);
         }
         u.kind = kSymbolMultiRest;

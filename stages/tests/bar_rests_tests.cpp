@@ -81,6 +81,9 @@ TEST(BarRests, ChurchRestsMergeUntilANoteStandsBetween) {
     };
     const Case cases[] = {{{73, 72, 71}, false, {7}},
                           {{73, 73, 71}, false, {9}},
+                          {{73, 73, 72}, false, {10}},  // as ten bars are set: two longas and a breve
+                          {{73, 73, 73}, false, {12}},
+                          {{73, 71, 72}, false, {2}},  // nothing follows a whole rest
                           {{72, 71}, false, {3}},
                           {{72, 72}, false, {2}},  // the first is dropped: no bar line follows it
                           {{73, 72, 71}, true, {6}}};

@@ -11,8 +11,9 @@
 // hook-at-line-end, a generated trio at 16 points whose cello's first line ends with a dotted quaver and a
 // semiquaver (data/hook-at-line-end.xml), part-with-long-rests, a generated bassoon's part with two rests of
 // twelve bars (data/part-with-long-rests.xml), and part-with-church-rests, a generated trombone's part whose
-// rests of two to eight bars are set as church rests (data/part-with-church-rests.xml), all set by LilyPond
-// by data/make_rhythm_pages.sh.
+// rests of two to eight bars are set as church rests (data/part-with-church-rests.xml), and
+// part-with-ten-bar-rest, a generated bassoon's part at 16 points with a rest of ten bars set as two blocks of
+// four and one of two (data/part-with-ten-bar-rest.xml), all set by LilyPond by data/make_rhythm_pages.sh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -108,7 +109,7 @@ public:
         for (const char* page :
              {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms",
               "33a-musescore", "triplet-before-a-rest", "hook-at-line-end", "part-with-long-rests",
-              "part-with-church-rests"}) {
+              "part-with-church-rests", "part-with-ten-bar-rest"}) {
             const auto found = whole.find(page);
             const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
             runs.push_back(ReadDump_MusicXmlRun(page, tif, dir + "/" + page + ".xml"));
@@ -129,7 +130,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 16 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 17 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -373,6 +374,17 @@ TEST_F(RhythmRealPages, MultiBarRestsBeyondABarLineAreNoInkUnderABeam) {
 TEST_F(RhythmRealPages, TheGapBetweenTwoFourBarRestsIsNoMinim) {
     ExpectScoredAgainst(Dir(), "part-with-church-rests", "stages/values/tests/data/part-with-church-rests.xml",
                         197, 197, 197);
+}
+
+// A bassoon's part at 16 points whose rest of ten bars is set as two blocks of four bars and one of two: the
+// church rests were merged only while each after the first was a bar shorter, so the blocks gave a rest of
+// eight bars and one of two in one bar, and the eight went (116 of 124 notes right). Blocks of four bars
+// follow one another before the shorter ones.
+TEST_F(RhythmRealPages, ARestOfTenBarsIsTwoBlocksOfFourAndOneOfTwo) {
+    const std::string& xml = text_["part-with-ten-bar-rest"];
+    EXPECT_NE(xml.find("<multiple-rest>10</multiple-rest>"), std::string::npos);
+    ExpectScoredAgainst(Dir(), "part-with-ten-bar-rest", "stages/values/tests/data/part-with-ten-bar-rest.xml",
+                        124, 124, 124);
 }
 
 }  // namespace

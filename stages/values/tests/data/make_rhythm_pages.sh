@@ -9,7 +9,9 @@
 #   part-with-long-rests: a bassoon's part of 40 bars in 4/4 with two rests of twelve bars, rehearsal
 #     marks, dynamics and hairpins, as an orchestral part is printed;
 #   part-with-church-rests: a trombone's part of 40 bars in 4/4, in the tenor clef, whose rests of six, two
-#     and eight bars are set as church rests (blocks of four and two bars, side by side).
+#     and eight bars are set as church rests (blocks of four and two bars, side by side);
+#   part-with-ten-bar-rest: a bassoon's part of 56 bars in 2/4 at 16 points with rests of two to twelve bars,
+#     the rest of ten bars set as two blocks of four bars and one of two.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,3 +20,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/hook-at-line-end.xml" "$here/hook-at-line-end.tif" 16
 "$set_page" "$here/part-with-long-rests.xml" "$here/part-with-long-rests.tif"
 "$set_page" "$here/part-with-church-rests.xml" "$here/part-with-church-rests.tif"
+"$set_page" "$here/part-with-ten-bar-rest.xml" "$here/part-with-ten-bar-rest.tif" 16
