@@ -505,8 +505,8 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
         const int32_t xr = x + s.gr - s.U;
         if (!DotFinder(s.page, x, y0, xr, y1, maxWidth, maxHeight, &left, &right, &top, &bottom) ||
             !DotStandsAlone(s.page, left, right, top, bottom) ||
-            AppendageTaken(left, right, y0, y1, s.notes, s.count, s.symbols, s.symbolCount, n.staveInGroup,
-                           s.staves, s.staveCount, s.stave, n.position) ||
+            AppendageTaken(left, right, top, bottom, s.notes, s.count, s.symbols, s.symbolCount,
+                           n.staveInGroup, s.staves, s.staveCount, s.stave, n.position) ||
             DotInWord(*s.words, left, right, top, bottom,
                       Stave_YOfStep(s.staves, s.staveCount, s.stave, left, 11),
                       Stave_YOfStep(s.staves, s.staveCount, s.stave, left, 9 + 2 * st.lines), s.g, s.notes,

@@ -604,6 +604,35 @@ TEST_F(AppendagesTest, ADynamicBelowTheDotLeavesItTheNotes) {
     }
 }
 
+// A fermata or an articulation over the note whose box reaches down into the rows searched, short of the dot's
+// own ink, leaves the dot to the note; one over the dot's ink holds it.
+TEST_F(AppendagesTest, AMarkAboveTheDotLeavesItTheNote) {
+    struct Case {
+        const char* what;
+        int16_t top, bottom;  // the fermata's rows over the note's columns
+        int dots;
+    } const cases[] = {
+        {"a fermata ending just above the dot", 60, 86, 1},
+        {"a fermata over the dot's rows", 80, 95, 0},
+    };
+    for (const Case& c : cases) {
+        NoteRecord& n = Head(200, 16);
+        NoteMark& m = n.marks[0];
+        m.code = 144;
+        m.left = 190;
+        m.right = 240;
+        m.top = c.top;
+        m.bottom = c.bottom;
+        n.markCount = 1;
+        Dot(230, 90);
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(noteCount_, 1);
+        EXPECT_EQ(notes_[0].dots, c.dots) << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
 // The record passes: compound accidentals seen from two notes of a chord, shared marks, dot counts of a
 // chord, notes under another note's accidental.
 TEST_F(AppendagesTest, RecordPasses) {

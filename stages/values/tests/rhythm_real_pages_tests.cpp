@@ -13,7 +13,9 @@
 // twelve bars (data/part-with-long-rests.xml), and part-with-church-rests, a generated trombone's part whose
 // rests of two to eight bars are set as church rests (data/part-with-church-rests.xml), and
 // part-with-ten-bar-rest, a generated bassoon's part at 16 points with a rest of ten bars set as two blocks of
-// four and one of two (data/part-with-ten-bar-rest.xml), all set by LilyPond by data/make_rhythm_pages.sh.
+// four and one of two (data/part-with-ten-bar-rest.xml), and part-ending-on-a-fermata, a generated viola's
+// part in 6/8 whose last note, a dotted crotchet, carries a fermata (data/part-ending-on-a-fermata.xml), all
+// set by LilyPond by data/make_rhythm_pages.sh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,7 +111,7 @@ public:
         for (const char* page :
              {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms",
               "33a-musescore", "triplet-before-a-rest", "hook-at-line-end", "part-with-long-rests",
-              "part-with-church-rests", "part-with-ten-bar-rest"}) {
+              "part-with-church-rests", "part-with-ten-bar-rest", "part-ending-on-a-fermata"}) {
             const auto found = whole.find(page);
             const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
             runs.push_back(ReadDump_MusicXmlRun(page, tif, dir + "/" + page + ".xml"));
@@ -130,7 +132,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 17 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 18 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -385,6 +387,14 @@ TEST_F(RhythmRealPages, ARestOfTenBarsIsTwoBlocksOfFourAndOneOfTwo) {
     EXPECT_NE(xml.find("<multiple-rest>10</multiple-rest>"), std::string::npos);
     ExpectScoredAgainst(Dir(), "part-with-ten-bar-rest", "stages/values/tests/data/part-with-ten-bar-rest.xml",
                         124, 124, 124);
+}
+
+// A viola's part in 6/8 that ends on a dotted crotchet under a fermata: the fermata's box reached down into
+// the rows searched for the dot, and the dot was taken for part of it (120 of 121 notes right). Only a mark
+// over the dot's own ink holds it.
+TEST_F(RhythmRealPages, TheDotUnderAFermataIsTheNotes) {
+    ExpectScoredAgainst(Dir(), "part-ending-on-a-fermata",
+                        "stages/values/tests/data/part-ending-on-a-fermata.xml", 121, 121, 121);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #   part-with-church-rests: a trombone's part of 40 bars in 4/4, in the tenor clef, whose rests of six, two
 #     and eight bars are set as church rests (blocks of four and two bars, side by side);
 #   part-with-ten-bar-rest: a bassoon's part of 56 bars in 2/4 at 16 points with rests of two to twelve bars,
-#     the rest of ten bars set as two blocks of four bars and one of two.
+#     the rest of ten bars set as two blocks of four bars and one of two;
+#   part-ending-on-a-fermata: a viola's part of 40 bars in 6/8 whose last note, a dotted crotchet, carries a
+#     fermata.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,3 +23,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/part-with-long-rests.xml" "$here/part-with-long-rests.tif"
 "$set_page" "$here/part-with-church-rests.xml" "$here/part-with-church-rests.tif"
 "$set_page" "$here/part-with-ten-bar-rest.xml" "$here/part-with-ten-bar-rest.tif" 16
+"$set_page" "$here/part-ending-on-a-fermata.xml" "$here/part-ending-on-a-fermata.tif"
