@@ -2,6 +2,7 @@
 // between bar structure and the staves of a system must agree on it, or the parts would lose their bars.
 #include "stages/bar_rests.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -320,6 +321,26 @@ void DropHeadsOnTheBarsEnds(const SymbolRecord& rest, NoteRecord* notes, int32_t
     }
 }
 
+// A block of four bars, measured from line to line, is at times matched as a two-bar rest as well, on a
+// blurred page: a two-bar rest over most of a four-bar block's columns is that block.
+void DropTwoBarRestsOnFourBarBlocks(SymbolRecord* symbols, int32_t* symbolCount) {
+    for (int32_t i = 0; i < *symbolCount;) {
+        const SymbolRecord& r = symbols[i];
+        bool onBlock = false;
+        for (int32_t j = 0; j < *symbolCount && r.kind == kTwoBarRest && !onBlock; ++j) {
+            const SymbolRecord& b = symbols[j];
+            const int32_t shared = std::min(r.right, b.right) - std::max(r.left, b.left) + 1;
+            onBlock = b.kind == kFourBarRest && b.staveInGroup == r.staveInGroup &&
+                      2 * shared > r.right - r.left + 1;
+        }
+        if (onBlock) {
+            Symbols_RemoveAt(symbols, symbolCount, i);
+        } else {
+            ++i;
+        }
+    }
+}
+
 }  // namespace
 
 bool NoteInRange(const NoteRecord* notes, const int32_t* noteCount, int32_t staveInGroup, int32_t xFrom,
@@ -335,6 +356,7 @@ bool NoteInRange(const NoteRecord* notes, const int32_t* noteCount, int32_t stav
 
 void RemoveClashesWithRests(NoteRecord* notes, int32_t* noteCount, SymbolRecord* symbols,
                             int32_t* symbolCount) {
+    DropTwoBarRestsOnFourBarBlocks(symbols, symbolCount);
     for (int32_t a = 0; a < *symbolCount; ++a) {
         if (symbols[a].kind == kSymbolMultiRest) {
             const SymbolRecord& A = symbols[a];

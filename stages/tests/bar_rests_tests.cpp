@@ -224,6 +224,21 @@ TEST(BarRests, ReadingsInsideARestSymbol) {
         ASSERT_EQ(g.noteCount, 1);
         EXPECT_EQ(g.notes[0].left, 340);
     }
+    {
+        // On a blurred page each block is matched as a two-bar rest too: those readings are the blocks, and
+        // the minim across the join still goes.
+        Group g(1);
+        g.Sym(73, 300, 312);
+        g.Sym(72, 300, 311);
+        g.Sym(72, 325, 337);
+        g.Sym(73, 326, 337);
+        g.Note(303, 335, 6).position = 15;
+        RemoveClashesWithRests(g.notes.get(), &g.noteCount, g.symbols.get(), &g.symbolCount);
+        EXPECT_EQ(g.noteCount, 0);
+        ASSERT_EQ(g.symbolCount, 2);
+        EXPECT_EQ(g.symbols[0].kind, 73);
+        EXPECT_EQ(g.symbols[1].kind, 73);
+    }
 }
 
 }  // namespace

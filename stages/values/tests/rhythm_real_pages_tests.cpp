@@ -14,8 +14,9 @@
 // rests of two to eight bars are set as church rests (data/part-with-church-rests.xml), and
 // part-with-ten-bar-rest, a generated bassoon's part at 16 points with a rest of ten bars set as two blocks of
 // four and one of two (data/part-with-ten-bar-rest.xml), and part-ending-on-a-fermata, a generated viola's
-// part in 6/8 whose last note, a dotted crotchet, carries a fermata (data/part-ending-on-a-fermata.xml), all
-// set by LilyPond by data/make_rhythm_pages.sh.
+// part in 6/8 whose last note, a dotted crotchet, carries a fermata (data/part-ending-on-a-fermata.xml), and
+// part-scanned-church-rests, a generated flute's part with a rest of eight bars made to look scanned (turned,
+// blurred, grainy; data/part-scanned-church-rests.xml), all set by LilyPond by data/make_rhythm_pages.sh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -111,7 +112,8 @@ public:
         for (const char* page :
              {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms",
               "33a-musescore", "triplet-before-a-rest", "hook-at-line-end", "part-with-long-rests",
-              "part-with-church-rests", "part-with-ten-bar-rest", "part-ending-on-a-fermata"}) {
+              "part-with-church-rests", "part-with-ten-bar-rest", "part-ending-on-a-fermata",
+              "part-scanned-church-rests"}) {
             const auto found = whole.find(page);
             const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
             runs.push_back(ReadDump_MusicXmlRun(page, tif, dir + "/" + page + ".xml"));
@@ -132,7 +134,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 18 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 19 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -395,6 +397,15 @@ TEST_F(RhythmRealPages, ARestOfTenBarsIsTwoBlocksOfFourAndOneOfTwo) {
 TEST_F(RhythmRealPages, TheDotUnderAFermataIsTheNotes) {
     ExpectScoredAgainst(Dir(), "part-ending-on-a-fermata",
                         "stages/values/tests/data/part-ending-on-a-fermata.xml", 121, 121, 121);
+}
+
+// The flute's part made to look scanned: each block of its rest of eight bars was matched as a two-bar rest
+// as well, so the blocks no longer stood side by side for the search for a head read across their join, and
+// the minim read there took their place (205 of 213 notes right). A two-bar rest on a block of four is that
+// block.
+TEST_F(RhythmRealPages, ABlurredBlockOfFourBarsIsNoTwoBarRest) {
+    ExpectScoredAgainst(Dir(), "part-scanned-church-rests",
+                        "stages/values/tests/data/part-scanned-church-rests.xml", 213, 213, 213);
 }
 
 }  // namespace

@@ -13,7 +13,10 @@
 #   part-with-ten-bar-rest: a bassoon's part of 56 bars in 2/4 at 16 points with rests of two to twelve bars,
 #     the rest of ten bars set as two blocks of four bars and one of two;
 #   part-ending-on-a-fermata: a viola's part of 40 bars in 6/8 whose last note, a dotted crotchet, carries a
-#     fermata.
+#     fermata;
+#   part-scanned-church-rests: a flute's part of 40 bars in 4/4 with rests of two and eight bars, the rest of
+#     eight set as two blocks of four bars, made to look scanned: turned by 0.63 degrees, blurred, given
+#     grain and made one-bit again.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,3 +27,9 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/part-with-church-rests.xml" "$here/part-with-church-rests.tif"
 "$set_page" "$here/part-with-ten-bar-rest.xml" "$here/part-with-ten-bar-rest.tif" 16
 "$set_page" "$here/part-ending-on-a-fermata.xml" "$here/part-ending-on-a-fermata.tif"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$set_page" "$here/part-scanned-church-rests.xml" "$work/clean.tif"
+convert "$work/clean.tif" -seed 1 -background white -rotate -0.63 +repage -blur 0x0.8 -attenuate 0.4 \
+    +noise Gaussian -colorspace Gray -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
+    -density 300 "$here/part-scanned-church-rests.tif"
