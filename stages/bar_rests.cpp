@@ -301,8 +301,9 @@ void AgreeAcrossGroup(const StaveRecord* staves, int32_t first, int32_t staveCou
 
 // On small staves the bar of a multi-bar rest stands nearly a space thick, and an end of it, closed by its
 // upright stroke, is taken for a black head on the middle line, or two side by side: a head inside the bar
-// within kBarEndSpaces of its end is the bar's own, and the rest would be dropped as one with notes in its
-// bar. (A reading in the middle of the bar is left to the test of the hits inside the rest.)
+// within kBarEndSpaces of its end is the bar's own (its box may take in the upright stroke, outside the bar
+// as measured), and the rest would be dropped as one with notes in its bar. (A reading in the middle of the
+// bar is left to the test of the hits inside the rest.)
 void DropHeadsOnTheBarsEnds(const SymbolRecord& rest, NoteRecord* notes, int32_t* noteCount) {
     if (rest.value < 2 || rest.doubt > kDoubtValid) {
         return;
@@ -310,10 +311,12 @@ void DropHeadsOnTheBarsEnds(const SymbolRecord& rest, NoteRecord* notes, int32_t
     for (int32_t i = 0; i < *noteCount;) {
         const NoteRecord& n = notes[i];
         const int32_t reach = kBarEndSpaces * n.space;
+        // The bar is measured without its upright strokes, which a head read on an end takes in.
+        const int32_t stroke = n.space / 2;
         const bool atAnEnd = n.left <= rest.left + reach || n.right >= rest.right - reach;
         if (n.staveInGroup == rest.staveInGroup && n.value == kBlackHead &&
-            std::abs(n.position - kMiddleLinePosition) <= 1 && n.left >= rest.left && n.right <= rest.right &&
-            atAnEnd) {
+            std::abs(n.position - kMiddleLinePosition) <= 1 && n.left >= rest.left - stroke &&
+            n.right <= rest.right + stroke && atAnEnd) {
             Notes_RemoveAt(notes, noteCount, i);
         } else {
             ++i;

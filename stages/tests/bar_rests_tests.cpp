@@ -202,6 +202,19 @@ TEST(BarRests, ReadingsInsideARestSymbol) {
         EXPECT_EQ(g.symbolCount, 1);
     }
     {
+        // A head read on an end takes in the bar's upright stroke, outside the bar as measured; one clear of
+        // the bar stays.
+        Group g(1);
+        g.Sym(74, 300, 700, 0, 1000);
+        g.Note(294, 310, 5).space = 14;
+        g.Note(690, 706, 5).space = 14;
+        g.Note(270, 286, 5).space = 14;
+        RemoveClashesWithRests(g.notes.get(), &g.noteCount, g.symbols.get(), &g.symbolCount);
+        ASSERT_EQ(g.noteCount, 1);
+        EXPECT_EQ(g.notes[0].left, 270);
+        EXPECT_EQ(g.symbolCount, 1);
+    }
+    {
         // A whole-note head read across the join of two church rests.
         Group g(1);
         g.Sym(73, 300, 330);

@@ -16,7 +16,9 @@
 // four and one of two (data/part-with-ten-bar-rest.xml), and part-ending-on-a-fermata, a generated viola's
 // part in 6/8 whose last note, a dotted crotchet, carries a fermata (data/part-ending-on-a-fermata.xml), and
 // part-scanned-church-rests, a generated flute's part with a rest of eight bars made to look scanned (turned,
-// blurred, grainy; data/part-scanned-church-rests.xml), all set by LilyPond by data/make_rhythm_pages.sh.
+// blurred, grainy; data/part-scanned-church-rests.xml), and part-scanned-long-rest, a generated part at 16
+// points with a rest of twelve bars, made to look scanned the same way (data/part-scanned-long-rest.xml), all
+// set by LilyPond by data/make_rhythm_pages.sh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -113,7 +115,7 @@ public:
              {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms",
               "33a-musescore", "triplet-before-a-rest", "hook-at-line-end", "part-with-long-rests",
               "part-with-church-rests", "part-with-ten-bar-rest", "part-ending-on-a-fermata",
-              "part-scanned-church-rests"}) {
+              "part-scanned-church-rests", "part-scanned-long-rest"}) {
             const auto found = whole.find(page);
             const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
             runs.push_back(ReadDump_MusicXmlRun(page, tif, dir + "/" + page + ".xml"));
@@ -134,7 +136,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 19 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 20 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -406,6 +408,16 @@ TEST_F(RhythmRealPages, TheDotUnderAFermataIsTheNotes) {
 TEST_F(RhythmRealPages, ABlurredBlockOfFourBarsIsNoTwoBarRest) {
     ExpectScoredAgainst(Dir(), "part-scanned-church-rests",
                         "stages/values/tests/data/part-scanned-church-rests.xml", 213, 213, 213);
+}
+
+// The part at 16 points made to look scanned: the left end of its rest of twelve bars, closed by its upright
+// stroke, was read as a black head on the middle line whose box took in the stroke, outside the bar as
+// measured; the head was not taken for the bar's own, and it took the rest's place (127 of 139 notes right, now 138).
+TEST_F(RhythmRealPages, AHeadReadOnTheEndOfALongRestIsTheRests) {
+    const std::string& xml = text_["part-scanned-long-rest"];
+    EXPECT_NE(xml.find("<multiple-rest>12</multiple-rest>"), std::string::npos);
+    ExpectScoredAgainst(Dir(), "part-scanned-long-rest", "stages/values/tests/data/part-scanned-long-rest.xml",
+                        139, 138, 139);
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #     fermata;
 #   part-scanned-church-rests: a flute's part of 40 bars in 4/4 with rests of two and eight bars, the rest of
 #     eight set as two blocks of four bars, made to look scanned: turned by 0.63 degrees, blurred, given
-#     grain and made one-bit again.
+#     grain and made one-bit again;
+#   part-scanned-long-rest: a part of 56 bars in 3/4 at 16 points with a rest of twelve bars, made to look
+#     scanned as the one above, turned by half a degree.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,3 +35,7 @@ trap 'rm -rf "$work"' EXIT
 convert "$work/clean.tif" -seed 1 -background white -rotate -0.63 +repage -blur 0x0.8 -attenuate 0.4 \
     +noise Gaussian -colorspace Gray -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
     -density 300 "$here/part-scanned-church-rests.tif"
+"$set_page" "$here/part-scanned-long-rest.xml" "$work/clean.tif" 16
+convert "$work/clean.tif" -seed 2 -background white -rotate 0.5 +repage -blur 0x0.8 -attenuate 0.4 \
+    +noise Gaussian -colorspace Gray -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
+    -density 300 "$here/part-scanned-long-rest.tif"
