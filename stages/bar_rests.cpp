@@ -26,7 +26,7 @@ constexpr int kHistogram = 1024;
 constexpr int32_t kBlackHead = 5;
 constexpr int16_t kMiddleLinePosition = 16;
 // The gap between two church rests side by side, their sides taken for its outline, reads as a hollow head
-// (a minim's or a semibreve's) anywhere from just under the lower block's foot to its top.
+// (a minim's or a semibreve's) on any place from just under the blocks' foot to just over their top.
 constexpr int32_t kHollowHead = 6;
 constexpr int32_t kWholeHead = 7;
 constexpr int16_t kJoinLowest = 13;

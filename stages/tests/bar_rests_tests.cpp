@@ -2,7 +2,9 @@
 // a group, and readings inside rest symbols removed.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
@@ -79,14 +81,12 @@ TEST(BarRests, ChurchRestsMergeUntilANoteStandsBetween) {
         bool noteAfterSecond;
         std::vector<int32_t> bars;
     };
-    const Case cases[] = {{{73, 72, 71}, false, {7}},
-                          {{73, 73, 71}, false, {9}},
-                          {{73, 73, 72}, false, {10}},  // as ten bars are set: two longas and a breve
-                          {{73, 73, 73}, false, {12}},
-                          {{73, 71, 72}, false, {2}},  // nothing follows a whole rest
-                          {{72, 71}, false, {3}},
-                          {{72, 72}, false, {2}},  // the first is dropped: no bar line follows it
-                          {{73, 72, 71}, true, {6}}};
+    const Case cases[] = {
+        {{73, 72, 71}, false, {7}},  {{73, 73, 71}, false, {9}},
+        {{73, 73, 72}, false, {10}},  // as ten bars are set: two longas and a breve
+        {{73, 73, 73}, false, {12}}, {{73, 71, 72}, false, {2}},  // nothing follows a whole rest
+        {{72, 71}, false, {3}},      {{72, 72}, false, {2}},  // the first is dropped: no bar line follows it
+        {{73, 72, 71}, true, {6}}};
     for (const Case& c : cases) {
         Group g(1);
         g.Sym(48, 200, 202);
@@ -214,43 +214,59 @@ TEST(BarRests, ReadingsInsideARestSymbol) {
         EXPECT_EQ(g.notes[0].left, 270);
         EXPECT_EQ(g.symbolCount, 1);
     }
-    {
-        // A whole-note head read across the join of two church rests.
-        Group g(1);
-        g.Sym(73, 300, 330);
-        g.Sym(72, 332, 360);
-        g.Note(320, 340, 7).position = 14;
-        g.Note(320, 340, 7, 1).position = 14;
+}
+
+// Heads read across the join of two church rests side by side: the gap between the blocks, outlined by their
+// sides, is taken for a hollow head. Each case gives the rests (kind, left, right), the heads (left, right,
+// value, position, stave), and the heads (by left and stave) and rest kinds that stay.
+TEST(BarRests, HollowHeadsAcrossTheJoinOfChurchRestsGo) {
+    struct Head {
+        int16_t left, right;
+        int32_t value;
+        int16_t position, stave;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::array<int16_t, 3>> rests;
+        std::vector<Head> heads;
+        std::vector<std::pair<int16_t, int16_t>> headsLeft;
+        std::vector<uint16_t> restsLeft;
+    } const cases[] = {
+        {"a whole-note head across a four-bar and a two-bar rest; the same head on another stave stays",
+         {{73, 300, 330}, {72, 332, 360}},
+         {{320, 340, 7, 14, 0}, {320, 340, 7, 14, 1}},
+         {{320, 1}},
+         {73, 72}},
+        {"a minim over the middle line between the blocks of an eight-bar rest; one beside them stays",
+         {{73, 300, 312}, {73, 326, 337}},
+         {{303, 335, 6, 17, 0}, {340, 372, 6, 17, 0}},
+         {{340, 0}},
+         {73, 73}},
+        {"each block matched as a two-bar rest too, on a blurred page: those readings are the blocks",
+         {{73, 300, 312}, {72, 300, 311}, {72, 325, 337}, {73, 326, 337}},
+         {{303, 335, 6, 15, 0}},
+         {},
+         {73, 73}},
+    };
+    for (const Case& c : cases) {
+        Group g(2);
+        for (const auto& [kind, left, right] : c.rests) {
+            g.Sym(static_cast<uint16_t>(kind), left, right);
+        }
+        for (const Head& h : c.heads) {
+            g.Note(h.left, h.right, h.value, h.stave).position = h.position;
+        }
         RemoveClashesWithRests(g.notes.get(), &g.noteCount, g.symbols.get(), &g.symbolCount);
-        ASSERT_EQ(g.noteCount, 1);
-        EXPECT_EQ(g.notes[0].staveInGroup, 1);
-    }
-    {
-        // The gap between the two blocks of an eight-bar rest read as a minim over the middle line; a minim
-        // beside the blocks, not across their join, stays.
-        Group g(1);
-        g.Sym(73, 300, 312);
-        g.Sym(73, 326, 337);
-        g.Note(303, 335, 6).position = 17;
-        g.Note(340, 372, 6).position = 17;
-        RemoveClashesWithRests(g.notes.get(), &g.noteCount, g.symbols.get(), &g.symbolCount);
-        ASSERT_EQ(g.noteCount, 1);
-        EXPECT_EQ(g.notes[0].left, 340);
-    }
-    {
-        // On a blurred page each block is matched as a two-bar rest too: those readings are the blocks, and
-        // the minim across the join still goes.
-        Group g(1);
-        g.Sym(73, 300, 312);
-        g.Sym(72, 300, 311);
-        g.Sym(72, 325, 337);
-        g.Sym(73, 326, 337);
-        g.Note(303, 335, 6).position = 15;
-        RemoveClashesWithRests(g.notes.get(), &g.noteCount, g.symbols.get(), &g.symbolCount);
-        EXPECT_EQ(g.noteCount, 0);
-        ASSERT_EQ(g.symbolCount, 2);
-        EXPECT_EQ(g.symbols[0].kind, 73);
-        EXPECT_EQ(g.symbols[1].kind, 73);
+        std::vector<std::pair<int16_t, int16_t>> heads;
+        for (int32_t i = 0; i < g.noteCount; ++i) {
+            heads.emplace_back(g.notes[i].left, g.notes[i].staveInGroup);
+        }
+        std::vector<uint16_t> rests;
+        for (int32_t i = 0; i < g.symbolCount; ++i) {
+            rests.push_back(g.symbols[i].kind);
+        }
+        EXPECT_EQ(heads, c.headsLeft) << c.what;
+        EXPECT_EQ(rests, c.restsLeft) << c.what;
     }
 }
 

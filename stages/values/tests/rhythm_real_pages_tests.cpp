@@ -6,19 +6,20 @@
 // 23e the whole page of tremolos under tuplet numbers, as LilyPond and as MuseScore set it; 23c the whole
 // page of quaver triplets and triplets of dotted crotchets, as both set it; 23a one bar of crotchet tuplets
 // under 14/4, as both set it; 33a-musescore the two systems of 33a as MuseScore sets them, in 3/4, one bar
-// of which holds a two-note tremolo; and triplet-before-a-rest, a generated tune in 2/4 with triplets of
-// beamed quavers under a 3, one of them followed by a quaver rest (data/triplet-before-a-rest.xml), and
-// hook-at-line-end, a generated trio at 16 points whose cello's first line ends with a dotted quaver and a
-// semiquaver (data/hook-at-line-end.xml), part-with-long-rests, a generated bassoon's part with two rests of
-// twelve bars (data/part-with-long-rests.xml), and part-with-church-rests, a generated trombone's part whose
-// rests of two to eight bars are set as church rests (data/part-with-church-rests.xml), and
-// part-with-ten-bar-rest, a generated bassoon's part at 16 points with a rest of ten bars set as two blocks of
-// four and one of two (data/part-with-ten-bar-rest.xml), and part-ending-on-a-fermata, a generated viola's
-// part in 6/8 whose last note, a dotted crotchet, carries a fermata (data/part-ending-on-a-fermata.xml), and
-// part-scanned-church-rests, a generated flute's part with a rest of eight bars made to look scanned (turned,
-// blurred, grainy; data/part-scanned-church-rests.xml), and part-scanned-long-rest, a generated part at 16
-// points with a rest of twelve bars, made to look scanned the same way (data/part-scanned-long-rest.xml), all
-// set by LilyPond by data/make_rhythm_pages.sh.
+// of which holds a two-note tremolo. Generated pages, set by LilyPond by data/make_rhythm_pages.sh from the
+// MusicXML files beside them in data/:
+//   triplet-before-a-rest  a tune in 2/4 with triplets of beamed quavers under a 3, one followed by a rest;
+//   hook-at-line-end       a trio at 16 points whose cello's first line ends with a dotted quaver and a
+//                          semiquaver;
+// and orchestral parts of one stave with multi-bar rests:
+//   part-with-long-rests       a bassoon's part with two rests of twelve bars;
+//   part-with-church-rests     a trombone's part whose rests of two to eight bars are set as church rests;
+//   part-with-ten-bar-rest     a bassoon's part at 16 points with a rest of ten bars, two blocks of four and
+//                              one of two;
+//   part-ending-on-a-fermata   a viola's part in 6/8 ending on a dotted crotchet under a fermata;
+//   part-scanned-church-rests  a flute's part with a rest of eight bars, made to look scanned (turned,
+//                              blurred, grainy);
+//   part-scanned-long-rest     a viola's part at 16 points with a rest of twelve bars, made to look scanned.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -96,6 +97,16 @@ void BarsAsWritten(const std::vector<XmlNote>& notes, std::map<int, std::string>
     }
 }
 
+// The counts of the multi-bar rests a written file holds, in its order.
+std::vector<int> MultiRestCounts(const std::string& xml) {
+    std::vector<int> counts;
+    const std::regex style("<multiple-rest>(\\d+)</multiple-rest>");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), style); it != std::sregex_iterator(); ++it) {
+        counts.push_back(std::stoi((*it)[1].str()));
+    }
+    return counts;
+}
+
 class RhythmRealPages : public ReadDumpSuite<RhythmRealPages> {
 public:
     static constexpr const char* kFolder = "rhythm-pages";
@@ -111,14 +122,21 @@ public:
             {"23c-ms", "musescore/23c-Tuplet-Display-NonStandard.tif"},
             {"23a", "lilypond/23a-Tuplets.tif"},
             {"23a-ms", "musescore/23a-Tuplets.tif"}};
-        for (const char* page :
-             {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms",
-              "33a-musescore", "triplet-before-a-rest", "hook-at-line-end", "part-with-long-rests",
-              "part-with-church-rests", "part-with-ten-bar-rest", "part-ending-on-a-fermata",
-              "part-scanned-church-rests", "part-scanned-long-rest"}) {
+        auto add = [&](const std::string& page) {
             const auto found = whole.find(page);
             const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
             runs.push_back(ReadDump_MusicXmlRun(page, tif, dir + "/" + page + ".xml"));
+        };
+        for (const char* page :
+             {"23f", "42a", "02c", "23b-ms", "23b-end", "23e", "23e-ms", "23c", "23c-ms", "23a", "23a-ms",
+              "33a-musescore", "triplet-before-a-rest", "hook-at-line-end"}) {
+            add(page);
+        }
+        // The generated orchestral parts.
+        for (const char* part :
+             {"part-with-long-rests", "part-with-church-rests", "part-with-ten-bar-rest",
+              "part-ending-on-a-fermata", "part-scanned-church-rests", "part-scanned-long-rest"}) {
+            add(part);
         }
         return runs;
     }
@@ -218,13 +236,7 @@ TEST_F(RhythmRealPages, MultiBarRestsTakeTheNumbersAboveThem) {
 // 02c exported: each multi-bar rest is as many measures as it counts (34 in all), the first of them with
 // its measure-style; the file passes the outside checker and scores every bar of the suite's own file.
 TEST_F(RhythmRealPages, MultiBarRestsAreWrittenAsTheirBars) {
-    const std::string& xml = text_["02c"];
-    std::vector<int> styles;
-    const std::regex style("<multiple-rest>(\\d+)</multiple-rest>");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), style); it != std::sregex_iterator(); ++it) {
-        styles.push_back(std::stoi((*it)[1].str()));
-    }
-    EXPECT_EQ(styles, (std::vector<int>{3, 16, 12, 3}));
+    EXPECT_EQ(MultiRestCounts(text_["02c"]), (std::vector<int>{3, 16, 12, 3}));
     int measures = 0;
     for (const XmlNote& n : xml_["02c"]) {
         EXPECT_TRUE(n.rest) << "measure " << n.measure;
@@ -362,15 +374,9 @@ TEST_F(RhythmRealPages, AHookOnAStaveLineAtTheLineEndIsABeam) {
 // along a later beam ran on into the line to the stave's start: the rests were taken for ink under that beam
 // and their bars went (103 of 125 notes right). A beam stops at the bar lines of its stave.
 TEST_F(RhythmRealPages, MultiBarRestsBeyondABarLineAreNoInkUnderABeam) {
-    const std::string& xml = text_["part-with-long-rests"];
-    std::vector<int> styles;
-    const std::regex style("<multiple-rest>(\\d+)</multiple-rest>");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), style); it != std::sregex_iterator(); ++it) {
-        styles.push_back(std::stoi((*it)[1].str()));
-    }
-    EXPECT_EQ(styles, (std::vector<int>{12, 12}));
-    ExpectScoredAgainst(Dir(), "part-with-long-rests", "stages/values/tests/data/part-with-long-rests.xml", 125,
-                        125, 125);
+    EXPECT_EQ(MultiRestCounts(text_["part-with-long-rests"]), (std::vector<int>{12, 12}));
+    ExpectScoredAgainst(Dir(), "part-with-long-rests", "stages/values/tests/data/part-with-long-rests.xml",
+                        125, 125, 125);
 }
 
 // A trombone's part whose rest of eight bars is set as two blocks of four side by side: the gap between them,
@@ -378,8 +384,8 @@ TEST_F(RhythmRealPages, MultiBarRestsBeyondABarLineAreNoInkUnderABeam) {
 // eight bars became one bar of a note (189 of 197 notes right). A hollow head across the join of two
 // church rests is their gap.
 TEST_F(RhythmRealPages, TheGapBetweenTwoFourBarRestsIsNoMinim) {
-    ExpectScoredAgainst(Dir(), "part-with-church-rests", "stages/values/tests/data/part-with-church-rests.xml",
-                        197, 197, 197);
+    ExpectScoredAgainst(Dir(), "part-with-church-rests",
+                        "stages/values/tests/data/part-with-church-rests.xml", 197, 197, 197);
 }
 
 // A bassoon's part at 16 points whose rest of ten bars is set as two blocks of four bars and one of two: the
@@ -387,10 +393,9 @@ TEST_F(RhythmRealPages, TheGapBetweenTwoFourBarRestsIsNoMinim) {
 // eight bars and one of two in one bar, and the eight went (116 of 124 notes right). Blocks of four bars
 // follow one another before the shorter ones.
 TEST_F(RhythmRealPages, ARestOfTenBarsIsTwoBlocksOfFourAndOneOfTwo) {
-    const std::string& xml = text_["part-with-ten-bar-rest"];
-    EXPECT_NE(xml.find("<multiple-rest>10</multiple-rest>"), std::string::npos);
-    ExpectScoredAgainst(Dir(), "part-with-ten-bar-rest", "stages/values/tests/data/part-with-ten-bar-rest.xml",
-                        124, 124, 124);
+    EXPECT_EQ(MultiRestCounts(text_["part-with-ten-bar-rest"]), (std::vector<int>{2, 3, 5, 12, 10}));
+    ExpectScoredAgainst(Dir(), "part-with-ten-bar-rest",
+                        "stages/values/tests/data/part-with-ten-bar-rest.xml", 124, 124, 124);
 }
 
 // A viola's part in 6/8 that ends on a dotted crotchet under a fermata: the fermata's box reached down into
@@ -412,12 +417,12 @@ TEST_F(RhythmRealPages, ABlurredBlockOfFourBarsIsNoTwoBarRest) {
 
 // The part at 16 points made to look scanned: the left end of its rest of twelve bars, closed by its upright
 // stroke, was read as a black head on the middle line whose box took in the stroke, outside the bar as
-// measured; the head was not taken for the bar's own, and it took the rest's place (127 of 139 notes right, now 138).
+// measured; the head was not taken for the bar's own, and it took the rest's place (127 of 139 notes right,
+// now 138).
 TEST_F(RhythmRealPages, AHeadReadOnTheEndOfALongRestIsTheRests) {
-    const std::string& xml = text_["part-scanned-long-rest"];
-    EXPECT_NE(xml.find("<multiple-rest>12</multiple-rest>"), std::string::npos);
-    ExpectScoredAgainst(Dir(), "part-scanned-long-rest", "stages/values/tests/data/part-scanned-long-rest.xml",
-                        139, 138, 139);
+    EXPECT_EQ(MultiRestCounts(text_["part-scanned-long-rest"]), (std::vector<int>{5, 12, 5, 3}));
+    ExpectScoredAgainst(Dir(), "part-scanned-long-rest",
+                        "stages/values/tests/data/part-scanned-long-rest.xml", 139, 138, 139);
 }
 
 }  // namespace

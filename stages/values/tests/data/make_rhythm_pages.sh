@@ -17,8 +17,8 @@
 #   part-scanned-church-rests: a flute's part of 40 bars in 4/4 with rests of two and eight bars, the rest of
 #     eight set as two blocks of four bars, made to look scanned: turned by 0.63 degrees, blurred, given
 #     grain and made one-bit again;
-#   part-scanned-long-rest: a part of 56 bars in 3/4 at 16 points with a rest of twelve bars, made to look
-#     scanned as the one above, turned by half a degree.
+#   part-scanned-long-rest: a viola's part of 56 bars in 2/4 at 16 points with a rest of twelve bars, made
+#     to look scanned as the one above, turned by half a degree.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,11 +31,12 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/part-ending-on-a-fermata.xml" "$here/part-ending-on-a-fermata.tif"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$set_page" "$here/part-scanned-church-rests.xml" "$work/clean.tif"
-convert "$work/clean.tif" -seed 1 -background white -rotate -0.63 +repage -blur 0x0.8 -attenuate 0.4 \
-    +noise Gaussian -colorspace Gray -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
-    -density 300 "$here/part-scanned-church-rests.tif"
-"$set_page" "$here/part-scanned-long-rest.xml" "$work/clean.tif" 16
-convert "$work/clean.tif" -seed 2 -background white -rotate 0.5 +repage -blur 0x0.8 -attenuate 0.4 \
-    +noise Gaussian -colorspace Gray -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
-    -density 300 "$here/part-scanned-long-rest.tif"
+# scanned IN.xml OUT.tif SEED DEGREES [staff-size]: the page turned, blurred, given grain and made one-bit.
+scanned() {
+    "$set_page" "$1" "$work/clean.tif" ${5:-}
+    convert "$work/clean.tif" -seed "$3" -background white -rotate "$4" +repage -blur 0x0.8 -attenuate 0.4 \
+        +noise Gaussian -colorspace Gray -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
+        -density 300 "$2"
+}
+scanned "$here/part-scanned-church-rests.xml" "$here/part-scanned-church-rests.tif" 1 -0.63
+scanned "$here/part-scanned-long-rest.xml" "$here/part-scanned-long-rest.tif" 2 0.5 16
