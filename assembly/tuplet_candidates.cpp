@@ -410,6 +410,21 @@ bool DottedRunTuplet(CandidateTable& table, const int32_t counts[], int rows, in
     return true;
 }
 
+// Whether another voice holds the same tuplet as a run from row: one of the same count and sounding length
+// that starts in that row too. A tuplet of another voice begun a row earlier or later, or one of longer
+// notes, is another tuplet: two voices' runs set against each other so would each confirm the other, and a
+// bar of plain quavers in two voices was read as staggered triplets, a quarter of its time lost.
+bool SameTupletInOtherVoice(const CandidateTable& table, const int32_t counts[], int row, uint16_t voice,
+                            int count, int32_t span) {
+    for (int e = 0; e < RowCount(counts, row); ++e) {
+        const CandidateRecord& o = table.rows[row][e];
+        if (Live(o) && o.voice != voice && o.tupletCount == count && o.tupletSpan == span) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t TupletRatio(int32_t count, int32_t length) {
@@ -546,15 +561,13 @@ bool TupletCandidate(CandidateTable& table, const int32_t counts[], int rows, in
         cost += (w.shorterSecond || w.longerSecond) ? 1 : 0;
         cost += hw ? 1 : 0;
     }
-    for (int r = row; r <= w.lastRow && cost >= 0; ++r) {
-        const int cnt = RowCount(counts, r);
-        for (int e = 0; e < cnt; ++e) {
-            const CandidateRecord& o = table.rows[r][e];
-            if (Live(o) && o.voice != S.voice && FindTupletStart(table, counts, r, e, n)) {
-                cost = -1;
-                break;
-            }
-        }
+    int32_t unit = S.ticks / 8 / factor;
+    if (w.shorterSecond) {
+        unit /= 2;
+    }
+    const int32_t span = TupletRatio(n, n * unit);
+    if (SameTupletInOtherVoice(table, counts, row, S.voice, n, span)) {
+        cost = -1;
     }
     if (w.texts > 0 && w.beamStarts <= 1) {
         for (int i = 0; i < w.texts; ++i) {
@@ -576,17 +589,13 @@ bool TupletCandidate(CandidateTable& table, const int32_t counts[], int rows, in
     if (w.beamStarts >= 2 && cost > 0) {
         cost *= w.beamStarts;
     }
-    int32_t unit = S.ticks / 8 / factor;
-    if (w.shorterSecond) {
-        unit /= 2;
-    }
     if (!confirmed && (!w.beamedRun || S.valueCode >= 5) && cost >= 0) {
         cost += kTupletDoubtMark;
     }
     found.cost = cost;
     found.count = n;
     found.unitLength = unit;
-    found.span = TupletRatio(n, n * unit);
+    found.span = span;
     found.lastRow = w.lastRow;
     return true;
 }

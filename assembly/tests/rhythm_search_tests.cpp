@@ -77,6 +77,34 @@ TEST(RhythmSearch, AFullBarStaysAsItIs) {
     }
 }
 
+// Plain quavers in two voices that fill the bar stay as they are. Read as triplets set against each other,
+// each voice's confirming the other's, they made a bar of 4/4 three crotchets long, and the page's bars of
+// 6/8 lost notes.
+TEST(RhythmSearch, PlainQuaversInTwoVoicesAreNoStaggeredTriplets) {
+    struct Case {
+        int32_t numerator, code, quavers, length;
+    };
+    for (const Case& c : {Case{4, 5, 8, 1024}, Case{6, 4, 6, 768}}) {
+        Bar bar;
+        for (int i = 0; i < c.quavers; ++i) {
+            bar.Add(4, kUp);
+            CandidateRecord& down = bar.table->rows[i][bar.counts[i]++];
+            down = bar.table->rows[i][0];
+            down.voice = 1;
+            down.flags = kCandChord;
+            down.lowestHead = down.highestHead = 10;
+        }
+        Searched s = Search(bar, c.numerator, c.code);
+        EXPECT_EQ(s.search->bestCost, 0) << c.numerator << "/" << c.code;
+        EXPECT_EQ(s.search->bestTimes[0], c.length);
+        EXPECT_EQ(s.search->bestTimes[1], c.length);
+        for (int r = 0; r < c.quavers; ++r) {
+            EXPECT_EQ(s.search->best->rows[r][0].tupletCount, 0) << r;
+            EXPECT_EQ(s.search->best->rows[r][1].tupletCount, 0) << r;
+        }
+    }
+}
+
 TEST(RhythmSearch, BeamedEighthsBecomeATriplet) {
     Bar bar;
     bar.Add(4, kUp | kCandBeamed);

@@ -280,6 +280,40 @@ TEST(TupletCandidates, StrictRefusesEventsInsideAnEarlierTuplet) {
     EXPECT_EQ(s.tupletCount, 0);
 }
 
+// Another voice's tuplet confirms a run only when it is the same tuplet: of the same count and length, and
+// starting in the run's first row. Else two voices' runs set against each other would confirm each other,
+// and plain quavers in two voices were read as staggered triplets.
+TEST(TupletCandidates, OnlyTheSameTupletInAnotherVoiceConfirmsARun) {
+    struct Case {
+        const char* what;
+        int otherRow;  // where the other voice's triplet starts
+        int32_t otherSpan;
+        int32_t cost;
+    };
+    const Case cases[] = {{"the same triplet", 1, 32, -1},
+                          {"a triplet begun a row earlier", 0, 32, 1},
+                          {"a triplet of crotchets from the same row", 1, 64, 1}};
+    for (const Case& c : cases) {
+        Bar bar;
+        // Voice 0, stems up: a crotchet, three beamed quavers, a crotchet; voice 1, stems down: quavers.
+        bar.Add(0, 5, kCandChord | kCandStemSide);
+        bar.Add(1, 4, kStart);
+        bar.Add(2, 4, kJoin);
+        bar.Add(3, 4, kJoin);
+        bar.Add(4, 5, kCandChord | kCandStemSide);
+        for (int r = 0; r < 5; ++r) {
+            bar.Add(r, 4, kCandChord).voice = 1;
+        }
+        ApplyTuplet(bar.table->rows[c.otherRow][1], 3, c.otherSpan / 2, c.otherSpan,
+                    c.otherRow + (c.otherSpan == 32 ? 2 : 4), false);
+        TupletFound f;
+        ASSERT_TRUE(TupletCandidate(*bar.table, bar.counts, bar.rows, 1, 0, kFourFour, f, true)) << c.what;
+        EXPECT_EQ(f.count, 3) << c.what;
+        EXPECT_EQ(f.span, 32) << c.what;
+        EXPECT_EQ(f.cost, c.cost) << c.what;
+    }
+}
+
 TEST(TupletCandidates, CountZeroItemTimesAsNoTuplet) {
     // A stored tuplet whose count is 0 starts nothing: the eighths keep their lengths.
     Bar bar;

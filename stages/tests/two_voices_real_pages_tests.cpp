@@ -4,7 +4,8 @@
 // stave on a ledger line (lower-voice-minims.xml); pieces for piano in 2/4 and 3/4 whose lower voice rests
 // a whole bar beside the upper voice's notes (lower-voice-rest-2-4.xml, lower-voice-rest-3-4.xml); and a
 // piece whose upper voice's sixteenths are flagged on stems shortened inside the stave
-// (upper-voice-sixteenths.xml); all one-bit at 300 dpi; and a piece at 16 points whose upper voice rests
+// (upper-voice-sixteenths.xml); a piece for two voices whose quavers are flagged, not beamed
+// (quavers-in-two-voices.xml); all one-bit at 300 dpi; and a piece at 16 points whose upper voice rests
 // above the stave over a note of the lower voice with an accent under it (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
 
@@ -21,12 +22,13 @@ constexpr const char* kRestIn24 = "lower-voice-rest-2-4.tif";
 constexpr const char* kRestIn34 = "lower-voice-rest-3-4.tif";
 constexpr const char* kSixteenths = "upper-voice-sixteenths.tif";
 constexpr const char* kRestOverAccent = "rest-over-an-accent-16pt.tif";
+constexpr const char* kQuavers = "quavers-in-two-voices.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
     static constexpr const char* kFolder = "two-voice-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent}, dir,
+        return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers}, dir,
                             "stages/tests/data");
     }
 };
@@ -63,6 +65,15 @@ TEST_F(TwoVoicesRealPages, ASixteenthsFlagsInsideTheStaveAreTwo) {
 TEST_F(TwoVoicesRealPages, ARestAboveTheStaveLeavesTheAccentBelow) {
     ExpectScoredAgainst(Dir(), kRestOverAccent, "stages/tests/data/rest-over-an-accent-16pt.xml", 158, 158,
                         158);
+}
+
+// Eight flagged quavers in each voice fill a bar of 4/4. The rhythm correction read them as triplets set
+// against each other, one voice's a row after the other's, each taken for the other voice's confirmation:
+// such a reading outweighed the bar as read, the page's metre came to three crotchets, and every bar lost
+// notes to fit it (60 of the 82 notes right). Only a tuplet of the other voice's that starts where the
+// run starts, of the same count and length, confirms it.
+TEST_F(TwoVoicesRealPages, FlaggedQuaversInTwoVoicesAreNoTriplets) {
+    ExpectScoredAgainst(Dir(), kQuavers, "stages/tests/data/quavers-in-two-voices.xml", 82, 82, 82);
 }
 
 }  // namespace
