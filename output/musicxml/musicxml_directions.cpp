@@ -100,6 +100,20 @@ void Mark(CMXMLWriter& w, const char* name) {
     w.WriteOpenTag(name, "\r\n");
 }
 
+// The tuplets still open in the writer's other voices, opened in a read-ahead reader so that it times their
+// notes as the writer does: counted at full length, the notes of a voice beside the tuplet ran past the
+// bar's end, and the count stopped short (two voices' triplets ending a bar together lost the last note of
+// the second).
+void OpenOtherVoicesTuplets(const CMXMLWriter& w, int voice, CTSReader& asker) {
+    for (int v = 0; v < kMusicXmlVoices; ++v) {
+        if (v != voice && w.tupletActive[v] && w.tupletNotesLeft[v] > 0) {
+            TupletRecord open = w.tuplets[v];
+            open.noteCount = static_cast<uint8_t>(w.tupletNotesLeft[v]);
+            asker.BeginTuplet(open);
+        }
+    }
+}
+
 }  // namespace
 
 void HandleSpanItem(CMXMLWriter& w, int32_t offset) {
@@ -112,6 +126,7 @@ void HandleSpanItem(CMXMLWriter& w, int32_t offset) {
                 // The note count comes from the tuplet read-ahead, run with the writer's place in the bar.
                 CTSReader asker;
                 asker.CopyState(w.bar, w.barOverflow, w.contentSeen, false, w.staff);
+                OpenOtherVoicesTuplets(w, voice, asker);
                 TupletRecord record;
                 CBeatCounter span;
                 int shape = 1;

@@ -5,7 +5,8 @@
 // a whole bar beside the upper voice's notes (lower-voice-rest-2-4.xml, lower-voice-rest-3-4.xml); and a
 // piece whose upper voice's sixteenths are flagged on stems shortened inside the stave
 // (upper-voice-sixteenths.xml); a piece for two voices whose quavers are flagged, not beamed
-// (quavers-in-two-voices.xml); all one-bit at 300 dpi; and a piece at 16 points whose upper voice rests
+// (quavers-in-two-voices.xml); a piece for two voices whose bars end with a triplet in both
+// (triplets-in-two-voices.xml); all one-bit at 300 dpi; and a piece at 16 points whose upper voice rests
 // above the stave over a note of the lower voice with an accent under it (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
 
@@ -23,13 +24,15 @@ constexpr const char* kRestIn34 = "lower-voice-rest-3-4.tif";
 constexpr const char* kSixteenths = "upper-voice-sixteenths.tif";
 constexpr const char* kRestOverAccent = "rest-over-an-accent-16pt.tif";
 constexpr const char* kQuavers = "quavers-in-two-voices.tif";
+constexpr const char* kTriplets = "triplets-in-two-voices.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
     static constexpr const char* kFolder = "two-voice-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers}, dir,
-                            "stages/tests/data");
+        return DataPageRuns(
+            {kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets}, dir,
+            "stages/tests/data");
     }
 };
 
@@ -74,6 +77,14 @@ TEST_F(TwoVoicesRealPages, ARestAboveTheStaveLeavesTheAccentBelow) {
 // run starts, of the same count and length, confirms it.
 TEST_F(TwoVoicesRealPages, FlaggedQuaversInTwoVoicesAreNoTriplets) {
     ExpectScoredAgainst(Dir(), kQuavers, "stages/tests/data/quavers-in-two-voices.xml", 82, 82, 82);
+}
+
+// Each bar of 3/4 ends with a triplet of quavers in both voices, the lower voice's notes aligned with the
+// upper's. The written file lost the last note of the second voice's triplet in every bar (56 of the 64
+// notes right): the read-ahead that counts the tuplet's notes timed the first voice's triplet, still open, at
+// full length, ran past the bar's end and stopped at two.
+TEST_F(TwoVoicesRealPages, TripletsOfBothVoicesEndingABarKeepEveryNote) {
+    ExpectScoredAgainst(Dir(), kTriplets, "stages/tests/data/triplets-in-two-voices.xml", 64, 64, 64);
 }
 
 }  // namespace

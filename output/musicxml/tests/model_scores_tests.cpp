@@ -93,6 +93,29 @@ std::vector<ModelCase> Cases() {
          {"<tuplet type=\"start\" number=\"1\"/>", "<tuplet type=\"stop\" number=\"1\"/>",
           "<slur type=\"start\" number=\"1\"/>", "<slur type=\"stop\" number=\"1\"/>",
           "<normal-type>eighth</normal-type>", "<tied type=\"start\"/>", "<divisions>6</divisions>"}});
+    // Both voices end the bar with a triplet, the second voice's notes aligned with the first's: each
+    // tuplet's read-ahead times the other voice's open triplet as the writer does, so the second counts
+    // all three of its notes (it stopped at two, and the bar's last note was lost).
+    cases.push_back({"two_voices_triplets",
+                     [](OutputTest& t) {
+                         Bytes triplets;
+                         for (int i = 0; i < 3; ++i) {
+                             ChordSpec lower = Aligned(Heads({13 + i}, 4, 1));
+                             lower.stemDown = true;
+                             triplets =
+                                 Join({triplets, i == 0 ? Tuplet(3, 15, 32, 0) : Bytes{}, Note(17 + i, 4, 0),
+                                       i == 0 ? Tuplet(3, 15, 32, 1) : Bytes{}, Chord(lower)});
+                         }
+                         ChordSpec lowerHalf = Aligned(Heads({12}, 6, 1));
+                         lowerHalf.stemDown = true;
+                         static_cast<ModelScoresTest&>(t).Build(
+                             {StaveSpec{Join({Clef(1), Time(3, 5), Note(16, 6, 0), Chord(lowerHalf), triplets,
+                                              Bar(0), kSystemEnd, kStreamEnd})}});
+                     },
+                     {"B4 1/2 v1", "E4 1/2 v2", "C5 1/12 v1 3:2", "F4 1/12 v2 3:2", "D5 1/12 v1 3:2",
+                      "G4 1/12 v2 3:2", "E5 1/12 v1 3:2", "A4 1/12 v2 3:2"},
+                     {"<tuplet type=\"start\" number=\"1\"/>", "<tuplet type=\"stop\" number=\"1\"/>",
+                      "<tuplet type=\"start\" number=\"2\"/>", "<tuplet type=\"stop\" number=\"2\"/>"}});
     cases.push_back(
         {"clefs_keys_times",
          [](OutputTest& t) {

@@ -8,8 +8,9 @@
 # upper voice's sixteenths flagged on stems shortened inside the stave. rest-over-an-accent-16pt.tif: a
 # piece for piano in 2/2 and two flats at 16 points, the upper stave in two voices, the upper voice resting
 # above the stave over a note of the lower voice with an accent under it. quavers-in-two-voices.tif: a
-# piece for two voices on one stave in 4/4 and one flat, each voice's quavers flagged, not beamed. Needs
-# LilyPond (with musicxml2ly) and ImageMagick.
+# piece for two voices on one stave in 4/4 and one flat, each voice's quavers flagged, not beamed.
+# triplets-in-two-voices.tif: a piece for two voices on one stave in 3/4, each bar a minim and a triplet
+# of quavers in both voices. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -19,3 +20,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/upper-voice-sixteenths.xml" "$here/upper-voice-sixteenths.tif"
 "$set_page" "$here/rest-over-an-accent-16pt.xml" "$here/rest-over-an-accent-16pt.tif" 16
 "$set_page" "$here/quavers-in-two-voices.xml" "$here/quavers-in-two-voices.tif"
+"$set_page" "$here/triplets-in-two-voices.xml" "$here/triplets-in-two-voices.tif"
