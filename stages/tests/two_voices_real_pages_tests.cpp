@@ -6,7 +6,8 @@
 // piece whose upper voice's sixteenths are flagged on stems shortened inside the stave
 // (upper-voice-sixteenths.xml); a piece for two voices whose quavers are flagged, not beamed
 // (quavers-in-two-voices.xml); a piece for two voices whose bars end with a triplet in both
-// (triplets-in-two-voices.xml); all one-bit at 300 dpi; and a piece at 16 points whose upper voice rests
+// (triplets-in-two-voices.xml); a hymn for four voices in closed score, two a stave (hymn-in-two-four.xml);
+// all one-bit at 300 dpi; and a piece at 16 points whose upper voice rests
 // above the stave over a note of the lower voice with an accent under it (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
 
@@ -25,13 +26,14 @@ constexpr const char* kSixteenths = "upper-voice-sixteenths.tif";
 constexpr const char* kRestOverAccent = "rest-over-an-accent-16pt.tif";
 constexpr const char* kQuavers = "quavers-in-two-voices.tif";
 constexpr const char* kTriplets = "triplets-in-two-voices.tif";
+constexpr const char* kHymn = "hymn-in-two-four.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
     static constexpr const char* kFolder = "two-voice-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns(
-            {kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets}, dir,
+            {kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets, kHymn}, dir,
             "stages/tests/data");
     }
 };
@@ -85,6 +87,14 @@ TEST_F(TwoVoicesRealPages, FlaggedQuaversInTwoVoicesAreNoTriplets) {
 // full length, ran past the bar's end and stopped at two.
 TEST_F(TwoVoicesRealPages, TripletsOfBothVoicesEndingABarKeepEveryNote) {
     ExpectScoredAgainst(Dir(), kTriplets, "stages/tests/data/triplets-in-two-voices.xml", 64, 64, 64);
+}
+
+// Two voices' crotchets over one head each after the bar line, the lower voice's next crotchet close behind:
+// the upper voice's crotchet was written as one that only comes near the lower's, for the lower voice's
+// next note was the last the chord writer held back, and the two were timed one after the other (119 of
+// the 129 notes right). The chord that continues takes the code of its own note.
+TEST_F(TwoVoicesRealPages, TheUpperVoicesCrotchetSoundsWithTheLowerOne) {
+    ExpectScoredAgainst(Dir(), kHymn, "stages/tests/data/hymn-in-two-four.xml", 129, 126, 129);
 }
 
 }  // namespace

@@ -437,8 +437,16 @@ bool WriteNoteTexts(GroupWriter& w, int32_t note) {
     return true;
 }
 
-// One chord from note N; answers the continuation code (0 none), or -1 when the stream could not grow.
-int WriteChord(GroupWriter& w, int32_t first, bool continued, bool continuedCodeOne) {
+// A note the merge held back from a chord, with what the overlap test answered for it.
+struct HeldBack {
+    int32_t note;
+    int result;
+};
+
+// One chord from note N; answers the continuation code (0 none), or -1 when the stream could not grow. The
+// notes held back are added to heldBack with their overlap results.
+int WriteChord(GroupWriter& w, int32_t first, bool continued, bool continuedCodeOne,
+               std::vector<HeldBack>& heldBack) {
     if (!WriteStartPlaceholders(w)) {
         return -1;
     }
@@ -491,6 +499,7 @@ int WriteChord(GroupWriter& w, int32_t first, bool continued, bool continuedCode
         const int result = Notes_OverlapTest(w, first, candidate, w.unit, 1, StaveKind(w));
         if (result == 1 || result == 2) {
             w.arrays->notes[candidate].topLineY = kHeldBackMark;
+            heldBack.push_back(HeldBack{candidate, result});
             code = result;
             continue;
         }
@@ -523,13 +532,28 @@ int WriteChord(GroupWriter& w, int32_t first, bool continued, bool continuedCode
     return code;
 }
 
+// The continuation code that the chord starting with note n takes: what the overlap test answered for n
+// when the merge held it back. The merge's own code is the answer for the last note it held back, which
+// may be another: a lower voice's next crotchet, loosely overlapping, marked the upper voice's crotchet
+// over the same head as loose, and the two were timed one after the other.
+int ContinuationCodeOf(const std::vector<HeldBack>& heldBack, int32_t n, int code) {
+    for (const HeldBack& h : heldBack) {
+        if (h.note == n) {
+            return h.result;
+        }
+    }
+    return code;
+}
+
 }  // namespace
 
 bool WriteChordRun(GroupWriter& w, int32_t selected) {
     int32_t n = selected;
     bool continued = false, codeOne = false;
+    std::vector<HeldBack> heldBack;
     while (n >= 0) {
-        const int code = WriteChord(w, n, continued, codeOne);
+        heldBack.clear();
+        const int code = WriteChord(w, n, continued, codeOne, heldBack);
         if (code < 0 || w.failed) {
             w.failed = true;
             return false;
@@ -538,7 +562,6 @@ bool WriteChordRun(GroupWriter& w, int32_t selected) {
             return true;
         }
         continued = true;
-        codeOne = code == 1;
         const int16_t stave = w.arrays->notes[n].staveInGroup;
         n = -1;
         int32_t bestLeft = kNoLeft;
@@ -555,6 +578,7 @@ bool WriteChordRun(GroupWriter& w, int32_t selected) {
                 bestLeft = x.left;
             }
         }
+        codeOne = ContinuationCodeOf(heldBack, n, code) == 1;
     }
     return true;
 }

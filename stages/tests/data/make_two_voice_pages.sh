@@ -10,7 +10,9 @@
 # above the stave over a note of the lower voice with an accent under it. quavers-in-two-voices.tif: a
 # piece for two voices on one stave in 4/4 and one flat, each voice's quavers flagged, not beamed.
 # triplets-in-two-voices.tif: a piece for two voices on one stave in 3/4, each bar a minim and a triplet
-# of quavers in both voices. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# of quavers in both voices. hymn-in-two-four.tif: a hymn for four voices in closed score in 2/4 and two
+# flats, soprano and alto on the treble stave, tenor and bass on the bass stave. Needs LilyPond (with
+# musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -21,3 +23,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/rest-over-an-accent-16pt.xml" "$here/rest-over-an-accent-16pt.tif" 16
 "$set_page" "$here/quavers-in-two-voices.xml" "$here/quavers-in-two-voices.tif"
 "$set_page" "$here/triplets-in-two-voices.xml" "$here/triplets-in-two-voices.tif"
+"$set_page" "$here/hymn-in-two-four.xml" "$here/hymn-in-two-four.tif"

@@ -310,6 +310,34 @@ TEST_F(ChordWritingTest, HeadsASecondApartOnOppositeStemsSoundTogether) {
     }
 }
 
+// The chord that continues a run takes the continuation code of its own first note: the upper voice's
+// crotchet over the lower voice's first head sounds with it (2), though the lower voice's next crotchet,
+// held back after it, only comes near (1). Marked as near, the upper crotchet was timed after the lower
+// one, and the bar lost notes.
+TEST_F(ChordWritingTest, AContinuedChordTakesTheCodeOfItsOwnNote) {
+    // The lower voice's crotchets, stems down at their left.
+    for (const int16_t left : {420, 445}) {
+        NoteRecord& n = AddNote(left, left == 420 ? 13 : 14);
+        n.stemDown = 1;
+        n.stemRight = 0;
+        n.stemLength[kStemUpRight] = 0;
+        n.stemLength[kStemDownLeft] = 3;
+        n.stemShape[kStemDownLeft] = 12;
+    }
+    AddNote(420, 20);  // the upper voice over the first
+    AddNote(470, 21);
+    GroupWriter w = Ready();
+    ASSERT_EQ(Notes_OverlapTest(w, 0, 2, w.unit, 1, kStaveOrdinary), 2);
+    ASSERT_EQ(Notes_OverlapTest(w, 0, 1, w.unit, 1, kStaveOrdinary), 1);
+    ASSERT_TRUE(WriteChordRun(w, 0));
+    const ByteList stream = Stream(1);
+    ASSERT_GE(stream.size(), 12u);
+    // The first chord, then the upper voice's, continuing it and not marked near.
+    EXPECT_EQ(stream[6 + 5], 20);
+    EXPECT_EQ(stream[6 + 1] & 1, 1);
+    EXPECT_EQ(stream[6 + 2] & 4, 0);
+}
+
 TEST_F(ChordWritingTest, LongRunOfHeldBackChordsGrowsTheStreamAsItGoes) {
     // 500 overlapping notes, each of its own chord group: every chord holds its neighbours back, so one
     // run writes 500 chords, 250 of them with a long text, far beyond one reservation of the group.
