@@ -443,10 +443,30 @@ struct HeldBack {
     int result;
 };
 
-// One chord from note N; answers the continuation code (0 none), or -1 when the stream could not grow. The
-// notes held back are added to heldBack with their overlap results.
-int WriteChord(GroupWriter& w, int32_t first, bool continued, bool continuedCodeOne,
+// The continuation code of a chord that continues a run: the least of what the overlap test answered for
+// its notes when the chord before held them back. The merge's own code is the answer for the last note it
+// held back, which may belong to neither chord: a lower voice's next crotchet, close behind, answered 1
+// (near) while the upper voice's crotchet over the same head answered 2 (together), and the two were timed
+// one after the other. A chord of which one note only came near follows the chord before. Without such a
+// note the merge's code stands.
+int ContinuationCode(const std::vector<int32_t>& members, const std::vector<HeldBack>& before, int code) {
+    int least = -1;
+    for (const int32_t note : members) {
+        for (const HeldBack& h : before) {
+            if (h.note == note && (least < 0 || h.result < least)) {
+                least = h.result;
+            }
+        }
+    }
+    return least < 0 ? code : least;
+}
+
+// One chord from note N, continuing the chord before when code is not 0 (the notes that chord held back in
+// before); answers the continuation code (0 none), or -1 when the stream could not grow. The notes held
+// back are added to heldBack with their overlap results.
+int WriteChord(GroupWriter& w, int32_t first, int continuedCode, const std::vector<HeldBack>& before,
                std::vector<HeldBack>& heldBack) {
+    const bool continued = continuedCode != 0;
     if (!WriteStartPlaceholders(w)) {
         return -1;
     }
@@ -468,8 +488,7 @@ int WriteChord(GroupWriter& w, int32_t first, bool continued, bool continuedCode
     c.bytes[0] = 4;
     c.bytes[1] = static_cast<uint8_t>((continued ? 1 : 0) | (N.support > 99 ? 2 : 0) |
                                       ((N.value & 0x0F) << 2) | ((N.dots & 3) << 6));
-    c.bytes[2] = static_cast<uint8_t>((continuedCodeOne ? 4 : 0) | (N.crossStave < 0 ? 8 : 0) |
-                                      (N.crossStave > 0 ? 16 : 0));
+    c.bytes[2] = static_cast<uint8_t>((N.crossStave < 0 ? 8 : 0) | (N.crossStave > 0 ? 16 : 0));
     c.bytes[3] = static_cast<uint8_t>(N.small ? 0x80 : 0);
     c.bytes[4] = static_cast<uint8_t>((N.headStyle & 3) | (N.unbeamed ? 4 : 0) | ((N.voice & 3) << 3) |
                                       (N.beamFlags[0] ? 0x40 : 0) | (N.beamFlags[1] ? 0x80 : 0));
@@ -507,6 +526,9 @@ int WriteChord(GroupWriter& w, int32_t first, bool continued, bool continuedCode
         break;
     }
 
+    if (continued && ContinuationCode(c.members, before, continuedCode) == 1) {
+        c.bytes[2] |= 4;
+    }
     const int members = static_cast<int>(c.members.size());
     if (c.stemDownVotes * 2 >= members) {
         c.bytes[4] |= 0x20;
@@ -532,28 +554,15 @@ int WriteChord(GroupWriter& w, int32_t first, bool continued, bool continuedCode
     return code;
 }
 
-// The continuation code that the chord starting with note n takes: what the overlap test answered for n
-// when the merge held it back. The merge's own code is the answer for the last note it held back, which
-// may be another: a lower voice's next crotchet, loosely overlapping, marked the upper voice's crotchet
-// over the same head as loose, and the two were timed one after the other.
-int ContinuationCodeOf(const std::vector<HeldBack>& heldBack, int32_t n, int code) {
-    for (const HeldBack& h : heldBack) {
-        if (h.note == n) {
-            return h.result;
-        }
-    }
-    return code;
-}
-
 }  // namespace
 
 bool WriteChordRun(GroupWriter& w, int32_t selected) {
     int32_t n = selected;
-    bool continued = false, codeOne = false;
-    std::vector<HeldBack> heldBack;
+    int continuedCode = 0;
+    std::vector<HeldBack> before, heldBack;
     while (n >= 0) {
         heldBack.clear();
-        const int code = WriteChord(w, n, continued, codeOne, heldBack);
+        const int code = WriteChord(w, n, continuedCode, before, heldBack);
         if (code < 0 || w.failed) {
             w.failed = true;
             return false;
@@ -561,7 +570,8 @@ bool WriteChordRun(GroupWriter& w, int32_t selected) {
         if (code == 0) {
             return true;
         }
-        continued = true;
+        continuedCode = code;
+        before.swap(heldBack);
         const int16_t stave = w.arrays->notes[n].staveInGroup;
         n = -1;
         int32_t bestLeft = kNoLeft;
@@ -578,7 +588,6 @@ bool WriteChordRun(GroupWriter& w, int32_t selected) {
                 bestLeft = x.left;
             }
         }
-        codeOne = ContinuationCodeOf(heldBack, n, code) == 1;
     }
     return true;
 }

@@ -310,32 +310,50 @@ TEST_F(ChordWritingTest, HeadsASecondApartOnOppositeStemsSoundTogether) {
     }
 }
 
-// The chord that continues a run takes the continuation code of its own first note: the upper voice's
-// crotchet over the lower voice's first head sounds with it (2), though the lower voice's next crotchet,
-// held back after it, only comes near (1). Marked as near, the upper crotchet was timed after the lower
-// one, and the bar lost notes.
-TEST_F(ChordWritingTest, AContinuedChordTakesTheCodeOfItsOwnNote) {
-    // The lower voice's crotchets, stems down at their left.
-    for (const int16_t left : {420, 445}) {
-        NoteRecord& n = AddNote(left, left == 420 ? 13 : 14);
-        n.stemDown = 1;
-        n.stemRight = 0;
-        n.stemLength[kStemUpRight] = 0;
-        n.stemLength[kStemDownLeft] = 3;
-        n.stemShape[kStemDownLeft] = 12;
+// A chord that continues a run is marked as only coming near the chord before (byte 2 bit 2) when one of
+// its own notes only came near it, whatever the last note held back answered. The upper voice's crotchet
+// over the lower voice's first head sounds with it (2), though the lower voice's next crotchet, held back
+// after it, only comes near (1): marked as near, the upper crotchet was timed after the lower one, and
+// the bar lost notes. A chord close behind another of its voice, one head over the other's and one only
+// near, follows it.
+TEST_F(ChordWritingTest, AContinuedChordIsNearWhenOneOfItsNotesCameNear) {
+    struct Case {
+        const char* what;
+        bool twoVoices;
+        int secondHead;  // the position of the continued chord's first head
+        bool near;
+    };
+    const Case cases[] = {{"the upper voice over the lower voice's head", true, 20, false},
+                          {"the next chord of the voice, close behind", false, 16, true}};
+    for (const Case& c : cases) {
+        ClearStreams();
+        arrays_.noteCount = 0;
+        if (c.twoVoices) {
+            // The lower voice's crotchets, stems down at their left, and the upper voice's over the first.
+            for (const int16_t left : {420, 445}) {
+                NoteRecord& n = AddNote(left, left == 420 ? 13 : 14);
+                n.stemDown = 1;
+                n.stemRight = 0;
+                n.stemLength[kStemUpRight] = 0;
+                n.stemLength[kStemDownLeft] = 3;
+                n.stemShape[kStemDownLeft] = 12;
+            }
+            AddNote(420, 20);
+            AddNote(470, 21);
+        } else {
+            // A crotchet, then a chord of two close behind it: one head over the first note's, one near it.
+            AddNote(420, 13);
+            AddNote(436, 16);
+            AddNote(445, 18);
+        }
+        GroupWriter w = Ready();
+        ASSERT_TRUE(WriteChordRun(w, 0)) << c.what;
+        const ByteList stream = Stream(1);
+        ASSERT_GE(stream.size(), 12u) << c.what;
+        EXPECT_EQ(stream[6 + 5], c.secondHead) << c.what;
+        EXPECT_EQ(stream[6 + 1] & 1, 1) << c.what;
+        EXPECT_EQ((stream[6 + 2] & 4) != 0, c.near) << c.what;
     }
-    AddNote(420, 20);  // the upper voice over the first
-    AddNote(470, 21);
-    GroupWriter w = Ready();
-    ASSERT_EQ(Notes_OverlapTest(w, 0, 2, w.unit, 1, kStaveOrdinary), 2);
-    ASSERT_EQ(Notes_OverlapTest(w, 0, 1, w.unit, 1, kStaveOrdinary), 1);
-    ASSERT_TRUE(WriteChordRun(w, 0));
-    const ByteList stream = Stream(1);
-    ASSERT_GE(stream.size(), 12u);
-    // The first chord, then the upper voice's, continuing it and not marked near.
-    EXPECT_EQ(stream[6 + 5], 20);
-    EXPECT_EQ(stream[6 + 1] & 1, 1);
-    EXPECT_EQ(stream[6 + 2] & 4, 0);
 }
 
 TEST_F(ChordWritingTest, LongRunOfHeldBackChordsGrowsTheStreamAsItGoes) {
