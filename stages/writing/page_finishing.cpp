@@ -377,6 +377,24 @@ using BarTables = std::vector<std::array<BarTable, kFinishBars>>;
 
 bool SignatureOfLength(int32_t ticks, Signature* sig);
 
+// A last bar that every stave reads at one length short of the signature, and that the correction could
+// not bring to the signature in some stave, is that length in every stave: a piece that opened with a
+// pickup gives its time back at the end. The correction of the other staves, edits toward the signature
+// (two quavers read as a duplet), made the bar's length theirs, and the export filled the staves that kept
+// their notes with rests the page does not show.
+void KeepShortLastBar(const std::vector<int32_t>& asRead, int32_t fullBar, std::vector<int32_t>& lengths) {
+    if (asRead.size() != lengths.size() || asRead.size() < 2 || fullBar <= 0) {
+        return;
+    }
+    const int32_t common = asRead.front();
+    if (common <= 0 || common >= fullBar ||
+        std::count(asRead.begin(), asRead.end(), common) != static_cast<std::ptrdiff_t>(asRead.size()) ||
+        std::count(lengths.begin(), lengths.end(), common) == 0) {
+        return;
+    }
+    std::fill(lengths.begin(), lengths.end(), common);
+}
+
 void FindConsensus(const PageLayout& p, BarTables& bars) {
     const int32_t systems = std::min(p.Systems(), kFinishSystems);
     for (int32_t n = 0; n < systems; ++n) {
@@ -385,6 +403,7 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
             BarTable& t = bars[n][b];
             std::vector<int32_t> lengths;
             std::vector<int32_t> overruns;
+            std::vector<int32_t> lastAsRead;
             int32_t longest = -1, fullBar = -1;
             for (int s = 1; s < p.streams; ++s) {
                 const BarPlace* place = p.Bar(s, n, b);
@@ -412,6 +431,9 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                 // export fills it with rests the page does not show. Its voices need not end together
                 // there (one falls silent, or the stems of one voice turn and split it in two), so its
                 // length is that of its longest voice, when that is still short of the signature.
+                if (place->style == kFinalBarStyle) {
+                    lastAsRead.push_back(SolveBar(p, s, n, b, Signature{}, nullptr));
+                }
                 if (place->style == kFinalBarStyle && lengths.back() < 0 && longestVoice > 0 &&
                     (!sig.Known() || longestVoice < sig.Ticks())) {
                     lengths.back() = longestVoice;
@@ -452,6 +474,9 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
             }
             if (!t.exists) {
                 break;
+            }
+            if (t.style == kFinalBarStyle) {
+                KeepShortLastBar(lastAsRead, fullBar, lengths);
             }
             Consensus(lengths, &t.consensus, &t.agreement);
             // A last bar short of its signature keeps its own length even when no standard signature

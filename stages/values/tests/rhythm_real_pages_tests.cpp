@@ -19,7 +19,8 @@
 //   part-ending-on-a-fermata   a viola's part in 6/8 ending on a dotted crotchet under a fermata;
 //   part-scanned-church-rests  a flute's part with a rest of eight bars, made to look scanned (turned,
 //                              blurred, grainy);
-//   part-scanned-long-rest     a viola's part at 16 points with a rest of twelve bars, made to look scanned.
+//   part-scanned-long-rest     a viola's part at 16 points with a rest of twelve bars, made to look scanned;
+// and a hymn for four voices in open score at 16 points that opens with a pickup (hymn-with-a-pickup).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -138,6 +139,7 @@ public:
               "part-ending-on-a-fermata", "part-scanned-church-rests", "part-scanned-long-rest"}) {
             add(part);
         }
+        add("hymn-with-a-pickup");
         return runs;
     }
 
@@ -154,7 +156,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 20 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 21 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -423,6 +425,16 @@ TEST_F(RhythmRealPages, AHeadReadOnTheEndOfALongRestIsTheRests) {
     EXPECT_EQ(MultiRestCounts(text_["part-scanned-long-rest"]), (std::vector<int>{5, 12, 5, 3}));
     ExpectScoredAgainst(Dir(), "part-scanned-long-rest",
                         "stages/values/tests/data/part-scanned-long-rest.xml", 139, 138, 139);
+}
+
+// The hymn opens with a quaver's pickup and gives it back in its last bar, five quavers of 6/8 in every
+// part. The correction brought the soprano's last bar to the signature by reading its two quavers as a
+// duplet, which made the bar's length six quavers, and the other parts were filled with a quaver rest each
+// (226 notes read for 222). A last bar that every part reads at one length short of the signature, and that
+// the correction could not bring to it in some part, is that length in all.
+TEST_F(RhythmRealPages, AHymnsLastBarGivesBackItsPickup) {
+    ExpectScoredAgainst(Dir(), "hymn-with-a-pickup", "stages/values/tests/data/hymn-with-a-pickup.xml", 222,
+                        222, 222);
 }
 
 }  // namespace
