@@ -92,7 +92,7 @@ TEST_F(TwoVoicesRealPages, TripletsOfBothVoicesEndingABarKeepEveryNote) {
 // Two voices' crotchets over one head each after the bar line, the lower voice's next crotchet close behind:
 // the upper voice's crotchet was written as one that only comes near the lower's, for the lower voice's
 // next note was the last the chord writer held back, and the two were timed one after the other (119 of
-// the 129 notes right). The chord that continues takes the code of its own note.
+// the 129 notes right). A chord that continues a run is near only when one of its own notes came near.
 TEST_F(TwoVoicesRealPages, TheUpperVoicesCrotchetSoundsWithTheLowerOne) {
     ExpectScoredAgainst(Dir(), kHymn, "stages/tests/data/hymn-in-two-four.xml", 129, 126, 129);
 }

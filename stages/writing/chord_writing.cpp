@@ -445,7 +445,7 @@ struct HeldBack {
 
 // The continuation code of a chord that continues a run: the least of what the overlap test answered for
 // its notes when the chord before held them back. The merge's own code is the answer for the last note it
-// held back, which may belong to neither chord: a lower voice's next crotchet, close behind, answered 1
+// held back, which may belong to a later chord: a lower voice's next crotchet, close behind, answered 1
 // (near) while the upper voice's crotchet over the same head answered 2 (together), and the two were timed
 // one after the other. A chord of which one note only came near follows the chord before. Without such a
 // note the merge's code stands.
@@ -461,9 +461,9 @@ int ContinuationCode(const std::vector<int32_t>& members, const std::vector<Held
     return least < 0 ? code : least;
 }
 
-// One chord from note N, continuing the chord before when code is not 0 (the notes that chord held back in
-// before); answers the continuation code (0 none), or -1 when the stream could not grow. The notes held
-// back are added to heldBack with their overlap results.
+// One chord from note N, continuing the chord before when continuedCode is not 0 (the notes that chord held
+// back in before); answers the continuation code (0 none), or -1 when the stream could not grow. The notes
+// held back are added to heldBack with their overlap results.
 int WriteChord(GroupWriter& w, int32_t first, int continuedCode, const std::vector<HeldBack>& before,
                std::vector<HeldBack>& heldBack) {
     const bool continued = continuedCode != 0;

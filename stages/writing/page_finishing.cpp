@@ -427,13 +427,13 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                 }
                 int32_t filled = -1, longestVoice = 0;
                 lengths.push_back(SolveBar(p, s, n, b, sig, t.histogram, &filled, &longestVoice));
+                if (place->style == kFinalBarStyle) {
+                    lastAsRead.push_back(SolveBar(p, s, n, b, Signature{}, nullptr));
+                }
                 // A bar that ends the piece short of its signature is written at its own length: else the
                 // export fills it with rests the page does not show. Its voices need not end together
                 // there (one falls silent, or the stems of one voice turn and split it in two), so its
                 // length is that of its longest voice, when that is still short of the signature.
-                if (place->style == kFinalBarStyle) {
-                    lastAsRead.push_back(SolveBar(p, s, n, b, Signature{}, nullptr));
-                }
                 if (place->style == kFinalBarStyle && lengths.back() < 0 && longestVoice > 0 &&
                     (!sig.Known() || longestVoice < sig.Ticks())) {
                     lengths.back() = longestVoice;
