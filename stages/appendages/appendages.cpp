@@ -715,6 +715,48 @@ int32_t ChordNeighbourRight(const NoteRecord* notes, const int32_t* count, int32
     return right;
 }
 
+namespace {
+
+// A run of narrow rows of ink: its narrowest row under a wider one (the thinning end of a flag's tail), or
+// the row above ink that does not touch it (a tail that ends beside the top of a dot), and the ink under that
+// neck, which widens again where the tail ends on a dot.
+struct NeckTrack {
+    int32_t widest = -1, neckRow = -1, neckSpan = 0, belowRows = 0, belowL = 0, belowR = 0;
+    int32_t prevL = 0, prevR = -1;
+    bool widened = false;
+
+    void Reset() { widest = -1, neckRow = -1, widened = false; }
+    void Row(int32_t y, int32_t first, int32_t last) {
+        const int32_t span = last - first;
+        if (widest < 0) {
+            widest = span;
+        } else if (first > prevR || last < prevL) {
+            neckRow = y - 1, neckSpan = -1;
+            belowRows = 1, belowL = first, belowR = last;
+            widened = span >= 2;
+            widest = span;
+        } else if (!widened && span < widest && (neckRow < 0 || span <= neckSpan)) {
+            neckRow = y, neckSpan = span;
+            belowRows = 0, belowL = first, belowR = last;
+        } else if (neckRow >= 0) {
+            belowL = belowRows == 0 ? first : std::min(belowL, first);
+            belowR = belowRows == 0 ? last : std::max(belowR, last);
+            ++belowRows;
+            widened = widened || span >= neckSpan + 3;
+        }
+        widest = std::max(widest, span);
+        prevL = first, prevR = last;
+    }
+    // What lies under the neck is a dot: it widened again, and it is about as tall as it is wide.
+    bool EndsOnADot(int32_t minHeight, int32_t maxHeight) const {
+        const int32_t width = belowR - belowL + 1;
+        return widened && belowRows >= minHeight && belowRows <= maxHeight &&
+               std::abs(belowRows - width) <= std::max(2, width / 3);
+    }
+};
+
+}  // namespace
+
 bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxWidth,
                int32_t maxHeight, int32_t* left, int32_t* right, int32_t* top, int32_t* bottom) {
     int32_t ownTop = 0, ownBottom = 0;
@@ -740,6 +782,7 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
     // tie's arc, say), and whether the blob being measured started right under it.
     int32_t cutL = 1, cutR = 0;
     bool blobCut = false;
+    NeckTrack neck;
     auto resetBlob = [&]() { n = 0, r = 0, extentL = 65536, extentR = 0; };
     // The blob ends on the row above y.
     auto found = [&](int32_t y) {
@@ -774,12 +817,23 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
             // dot, say), as does ink that goes on from wider ink above: no dot, and the clear rows below it
             // are the space above one.
             const bool fromAbove = n > 0 && (blobTop == y0 || blobCut);
-            if (blobs == 0 && (n == 0 || fromAbove)) {
+            // Ink that runs on from above (into the window, or from wider ink) and ends in a dot under a
+            // neck: the dot under a flag whose tail ends on it, the neck the space above the dot.
+            if (blobs == 0 && (phase == 3 || fromAbove || !spaceAbove) && neck.EndsOnADot(U, maxHeight)) {
                 spaceAbove = true;
-            }
-            if (n >= U && !fromAbove) {
+                contact = false;
+                extentL = neck.belowL, extentR = neck.belowR;
+                blobTop = neck.neckRow + 1;
                 found(y);
+            } else {
+                if (blobs == 0 && (n == 0 || fromAbove)) {
+                    spaceAbove = true;
+                }
+                if (n >= U && !fromAbove) {
+                    found(y);
+                }
             }
+            neck.Reset();
             if (blobs > 0) {
                 spaceBelow = true;
             }
@@ -789,6 +843,11 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
         }
         const int32_t span = lastInk - firstInk;
         const bool narrow = leftClear && rightClear && span <= maxWidth;
+        if (narrow) {
+            neck.Row(y, firstInk, lastInk);
+        } else {
+            neck.Reset();
+        }
         if (phase != 3 && narrow && (n > 0 || span >= U)) {
             if (n > 0 && !(firstInk <= prevR && prevL <= lastInk)) {
                 resetBlob();

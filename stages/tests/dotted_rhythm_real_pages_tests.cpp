@@ -6,7 +6,9 @@
 // beamed (flagged-notes.xml); and a tune of beamed eighths and sixteenths with chords, ties between
 // sixteenths and a word under each note (tied-sixteenths.xml), both as one-bit pages; and a tune in the bass
 // clef with accidentals, rests, ties and dynamics (dynamic-under-a-dot.xml), one-bit at 16 points; and a
-// tune in four sharps and 2/4 whose dotted eighth is tied on (dot-over-a-tie.xml), one-bit.
+// tune in four sharps and 2/4 whose dotted eighth is tied on (dot-over-a-tie.xml), one-bit; and two voices in
+// 6/8 whose upper voice's dotted eighths, stems up, have their flags end on the dots
+// (dotted-quavers-under-flags.xml), one-bit at 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,12 +25,14 @@ constexpr const char* kFlags = "flagged-notes.tif";
 constexpr const char* kTies = "tied-sixteenths.tif";
 constexpr const char* kDynamic = "dynamic-under-a-dot.tif";
 constexpr const char* kTie = "dot-over-a-tie.tif";
+constexpr const char* kUnderFlags = "dotted-quavers-under-flags.tif";
 
 class DottedRhythmRealPages : public ReadDumpSuite<DottedRhythmRealPages> {
 public:
     static constexpr const char* kFolder = "dotted-rhythm-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPdf, kOneBit, kFlags, kTies, kDynamic, kTie}, dir, "stages/tests/data");
+        return DataPageRuns({kPdf, kOneBit, kFlags, kTies, kDynamic, kTie, kUnderFlags}, dir,
+                            "stages/tests/data");
     }
 };
 
@@ -75,6 +79,14 @@ TEST_F(DottedRhythmRealPages, ADynamicUnderADotLeavesItTheNotes) {
 // was mended at the cost of the tied sixteenth (66 of the 68 notes right). The dot is read.
 TEST_F(DottedRhythmRealPages, ATieUnderADotLeavesItTheNotes) {
     ExpectScoredAgainst(Dir(), kTie, "stages/tests/data/dot-over-a-tie.xml", 68, 68, 68);
+}
+
+// In two voices the upper voice's dotted eighths high on the stave are stemmed up, and the flag's tail ends
+// on the dot, touching it or only beside its top: the dot search took the tail and the dot for one piece of
+// ink reaching in from above, and lost the dot; the bar's rhythm was then mended at the cost of the next
+// notes (44 of the 48 notes right). Under the tail's end the dot is read.
+TEST_F(DottedRhythmRealPages, TheDotUnderAFlagsTailIsRead) {
+    ExpectScoredAgainst(Dir(), kUnderFlags, "stages/tests/data/dotted-quavers-under-flags.xml", 48, 48, 48);
 }
 
 }  // namespace

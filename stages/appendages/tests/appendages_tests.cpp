@@ -495,6 +495,50 @@ TEST_F(AppendagesTest, DotFinderTakesInkReachingInFromAboveForNoDot) {
     }
 }
 
+TEST_F(AppendagesTest, DotFinderTakesADotThatAFlagsTailEndsOn) {
+    // A flag's tail comes down from the window's top (rows 62-74, four pixels wide) and thins to its end
+    // (rows 75-78, two pixels), as a dotted eighth's flag, stem up, ends on its dot high on the stave: the
+    // dot under the tail's end, touching it or only beside it, is found; so it is under a stave line the
+    // tail crosses. The tail alone, or ending on a stroke too tall for a dot, is none.
+    struct Case {
+        const char* name;
+        bool line, beside;
+        int dotBottom;
+        bool found;
+    } const cases[] = {
+        {"a dot the tail ends on", false, false, 84, true},
+        {"a dot the tail ends beside", false, true, 84, true},
+        {"a dot the tail ends on, under a line", true, false, 84, true},
+        {"the tail alone", false, false, 0, false},
+        {"a stroke the tail ends on", false, false, 95, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bits_.assign(bits_.size(), 0);
+        if (c.beside) {
+            Fill(228, 62, 230, 78);
+        } else {
+            Fill(232, 62, 235, 74);
+            Fill(233, 75, 234, 78);
+        }
+        if (c.line) {
+            Fill(200, 62, 260, 63);
+        }
+        if (c.dotBottom > 0) {
+            Fill(231, 79, 236, c.dotBottom);
+        }
+        SetStaffScale(staves_.data(), 0);
+        int32_t left = 0, right = 0, top = 0, bottom = 0;
+        EXPECT_EQ(DotFinder(Page(), 225, 62, 242, 100, 15, 17, &left, &right, &top, &bottom), c.found);
+        if (c.found) {
+            EXPECT_EQ(left, 231);
+            EXPECT_EQ(right, 236);
+            EXPECT_EQ(top, 79);
+            EXPECT_EQ(bottom, 84);
+        }
+    }
+}
+
 TEST_F(AppendagesTest, DotFinderTakesTheThinningEndOfAnArcForNoDot) {
     // A tie's arc runs into the window from its left edge (rows 80-82) and thins to its end (rows 83-88),
     // as a tie between two short notes ends just over the top line: no dot. A dot clear of the arc below
@@ -604,8 +648,8 @@ TEST_F(AppendagesTest, ADynamicBelowTheDotLeavesItTheNotes) {
     }
 }
 
-// A fermata or an articulation over the note whose box reaches down into the rows searched, short of the dot's
-// own ink, leaves the dot to the note; one over the dot's ink holds it.
+// A fermata or an articulation over the note whose box reaches down into the rows searched, short of the
+// dot's own ink, leaves the dot to the note; one over the dot's ink holds it.
 TEST_F(AppendagesTest, AMarkAboveTheDotLeavesItTheNote) {
     struct Case {
         const char* what;

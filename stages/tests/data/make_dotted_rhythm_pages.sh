@@ -7,8 +7,10 @@
 # a tune in 4/4 of beamed eighths and sixteenths with chords, ties between sixteenths and a word under each
 # note. dynamic-under-a-dot.tif: a tune in the bass clef and 4/4 with accidentals, rests, ties and dynamics,
 # at 16 points, a dynamic under a low dotted eighth reaching up to its dot's row. dot-over-a-tie.tif: a tune
-# in four sharps and 2/4 whose dotted eighth's tie leaves the head just under the dot. Needs LilyPond (with
-# musicxml2ly) and ImageMagick.
+# in four sharps and 2/4 whose dotted eighth's tie leaves the head just under the dot.
+# dotted-quavers-under-flags.tif: two voices on a treble stave in 6/8 at 16 points, the upper voice's dotted
+# eighths high on the stave, stems up, their flags ending on the dots. Needs LilyPond (with musicxml2ly) and
+# ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -18,3 +20,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/tied-sixteenths.xml" "$here/tied-sixteenths.tif"
 "$set_page" "$here/dynamic-under-a-dot.xml" "$here/dynamic-under-a-dot.tif" 16
 "$set_page" "$here/dot-over-a-tie.xml" "$here/dot-over-a-tie.tif"
+"$set_page" "$here/dotted-quavers-under-flags.xml" "$here/dotted-quavers-under-flags.tif" 16
