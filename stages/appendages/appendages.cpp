@@ -814,9 +814,10 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
                 contact = false;
             }
             // Ink from the window's first row on reaches in from above it (the tail of a flag over the
-            // dot, say), as does ink that goes on from wider ink above: no dot, and the clear rows below it
-            // are the space above one.
-            const bool fromAbove = n > 0 && (blobTop == y0 || blobCut);
+            // dot, say, or the lower half of the dot of a note a step above, whose thin top row is no part
+            // of the blob), as does ink that goes on from wider ink above: no dot, and the clear rows below
+            // it are the space above one.
+            const bool fromAbove = n > 0 && (blobTop == y0 || blobCut || (blobs == 0 && !spaceAbove));
             // Ink that runs on from above (into the window, or from wider ink) and ends in a dot under a
             // neck: the dot under a flag whose tail ends on it, the neck the space above the dot.
             if (blobs == 0 && (phase == 3 || fromAbove || !spaceAbove) && neck.EndsOnADot(U, maxHeight)) {

@@ -495,6 +495,28 @@ TEST_F(AppendagesTest, DotFinderTakesInkReachingInFromAboveForNoDot) {
     }
 }
 
+TEST_F(AppendagesTest, DotFinderTakesTheCutDotOfTheNoteAboveForNoDot) {
+    // The window's first row cuts the dot of a note a step above: one thin row of it (rows 70), then the
+    // rest (71-75); the note's own dot lies below (83-88), as two voices' dotted notes a third apart stack
+    // their dots. The lower dot is found; the cut dot alone is none.
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "the note's own dot below" : "the cut dot alone");
+        bits_.assign(bits_.size(), 0);
+        Fill(232, 70, 233, 70);
+        Fill(230, 71, 235, 75);
+        if (own) {
+            Dot(230, 86);
+        }
+        SetStaffScale(staves_.data(), 0);
+        int32_t left = 0, right = 0, top = 0, bottom = 0;
+        EXPECT_EQ(DotFinder(Page(), 225, 70, 242, 100, 15, 17, &left, &right, &top, &bottom), own);
+        if (own) {
+            EXPECT_EQ(top, 83);
+            EXPECT_EQ(bottom, 88);
+        }
+    }
+}
+
 TEST_F(AppendagesTest, DotFinderTakesADotThatAFlagsTailEndsOn) {
     // A flag's tail comes down from the window's top (rows 62-74, four pixels wide) and thins to its end
     // (rows 75-78, two pixels), as a dotted eighth's flag, stem up, ends on its dot high on the stave: the

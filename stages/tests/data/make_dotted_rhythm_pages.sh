@@ -9,8 +9,10 @@
 # at 16 points, a dynamic under a low dotted eighth reaching up to its dot's row. dot-over-a-tie.tif: a tune
 # in four sharps and 2/4 whose dotted eighth's tie leaves the head just under the dot.
 # dotted-quavers-under-flags.tif: two voices on a treble stave in 6/8 at 16 points, the upper voice's dotted
-# eighths high on the stave, stems up, their flags ending on the dots. Needs LilyPond (with musicxml2ly) and
-# ImageMagick.
+# eighths high on the stave, stems up, their flags ending on the dots. hymn-with-three-verses.tif: a hymn for
+# four voices in closed score and 6/8 with three verses of words under the treble stave, at 16 points, the
+# tenor's and the bass's dotted eighths a third apart over the bass stave. Needs LilyPond (with musicxml2ly)
+# and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -21,3 +23,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/dynamic-under-a-dot.xml" "$here/dynamic-under-a-dot.tif" 16
 "$set_page" "$here/dot-over-a-tie.xml" "$here/dot-over-a-tie.tif"
 "$set_page" "$here/dotted-quavers-under-flags.xml" "$here/dotted-quavers-under-flags.tif" 16
+"$set_page" "$here/hymn-with-three-verses.xml" "$here/hymn-with-three-verses.tif" 16
