@@ -22,6 +22,7 @@ struct Placement {
     int32_t staveCount;
     int32_t group;
     NoteRemoval removal;
+    LedgerTest ledgers;
 
     void Remove(int32_t i) {
         if (removal.remove != nullptr) {
@@ -150,7 +151,9 @@ void HeadsOffTheStave(Placement& p) {
             // A note whose stave is not in the group is passed by.
             const int32_t stave = FindStaveInGroup(p.staves, p.staveCount, p.group, n.staveInGroup);
             remove = stave >= 0 && p.staves[stave].kind != kStaveTablature &&
-                     !PositionInStaffBand(n.position, p.staves[stave].lines) && !KeptOffStave(p, n, stave);
+                     !PositionInStaffBand(n.position, p.staves[stave].lines) && !KeptOffStave(p, n, stave) &&
+                     !(n.value == 6 && p.ledgers.onLedgerLines != nullptr &&
+                       p.ledgers.onLedgerLines(n, p.staves, p.staveCount, stave, p.ledgers.context));
         }
         if (remove) {
             p.Remove(i);
@@ -214,11 +217,11 @@ bool PositionAboveStaffBand(int32_t position, int32_t lines) {
 }
 
 void PlaceNotesOnStaves(NoteRecord* notes, int32_t* noteCount, const StaveRecord* staves,
-                        const int32_t* staveCount, int32_t group, NoteRemoval removal) {
+                        const int32_t* staveCount, int32_t group, NoteRemoval removal, LedgerTest ledgers) {
     if (notes == nullptr || noteCount == nullptr || *noteCount <= 0) {
         return;
     }
-    Placement p{notes, noteCount, staves, staveCount != nullptr ? *staveCount : 0, group, removal};
+    Placement p{notes, noteCount, staves, staveCount != nullptr ? *staveCount : 0, group, removal, ledgers};
     using V = Verdict;
 
     HeadsOffTheStave(p);

@@ -22,6 +22,16 @@ struct NoteRemoval {
     void* context = nullptr;
 };
 
+// What the placement may ask of the page: whether a head off the stave stands on the ledger lines between
+// it and the stave (stave is the head's index in the stave table). An open head there is kept whichever way
+// its stem points; without the test it is kept only on the side its stem points away from.
+struct LedgerTest {
+    bool (*onLedgerLines)(const NoteRecord& n, const StaveRecord* staves, int32_t staveCount, int32_t stave,
+                          const void* context) = nullptr;
+    const void* context = nullptr;
+};
+
 // Runs the placement rules over the group's notes; group is the index of the group's first stave.
 void PlaceNotesOnStaves(NoteRecord* notes, int32_t* noteCount, const StaveRecord* staves,
-                        const int32_t* staveCount, int32_t group, NoteRemoval removal = {});
+                        const int32_t* staveCount, int32_t group, NoteRemoval removal = {},
+                        LedgerTest ledgers = {});

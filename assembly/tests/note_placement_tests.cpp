@@ -119,6 +119,38 @@ TEST(NotePlacement, HeadsOffTheStave) {
     }
 }
 
+// An open head off the stave whose stem points away from it stays when the page's test finds it on its
+// ledger lines; the test is asked of no filled head, and without it such a minim goes.
+TEST(NotePlacement, AnOpenHeadOnItsLedgerLinesStays) {
+    struct Asked {
+        std::vector<int32_t> positions;
+        bool answer;
+    };
+    const auto onLedgers = [](const NoteRecord& n, const StaveRecord*, int32_t, int32_t stave,
+                              const void* c) {
+        Asked& asked = *static_cast<Asked*>(const_cast<void*>(c));
+        asked.positions.push_back(n.position);
+        return stave == 0 && asked.answer;
+    };
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "on its ledger lines" : "no ledger lines");
+        const std::vector<StaveRecord> staves = Staves();
+        const int32_t staveCount = static_cast<int32_t>(staves.size());
+        std::vector<NoteRecord> notes = {Stem(Head(24, 6), false, 3), Stem(Head(8, 6, 700), true, 3),
+                                         Stem(Head(25, 5, 900), false, 3)};
+        int32_t count = static_cast<int32_t>(notes.size());
+        Asked asked{{}, answer};
+        LedgerTest ledgers;
+        ledgers.onLedgerLines = onLedgers;
+        ledgers.context = &asked;
+        PlaceNotesOnStaves(notes.data(), &count, staves.data(), &staveCount, 0, {}, ledgers);
+        notes.resize(static_cast<size_t>(count));
+        EXPECT_EQ(asked.positions, (std::vector<int32_t>{24, 8}));
+        ASSERT_EQ(notes.size(), answer ? 3u : 1u);
+        EXPECT_EQ(notes.back().position, 25);
+    }
+}
+
 TEST(NotePlacement, DuplicateReadsOfOneHead) {
     NoteRecord lessSure = Head(16, 5, 501);
     lessSure.confidence = 60;

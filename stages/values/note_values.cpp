@@ -3,6 +3,7 @@
 // and read its value. Tracing is the costly part; the evidence it leaves serves every later pass.
 #include "stages/values/note_values.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -130,6 +131,40 @@ void RemoveWithEvidence(NoteRecord* notes, int32_t* noteCount, int32_t i, void* 
     RemoveNote(notes, noteCount, *static_cast<const EvidenceArrays*>(context), i);
 }
 
+// Whether a head off a stave of five lines stands on its ledger lines: each ledger line from the stave's
+// outer line out to the head, the one through a head on a line included, crosses the head's columns and
+// runs on a little past both its sides. A letter of the words over or under the stave has no such lines.
+// Asked only of a head whose stem points away from the stave.
+bool HeadOnLedgerLines(const NoteRecord& n, const StaveRecord* staves, int32_t staveCount, int32_t stave,
+                       const void* context) {
+    const NotePageBits& page = *static_cast<const NotePageBits*>(context);
+    const StaveRecord& st = staves[stave];
+    // Staff steps count from 11 at the top line to 19 at the bottom one.
+    const int32_t step = 31 - n.position;
+    const bool above = step < 11;
+    // Only a head whose stem points away from the stave: one whose stem points to it stays by its stem.
+    if (page.bits == nullptr || st.lines != 5 || (step >= 10 && step <= 20) || (n.stemDown != 0) == above) {
+        return false;
+    }
+    const int32_t reach = std::max(1, Stave_GapRounded(staves, staveCount, stave) / 8);
+    const int32_t thick = std::max<int32_t>(1, st.valueB);
+    const int32_t x = (n.left + n.right) / 2;
+    for (int32_t s = above ? 9 : 21; above ? s >= step : s <= step; s += above ? -2 : 2) {
+        const int32_t y = Stave_YOfStep(staves, staveCount, stave, x, s);
+        bool crossed = false;
+        for (int32_t row = y - thick; row <= y + thick && !crossed; ++row) {
+            crossed = true;
+            for (int32_t cx = n.left - reach; cx <= n.right + reach && crossed; ++cx) {
+                crossed = NotePage_Ink(page, cx, row);
+            }
+        }
+        if (!crossed) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The order of the four runs: each corner's own array first.
 constexpr int32_t kBeamRunCorners[4] = {kStemUpLeft, kStemUpRight, kStemDownLeft, kStemDownRight};
 
@@ -205,7 +240,10 @@ bool RecogniseNoteValues(const uint8_t* image, int32_t imageWords, StaveRecord* 
     NoteRemoval removal;
     removal.remove = RemoveWithEvidence;
     removal.context = const_cast<EvidenceArrays*>(&arrays);
-    PlaceNotesOnStaves(notes, noteCount, staves, staveCount, group, removal);
+    LedgerTest ledgers;
+    ledgers.onLedgerLines = HeadOnLedgerLines;
+    ledgers.context = &context.page;
+    PlaceNotesOnStaves(notes, noteCount, staves, staveCount, group, removal, ledgers);
     RemoveOpenHeadsOnStems(staves, sc, group, notes, noteCount, arrays, false);
     FlipStemsByNeighbours(staves, sc, group, notes, noteCount);
     UnifyChordValues(staves, sc, group, notes, noteCount);

@@ -11,7 +11,9 @@
 # piece for two voices on one stave in 4/4 and one flat, each voice's quavers flagged, not beamed.
 # triplets-in-two-voices.tif: a piece for two voices on one stave in 3/4, each bar a minim and a triplet
 # of quavers in both voices. hymn-in-two-four.tif: a hymn for four voices in closed score in 2/4 and two
-# flats, soprano and alto on the treble stave, tenor and bass on the bass stave. Needs LilyPond (with
+# flats, soprano and alto on the treble stave, tenor and bass on the bass stave.
+# hymn-with-high-tenor-minims.tif: such a hymn in 4/4 and three flats with three verses of words, at 16
+# points, the tenor's minims high over the bass stave on their ledger lines, stems up. Needs LilyPond (with
 # musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,3 +26,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/quavers-in-two-voices.xml" "$here/quavers-in-two-voices.tif"
 "$set_page" "$here/triplets-in-two-voices.xml" "$here/triplets-in-two-voices.tif"
 "$set_page" "$here/hymn-in-two-four.xml" "$here/hymn-in-two-four.tif"
+"$set_page" "$here/hymn-with-high-tenor-minims.xml" "$here/hymn-with-high-tenor-minims.tif" 16
