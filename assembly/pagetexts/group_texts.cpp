@@ -40,11 +40,13 @@ constexpr int32_t kSemibreveMisreadSigns = 3;
 constexpr int32_t kJoinBufferUnits = 256;
 constexpr int16_t kBottomLinePosition = 12;
 
-// A head of the engine's description beyond the spaces next to its stave: the engine looks for heads out
-// there only along the ledger lines it found, so the head hangs on a ledger line, which no letter does.
-bool EngineHeadOnLedger(const NoteRecord& n, int32_t lines) {
+// A head of the engine's description on its stave's lines, or beyond the spaces next to its stave: the
+// engine looks for heads out there only along the ledger lines it found, so the head hangs on a ledger
+// line, or on the stave's own lines, which no letter does (two minims side by side, stems up over the
+// stave's top line, read as "aa").
+bool EngineHeadOnLines(const NoteRecord& n, int32_t lines) {
     const int32_t topLine = kBottomLinePosition + 2 * (std::max(lines, 1) - 1);
-    return n.support >= kCertain && (n.position < kBottomLinePosition - 1 || n.position > topLine + 1);
+    return n.support >= kCertain && n.position != kBottomLinePosition - 1 && n.position != topLine + 1;
 }
 
 bool IsMusicWordKind(uint8_t kind) {
@@ -422,7 +424,7 @@ private:
             }
             const bool semibreve = n.value == kSemibreveValue && n.small == 0;
             if (remove && (signs == 1 || (semibreve && signs <= kSemibreveMisreadSigns) ||
-                           EngineHeadOnLedger(n, staves_[stave].lines))) {
+                           EngineHeadOnLines(n, staves_[stave].lines))) {
                 t.Kind() = kTextKindConsumed;
                 return false;
             }

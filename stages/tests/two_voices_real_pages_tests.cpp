@@ -6,10 +6,11 @@
 // piece whose upper voice's sixteenths are flagged on stems shortened inside the stave
 // (upper-voice-sixteenths.xml); a piece for two voices whose quavers are flagged, not beamed
 // (quavers-in-two-voices.xml); a piece for two voices whose bars end with a triplet in both
-// (triplets-in-two-voices.xml); a hymn for four voices in closed score, two a stave (hymn-in-two-four.xml);
-// all one-bit at 300 dpi; and at 16 points a piece whose upper voice rests above the stave over a note of the
-// lower voice with an accent under it (rest-over-an-accent-16pt.xml) and a hymn whose tenor's minims stand
-// on ledger lines over the bass stave (hymn-with-high-tenor-minims.xml).
+// (triplets-in-two-voices.xml); hymns for four voices in closed score, two a stave (hymn-in-two-four.xml,
+// hymn-with-tenor-minims-on-the-top-line.xml); all one-bit at 300 dpi; and at 16 points a piece whose upper
+// voice rests above the stave over a note of the lower voice with an accent under it
+// (rest-over-an-accent-16pt.xml) and a hymn whose tenor's minims stand on ledger lines over the bass stave
+// (hymn-with-high-tenor-minims.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,13 +30,14 @@ constexpr const char* kQuavers = "quavers-in-two-voices.tif";
 constexpr const char* kTriplets = "triplets-in-two-voices.tif";
 constexpr const char* kHymn = "hymn-in-two-four.tif";
 constexpr const char* kHighTenor = "hymn-with-high-tenor-minims.tif";
+constexpr const char* kTopLineTenor = "hymn-with-tenor-minims-on-the-top-line.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
     static constexpr const char* kFolder = "two-voice-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets,
-                             kHymn, kHighTenor},
+                             kHymn, kHighTenor, kTopLineTenor},
                             dir, "stages/tests/data");
     }
 };
@@ -106,6 +108,14 @@ TEST_F(TwoVoicesRealPages, TheUpperVoicesCrotchetSoundsWithTheLowerOne) {
 TEST_F(TwoVoicesRealPages, MinimsOnTheirLedgerLinesOverTheStaveStay) {
     ExpectScoredAgainst(Dir(), kHighTenor, "stages/tests/data/hymn-with-high-tenor-minims.xml", 181, 181,
                         181);
+}
+
+// Two of the tenor's minims side by side on the bass stave's top line, stems up, read by the text pass as a
+// word ("aa"), which as a word over open heads removed both (120 of the 122 notes right). A head the engine
+// found on the stave's lines is no letter.
+TEST_F(TwoVoicesRealPages, MinimsOnTheTopLineAreNoWord) {
+    ExpectScoredAgainst(Dir(), kTopLineTenor, "stages/tests/data/hymn-with-tenor-minims-on-the-top-line.xml",
+                        122, 122, 122);
 }
 
 }  // namespace

@@ -212,9 +212,10 @@ TEST_F(GroupTextsTest, WordsOverNotesDropTheTextOrTheNote) {
 }
 
 // A minim hanging below a stave with its stem down, as a lower voice writes it, is a traced shape of the
-// gap between two staves that the text pass reads as a word ("id", "ba:"). A head the engine found on a
-// ledger line is no letter: the word goes. In the spaces next to the stave, or found by the stages, the
-// head may still be a letter of the word.
+// gap between two staves that the text pass reads as a word ("id", "ba:"), and so are two minims side by
+// side on the top line, stems up ("aa"). A head the engine found on a ledger line or on the stave's own
+// lines is no letter: the word goes. In the spaces next to the stave, or found by the stages, the head may
+// still be a letter of the word.
 TEST_F(GroupTextsTest, AnEngineHeadOnALedgerLineIsNoLetter) {
     OneSystem();
     const struct {
@@ -225,6 +226,9 @@ TEST_F(GroupTextsTest, AnEngineHeadOnALedgerLineIsNoLetter) {
         {9, kCertain, 0, true},    // under the first ledger line below
         {6, kCertain, 0, true},    // further below
         {23, kCertain, 0, true},   // over the first ledger line above
+        {20, kCertain, 0, true},   // on the top line
+        {12, kCertain, 0, true},   // on the bottom line
+        {20, 0, 0, false},         // the stages' own head on the top line
         {8, kCertain, 1, true},    // a grace note's
         {11, kCertain, 0, false},  // in the space below the stave
         {21, kCertain, 0, false},  // in the space above it

@@ -13,8 +13,10 @@
 # of quavers in both voices. hymn-in-two-four.tif: a hymn for four voices in closed score in 2/4 and two
 # flats, soprano and alto on the treble stave, tenor and bass on the bass stave.
 # hymn-with-high-tenor-minims.tif: such a hymn in 4/4 and three flats with three verses of words, at 16
-# points, the tenor's minims high over the bass stave on their ledger lines, stems up. Needs LilyPond (with
-# musicxml2ly) and ImageMagick.
+# points, the tenor's minims high over the bass stave on their ledger lines, stems up.
+# hymn-with-tenor-minims-on-the-top-line.tif: such a hymn in 4/4 and four sharps with one verse, the
+# tenor's minims side by side on the bass stave's top line, stems up. Needs LilyPond (with musicxml2ly) and
+# ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -27,3 +29,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/triplets-in-two-voices.xml" "$here/triplets-in-two-voices.tif"
 "$set_page" "$here/hymn-in-two-four.xml" "$here/hymn-in-two-four.tif"
 "$set_page" "$here/hymn-with-high-tenor-minims.xml" "$here/hymn-with-high-tenor-minims.tif" 16
+"$set_page" "$here/hymn-with-tenor-minims-on-the-top-line.xml" "$here/hymn-with-tenor-minims-on-the-top-line.tif"
