@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,19 @@ protected:
     bool Run() {
         return RecogniseAppenditures(Page(), staves_.data(), StaveCount(), notes_, &noteCount_, symbols_,
                                      &symbolCount_, 0);
+    }
+    // The dot finder over columns 225..242 and rows y0..y1 (dots up to 15 wide and 17 tall): the box of
+    // the dot it finds, or none.
+    struct DotBox {
+        int32_t left = 0, right = 0, top = 0, bottom = 0;
+    };
+    std::optional<DotBox> FindDotIn(int y0, int y1) {
+        SetStaffScale(staves_.data(), 0);
+        DotBox b;
+        if (!DotFinder(Page(), 225, y0, 242, y1, 15, 17, &b.left, &b.right, &b.top, &b.bottom)) {
+            return std::nullopt;
+        }
+        return b;
     }
     // Six groups the note search passes over, then the accidental of that class from a drawing's window.
     void AddTemplate(uint8_t cls, int x, int y, int w, int h) {
@@ -485,34 +499,11 @@ TEST_F(AppendagesTest, DotFinderTakesInkReachingInFromAboveForNoDot) {
             Fill(232, 87, 232, 87);
             Dot(230, 91);
         }
-        SetStaffScale(staves_.data(), 0);
-        int32_t left = 0, right = 0, top = 0, bottom = 0;
-        EXPECT_EQ(DotFinder(Page(), 225, c.y0, 242, 100, 15, 17, &left, &right, &top, &bottom), c.found);
-        if (c.found) {
-            EXPECT_EQ(top, 88);
-            EXPECT_EQ(bottom, 93);
-        }
-    }
-}
-
-TEST_F(AppendagesTest, DotFinderTakesTheCutDotOfTheNoteAboveForNoDot) {
-    // The window's first row cuts the dot of a note a step above: one thin row of it (rows 70), then the
-    // rest (71-75); the note's own dot lies below (83-88), as two voices' dotted notes a third apart stack
-    // their dots. The lower dot is found; the cut dot alone is none.
-    for (const bool own : {true, false}) {
-        SCOPED_TRACE(own ? "the note's own dot below" : "the cut dot alone");
-        bits_.assign(bits_.size(), 0);
-        Fill(232, 70, 233, 70);
-        Fill(230, 71, 235, 75);
-        if (own) {
-            Dot(230, 86);
-        }
-        SetStaffScale(staves_.data(), 0);
-        int32_t left = 0, right = 0, top = 0, bottom = 0;
-        EXPECT_EQ(DotFinder(Page(), 225, 70, 242, 100, 15, 17, &left, &right, &top, &bottom), own);
-        if (own) {
-            EXPECT_EQ(top, 83);
-            EXPECT_EQ(bottom, 88);
+        const std::optional<DotBox> dot = FindDotIn(c.y0, 100);
+        ASSERT_EQ(dot.has_value(), c.found);
+        if (dot) {
+            EXPECT_EQ(dot->top, 88);
+            EXPECT_EQ(dot->bottom, 93);
         }
     }
 }
@@ -549,37 +540,50 @@ TEST_F(AppendagesTest, DotFinderTakesADotThatAFlagsTailEndsOn) {
         if (c.dotBottom > 0) {
             Fill(231, 79, 236, c.dotBottom);
         }
-        SetStaffScale(staves_.data(), 0);
-        int32_t left = 0, right = 0, top = 0, bottom = 0;
-        EXPECT_EQ(DotFinder(Page(), 225, 62, 242, 100, 15, 17, &left, &right, &top, &bottom), c.found);
-        if (c.found) {
-            EXPECT_EQ(left, 231);
-            EXPECT_EQ(right, 236);
-            EXPECT_EQ(top, 79);
-            EXPECT_EQ(bottom, 84);
+        const std::optional<DotBox> dot = FindDotIn(62, 100);
+        ASSERT_EQ(dot.has_value(), c.found);
+        if (dot) {
+            EXPECT_TRUE(dot->left == 231 && dot->right == 236 && dot->top == 79 && dot->bottom == 84)
+                << dot->left << ".." << dot->right << " x " << dot->top << ".." << dot->bottom;
         }
     }
 }
 
-TEST_F(AppendagesTest, DotFinderTakesTheThinningEndOfAnArcForNoDot) {
-    // A tie's arc runs into the window from its left edge (rows 80-82) and thins to its end (rows 83-88),
-    // as a tie between two short notes ends just over the top line: no dot. A dot clear of the arc below
-    // it is found.
-    for (const bool dot : {false, true}) {
-        SCOPED_TRACE(dot ? "a dot under the arc" : "the arc alone");
-        bits_.assign(bits_.size(), 0);
-        Fill(215, 80, 236, 82);
-        Fill(232, 83, 240, 83);
-        Fill(236, 84, 240, 88);
-        if (dot) {
-            Dot(230, 96);
-        }
-        SetStaffScale(staves_.data(), 0);
-        int32_t left = 0, right = 0, top = 0, bottom = 0;
-        EXPECT_EQ(DotFinder(Page(), 225, 70, 242, 104, 15, 17, &left, &right, &top, &bottom), dot);
-        if (dot) {
-            EXPECT_EQ(top, 93);
-            EXPECT_EQ(bottom, 98);
+TEST_F(AppendagesTest, DotFinderTakesInkOverTheDotForNoDot) {
+    // Ink over the note's own dot that is no dot: a tie's arc that runs into the window from its left edge
+    // (rows 80-82) and thins to its end (rows 83-88), as a tie between two short notes ends just over the
+    // top line; and the dot of a note a step above, which the window's first row cuts to one thin row (70)
+    // and the rest (71-75), as two voices' dotted notes a third apart stack their dots. Alone, each is none;
+    // the dot below it is found.
+    struct Case {
+        const char* name;
+        bool arc;
+        int y1, dotY, top, bottom;
+    } const cases[] = {
+        {"the end of a tie's arc", true, 104, 96, 93, 98},
+        {"the cut dot of the note above", false, 100, 86, 83, 88},
+    };
+    for (const Case& c : cases) {
+        for (const bool own : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (own ? ", the note's dot below" : " alone"));
+            bits_.assign(bits_.size(), 0);
+            if (c.arc) {
+                Fill(215, 80, 236, 82);
+                Fill(232, 83, 240, 83);
+                Fill(236, 84, 240, 88);
+            } else {
+                Fill(232, 70, 233, 70);
+                Fill(230, 71, 235, 75);
+            }
+            if (own) {
+                Dot(230, c.dotY);
+            }
+            const std::optional<DotBox> dot = FindDotIn(70, c.y1);
+            ASSERT_EQ(dot.has_value(), own);
+            if (dot) {
+                EXPECT_EQ(dot->top, c.top);
+                EXPECT_EQ(dot->bottom, c.bottom);
+            }
         }
     }
 }
