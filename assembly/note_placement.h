@@ -22,9 +22,10 @@ struct NoteRemoval {
     void* context = nullptr;
 };
 
-// What the placement may ask of the page: whether a head off the stave stands on the ledger lines between
-// it and the stave (stave is the head's index in the stave table). An open head there is kept whichever way
-// its stem points; without the test it is kept only on the side its stem points away from.
+// What the placement may ask of the page: whether an open head off the stave stands on the ledger lines
+// between it and the stave (stave is the head's index in the stave table). Such a head is kept; without
+// the test, an open head off the stave stays only by a stem that points to the stave and reaches it, for a
+// letter d over the stave or p under it shows an open head whose stem points away.
 struct LedgerTest {
     bool (*onLedgerLines)(const NoteRecord& n, const StaveRecord* staves, int32_t staveCount, int32_t stave,
                           const void* context) = nullptr;
