@@ -8,8 +8,7 @@
 // clef with accidentals, rests, ties and dynamics (dynamic-under-a-dot.xml), one-bit at 16 points; and a
 // tune in four sharps and 2/4 whose dotted eighth is tied on (dot-over-a-tie.xml), one-bit; and two voices in
 // 6/8 whose upper voice's dotted eighths, stems up, have their flags end on the dots
-// (dotted-quavers-under-flags.xml), and a hymn for four voices with three verses of words
-// (hymn-with-three-verses.xml), both one-bit at 16 points.
+// (dotted-quavers-under-flags.xml), one-bit at 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,13 +26,12 @@ constexpr const char* kTies = "tied-sixteenths.tif";
 constexpr const char* kDynamic = "dynamic-under-a-dot.tif";
 constexpr const char* kTie = "dot-over-a-tie.tif";
 constexpr const char* kUnderFlags = "dotted-quavers-under-flags.tif";
-constexpr const char* kHymn = "hymn-with-three-verses.tif";
 
 class DottedRhythmRealPages : public ReadDumpSuite<DottedRhythmRealPages> {
 public:
     static constexpr const char* kFolder = "dotted-rhythm-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPdf, kOneBit, kFlags, kTies, kDynamic, kTie, kUnderFlags, kHymn}, dir,
+        return DataPageRuns({kPdf, kOneBit, kFlags, kTies, kDynamic, kTie, kUnderFlags}, dir,
                             "stages/tests/data");
     }
 };
@@ -89,14 +87,6 @@ TEST_F(DottedRhythmRealPages, ATieUnderADotLeavesItTheNotes) {
 // notes (44 of the 48 notes right). Under the tail's end the dot is read.
 TEST_F(DottedRhythmRealPages, TheDotUnderAFlagsTailIsRead) {
     ExpectScoredAgainst(Dir(), kUnderFlags, "stages/tests/data/dotted-quavers-under-flags.xml", 48, 48, 48);
-}
-
-// In a hymn in 6/8 the tenor's and the bass's dotted eighths stand a third apart over the bass stave, the
-// tenor's dot a step above the bass's: the search for the bass's dot, its window cutting the tenor's dot
-// below that dot's thin top row, took the rest of it for a dot with no space above, and so found none; the
-// soprano's dots under their flags were lost as above (264 of the 267 notes right). Every dot is read.
-TEST_F(DottedRhythmRealPages, StackedDotsOfTwoVoicesAreEachVoicesOwn) {
-    ExpectScoredAgainst(Dir(), kHymn, "stages/tests/data/hymn-with-three-verses.xml", 267, 267, 267);
 }
 
 }  // namespace

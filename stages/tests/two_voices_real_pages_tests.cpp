@@ -6,11 +6,9 @@
 // piece whose upper voice's sixteenths are flagged on stems shortened inside the stave
 // (upper-voice-sixteenths.xml); a piece for two voices whose quavers are flagged, not beamed
 // (quavers-in-two-voices.xml); a piece for two voices whose bars end with a triplet in both
-// (triplets-in-two-voices.xml); hymns for four voices in closed score, two a stave (hymn-in-two-four.xml,
-// hymn-with-tenor-minims-on-the-top-line.xml); all one-bit at 300 dpi; and at 16 points a piece whose upper
-// voice rests above the stave over a note of the lower voice with an accent under it
-// (rest-over-an-accent-16pt.xml) and a hymn whose tenor's minims stand on ledger lines over the bass stave
-// (hymn-with-high-tenor-minims.xml).
+// (triplets-in-two-voices.xml); a hymn for four voices in closed score, two a stave (hymn-in-two-four.xml);
+// all one-bit at 300 dpi; and a piece at 16 points whose upper voice rests
+// above the stave over a note of the lower voice with an accent under it (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,16 +27,14 @@ constexpr const char* kRestOverAccent = "rest-over-an-accent-16pt.tif";
 constexpr const char* kQuavers = "quavers-in-two-voices.tif";
 constexpr const char* kTriplets = "triplets-in-two-voices.tif";
 constexpr const char* kHymn = "hymn-in-two-four.tif";
-constexpr const char* kHighTenor = "hymn-with-high-tenor-minims.tif";
-constexpr const char* kTopLineTenor = "hymn-with-tenor-minims-on-the-top-line.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
     static constexpr const char* kFolder = "two-voice-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets,
-                             kHymn, kHighTenor, kTopLineTenor},
-                            dir, "stages/tests/data");
+        return DataPageRuns(
+            {kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets, kHymn}, dir,
+            "stages/tests/data");
     }
 };
 
@@ -99,23 +95,6 @@ TEST_F(TwoVoicesRealPages, TripletsOfBothVoicesEndingABarKeepEveryNote) {
 // the 129 notes right). A chord that continues a run is near only when one of its own notes came near.
 TEST_F(TwoVoicesRealPages, TheUpperVoicesCrotchetSoundsWithTheLowerOne) {
     ExpectScoredAgainst(Dir(), kHymn, "stages/tests/data/hymn-in-two-four.xml", 129, 126, 129);
-}
-
-// The tenor's minims, stems up, stand high over the bass stave on their ledger lines, where the engine did
-// not find them all; the notehead stage found the rest, and the placement rules took each for a letter of
-// the words over the stave, as an open head off the stave whose stem points away from it, and removed it
-// (178 of the 181 notes right). A head on its ledger lines is no letter.
-TEST_F(TwoVoicesRealPages, MinimsOnTheirLedgerLinesOverTheStaveStay) {
-    ExpectScoredAgainst(Dir(), kHighTenor, "stages/tests/data/hymn-with-high-tenor-minims.xml", 181, 181,
-                        181);
-}
-
-// Two of the tenor's minims side by side on the bass stave's top line, stems up, read by the text pass as a
-// word ("aa"), which as a word over open heads removed both (120 of the 122 notes right). A head the engine
-// found on the stave's lines is no letter.
-TEST_F(TwoVoicesRealPages, MinimsOnTheTopLineAreNoWord) {
-    ExpectScoredAgainst(Dir(), kTopLineTenor, "stages/tests/data/hymn-with-tenor-minims-on-the-top-line.xml",
-                        122, 122, 122);
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// Hymns for four voices in closed score on real engraved pages, read by the program into MusicXML in a home
+// of its own, each page set by LilyPond from its MusicXML file in data/ (the soprano and the alto on the
+// treble stave, the tenor and the bass on the bass stave, stems up and down, words under the treble
+// stave): a hymn in 6/8 with three verses (hymn-with-three-verses.xml, made by
+// data/make_dotted_rhythm_pages.sh) and one in 4/4 with three verses whose tenor's minims stand on ledger
+// lines over the bass stave (hymn-with-high-tenor-minims.xml), both one-bit at 16 points; and one in 4/4
+// whose tenor's minims stand side by side on the bass stave's top line
+// (hymn-with-tenor-minims-on-the-top-line.xml), one-bit (both made by data/make_two_voice_pages.sh).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_suite.h"
+
+namespace {
+
+constexpr const char* kThreeVerses = "hymn-with-three-verses.tif";
+constexpr const char* kHighTenor = "hymn-with-high-tenor-minims.tif";
+constexpr const char* kTopLineTenor = "hymn-with-tenor-minims-on-the-top-line.tif";
+
+class HymnRealPages : public ReadDumpSuite<HymnRealPages> {
+public:
+    static constexpr const char* kFolder = "hymn-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns({kThreeVerses, kHighTenor, kTopLineTenor}, dir, "stages/tests/data");
+    }
+};
+
+// The tenor's and the bass's dotted eighths stand a third apart over the bass stave, the tenor's dot a step
+// above the bass's: the search for the bass's dot, its window cutting the tenor's dot below that dot's thin
+// top row, took the rest of it for a dot with no space above, and so found none; and the soprano's dotted
+// eighths, stems up, lost the dots their flags' tails end on (264 of the 267 notes right). Every dot is read.
+TEST_F(HymnRealPages, StackedDotsOfTwoVoicesAreEachVoicesOwn) {
+    ExpectScoredAgainst(Dir(), kThreeVerses, "stages/tests/data/hymn-with-three-verses.xml", 267, 267, 267);
+}
+
+// The tenor's minims, stems up, stand high over the bass stave on their ledger lines, where the engine did
+// not find them all; the notehead stage found the rest, and the placement rules took each for a letter of
+// the words over the stave, as an open head off the stave whose stem points away from it, and removed it
+// (178 of the 181 notes right). A head on its ledger lines is no letter.
+TEST_F(HymnRealPages, MinimsOnTheirLedgerLinesOverTheStaveStay) {
+    ExpectScoredAgainst(Dir(), kHighTenor, "stages/tests/data/hymn-with-high-tenor-minims.xml", 181, 181,
+                        181);
+}
+
+// Two of the tenor's minims side by side on the bass stave's top line, stems up, read by the text pass as a
+// word ("aa"), which as a word over open heads removed both (120 of the 122 notes right). A head the engine
+// found on the stave's lines is no letter.
+TEST_F(HymnRealPages, MinimsOnTheTopLineAreNoWord) {
+    ExpectScoredAgainst(Dir(), kTopLineTenor, "stages/tests/data/hymn-with-tenor-minims-on-the-top-line.xml",
+                        122, 122, 122);
+}
+
+}  // namespace
