@@ -143,6 +143,16 @@ bool KeptOffStave(const Placement& p, const NoteRecord& n, int32_t stave) {
     return false;
 }
 
+// Rule 1 for an open head whose stem points away from the stave, which the rule above never keeps (a
+// letter d over the stave or p under it looks so): it stays when the page finds it on its ledger lines.
+bool OnItsLedgerLines(const Placement& p, const NoteRecord& n, int32_t stave) {
+    const int32_t lines = p.staves[stave].lines;
+    const bool awayFromTheStave = n.stemDown != 0 ? PositionBelowStaffBand(n.position, lines)
+                                                  : PositionAboveStaffBand(n.position, lines);
+    return n.value == 6 && awayFromTheStave && p.ledgers.onLedgerLines != nullptr &&
+           p.ledgers.onLedgerLines(n, p.staves, p.staveCount, stave, p.ledgers.context);
+}
+
 void HeadsOffTheStave(Placement& p) {
     for (int32_t i = 0; i < *p.count;) {
         const NoteRecord& n = p.notes[i];
@@ -152,8 +162,7 @@ void HeadsOffTheStave(Placement& p) {
             const int32_t stave = FindStaveInGroup(p.staves, p.staveCount, p.group, n.staveInGroup);
             remove = stave >= 0 && p.staves[stave].kind != kStaveTablature &&
                      !PositionInStaffBand(n.position, p.staves[stave].lines) && !KeptOffStave(p, n, stave) &&
-                     !(n.value == 6 && p.ledgers.onLedgerLines != nullptr &&
-                       p.ledgers.onLedgerLines(n, p.staves, p.staveCount, stave, p.ledgers.context));
+                     !OnItsLedgerLines(p, n, stave);
         }
         if (remove) {
             p.Remove(i);

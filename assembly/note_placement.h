@@ -23,9 +23,9 @@ struct NoteRemoval {
 };
 
 // What the placement may ask of the page: whether an open head off the stave stands on the ledger lines
-// between it and the stave (stave is the head's index in the stave table). Such a head is kept; without
-// the test, an open head off the stave stays only by a stem that points to the stave and reaches it, for a
-// letter d over the stave or p under it shows an open head whose stem points away.
+// between it and the stave (stave is the head's index in the stave table). It is asked of an open head
+// whose stem points away from the stave, which stays if so; without the test such a head goes, for a letter
+// d over the stave or p under it looks so.
 struct LedgerTest {
     bool (*onLedgerLines)(const NoteRecord& n, const StaveRecord* staves, int32_t staveCount, int32_t stave,
                           const void* context) = nullptr;

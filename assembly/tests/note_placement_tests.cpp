@@ -120,7 +120,8 @@ TEST(NotePlacement, HeadsOffTheStave) {
 }
 
 // An open head off the stave whose stem points away from it stays when the page's test finds it on its
-// ledger lines; the test is asked of no filled head, and without it such a minim goes.
+// ledger lines; the test is asked of no filled head, nor of one whose stem points to the stave, and
+// without it such a minim goes.
 TEST(NotePlacement, AnOpenHeadOnItsLedgerLinesStays) {
     struct Asked {
         std::vector<int32_t> positions;
@@ -137,7 +138,7 @@ TEST(NotePlacement, AnOpenHeadOnItsLedgerLinesStays) {
         const std::vector<StaveRecord> staves = Staves();
         const int32_t staveCount = static_cast<int32_t>(staves.size());
         std::vector<NoteRecord> notes = {Stem(Head(24, 6), false, 3), Stem(Head(8, 6, 700), true, 3),
-                                         Stem(Head(25, 5, 900), false, 3)};
+                                         Stem(Head(25, 5, 900), false, 3), Stem(Head(27, 6, 1100), true, 1)};
         int32_t count = static_cast<int32_t>(notes.size());
         Asked asked{{}, answer};
         LedgerTest ledgers;

@@ -134,7 +134,6 @@ void RemoveWithEvidence(NoteRecord* notes, int32_t* noteCount, int32_t i, void* 
 // Whether a head off a stave of five lines stands on its ledger lines: each ledger line from the stave's
 // outer line out to the head, the one through a head on a line included, crosses the head's columns and
 // runs on a little past both its sides. A letter of the words over or under the stave has no such lines.
-// Asked only of a head whose stem points away from the stave.
 bool HeadOnLedgerLines(const NoteRecord& n, const StaveRecord* staves, int32_t staveCount, int32_t stave,
                        const void* context) {
     const NotePageBits& page = *static_cast<const NotePageBits*>(context);
@@ -142,8 +141,7 @@ bool HeadOnLedgerLines(const NoteRecord& n, const StaveRecord* staves, int32_t s
     // Staff steps count from 11 at the top line to 19 at the bottom one.
     const int32_t step = 31 - n.position;
     const bool above = step < 11;
-    // Only a head whose stem points away from the stave: one whose stem points to it stays by its stem.
-    if (page.bits == nullptr || st.lines != 5 || (step >= 10 && step <= 20) || (n.stemDown != 0) == above) {
+    if (page.bits == nullptr || st.lines != 5 || (step >= 10 && step <= 20)) {
         return false;
     }
     const int32_t reach = std::max(1, Stave_GapRounded(staves, staveCount, stave) / 8);
