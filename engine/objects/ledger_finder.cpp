@@ -104,6 +104,23 @@ void Append(const LedgerRecord& record) {
     list.AppendSlot() = record;
 }
 
+// Whether a line at row y over columns n to m lies on the lines of a stave other than the given one: where
+// two staves stand close, the next stave's lines are where this stave's far ledger lines would be, and a
+// chain of such "ledger lines" would hand that stave's notes to this one as well.
+bool OnAnotherStave(int stave, int32_t y, int32_t n, int32_t m) {
+    for (int t = 0; t < Findstav_Count(); ++t) {
+        if (t == stave || m <= Findstav_Left(t) || n > Findstav_Right(t)) {
+            continue;
+        }
+        const int32_t x = std::clamp((n + m) / 2, Findstav_Left(t), Findstav_Right(t));
+        const int32_t margin = Scale_StavePercent(t, 25);
+        if (y >= Findstav_TopLineY(t, x) - margin && y <= Findstav_BottomLineY(t, x) + margin) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void AcceptChain(MergeNode* head) {
     const Segment& h = First(head);
     const int32_t n = h.unionFirst, m = h.unionEnd;
@@ -133,6 +150,9 @@ void AcceptChain(MergeNode* head) {
         return;
     }
     const int32_t y = e1 < e2 ? rightRow + e : leftRow + e;
+    if (OnAnotherStave(stave, y, n, m)) {
+        return;
+    }
     Append({y, n, m, kLedgerCost, stave, side <= 0 ? -2 * level - 4 : 2 * level + 4});
 }
 

@@ -1,5 +1,5 @@
 // Ledger lines on drawn pages of staff space 20: the outward search, the position limit, the shortest
-// line kept, staves that are not five-line staves, the registry and the erase.
+// line kept, the next stave's lines, staves that are not five-line staves, the registry and the erase.
 #include "engine/objects/ledger_finder.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +71,26 @@ TEST_F(LedgerTest, PositionsStopAtSixteen) {
     ASSERT_EQ(Findstav_Count(), 1) << DescribeStaves();
     Findledg_Find();
     EXPECT_EQ(Positions(), (std::set<int>{-16, -14, -12, -10, -8, -6, 6, 8, 10, 12, 14, 16}));
+}
+
+TEST_F(LedgerTest, TheNextStavesLinesAreNoLedgerLines) {
+    // Two staves five spaces apart, four ledger lines between them in the same columns: each stave's chain
+    // of ledger lines ends there and does not run on into the other stave's lines.
+    TestPicture p(1000, 500);
+    DrawStave(p, {20, 980, 100});  // lines at 100 to 180
+    DrawStave(p, {20, 980, 280});  // lines at 280 to 360
+    for (int row : {200, 220, 240, 260}) {
+        DrawLedger(p, row, 500, 40);
+    }
+    LoadStavePage(p);
+    ASSERT_EQ(Findstav_Count(), 2) << DescribeStaves();
+    Findledg_Find();
+    std::set<int> upper, lower;
+    for (int i = 0; i < Findledg_Count(); ++i) {
+        (Findledg_Info(i).stave == 0 ? upper : lower).insert(Findledg_Info(i).position);
+    }
+    EXPECT_EQ(upper, (std::set<int>{6, 8, 10, 12}));
+    EXPECT_EQ(lower, (std::set<int>{-12, -10, -8, -6}));
 }
 
 TEST_F(LedgerTest, ALineShorterThanASpaceIsNotKept) {
