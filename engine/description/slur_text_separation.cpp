@@ -1,6 +1,7 @@
-// Placing the objects outside the bars: a slur goes to the stave of the heads at its ends, a dynamic or
-// hairpin to the stave above or below it by distance, an ending only when a bar line's stroke stands just
-// left of it, a pedal mark to the stave above and an ornament to the stave below.
+// Placing the objects outside the bars: a slur goes to the stave of the heads at its ends (a curve that
+// runs inside a beam is that beam, and no slur), a dynamic or hairpin to the stave above or below it by
+// distance, an ending only when a bar line's stroke stands just left of it, a pedal mark to the stave above
+// and an ornament to the stave below.
 #include "engine/description/slur_text_separation.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "engine/heads/head_finder.h"
 #include "engine/heap_arena.h"
 #include "engine/line_end_points.h"
+#include "engine/objects/beam_finder.h"
 #include "engine/objects/hairpin_finder.h"
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
@@ -26,6 +28,7 @@ constexpr int32_t kFar = 0x7fffffff;
 constexpr int kHeadLeftPoint = 4;
 constexpr int kHeadRightPoint = 5;
 constexpr int kSlurStartPoint = 10;
+constexpr int kBeamLeftPoint = 0;
 
 // The object indices of one kind with a point in the box, both ends included.
 std::vector<int> Query(int kind, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -144,6 +147,33 @@ bool StrokeLeftOf(const SlurtextSymbol& r, int32_t stave) {
     return false;
 }
 
+// Whether the curve runs inside a beam's ink over all its columns. A short beam that is nearly straight
+// is found by the curve finder too, and a slur read there is the beam again: it would join the beam's
+// notes as a slur, and the stages, which take a beam run under a slur for the slur's own ink, would lose
+// the beam.
+bool AlongABeam(int c, const std::vector<int>& beams) {
+    const ObjectPoint start = Findslur_Start(c);
+    const ObjectPoint end = Findslur_End(c);
+    for (const int b : beams) {
+        const ObjectPoint left = Findbeam_Left(b);
+        const ObjectPoint right = Findbeam_Right(b);
+        if (start.column < left.column || end.column > right.column || right.column <= left.column) {
+            continue;
+        }
+        const int64_t half = Findbeam_Thickness(b) / 2048 + 1;
+        bool inside = true;
+        for (int32_t x = start.column; x <= end.column && inside; ++x) {
+            const int64_t centre =
+                left.row + (int64_t{right.row} - left.row) * (x - left.column) / (right.column - left.column);
+            inside = std::llabs(Findslur_RowAt(c, x) - centre) <= half;
+        }
+        if (inside) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t Slurtext_Spaces(int32_t hundredths) {
@@ -172,7 +202,11 @@ int32_t Slurtext_NearestHead(int32_t y, int32_t x, bool leftEnd, bool headsBelow
 
 void Slurtext_AddSlurs() {
     const EnginePageImage& page = Onebpp_Page();
+    const std::vector<int> beams = Query(kBeamLeftPoint, 0, 0, page.width, page.height);
     for (const int c : Query(kSlurStartPoint, 0, 0, page.width, page.height)) {
+        if (AlongABeam(c, beams)) {
+            continue;
+        }
         const ObjectPoint start = Findslur_Start(c);
         const ObjectPoint end = Findslur_End(c);
         const int32_t r = Findslur_Radius(c);

@@ -1,6 +1,7 @@
 // Which stave takes a dynamic, a hairpin, a flow mark, an ending, a pedal mark, an ornament or a text,
-// the merging of dynamic letters, and the heads a slur's ends look for. The staves lie at rows 60 to 140
-// (stave 0), 190 to 270 (stave 1) and 320 to 400 (stave 2), gap 20, columns 40 to 660.
+// the merging of dynamic letters, the heads a slur's ends look for, and the curves inside beams that are no
+// slurs. The staves lie at rows 60 to 140 (stave 0), 190 to 270 (stave 1) and 320 to 400 (stave 2), gap 20,
+// columns 40 to 660.
 #include "engine/description/slur_text_separation.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "engine/description/tests/description_test_support.h"
 #include "engine/heads/head_finder.h"
+#include "engine/objects/beam_finder.h"
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/symbols/fixed_symbols.h"
@@ -180,6 +182,70 @@ void Arc(int left) {
     ASSERT_TRUE(Findslur_MakeRecord(left, left + 100));
     const int c = Findslur_Count() - 1;
     Lnheadpt_Add(10, c, Findslur_Start(c).row, Findslur_Start(c).column);
+}
+
+// A flat curve over columns [left, left + 40) falling from row 100 to row 94, its middle a row above the
+// straight line between its ends, registered as the finder registers its curves.
+void FlatArc(int left) {
+    SlurColumn* table = Findslur_ColumnTable();
+    for (int i = 0; i < 40; ++i) {
+        const double u = i - 19.5;
+        const int lift = u * u < 100 ? 1 : 0;
+        const int row = 100 - (6 * i) / 39 - lift;
+        table[left + i] = {row - 1, row + 2, 0};
+    }
+    ASSERT_TRUE(Findslur_MakeRecord(left, left + 40));
+    const int c = Findslur_Count() - 1;
+    Lnheadpt_Add(10, c, Findslur_Start(c).row, Findslur_Start(c).column);
+}
+
+TEST_F(SlurTextTest, ACurveInsideABeamIsNoSlur) {
+    // Each curve has heads of stave 0 under both its ends; the beams are 9 rows thick.
+    struct Case {
+        const char* what;
+        bool flat;             // a flat curve, else one bulging 12 rows
+        int beamFrom, beamTo;  // the beam's columns, relative to the curve's first
+        int beamShift;         // rows the beam's centre line lies below the curve's chord
+        bool slur;
+    };
+    const Case cases[] = {
+        {"a flat curve inside a beam", true, -5, 50, 0, false},
+        {"a flat curve inside a beam a row below its ends", true, -5, 50, 1, false},
+        {"a flat curve beside a beam", true, -5, 50, 7, true},
+        {"a flat curve beyond the beam's end", true, 10, 60, 0, true},
+        {"a bulging curve whose ends lie in a beam", false, -5, 105, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        LoadStaves({0, 0});
+        Build();
+        Findslur_Prepare();
+        Findslur_SetChain(100, 300);
+        const int left = 200;
+        if (k.flat) {
+            FlatArc(left);
+        } else {
+            Arc(left);
+        }
+        ASSERT_EQ(Findslur_Count(), 1);
+        const int width = k.flat ? 40 : 100;
+        Findhead_AddFromBox(kBreveBox, {left - 5, 120, left + 15, 140}, 100);
+        Findhead_AddFromBox(kBreveBox, {left + width - 15, 120, left + width + 5, 140}, 100);
+        // The beam's centre line runs through the curve's ends (shifted), and on beyond them.
+        const ObjectPoint start = Findslur_Start(0);
+        const ObjectPoint end = Findslur_End(0);
+        const double slope = double(end.row - start.row) / (end.column - start.column);
+        const auto rowAt = [&](int column) {
+            return static_cast<int32_t>(std::lround(start.row + slope * (column - start.column))) +
+                   k.beamShift;
+        };
+        const int beamLeft = left + k.beamFrom;
+        const int beamRight = left + k.beamTo;
+        Findbeam_Add({beamLeft, beamRight, rowAt(beamLeft), rowAt(beamRight), 9 * 1024, 100, 1});
+        Slurtext_AddSlurs();
+        EXPECT_EQ(Mscript_NumSlurs(0, 0), k.slur ? 1 : 0);
+        EngineFreeAll(true);
+    }
 }
 
 TEST_F(SlurTextTest, ASlurGoesToTheStaveOfTheHeadsAtItsEnds) {
