@@ -23,6 +23,26 @@ bool SameSideOfGroup(const NoteRecord& a, const NoteRecord& b) {
     return a.staveInGroup == b.staveInGroup;
 }
 
+// How far, in staff positions, the open heads stacked in i's column run on from it upwards or downwards:
+// each a step or two beyond the one before, over the same columns. 0 when none stands there.
+int32_t OpenStackReach(const NoteRecord* notes, int32_t count, int32_t i, bool up) {
+    const NoteRecord& n = notes[i];
+    int32_t reach = 0;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int32_t j = 0; j < count; ++j) {
+            const NoteRecord& o = notes[j];
+            const int32_t step = up ? o.position - n.position : n.position - o.position;
+            if (j != i && Live(o) && (o.value == 6 || o.value == 7) && SameSideOfGroup(o, n) &&
+                OverlapX(o, n) && step > reach && step <= reach + 2) {
+                reach = step;
+                grew = true;
+            }
+        }
+    }
+    return reach;
+}
+
 }  // namespace
 
 void ResolveSharedStems(const StaveRecord* staves, int32_t staveCount, int32_t group, NoteRecord* notes,
@@ -155,7 +175,13 @@ void OpenHeadsWithStems(const StaveRecord* staves, int32_t staveCount, int32_t g
         }
         SetStaffScale(staves, stave);
         const int32_t unit = ScaleUnit();
-        if (EffectiveLength(n, kStemUpRight) < 2 && EffectiveLength(n, kStemDownLeft) < 2) {
+        // The outlines of open heads stacked in thirds make a stroke down their sides as long as the stack:
+        // a stem runs on a space past the stack's last head.
+        const auto stemmed = [&](int32_t k) {
+            const int32_t length = EffectiveLength(n, k);
+            return length >= 2 && 2 * length > OpenStackReach(notes, count, i, k == kStemUpRight) + 2;
+        };
+        if (!stemmed(kStemUpRight) && !stemmed(kStemDownLeft)) {
             continue;
         }
         bool inside = false;

@@ -54,6 +54,43 @@ TEST_F(StemCornerPassesTest, OpenHeadWithAStemIsAMinim) {
     EXPECT_EQ(notes_[2].doubt, 5);
 }
 
+// Semibreves stacked in thirds: the outlines of the heads below the top one make a stroke down its left side
+// as long as the stack, and those above the bottom one a stroke up its right side. A minim chord's stem runs
+// on a space past the stack's last head.
+TEST_F(StemCornerPassesTest, StackedSemibrevesOutlineNoStem) {
+    struct Case {
+        const char* name;
+        int16_t topDown, bottomUp;  // stem lengths in spaces, each vouched for a space further
+        int32_t top, middle, bottom;
+    };
+    const Case cases[] = {
+        {"the stack's own outlines", 2, 2, 7, 7, 7},
+        {"a stem down from the top head past the stack", 5, 0, 6, 7, 7},
+        {"a stem up from the bottom head past the stack", 0, 4, 7, 7, 6},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        NoteRecord& top = Add(100, 17, 7);
+        Add(100, 15, 7);
+        NoteRecord& bottom = Add(100, 13, 7);
+        for (NoteRecord* n : {&notes_[0], &notes_[1], &notes_[2]}) {
+            n->support = kCertain;
+        }
+        if (c.topDown > 0) {
+            Stem(top, kStemDownLeft, c.topDown, c.topDown + 2);
+            Offset(top, kStemDownLeft, 12);
+        }
+        if (c.bottomUp > 0) {
+            Stem(bottom, kStemUpRight, c.bottomUp, c.bottomUp + 2);
+            Offset(bottom, kStemUpRight, 12);
+        }
+        OpenHeadsWithStems(staves_, 2, 0, notes_.get(), &count_);
+        EXPECT_EQ(notes_[0].value, c.top) << c.name;
+        EXPECT_EQ(notes_[1].value, c.middle) << c.name;
+        EXPECT_EQ(notes_[2].value, c.bottom) << c.name;
+    }
+}
+
 // An up stem right of one head that is the down stem left of the lower head beside it.
 TEST_F(StemCornerPassesTest, SharedStemLine) {
     NoteRecord& d = Add(100, 16);
