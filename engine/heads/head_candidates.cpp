@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/edge_features.h"
@@ -181,7 +182,44 @@ std::vector<bool> InUprightStrokes(const std::vector<HeadCandidate*>& placed) {
     return upright;
 }
 
+constexpr uint32_t kStackedMiddleDistance = 3700;
+
 }  // namespace
+
+void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
+                                   const std::vector<uint32_t>& distances) {
+    EngineCheckPointer(items);
+    std::vector<HeadCandidate>& list = *items;
+    if (distances.size() != list.size()) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    const int32_t slack = std::max(2, Scale_SpacePercent(10));
+    std::vector<std::pair<size_t, int32_t>> taken;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const HeadCandidate& c = list[i];
+        if (c.cost != kHeadRejected || distances[i] > kStackedMiddleDistance) {
+            continue;
+        }
+        int32_t above = kHeadRejected, below = kHeadRejected;  // the best neighbour's cost each way
+        for (const HeadCandidate& o : list) {
+            if (o.cost == kHeadRejected || o.stave != c.stave || std::abs(o.left - c.left) > slack ||
+                std::abs(o.right - c.right) > slack) {
+                continue;
+            }
+            if (o.position == c.position - 2) {
+                above = std::min(above, o.cost);
+            } else if (o.position == c.position + 2) {
+                below = std::min(below, o.cost);
+            }
+        }
+        if (above != kHeadRejected && below != kHeadRejected) {
+            taken.emplace_back(i, std::max(above, below));
+        }
+    }
+    for (const auto& [i, cost] : taken) {
+        list[i].cost = cost;
+    }
+}
 
 uint32_t Findhead_BestDistance(const HeadCandidate& c, int type) {
     return BestDistance(c, type, EligibleRefs(type));
@@ -243,11 +281,17 @@ void Findhead_ClassifyList(int type) {
     }
     const std::vector<const HeadRef*> refs = EligibleRefs(type);
     std::unordered_map<PatchPlace, PatchDistances, PatchPlaceHash> seen;
+    std::vector<uint32_t> distances;
+    distances.reserve(list.items.size());
     for (HeadCandidate& c : list.items) {
         const PatchDistances d = Remembered(&seen, c, [&] {
             return PatchDistances{BestDistance(c, type, refs), UINT32_MAX};
         });
         c.cost = Judge(d.first, type);
+        distances.push_back(d.first);
+    }
+    if (type == kHeadSemibreve) {
+        Findhead_AcceptStackedMiddles(&list.items, distances);
     }
 }
 

@@ -325,6 +325,42 @@ TEST_F(HeadFinderTest, AnUprightStrokeOfHeadsIsNoHead) {
     EXPECT_GT(head->cost, 1450);
 }
 
+TEST_F(HeadFinderTest, TheMiddleOfThreeStackedSemibrevesIsTakenFurther) {
+    Load(Page());
+    struct Case {
+        const char* what;
+        int32_t middleDistance;
+        int aboveShift;  // columns the head a third above stands right of the middle one
+        bool below;      // a head a third below
+        int belowStave;  // its stave
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"both neighbours", 3557, 0, true, 0, 2830},
+        {"a neighbour a pixel aside", 3557, 1, true, 0, 2830},
+        {"too far from the references", 3800, 0, true, 0, kHeadRejected},
+        {"no head below", 3557, 0, false, 0, kHeadRejected},
+        {"the neighbour beside it", 3557, 6, true, 0, kHeadRejected},
+        {"the head below on another stave", 3557, 0, true, 1, kHeadRejected},
+    };
+    for (const Case& c : cases) {
+        std::vector<HeadCandidate> list = {
+            {0, 0, 300 + c.aboveShift, 332 + c.aboveShift, 0, 2800, kHeadSemibreve},
+            {0, 2, 300, 332, 0, kHeadRejected, kHeadSemibreve},
+        };
+        std::vector<uint32_t> distances = {2800, uint32_t(c.middleDistance)};
+        if (c.below) {
+            list.push_back({c.belowStave, 4, 300, 332, 0, 2830, kHeadSemibreve});
+            distances.push_back(2830);
+        }
+        Findhead_AcceptStackedMiddles(&list, distances);
+        EXPECT_EQ(list[1].cost, c.want) << c.what;
+        EXPECT_EQ(list[0].cost, 2800) << c.what;
+    }
+    std::vector<HeadCandidate> list(2);
+    EXPECT_ENGINE_STOP(Findhead_AcceptStackedMiddles(&list, {1}), kEngineTagBadArgument);
+}
+
 TEST_F(HeadFinderTest, AttachmentsMoveThroughTheirStates) {
     Load(Page());
     HeadFinderState& s = Findhead_State();
