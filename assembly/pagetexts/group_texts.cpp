@@ -49,6 +49,20 @@ bool EngineHeadOnLines(const NoteRecord& n, int32_t lines) {
     return n.support >= kCertain && n.position != kBottomLinePosition - 1 && n.position != topLine + 1;
 }
 
+// A head of the engine's description off its stave whose stem runs three spaces or more toward the stave:
+// a letter's upright stroke is shorter (a minim under the stave, its stem up into it, read with the word
+// under it).
+bool EngineHeadStemmedTowardStave(const NoteRecord& n, int32_t lines) {
+    const int32_t topLine = kBottomLinePosition + 2 * (std::max(lines, 1) - 1);
+    const bool below = n.position < kBottomLinePosition;
+    const bool above = n.position > topLine;
+    if (n.support < kCertain || (!below && !above) || (below ? n.stemDown != 0 : n.stemDown == 0)) {
+        return false;
+    }
+    const int32_t corner = (n.stemDown != 0 ? 2 : 0) + (n.stemRight != 0 ? 1 : 0);
+    return n.stemLength[corner] >= 3;
+}
+
 bool IsMusicWordKind(uint8_t kind) {
     return kind == 6 || kind == 7 || kind == 8 || kind == 10 || kind == 19 || kind == 20 || kind == 21 ||
            (kind >= 50 && kind <= 99);
@@ -424,7 +438,8 @@ private:
             }
             const bool semibreve = n.value == kSemibreveValue && n.small == 0;
             if (remove && (signs == 1 || (semibreve && signs <= kSemibreveMisreadSigns) ||
-                           EngineHeadOnLines(n, staves_[stave].lines))) {
+                           EngineHeadOnLines(n, staves_[stave].lines) ||
+                           EngineHeadStemmedTowardStave(n, staves_[stave].lines))) {
                 t.Kind() = kTextKindConsumed;
                 return false;
             }

@@ -250,6 +250,41 @@ TEST_F(GroupTextsTest, AnEngineHeadOnALedgerLineIsNoLetter) {
     }
 }
 
+// A minim of the engine's in the space under the stave, its stem up into the stave, read with the word
+// under it as part of that word: a stem three spaces long toward the stave is no letter's stroke.
+TEST_F(GroupTextsTest, AnEngineHeadStemmedIntoTheStaveIsNoLetter) {
+    OneSystem();
+    const struct {
+        int16_t position, support;
+        uint8_t stemDown;
+        int16_t length;
+        bool noteKept;
+    } cases[] = {
+        {11, kCertain, 0, 3, true},   // under the stave, its stem up into it
+        {11, kCertain, 0, 2, false},  // a stroke no longer than a letter's
+        {11, kCertain, 1, 3, false},  // its stem down, away from the stave
+        {21, kCertain, 1, 3, true},   // over the stave, its stem down into it
+        {21, kCertain, 0, 3, false},  // its stem up, away from it
+        {11, 0, 0, 3, false},         // the stages' own head
+    };
+    for (const auto& c : cases) {
+        noteCount = 0;
+        NoteRecord& n = Note(505, 517, 0);
+        n.top = 410;
+        n.value = 6;
+        n.confidence = 99;
+        n.position = c.position;
+        n.support = c.support;
+        n.stemDown = c.stemDown;
+        n.stemRight = c.stemDown != 0 ? 0 : 1;
+        n.stemLength[c.stemDown != 0 ? kStemDownLeft : kStemUpRight] = c.length;
+        items = {Text<TextItem>(u"shin", 500, 405, 560, 425, kTextKindLyric)};
+        Interpret();
+        EXPECT_EQ(noteCount == 1, c.noteKept) << c.position << " " << c.length;
+        EXPECT_EQ(items[0].kind == kTextKindConsumed, c.noteKept) << c.position << " " << c.length;
+    }
+}
+
 TEST_F(GroupTextsTest, OneLetterOnAStemIsPartOfTheNote) {
     OneSystem();
     NoteRecord& n = Note(505, 517, 0);
