@@ -1,5 +1,6 @@
 // The group's text pass: the order texts meet the readers, joining the words of one page text, subtitles,
 // texts of implausible size, clashes between texts and the music, and one page number a page.
+#include <cstdlib>
 #include <random>
 
 #include "assembly/pagetexts/group_texts.h"
@@ -215,24 +216,34 @@ TEST_F(GroupTextsTest, WordsOverNotesDropTheTextOrTheNote) {
 // gap between two staves that the text pass reads as a word ("id", "ba:"), and so are two minims side by
 // side on the top line, stems up ("aa"). A head the engine found on a ledger line or on the stave's own
 // lines is no letter: the word goes. In the spaces next to the stave, or found by the stages, the head may
-// still be a letter of the word.
+// still be a letter of the word, unless its stem runs well into the stave.
 TEST_F(GroupTextsTest, AnEngineHeadOnALedgerLineIsNoLetter) {
     OneSystem();
+    constexpr int16_t kNone = 0;  // no stem
     const struct {
         int16_t position, support;
         uint8_t small;
+        int16_t stem;  // its length in spaces, up (positive) or down
         bool noteKept;
     } cases[] = {
-        {9, kCertain, 0, true},    // under the first ledger line below
-        {6, kCertain, 0, true},    // further below
-        {23, kCertain, 0, true},   // over the first ledger line above
-        {20, kCertain, 0, true},   // on the top line
-        {12, kCertain, 0, true},   // on the bottom line
-        {20, 0, 0, false},         // the stages' own head on the top line
-        {8, kCertain, 1, true},    // a grace note's
-        {11, kCertain, 0, false},  // in the space below the stave
-        {21, kCertain, 0, false},  // in the space above it
-        {9, 0, 0, false},          // the stages' own head
+        {9, kCertain, 0, kNone, true},    // under the first ledger line below
+        {6, kCertain, 0, kNone, true},    // further below
+        {23, kCertain, 0, kNone, true},   // over the first ledger line above
+        {20, kCertain, 0, kNone, true},   // on the top line
+        {12, kCertain, 0, kNone, true},   // on the bottom line
+        {20, 0, 0, kNone, false},         // the stages' own head on the top line
+        {8, kCertain, 1, kNone, true},    // a grace note's
+        {11, kCertain, 0, kNone, false},  // in the space below the stave
+        {21, kCertain, 0, kNone, false},  // in the space above it
+        {9, 0, 0, kNone, false},          // the stages' own head
+        // A stem three spaces long toward the stave is no letter's stroke: a minim under the stave, its
+        // stem up into it, read with the word under it.
+        {11, kCertain, 0, 3, true},    // under the stave, its stem up into it
+        {11, kCertain, 0, 2, false},   // a stroke no longer than a letter's
+        {11, kCertain, 0, -3, false},  // its stem down, away from the stave
+        {21, kCertain, 0, -3, true},   // over the stave, its stem down into it
+        {21, kCertain, 0, 3, false},   // its stem up, away from it
+        {11, 0, 0, 3, false},          // the stages' own head
     };
     for (const auto& c : cases) {
         noteCount = 0;
@@ -243,45 +254,14 @@ TEST_F(GroupTextsTest, AnEngineHeadOnALedgerLineIsNoLetter) {
         n.position = c.position;
         n.support = c.support;
         n.small = c.small;
+        n.stemDown = c.stem < 0 ? 1 : 0;
+        n.stemRight = c.stem > 0 ? 1 : 0;
+        n.stemLength[c.stem < 0 ? kStemDownLeft : kStemUpRight] = static_cast<int16_t>(std::abs(c.stem));
         items = {Text<TextItem>(u"id", 500, 405, 530, 425, kTextKindLyric)};
         Interpret();
-        EXPECT_EQ(noteCount == 1, c.noteKept) << c.position << " " << c.support;
-        EXPECT_EQ(items[0].kind == kTextKindConsumed, c.noteKept) << c.position << " " << c.support;
-    }
-}
-
-// A minim of the engine's in the space under the stave, its stem up into the stave, read with the word
-// under it as part of that word: a stem three spaces long toward the stave is no letter's stroke.
-TEST_F(GroupTextsTest, AnEngineHeadStemmedIntoTheStaveIsNoLetter) {
-    OneSystem();
-    const struct {
-        int16_t position, support;
-        uint8_t stemDown;
-        int16_t length;
-        bool noteKept;
-    } cases[] = {
-        {11, kCertain, 0, 3, true},   // under the stave, its stem up into it
-        {11, kCertain, 0, 2, false},  // a stroke no longer than a letter's
-        {11, kCertain, 1, 3, false},  // its stem down, away from the stave
-        {21, kCertain, 1, 3, true},   // over the stave, its stem down into it
-        {21, kCertain, 0, 3, false},  // its stem up, away from it
-        {11, 0, 0, 3, false},         // the stages' own head
-    };
-    for (const auto& c : cases) {
-        noteCount = 0;
-        NoteRecord& n = Note(505, 517, 0);
-        n.top = 410;
-        n.value = 6;
-        n.confidence = 99;
-        n.position = c.position;
-        n.support = c.support;
-        n.stemDown = c.stemDown;
-        n.stemRight = c.stemDown != 0 ? 0 : 1;
-        n.stemLength[c.stemDown != 0 ? kStemDownLeft : kStemUpRight] = c.length;
-        items = {Text<TextItem>(u"shin", 500, 405, 560, 425, kTextKindLyric)};
-        Interpret();
-        EXPECT_EQ(noteCount == 1, c.noteKept) << c.position << " " << c.length;
-        EXPECT_EQ(items[0].kind == kTextKindConsumed, c.noteKept) << c.position << " " << c.length;
+        EXPECT_EQ(noteCount == 1, c.noteKept) << c.position << " " << c.support << " " << c.stem;
+        EXPECT_EQ(items[0].kind == kTextKindConsumed, c.noteKept)
+            << c.position << " " << c.support << " " << c.stem;
     }
 }
 
