@@ -56,7 +56,7 @@ bool InFiveLineBand(const NoteRecord& n) {
     return n.position >= kFiveLineLow && n.position <= kFiveLineHigh;
 }
 int Corner(const NoteRecord& n) {
-    return (n.stemDown != 0 ? 2 : 0) + (n.stemRight != 0 ? 1 : 0);
+    return ChosenStemCorner(n);
 }
 int32_t StemOffset(const NoteRecord& n) {
     return n.stemShape[Corner(n)] & 0xff;

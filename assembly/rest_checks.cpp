@@ -36,7 +36,7 @@ void StemBox(const NoteRecord& n, const StaveRecord* staves, int32_t staveCount,
     if (s.kind != kStaveOrdinary && s.kind != kStaveFewLines) {
         return;
     }
-    const int k = (n.stemDown != 0 ? 2 : 0) + (n.stemRight != 0 ? 1 : 0);
+    const int k = ChosenStemCorner(n);
     const int32_t len = n.stemLength[k];
     const int32_t off = n.stemShape[k] & 0xFF;
     if (len < 1) {

@@ -40,27 +40,29 @@ constexpr int32_t kSemibreveMisreadSigns = 3;
 constexpr int32_t kJoinBufferUnits = 256;
 constexpr int16_t kBottomLinePosition = 12;
 
+int32_t TopLinePosition(int32_t lines) {
+    return kBottomLinePosition + 2 * (std::max(lines, 1) - 1);
+}
+
 // A head of the engine's description on its stave's lines, or beyond the spaces next to its stave: the
 // engine looks for heads out there only along the ledger lines it found, so the head hangs on a ledger
 // line, or on the stave's own lines, which no letter does (two minims side by side, stems up over the
 // stave's top line, read as "aa").
 bool EngineHeadOnLines(const NoteRecord& n, int32_t lines) {
-    const int32_t topLine = kBottomLinePosition + 2 * (std::max(lines, 1) - 1);
-    return n.support >= kCertain && n.position != kBottomLinePosition - 1 && n.position != topLine + 1;
+    return n.support >= kCertain && n.position != kBottomLinePosition - 1 &&
+           n.position != TopLinePosition(lines) + 1;
 }
 
 // A head of the engine's description off its stave whose stem runs three spaces or more toward the stave:
 // a letter's upright stroke is shorter (a minim under the stave, its stem up into it, read with the word
 // under it).
 bool EngineHeadStemmedTowardStave(const NoteRecord& n, int32_t lines) {
-    const int32_t topLine = kBottomLinePosition + 2 * (std::max(lines, 1) - 1);
     const bool below = n.position < kBottomLinePosition;
-    const bool above = n.position > topLine;
+    const bool above = n.position > TopLinePosition(lines);
     if (n.support < kCertain || (!below && !above) || (below ? n.stemDown != 0 : n.stemDown == 0)) {
         return false;
     }
-    const int32_t corner = (n.stemDown != 0 ? 2 : 0) + (n.stemRight != 0 ? 1 : 0);
-    return n.stemLength[corner] >= 3;
+    return n.stemLength[ChosenStemCorner(n)] >= 3;
 }
 
 bool IsMusicWordKind(uint8_t kind) {

@@ -83,6 +83,10 @@ constexpr int kStemUpLeft = 0;
 constexpr int kStemUpRight = 1;
 constexpr int kStemDownLeft = 2;
 constexpr int kStemDownRight = 3;
+// The corner of the stem a note has chosen.
+inline int ChosenStemCorner(const NoteRecord& n) {
+    return (n.stemDown != 0 ? kStemDownLeft : kStemUpLeft) + (n.stemRight != 0 ? 1 : 0);
+}
 constexpr uint8_t kHeadPlaceholder = 4;
 
 // One mark attached to a symbol.

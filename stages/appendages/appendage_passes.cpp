@@ -317,7 +317,7 @@ void RemoveStemsInMarks(NoteRecord* notes, int32_t* count, const StaveRecord* st
                 if (o.value == 6) {
                     inMark = o.left < m.right && m.left < o.right && o.top < m.bottom && m.top < o.bottom;
                 }
-                const int corner = (o.stemDown != 0 ? 2 : 0) + (o.stemRight != 0 ? 1 : 0);
+                const int corner = ChosenStemCorner(o);
                 const int32_t length = o.stemLength[corner];
                 if (!inMark && (length == 1 || length == 2)) {
                     const int32_t offset = o.stemShape[corner] & 0xFF;

@@ -49,7 +49,7 @@ inline bool Settled(const NoteRecord& n) {
     return n.support >= kCertain;
 }
 inline int32_t ChosenCorner(const NoteRecord& n) {
-    return (n.stemDown != 0 ? 2 : 0) + (n.stemRight != 0 ? 1 : 0);
+    return ChosenStemCorner(n);
 }
 inline bool LeftCorner(int32_t k) {
     return k == kStemUpLeft || k == kStemDownLeft;
