@@ -270,6 +270,8 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
         }
         NoteValues_DropFlagRunsOnHeads(context, notes, *noteCount, scan, stemX);
         NoteValues_DropFlagRunsOnDynamics(context, stave, scan, stemX);
+        NoteValues_DropDetachedFlagRuns(page, scan, stemX, static_cast<int32_t>(2 * h));
+        NoteValues_DropHairlineFlagRuns(scan, std::max(geo.step, static_cast<int32_t>(h / 4)));
         NoteValues_DropThinFlagRuns(scan, static_cast<int32_t>(5 * h / 3), static_cast<int32_t>(h));
     }
     // A stave line on the stem's other side runs only as far as the stave's end.
@@ -571,6 +573,89 @@ void NoteValues_DropFlagRunsOnDynamics(const StemScanContext& context, int32_t s
         return MscriptWalkSymbols(context.staves, context.staveCount, stave, stemX, middle, stemX + reachX,
                                   middle + 1, kDynamicsOnly, 0) != -1;
     });
+}
+
+bool NoteValues_InkReachesStem(const NotePageBits& page, int32_t x, int32_t y, int32_t stemX, int32_t space) {
+    if (!NotePage_Ink(page, x, y)) {
+        return false;
+    }
+    // An 8-connected fill of the ink in a box about the point, reaching no further left than the stem.
+    const int32_t left = stemX + 1;
+    const int32_t right = std::min(page.width - 1, x + 2 * space);
+    const int32_t top = std::max(0, y - 2 * space);
+    const int32_t bottom = std::min(page.height - 1, y + 2 * space);
+    if (x <= left) {
+        return true;
+    }
+    const int32_t w = right - left + 1;
+    std::vector<uint8_t> seen(static_cast<size_t>(w) * (bottom - top + 1), 0);
+    std::vector<std::pair<int32_t, int32_t>> stack = {{x, y}};
+    seen[static_cast<size_t>(y - top) * w + (x - left)] = 1;
+    while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        if (px == left) {
+            return true;
+        }
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                const int32_t nx = px + dx;
+                const int32_t ny = py + dy;
+                if (nx < left || nx > right || ny < top || ny > bottom) {
+                    continue;
+                }
+                uint8_t& mark = seen[static_cast<size_t>(ny - top) * w + (nx - left)];
+                if (mark == 0 && NotePage_Ink(page, nx, ny)) {
+                    mark = 1;
+                    stack.emplace_back(nx, ny);
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void NoteValues_DropDetachedFlagRuns(const NotePageBits& page, StemScan* scan, int32_t stemX, int32_t space) {
+    if (scan == nullptr || space <= 0) {
+        return;
+    }
+    const int32_t unit = ScaleUnit();
+    const int32_t dir = scan->down ? 1 : -1;
+    const double(*sine)[kFlagAngleSteps] = scan->down ? FlagAngleSinNeg : FlagAngleSin;
+    for (int32_t a = 0; a < kFlagAngles; ++a) {
+        for (int32_t k = 0; k < scan->flagRuns[a];) {
+            // The far end of the segment that made the run's first row a flag's: a flag is one piece of
+            // ink with the stem it leaves.
+            const int32_t y = scan->start + dir * scan->flagStart[a][k];
+            const int32_t x0 = FirstInkBeside(page, stemX, y, unit);
+            bool attached = true;
+            if (x0 >= 0) {
+                const int32_t x = x0 + RoundHalfAway(FlagAngleCos[a][kFlagAngleSteps - 1] * unit);
+                const int32_t row = y + RoundHalfAway(sine[a][kFlagAngleSteps - 1] * unit);
+                const int32_t inkX = NotePage_Ink(page, x, row) ? x : x + 1;
+                attached = NoteValues_InkReachesStem(page, inkX, row, stemX, space);
+            }
+            if (attached) {
+                ++k;
+            } else {
+                RemoveRun(scan->flagStart[a], scan->flagEnd[a], nullptr, &scan->flagRuns[a], k);
+            }
+        }
+    }
+}
+
+void NoteValues_DropHairlineFlagRuns(StemScan* scan, int32_t thickest) {
+    if (scan == nullptr) {
+        return;
+    }
+    for (int32_t a = 0; a < kFlagAngles; ++a) {
+        for (int32_t k = 0; k < scan->flagRuns[a]; ++k) {
+            if (scan->flagEnd[a][k] - scan->flagStart[a][k] > thickest) {
+                return;
+            }
+        }
+    }
+    std::fill(std::begin(scan->flagRuns), std::end(scan->flagRuns), 0);
 }
 
 void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave, StemScan* scan,

@@ -101,6 +101,16 @@ void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, 
                                       int32_t headWidth, int32_t step, int32_t endOffset,
                                       int32_t lineThickness, bool smallHead = false,
                                       int32_t otherSideRoom = INT32_MAX);
+// Whether the ink at (x, y) joins, within two spaces of the point, ink beside the stem (at stemX + 1): the
+// flag that a run reads leaves the stem as one piece with it, while a fingering set close beside the stem's
+// end stands apart from it. A point on paper reaches nothing.
+bool NoteValues_InkReachesStem(const NotePageBits& page, int32_t x, int32_t y, int32_t stemX, int32_t space);
+// Removes the flag runs right of the stem whose sloped segment ends on ink that does not reach the stem.
+void NoteValues_DropDetachedFlagRuns(const NotePageBits& page, StemScan* scan, int32_t stemX, int32_t space);
+// Removes every flag run when none, at any angle, is more than `thickest` rows thick (the scan's row step,
+// or an eighth of a space where that is more): a flag leaves the stem as a wedge, while a digit's stroke
+// set against the stem's end is a pen's width.
+void NoteValues_DropHairlineFlagRuns(StemScan* scan, int32_t thickest);
 void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave, StemScan* scan,
                                    int32_t side, int32_t stemX);
 // Removes long runs whose box (the stem column to the run's typical length along its angle, the run's

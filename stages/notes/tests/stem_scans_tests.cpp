@@ -394,6 +394,82 @@ TEST_F(StemScanTest, AStrokeSlantingPastTheRunIsMeasuredWholeBesideAFullSizedHea
     }
 }
 
+TEST_F(StemScanTest, AFlagRunWhoseSlopeEndsOnInkApartFromTheStemGoes) {
+    // The down stem at x 120-121; a run at each flag angle from offset 40 (row 170). Its sloped segment
+    // ends on a fingering's stroke beside the stem's end, set a column or two of paper from the stem, or
+    // on a flag's ink, which meets it.
+    struct Case {
+        const char* name;
+        int32_t from;  // the stroke's first column
+        bool kept;
+    } const cases[] = {
+        {"a stroke a column from the stem", 123, false},
+        {"a stroke two columns from the stem", 124, false},
+        {"a flag meeting the stem", 122, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t a = 0; a < kFlagAngles; ++a) {
+            TestPage page(400, 300);
+            page.Fill(120, 110, 121, 199);
+            const int32_t x = 120 + RoundHalfAway(FlagAngleCos[a][kFlagAngleSteps - 1] * 3);
+            const int32_t row = 170 + RoundHalfAway(FlagAngleSinNeg[a][kFlagAngleSteps - 1] * 3);
+            page.Fill(c.from, row - 2, x + 4, row + 2);
+            StemScan scan;
+            scan.start = 130;
+            scan.down = true;
+            scan.flagRuns[a] = 1;
+            scan.flagStart[a][0] = 40;
+            scan.flagEnd[a][0] = 46;
+            NoteValues_DropDetachedFlagRuns(page.View(), &scan, 120, 20);
+            EXPECT_EQ(scan.flagRuns[a] == 1, c.kept) << "angle " << a;
+        }
+    }
+}
+
+TEST_F(StemScanTest, FlagRunsGoWhenNoneIsThickerThanAPensStroke) {
+    // Runs per angle as {start, end} offsets; none more than 2 rows thick, or one thicker at some angle.
+    struct Case {
+        const char* name;
+        int16_t ends[kFlagAngles];  // each angle's one run starts at offset 30
+        int32_t kept;
+    } const cases[] = {
+        {"every run two rows thick", {32, 32, 31, 32}, 0},
+        {"one run three rows thick", {32, 33, 31, 32}, 4},
+        {"a flag's wedge", {40, 42, 38, 36}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StemScan scan;
+        for (int32_t a = 0; a < kFlagAngles; ++a) {
+            scan.flagRuns[a] = 1;
+            scan.flagStart[a][0] = 30;
+            scan.flagEnd[a][0] = c.ends[a];
+        }
+        NoteValues_DropHairlineFlagRuns(&scan, 2);
+        int32_t kept = 0;
+        for (int32_t a = 0; a < kFlagAngles; ++a) {
+            kept += scan.flagRuns[a];
+        }
+        EXPECT_EQ(kept, c.kept);
+    }
+    NoteValues_DropHairlineFlagRuns(nullptr, 2);
+}
+
+TEST_F(StemScanTest, InkReachesTheStemOnlyAsOnePieceWithItNearby) {
+    // The stem at x 120-121 (its column 120, the fill's edge 121).
+    TestPage page(400, 300);
+    page.Fill(120, 100, 121, 199);
+    page.Fill(122, 150, 140, 152);  // a stroke leaving the stem
+    page.Fill(123, 170, 140, 172);  // one a column apart
+    page.Fill(150, 150, 160, 152);  // ink beyond the stroke, apart from it
+    EXPECT_TRUE(NoteValues_InkReachesStem(page.View(), 140, 151, 120, 20));
+    EXPECT_FALSE(NoteValues_InkReachesStem(page.View(), 140, 171, 120, 20));
+    EXPECT_FALSE(NoteValues_InkReachesStem(page.View(), 155, 151, 120, 20));
+    EXPECT_FALSE(NoteValues_InkReachesStem(page.View(), 141, 151, 120, 20)) << "a point on paper";
+    EXPECT_FALSE(NoteValues_InkReachesStem(page.View(), 399, 299, 120, 20)) << "the page's corner";
+}
+
 TEST_F(StemScanTest, ScanThatCannotRunLeavesEverythingCleared) {
     TestPage page(200, 200);
     std::vector<NoteRecord> notes = {StemmedHead(100, 0, 16, false, 4)};
