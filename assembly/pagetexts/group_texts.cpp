@@ -53,16 +53,19 @@ bool EngineHeadOnLines(const NoteRecord& n, int32_t lines) {
            n.position != TopLinePosition(lines) + 1;
 }
 
-// A head of the engine's description off its stave whose stem runs three spaces or more toward the stave:
-// a letter's upright stroke is shorter (a minim under the stave, its stem up into it, read with the word
-// under it).
-bool EngineHeadStemmedTowardStave(const NoteRecord& n, int32_t lines) {
+// A head of the engine's description off its stave whose stem runs farther than a letter's stroke does: three
+// spaces or more toward the stave (a minim under the stave, its stem up into it, read with the word under
+// it), two or more away from it, where a letter's ascender or descender reaches half a space past its bowl
+// (a minim of the upper voice over the stave, its stem shortened to two spaces and a half, read as "d" with
+// its neighbours).
+bool EngineHeadStemmedPastALetter(const NoteRecord& n, int32_t lines) {
     const bool below = n.position < kBottomLinePosition;
     const bool above = n.position > TopLinePosition(lines);
-    if (n.support < kCertain || (!below && !above) || (below ? n.stemDown != 0 : n.stemDown == 0)) {
+    if (n.support < kCertain || (!below && !above)) {
         return false;
     }
-    return n.stemLength[ChosenStemCorner(n)] >= 3;
+    const bool toward = below ? n.stemDown == 0 : n.stemDown != 0;
+    return n.stemLength[ChosenStemCorner(n)] >= (toward ? 3 : 2);
 }
 
 bool IsMusicWordKind(uint8_t kind) {
@@ -441,7 +444,7 @@ private:
             const bool semibreve = n.value == kSemibreveValue && n.small == 0;
             if (remove && (signs == 1 || (semibreve && signs <= kSemibreveMisreadSigns) ||
                            EngineHeadOnLines(n, staves_[stave].lines) ||
-                           EngineHeadStemmedTowardStave(n, staves_[stave].lines))) {
+                           EngineHeadStemmedPastALetter(n, staves_[stave].lines))) {
                 t.Kind() = kTextKindConsumed;
                 return false;
             }

@@ -5,7 +5,9 @@
 // data/make_dotted_rhythm_pages.sh) and one in 4/4 with three verses whose tenor's minims stand on ledger
 // lines over the bass stave (hymn-with-high-tenor-minims.xml), both one-bit at 16 points; and one in 4/4
 // whose tenor's minims stand side by side on the bass stave's top line
-// (hymn-with-tenor-minims-on-the-top-line.xml), one-bit (both made by data/make_two_voice_pages.sh).
+// (hymn-with-tenor-minims-on-the-top-line.xml), and one in 3/2 with no words whose tenor's minims stand in
+// the space over the bass stave (hymn-with-tenor-minims-over-the-top-line.xml), one-bit (these three made by
+// data/make_two_voice_pages.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,12 +21,14 @@ namespace {
 constexpr const char* kThreeVerses = "hymn-with-three-verses.tif";
 constexpr const char* kHighTenor = "hymn-with-high-tenor-minims.tif";
 constexpr const char* kTopLineTenor = "hymn-with-tenor-minims-on-the-top-line.tif";
+constexpr const char* kOverTopLineTenor = "hymn-with-tenor-minims-over-the-top-line.tif";
 
 class HymnRealPages : public ReadDumpSuite<HymnRealPages> {
 public:
     static constexpr const char* kFolder = "hymn-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kThreeVerses, kHighTenor, kTopLineTenor}, dir, "stages/tests/data");
+        return DataPageRuns({kThreeVerses, kHighTenor, kTopLineTenor, kOverTopLineTenor}, dir,
+                            "stages/tests/data");
     }
 };
 
@@ -51,6 +55,15 @@ TEST_F(HymnRealPages, MinimsOnTheirLedgerLinesOverTheStaveStay) {
 TEST_F(HymnRealPages, MinimsOnTheTopLineAreNoWord) {
     ExpectScoredAgainst(Dir(), kTopLineTenor, "stages/tests/data/hymn-with-tenor-minims-on-the-top-line.xml",
                         122, 122, 122);
+}
+
+// The tenor's minims in the space over the bass stave, stems up and shortened to two spaces and a half as the
+// upper voice's stems are there, read by the text pass with their neighbours as words ("dad", "ddd"), which
+// as words over open heads removed them (170 of the 176 notes right). A stem two spaces long away from the
+// stave is no letter's ascender.
+TEST_F(HymnRealPages, ShortenedStemsOverTheStaveAreNoLetters) {
+    ExpectScoredAgainst(Dir(), kOverTopLineTenor,
+                        "stages/tests/data/hymn-with-tenor-minims-over-the-top-line.xml", 176, 176, 176);
 }
 
 }  // namespace

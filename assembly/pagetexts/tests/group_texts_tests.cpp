@@ -236,13 +236,16 @@ TEST_F(GroupTextsTest, AnEngineHeadOnALedgerLineIsNoLetter) {
         {11, kCertain, 0, kNone, false},  // in the space below the stave
         {21, kCertain, 0, kNone, false},  // in the space above it
         {9, 0, 0, kNone, false},          // the stages' own head
-        // A stem three spaces long toward the stave is no letter's stroke: a minim under the stave, its
-        // stem up into it, read with the word under it.
+        // A stem three spaces long toward the stave, or two away from it, is no letter's stroke: a minim
+        // under the stave, its stem up into it, read with the word under it; a minim of the upper voice over
+        // the stave, its stem shortened, read as "d".
         {11, kCertain, 0, 3, true},    // under the stave, its stem up into it
         {11, kCertain, 0, 2, false},   // a stroke no longer than a letter's
-        {11, kCertain, 0, -3, false},  // its stem down, away from the stave
+        {11, kCertain, 0, -2, true},   // its stem down, away from the stave
+        {11, kCertain, 0, -1, false},  // a letter's descender
         {21, kCertain, 0, -3, true},   // over the stave, its stem down into it
-        {21, kCertain, 0, 3, false},   // its stem up, away from it
+        {21, kCertain, 0, 2, true},    // its stem up, away from it, as short as an upper voice's
+        {21, kCertain, 0, 1, false},   // a letter's ascender
         {11, 0, 0, 3, false},          // the stages' own head
     };
     for (const auto& c : cases) {

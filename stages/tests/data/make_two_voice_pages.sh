@@ -15,8 +15,10 @@
 # hymn-with-high-tenor-minims.tif: such a hymn in 4/4 and three flats with three verses of words, at 16
 # points, the tenor's minims high over the bass stave on their ledger lines, stems up.
 # hymn-with-tenor-minims-on-the-top-line.tif: such a hymn in 4/4 and four sharps with one verse, the
-# tenor's minims side by side on the bass stave's top line, stems up. Needs LilyPond (with musicxml2ly) and
-# ImageMagick.
+# tenor's minims side by side on the bass stave's top line, stems up.
+# hymn-with-tenor-minims-over-the-top-line.tif: such a hymn in 3/2 and three flats with no words, the
+# tenor's minims in the space over the bass stave, their stems up and shortened. Needs LilyPond (with
+# musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -30,3 +32,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/hymn-in-two-four.xml" "$here/hymn-in-two-four.tif"
 "$set_page" "$here/hymn-with-high-tenor-minims.xml" "$here/hymn-with-high-tenor-minims.tif" 16
 "$set_page" "$here/hymn-with-tenor-minims-on-the-top-line.xml" "$here/hymn-with-tenor-minims-on-the-top-line.tif"
+"$set_page" "$here/hymn-with-tenor-minims-over-the-top-line.xml" "$here/hymn-with-tenor-minims-over-the-top-line.tif"
