@@ -318,6 +318,13 @@ CBeatCounter BarContext::LastVoicePending() const {
     return voices_[IsVoice(lastVoice_) ? lastVoice_ : 0].pending;
 }
 
+bool BarContext::StartsWithLast(int voice) const {
+    if (!IsVoice(voice) || voice == lastVoice_) {
+        return true;
+    }
+    return !CBeatCounter::IsGreater(VoiceEnd(voice), barPosition_);
+}
+
 void BarContext::PlaceVoice(int voice) {
     for (int v = 0; v < kBarContextVoices; ++v) {
         if (voice == -1 || voice == v) {

@@ -125,6 +125,10 @@ public:
     CBeatCounter LastVoiceEnd() const;
     CBeatCounter LastVoicePending() const;
 
+    // Whether an event of the voice that the score marks as sounding with the last event does start with
+    // it: not when the voice's own last event is still sounding there (the quaver after a dotted crotchet,
+    // set close beside the other voice's next crotchet, comes after the dot).
+    bool StartsWithLast(int voice) const;
     void PlaceVoice(int voice);
     void RecordEvent(int voice, const CBeatCounter& length);
     void CommitVoices(int voice, bool sync);

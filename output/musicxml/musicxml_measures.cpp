@@ -238,7 +238,7 @@ void FlushAttributes(CMXMLWriter& w) {
 
 void MoveToVoice(CMXMLWriter& w, int voice, bool aligned) {
     CBeatCounter distance;
-    if (aligned) {
+    if (aligned && w.bar.StartsWithLast(voice)) {
         distance = w.bar.LastVoicePending();
         w.bar.PlaceVoice(voice);
     } else {

@@ -312,7 +312,7 @@ void CTSReader::DecodeRest(const ScoreItem* item, DecodedRest* rest) const {
 // Where the event would stand if it were placed now, and whether it ends within the bar.
 bool CTSReader::Admits(int voice, bool aligned, const CBeatCounter& length) const {
     BarContext scratch(bar_);
-    if (aligned) {
+    if (aligned && scratch.StartsWithLast(voice)) {
         scratch.PlaceVoice(voice);
     } else {
         scratch.CommitVoices(voice, true);
@@ -504,7 +504,7 @@ void CTSReader::OnChord(const DecodedChord& chord) {
 }
 
 void CTSReader::PlaceVoice(int voice, bool aligned) {
-    if (aligned) {
+    if (aligned && bar_.StartsWithLast(voice)) {
         bar_.PlaceVoice(voice);
     } else {
         AdvanceVoice(voice, true);

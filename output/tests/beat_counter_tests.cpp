@@ -129,9 +129,10 @@ TEST(BeatCounter, Packing) {
     EXPECT_EQ(CBeatCounter(-3, 8).Packed(), 0x0008FFFDu);
 }
 
-// The reader's placing of one chord or rest: aligned events take the bar position, others commit.
+// The reader's placing of one chord or rest: aligned events take the bar position unless their voice is
+// still sounding there, others commit.
 void Event(BarContext& bar, int voice, const CBeatCounter& length, bool aligned) {
-    if (aligned) {
+    if (aligned && bar.StartsWithLast(voice)) {
         bar.PlaceVoice(voice);
     } else {
         bar.CommitVoices(voice, true);
@@ -181,6 +182,28 @@ TEST(BarContext, TwoInterleavedVoices) {
         EXPECT_TRUE(Is(bar.VoicePosition(v), 1, 1)) << v;
         EXPECT_TRUE(Is(bar.VoiceEnd(v), 1, 1)) << v;
     }
+}
+
+// The upper voice's dotted crotchet runs past the lower voice's second crotchet, and the quaver after it is
+// set beside that crotchet: it starts after the dot, where its voice stands, not with the crotchet.
+TEST(BarContext, AnAlignedEventWaitsForItsOwnVoice) {
+    BarContext bar;
+    const CBeatCounter quarter(1, 4);
+    Event(bar, 0, CBeatCounter(1, 2), false);
+    Event(bar, 1, CBeatCounter(1, 2), true);
+    EXPECT_TRUE(bar.StartsWithLast(1));   // the last event's own voice: a chord with it
+    EXPECT_FALSE(bar.StartsWithLast(0));  // its half sounds on
+    Event(bar, 0, CBeatCounter(3, 8), false);
+    Event(bar, 1, quarter, true);
+    Event(bar, 1, quarter, false);
+    EXPECT_TRUE(Is(bar.PositionInBar(), 3, 4));
+    EXPECT_FALSE(bar.StartsWithLast(0));
+    EXPECT_TRUE(bar.StartsWithLast(2));  // a voice not begun
+    EXPECT_TRUE(bar.StartsWithLast(-1));
+    Event(bar, 0, CBeatCounter(1, 8), true);
+    EXPECT_TRUE(Is(bar.PositionInBar(), 7, 8));
+    EXPECT_TRUE(Is(bar.VoiceEnd(0), 1, 1));
+    EXPECT_TRUE(Is(bar.VoiceEnd(1), 1, 1));
 }
 
 TEST(BarContext, UnalignedSecondVoiceWaitsForTheFirst) {

@@ -6,8 +6,9 @@
 // lines over the bass stave (hymn-with-high-tenor-minims.xml), both one-bit at 16 points; and one in 4/4
 // whose tenor's minims stand side by side on the bass stave's top line
 // (hymn-with-tenor-minims-on-the-top-line.xml), and one in 3/2 with no words whose tenor's minims stand in
-// the space over the bass stave (hymn-with-tenor-minims-over-the-top-line.xml), one-bit (these three made by
-// data/make_two_voice_pages.sh).
+// the space over the bass stave (hymn-with-tenor-minims-over-the-top-line.xml), and one in 4/4 with no words
+// whose soprano has a quaver after a dotted crotchet (hymn-with-quavers-after-dotted-crotchets.xml),
+// one-bit (these four made by data/make_two_voice_pages.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,13 +23,14 @@ constexpr const char* kThreeVerses = "hymn-with-three-verses.tif";
 constexpr const char* kHighTenor = "hymn-with-high-tenor-minims.tif";
 constexpr const char* kTopLineTenor = "hymn-with-tenor-minims-on-the-top-line.tif";
 constexpr const char* kOverTopLineTenor = "hymn-with-tenor-minims-over-the-top-line.tif";
+constexpr const char* kDottedCrotchets = "hymn-with-quavers-after-dotted-crotchets.tif";
 
 class HymnRealPages : public ReadDumpSuite<HymnRealPages> {
 public:
     static constexpr const char* kFolder = "hymn-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kThreeVerses, kHighTenor, kTopLineTenor, kOverTopLineTenor}, dir,
-                            "stages/tests/data");
+        return DataPageRuns({kThreeVerses, kHighTenor, kTopLineTenor, kOverTopLineTenor, kDottedCrotchets},
+                            dir, "stages/tests/data");
     }
 };
 
@@ -64,6 +66,14 @@ TEST_F(HymnRealPages, MinimsOnTheTopLineAreNoWord) {
 TEST_F(HymnRealPages, ShortenedStemsOverTheStaveAreNoLetters) {
     ExpectScoredAgainst(Dir(), kOverTopLineTenor,
                         "stages/tests/data/hymn-with-tenor-minims-over-the-top-line.xml", 176, 176, 176);
+}
+
+// The soprano's quaver after its dotted crotchet stands close beside the alto's next crotchet, and the
+// score has it sounding with that crotchet: the MusicXML writer set it there, over the dot, and filled the
+// voice with a rest after it (121 of 121 notes right, 123 read). It comes after the dot.
+TEST_F(HymnRealPages, AQuaverAfterADottedCrotchetComesAfterTheDot) {
+    ExpectScoredAgainst(Dir(), kDottedCrotchets,
+                        "stages/tests/data/hymn-with-quavers-after-dotted-crotchets.xml", 121, 121, 121);
 }
 
 }  // namespace

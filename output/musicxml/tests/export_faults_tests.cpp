@@ -187,6 +187,68 @@ TEST_F(ExportFaultsTest, AZeroSizeValueCountsAsOne) {
     EXPECT_NE(xml.find("<page-width>84000</page-width>"), std::string::npos);
 }
 
+// Each note of the first measure as "step octave voice onset" (the onset in divisions), from the order of
+// the notes, backups and forwards.
+std::vector<std::string> Onsets(const std::string& xml) {
+    const std::string measure = Blocks(xml, "measure").at(0);
+    std::vector<std::string> out;
+    long time = 0;
+    long chordStart = 0;
+    for (size_t at = measure.find('<'); at != std::string::npos; at = measure.find('<', at + 1)) {
+        for (const char* name : {"note", "backup", "forward"}) {
+            const std::string open = std::string("<") + name;
+            if (measure.compare(at, open.size(), open) != 0 || std::isalpha(measure[at + open.size()])) {
+                continue;
+            }
+            const std::string close = std::string("</") + name + ">";
+            const std::string block = measure.substr(at, measure.find(close, at) - at);
+            const long duration = std::stol("0" + Trim(ElementText(block, "duration")));
+            if (open == "<backup") {
+                time -= duration;
+            } else if (open == "<forward") {
+                time += duration;
+            } else {
+                const long start = HasElement(block, "chord") ? chordStart : time;
+                out.push_back((HasElement(block, "rest")
+                                   ? std::string("rest")
+                                   : Trim(ElementText(block, "step")) + Trim(ElementText(block, "octave"))) +
+                              " v" + Trim(ElementText(block, "voice")) + " " + std::to_string(start));
+                chordStart = start;
+                time = start + duration;
+            }
+        }
+    }
+    return out;
+}
+
+// The upper voice's dotted crotchet runs past the lower voice's second crotchet, and the quaver after it,
+// set beside that crotchet, is marked as sounding with it: it starts after the dot, and no rest fills the
+// voice (the quaver was written with the crotchet, over the dot, and a rest after it).
+TEST_F(ExportFaultsTest, AQuaverBesideTheOtherVoiceComesAfterItsOwnVoicesDot) {
+    const auto Heads = [](std::vector<int> positions, int value, int voice) {
+        ChordSpec c;
+        c.positions = std::move(positions);
+        c.value = value;
+        c.voice = voice;
+        return c;
+    };
+    ChordSpec lowerHalf = Heads({14}, 6, 1);
+    lowerHalf.aligned = true;
+    ChordSpec dotted = Heads({18}, 5, 0);
+    dotted.dots = 1;
+    ChordSpec lowerBeside = Heads({15}, 5, 1);
+    lowerBeside.aligned = true;
+    ChordSpec quaver = Heads({17}, 4, 0);
+    quaver.aligned = true;
+    MakeStave(Join({Clef(1), Time(4, 5), Note(18, 6, 0), Chord(lowerHalf), Chord(dotted), Chord(lowerBeside),
+                    Note(15, 5, 1), Chord(quaver), Bar(0), kSystemEnd, kStreamEnd}));
+    const std::string xml = ExportChecked("dotted-beside.xml");
+    EXPECT_EQ(ElementText(xml, "divisions"), "2");
+    EXPECT_EQ(Onsets(xml),
+              (std::vector<std::string>{"D5 v1 0", "G4 v2 0", "D5 v1 4", "A4 v2 4", "A4 v2 6", "C5 v1 7"}))
+        << xml;
+}
+
 TEST_F(ExportFaultsTest, BadInputEndsTheExportAndKeepsTheOldFile) {
     struct Case {
         const char* what;

@@ -17,7 +17,9 @@
 # hymn-with-tenor-minims-on-the-top-line.tif: such a hymn in 4/4 and four sharps with one verse, the
 # tenor's minims side by side on the bass stave's top line, stems up.
 # hymn-with-tenor-minims-over-the-top-line.tif: such a hymn in 3/2 and three flats with no words, the
-# tenor's minims in the space over the bass stave, their stems up and shortened. Needs LilyPond (with
+# tenor's minims in the space over the bass stave, their stems up and shortened.
+# hymn-with-quavers-after-dotted-crotchets.tif: such a hymn in 4/4 and one sharp with no words, the
+# soprano's dotted crotchets followed by a quaver set beside the alto's next crotchet. Needs LilyPond (with
 # musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,3 +35,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/hymn-with-high-tenor-minims.xml" "$here/hymn-with-high-tenor-minims.tif" 16
 "$set_page" "$here/hymn-with-tenor-minims-on-the-top-line.xml" "$here/hymn-with-tenor-minims-on-the-top-line.tif"
 "$set_page" "$here/hymn-with-tenor-minims-over-the-top-line.xml" "$here/hymn-with-tenor-minims-over-the-top-line.tif"
+"$set_page" "$here/hymn-with-quavers-after-dotted-crotchets.xml" "$here/hymn-with-quavers-after-dotted-crotchets.tif"
