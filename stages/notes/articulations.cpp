@@ -684,6 +684,14 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
     const int32_t t = in.staves[f.stave].valueB;
     const int32_t g = f.g;
     const int32_t h = f.h;
+    // A head over the stave has its marks under it between the head and the stave, and one under the stave
+    // over it: a search of its head's side that starts at the stave's far line finds the marks of the
+    // notes beyond the stave (a lower voice's dot under the stave taken for a staccato of the tenor's
+    // quaver over it).
+    const bool headSide = !stemmed || (above ? note.stemDown != 0 : note.stemDown == 0);
+    if (headSide && (above ? note.top > bottomLine : note.top + g < topLine)) {
+        return;
+    }
     int32_t y = above ? std::min(top, topLine) + f.unit : std::max(bottom, bottomLine) - f.unit;
     const bool fromLine = above ? topLine < top : bottomLine > bottom;
     bool first = true;

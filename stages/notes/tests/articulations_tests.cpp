@@ -371,6 +371,49 @@ TEST_F(ArticulationPageTest, TemplateSearchStacksMarksOutwards) {
     }
 }
 
+// A head beyond the stave has the marks of its head's side between the head and the stave: what stands on
+// the stave's far side is another note's (a lower voice's dot under the stave was taken for a staccato of
+// the tenor's quaver over it). The stem's side still looks beyond the stave.
+TEST_F(ArticulationPageTest, AHeadBeyondTheStaveTakesNoMarkFromItsFarSide) {
+    struct Case {
+        const char* what;
+        int16_t top, position;
+        bool down;
+        int blobTop;  // a 30 x 15 blob beyond the stave's far line from the head
+        bool taken;
+    };
+    const Case cases[] = {
+        {"over the stave, stem up, a blob under the stave", 70, 22, false, 196, false},
+        {"over the stave, stem down into it, a blob under the stave", 70, 22, true, 196, true},
+        {"under the stave, stem down, a blob over the stave", 190, 10, true, 70, false},
+        {"under the stave, stem up into it, a blob over the stave", 190, 10, false, 70, true},
+    };
+    const std::vector<int16_t> codes = {152};
+    for (const Case& c : cases) {
+        TestPage page(400, 300);
+        for (int line = 0; line < 5; ++line) {
+            page.Fill(0, 100 + 20 * line, 399, 101 + 20 * line);
+        }
+        page.Fill(95, c.blobTop, 124, c.blobTop + 14);
+        NoteRecord note = StemmedHead(100, c.top, c.position, c.down, 3);
+        note.clearAbove = 1;
+        note.clearBelow = 1;
+        std::vector<NoteRecord> notes = {note};
+        ArticulationInput in;
+        in.page = page.View();
+        in.staves = staves_;
+        in.staveCount = 1;
+        in.templateCodes = codes.data();
+        in.templateCount = int32_t(codes.size());
+        in.confidence = AlwaysMatches;
+        int32_t noteCount = 1;
+        int32_t symbolCount = 0;
+        SymbolRecord symbols[1];
+        ASSERT_TRUE(RecogniseArticulations(in, notes.data(), &noteCount, symbols, &symbolCount)) << c.what;
+        EXPECT_EQ(notes[0].markCount, c.taken ? 1 : 0) << c.what;
+    }
+}
+
 // A sign set across the top line joins the line's ink, so no window above the line holds it whole. Its
 // line-free copy is matched when it starts above the line and its lower part overlaps it; a blob wholly
 // inside the top space is no mark.
