@@ -310,6 +310,19 @@ int32_t AlwaysMatches(void*, const NotePageBits&, int32_t, int32_t, int32_t, int
     return 100;
 }
 
+// The input of a template search on the page over one stave, every template matching.
+ArticulationInput TemplateInput(TestPage& page, const StaveRecord* staves, const int16_t* codes,
+                                int32_t count) {
+    ArticulationInput in;
+    in.page = page.View();
+    in.staves = staves;
+    in.staveCount = 1;
+    in.templateCodes = codes;
+    in.templateCount = count;
+    in.confidence = AlwaysMatches;
+    return in;
+}
+
 TEST_F(ArticulationPageTest, TemplateSearchStacksMarksOutwards) {
     // A head on the middle line without a stem; above it, beyond the stave, a 30 x 15 blob near the
     // stave and a second blob further out.
@@ -342,13 +355,7 @@ TEST_F(ArticulationPageTest, TemplateSearchStacksMarksOutwards) {
         note.clearAbove = 1;
         note.clearBelow = 1;
         std::vector<NoteRecord> notes = {note};
-        ArticulationInput in;
-        in.page = page.View();
-        in.staves = staves_;
-        in.staveCount = 1;
-        in.templateCodes = c.codes.data();
-        in.templateCount = int32_t(c.codes.size());
-        in.confidence = AlwaysMatches;
+        const ArticulationInput in = TemplateInput(page, staves_, c.codes.data(), int32_t(c.codes.size()));
         int32_t noteCount = 1;
         int32_t symbolCount = 0;
         SymbolRecord symbols[1];
@@ -399,13 +406,7 @@ TEST_F(ArticulationPageTest, AHeadBeyondTheStaveTakesNoMarkFromItsFarSide) {
         note.clearAbove = 1;
         note.clearBelow = 1;
         std::vector<NoteRecord> notes = {note};
-        ArticulationInput in;
-        in.page = page.View();
-        in.staves = staves_;
-        in.staveCount = 1;
-        in.templateCodes = codes.data();
-        in.templateCount = int32_t(codes.size());
-        in.confidence = AlwaysMatches;
+        const ArticulationInput in = TemplateInput(page, staves_, codes.data(), int32_t(codes.size()));
         int32_t noteCount = 1;
         int32_t symbolCount = 0;
         SymbolRecord symbols[1];
@@ -440,13 +441,7 @@ TEST_F(ArticulationPageTest, SignAcrossTheTopLineIsPlaced) {
         note.clearBelow = 1;
         std::vector<NoteRecord> notes = {note};
         const int16_t codes[] = {153};
-        ArticulationInput in;
-        in.page = page.View();
-        in.staves = staves_;
-        in.staveCount = 1;
-        in.templateCodes = codes;
-        in.templateCount = 1;
-        in.confidence = AlwaysMatches;
+        const ArticulationInput in = TemplateInput(page, staves_, codes, 1);
         int32_t noteCount = 1;
         int32_t symbolCount = 0;
         SymbolRecord symbols[1];
