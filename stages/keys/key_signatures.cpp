@@ -190,6 +190,8 @@ struct ClassResult {
     int32_t count = 0;
     int32_t firstX = 0, lastX = 0, firstScore = 0;
     int32_t beforeLastX = 0;  // the x of the accidental before the last, when there are two or more
+    // The rows of the window the last accidental matched in.
+    int32_t lastY = 0, lastHeight = 0;
     // The rows of the windows the accidentals were found in.
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     const uint8_t* entry = nullptr;  // the best template of the last scan
@@ -269,6 +271,8 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
         }
         r.beforeLastX = r.lastX;
         r.lastX = best.x;
+        r.lastY = best.y;
+        r.lastHeight = best.height;
         r.top = std::min(r.top, top);
         r.bottom = std::max(r.bottom, bottom);
         ++r.count;
@@ -319,17 +323,33 @@ int32_t AnchorClefCode(const Search& s, const SymbolRecord* symbols, int32_t fir
     return -1;
 }
 
+// Whether a record is a valid single bar line with room for naturals after it but none for a key and music
+// before the stave ends: the line's last bar line, where a key changed at the next line is announced.
+bool LineEndBar(const Search& s, const SymbolRecord& r) {
+    const StaveRecord& st = s.staves[s.stave];
+    return r.kind == kSingleBarline && r.doubt <= kDoubtValid &&
+           r.right + static_cast<int32_t>(8 * s.gap) >= st.rightX &&
+           r.right + static_cast<int32_t>(2 * s.gap) < st.rightX;
+}
+
 // Whether a valid head of the stave lies over the middle of a lone accidental found: the accidental is that
 // head's own ink (a high sixteenth's stem and flags, stem down, right after the clef, read as a flat).
-// Heads found on the accidentals of a longer key (a flat's bowl looks like one) are no evidence.
-bool HeadOverLoneAccidental(const Search& s, const ClassResult& r, int32_t staveInGroup,
+// Heads found on the accidentals of a longer key (a flat's bowl looks like one) are no evidence, and
+// neither is a head on the very rows where the bowl of a flat set as a key's (keyFlat) matched: that head
+// is the bowl (a key of one flat after a bar line), while the sixteenth's head stands at the top of its
+// stem, above its flags.
+bool HeadOverLoneAccidental(const Search& s, const ClassResult& r, bool keyFlat, int32_t staveInGroup,
                             const NoteRecord* notes, int32_t noteCount) {
     const int32_t middle = r.firstX + s.J / 2;
+    const int32_t bowlMiddle = r.lastY + r.lastHeight / 2;
     for (int32_t j = 0; j < noteCount && r.count == 1; ++j) {
         const NoteRecord& n = notes[j];
         if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.left <= middle &&
             n.right >= middle) {
-            return true;
+            const bool onTheBowl = keyFlat && std::abs((n.top + n.bottom) / 2 - bowlMiddle) * 4 <= s.gap;
+            if (!onTheBowl) {
+                return true;
+            }
         }
     }
     return false;
@@ -455,6 +475,20 @@ ClassResult NaturalsRow(Search& s, const SymbolRecord& anchor, int32_t clefCode,
     return r;
 }
 
+// Whether naturals cancelling the key in force before an anchor, on all its places or on its last ones, stand
+// between the anchor and x (a row reaching past x is some other ink). The width found for them is not kept.
+bool NaturalsPrecede(Search& s, const SymbolRecord* symbols, int32_t first, int32_t symbolCount,
+                     const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup, int32_t x) {
+    const SymbolRecord* key = AccidentalKeyBefore(symbols, first, symbolCount, staveInGroup, anchor);
+    for (int32_t kept = 0; key != nullptr && kept < key->value; ++kept) {
+        const ClassResult r = NaturalsRow(s, anchor, clefCode, *key, kept, nullptr);
+        if (r.count == key->value - kept && r.entry != nullptr && r.lastX < x) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The row of a key's flats or sharps after an anchor, whichever is the longer.
 struct KeyRow {
     ClassResult r;
@@ -482,10 +516,16 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
                const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup, const KeyRow& row,
                bool single, const NoteRecord* notes, int32_t noteCount, int32_t left) {
     const ClassResult& r = row.r;
+    // A lone flat set where a key's flat stands, close after the anchor or after naturals cancelling the key
+    // before, may have its bowl taken for a head.
+    const bool keyFlat =
+        !row.sharps && r.count == 1 &&
+        (r.firstX - anchor.right <= 2 * s.gap ||
+         NaturalsPrecede(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, r.firstX));
     if (r.count == 0 || r.entry == nullptr ||
         TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
         (single && HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount)) ||
-        HeadOverLoneAccidental(s, r, staveInGroup, notes, noteCount) ||
+        HeadOverLoneAccidental(s, r, keyFlat, staveInGroup, notes, noteCount) ||
         HeadOutsideTheAccidentals(s, r, staveInGroup, notes, noteCount) ||
         BeamedHeadAmongTheAccidentals(s, r, staveInGroup, notes, noteCount)) {
         return false;
@@ -536,10 +576,12 @@ int32_t RemoveRestsIn(SymbolRecord* symbols, int32_t* symbolCount, int32_t first
 // sharps after the naturals (a long key cancelled leaves the new one beyond the reach of the search from
 // the bar line), or to none; naturals on its last places only, followed by its first accidentals, change
 // it to those. Single bar lines ask, as for keys, that no head hug the naturals: those would be the head's
-// own. The width found for the naturals is not kept for the searches after.
+// own. The width found for the naturals is not kept for the searches after. After a line's last bar line
+// (lineEnd) only naturals cancelling the whole key with nothing after them count: the next line shows no
+// key, and they alone say that it has none; a new key announced there is shown again by the next line.
 void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
                           const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
-                          const NoteRecord* notes, int32_t noteCount) {
+                          const NoteRecord* notes, int32_t noteCount, bool lineEnd = false) {
     const SymbolRecord* key = AccidentalKeyBefore(symbols, first, *symbolCount, staveInGroup, anchor);
     if (key == nullptr) {
         return;
@@ -558,8 +600,9 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     }
     if (kept == key->value || TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
         HeadAmongTheNaturals(s, r, staveInGroup, notes, noteCount) ||
-        (anchor.kind == kSingleBarline && (HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount) ||
-                                           HeadOverLoneAccidental(s, r, staveInGroup, notes, noteCount)))) {
+        (anchor.kind == kSingleBarline &&
+         (HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount) ||
+          HeadOverLoneAccidental(s, r, false, staveInGroup, notes, noteCount)))) {
         return;
     }
     SymbolRecord after = anchor;
@@ -567,6 +610,9 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     after.right = after.left;
     const bool single = anchor.kind == kSingleBarline;
     const KeyRow row = KeyRowAfter(s, after, clefCode, single, staveInGroup, notes, noteCount);
+    if (lineEnd && (kept > 0 || row.r.count > 0)) {
+        return;
+    }
     if (kept > 0) {
         // Only the key's own first accidentals, as many as it keeps, follow naturals on its last places.
         if (row.sharps == sharps && row.r.count == kept) {
@@ -640,6 +686,16 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
     for (int32_t i = first; i < *symbolCount && i < kMaxSymbols; ++i) {
         const int32_t clefCode = AnchorClefCode(s, symbols, first, *symbolCount, i, notes != nullptr);
         if (clefCode < 0) {
+            if (notes != nullptr && LineEndBar(s, symbols[i])) {
+                // Only where no key of flats or sharps is announced: a flat's stem and bowl match a natural.
+                const SymbolRecord bar = symbols[i];
+                const int32_t code = ClefCodeAt(symbols, first, *symbolCount, bar);
+                s.nearStart = false;
+                if (KeyRowAfter(s, bar, code, true, staveInGroup, notes, notesIn).r.count == 0) {
+                    CancelledKeyAfterBar(s, symbols, first, symbolCount, bar, code, staveInGroup, notes,
+                                         notesIn, true);
+                }
+            }
             continue;
         }
         const SymbolRecord anchor = symbols[i];

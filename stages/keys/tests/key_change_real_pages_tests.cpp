@@ -20,7 +20,10 @@
 // one sharp becomes four after a double bar line right after the cello's clef change
 // (duo-clef-before-key-change.xml, at 20 points), and a duet whose four flats go back to none there
 // (duet-clef-before-cancelled-key.xml, at 16 points); a duo whose six flats become one
-// (duo-six-flats-to-one.xml, at 20 points). The program's
+// (duo-six-flats-to-one.xml, at 20 points); a violin part whose three sharps become one flat after a single
+// bar line (violin-part-naturals-then-one-flat.xml) and a clarinet part whose three sharps are cancelled
+// after its second line's last bar line (clarinet-part-key-cancelled-at-line-end.xml), both at 20 points.
+// The program's
 // --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
 // own.
 #include <gtest/gtest.h>
@@ -69,7 +72,8 @@ public:
               "sharp-after-key", "chord-after-bar-line", "sharp-after-clef", "quartet-key-cancelled",
               "trio-flat-after-bar-line", "duet-six-flats-cancelled", "quartet-bass-key-cancelled",
               "duet-flats-to-sharps", "duet-key-and-time-change", "duo-clef-before-key-change",
-              "duet-clef-before-cancelled-key", "duo-six-flats-to-one"}) {
+              "duet-clef-before-cancelled-key", "duo-six-flats-to-one", "violin-part-naturals-then-one-flat",
+              "clarinet-part-key-cancelled-at-line-end"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -361,4 +365,27 @@ TEST_F(KeyChangeReadPages, NaturalsOnTheFlatsThatGoLeaveTheFirst) {
     }
     ExpectScoredAgainst(Dir(), "duo-six-flats-to-one", "stages/keys/tests/data/duo-six-flats-to-one.xml", 208,
                         208, 208);
+}
+
+// Three naturals and a flat after a single bar line within the violin part's third line take its three
+// sharps to one flat. The flat's bowl reads as a head over the lone flat, which took it for that head's ink:
+// the key was left unread and the bar's B, G and F were read sharp (134 of 138 notes right). The key is read
+// in bar 21 and every note is right.
+TEST_F(KeyChangeReadPages, ALoneFlatAfterCancellingNaturalsIsTheNewKey) {
+    const std::vector<std::string> measures = Measures(Output("violin-part-naturals-then-one-flat"), 1);
+    ASSERT_GE(measures.size(), 21u);
+    EXPECT_EQ(measures[20].substr(0, 8), "k-1 Bb4 ");
+    ExpectScoredAgainst(Dir(), "violin-part-naturals-then-one-flat",
+                        "stages/keys/tests/data/violin-part-naturals-then-one-flat.xml", 138, 138, 138);
+}
+
+// The clarinet part's third line shows no key: its three sharps are cancelled by naturals after the second
+// line's last bar line, which the key search did not look after, and the third line was read in three
+// sharps (110 of 123 notes right). The key goes to none at bar 24 and every note is right.
+TEST_F(KeyChangeReadPages, NaturalsAfterALinesLastBarLineCancelTheKey) {
+    const std::vector<std::string> measures = Measures(Output("clarinet-part-key-cancelled-at-line-end"), 1);
+    ASSERT_GE(measures.size(), 24u);
+    EXPECT_EQ(measures[23].substr(0, 3), "k0 ");
+    ExpectScoredAgainst(Dir(), "clarinet-part-key-cancelled-at-line-end",
+                        "stages/keys/tests/data/clarinet-part-key-cancelled-at-line-end.xml", 123, 123, 123);
 }

@@ -658,6 +658,95 @@ TEST_F(KeySignaturesTest, ALaterFlatJustShortOfThePassMarkStillCounts) {
     }
 }
 
+// A key of one flat after a bar line: the flat's bowl reads as a head. A head on the very rows its bowl
+// matched in is that bowl when the flat stands where a key's first flat does, close after the bar line;
+// one farther on is a note's (a minim whose head matched the bowl), and so is any head above it (a high
+// sixteenth's, its stem and flags matching the flat).
+TEST_F(KeySignaturesTest, AHeadOnALoneFlatsBowlAfterABarLineIsTheBowl) {
+    SymbolTestPage page(700, 300);
+    page.AddStave(5);
+    DrawFlat(&page, 126, 140, 30);  // B on the middle line, its bowl in the space below
+    page_ = page;
+    AddTemplate(kSymbolKeyFlats, page_, 125, 130);
+    const auto head = [](int top) {
+        NoteRecord n;
+        n.left = 124, n.right = 142, n.top = static_cast<int16_t>(top),
+        n.bottom = static_cast<int16_t>(top + 16);
+        n.doubt = -5;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        int barLeft;
+        NoteRecord note;
+        int value;
+    } const cases[] = {
+        {"on the bowl, close after the bar line", 112, head(132), 1},
+        {"on the bowl, two spaces and a half after it", 72, head(132), 0},
+        {"above the flat, close after the bar line", 112, head(92), 0},
+        {"a gap below the bowl", 112, head(152), 0},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(48, c.barLeft, c.barLeft + 2);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, &c.note, 1);
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+    }
+}
+
+// After a line's last bar line, too near the stave's end for a key and music, naturals on every place of
+// the key in force cancel it: the next line shows no key. Naturals followed by a new key's accidentals
+// leave it to the next line, which shows that key; naturals on some places only, or a search given no
+// heads, change nothing.
+TEST_F(KeySignaturesTest, NaturalsAfterTheLinesLastBarLineCancelTheKey) {
+    struct Case {
+        const char* what;
+        bool secondNatural, sharpAfter, heads;
+        bool cancelled;
+    } const cases[] = {
+        {"two naturals for two sharps", true, false, true, true},
+        {"a sharp after them", true, true, true, false},
+        {"one natural for two sharps", false, false, true, false},
+        {"no heads given", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        DrawSharp(&page, 406, 100);
+        DrawNatural(&page, 306, 100);
+        DrawNatural(&page, 576, 100);  // F
+        if (c.secondNatural) {
+            DrawNatural(&page, 596, 130);  // C
+        }
+        if (c.sharpAfter) {
+            DrawSharp(&page, 626, 100);
+        }
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeySharps, page_, 405, 90);
+        AddTemplate(kMarkNaturalClass, page_, 305, 90);
+        count_ = 0;
+        AddClef(kSymbolKeySharps, 40, 60);
+        symbols_[0].value = 2;
+        AddClef(48, 564, 570);  // 110 columns before the stave's end at 680
+        const NoteRecord none[1] = {};
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, c.heads ? none : nullptr, 0);
+        int cancels = 0;
+        for (int i = 0; i < count_; ++i) {
+            if (symbols_[i].kind == kSymbolKeyNone) {
+                ++cancels;
+                EXPECT_NEAR(symbols_[i].left, 575, 3) << c.what;
+            }
+            EXPECT_FALSE(IsAccidentalKey(symbols_[i]) && symbols_[i].left > 570)
+                << c.what << ": read as a key";
+        }
+        EXPECT_EQ(cancels, c.cancelled ? 1 : 0) << c.what;
+    }
+}
+
 // Records before `first` are no anchors; tablature staves are left alone; staves at the page's edges
 // keep every window inside the page; a full array takes nothing.
 TEST_F(KeySignaturesTest, BadInputAddsNothing) {

@@ -34,7 +34,13 @@
 #     to none and whose time becomes 3/4 after a double bar line ending its third line's first bar, right
 #     after the cello's change from the tenor clef to the bass clef;
 #   duo-six-flats-to-one: a piece for viola and cello in six flats and 4/4 whose key becomes one flat and
-#     whose time 3/4 after a double bar line near the end of its third line: five naturals, then the flat.
+#     whose time 3/4 after a double bar line near the end of its third line: five naturals, then the flat;
+#   violin-part-naturals-then-one-flat: an orchestral violin part in two sharps and 3/4 with rehearsal
+#     marks, multi-bar rests, trills and grace notes, whose key becomes three sharps, then one flat after a
+#     single bar line within its third line (three naturals, then the flat), then none and one sharp;
+#   clarinet-part-key-cancelled-at-line-end: such a part for clarinet in three sharps and 2/4 whose key goes
+#     back to none at the start of its third line, announced by three naturals after the second line's last
+#     bar line.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,3 +60,5 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/duo-clef-before-key-change.xml" "$here/duo-clef-before-key-change.tif" 20
 "$set_page" "$here/duet-clef-before-cancelled-key.xml" "$here/duet-clef-before-cancelled-key.tif" 16
 "$set_page" "$here/duo-six-flats-to-one.xml" "$here/duo-six-flats-to-one.tif" 20
+"$set_page" "$here/violin-part-naturals-then-one-flat.xml" "$here/violin-part-naturals-then-one-flat.tif" 20
+"$set_page" "$here/clarinet-part-key-cancelled-at-line-end.xml" "$here/clarinet-part-key-cancelled-at-line-end.tif" 20
