@@ -325,9 +325,15 @@ void Findhead_EmitHeads(int listType, int type) {
     const EnginePageImage& page = Onebpp_Page();
     HeadCandidateList& list = g_heads.lists[listType];
     const int64_t limit = int64_t{Findhead_LargestCost(type)} + list.penaltySum / 8;
+    // The clef fills a line's first three spaces and a half: a grace note comes after it, and a small head
+    // found within them is a curl of the clef (a C clef's, whose right edge reads as a stem).
+    const int32_t clefReach = Scale_SpacePercent(350);
     for (const HeadCandidate& c : list.items) {
         const int64_t row = (int64_t{c.y} + 512) >> 10;
         if (row < 0 || row >= page.height || c.left < 0 || c.right >= page.width || c.cost >= limit) {
+            continue;
+        }
+        if (type == kHeadGrace && c.left < Findstav_Left(c.stave) + clefReach) {
             continue;
         }
         g_heads.heads.push_back(

@@ -208,6 +208,29 @@ TEST_F(HeadFinderTest, NoHeadReachesTheLastColumn) {
     }
 }
 
+// The clef fills a line's first three spaces and a half: no grace head is taken there (a C clef's upper
+// curl and its right edge read as one with its stem), while a black head there still is, and a grace head
+// past them is too.
+TEST_F(HeadFinderTest, NoGraceHeadIsTakenInTheClefsColumns) {
+    Load(Page());
+    HeadFinderState& s = Findhead_State();
+    const int32_t y = (kTop + kGap) * 1024;
+    const auto at = [&](int left, int type) {
+        return HeadCandidate{0, -2, left, left + 12, y, 0, static_cast<uint8_t>(type)};
+    };
+    // The stave starts at column 50: 3 and 4 spaces on.
+    s.lists[kHeadGrace].items = {at(110, kHeadGrace), at(130, kHeadGrace)};
+    s.lists[kHeadSolid].items = {at(110, kHeadSolid)};
+    Findhead_EmitHeads(kHeadGrace, kHeadGrace);
+    Findhead_EmitHeads(kHeadSolid, kHeadSolid);
+    std::vector<std::pair<int, int>> found;
+    for (int i = 0; i < Findhead_Count(); ++i) {
+        found.emplace_back(Findhead_Left(i), Findhead_Type(i));
+    }
+    const std::vector<std::pair<int, int>> expected = {{130, kHeadGrace}, {110, kHeadSolid}};
+    EXPECT_EQ(found, expected);
+}
+
 TEST_F(HeadFinderTest, PatchesOverTenThousandPixelsAreRejected) {
     Load(Page());
     const int32_t y = Findstav_PosnY(0, 0, 400);

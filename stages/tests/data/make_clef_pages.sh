@@ -1,8 +1,11 @@
 #!/bin/sh
-# Makes the generated page of the clef suite from its MusicXML file, set by LilyPond as the committed pages
-# are set (one-bit at 300 dpi) at 16 points: clef-after-an-accent, a piece for violin and cello in four flats
-# and 6/8 whose cello changes to the bass clef right after an accented dotted crotchet before a double bar
-# line, then goes on in two flats and 2/4. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# Makes the generated pages of the clef suite from their MusicXML files, set by LilyPond as the committed
+# pages are set (one-bit at 300 dpi) at 16 points: clef-after-an-accent, a piece for violin and cello in four
+# flats and 6/8 whose cello changes to the bass clef right after an accented dotted crotchet before a double
+# bar line, then goes on in two flats and 2/4; viola-part-key-changes-16pt, an orchestral viola part in the
+# alto clef, three sharps and 6/8 with rehearsal marks, multi-bar rests and grace notes, whose key changes
+# five times, twice within its second line. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../../tools/score_notes/set_page.sh" "$here/clef-after-an-accent.xml" "$here/clef-after-an-accent.tif" 16
+"$here/../../../tools/score_notes/set_page.sh" "$here/viola-part-key-changes-16pt.xml" "$here/viola-part-key-changes-16pt.tif" 16
