@@ -461,13 +461,25 @@ const SymbolRecord* AccidentalKeyBefore(const SymbolRecord* symbols, int32_t fir
                : key;
 }
 
-// The naturals after an anchor on the places of key's accidentals from place `from` on. The width found for
-// them is given in width (when asked for) and not kept for the searches after.
+// The naturals after an anchor on the places of key's accidentals from place `from` on. They are looked for
+// at the width the line's accidentals gave, and when a row of two or more is not found whole, again at the
+// width of a stave space: naturals are narrower than sharps, and at 16 points one on the top line matched no
+// template as wide as the line's sharps. A lone natural is not looked for again: at that width a note's
+// own ink matches one. The width found for them is given in width (when asked for) and not kept for
+// the searches after.
 ClassResult NaturalsRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, const SymbolRecord& key,
                         int32_t from, int32_t* width) {
     const int32_t J = s.J;
-    const ClassResult r =
+    ClassResult r =
         SearchRow(s, anchor, clefCode, key.kind == kSymbolKeySharps, kNaturalClass, key.value, from);
+    if (r.count < key.value - from && key.value - from >= 2 && J > s.g) {
+        s.J = s.g;
+        const ClassResult narrower =
+            SearchRow(s, anchor, clefCode, key.kind == kSymbolKeySharps, kNaturalClass, key.value, from);
+        if (narrower.count > r.count) {
+            r = narrower;
+        }
+    }
     if (width != nullptr) {
         *width = s.J;
     }
@@ -691,7 +703,11 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
                 const SymbolRecord bar = symbols[i];
                 const int32_t code = ClefCodeAt(symbols, first, *symbolCount, bar);
                 s.nearStart = false;
-                if (KeyRowAfter(s, bar, code, true, staveInGroup, notes, notesIn).r.count == 0) {
+                const int32_t J = s.J;  // the look for a key is only a test: the width it finds is not kept
+                const bool announced =
+                    KeyRowAfter(s, bar, code, true, staveInGroup, notes, notesIn).r.count > 0;
+                s.J = J;
+                if (!announced) {
                     CancelledKeyAfterBar(s, symbols, first, symbolCount, bar, code, staveInGroup, notes,
                                          notesIn, true);
                 }

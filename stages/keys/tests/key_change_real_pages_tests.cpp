@@ -22,8 +22,9 @@
 // (duet-clef-before-cancelled-key.xml, at 16 points); a duo whose six flats become one
 // (duo-six-flats-to-one.xml, at 20 points); a violin part whose three sharps become one flat after a single
 // bar line (violin-part-naturals-then-one-flat.xml) and a clarinet part whose three sharps are cancelled
-// after its second line's last bar line (clarinet-part-key-cancelled-at-line-end.xml), both at 20 points.
-// The program's
+// after its second line's last bar line (clarinet-part-key-cancelled-at-line-end.xml), both at 20 points,
+// and a piece for piano whose two sharps are cancelled so on both staves
+// (piano-piece-key-cancelled-at-line-end-16pt.xml, at 16 points). The program's
 // --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
 // own.
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ public:
               "trio-flat-after-bar-line", "duet-six-flats-cancelled", "quartet-bass-key-cancelled",
               "duet-flats-to-sharps", "duet-key-and-time-change", "duo-clef-before-key-change",
               "duet-clef-before-cancelled-key", "duo-six-flats-to-one", "violin-part-naturals-then-one-flat",
-              "clarinet-part-key-cancelled-at-line-end"}) {
+              "clarinet-part-key-cancelled-at-line-end", "piano-piece-key-cancelled-at-line-end-16pt"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -388,4 +389,21 @@ TEST_F(KeyChangeReadPages, NaturalsAfterALinesLastBarLineCancelTheKey) {
     EXPECT_EQ(measures[23].substr(0, 3), "k0 ");
     ExpectScoredAgainst(Dir(), "clarinet-part-key-cancelled-at-line-end",
                         "stages/keys/tests/data/clarinet-part-key-cancelled-at-line-end.xml", 123, 123, 123);
+}
+
+// The piano piece's fourth line ends with two naturals after its last bar line on both staves. On the upper
+// stave the naturals were looked for as wide as the line's sharps, and the first, on the top line, matched
+// no template at that width: the upper stave's fifth line was read in two sharps (305 of 316 notes right).
+// A row of naturals not found whole is looked for again at the width of a stave space. Both staves go to
+// no key at bar 33 and every note is right.
+TEST_F(KeyChangeReadPages, NaturalsNarrowerThanTheSharpsBeforeThemAreFound) {
+    const std::string xml = Output("piano-piece-key-cancelled-at-line-end-16pt");
+    for (int part = 1; part <= 2; ++part) {
+        const std::vector<std::string> measures = Measures(xml, part);
+        ASSERT_GE(measures.size(), 33u) << "part " << part;
+        EXPECT_EQ(measures[32].substr(0, 3), "k0 ") << "part " << part;
+    }
+    ExpectScoredAgainst(Dir(), "piano-piece-key-cancelled-at-line-end-16pt",
+                        "stages/keys/tests/data/piano-piece-key-cancelled-at-line-end-16pt.xml", 316, 316,
+                        316);
 }

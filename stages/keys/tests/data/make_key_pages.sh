@@ -40,7 +40,10 @@
 #     single bar line within its third line (three naturals, then the flat), then none and one sharp;
 #   clarinet-part-key-cancelled-at-line-end: such a part for clarinet in three sharps and 2/4 whose key goes
 #     back to none at the start of its third line, announced by three naturals after the second line's last
-#     bar line.
+#     bar line;
+#   piano-piece-key-cancelled-at-line-end-16pt: a piece for piano in three sharps and 3/4 with chords and
+#     grace notes whose key changes five times, once to none at the start of its fifth line, announced by
+#     two naturals after the fourth line's last bar line on both staves.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -62,3 +65,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/duo-six-flats-to-one.xml" "$here/duo-six-flats-to-one.tif" 20
 "$set_page" "$here/violin-part-naturals-then-one-flat.xml" "$here/violin-part-naturals-then-one-flat.tif" 20
 "$set_page" "$here/clarinet-part-key-cancelled-at-line-end.xml" "$here/clarinet-part-key-cancelled-at-line-end.tif" 20
+"$set_page" "$here/piano-piece-key-cancelled-at-line-end-16pt.xml" "$here/piano-piece-key-cancelled-at-line-end-16pt.tif" 16
