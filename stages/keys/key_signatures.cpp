@@ -718,14 +718,17 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
         const bool single = anchor.kind == kSingleBarline;
         s.nearStart = anchor.left <= st.leftX + static_cast<int32_t>(8 * gap);
         const KeyRow row = KeyRowAfter(s, anchor, clefCode, single, staveInGroup, notes, notesIn);
-        if (row.r.count == 0 && !IsClef(anchor.kind)) {
-            CancelledKeyAfterBar(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, notes,
-                                 notesIn);
+        if (!AddKeyRow(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, row, single, notes,
+                       notesIn, row.r.firstX)) {
+            // No key of flats or sharps here, or only a note's accidental after the bar line (a C flat
+            // after the naturals cancelling two sharps): naturals may still cancel the key.
+            if (!IsClef(anchor.kind)) {
+                CancelledKeyAfterBar(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, notes,
+                                     notesIn);
+            }
             continue;
         }
-        if (AddKeyRow(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, row, single, notes,
-                      notesIn, row.r.firstX) &&
-            !IsClef(anchor.kind)) {
+        if (!IsClef(anchor.kind)) {
             // Naturals cancelling the key in force before the new key's accidentals are no rest.
             const int32_t from =
                 NaturalsBefore(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, row.r.firstX);

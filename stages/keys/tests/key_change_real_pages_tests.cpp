@@ -24,7 +24,9 @@
 // bar line (violin-part-naturals-then-one-flat.xml) and a clarinet part whose three sharps are cancelled
 // after its second line's last bar line (clarinet-part-key-cancelled-at-line-end.xml), both at 20 points,
 // and a piece for piano whose two sharps are cancelled so on both staves
-// (piano-piece-key-cancelled-at-line-end-16pt.xml, at 16 points). The program's
+// (piano-piece-key-cancelled-at-line-end-16pt.xml, at 16 points), and one whose two flats are cancelled
+// after a single bar line, a C flat right after the naturals
+// (piano-piece-flat-after-cancelling-naturals-16pt.xml, at 16 points). The program's
 // --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
 // own.
 #include <gtest/gtest.h>
@@ -74,7 +76,8 @@ public:
               "trio-flat-after-bar-line", "duet-six-flats-cancelled", "quartet-bass-key-cancelled",
               "duet-flats-to-sharps", "duet-key-and-time-change", "duo-clef-before-key-change",
               "duet-clef-before-cancelled-key", "duo-six-flats-to-one", "violin-part-naturals-then-one-flat",
-              "clarinet-part-key-cancelled-at-line-end", "piano-piece-key-cancelled-at-line-end-16pt"}) {
+              "clarinet-part-key-cancelled-at-line-end", "piano-piece-key-cancelled-at-line-end-16pt",
+              "piano-piece-flat-after-cancelling-naturals-16pt"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -406,4 +409,20 @@ TEST_F(KeyChangeReadPages, NaturalsNarrowerThanTheSharpsBeforeThemAreFound) {
     ExpectScoredAgainst(Dir(), "piano-piece-key-cancelled-at-line-end-16pt",
                         "stages/keys/tests/data/piano-piece-key-cancelled-at-line-end-16pt.xml", 316, 316,
                         316);
+}
+
+// Two naturals after a bar line within the piano piece's fifth line cancel its two flats; on the lower stave
+// a C flat follows them. That flat was found as a key of one flat, refused as the note's own, and the
+// naturals were then not looked for: the lower stave went on in two flats (297 of 304 notes right). Both
+// staves go to no key at bar 33; 302 notes are right (two of the upper stave's second bar are not).
+TEST_F(KeyChangeReadPages, NaturalsBeforeANotesFlatStillCancelTheKey) {
+    const std::string xml = Output("piano-piece-flat-after-cancelling-naturals-16pt");
+    for (int part = 1; part <= 2; ++part) {
+        const std::vector<std::string> measures = Measures(xml, part);
+        ASSERT_GE(measures.size(), 33u) << "part " << part;
+        EXPECT_EQ(measures[32].substr(0, 3), "k0 ") << "part " << part;
+    }
+    ExpectScoredAgainst(Dir(), "piano-piece-flat-after-cancelling-naturals-16pt",
+                        "stages/keys/tests/data/piano-piece-flat-after-cancelling-naturals-16pt.xml", 304,
+                        302, 304);
 }

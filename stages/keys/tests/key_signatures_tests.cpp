@@ -508,6 +508,36 @@ TEST_F(KeySignaturesTest, NaturalsOnTheKeysPlacesAfterABarLineCancelIt) {
     }
 }
 
+// Naturals on every place of the key in force after a bar line cancel it though a note's accidental
+// follows them: the first note's sharp, its head right against it, is that note's and no key, and the key
+// goes to none.
+TEST_F(KeySignaturesTest, NaturalsBeforeANotesAccidentalStillCancelTheKey) {
+    DrawNatural(&page_, 206, 100);  // F
+    DrawNatural(&page_, 226, 130);  // C
+    DrawSharp(&page_, 256, 100);    // the note's, on F's row
+    DrawSharp(&page_, 606, 100);
+    AddTemplate(kSymbolKeySharps, page_, 605, 90);
+    AddTemplate(kMarkNaturalClass, page_, 205, 90);
+    NoteRecord head;
+    head.left = 272;
+    head.right = 298;
+    head.top = 92;
+    head.bottom = 108;
+    head.doubt = -5;
+    count_ = 0;
+    AddClef(kSymbolKeySharps, 40, 60);
+    symbols_[0].value = 2;
+    AddClef(48, 194, 200);
+    FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0, symbols_,
+                              0, &count_, &head, 1);
+    int cancels = 0;
+    for (int i = 0; i < count_; ++i) {
+        cancels += symbols_[i].kind == kSymbolKeyNone ? 1 : 0;
+        EXPECT_FALSE(IsAccidentalKey(symbols_[i]) && symbols_[i].left > 200) << "read as a key";
+    }
+    EXPECT_EQ(cancels, 1);
+}
+
 // Engravers set the naturals of a cancelled key as close as its sharps: each natural's stems reach into
 // the columns beside the next, where a sharp's other stems would be. Three naturals cancelling three
 // sharps, the C's two thirds of a space after the F and the G half a space after the C, each natural's

@@ -43,7 +43,10 @@
 #     bar line;
 #   piano-piece-key-cancelled-at-line-end-16pt: a piece for piano in three sharps and 3/4 with chords and
 #     grace notes whose key changes five times, once to none at the start of its fifth line, announced by
-#     two naturals after the fourth line's last bar line on both staves.
+#     two naturals after the fourth line's last bar line on both staves;
+#   piano-piece-flat-after-cancelling-naturals-16pt: a piece for piano in one flat and 3/4 whose key goes
+#     to none after a single bar line within its fifth line, the lower stave's first note after the two
+#     naturals a C flat.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -66,3 +69,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/violin-part-naturals-then-one-flat.xml" "$here/violin-part-naturals-then-one-flat.tif" 20
 "$set_page" "$here/clarinet-part-key-cancelled-at-line-end.xml" "$here/clarinet-part-key-cancelled-at-line-end.tif" 20
 "$set_page" "$here/piano-piece-key-cancelled-at-line-end-16pt.xml" "$here/piano-piece-key-cancelled-at-line-end-16pt.tif" 16
+"$set_page" "$here/piano-piece-flat-after-cancelling-naturals-16pt.xml" "$here/piano-piece-flat-after-cancelling-naturals-16pt.tif" 16
