@@ -588,7 +588,8 @@ int32_t RemoveRestsIn(SymbolRecord* symbols, int32_t* symbolCount, int32_t first
 // sharps after the naturals (a long key cancelled leaves the new one beyond the reach of the search from
 // the bar line), or to none; naturals on its last places only, followed by its first accidentals, change
 // it to those. Single bar lines ask, as for keys, that no head hug the naturals: those would be the head's
-// own. The width found for the naturals is not kept for the searches after. After a line's last bar line
+// own, unless the new key's accidentals follow them. The width found for the naturals is not kept for the
+// searches after. After a line's last bar line
 // (lineEnd) only naturals cancelling the whole key with nothing after them count: the next line shows no
 // key, and they alone say that it has none; a new key announced there is shown again by the next line.
 void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
@@ -610,19 +611,22 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
             break;
         }
     }
+    const bool single = anchor.kind == kSingleBarline;
     if (kept == key->value || TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
         HeadAmongTheNaturals(s, r, staveInGroup, notes, noteCount) ||
-        (anchor.kind == kSingleBarline &&
-         (HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount) ||
-          HeadOverLoneAccidental(s, r, false, staveInGroup, notes, noteCount)))) {
+        (single && HeadOverLoneAccidental(s, r, false, staveInGroup, notes, noteCount))) {
         return;
     }
     SymbolRecord after = anchor;
     after.left = static_cast<int16_t>(std::max<int32_t>(anchor.right, r.lastX + width - s.U));
     after.right = after.left;
-    const bool single = anchor.kind == kSingleBarline;
+    const int32_t J = s.J;
     const KeyRow row = KeyRowAfter(s, after, clefCode, single, staveInGroup, notes, noteCount);
-    if (lineEnd && (kept > 0 || row.r.count > 0)) {
+    // A head right against the naturals makes them its own, unless a new key's accidentals follow them: that
+    // head is the bowl of the key's flat. The new key must then be taken.
+    const bool hugged = single && HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount);
+    if ((hugged && row.r.count == 0) || (lineEnd && (kept > 0 || row.r.count > 0))) {
+        s.J = J;
         return;
     }
     if (kept > 0) {
@@ -634,7 +638,8 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
         return;
     }
     if (AddKeyRow(s, symbols, first, symbolCount, after, clefCode, staveInGroup, row, single, notes,
-                  noteCount, r.firstX)) {
+                  noteCount, r.firstX) ||
+        hugged) {
         return;
     }
     const int32_t before = *symbolCount;

@@ -26,7 +26,8 @@
 // and a piece for piano whose two sharps are cancelled so on both staves
 // (piano-piece-key-cancelled-at-line-end-16pt.xml, at 16 points), and one whose two flats are cancelled
 // after a single bar line, a C flat right after the naturals
-// (piano-piece-flat-after-cancelling-naturals-16pt.xml, at 16 points). The program's
+// (piano-piece-flat-after-cancelling-naturals-16pt.xml, at 16 points), and one whose two sharps become one
+// flat after a single bar line (piano-piece-sharps-to-one-flat-16pt.xml, at 16 points). The program's
 // --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
 // own.
 #include <gtest/gtest.h>
@@ -70,14 +71,26 @@ public:
                                                 DataPath(std::string("22a-") + engraver + ".tif"),
                                                 dir + "/" + engraver + "-22a-cut.xml"));
         }
-        for (const char* name :
-             {"sixteenths-after-clef", "sixteenths-after-bar-line", "flat-after-time-signature",
-              "sharp-after-key", "chord-after-bar-line", "sharp-after-clef", "quartet-key-cancelled",
-              "trio-flat-after-bar-line", "duet-six-flats-cancelled", "quartet-bass-key-cancelled",
-              "duet-flats-to-sharps", "duet-key-and-time-change", "duo-clef-before-key-change",
-              "duet-clef-before-cancelled-key", "duo-six-flats-to-one", "violin-part-naturals-then-one-flat",
-              "clarinet-part-key-cancelled-at-line-end", "piano-piece-key-cancelled-at-line-end-16pt",
-              "piano-piece-flat-after-cancelling-naturals-16pt"}) {
+        for (const char* name : {"sixteenths-after-clef",
+                                 "sixteenths-after-bar-line",
+                                 "flat-after-time-signature",
+                                 "sharp-after-key",
+                                 "chord-after-bar-line",
+                                 "sharp-after-clef",
+                                 "quartet-key-cancelled",
+                                 "trio-flat-after-bar-line",
+                                 "duet-six-flats-cancelled",
+                                 "quartet-bass-key-cancelled",
+                                 "duet-flats-to-sharps",
+                                 "duet-key-and-time-change",
+                                 "duo-clef-before-key-change",
+                                 "duet-clef-before-cancelled-key",
+                                 "duo-six-flats-to-one",
+                                 "violin-part-naturals-then-one-flat",
+                                 "clarinet-part-key-cancelled-at-line-end",
+                                 "piano-piece-key-cancelled-at-line-end-16pt",
+                                 "piano-piece-flat-after-cancelling-naturals-16pt",
+                                 "piano-piece-sharps-to-one-flat-16pt"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -425,4 +438,19 @@ TEST_F(KeyChangeReadPages, NaturalsBeforeANotesFlatStillCancelTheKey) {
     ExpectScoredAgainst(Dir(), "piano-piece-flat-after-cancelling-naturals-16pt",
                         "stages/keys/tests/data/piano-piece-flat-after-cancelling-naturals-16pt.xml", 304,
                         302, 304);
+}
+
+// Two naturals and a flat after a bar line within the piano piece's third line take its two sharps to one
+// flat. On the lower stave the flat's bowl, read as a head right against the last natural, made the
+// naturals that head's own, and the lower stave went on in two sharps (320 of 325 notes right). Both
+// staves take one flat at bar 21; 324 notes are right (a grace note of the last bar is read as an eighth).
+TEST_F(KeyChangeReadPages, AHeadOnTheNewKeysFlatLeavesTheNaturalsAKeyChange) {
+    const std::string xml = Output("piano-piece-sharps-to-one-flat-16pt");
+    for (int part = 1; part <= 2; ++part) {
+        const std::vector<std::string> measures = Measures(xml, part);
+        ASSERT_GE(measures.size(), 21u) << "part " << part;
+        EXPECT_EQ(measures[20].substr(0, 4), "k-1 ") << "part " << part;
+    }
+    ExpectScoredAgainst(Dir(), "piano-piece-sharps-to-one-flat-16pt",
+                        "stages/keys/tests/data/piano-piece-sharps-to-one-flat-16pt.xml", 325, 324, 326);
 }

@@ -46,7 +46,9 @@
 #     two naturals after the fourth line's last bar line on both staves;
 #   piano-piece-flat-after-cancelling-naturals-16pt: a piece for piano in one flat and 3/4 whose key goes
 #     to none after a single bar line within its fifth line, the lower stave's first note after the two
-#     naturals a C flat.
+#     naturals a C flat;
+#   piano-piece-sharps-to-one-flat-16pt: a piece for piano in three flats and 6/8 whose two sharps become one
+#     flat after a single bar line within its third line: two naturals, then the flat.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -70,3 +72,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/clarinet-part-key-cancelled-at-line-end.xml" "$here/clarinet-part-key-cancelled-at-line-end.tif" 20
 "$set_page" "$here/piano-piece-key-cancelled-at-line-end-16pt.xml" "$here/piano-piece-key-cancelled-at-line-end-16pt.tif" 16
 "$set_page" "$here/piano-piece-flat-after-cancelling-naturals-16pt.xml" "$here/piano-piece-flat-after-cancelling-naturals-16pt.tif" 16
+"$set_page" "$here/piano-piece-sharps-to-one-flat-16pt.xml" "$here/piano-piece-sharps-to-one-flat-16pt.tif" 16
