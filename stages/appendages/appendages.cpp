@@ -474,6 +474,19 @@ bool DotStandsAlone(const BitPage& page, int32_t left, int32_t right, int32_t to
     return false;
 }
 
+// A dot stands in its note's bar: the window ends at the first bar line of the note's stave after the
+// note (the small head of a grace note opening the next bar is no dot of the last chord before it).
+void BarLineLimit(int32_t* x1, const NoteSearch& s) {
+    const NoteRecord& n = s.notes[s.i];
+    for (int32_t k = 0; k < Count(s.symbolCount); ++k) {
+        const SymbolRecord& r = s.symbols[k];
+        if (r.kind >= kSymbolBarSingle && r.kind <= kSymbolBarLast && r.doubt <= kDoubtValid &&
+            r.staveInGroup == n.staveInGroup && r.left > n.right && r.left < *x1) {
+            *x1 = r.left;
+        }
+    }
+}
+
 // Phase B for one band of one try: counts the dots found along it.
 void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t slot, int32_t* counted) {
     NoteRecord& n = s.notes[s.i];
@@ -498,6 +511,7 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
     bandAt(sx - s.U, true, &y0, &y1);
     int32_t end = sx + 3 * s.gr;
     DotWindowLimit(&end, s.i, s.notes, s.count, s.h);
+    BarLineLimit(&end, s);
     RecognitionDisplay_OutlinePageBox(sx - s.U, y0, end, y1, kDisplayHighlightColour);
     int32_t counter = 1;
     for (int32_t x = sx - s.U; x <= end - s.gr;) {
@@ -550,6 +564,7 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
         x = std::min(FirstClearColumn(s.page, left, right, top, bottom), xr + 1);
         bandAt(x, false, &y0, &y1);
         DotWindowLimit(&end, s.i, s.notes, s.count, s.h);
+        BarLineLimit(&end, s);
         if (++counter > 3) {
             return;
         }

@@ -1,9 +1,11 @@
-// Accidentals on real engraved pages, read by the program into MusicXML in a home of its own, each page set
-// by LilyPond from its MusicXML file in data/ by data/make_accidental_pages.sh as a one-bit page at 300 dpi:
-// a tune in three flats and 3/4 whose natural stands over the end of a falling beam
+// Accidentals and dots on real engraved pages, read by the program into MusicXML in a home of its own, each
+// page set by LilyPond from its MusicXML file in data/ by data/make_accidental_pages.sh as a one-bit page at
+// 300 dpi: a tune in three flats and 3/4 whose natural stands over the end of a falling beam
 // (natural-beside-a-beam.xml), a tune in the bass clef and 6/8 with a sharp between a sixteenth's flags and
 // an eighth's (sharp-after-flags.xml, at 24 points), and a tune in five sharps and 4/4 with chords of beamed
-// sixteenths whose upper heads have sharps (sharps-in-chords.xml, at 24 points).
+// sixteenths whose upper heads have sharps (sharps-in-chords.xml, at 24 points); and a piece for piano whose
+// chords of crotchets are followed by grace notes opening the next bar
+// (piano-piece-grace-note-after-a-dotted-chord-16pt.xml, at 16 points).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,12 +19,13 @@ namespace {
 constexpr const char* kNatural = "natural-beside-a-beam.tif";
 constexpr const char* kSharp = "sharp-after-flags.tif";
 constexpr const char* kChords = "sharps-in-chords.tif";
+constexpr const char* kGrace = "piano-piece-grace-note-after-a-dotted-chord-16pt.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
     static constexpr const char* kFolder = "accidental-signs-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kNatural, kSharp, kChords}, dir, "stages/appendages/tests/data");
+        return DataPageRuns({kNatural, kSharp, kChords, kGrace}, dir, "stages/appendages/tests/data");
     }
 };
 
@@ -41,6 +44,16 @@ TEST_F(AccidentalSignsRealPages, AnAccidentalIsNoShortRest) {
 // heads keep the key's pitch, and every note is right.
 TEST_F(AccidentalSignsRealPages, AChordsSharpIsItsUpperHeadsAlone) {
     ExpectScoredAgainst(Dir(), kChords, "stages/appendages/tests/data/sharps-in-chords.xml", 188, 188, 188);
+}
+
+// The dot search of the crotchet chord that ends bar 35 reached past the bar line and took the small head
+// of the grace note opening bar 36 for a dot; the bar then held too much, and the dot of its dotted chord
+// was dropped instead (318 of 323 notes right). A dot is looked for only up to the bar line, and every note
+// is right.
+TEST_F(AccidentalSignsRealPages, ADotIsLookedForOnlyUpToTheBarLine) {
+    ExpectScoredAgainst(Dir(), kGrace,
+                        "stages/appendages/tests/data/piano-piece-grace-note-after-a-dotted-chord-16pt.xml",
+                        323, 323, 323);
 }
 
 }  // namespace

@@ -206,6 +206,38 @@ TEST_F(AppendagesTest, DotsCountedInTheBand) {
     }
 }
 
+// A dot stands in its note's bar: ink a dot's size beyond the bar line after the note (the head of a grace
+// note opening the next bar) is none of its dots, while a dot before the bar line, or one beyond a bar line
+// of another stave, still is.
+TEST_F(AppendagesTest, NoDotIsTakenBeyondTheBarLine) {
+    struct Case {
+        const char* what;
+        int barLeft;
+        int16_t barStave;
+        int dots;
+    } const cases[] = {
+        {"the bar line before the dot", 236, 0, 0},
+        {"the bar line after the dot", 258, 0, 1},
+        {"the bar line of another stave", 236, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Head(200, 16);
+        Fill(c.barLeft, 60, c.barLeft + 2, 140);
+        Dot(242, 90);
+        SymbolRecord& bar = symbols_[symbolCount_++];
+        bar = SymbolRecord{};
+        bar.kind = kSymbolBarSingle;
+        bar.left = static_cast<int16_t>(c.barLeft);
+        bar.right = static_cast<int16_t>(c.barLeft + 2);
+        bar.staveInGroup = c.barStave;
+        bar.doubt = -99;
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(notes_[0].dots, c.dots) << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
 // The dots mark spans the dots' own ink, not the windows searched for them: a slur or tie leaving the head
 // just under a dot crosses those windows' rows, and would be taken for ending on the dot.
 TEST_F(AppendagesTest, TheDotsMarkSpansTheDotsInk) {

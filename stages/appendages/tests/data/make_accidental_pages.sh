@@ -3,7 +3,9 @@
 # (one-bit at 300 dpi): natural-beside-a-beam, a tune in three flats and 3/4 with a natural over the end of a
 # falling beam, at LilyPond's own staff size; sharp-after-flags, a tune in the bass clef and 6/8 with a sharp
 # between two flagged notes, and sharps-in-chords, a tune in five sharps and 4/4 with chords of beamed
-# sixteenths whose upper heads have sharps, both at 24 points. Needs LilyPond (with musicxml2ly) and
+# sixteenths whose upper heads have sharps, both at 24 points; and for the dots,
+# piano-piece-grace-note-after-a-dotted-chord-16pt, a piece for piano in two flats and 3/4 with chords and
+# grace notes whose key changes three times, at 16 points. Needs LilyPond (with musicxml2ly) and
 # ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,3 +13,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/natural-beside-a-beam.xml" "$here/natural-beside-a-beam.tif"
 "$set_page" "$here/sharp-after-flags.xml" "$here/sharp-after-flags.tif" 24
 "$set_page" "$here/sharps-in-chords.xml" "$here/sharps-in-chords.tif" 24
+"$set_page" "$here/piano-piece-grace-note-after-a-dotted-chord-16pt.xml" "$here/piano-piece-grace-note-after-a-dotted-chord-16pt.tif" 16
