@@ -190,8 +190,9 @@ struct ClassResult {
     int32_t count = 0;
     int32_t firstX = 0, lastX = 0, firstScore = 0;
     int32_t beforeLastX = 0;  // the x of the accidental before the last, when there are two or more
-    // The rows of the window the last accidental matched in.
+    // The rows of the window the last accidental matched in, and the one before it.
     int32_t lastY = 0, lastHeight = 0;
+    int32_t beforeLastY = 0, beforeLastHeight = 0;
     // The rows of the windows the accidentals were found in.
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     const uint8_t* entry = nullptr;  // the best template of the last scan
@@ -270,6 +271,8 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
             r.firstScore = score;
         }
         r.beforeLastX = r.lastX;
+        r.beforeLastY = r.lastY;
+        r.beforeLastHeight = r.lastHeight;
         r.lastX = best.x;
         r.lastY = best.y;
         r.lastHeight = best.height;
@@ -527,20 +530,39 @@ KeyRow KeyRowAfter(Search& s, const SymbolRecord& anchor, int32_t clefCode, bool
 bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
                const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup, const KeyRow& row,
                bool single, const NoteRecord* notes, int32_t noteCount, int32_t left) {
-    const ClassResult& r = row.r;
-    // A lone flat set where a key's flat stands, close after the anchor or after naturals cancelling the key
-    // before, may have its bowl taken for a head.
-    const bool keyFlat =
-        !row.sharps && r.count == 1 &&
-        (r.firstX - anchor.right <= 2 * s.gap ||
-         NaturalsPrecede(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, r.firstX));
-    if (r.count == 0 || r.entry == nullptr ||
-        TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
-        (single && HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount)) ||
-        HeadOverLoneAccidental(s, r, keyFlat, staveInGroup, notes, noteCount) ||
-        HeadOutsideTheAccidentals(s, r, staveInGroup, notes, noteCount) ||
-        BeamedHeadAmongTheAccidentals(s, r, staveInGroup, notes, noteCount)) {
+    const auto refused = [&](const ClassResult& r) {
+        // A lone flat set where a key's flat stands, close after the anchor or after naturals cancelling the
+        // key before, may have its bowl taken for a head.
+        const bool keyFlat =
+            !row.sharps && r.count == 1 &&
+            (r.firstX - anchor.right <= 2 * s.gap ||
+             NaturalsPrecede(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, r.firstX));
+        return r.count == 0 || r.entry == nullptr ||
+               TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
+               (single && HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount)) ||
+               HeadOverLoneAccidental(s, r, keyFlat, staveInGroup, notes, noteCount);
+    };
+    const auto headOver = [&](const ClassResult& r) {
+        return HeadOutsideTheAccidentals(s, r, staveInGroup, notes, noteCount) ||
+               BeamedHeadAmongTheAccidentals(s, r, staveInGroup, notes, noteCount);
+    };
+    ClassResult r = row.r;
+    if (refused(r)) {
         return false;
+    }
+    if (headOver(r)) {
+        // The last accidental found may be the first note's ink (a chord's heads set close after the key,
+        // where its next flat would stand): without it the row may be the key.
+        if (r.count < 2) {
+            return false;
+        }
+        --r.count;
+        r.lastX = r.beforeLastX;
+        r.lastY = r.beforeLastY;
+        r.lastHeight = r.beforeLastHeight;
+        if (refused(r) || headOver(r)) {
+            return false;
+        }
     }
     const int32_t before = *symbolCount;
     if (!Symbols_AddClassified(symbols, symbolCount, r.entry, r.firstX, s.J / 2,

@@ -27,7 +27,9 @@
 // (piano-piece-key-cancelled-at-line-end-16pt.xml, at 16 points), and one whose two flats are cancelled
 // after a single bar line, a C flat right after the naturals
 // (piano-piece-flat-after-cancelling-naturals-16pt.xml, at 16 points), and one whose two sharps become one
-// flat after a single bar line (piano-piece-sharps-to-one-flat-16pt.xml, at 16 points). The program's
+// flat after a single bar line (piano-piece-sharps-to-one-flat-16pt.xml, at 16 points), and one going from
+// no key to three flats there, a chord close after the lower stave's key
+// (piano-piece-chord-after-a-key-change-16pt.xml, at 16 points). The program's
 // --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
 // own.
 #include <gtest/gtest.h>
@@ -90,7 +92,8 @@ public:
                                  "clarinet-part-key-cancelled-at-line-end",
                                  "piano-piece-key-cancelled-at-line-end-16pt",
                                  "piano-piece-flat-after-cancelling-naturals-16pt",
-                                 "piano-piece-sharps-to-one-flat-16pt"}) {
+                                 "piano-piece-sharps-to-one-flat-16pt",
+                                 "piano-piece-chord-after-a-key-change-16pt"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -453,4 +456,21 @@ TEST_F(KeyChangeReadPages, AHeadOnTheNewKeysFlatLeavesTheNaturalsAKeyChange) {
     }
     ExpectScoredAgainst(Dir(), "piano-piece-sharps-to-one-flat-16pt",
                         "stages/keys/tests/data/piano-piece-sharps-to-one-flat-16pt.xml", 325, 324, 326);
+}
+
+// Three flats after a bar line within the piano piece's fourth line; on the lower stave a chord of dotted
+// minims stands close after them, where a fourth flat would, and one of its heads matched one. The head over
+// that fourth "flat" made the whole row the chord's ink, and the lower stave went on with no key until the
+// next line (297 of 302 notes right). The row is taken without its last accidental: both staves take
+// three flats at bar 29, and every note is right.
+TEST_F(KeyChangeReadPages, AChordCloseAfterAKeyLeavesTheKey) {
+    const std::string xml = Output("piano-piece-chord-after-a-key-change-16pt");
+    for (int part = 1; part <= 2; ++part) {
+        const std::vector<std::string> measures = Measures(xml, part);
+        ASSERT_GE(measures.size(), 29u) << "part " << part;
+        EXPECT_EQ(measures[28].substr(0, 4), "k-3 ") << "part " << part;
+    }
+    ExpectScoredAgainst(Dir(), "piano-piece-chord-after-a-key-change-16pt",
+                        "stages/keys/tests/data/piano-piece-chord-after-a-key-change-16pt.xml", 302, 302,
+                        302);
 }

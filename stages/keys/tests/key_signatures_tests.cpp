@@ -688,6 +688,43 @@ TEST_F(KeySignaturesTest, ALaterFlatJustShortOfThePassMarkStillCounts) {
     }
 }
 
+// A head over the last accidental found, above the rows they stand in, makes that one the head's ink (a
+// chord set close after the key, its heads where the key's next flat would stand), not the whole row: the
+// key is the flats before it. A head over the first two leaves no key.
+TEST_F(KeySignaturesTest, AHeadOverTheLastFlatFoundLeavesTheFlatsBeforeIt) {
+    SymbolTestPage page(700, 300);
+    page.AddStave(5);
+    DrawFlat(&page, 66, 140, 30);   // B
+    DrawFlat(&page, 86, 110, 30);   // E
+    DrawFlat(&page, 106, 150, 30);  // A
+    page_ = page;
+    AddTemplate(kSymbolKeyFlats, page_, 65, 130);
+    const auto head = [](int left) {
+        NoteRecord n;
+        n.left = static_cast<int16_t>(left), n.right = static_cast<int16_t>(left + 18);
+        n.top = 52, n.bottom = 68;  // above the stave
+        n.doubt = -5;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        NoteRecord note;
+        int value;
+    } const cases[] = {
+        {"a head over the third flat", head(110), 2},
+        {"a head over the second and third", head(88), 0},
+        {"no head over them", head(200), 3},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(2, 30, 60);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, &c.note, 1);
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+    }
+}
+
 // A key of one flat after a bar line: the flat's bowl reads as a head. A head on the very rows its bowl
 // matched in is that bowl when the flat stands where a key's first flat does, close after the bar line;
 // one farther on is a note's (a minim whose head matched the bowl), and so is any head above it (a high

@@ -48,7 +48,10 @@
 #     to none after a single bar line within its fifth line, the lower stave's first note after the two
 #     naturals a C flat;
 #   piano-piece-sharps-to-one-flat-16pt: a piece for piano in three flats and 6/8 whose two sharps become one
-#     flat after a single bar line within its third line: two naturals, then the flat.
+#     flat after a single bar line within its third line: two naturals, then the flat;
+#   piano-piece-chord-after-a-key-change-16pt: a piece for piano in one flat and 6/8 whose key goes from none
+#     to three flats after a single bar line within its fourth line, the lower stave's key set farther on
+#     than the upper's and a chord of dotted minims close after it.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -73,3 +76,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-key-cancelled-at-line-end-16pt.xml" "$here/piano-piece-key-cancelled-at-line-end-16pt.tif" 16
 "$set_page" "$here/piano-piece-flat-after-cancelling-naturals-16pt.xml" "$here/piano-piece-flat-after-cancelling-naturals-16pt.tif" 16
 "$set_page" "$here/piano-piece-sharps-to-one-flat-16pt.xml" "$here/piano-piece-sharps-to-one-flat-16pt.tif" 16
+"$set_page" "$here/piano-piece-chord-after-a-key-change-16pt.xml" "$here/piano-piece-chord-after-a-key-change-16pt.tif" 16
