@@ -135,6 +135,17 @@ protected:
         }
         return out;
     }
+    // That the named page's parts 1 to parts change the key in the measure given (from 1): the measure
+    // opens with "k<fifths> ".
+    void ExpectKeyChangeIn(const std::string& name, size_t measure, int fifths, int parts = 1) {
+        const std::string xml = Output(name);
+        const std::string key = "k" + std::to_string(fifths) + " ";
+        for (int part = 1; part <= parts; ++part) {
+            const std::vector<std::string> measures = Measures(xml, part);
+            ASSERT_GE(measures.size(), measure) << name << " part " << part;
+            EXPECT_EQ(measures[measure - 1].substr(0, key.size()), key) << name << " part " << part;
+        }
+    }
 };
 
 // Every bar of 13e opens with a new key after a single bar line, and its C is natural in each: a key
@@ -392,9 +403,8 @@ TEST_F(KeyChangeReadPages, NaturalsOnTheFlatsThatGoLeaveTheFirst) {
 // the key was left unread and the bar's B, G and F were read sharp (134 of 138 notes right). The key is read
 // in bar 21 and every note is right.
 TEST_F(KeyChangeReadPages, ALoneFlatAfterCancellingNaturalsIsTheNewKey) {
-    const std::vector<std::string> measures = Measures(Output("violin-part-naturals-then-one-flat"), 1);
-    ASSERT_GE(measures.size(), 21u);
-    EXPECT_EQ(measures[20].substr(0, 8), "k-1 Bb4 ");
+    ExpectKeyChangeIn("violin-part-naturals-then-one-flat", 21, -1);
+    EXPECT_EQ(Measures(Output("violin-part-naturals-then-one-flat"), 1)[20].substr(0, 8), "k-1 Bb4 ");
     ExpectScoredAgainst(Dir(), "violin-part-naturals-then-one-flat",
                         "stages/keys/tests/data/violin-part-naturals-then-one-flat.xml", 138, 138, 138);
 }
@@ -403,9 +413,7 @@ TEST_F(KeyChangeReadPages, ALoneFlatAfterCancellingNaturalsIsTheNewKey) {
 // line's last bar line, which the key search did not look after, and the third line was read in three
 // sharps (110 of 123 notes right). The key goes to none at bar 24 and every note is right.
 TEST_F(KeyChangeReadPages, NaturalsAfterALinesLastBarLineCancelTheKey) {
-    const std::vector<std::string> measures = Measures(Output("clarinet-part-key-cancelled-at-line-end"), 1);
-    ASSERT_GE(measures.size(), 24u);
-    EXPECT_EQ(measures[23].substr(0, 3), "k0 ");
+    ExpectKeyChangeIn("clarinet-part-key-cancelled-at-line-end", 24, 0);
     ExpectScoredAgainst(Dir(), "clarinet-part-key-cancelled-at-line-end",
                         "stages/keys/tests/data/clarinet-part-key-cancelled-at-line-end.xml", 123, 123, 123);
 }
@@ -416,12 +424,7 @@ TEST_F(KeyChangeReadPages, NaturalsAfterALinesLastBarLineCancelTheKey) {
 // A row of naturals not found whole is looked for again at the width of a stave space. Both staves go to
 // no key at bar 33 and every note is right.
 TEST_F(KeyChangeReadPages, NaturalsNarrowerThanTheSharpsBeforeThemAreFound) {
-    const std::string xml = Output("piano-piece-key-cancelled-at-line-end-16pt");
-    for (int part = 1; part <= 2; ++part) {
-        const std::vector<std::string> measures = Measures(xml, part);
-        ASSERT_GE(measures.size(), 33u) << "part " << part;
-        EXPECT_EQ(measures[32].substr(0, 3), "k0 ") << "part " << part;
-    }
+    ExpectKeyChangeIn("piano-piece-key-cancelled-at-line-end-16pt", 33, 0, 2);
     ExpectScoredAgainst(Dir(), "piano-piece-key-cancelled-at-line-end-16pt",
                         "stages/keys/tests/data/piano-piece-key-cancelled-at-line-end-16pt.xml", 316, 316,
                         316);
@@ -432,12 +435,7 @@ TEST_F(KeyChangeReadPages, NaturalsNarrowerThanTheSharpsBeforeThemAreFound) {
 // naturals were then not looked for: the lower stave went on in two flats (297 of 304 notes right). Both
 // staves go to no key at bar 33; 302 notes are right (two of the upper stave's second bar are not).
 TEST_F(KeyChangeReadPages, NaturalsBeforeANotesFlatStillCancelTheKey) {
-    const std::string xml = Output("piano-piece-flat-after-cancelling-naturals-16pt");
-    for (int part = 1; part <= 2; ++part) {
-        const std::vector<std::string> measures = Measures(xml, part);
-        ASSERT_GE(measures.size(), 33u) << "part " << part;
-        EXPECT_EQ(measures[32].substr(0, 3), "k0 ") << "part " << part;
-    }
+    ExpectKeyChangeIn("piano-piece-flat-after-cancelling-naturals-16pt", 33, 0, 2);
     ExpectScoredAgainst(Dir(), "piano-piece-flat-after-cancelling-naturals-16pt",
                         "stages/keys/tests/data/piano-piece-flat-after-cancelling-naturals-16pt.xml", 304,
                         302, 304);
@@ -448,12 +446,7 @@ TEST_F(KeyChangeReadPages, NaturalsBeforeANotesFlatStillCancelTheKey) {
 // naturals that head's own, and the lower stave went on in two sharps (320 of 325 notes right). Both
 // staves take one flat at bar 21; 324 notes are right (a grace note of the last bar is read as an eighth).
 TEST_F(KeyChangeReadPages, AHeadOnTheNewKeysFlatLeavesTheNaturalsAKeyChange) {
-    const std::string xml = Output("piano-piece-sharps-to-one-flat-16pt");
-    for (int part = 1; part <= 2; ++part) {
-        const std::vector<std::string> measures = Measures(xml, part);
-        ASSERT_GE(measures.size(), 21u) << "part " << part;
-        EXPECT_EQ(measures[20].substr(0, 4), "k-1 ") << "part " << part;
-    }
+    ExpectKeyChangeIn("piano-piece-sharps-to-one-flat-16pt", 21, -1, 2);
     ExpectScoredAgainst(Dir(), "piano-piece-sharps-to-one-flat-16pt",
                         "stages/keys/tests/data/piano-piece-sharps-to-one-flat-16pt.xml", 325, 324, 326);
 }
@@ -464,12 +457,7 @@ TEST_F(KeyChangeReadPages, AHeadOnTheNewKeysFlatLeavesTheNaturalsAKeyChange) {
 // next line (297 of 302 notes right). The row is taken without its last accidental: both staves take
 // three flats at bar 29, and every note is right.
 TEST_F(KeyChangeReadPages, AChordCloseAfterAKeyLeavesTheKey) {
-    const std::string xml = Output("piano-piece-chord-after-a-key-change-16pt");
-    for (int part = 1; part <= 2; ++part) {
-        const std::vector<std::string> measures = Measures(xml, part);
-        ASSERT_GE(measures.size(), 29u) << "part " << part;
-        EXPECT_EQ(measures[28].substr(0, 4), "k-3 ") << "part " << part;
-    }
+    ExpectKeyChangeIn("piano-piece-chord-after-a-key-change-16pt", 29, -3, 2);
     ExpectScoredAgainst(Dir(), "piano-piece-chord-after-a-key-change-16pt",
                         "stages/keys/tests/data/piano-piece-chord-after-a-key-change-16pt.xml", 302, 302,
                         302);

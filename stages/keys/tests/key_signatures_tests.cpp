@@ -107,6 +107,13 @@ protected:
         n.doubt = -5;
         return n;
     }
+    // The accidentals of the key read after the records added, given one head of the stave; 0 for none.
+    int KeyValueGiven(const NoteRecord& note) {
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, &note, 1);
+        const SymbolRecord* key = Key();
+        return key == nullptr ? 0 : key->value;
+    }
     const SymbolRecord* Key() const {
         for (int i = 0; i < count_; ++i) {
             if (symbols_[i].kind == kSymbolKeyFlats || symbols_[i].kind == kSymbolKeySharps) {
@@ -295,10 +302,7 @@ TEST_F(KeySignaturesTest, AccidentalsUnderAHeadAfterTheClefAreTheHeadsInk) {
     for (const Case& c : cases) {
         count_ = 0;
         AddClef(2, 30, 60);
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, &c.note, 1);
-        const SymbolRecord* key = Key();
-        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+        EXPECT_EQ(KeyValueGiven(c.note), c.value) << c.what;
     }
     // Two sharps, a head above the stave over them: their stems.
     DrawSharp(&page_, 86, 130);
@@ -380,10 +384,8 @@ TEST_F(KeySignaturesTest, TheFirstNotesAccidentalAfterTheKeyIsNoPartOfIt) {
     for (const Case& c : cases) {
         count_ = 0;
         AddClef(c.anchorKind, c.anchorLeft, c.anchorRight);
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, &c.note, 1);
+        EXPECT_EQ(KeyValueGiven(c.note), c.value) << c.what;
         const SymbolRecord* key = Key();
-        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
         if (key != nullptr && c.value == 1) {
             EXPECT_NEAR(key->right, 65 + kGap / 2, 3) << c.what;
         }
@@ -423,10 +425,7 @@ TEST_F(KeySignaturesTest, FlatsWithABeamedHeadAmongThemAreTheNotes) {
         } else {
             AddClef(2, 30, 56);
         }
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, &c.note, 1);
-        const SymbolRecord* key = Key();
-        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+        EXPECT_EQ(KeyValueGiven(c.note), c.value) << c.what;
     }
 }
 
@@ -718,10 +717,7 @@ TEST_F(KeySignaturesTest, AHeadOverTheLastFlatFoundLeavesTheFlatsBeforeIt) {
     for (const Case& c : cases) {
         count_ = 0;
         AddClef(2, 30, 60);
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, &c.note, 1);
-        const SymbolRecord* key = Key();
-        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+        EXPECT_EQ(KeyValueGiven(c.note), c.value) << c.what;
     }
 }
 
@@ -756,10 +752,7 @@ TEST_F(KeySignaturesTest, AHeadOnALoneFlatsBowlAfterABarLineIsTheBowl) {
     for (const Case& c : cases) {
         count_ = 0;
         AddClef(48, c.barLeft, c.barLeft + 2);
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, &c.note, 1);
-        const SymbolRecord* key = Key();
-        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+        EXPECT_EQ(KeyValueGiven(c.note), c.value) << c.what;
     }
 }
 
