@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "assembly/description_walks.h"
 #include "assembly/stave_group_lookups.h"
@@ -611,9 +612,9 @@ int32_t RemoveRestsIn(SymbolRecord* symbols, int32_t* symbolCount, int32_t first
 // the bar line), or to none; naturals on its last places only, followed by its first accidentals, change
 // it to those. Single bar lines ask, as for keys, that no head hug the naturals: those would be the head's
 // own, unless the new key's accidentals follow them. The width found for the naturals is not kept for the
-// searches after. After a line's last bar line
-// (lineEnd) only naturals cancelling the whole key with nothing after them count: the next line shows no
-// key, and they alone say that it has none; a new key announced there is shown again by the next line.
+// searches after. After a line's last bar line (lineEnd) only naturals cancelling the whole key with nothing
+// after them count: the next line shows no key, and they alone say that it has none; a new key announced
+// there is shown again by the next line.
 void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
                           const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
                           const NoteRecord* notes, int32_t noteCount, bool lineEnd = false) {
