@@ -1,7 +1,8 @@
 // Clef changes on a cut of a real page (tools/cut_test_pages/) and on a generated duet (data/
-// clef-after-an-accent.xml, set by LilyPond by data/make_clef_pages.sh), and the alto clefs opening the lines
-// of a generated viola part (data/viola-part-key-changes-16pt.xml), read by the program into MusicXML in a
-// home of its own: what the notes around the clefs are spelt as.
+// clef-after-an-accent.xml, set by LilyPond by data/make_clef_pages.sh), read by the program into MusicXML
+// in a home of its own: what the notes around the clefs are spelt as. The alto clefs of a generated viola
+// part (data/viola-part-key-changes-16pt.xml) are read with the key changes they carry
+// (stages/keys/tests/key_change_real_pages_tests.cpp).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -82,38 +83,6 @@ TEST(ClefRealPages, AClefChangedRightAfterAnAccentedNoteStays) {
     ASSERT_EQ(out.count("accent"), 1u);
     ExpectScoredAgainst(runner.Dir(), "clef-after-an-accent", "stages/tests/data/clef-after-an-accent.xml",
                         107, 106, 107);
-}
-
-// At 16 points the upper curl of the alto clef opening the viola part's second and last lines, with the
-// curl's right edge below it, read as a grace note on its stem: taken for sure, it was cut out of the clef,
-// which went unread with the key after it. The line's key changes after it went unread too (they cancel
-// that key), and its notes were read in the key before (154 of 182 notes right). Every line's clef and key
-// are read: the key changes in bars 16, 21 and 22, and 178 notes are right (a double flat's note and three
-// whole-bar rests printed for dotted minim rests are not).
-TEST(ClefRealPages, AnAltoClefsUpperCurlIsNoGraceNote) {
-    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
-        GTEST_SKIP() << "the program is not built";
-    }
-    ReadDumpRunner runner("clef-pages-viola");
-    ASSERT_TRUE(runner.Ready());
-    const std::string xml = runner.Dir() + "/viola-part-key-changes-16pt.xml";
-    const auto out = runner.Run({ReadDump_MusicXmlRun(
-        "viola", ReadDump_SourceDir() + "/stages/tests/data/viola-part-key-changes-16pt.tif", xml)});
-    ASSERT_EQ(out.count("viola"), 1u);
-    const std::string& read = out.at("viola");
-    for (const auto& [measure, fifths] : {std::pair{"16", "-1"}, {"21", "3"}, {"22", "-3"}}) {
-        const size_t at = read.find("<measure number=\"" + std::string(measure) + "\"");
-        ASSERT_NE(at, std::string::npos) << measure;
-        const size_t end = read.find("</measure>", at);
-        const size_t key = read.find("<fifths>", at);
-        EXPECT_LT(key, end) << "measure " << measure;
-        if (key < end) {
-            EXPECT_EQ(read.substr(key + 8, read.find('<', key + 8) - key - 8), fifths)
-                << "measure " << measure;
-        }
-    }
-    ExpectScoredAgainst(runner.Dir(), "viola-part-key-changes-16pt",
-                        "stages/tests/data/viola-part-key-changes-16pt.xml", 182, 178, 184);
 }
 
 }  // namespace

@@ -29,7 +29,9 @@
 // (piano-piece-flat-after-cancelling-naturals-16pt.xml, at 16 points), and one whose two sharps become one
 // flat after a single bar line (piano-piece-sharps-to-one-flat-16pt.xml, at 16 points), and one going from
 // no key to three flats there, a chord close after the lower stave's key
-// (piano-piece-chord-after-a-key-change-16pt.xml, at 16 points). The program's
+// (piano-piece-chord-after-a-key-change-16pt.xml, at 16 points); and an orchestral viola part at 16 points
+// whose key changes twice within its second line (stages/tests/data/viola-part-key-changes-16pt.xml, made by
+// stages/tests/data/make_clef_pages.sh). The program's
 // --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
 // own.
 #include <gtest/gtest.h>
@@ -68,6 +70,10 @@ public:
             runs.push_back(ReadDump_MusicXmlRun(engraver + " " + name, PagePath(engraver, name),
                                                 dir + "/" + engraver + "-" + name + ".xml"));
         }
+        runs.push_back(
+            ReadDump_MusicXmlRun("viola-part-key-changes-16pt",
+                                 ReadDump_SourceDir() + "/stages/tests/data/viola-part-key-changes-16pt.tif",
+                                 dir + "/viola-part-key-changes-16pt.xml"));
         for (const char* engraver : {"lilypond", "musescore"}) {
             runs.push_back(ReadDump_MusicXmlRun(std::string(engraver) + " 22a-cut",
                                                 DataPath(std::string("22a-") + engraver + ".tif"),
@@ -461,4 +467,18 @@ TEST_F(KeyChangeReadPages, AChordCloseAfterAKeyLeavesTheKey) {
     ExpectScoredAgainst(Dir(), "piano-piece-chord-after-a-key-change-16pt",
                         "stages/keys/tests/data/piano-piece-chord-after-a-key-change-16pt.xml", 302, 302,
                         302);
+}
+
+// At 16 points the upper curl of the alto clef opening the viola part's second and last lines, with the
+// curl's right edge below it, read as a grace note on its stem: taken for sure, it was cut out of the clef,
+// which went unread with the key after it. The line's key changes after it went unread too (they cancel
+// that key), and its notes were read in the key before (154 of 182 notes right). Every line's clef and key
+// are read: the key changes in bars 16, 21 and 22, and 178 notes are right (a double flat's note and three
+// whole-bar rests printed for dotted minim rests are not).
+TEST_F(KeyChangeReadPages, AnAltoClefsUpperCurlIsNoGraceNote) {
+    ExpectKeyChangeIn("viola-part-key-changes-16pt", 16, -1);
+    ExpectKeyChangeIn("viola-part-key-changes-16pt", 21, 3);
+    ExpectKeyChangeIn("viola-part-key-changes-16pt", 22, -3);
+    ExpectScoredAgainst(Dir(), "viola-part-key-changes-16pt",
+                        "stages/tests/data/viola-part-key-changes-16pt.xml", 182, 178, 184);
 }
