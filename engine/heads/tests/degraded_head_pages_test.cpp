@@ -4,11 +4,10 @@
 // beside the clean pages' (real_head_pages_test.cpp); a scan may lose a little.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,57 +15,17 @@
 #include "recognition/page_preparation.h"
 #include "recognition/tests/prep_test_support.h"
 #include "tools/benchmark_support/one_bit_page.h"
+#include "tools/benchmark_support/scanned_page.h"
 
 namespace {
 
 using namespace prep_test;
 
-constexpr double kTurnDegrees = 0.5;
-constexpr int kInk = 40;
-constexpr int kPaper = 225;
-constexpr int kNoise = 8;  // uniform noise of +-kNoise grey levels, a scanner's grain
-constexpr uint32_t kSeed = 2024;
-
-// The clean page as grey levels, turned about its centre (bilinear), blurred by [1 2 1] both ways and
-// noisy, into the 8-bit plane.
+// The clean page as a scan gives it back, into the 8-bit plane.
 void Degrade(const OneBitPage& page, const PixelPlane& out) {
-    auto ink = [&page](int x, int y) {
-        if (x < 0 || y < 0 || x >= page.width || y >= page.height) {
-            return false;
-        }
-        return ((page.rows[size_t(y) * page.rowBytes + size_t(x / 8)] >> (x % 8)) & 1) != 0;
-    };
-    const double turn = kTurnDegrees * M_PI / 180;
-    const double c = std::cos(turn), s = std::sin(turn);
-    const double cx = page.width / 2.0, cy = page.height / 2.0;
-    std::vector<int> grey(size_t(page.width) * page.height);
+    const std::vector<uint8_t> grey = ScannedGrey(page, ScanLook{});
     for (int y = 0; y < page.height; ++y) {
-        for (int x = 0; x < page.width; ++x) {
-            const double u = c * (x - cx) + s * (y - cy) + cx;
-            const double v = -s * (x - cx) + c * (y - cy) + cy;
-            const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
-            const double fx = u - x0, fy = v - y0;
-            const double inkShare = (1 - fx) * (1 - fy) * ink(x0, y0) + fx * (1 - fy) * ink(x0 + 1, y0) +
-                                    (1 - fx) * fy * ink(x0, y0 + 1) + fx * fy * ink(x0 + 1, y0 + 1);
-            grey[size_t(y) * page.width + x] = int(kPaper - inkShare * (kPaper - kInk));
-        }
-    }
-    std::mt19937 random(kSeed);
-    for (int y = 0; y < page.height; ++y) {
-        for (int x = 0; x < page.width; ++x) {
-            int sum = 0, weight = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int xx = std::clamp(x + dx, 0, page.width - 1),
-                              yy = std::clamp(y + dy, 0, page.height - 1);
-                    const int w = (2 - std::abs(dx)) * (2 - std::abs(dy));
-                    sum += w * grey[size_t(yy) * page.width + xx];
-                    weight += w;
-                }
-            }
-            const int noise = int(random() % (2 * kNoise + 1)) - kNoise;
-            out.Row(y)[x] = uint8_t(std::clamp(sum / weight + noise, 0, 255));
-        }
+        std::copy_n(grey.data() + size_t(y) * page.width, page.width, out.Row(y));
     }
 }
 
