@@ -163,20 +163,20 @@ int32_t ColumnScore(const Search& s, bool sharps, const Best& b) {
     return score;
 }
 
-// 100 adjusted by the ink above and below the best window for a natural: its left stem rises above the
-// window and its right stem reaches below it, while a sharp's stems do both on both sides. The naturals
-// of a cancelled key after the first (following) stand so close beside the next that its stems reach
-// above-right of the window, and a thick right stem of their own reaches the window's middle below it:
-// for those only the stems a natural has count, the first having shown that the row is of naturals.
-int32_t NaturalColumnScore(const Search& s, const Best& b, bool following) {
-    const int32_t hw = s.J / 2;
-    const int32_t width = s.U + hw;
+// 100 adjusted by the ink above and below a natural's window, its halves split at column split: its left
+// stem rises above the window and its right stem reaches below it, while a sharp's stems do both on both
+// sides. The naturals of a cancelled key after the first (following) stand so close beside the next that
+// its stems reach above-right of the window, and a thick right stem of their own reaches the window's
+// middle below it: for those only the stems a natural has count, the first having shown that the row is of
+// naturals.
+int32_t NaturalStemsScore(const Search& s, const Best& b, int32_t split, bool following) {
+    const int32_t width = s.U + s.J / 2;
     const int32_t bh = b.height;
     int32_t offset = 0;
-    const int32_t a = MostSet(s.page, b.x - s.U, b.y - bh, width, bh, &offset);
-    const int32_t bb = MostSet(s.page, b.x + hw, b.y - bh, width, bh, &offset);
-    const int32_t c = MostSet(s.page, b.x - s.U, b.y + bh, width, bh, &offset);
-    const int32_t d = MostSet(s.page, b.x + hw, b.y + bh, width, bh, &offset);
+    const int32_t a = MostSet(s.page, split - width, b.y - bh, width, bh, &offset);
+    const int32_t bb = MostSet(s.page, split, b.y - bh, width, bh, &offset);
+    const int32_t c = MostSet(s.page, split - width, b.y + bh, width, bh, &offset);
+    const int32_t d = MostSet(s.page, split, b.y + bh, width, bh, &offset);
     int32_t score = 100;
     score += a > 60 ? 8 : a <= 39 ? -16 : 0;
     score += d > 60 ? 8 : d <= 39 ? -16 : 0;
@@ -187,9 +187,34 @@ int32_t NaturalColumnScore(const Search& s, const Best& b, bool following) {
     return score;
 }
 
+// A natural's score, its window split at half the width the template matched at. A natural is narrower
+// than that width, and a thickened print (a blurred scan) brings its right stem onto that split, where it
+// reads as ink on both sides: a natural refused so is scored again with its halves split midway between its
+// two stems, the columns inked through the window's rows.
+int32_t NaturalColumnScore(const Search& s, const Best& b, bool following) {
+    const int32_t hw = s.J / 2;
+    const int32_t score = NaturalStemsScore(s, b, b.x + hw, following);
+    if (score >= kAccept) {
+        return score;
+    }
+    int32_t offset = 0;
+    const int32_t leftWidth = s.U + hw;
+    if (MostSet(s.page, b.x - s.U, b.y, leftWidth, b.height, &offset) < 90) {
+        return score;
+    }
+    const int32_t left = b.x - s.U + offset;
+    const int32_t from = left + 2 * s.U + 1;
+    if (MostSet(s.page, from, b.y, b.x + s.J + s.U - from, b.height, &offset) < 90) {
+        return score;
+    }
+    const int32_t right = from + offset;
+    return std::max(score, NaturalStemsScore(s, b, (left + right + 1) / 2, following));
+}
+
 struct ClassResult {
     int32_t count = 0;
     int32_t firstX = 0, lastX = 0, firstScore = 0;
+    int32_t firstMatch = 0;   // how well the first matched its template
     int32_t beforeLastX = 0;  // the x of the accidental before the last, when there are two or more
     // The rows of the window the last accidental matched in, and the one before it.
     int32_t lastY = 0, lastHeight = 0;
@@ -270,6 +295,7 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
         if (r.count == 0) {
             r.firstX = best.x;
             r.firstScore = score;
+            r.firstMatch = best.score;
         }
         r.beforeLastX = r.lastX;
         r.beforeLastY = r.lastY;
@@ -339,19 +365,22 @@ bool LineEndBar(const Search& s, const SymbolRecord& r) {
 // Whether a valid head of the stave lies over the middle of a lone accidental found: the accidental is that
 // head's own ink (a high sixteenth's stem and flags, stem down, right after the clef, read as a flat).
 // Heads found on the accidentals of a longer key (a flat's bowl looks like one) are no evidence, and
-// neither is a head on the very rows where the bowl of a flat set as a key's (keyFlat) matched: that head
-// is the bowl (a key of one flat after a bar line), while the sixteenth's head stands at the top of its
-// stem, above its flags.
-bool HeadOverLoneAccidental(const Search& s, const ClassResult& r, bool keyFlat, int32_t staveInGroup,
-                            const NoteRecord* notes, int32_t noteCount) {
+// neither is a head on the very rows where a lone accidental set as a key's (keyAccidental) has its body:
+// that head is the flat's bowl (a key of one flat after a bar line), matched within a quarter space of the
+// rows its window matched in, or the middle of a sharp thickened by a blurred scan, within half a space of
+// them; the sixteenth's head stands at the top of its stem, above its flags.
+bool HeadOverLoneAccidental(const Search& s, const ClassResult& r, bool keyAccidental, bool sharp,
+                            int32_t staveInGroup, const NoteRecord* notes, int32_t noteCount) {
     const int32_t middle = r.firstX + s.J / 2;
-    const int32_t bowlMiddle = r.lastY + r.lastHeight / 2;
+    const int32_t bodyMiddle = r.lastY + r.lastHeight / 2;
+    const int32_t reach = sharp ? 2 : 4;  // the body's reach, as a fraction of a stave space
     for (int32_t j = 0; j < noteCount && r.count == 1; ++j) {
         const NoteRecord& n = notes[j];
         if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.left <= middle &&
             n.right >= middle) {
-            const bool onTheBowl = keyFlat && std::abs((n.top + n.bottom) / 2 - bowlMiddle) * 4 <= s.gap;
-            if (!onTheBowl) {
+            const bool onTheBody =
+                keyAccidental && std::abs((n.top + n.bottom) / 2 - bodyMiddle) * reach <= s.gap;
+            if (!onTheBody) {
                 return true;
             }
         }
@@ -532,16 +561,17 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
                const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup, const KeyRow& row,
                bool single, const NoteRecord* notes, int32_t noteCount, int32_t left) {
     const auto refused = [&](const ClassResult& r) {
-        // A lone flat set where a key's flat stands, close after the anchor or after naturals cancelling the
-        // key before, may have its bowl taken for a head.
-        const bool keyFlat =
-            !row.sharps && r.count == 1 &&
+        // A lone flat set where a key's stands, close after the anchor or after naturals cancelling the key
+        // before, may have its bowl taken for a head; so may a lone sharp after a bar line its middle, which
+        // a blurred scan thickens.
+        const bool keyAccidental =
+            r.count == 1 && (!row.sharps || !IsClef(anchor.kind)) &&
             (r.firstX - anchor.right <= 2 * s.gap ||
              NaturalsPrecede(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, r.firstX));
         return r.count == 0 || r.entry == nullptr ||
                TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
                (single && HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount)) ||
-               HeadOverLoneAccidental(s, r, keyFlat, staveInGroup, notes, noteCount);
+               HeadOverLoneAccidental(s, r, keyAccidental, row.sharps, staveInGroup, notes, noteCount);
     };
     const auto headOver = [&](const ClassResult& r) {
         return HeadOutsideTheAccidentals(s, r, staveInGroup, notes, noteCount) ||
@@ -607,6 +637,24 @@ int32_t RemoveRestsIn(SymbolRecord* symbols, int32_t* symbolCount, int32_t first
     return before;
 }
 
+// Whether the row of flats or sharps found after a bar line is the naturals cancelling the key in force: on
+// a thickened print (a blurred scan) a natural's stems and bars match a sharp's, and its left stem and
+// upper bar a flat's. The naturals on every place of that key start where the row does and their first
+// matches its template better than the row's first did.
+bool RowIsTheNaturals(Search& s, const SymbolRecord* symbols, int32_t first, int32_t symbolCount,
+                      const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup, const KeyRow& row) {
+    if (row.r.count == 0) {
+        return false;
+    }
+    const SymbolRecord* key = AccidentalKeyBefore(symbols, first, symbolCount, staveInGroup, anchor);
+    if (key == nullptr) {
+        return false;
+    }
+    const ClassResult n = NaturalsRow(s, anchor, clefCode, *key, 0, nullptr);
+    return n.count == key->value && n.entry != nullptr && n.firstMatch > row.r.firstMatch &&
+           std::abs(n.firstX - row.r.firstX) <= s.halfGap;
+}
+
 // A bar line followed by naturals on every place of the key in force changes the key: to the flats or
 // sharps after the naturals (a long key cancelled leaves the new one beyond the reach of the search from
 // the bar line), or to none; naturals on its last places only, followed by its first accidentals, change
@@ -637,7 +685,7 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     const bool single = anchor.kind == kSingleBarline;
     if (kept == key->value || TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
         HeadAmongTheNaturals(s, r, staveInGroup, notes, noteCount) ||
-        (single && HeadOverLoneAccidental(s, r, false, staveInGroup, notes, noteCount))) {
+        (single && HeadOverLoneAccidental(s, r, false, false, staveInGroup, notes, noteCount))) {
         return;
     }
     SymbolRecord after = anchor;
@@ -746,6 +794,12 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
         const bool single = anchor.kind == kSingleBarline;
         s.nearStart = anchor.left <= st.leftX + static_cast<int32_t>(8 * gap);
         const KeyRow row = KeyRowAfter(s, anchor, clefCode, single, staveInGroup, notes, notesIn);
+        if (!IsClef(anchor.kind) &&
+            RowIsTheNaturals(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, row)) {
+            CancelledKeyAfterBar(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, notes,
+                                 notesIn);
+            continue;
+        }
         if (!AddKeyRow(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, row, single, notes,
                        notesIn, row.r.firstX)) {
             // No key of flats or sharps here, or only a note's accidental after the bar line (a C flat

@@ -31,9 +31,12 @@
 // no key to three flats there, a chord close after the lower stave's key
 // (piano-piece-chord-after-a-key-change-16pt.xml, at 16 points); and an orchestral viola part at 16 points
 // whose key changes twice within its second line (stages/tests/data/viola-part-key-changes-16pt.xml, made by
-// stages/tests/data/make_clef_pages.sh). The program's
-// --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
-// own.
+// stages/tests/data/make_clef_pages.sh); and, as a scan gives them back (grey, turned, blurred and noisy; see
+// tools/benchmark_support/scanned_page.h), two pieces for piano whose one sharp goes to none after a single
+// bar line and one whose two flats become one sharp there (piano-piece-in-3-4-one-sharp-cancelled-16pt.xml,
+// piano-piece-in-4-4-one-sharp-cancelled-16pt.xml and piano-piece-two-flats-to-one-sharp-16pt.xml, at 16
+// points), made afresh from the committed one-bit pages for each run. The program's --read gives the
+// MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -43,6 +46,8 @@
 #include <vector>
 
 #include "recognition/tests/data_page_runs.h"
+#include "tools/benchmark_support/one_bit_page.h"
+#include "tools/benchmark_support/scanned_page.h"
 #include "tools/read_dump/read_dump_runner.h"
 #include "tools/read_dump/read_dump_suite.h"
 
@@ -50,6 +55,23 @@ namespace {
 
 std::string DataPath(const std::string& name) {
     return ReadDump_SourceDir() + "/stages/keys/tests/data/" + name;
+}
+
+// The scanned pages, each with the turn its scan was measured at.
+constexpr std::pair<const char*, double> kScannedPages[] = {
+    {"piano-piece-in-3-4-one-sharp-cancelled-16pt", 0.92},
+    {"piano-piece-in-4-4-one-sharp-cancelled-16pt", -0.22},
+    {"piano-piece-two-flats-to-one-sharp-16pt", 1.16}};
+
+// The committed page as a scan gives it back, as an 8-bit grey TIFF in dir; its path, or "" when it could
+// not be made.
+std::string ScannedPage(const std::string& dir, const std::string& name, double turnDegrees) {
+    const OneBitPage page = ReadOneBitTiff(DataPath(name + ".tif"));
+    ScanLook look;
+    look.turnDegrees = turnDegrees;
+    const std::string path = dir + "/" + name + "-scanned.tif";
+    return page.width > 0 && WriteGreyTiff(ScannedGrey(page, look), page.width, page.height, path) ? path
+                                                                                                   : "";
 }
 
 std::string PagePath(const std::string& engraver, const std::string& name) {
@@ -102,6 +124,10 @@ public:
                                  "piano-piece-chord-after-a-key-change-16pt"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
+        }
+        for (const auto& [name, turn] : kScannedPages) {
+            runs.push_back(ReadDump_MusicXmlRun(std::string(name) + " scanned", ScannedPage(dir, name, turn),
+                                                dir + "/" + name + "-scanned.xml"));
         }
         return runs;
     }
@@ -481,4 +507,31 @@ TEST_F(KeyChangeReadPages, AnAltoClefsUpperCurlIsNoGraceNote) {
     ExpectKeyChangeIn("viola-part-key-changes-16pt", 22, -3);
     ExpectScoredAgainst(Dir(), "viola-part-key-changes-16pt",
                         "stages/tests/data/viola-part-key-changes-16pt.xml", 182, 178, 184);
+}
+
+// On a scan the naturals after the bar line matched the template of the key in force: each piece had its
+// one sharp read again there, the natural taken for a sharp whose template it matched worse than the
+// natural's, and kept it to its next key change (283 of 318 notes right in 3/4, 389 of 411 in 4/4). With
+// that mended, the natural on the lower stave of the piece in 4/4 was refused: its thickened right stem
+// lay on the middle of its window, ink on both sides of it above and below, as a sharp's (403 of 411).
+// Both staves of each go to no key at bar 5.
+TEST_F(KeyChangeReadPages, AScansNaturalsAreNoKeyOfSharps) {
+    ExpectKeyChangeIn("piano-piece-in-3-4-one-sharp-cancelled-16pt scanned", 5, 0, 2);
+    ExpectScoredAgainst(Dir(), "piano-piece-in-3-4-one-sharp-cancelled-16pt-scanned",
+                        "stages/keys/tests/data/piano-piece-in-3-4-one-sharp-cancelled-16pt.xml", 318, 312,
+                        325);
+    ExpectKeyChangeIn("piano-piece-in-4-4-one-sharp-cancelled-16pt scanned", 5, 0, 2);
+    ExpectScoredAgainst(Dir(), "piano-piece-in-4-4-one-sharp-cancelled-16pt-scanned",
+                        "stages/keys/tests/data/piano-piece-in-4-4-one-sharp-cancelled-16pt.xml", 411, 408,
+                        411);
+}
+
+// On a scan the new key's lone sharp after two naturals had its thickened middle read as a head, which made
+// the sharp that head's own: the piece's two flats went to none at bar 5 and not to one sharp (219 of 232
+// notes right). A head on a lone sharp's middle rows, close after a bar line or the naturals after one, is
+// its ink: both staves take one sharp at bar 5.
+TEST_F(KeyChangeReadPages, AScansSharpAfterTheNaturalsIsTheNewKey) {
+    ExpectKeyChangeIn("piano-piece-two-flats-to-one-sharp-16pt scanned", 5, 1, 2);
+    ExpectScoredAgainst(Dir(), "piano-piece-two-flats-to-one-sharp-16pt-scanned",
+                        "stages/keys/tests/data/piano-piece-two-flats-to-one-sharp-16pt.xml", 232, 229, 236);
 }

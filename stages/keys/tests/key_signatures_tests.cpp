@@ -107,6 +107,14 @@ protected:
         n.doubt = -5;
         return n;
     }
+    // A valid head over the columns of an accidental drawn at x 126, from row top.
+    static NoteRecord HeadOverColumn126(int top) {
+        NoteRecord n;
+        n.left = 124, n.right = 142, n.top = static_cast<int16_t>(top),
+        n.bottom = static_cast<int16_t>(top + 16);
+        n.doubt = -5;
+        return n;
+    }
     // The accidentals of the key read after the records added, given one head of the stave; 0 for none.
     int KeyValueGiven(const NoteRecord& note) {
         FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
@@ -554,6 +562,27 @@ TEST_F(KeySignaturesTest, NaturalsSetCloseTogetherStillCancelTheKey) {
     }
 }
 
+// A natural cancelling one sharp as a blurred scan prints it: its strokes thickened, the right stem rising
+// well above the upper bar and reaching over the middle of the window the template matched in, so that its
+// ink lies on both sides of that middle above and below the window, as a sharp's does. Scored again with
+// its halves split midway between its stems, it cancels the key; a sharp, scored so, still does not.
+TEST_F(KeySignaturesTest, AThickenedNaturalStillCancelsTheKey) {
+    for (const bool natural : {true, false}) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        if (natural) {
+            page.Fill(206, 70, 208, 110);   // the left stem
+            page.Fill(212, 76, 216, 130);   // the right stem, from 24 rows above the middle
+            page.Fill(206, 92, 216, 95);    // the upper bar
+            page.Fill(206, 105, 216, 108);  // the lower bar
+        } else {
+            DrawSharp(&page, 206, 100);
+        }
+        const auto after = ReadAfterBar(page, kSymbolKeySharps, 1, 48, 8);
+        EXPECT_EQ(CountOf(after, kSymbolKeyNone), natural ? 1 : 0) << (natural ? "natural" : "sharp");
+    }
+}
+
 // Six flats cancelled: six naturals set close on the flats' places, B E A D G C, then the new key's F
 // sharp, which stands beyond the reach of the search for a key from the bar line. The key becomes one
 // sharp; with no sharp after the naturals it becomes none.
@@ -731,13 +760,7 @@ TEST_F(KeySignaturesTest, AHeadOnALoneFlatsBowlAfterABarLineIsTheBowl) {
     DrawFlat(&page, 126, 140, 30);  // B on the middle line, its bowl in the space below
     page_ = page;
     AddTemplate(kSymbolKeyFlats, page_, 125, 130);
-    const auto head = [](int top) {
-        NoteRecord n;
-        n.left = 124, n.right = 142, n.top = static_cast<int16_t>(top),
-        n.bottom = static_cast<int16_t>(top + 16);
-        n.doubt = -5;
-        return n;
-    };
+    const auto head = HeadOverColumn126;
     struct Case {
         const char* what;
         int barLeft;
@@ -752,6 +775,37 @@ TEST_F(KeySignaturesTest, AHeadOnALoneFlatsBowlAfterABarLineIsTheBowl) {
     for (const Case& c : cases) {
         count_ = 0;
         AddClef(48, c.barLeft, c.barLeft + 2);
+        EXPECT_EQ(KeyValueGiven(c.note), c.value) << c.what;
+    }
+}
+
+// A key of one sharp after a bar line, on a blurred scan: the sharp's thickened middle reads as a head. A
+// head on the sharp's middle rows is that ink when the sharp stands close after the bar line; one farther
+// on, or a head above the sharp, is a note's. After the clef such a head still makes the sharp its own.
+TEST_F(KeySignaturesTest, AHeadOnALoneSharpsMiddleAfterABarLineIsItsInk) {
+    SymbolTestPage page(700, 300);
+    page.AddStave(5);
+    DrawSharp(&page, 126, 100);  // F on the top line
+    page_ = page;
+    AddTemplate(kSymbolKeySharps, page_, 125, 90);
+    const auto head = HeadOverColumn126;
+    struct Case {
+        const char* what;
+        int anchorKind, anchorLeft;
+        NoteRecord note;
+        int value;
+    } const cases[] = {
+        {"on its middle, close after the bar line", 48, 112, head(92), 1},
+        {"on its middle, two spaces and a half after it", 48, 72, head(92), 0},
+        {"above the sharp, close after the bar line", 48, 112, head(52), 0},
+        {"on its middle, close after a clef", 2, 92, head(92), 0},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        if (c.anchorKind != 2) {
+            AddClef(2, 30, 60);
+        }
+        AddClef(c.anchorKind, c.anchorLeft, c.anchorLeft + (c.anchorKind == 2 ? 28 : 2));
         EXPECT_EQ(KeyValueGiven(c.note), c.value) << c.what;
     }
 }
