@@ -776,13 +776,15 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
         if (clefCode < 0) {
             if (notes != nullptr && LineEndBar(s, symbols[i])) {
                 // Only where no key of flats or sharps is announced: a flat's stem and bowl match a natural.
+                // On a scan the naturals may match that key's template in turn: then they announce none.
                 const SymbolRecord bar = symbols[i];
                 const int32_t code = ClefCodeAt(symbols, first, *symbolCount, bar);
                 s.nearStart = false;
                 const int32_t J = s.J;  // the look for a key is only a test: the width it finds is not kept
-                const bool announced =
-                    KeyRowAfter(s, bar, code, true, staveInGroup, notes, notesIn).r.count > 0;
+                const KeyRow row = KeyRowAfter(s, bar, code, true, staveInGroup, notes, notesIn);
                 s.J = J;
+                const bool announced = row.r.count > 0 && !RowIsTheNaturals(s, symbols, first, *symbolCount,
+                                                                            bar, code, staveInGroup, row);
                 if (!announced) {
                     CancelledKeyAfterBar(s, symbols, first, symbolCount, bar, code, staveInGroup, notes,
                                          notesIn, true);

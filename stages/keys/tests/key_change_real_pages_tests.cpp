@@ -33,10 +33,12 @@
 // whose key changes twice within its second line (stages/tests/data/viola-part-key-changes-16pt.xml, made by
 // stages/tests/data/make_clef_pages.sh); and, as a scan gives them back (grey, turned, blurred and noisy; see
 // tools/benchmark_support/scanned_page.h), two pieces for piano whose one sharp goes to none after a single
-// bar line and one whose two flats become one sharp there (piano-piece-in-3-4-one-sharp-cancelled-16pt.xml,
-// piano-piece-in-4-4-one-sharp-cancelled-16pt.xml and piano-piece-two-flats-to-one-sharp-16pt.xml, at 16
-// points), made afresh from the committed one-bit pages for each run. The program's --read gives the
-// MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
+// bar line, one whose two flats become one sharp there and one whose two sharps are cancelled after a line's
+// last bar line (piano-piece-in-3-4-one-sharp-cancelled-16pt.xml,
+// piano-piece-in-4-4-one-sharp-cancelled-16pt.xml, piano-piece-two-flats-to-one-sharp-16pt.xml and
+// piano-piece-two-sharps-cancelled-at-a-line-end-16pt.xml, at 16 points), made afresh from the committed
+// one-bit pages for each run. The program's --read gives the MusicXML each page becomes; the pages are read
+// side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -61,7 +63,8 @@ std::string DataPath(const std::string& name) {
 constexpr std::pair<const char*, double> kScannedPages[] = {
     {"piano-piece-in-3-4-one-sharp-cancelled-16pt", 0.92},
     {"piano-piece-in-4-4-one-sharp-cancelled-16pt", -0.22},
-    {"piano-piece-two-flats-to-one-sharp-16pt", 1.16}};
+    {"piano-piece-two-flats-to-one-sharp-16pt", 1.16},
+    {"piano-piece-two-sharps-cancelled-at-a-line-end-16pt", 0.49}};
 
 // The committed page as a scan gives it back, as an 8-bit grey TIFF in dir; its path, or "" when it could
 // not be made.
@@ -534,4 +537,15 @@ TEST_F(KeyChangeReadPages, AScansSharpAfterTheNaturalsIsTheNewKey) {
     ExpectKeyChangeIn("piano-piece-two-flats-to-one-sharp-16pt scanned", 5, 1, 2);
     ExpectScoredAgainst(Dir(), "piano-piece-two-flats-to-one-sharp-16pt-scanned",
                         "stages/keys/tests/data/piano-piece-two-flats-to-one-sharp-16pt.xml", 232, 229, 236);
+}
+
+// On a scan the two naturals after the second line's last bar line matched the sharps' template, and the
+// look for a key announced there found the key in force again: the naturals were not looked for, and the
+// third line went on in two sharps (394 of 442 notes right). Naturals that match their own template better
+// announce no key: both staves go to no key at bar 13.
+TEST_F(KeyChangeReadPages, AScansNaturalsAtALinesEndAnnounceNoKey) {
+    ExpectKeyChangeIn("piano-piece-two-sharps-cancelled-at-a-line-end-16pt scanned", 13, 0, 2);
+    ExpectScoredAgainst(Dir(), "piano-piece-two-sharps-cancelled-at-a-line-end-16pt-scanned",
+                        "stages/keys/tests/data/piano-piece-two-sharps-cancelled-at-a-line-end-16pt.xml", 442,
+                        437, 446);
 }

@@ -56,8 +56,11 @@
 #     piano in one sharp, in 3/4 and 4/4, whose key goes to none after a single bar line within their first
 #     line, then to two flats (the first), and to one flat and to three flats (the second);
 #   piano-piece-two-flats-to-one-sharp-16pt: a piece for piano in two flats and 2/4 whose key becomes one
-#     sharp after a single bar line within its first line (two naturals, then the sharp).
-# The key-change suite also reads these three as a scan gives them back (see
+#     sharp after a single bar line within its first line (two naturals, then the sharp);
+#   piano-piece-two-sharps-cancelled-at-a-line-end-16pt: a piece for piano in two sharps and 4/4 whose key
+#     goes to none at the start of its third line, announced by two naturals after the second line's last
+#     bar line.
+# The key-change suite also reads these four as a scan gives them back (see
 # tools/benchmark_support/scanned_page.h), made afresh from the TIFFs each run.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
@@ -85,6 +88,6 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-sharps-to-one-flat-16pt.xml" "$here/piano-piece-sharps-to-one-flat-16pt.tif" 16
 "$set_page" "$here/piano-piece-chord-after-a-key-change-16pt.xml" "$here/piano-piece-chord-after-a-key-change-16pt.tif" 16
 for name in piano-piece-in-3-4-one-sharp-cancelled-16pt piano-piece-in-4-4-one-sharp-cancelled-16pt \
-    piano-piece-two-flats-to-one-sharp-16pt; do
+    piano-piece-two-flats-to-one-sharp-16pt piano-piece-two-sharps-cancelled-at-a-line-end-16pt; do
     "$set_page" "$here/$name.xml" "$here/$name.tif" 16
 done
