@@ -421,7 +421,8 @@ int32_t ClefCodeBefore(const Group& g, int32_t n, int32_t x) {
 // A lone sharp or flat at the key position of the clef, followed at once by a head at its own position,
 // is that note's accidental: a key signature leaves room before the first note, a note's accidental
 // stands right before its head. Such a record is removed before the staves vote, so that the note keeps
-// its accidental and the stave gets no key.
+// its accidental and the stave gets no key. A head starting within half a space of the accidental's left
+// stands on it and not after it: that is the accidental's own middle, thickened by a blurred scan.
 void KeysThatAreNoteAccidentals(Group& g) {
     for (int32_t i = 0; i < g.Count(); ++i) {
         const SymbolRecord& K = g.symbols[i];
@@ -437,7 +438,7 @@ void KeysThatAreNoteAccidentals(Group& g) {
         for (int32_t j = 0; j < g.Notes(); ++j) {
             const NoteRecord& note = g.notes[j];
             const double centre = note.top + gap / 2;
-            if (Valid(note) && note.staveInGroup == n && note.left > K.left &&
+            if (Valid(note) && note.staveInGroup == n && note.left - K.left > gap / 2 &&
                 note.left - K.left <= 2 * gap && std::abs(centre - y) <= 0.3 * gap) {
                 g.RemoveSymbol(i);
                 break;

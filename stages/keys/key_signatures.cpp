@@ -367,19 +367,19 @@ bool LineEndBar(const Search& s, const SymbolRecord& r) {
 // Heads found on the accidentals of a longer key (a flat's bowl looks like one) are no evidence, and
 // neither is a head on the very rows where a lone accidental set as a key's (keyAccidental) has its body:
 // that head is the flat's bowl (a key of one flat after a bar line), matched within a quarter space of the
-// rows its window matched in, or the middle of a sharp thickened by a blurred scan, within half a space of
+// rows its window matched in, or the middle of a sharp thickened by a blurred scan, within 0.6 of a space of
 // them; the sixteenth's head stands at the top of its stem, above its flags.
 bool HeadOverLoneAccidental(const Search& s, const ClassResult& r, bool keyAccidental, bool sharp,
                             int32_t staveInGroup, const NoteRecord* notes, int32_t noteCount) {
     const int32_t middle = r.firstX + s.J / 2;
     const int32_t bodyMiddle = r.lastY + r.lastHeight / 2;
-    const int32_t reach = sharp ? 2 : 4;  // the body's reach, as a fraction of a stave space
+    const double reach = sharp ? 0.6 : 0.25;  // the body's reach, in stave spaces
     for (int32_t j = 0; j < noteCount && r.count == 1; ++j) {
         const NoteRecord& n = notes[j];
         if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.left <= middle &&
             n.right >= middle) {
             const bool onTheBody =
-                keyAccidental && std::abs((n.top + n.bottom) / 2 - bodyMiddle) * reach <= s.gap;
+                keyAccidental && std::abs((n.top + n.bottom) / 2 - bodyMiddle) <= reach * s.gap;
             if (!onTheBody) {
                 return true;
             }

@@ -412,12 +412,14 @@ TEST_F(BarlinePassTest, StavesOfInstrumentsThatTransposeApartKeepTheirKeys) {
 }
 
 // One sharp or flat at the clef's key position with a head at its own position right after it is that
-// note's accidental, not a key: the stave keeps its hidden key and the note stays.
+// note's accidental, not a key: the stave keeps its hidden key and the note stays. A head starting within
+// half a space of the accidental's left stands on it (a blurred scan's sharp, its middle read as a head).
 TEST_F(BarlinePassTest, ALoneAccidentalBeforeItsHeadIsNotAKey) {
     struct Case {
         const char* what;
         int kind, left, noteTop;
         const char* keys;
+        int notes = 1;  // left after the pass: a head in the key's columns goes with them
     };
     const Case cases[] = {
         {"a sharp on the top line, the F right after it", 17, 72, 90, "16:8:46-47@0 "},
@@ -425,6 +427,7 @@ TEST_F(BarlinePassTest, ALoneAccidentalBeforeItsHeadIsNotAKey) {
         {"the F three gaps on: a key", 17, 110, 90, "17:1:50-60@0 "},
         {"right after it, but a space lower: a key", 17, 72, 100, "17:1:50-60@0 "},
         {"a flat with an F after it: a key", 16, 72, 90, "16:1:50-60@0 "},
+        {"a head a third of a space after the sharp's left, on it: a key", 17, 56, 90, "17:1:50-60@0 ", 0},
     };
     for (const Case& c : cases) {
         count_ = 0;
@@ -434,7 +437,7 @@ TEST_F(BarlinePassTest, ALoneAccidentalBeforeItsHeadIsNotAKey) {
         Note(0, c.left).top = static_cast<int16_t>(c.noteTop);
         Run();
         EXPECT_EQ(Of(16, 17), c.keys) << c.what;
-        EXPECT_EQ(noteCount_, 1) << c.what;
+        EXPECT_EQ(noteCount_, c.notes) << c.what;
     }
     // Two accidentals are a key whatever follows them.
     count_ = 0;

@@ -31,14 +31,9 @@
 // no key to three flats there, a chord close after the lower stave's key
 // (piano-piece-chord-after-a-key-change-16pt.xml, at 16 points); and an orchestral viola part at 16 points
 // whose key changes twice within its second line (stages/tests/data/viola-part-key-changes-16pt.xml, made by
-// stages/tests/data/make_clef_pages.sh); and, as a scan gives them back (grey, turned, blurred and noisy; see
-// tools/benchmark_support/scanned_page.h), two pieces for piano whose one sharp goes to none after a single
-// bar line, one whose two flats become one sharp there and one whose two sharps are cancelled after a line's
-// last bar line (piano-piece-in-3-4-one-sharp-cancelled-16pt.xml,
-// piano-piece-in-4-4-one-sharp-cancelled-16pt.xml, piano-piece-two-flats-to-one-sharp-16pt.xml and
-// piano-piece-two-sharps-cancelled-at-a-line-end-16pt.xml, at 16 points), made afresh from the committed
-// one-bit pages for each run. The program's --read gives the MusicXML each page becomes; the pages are read
-// side by side, each process in a home of its own.
+// stages/tests/data/make_clef_pages.sh). The program's
+// --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
+// own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -48,8 +43,7 @@
 #include <vector>
 
 #include "recognition/tests/data_page_runs.h"
-#include "tools/benchmark_support/one_bit_page.h"
-#include "tools/benchmark_support/scanned_page.h"
+#include "stages/keys/tests/key_change_measures.h"
 #include "tools/read_dump/read_dump_runner.h"
 #include "tools/read_dump/read_dump_suite.h"
 
@@ -57,24 +51,6 @@ namespace {
 
 std::string DataPath(const std::string& name) {
     return ReadDump_SourceDir() + "/stages/keys/tests/data/" + name;
-}
-
-// The scanned pages, each with the turn its scan was measured at.
-constexpr std::pair<const char*, double> kScannedPages[] = {
-    {"piano-piece-in-3-4-one-sharp-cancelled-16pt", 0.92},
-    {"piano-piece-in-4-4-one-sharp-cancelled-16pt", -0.22},
-    {"piano-piece-two-flats-to-one-sharp-16pt", 1.16},
-    {"piano-piece-two-sharps-cancelled-at-a-line-end-16pt", 0.49}};
-
-// The committed page as a scan gives it back, as an 8-bit grey TIFF in dir; its path, or "" when it could
-// not be made.
-std::string ScannedPage(const std::string& dir, const std::string& name, double turnDegrees) {
-    const OneBitPage page = ReadOneBitTiff(DataPath(name + ".tif"));
-    ScanLook look;
-    look.turnDegrees = turnDegrees;
-    const std::string path = dir + "/" + name + "-scanned.tif";
-    return page.width > 0 && WriteGreyTiff(ScannedGrey(page, look), page.width, page.height, path) ? path
-                                                                                                   : "";
 }
 
 std::string PagePath(const std::string& engraver, const std::string& name) {
@@ -128,58 +104,16 @@ public:
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
-        for (const auto& [name, turn] : kScannedPages) {
-            runs.push_back(ReadDump_MusicXmlRun(std::string(name) + " scanned", ScannedPage(dir, name, turn),
-                                                dir + "/" + name + "-scanned.xml"));
-        }
         return runs;
     }
 
 protected:
-    // Per measure of the part given (from 1), "k<fifths> " when the measure changes the key, then each
-    // note as step, alteration and octave ("C#4 ").
     static std::vector<std::string> Measures(const std::string& xml, int part) {
-        std::vector<std::string> out;
-        const size_t from = xml.find("<part id=\"P" + std::to_string(part) + "\"");
-        if (from == std::string::npos) {
-            return out;
-        }
-        const std::string body = xml.substr(from, xml.find("</part>", from) - from);
-        static const std::regex measure("<measure number=\"[0-9]+\"[^>]*>([\\s\\S]*?)</measure>");
-        static const std::regex item(
-            "<fifths>(-?[0-9]+)</fifths>|<step>([A-G])</step>\\s*(?:<alter>(-?[0-9])</alter>\\s*)?"
-            "<octave>([0-9])</octave>");
-        for (auto m = std::sregex_iterator(body.begin(), body.end(), measure); m != std::sregex_iterator();
-             ++m) {
-            const std::string text = (*m)[1].str();
-            std::string line;
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator();
-                 ++it) {
-                if ((*it)[1].matched) {
-                    line += "k" + (*it)[1].str() + " ";
-                } else {
-                    const std::string alter = (*it)[3].str();
-                    line += (*it)[2].str() +
-                            (alter == "1"    ? "#"
-                             : alter == "-1" ? "b"
-                                             : "") +
-                            (*it)[4].str() + " ";
-                }
-            }
-            out.push_back(line);
-        }
-        return out;
+        return KeyChangeMeasures(xml, part);
     }
-    // That the named page's parts 1 to parts change the key in the measure given (from 1): the measure
-    // opens with "k<fifths> ".
+    // That the named page's parts 1 to parts change the key in the measure given (from 1).
     void ExpectKeyChangeIn(const std::string& name, size_t measure, int fifths, int parts = 1) {
-        const std::string xml = Output(name);
-        const std::string key = "k" + std::to_string(fifths) + " ";
-        for (int part = 1; part <= parts; ++part) {
-            const std::vector<std::string> measures = Measures(xml, part);
-            ASSERT_GE(measures.size(), measure) << name << " part " << part;
-            EXPECT_EQ(measures[measure - 1].substr(0, key.size()), key) << name << " part " << part;
-        }
+        ExpectKeyChange(Output(name), name, measure, fifths, parts);
     }
 };
 
@@ -510,42 +444,4 @@ TEST_F(KeyChangeReadPages, AnAltoClefsUpperCurlIsNoGraceNote) {
     ExpectKeyChangeIn("viola-part-key-changes-16pt", 22, -3);
     ExpectScoredAgainst(Dir(), "viola-part-key-changes-16pt",
                         "stages/tests/data/viola-part-key-changes-16pt.xml", 182, 178, 184);
-}
-
-// On a scan the naturals after the bar line matched the template of the key in force: each piece had its
-// one sharp read again there, the natural taken for a sharp whose template it matched worse than the
-// natural's, and kept it to its next key change (283 of 318 notes right in 3/4, 389 of 411 in 4/4). With
-// that mended, the natural on the lower stave of the piece in 4/4 was refused: its thickened right stem
-// lay on the middle of its window, ink on both sides of it above and below, as a sharp's (403 of 411).
-// Both staves of each go to no key at bar 5.
-TEST_F(KeyChangeReadPages, AScansNaturalsAreNoKeyOfSharps) {
-    ExpectKeyChangeIn("piano-piece-in-3-4-one-sharp-cancelled-16pt scanned", 5, 0, 2);
-    ExpectScoredAgainst(Dir(), "piano-piece-in-3-4-one-sharp-cancelled-16pt-scanned",
-                        "stages/keys/tests/data/piano-piece-in-3-4-one-sharp-cancelled-16pt.xml", 318, 312,
-                        325);
-    ExpectKeyChangeIn("piano-piece-in-4-4-one-sharp-cancelled-16pt scanned", 5, 0, 2);
-    ExpectScoredAgainst(Dir(), "piano-piece-in-4-4-one-sharp-cancelled-16pt-scanned",
-                        "stages/keys/tests/data/piano-piece-in-4-4-one-sharp-cancelled-16pt.xml", 411, 408,
-                        411);
-}
-
-// On a scan the new key's lone sharp after two naturals had its thickened middle read as a head, which made
-// the sharp that head's own: the piece's two flats went to none at bar 5 and not to one sharp (219 of 232
-// notes right). A head on a lone sharp's middle rows, close after a bar line or the naturals after one, is
-// its ink: both staves take one sharp at bar 5.
-TEST_F(KeyChangeReadPages, AScansSharpAfterTheNaturalsIsTheNewKey) {
-    ExpectKeyChangeIn("piano-piece-two-flats-to-one-sharp-16pt scanned", 5, 1, 2);
-    ExpectScoredAgainst(Dir(), "piano-piece-two-flats-to-one-sharp-16pt-scanned",
-                        "stages/keys/tests/data/piano-piece-two-flats-to-one-sharp-16pt.xml", 232, 229, 236);
-}
-
-// On a scan the two naturals after the second line's last bar line matched the sharps' template, and the
-// look for a key announced there found the key in force again: the naturals were not looked for, and the
-// third line went on in two sharps (394 of 442 notes right). Naturals that match their own template better
-// announce no key: both staves go to no key at bar 13.
-TEST_F(KeyChangeReadPages, AScansNaturalsAtALinesEndAnnounceNoKey) {
-    ExpectKeyChangeIn("piano-piece-two-sharps-cancelled-at-a-line-end-16pt scanned", 13, 0, 2);
-    ExpectScoredAgainst(Dir(), "piano-piece-two-sharps-cancelled-at-a-line-end-16pt-scanned",
-                        "stages/keys/tests/data/piano-piece-two-sharps-cancelled-at-a-line-end-16pt.xml", 442,
-                        437, 446);
 }

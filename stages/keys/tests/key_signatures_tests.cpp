@@ -780,8 +780,9 @@ TEST_F(KeySignaturesTest, AHeadOnALoneFlatsBowlAfterABarLineIsTheBowl) {
 }
 
 // A key of one sharp after a bar line, on a blurred scan: the sharp's thickened middle reads as a head. A
-// head on the sharp's middle rows is that ink when the sharp stands close after the bar line; one farther
-// on, or a head above the sharp, is a note's. After the clef such a head still makes the sharp its own.
+// head within 0.6 of a space of the sharp's middle is that ink when the sharp stands close after the bar
+// line; one farther on, a space off the middle or above the sharp, is a note's. After the clef such a head
+// still makes the sharp its own.
 TEST_F(KeySignaturesTest, AHeadOnALoneSharpsMiddleAfterABarLineIsItsInk) {
     SymbolTestPage page(700, 300);
     page.AddStave(5);
@@ -796,6 +797,8 @@ TEST_F(KeySignaturesTest, AHeadOnALoneSharpsMiddleAfterABarLineIsItsInk) {
         int value;
     } const cases[] = {
         {"on its middle, close after the bar line", 48, 112, head(92), 1},
+        {"more than half a space below its middle", 48, 112, head(104), 1},
+        {"a space below its middle", 48, 112, head(112), 0},
         {"on its middle, two spaces and a half after it", 48, 72, head(92), 0},
         {"above the sharp, close after the bar line", 48, 112, head(52), 0},
         {"on its middle, close after a clef", 2, 92, head(92), 0},

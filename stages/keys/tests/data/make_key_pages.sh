@@ -59,9 +59,12 @@
 #     sharp after a single bar line within its first line (two naturals, then the sharp);
 #   piano-piece-two-sharps-cancelled-at-a-line-end-16pt: a piece for piano in two sharps and 4/4 whose key
 #     goes to none at the start of its third line, announced by two naturals after the second line's last
-#     bar line.
-# The key-change suite also reads these four as a scan gives them back (see
-# tools/benchmark_support/scanned_page.h), made afresh from the TIFFs each run.
+#     bar line;
+#   cello-part-three-flats-to-one-sharp-16pt: an orchestral cello part in three flats and 6/8 whose key
+#     and time change within its third and fourth lines, the last to one sharp and 4/4 after a double bar
+#     line (three naturals, then the sharp).
+# The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the last five as a scan gives
+# them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -88,6 +91,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-sharps-to-one-flat-16pt.xml" "$here/piano-piece-sharps-to-one-flat-16pt.tif" 16
 "$set_page" "$here/piano-piece-chord-after-a-key-change-16pt.xml" "$here/piano-piece-chord-after-a-key-change-16pt.tif" 16
 for name in piano-piece-in-3-4-one-sharp-cancelled-16pt piano-piece-in-4-4-one-sharp-cancelled-16pt \
-    piano-piece-two-flats-to-one-sharp-16pt piano-piece-two-sharps-cancelled-at-a-line-end-16pt; do
+    piano-piece-two-flats-to-one-sharp-16pt piano-piece-two-sharps-cancelled-at-a-line-end-16pt \
+    cello-part-three-flats-to-one-sharp-16pt; do
     "$set_page" "$here/$name.xml" "$here/$name.tif" 16
 done
