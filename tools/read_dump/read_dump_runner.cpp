@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -301,7 +302,7 @@ PageRun ReadDump_MusicXmlRun(const std::string& key, const std::string& picture,
     return {key, {Program_Path(), "--read", "--export-musicxml", out, picture}, out};
 }
 
-std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs) const {
+std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs, size_t atOnce) const {
     std::map<std::string, std::string> outputs;
     if (dir_.empty()) {
         return outputs;
@@ -314,9 +315,10 @@ std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs
             inherited.push_back(v);
         }
     }
-    // A few runs at a time: the test programs run side by side under ctest, each suite's programs with them,
-    // and under the sanitizers each program holds over half a gigabyte.
-    constexpr size_t kAtOnce = 4;
+    // A few runs at a time (atOnce, 4 when 0): the test programs run side by side under ctest, each suite's
+    // programs with them, and under the sanitizers each program holds over half a gigabyte. The machine's
+    // slots bound them all.
+    const size_t most = atOnce > 0 ? atOnce : 4;
     struct Running {
         pid_t pid;
         size_t run;
@@ -335,7 +337,7 @@ std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs
         outputs[runs[i].key] = text.str();
     };
     for (size_t i = 0; i < runs.size(); ++i) {
-        if (running.size() == kAtOnce) {
+        if (running.size() == most) {
             finishOldest();
         }
         const PageRun& r = runs[i];
@@ -365,6 +367,105 @@ std::map<std::string, std::string> ReadDumpRunner::Run(std::vector<PageRun> runs
     }
     while (!running.empty()) {
         finishOldest();
+    }
+    return outputs;
+}
+
+std::string ReadDump_SharedDir(const std::string& suite) {
+    std::error_code ec;
+    const fs::path dir = fs::path(ReadDump_BinDir()).parent_path() / "page-runs" / suite;
+    fs::create_directories(dir, ec);
+    return fs::is_directory(dir, ec) ? dir.string() : std::string();
+}
+
+int ReadDump_LockShared(const std::string& dir) {
+    const int fd = open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    return fd;
+}
+
+void ReadDump_UnlockShared(int lock) {
+    if (lock >= 0) {
+        close(lock);
+    }
+}
+
+namespace {
+
+// What the runs are and what they read: each run's key and arguments, and for each argument that names a
+// file, its size and time of change, or for a file made in dir, its bytes' hash.
+std::string RunsFingerprint(const std::string& dir, const std::vector<PageRun>& runs) {
+    std::ostringstream out;
+    for (const PageRun& r : runs) {
+        out << r.key << '\n' << r.outputFile << '\n';
+        for (const std::string& a : r.argv) {
+            out << a << '\n';
+            std::error_code ec;
+            if (a.empty() || a == r.outputFile || !fs::is_regular_file(a, ec)) {
+                continue;
+            }
+            if (a.rfind(dir + "/", 0) == 0) {
+                std::ifstream in(a, std::ios::binary);
+                uint64_t hash = 14695981039346656037ull;
+                char buffer[65536];
+                while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+                    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+                        hash = (hash ^ uint8_t(buffer[i])) * 1099511628211ull;
+                    }
+                }
+                out << "hash " << hash << '\n';
+            } else {
+                const auto time = fs::last_write_time(a, ec).time_since_epoch().count();
+                out << "size " << fs::file_size(a, ec) << " time " << time << '\n';
+            }
+        }
+    }
+    return out.str();
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::map<std::string, std::string> ReadDump_ReuseOrRun(const ReadDumpRunner& runner, const std::string& dir,
+                                                       const std::vector<PageRun>& runs) {
+    const std::string stampPath = dir + "/.stamp";
+    const std::string fingerprint = RunsFingerprint(dir, runs);
+    // Only runs that write their output to a file can be kept.
+    const bool keepable =
+        std::all_of(runs.begin(), runs.end(), [](const PageRun& r) { return !r.outputFile.empty(); });
+    std::error_code ec;
+    if (keepable && fs::exists(stampPath, ec) && ReadText(stampPath) == fingerprint) {
+        std::map<std::string, std::string> outputs;
+        for (const PageRun& r : runs) {
+            if (fs::exists(r.outputFile, ec)) {
+                outputs[r.key] = ReadText(r.outputFile);
+            }
+        }
+        return outputs;
+    }
+    fs::remove(stampPath, ec);
+    for (const PageRun& r : runs) {
+        if (!r.outputFile.empty()) {
+            fs::remove(r.outputFile, ec);
+        }
+    }
+    // The suite's other processes wait for these runs: they take as many of the machine's slots as it has.
+    std::map<std::string, std::string> outputs =
+        runner.Run(runs, std::max(1u, std::thread::hardware_concurrency()));
+    const bool whole = std::all_of(runs.begin(), runs.end(), [&](const PageRun& r) {
+        return !r.outputFile.empty() && fs::exists(r.outputFile, ec);
+    });
+    if (keepable && whole) {
+        std::ofstream(stampPath, std::ios::binary) << fingerprint;
     }
     return outputs;
 }

@@ -76,15 +76,41 @@ public:
     bool Ready() const { return !dir_.empty(); }
     const std::string& Dir() const { return dir_; }
 
-    // Starts the runs, a few at a time, and waits for them all; answers the output of each run that
-    // started, by key (standard error is dropped).
-    std::map<std::string, std::string> Run(std::vector<PageRun> runs) const;
+    // Starts the runs, a few at a time (atOnce, 4 when 0), and waits for them all; answers the output of
+    // each run that started, by key (standard error is dropped).
+    std::map<std::string, std::string> Run(std::vector<PageRun> runs, size_t atOnce = 0) const;
     // read_dump on each page (name to image path); answers the dump of each by name.
     std::map<std::string, std::string> DumpPages(const std::map<std::string, std::string>& pages) const;
 
 private:
     std::string dir_;
 };
+
+// ---- Runs shared by the processes of one suite -----------------------------------------------------------
+// ctest starts every test of a suite in a process of its own, and each would read all the suite's pages.
+// A suite that shares its runs keeps them in a folder of the build tree named for it, made here ("" when it
+// cannot be).
+std::string ReadDump_SharedDir(const std::string& suite);
+// Under an exclusive lock on the folder, runs made by makeRuns (given the folder) are reused when the last
+// process that ran them left them whole and nothing they read has changed since (the programs and pictures
+// they name, those made in the folder by their contents); else they are run with the runner and kept.
+// Answers the output of each run, by key, as ReadDumpRunner::Run does.
+template <typename MakeRuns>
+std::map<std::string, std::string> ReadDump_RunShared(const ReadDumpRunner& runner, const std::string& dir,
+                                                      MakeRuns makeRuns);
+int ReadDump_LockShared(const std::string& dir);
+void ReadDump_UnlockShared(int lock);
+std::map<std::string, std::string> ReadDump_ReuseOrRun(const ReadDumpRunner& runner, const std::string& dir,
+                                                       const std::vector<PageRun>& runs);
+
+template <typename MakeRuns>
+std::map<std::string, std::string> ReadDump_RunShared(const ReadDumpRunner& runner, const std::string& dir,
+                                                      MakeRuns makeRuns) {
+    const int lock = ReadDump_LockShared(dir);
+    std::map<std::string, std::string> outputs = ReadDump_ReuseOrRun(runner, dir, makeRuns(dir));
+    ReadDump_UnlockShared(lock);
+    return outputs;
+}
 
 // ---- The parsed dump -------------------------------------------------------------------------------------
 struct DumpSymbol {

@@ -60,6 +60,7 @@ std::string PagePath(const std::string& engraver, const std::string& name) {
 class KeyChangeReadPages : public ReadDumpSuite<KeyChangeReadPages> {
 public:
     static constexpr const char* kFolder = "key-change-pages";
+    static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         const std::vector<std::pair<std::string, std::string>> pages = {
             {"lilypond", "13e-KeySignatures-Cancel"},

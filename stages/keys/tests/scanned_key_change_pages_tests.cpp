@@ -49,6 +49,7 @@ std::string ScannedPage(const std::string& dir, const std::string& name, double 
 class ScannedKeyChangePages : public ReadDumpSuite<ScannedKeyChangePages> {
 public:
     static constexpr const char* kFolder = "scanned-key-change-pages";
+    static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<PageRun> runs;
         for (const auto& [name, turn] : kScannedPages) {
