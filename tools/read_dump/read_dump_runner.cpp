@@ -378,7 +378,9 @@ std::string ReadDump_SharedDir(const std::string& suite) {
     return fs::is_directory(dir, ec) ? dir.string() : std::string();
 }
 
-int ReadDump_LockShared(const std::string& dir) {
+namespace {
+
+int LockShared(const std::string& dir) {
     const int fd = open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0) {
         while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -387,13 +389,11 @@ int ReadDump_LockShared(const std::string& dir) {
     return fd;
 }
 
-void ReadDump_UnlockShared(int lock) {
+void UnlockShared(int lock) {
     if (lock >= 0) {
         close(lock);
     }
 }
-
-namespace {
 
 // What the runs are and what they read: each run's key and arguments, and for each argument that names a
 // file, its size and time of change, or for a file made in dir, its bytes' hash.
@@ -433,10 +433,8 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-}  // namespace
-
-std::map<std::string, std::string> ReadDump_ReuseOrRun(const ReadDumpRunner& runner, const std::string& dir,
-                                                       const std::vector<PageRun>& runs) {
+std::map<std::string, std::string> ReuseOrRun(const ReadDumpRunner& runner, const std::string& dir,
+                                              const std::vector<PageRun>& runs) {
     const std::string stampPath = dir + "/.stamp";
     const std::string fingerprint = RunsFingerprint(dir, runs);
     // Only runs that write their output to a file can be kept.
@@ -467,6 +465,17 @@ std::map<std::string, std::string> ReadDump_ReuseOrRun(const ReadDumpRunner& run
     if (keepable && whole) {
         std::ofstream(stampPath, std::ios::binary) << fingerprint;
     }
+    return outputs;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> ReadDump_RunShared(
+    const ReadDumpRunner& runner, const std::string& dir,
+    const std::function<std::vector<PageRun>(const std::string&)>& makeRuns) {
+    const int lock = LockShared(dir);
+    std::map<std::string, std::string> outputs = ReuseOrRun(runner, dir, makeRuns(dir));
+    UnlockShared(lock);
     return outputs;
 }
 

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -95,22 +96,9 @@ std::string ReadDump_SharedDir(const std::string& suite);
 // process that ran them left them whole and nothing they read has changed since (the programs and pictures
 // they name, those made in the folder by their contents); else they are run with the runner and kept.
 // Answers the output of each run, by key, as ReadDumpRunner::Run does.
-template <typename MakeRuns>
-std::map<std::string, std::string> ReadDump_RunShared(const ReadDumpRunner& runner, const std::string& dir,
-                                                      MakeRuns makeRuns);
-int ReadDump_LockShared(const std::string& dir);
-void ReadDump_UnlockShared(int lock);
-std::map<std::string, std::string> ReadDump_ReuseOrRun(const ReadDumpRunner& runner, const std::string& dir,
-                                                       const std::vector<PageRun>& runs);
-
-template <typename MakeRuns>
-std::map<std::string, std::string> ReadDump_RunShared(const ReadDumpRunner& runner, const std::string& dir,
-                                                      MakeRuns makeRuns) {
-    const int lock = ReadDump_LockShared(dir);
-    std::map<std::string, std::string> outputs = ReadDump_ReuseOrRun(runner, dir, makeRuns(dir));
-    ReadDump_UnlockShared(lock);
-    return outputs;
-}
+std::map<std::string, std::string> ReadDump_RunShared(
+    const ReadDumpRunner& runner, const std::string& dir,
+    const std::function<std::vector<PageRun>(const std::string&)>& makeRuns);
 
 // ---- The parsed dump -------------------------------------------------------------------------------------
 struct DumpSymbol {

@@ -36,8 +36,7 @@ protected:
             // Each test runs in a process of its own: the first to come reads the pages for them all.
             dir_ = ReadDump_SharedDir(Suite::kFolder);
             ASSERT_FALSE(dir_.empty());
-            outputs_ =
-                ReadDump_RunShared(*runner_, dir_, [](const std::string& d) { return Suite::Runs(d); });
+            outputs_ = ReadDump_RunShared(*runner_, dir_, Suite::Runs);
         } else {
             dir_ = runner_->Dir();
             outputs_ = runner_->Run(Suite::Runs(dir_));
