@@ -22,6 +22,7 @@ constexpr const char* kTurned = "11c-turned.tif";
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
     static constexpr const char* kFolder = "bent-pages";
+    static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kSmallStaves, kTablature, kBowed}, dir);
     }

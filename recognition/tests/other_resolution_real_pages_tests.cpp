@@ -72,6 +72,7 @@ const Page kPages[] = {{"23a-150dpi.tif", "23a-Tuplets"},
 class LowResolutionRealPages : public ReadDumpSuite<LowResolutionRealPages> {
 public:
     static constexpr const char* kFolder = "low-resolution-pages";
+    static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<Page> pages(std::begin(kPages), std::end(kPages));
         pages.push_back(kTablature);
@@ -126,6 +127,7 @@ constexpr Page kVeryLarge = {"31c-1200dpi.tif", "31c-MetronomeMarks"};
 class EnlargedRealPages : public ReadDumpSuite<EnlargedRealPages> {
 public:
     static constexpr const char* kFolder = "enlarged-pages";
+    static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<Page> pages(std::begin(kEnlargedPages), std::end(kEnlargedPages));
         pages.push_back(kCancelledKey);

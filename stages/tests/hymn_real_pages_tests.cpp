@@ -28,6 +28,7 @@ constexpr const char* kDottedCrotchets = "hymn-with-quavers-after-dotted-crotche
 class HymnRealPages : public ReadDumpSuite<HymnRealPages> {
 public:
     static constexpr const char* kFolder = "hymn-pages";
+    static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kThreeVerses, kHighTenor, kTopLineTenor, kOverTopLineTenor, kDottedCrotchets},
                             dir, "stages/tests/data");

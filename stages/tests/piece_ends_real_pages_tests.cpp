@@ -42,6 +42,7 @@ std::string Key(const Page& page) {
 class PieceEndsRealPages : public ReadDumpSuite<PieceEndsRealPages> {
 public:
     static constexpr const char* kFolder = "piece-ends-pages";
+    static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<PageRun> runs;
         for (const Page& page : kPages) {

@@ -1,6 +1,13 @@
 // The real-page tests' reading of read_dump's lines: records land in their group, the marks of a note
-// keep their codes and spans (negative ones too), and lines that do not read are passed over.
+// keep their codes and spans (negative ones too), and lines that do not read are passed over. The runs a
+// suite's processes share are reused until what they read changes.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "tools/read_dump/read_dump_runner.h"
 
@@ -57,6 +64,61 @@ TEST(ReadDumpParse, DamagedLinesArePassedOver) {
     ASSERT_EQ(page[0].notes[0].marks.size(), 1u);
     EXPECT_EQ(page[0].notes[0].marks[0].code, 3);
     EXPECT_TRUE(page[0].texts.empty());
+}
+
+// The lines of a text file.
+int LineCount(const std::string& path) {
+    std::ifstream in(path);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lines;
+    }
+    return lines;
+}
+
+TEST(ReadDumpShared, RunsAreReusedUntilWhatTheyReadChanges) {
+    char pattern[] = "/tmp/tessarelle-shared-runs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern, count = dir + "/count", input = dir + "/input.txt";
+    std::ofstream(input) << "one";
+    // Each run notes that it ran; one prints its output, one writes it to a file, both name the input.
+    const auto makeRuns = [&](const std::string& shared) {
+        const std::string note = "echo ran >> '" + count + "'; ";
+        return std::vector<PageRun>{
+            {"printed", {"/bin/sh", "-c", note + "cat \"$0\"", input}, ""},
+            {"written",
+             {"/bin/sh", "-c", note + "echo written > '" + shared + "/out.txt'", input},
+             shared + "/out.txt"}};
+    };
+    const ReadDumpRunner runner("shared-runs-test");
+    ASSERT_TRUE(runner.Ready());
+    const std::string shared = dir + "/shared";
+    std::filesystem::create_directories(shared);
+
+    std::map<std::string, std::string> outputs = ReadDump_RunShared(runner, shared, makeRuns);
+    EXPECT_EQ(outputs["printed"], "one");
+    EXPECT_EQ(outputs["written"], "written\n");
+    EXPECT_EQ(LineCount(count), 2);
+    // The next process takes what the first left, the printed output too, and runs nothing.
+    outputs = ReadDump_RunShared(runner, shared, makeRuns);
+    EXPECT_EQ(outputs["printed"], "one");
+    EXPECT_EQ(outputs["written"], "written\n");
+    EXPECT_EQ(LineCount(count), 2);
+    // A changed input runs them again (its size and time of change are what the stamp holds).
+    std::ofstream(input) << "three";
+    outputs = ReadDump_RunShared(runner, shared, makeRuns);
+    EXPECT_EQ(outputs["printed"], "three");
+    EXPECT_EQ(LineCount(count), 4);
+    // A run that leaves no output is never taken as done: the runs are made again each time.
+    const auto withLostFile = [&](const std::string& folder) {
+        std::vector<PageRun> runs = makeRuns(folder);
+        runs[1].outputFile = folder + "/never-written.txt";
+        return runs;
+    };
+    ReadDump_RunShared(runner, shared, withLostFile);
+    ReadDump_RunShared(runner, shared, withLostFile);
+    EXPECT_EQ(LineCount(count), 8);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

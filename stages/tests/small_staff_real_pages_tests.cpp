@@ -23,6 +23,7 @@ constexpr const char* kDynamic = "dynamic-under-a-stem-16pt.tif";
 class SmallStaffRealPages : public ReadDumpSuite<SmallStaffRealPages> {
 public:
     static constexpr const char* kFolder = "small-staff-pages";
+    static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kRests, kChords, kBeams, kMinims, kDynamic}, dir, "stages/tests/data");
     }

@@ -23,6 +23,7 @@ constexpr const char* kStackedSemibreves = "song-closing-on-stacked-semibreves.t
 class SongRealPages : public ReadDumpSuite<SongRealPages> {
 public:
     static constexpr const char* kFolder = "song-pages";
+    static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kBrokenChords, kPairedQuavers, kStackedSemibreves}, dir, "stages/tests/data");
     }

@@ -433,36 +433,43 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+// Where a run's output is kept between the suite's processes: the file it writes, or for a run that prints
+// its output, a file in the folder.
+std::string KeptOutput(const std::string& dir, const PageRun& run, size_t index) {
+    return run.outputFile.empty() ? dir + "/printed" + std::to_string(index) + ".txt" : run.outputFile;
+}
+
 std::map<std::string, std::string> ReuseOrRun(const ReadDumpRunner& runner, const std::string& dir,
                                               const std::vector<PageRun>& runs) {
     const std::string stampPath = dir + "/.stamp";
     const std::string fingerprint = RunsFingerprint(dir, runs);
-    // Only runs that write their output to a file can be kept.
-    const bool keepable =
-        std::all_of(runs.begin(), runs.end(), [](const PageRun& r) { return !r.outputFile.empty(); });
     std::error_code ec;
-    if (keepable && fs::exists(stampPath, ec) && ReadText(stampPath) == fingerprint) {
+    if (fs::exists(stampPath, ec) && ReadText(stampPath) == fingerprint) {
         std::map<std::string, std::string> outputs;
-        for (const PageRun& r : runs) {
-            if (fs::exists(r.outputFile, ec)) {
-                outputs[r.key] = ReadText(r.outputFile);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const std::string kept = KeptOutput(dir, runs[i], i);
+            if (fs::exists(kept, ec)) {
+                outputs[runs[i].key] = ReadText(kept);
             }
         }
         return outputs;
     }
     fs::remove(stampPath, ec);
-    for (const PageRun& r : runs) {
-        if (!r.outputFile.empty()) {
-            fs::remove(r.outputFile, ec);
-        }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        fs::remove(KeptOutput(dir, runs[i], i), ec);
     }
     // The suite's other processes wait for these runs: they take as many of the machine's slots as it has.
     std::map<std::string, std::string> outputs =
         runner.Run(runs, std::max(1u, std::thread::hardware_concurrency()));
-    const bool whole = std::all_of(runs.begin(), runs.end(), [&](const PageRun& r) {
-        return !r.outputFile.empty() && fs::exists(r.outputFile, ec);
-    });
-    if (keepable && whole) {
+    bool whole = true;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto printed = outputs.find(runs[i].key);
+        if (runs[i].outputFile.empty() && printed != outputs.end()) {
+            std::ofstream(KeptOutput(dir, runs[i], i), std::ios::binary) << printed->second;
+        }
+        whole = whole && fs::exists(KeptOutput(dir, runs[i], i), ec);
+    }
+    if (whole) {
         std::ofstream(stampPath, std::ios::binary) << fingerprint;
     }
     return outputs;

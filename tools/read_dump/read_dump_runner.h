@@ -94,7 +94,8 @@ private:
 std::string ReadDump_SharedDir(const std::string& suite);
 // Under an exclusive lock on the folder, runs made by makeRuns (given the folder) are reused when the last
 // process that ran them left them whole and nothing they read has changed since (the programs and pictures
-// they name, those made in the folder by their contents); else they are run with the runner and kept.
+// they name, those made in the folder by their contents); else they are run with the runner and kept (the
+// output of a run that prints it in a file of the folder).
 // Answers the output of each run, by key, as ReadDumpRunner::Run does.
 std::map<std::string, std::string> ReadDump_RunShared(
     const ReadDumpRunner& runner, const std::string& dir,

@@ -24,6 +24,7 @@ constexpr const char* kGrace = "piano-piece-grace-note-after-a-dotted-chord-16pt
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
     static constexpr const char* kFolder = "accidental-signs-pages";
+    static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kNatural, kSharp, kChords, kGrace}, dir, "stages/appendages/tests/data");
     }

@@ -111,6 +111,7 @@ std::vector<int> MultiRestCounts(const std::string& xml) {
 class RhythmRealPages : public ReadDumpSuite<RhythmRealPages> {
 public:
     static constexpr const char* kFolder = "rhythm-pages";
+    static constexpr bool kSharesRuns = true;
     static std::vector<std::string> Programs() { return {"read_dump", "tessarelle"}; }
     static std::vector<PageRun> Runs(const std::string& dir) {
         const std::string data = ReadDump_SourceDir() + "/stages/values/tests/data/";
