@@ -301,6 +301,22 @@ void DropStemlessBesideStemmed(NoteRecord* notes, int32_t* count, int32_t neighb
     }
 }
 
+// Pass 9: an open head narrower than a stave space with stems on both its sides, running the same way, is
+// the white between two parallel strokes, such as the stems of a double flat across a space, and no head:
+// a head is wider than a space, and a minim has one stem.
+void DropHeadsBetweenTwoStems(NoteRecord* notes, int32_t* count, int32_t first) {
+    for (int32_t l = first; l < *count;) {
+        const NoteRecord& n = notes[l];
+        const bool framedUp = n.stemLength[kStemUpLeft] > 0 && n.stemLength[kStemUpRight] > 0;
+        const bool framedDown = n.stemLength[kStemDownLeft] > 0 && n.stemLength[kStemDownRight] > 0;
+        if (Live(n) && Open(n) && n.small == 0 && Width(n) < n.space && (framedUp || framedDown)) {
+            Notes_RemoveAt(notes, count, l);
+        } else {
+            ++l;
+        }
+    }
+}
+
 }  // namespace
 
 bool NotesCompactDuplicates(const StaveRecord* /*staves*/, NoteRecord* notes, int32_t* count, int32_t first) {
@@ -383,6 +399,7 @@ void CleanUpNewNoteheads(const uint8_t* image, int32_t imageWords, NoteRecord* n
         measure(image, imageWords, notes, count, group, staves, *staveCount, stave, first, halfGap);
     }
     DropStemlessBesideStemmed(notes, count, std::clamp(stemmedFrom, 0, first), first, W);
+    DropHeadsBetweenTwoStems(notes, count, first);
 }
 
 bool Notehead_ReachesLimit(int32_t v, int32_t a1, int32_t b1, int32_t a2, int32_t b2, int32_t limit,

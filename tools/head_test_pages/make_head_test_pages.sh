@@ -65,3 +65,8 @@ convert tools/score_notes/pages/lilypond/33k-Tie-Types.tif -resize 66.667% -thre
 convert tools/score_notes/pages/lilypond/33k-Tie-Types.tif -colorspace Gray -blur 0x0.6 -threshold 30% \
     -type bilevel -compress Group4 -units PixelsPerInch -density 300 stages/heads/tests/data/33k-light.tif
 echo stages/heads/tests/data/33k-200dpi.tif stages/heads/tests/data/33k-light.tif
+# A melody in two sharps and 3/4 at a staff size of 16 points (generated for these tests), with double
+# flats and double sharps: the two stems of a double flat frame the stave space above its bowls.
+tools/score_notes/set_page.sh stages/heads/tests/data/melody-with-double-flats-16pt.xml \
+    stages/heads/tests/data/melody-with-double-flats-16pt.tif 16
+echo stages/heads/tests/data/melody-with-double-flats-16pt.tif

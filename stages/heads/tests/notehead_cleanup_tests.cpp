@@ -99,6 +99,13 @@ TEST(NoteheadCleanUp, Cases) {
         n.stemLength[kStemUpRight] = static_cast<int16_t>(spaces);
         return n;
     };
+    // Stems on both sides of the head, up and down, on a stave whose space is 20.
+    auto framed = [](NoteRecord n, int up, int down) {
+        n.stemLength[kStemUpLeft] = n.stemLength[kStemUpRight] = static_cast<int16_t>(up);
+        n.stemLength[kStemDownLeft] = n.stemLength[kStemDownRight] = static_cast<int16_t>(down);
+        n.space = 20;
+        return n;
+    };
     struct Case {
         const char* name;
         std::vector<NoteRecord> notes;
@@ -132,6 +139,19 @@ TEST(NoteheadCleanUp, Cases) {
         {"a head with open heads a step above and below goes",
          {Head(15, 5, 100, 100), Head(16, 6, 110, 100), Head(14, 6, 90, 100)},
          {{16, 6, 110}, {14, 6, 90}}},
+        {"the white between a double flat's stems, narrower than a space, goes",
+         {framed(Head(19, 6, 100, 94, 14), 2, 1), framed(Head(15, 6, 200, 94, 14), 0, 1)},
+         {}},
+        {"a minim as wide as a head with stems on both sides stays",
+         {framed(Head(14, 6, 100, 100), 0, 1)},
+         {{14, 6, 100}}},
+        {"a narrow minim with stems on both sides running apart stays",
+         {[&] {
+             NoteRecord n = framed(Head(14, 6, 100, 100, 14), 0, 0);
+             n.stemLength[kStemUpLeft] = n.stemLength[kStemDownRight] = 2;
+             return n;
+         }()},
+         {{14, 6, 100}}},
     };
     for (const Case& c : cases) {
         std::vector<NoteRecord> notes = c.notes;

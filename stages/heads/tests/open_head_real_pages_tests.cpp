@@ -3,7 +3,7 @@
 // as MuseScore sets them. In each bar the third and fourth crotchets carry minim heads on stems, spaced as
 // the first two; read as minims the bar holds six beats under its common time and the last head was lost.
 // A chord of minims whose lower two heads, a third apart, touch: LilyPond's 33k scanned at 200 dpi and
-// scanned light.
+// scanned light. A melody at 16 points with double flats.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,12 +72,16 @@ TEST_F(OpenHeadRealPages, OpenHeadsSpacedAsCrotchetsFillTheBarAsCrotchets) {
 }
 
 const std::vector<std::string> kChordPages = {"33k-200dpi.tif", "33k-light.tif"};
+constexpr const char* kDoubleFlats = "melody-with-double-flats-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
     static constexpr const char* kFolder = "chord-head-pages";
+    static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(kChordPages, dir, "stages/heads/tests/data");
+        std::vector<std::string> pages = kChordPages;
+        pages.push_back(kDoubleFlats);
+        return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
 
@@ -90,6 +94,15 @@ TEST_F(ChordHeadRealPages, TheMiddleHeadOfAChordOfTouchingMinimsIsRead) {
         SCOPED_TRACE(file);
         ExpectScored(Dir(), file, "33k-Tie-Types", 23, 23, 23);
     }
+}
+
+// A melody at 16 points with double flats and double sharps. The two stems of a double flat stand less than
+// a stave space apart and run up beyond its bowls: the white between them, closed by the stave lines above
+// and below, was read as a minim a step above the flat's note, two minims too many in all, and the notes
+// after the second were lost from its bar (85 of the 87 notes right among 89 read).
+TEST_F(ChordHeadRealPages, TheWhiteBetweenADoubleFlatsStemsIsNoMinim) {
+    ExpectScoredAgainst(Dir(), kDoubleFlats, "stages/heads/tests/data/melody-with-double-flats-16pt.xml", 87,
+                        87, 87);
 }
 
 }  // namespace
