@@ -317,6 +317,30 @@ void DropHeadsBetweenTwoStems(NoteRecord* notes, int32_t* count, int32_t first) 
     }
 }
 
+// Pass 10: a stemless minim stacked on a semibreve, its columns over the semibreve's and a second to a
+// fourth from it, is a semibreve of that chord: a ledger line through the hollow of a semibreve reads as
+// a minim's smaller hollow, and a stemless minim is dropped when the stems are settled.
+void StemlessMinimsOnSemibreves(NoteRecord* notes, const int32_t* count, int32_t neighboursFrom,
+                                int32_t first) {
+    for (int32_t l = first; l < *count; ++l) {
+        NoteRecord& n = notes[l];
+        if (!Live(n) || n.value != kMinim || n.small != 0 || HasStemOf(n, 1)) {
+            continue;
+        }
+        for (int32_t m = neighboursFrom; m < *count; ++m) {
+            const NoteRecord& r = notes[m];
+            const int32_t overlap = std::min(r.right, n.right) - std::max(r.left, n.left);
+            const int32_t steps = std::abs(r.position - n.position);
+            if (m != l && Live(r) && r.value == kSemibreve && r.small == 0 &&
+                r.staveInGroup == n.staveInGroup && 2 * overlap > std::min(Width(r), Width(n)) &&
+                steps >= 1 && steps <= 3) {
+                n.value = kSemibreve;
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool NotesCompactDuplicates(const StaveRecord* /*staves*/, NoteRecord* notes, int32_t* count, int32_t first) {
@@ -397,6 +421,7 @@ void CleanUpNewNoteheads(const uint8_t* image, int32_t imageWords, NoteRecord* n
     DropDuplicates(notes, count, first, W, true);
     if (measure != nullptr && staveCount != nullptr) {
         measure(image, imageWords, notes, count, group, staves, *staveCount, stave, first, halfGap);
+        StemlessMinimsOnSemibreves(notes, count, std::clamp(stemmedFrom, 0, first), first);
     }
     DropStemlessBesideStemmed(notes, count, std::clamp(stemmedFrom, 0, first), first, W);
     DropHeadsBetweenTwoStems(notes, count, first);

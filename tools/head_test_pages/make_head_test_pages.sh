@@ -70,3 +70,8 @@ echo stages/heads/tests/data/33k-200dpi.tif stages/heads/tests/data/33k-light.ti
 tools/score_notes/set_page.sh stages/heads/tests/data/melody-with-double-flats-16pt.xml \
     stages/heads/tests/data/melody-with-double-flats-16pt.tif 16
 echo stages/heads/tests/data/melody-with-double-flats-16pt.tif
+# Chords of minims and semibreves in thirds in the treble clef (generated for these tests), set at
+# LilyPond's own staff size: semibreves on the ledger lines below the stave under semibreves above them.
+tools/score_notes/set_page.sh stages/heads/tests/data/open-head-chords.xml \
+    stages/heads/tests/data/open-head-chords.tif
+echo stages/heads/tests/data/open-head-chords.tif

@@ -191,6 +191,36 @@ TEST(NoteheadCleanUp, StemlessHeadLeftOfTheEnginesStemmedHeadGoes) {
     EXPECT_EQ(count, 3);
 }
 
+// A ledger line through a semibreve's hollow reads as a minim's: a stemless minim stacked on a semibreve,
+// over its columns and a second to a fourth away, is that chord's semibreve.
+TEST(NoteheadCleanUp, AStemlessMinimOnASemibreveIsASemibreve) {
+    struct Case {
+        const char* name;
+        int position, left, stem;
+        int value;
+    };
+    const Case cases[] = {
+        {"a third below, over its columns", 10, 102, 0, 7},
+        {"a second above", 13, 100, 0, 7},
+        {"a fifth below", 8, 100, 0, 6},
+        {"with a stem of its own", 10, 102, 3, 6},
+        {"beside it, not over it", 10, 130, 0, 6},
+    };
+    for (const Case& c : cases) {
+        // The engine's semibreve on the bottom line (before first), the search's minim.
+        std::vector<NoteRecord> notes = {Head(12, 7, 100, 100, 28), Head(c.position, 6, c.left, 98, 26)};
+        notes[1].stemLength[kStemUpRight] = static_cast<int16_t>(c.stem);
+        int32_t count = 2;
+        const int32_t staves = 1;
+        CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 0, 1,
+                            [](const uint8_t*, int32_t, NoteRecord*, int32_t*, int32_t, const StaveRecord*,
+                               int32_t, int32_t, int32_t, float) {});
+        ASSERT_EQ(count, 2) << c.name;
+        EXPECT_EQ(notes[1].value, c.value) << c.name;
+        EXPECT_EQ(notes[0].value, 7) << c.name;
+    }
+}
+
 TEST(NoteheadCleanUp, MeasuresTheStemsOfTheStavesRecords) {
     static int32_t measuredFrom = -1;
     std::vector<NoteRecord> notes = {Head(14, 5, 100, 100), Head(18, 5, 200, 100)};

@@ -3,7 +3,7 @@
 // as MuseScore sets them. In each bar the third and fourth crotchets carry minim heads on stems, spaced as
 // the first two; read as minims the bar holds six beats under its common time and the last head was lost.
 // A chord of minims whose lower two heads, a third apart, touch: LilyPond's 33k scanned at 200 dpi and
-// scanned light. A melody at 16 points with double flats.
+// scanned light. A melody at 16 points with double flats; chords of minims and semibreves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +73,7 @@ TEST_F(OpenHeadRealPages, OpenHeadsSpacedAsCrotchetsFillTheBarAsCrotchets) {
 
 const std::vector<std::string> kChordPages = {"33k-200dpi.tif", "33k-light.tif"};
 constexpr const char* kDoubleFlats = "melody-with-double-flats-16pt.tif";
+constexpr const char* kOpenChords = "open-head-chords.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -81,6 +82,7 @@ public:
     static std::vector<PageRun> Runs(const std::string& dir) {
         std::vector<std::string> pages = kChordPages;
         pages.push_back(kDoubleFlats);
+        pages.push_back(kOpenChords);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -103,6 +105,13 @@ TEST_F(ChordHeadRealPages, TheMiddleHeadOfAChordOfTouchingMinimsIsRead) {
 TEST_F(ChordHeadRealPages, TheWhiteBetweenADoubleFlatsStemsIsNoMinim) {
     ExpectScoredAgainst(Dir(), kDoubleFlats, "stages/heads/tests/data/melody-with-double-flats-16pt.xml", 87,
                         87, 87);
+}
+
+// Chords of minims and semibreves in thirds. A semibreve on the first ledger line below the stave, under
+// one on the bottom line, has the ledger line through its hollow and was read as a minim with no stem,
+// which the stems' settling dropped: twice, 156 of the 158 notes right.
+TEST_F(ChordHeadRealPages, ASemibreveOnALedgerLineUnderAnotherStays) {
+    ExpectScoredAgainst(Dir(), kOpenChords, "stages/heads/tests/data/open-head-chords.xml", 158, 158, 158);
 }
 
 }  // namespace
