@@ -318,7 +318,8 @@ void DropHeadsBetweenTwoStems(NoteRecord* notes, int32_t* count, int32_t first) 
 }
 
 // Pass 10: a stemless minim stacked on a semibreve, its columns over the semibreve's and a second to a
-// fourth from it, is a semibreve of that chord: a ledger line through the hollow of a semibreve reads as
+// fourth from it, or set beside it a second away as the chord's other head of a second, is a semibreve of
+// that chord: a ledger line through the hollow of a semibreve, or the neighbour's rim against it, reads as
 // a minim's smaller hollow, and a stemless minim is dropped when the stems are settled.
 void StemlessMinimsOnSemibreves(NoteRecord* notes, const int32_t* count, int32_t neighboursFrom,
                                 int32_t first) {
@@ -331,9 +332,10 @@ void StemlessMinimsOnSemibreves(NoteRecord* notes, const int32_t* count, int32_t
             const NoteRecord& r = notes[m];
             const int32_t overlap = std::min(r.right, n.right) - std::max(r.left, n.left);
             const int32_t steps = std::abs(r.position - n.position);
+            const bool stacked = 2 * overlap > std::min(Width(r), Width(n)) && steps >= 1 && steps <= 3;
+            const bool beside = 4 * overlap >= -Width(n) && overlap <= 0 && steps == 1;
             if (m != l && Live(r) && r.value == kSemibreve && r.small == 0 &&
-                r.staveInGroup == n.staveInGroup && 2 * overlap > std::min(Width(r), Width(n)) &&
-                steps >= 1 && steps <= 3) {
+                r.staveInGroup == n.staveInGroup && (stacked || beside)) {
                 n.value = kSemibreve;
                 break;
             }

@@ -75,3 +75,7 @@ echo stages/heads/tests/data/melody-with-double-flats-16pt.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/open-head-chords.xml \
     stages/heads/tests/data/open-head-chords.tif
 echo stages/heads/tests/data/open-head-chords.tif
+# Chords of minims and semibreves holding seconds at 16 points: the heads of each second set either side.
+tools/score_notes/set_page.sh stages/heads/tests/data/open-head-seconds-16pt.xml \
+    stages/heads/tests/data/open-head-seconds-16pt.tif 16
+echo stages/heads/tests/data/open-head-seconds-16pt.tif

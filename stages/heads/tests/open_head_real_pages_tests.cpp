@@ -3,7 +3,8 @@
 // as MuseScore sets them. In each bar the third and fourth crotchets carry minim heads on stems, spaced as
 // the first two; read as minims the bar holds six beats under its common time and the last head was lost.
 // A chord of minims whose lower two heads, a third apart, touch: LilyPond's 33k scanned at 200 dpi and
-// scanned light. A melody at 16 points with double flats; chords of minims and semibreves.
+// scanned light. A melody at 16 points with double flats; chords of minims and semibreves, with seconds at
+// 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +75,7 @@ TEST_F(OpenHeadRealPages, OpenHeadsSpacedAsCrotchetsFillTheBarAsCrotchets) {
 const std::vector<std::string> kChordPages = {"33k-200dpi.tif", "33k-light.tif"};
 constexpr const char* kDoubleFlats = "melody-with-double-flats-16pt.tif";
 constexpr const char* kOpenChords = "open-head-chords.tif";
+constexpr const char* kOpenSeconds = "open-head-seconds-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -83,6 +85,7 @@ public:
         std::vector<std::string> pages = kChordPages;
         pages.push_back(kDoubleFlats);
         pages.push_back(kOpenChords);
+        pages.push_back(kOpenSeconds);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -112,6 +115,14 @@ TEST_F(ChordHeadRealPages, TheWhiteBetweenADoubleFlatsStemsIsNoMinim) {
 // which the stems' settling dropped: twice, 156 of the 158 notes right.
 TEST_F(ChordHeadRealPages, ASemibreveOnALedgerLineUnderAnotherStays) {
     ExpectScoredAgainst(Dir(), kOpenChords, "stages/heads/tests/data/open-head-chords.xml", 158, 158, 158);
+}
+
+// Chords of minims and semibreves with seconds at 16 points. The head of a second set beside a semibreve,
+// against its rim, read as a minim with no stem and was dropped with the stems' settling: 124 of the 131
+// notes right (126 now; other heads of seconds, most on the ledger lines below the stave, are still lost).
+TEST_F(ChordHeadRealPages, TheOtherHeadOfASecondBesideASemibreveStays) {
+    ExpectScoredAgainst(Dir(), kOpenSeconds, "stages/heads/tests/data/open-head-seconds-16pt.xml", 131, 126,
+                        126);
 }
 
 }  // namespace
