@@ -317,23 +317,25 @@ void DropHeadsBetweenTwoStems(NoteRecord* notes, int32_t* count, int32_t first) 
     }
 }
 
-// Pass 10: a stemless minim stacked on a semibreve, its columns over the semibreve's and a second to a
+// Pass 10: a minim with no stem stacked on a semibreve, its columns over the semibreve's and a second to a
 // fourth from it, or set beside it a second away as the chord's other head of a second, is a semibreve of
 // that chord: a ledger line through the hollow of a semibreve, or the neighbour's rim against it, reads as
-// a minim's smaller hollow, and a stemless minim is dropped when the stems are settled.
+// a minim's smaller hollow, and a stemless minim is dropped when the stems are settled. Over the
+// semibreve, the rims of the heads above or below it may read as strokes of a space; a stem is longer.
 void StemlessMinimsOnSemibreves(NoteRecord* notes, const int32_t* count, int32_t neighboursFrom,
                                 int32_t first) {
     for (int32_t l = first; l < *count; ++l) {
         NoteRecord& n = notes[l];
-        if (!Live(n) || n.value != kMinim || n.small != 0 || HasStemOf(n, 1)) {
+        if (!Live(n) || n.value != kMinim || n.small != 0 || HasStemOf(n, 2)) {
             continue;
         }
+        const bool stemless = !HasStemOf(n, 1);
         for (int32_t m = neighboursFrom; m < *count; ++m) {
             const NoteRecord& r = notes[m];
             const int32_t overlap = std::min(r.right, n.right) - std::max(r.left, n.left);
             const int32_t steps = std::abs(r.position - n.position);
             const bool stacked = 2 * overlap > std::min(Width(r), Width(n)) && steps >= 1 && steps <= 3;
-            const bool beside = 4 * overlap >= -Width(n) && overlap <= 0 && steps == 1;
+            const bool beside = stemless && 4 * overlap >= -Width(n) && overlap <= 0 && steps == 1;
             if (m != l && Live(r) && r.value == kSemibreve && r.small == 0 &&
                 r.staveInGroup == n.staveInGroup && (stacked || beside)) {
                 n.value = kSemibreve;

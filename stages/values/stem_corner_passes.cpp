@@ -43,6 +43,24 @@ int32_t OpenStackReach(const NoteRecord* notes, int32_t count, int32_t i, bool u
     return reach;
 }
 
+// A semibreve of the stave a second from note i set against its right side (or its left), within a unit
+// of touching it.
+bool SemibreveAgainstSide(const NoteRecord* notes, int32_t count, int32_t i, bool right, int32_t unit) {
+    const NoteRecord& n = notes[i];
+    for (int32_t j = 0; j < count; ++j) {
+        const NoteRecord& o = notes[j];
+        if (j == i || o.value != 7 || o.doubt >= 6 || o.staveInGroup != n.staveInGroup ||
+            std::abs(o.position - n.position) != 1) {
+            continue;
+        }
+        const int32_t gap = right ? o.left - n.right : n.left - o.right;
+        if (gap >= -unit && gap <= unit) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void ResolveSharedStems(const StaveRecord* staves, int32_t staveCount, int32_t group, NoteRecord* notes,
@@ -176,10 +194,12 @@ void OpenHeadsWithStems(const StaveRecord* staves, int32_t staveCount, int32_t g
         SetStaffScale(staves, stave);
         const int32_t unit = ScaleUnit();
         // The outlines of open heads stacked in thirds make a stroke down their sides as long as the stack:
-        // a stem runs on a space past the stack's last head.
+        // a stem runs on a space past the stack's last head. The rim of a semibreve a second away set
+        // against that side, the other head of a second, is no stem either.
         const auto stemmed = [&](int32_t k) {
             const int32_t length = EffectiveLength(n, k);
-            return length >= 2 && 2 * length > OpenStackReach(notes, count, i, k == kStemUpRight) + 2;
+            return length >= 2 && 2 * length > OpenStackReach(notes, count, i, k == kStemUpRight) + 2 &&
+                   !SemibreveAgainstSide(notes, count, i, k == kStemUpRight, unit);
         };
         if (!stemmed(kStemUpRight) && !stemmed(kStemDownLeft)) {
             continue;

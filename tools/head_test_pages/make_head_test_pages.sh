@@ -79,3 +79,11 @@ echo stages/heads/tests/data/open-head-chords.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/open-head-seconds-16pt.xml \
     stages/heads/tests/data/open-head-seconds-16pt.tif 16
 echo stages/heads/tests/data/open-head-seconds-16pt.tif
+# Chords of minims and semibreves in the bass clef at LilyPond's own staff size, and chords holding seconds
+# and thirds together at 16 points.
+tools/score_notes/set_page.sh stages/heads/tests/data/semibreve-chords-in-the-bass-clef.xml \
+    stages/heads/tests/data/semibreve-chords-in-the-bass-clef.tif
+tools/score_notes/set_page.sh stages/heads/tests/data/open-head-clusters-16pt.xml \
+    stages/heads/tests/data/open-head-clusters-16pt.tif 16
+echo stages/heads/tests/data/semibreve-chords-in-the-bass-clef.tif
+echo stages/heads/tests/data/open-head-clusters-16pt.tif

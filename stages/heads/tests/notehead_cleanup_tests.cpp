@@ -191,9 +191,10 @@ TEST(NoteheadCleanUp, StemlessHeadLeftOfTheEnginesStemmedHeadGoes) {
     EXPECT_EQ(count, 3);
 }
 
-// A ledger line through a semibreve's hollow, or a neighbour's rim, reads as a minim's: a stemless minim
-// stacked on a semibreve, over its columns and a second to a fourth away, or beside it a second away, is
-// that chord's semibreve.
+// A ledger line through a semibreve's hollow, or a neighbour's rim, reads as a minim's: a minim with no
+// stem stacked on a semibreve, over its columns and a second to a fourth away (the rims of the heads about
+// it may read as a stroke of a space), or beside it a second away with no stroke at all, is that chord's
+// semibreve.
 TEST(NoteheadCleanUp, AStemlessMinimOnASemibreveIsASemibreve) {
     struct Case {
         const char* name;
@@ -205,9 +206,12 @@ TEST(NoteheadCleanUp, AStemlessMinimOnASemibreveIsASemibreve) {
         {"a second above", 13, 100, 0, 7},
         {"a fifth below", 8, 100, 0, 6},
         {"with a stem of its own", 10, 102, 3, 6},
+        {"with a stem of two spaces", 10, 102, 2, 6},
+        {"with the rims above it read as a stroke of a space", 10, 102, 1, 7},
         {"a second below, set beside it as a second's other head", 11, 128, 0, 7},
         {"a third below, beside it", 10, 130, 0, 6},
         {"a second below, apart from it", 11, 140, 0, 6},
+        {"a second below beside it, with a stroke of a space", 11, 128, 1, 6},
     };
     for (const Case& c : cases) {
         // The engine's semibreve on the bottom line (before first), the search's minim.

@@ -4,7 +4,7 @@
 // the first two; read as minims the bar holds six beats under its common time and the last head was lost.
 // A chord of minims whose lower two heads, a third apart, touch: LilyPond's 33k scanned at 200 dpi and
 // scanned light. A melody at 16 points with double flats; chords of minims and semibreves, with seconds at
-// 16 points.
+// 16 points, in the bass clef, and with seconds and thirds together at 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,6 +76,8 @@ const std::vector<std::string> kChordPages = {"33k-200dpi.tif", "33k-light.tif"}
 constexpr const char* kDoubleFlats = "melody-with-double-flats-16pt.tif";
 constexpr const char* kOpenChords = "open-head-chords.tif";
 constexpr const char* kOpenSeconds = "open-head-seconds-16pt.tif";
+constexpr const char* kBassSemibreves = "semibreve-chords-in-the-bass-clef.tif";
+constexpr const char* kOpenClusters = "open-head-clusters-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -86,6 +88,8 @@ public:
         pages.push_back(kDoubleFlats);
         pages.push_back(kOpenChords);
         pages.push_back(kOpenSeconds);
+        pages.push_back(kBassSemibreves);
+        pages.push_back(kOpenClusters);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -123,6 +127,23 @@ TEST_F(ChordHeadRealPages, ASemibreveOnALedgerLineUnderAnotherStays) {
 TEST_F(ChordHeadRealPages, TheOtherHeadOfASecondBesideASemibreveStays) {
     ExpectScoredAgainst(Dir(), kOpenSeconds, "stages/heads/tests/data/open-head-seconds-16pt.xml", 131, 126,
                         126);
+}
+
+// Chords of minims and semibreves in the bass clef. A semibreve on the first ledger line above the stave, a
+// third over another, took the rims of the heads below it for a stroke of a space and was read as a minim
+// (153 of the 155 notes right).
+TEST_F(ChordHeadRealPages, ASemibreveOverAnotherIsNoMinimForTheRimsBelowIt) {
+    ExpectScoredAgainst(Dir(), kBassSemibreves,
+                        "stages/heads/tests/data/semibreve-chords-in-the-bass-clef.xml", 155, 155, 155);
+}
+
+// Chords of minims and semibreves with seconds and thirds at 16 points. A semibreve with the other head of
+// a second against its right side took that head's rim for a stem and was read as a minim, and the chord's
+// semibreves beside it were lost with it (126 of the 136 notes right; 128 now, the rest mostly heads of
+// seconds on the ledger lines below the stave).
+TEST_F(ChordHeadRealPages, TheRimOfASecondsOtherHeadIsNoStem) {
+    ExpectScoredAgainst(Dir(), kOpenClusters, "stages/heads/tests/data/open-head-clusters-16pt.xml", 136, 128,
+                        131);
 }
 
 }  // namespace

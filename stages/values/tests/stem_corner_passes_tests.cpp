@@ -91,6 +91,32 @@ TEST_F(StemCornerPassesTest, StackedSemibrevesOutlineNoStem) {
     }
 }
 
+// The two heads of a second in a semibreve chord stand side by side: the rim of the one set right of the
+// other makes a stroke up that head's right side, and no stem.
+TEST_F(StemCornerPassesTest, TheRimOfASecondsOtherHeadIsNoStem) {
+    struct Case {
+        const char* name;
+        int16_t left, position;  // of the semibreve beside
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"a second above, against its right side", 120, 17, 7},
+        {"a second below, a unit off its side", 123, 15, 7},
+        {"a third above, against its side", 120, 18, 6},
+        {"a second above, a space away", 140, 17, 6},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        NoteRecord& n = Add(100, 16, 7);
+        n.support = kCertain;
+        Stem(n, kStemUpRight, 2, 3);
+        Offset(n, kStemUpRight, 12);
+        Add(c.left, c.position, 7);
+        OpenHeadsWithStems(staves_, 2, 0, notes_.get(), &count_);
+        EXPECT_EQ(notes_[0].value, c.want) << c.name;
+    }
+}
+
 // An up stem right of one head that is the down stem left of the lower head beside it.
 TEST_F(StemCornerPassesTest, SharedStemLine) {
     NoteRecord& d = Add(100, 16);
