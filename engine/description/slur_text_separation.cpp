@@ -406,8 +406,27 @@ void Slurtext_AddFlowControls() {
     }
 }
 
+bool Slurtext_BetweenHeads(const SlurtextSymbol& r) {
+    const int32_t reach = Slurtext_Spaces(150);
+    const int32_t y = MidY(r);
+    bool above = false, below = false;
+    for (const int h : Query(kHeadLeftPoint, r.left - Slurtext_Spaces(200), y - reach, r.right, y + reach)) {
+        if (Findhead_Left(h) > r.right || Findhead_Right(h) < r.left) {
+            continue;
+        }
+        above = above || Findhead_Y(h) < y;
+        below = below || Findhead_Y(h) > y;
+    }
+    return above && below;
+}
+
 void Slurtext_AddFloatingSymbols() {
     for (const SlurtextSymbol& r : Select(Fixsym_IsFloating, FloatingFromCode)) {
+        // A pedal mark between two heads over its columns is the white inside heads set close: a chord's
+        // head on a ledger line, whose line runs through it.
+        if (r.type < static_cast<uint8_t>(FloatingSymbolType::OrnamentTrill) && Slurtext_BetweenHeads(r)) {
+            continue;
+        }
         const int32_t stave = Slurtext_FloatingStave(MidY(r), MidX(r), r.type);
         if (stave >= 0) {
             Mscript_AddFloatingSymbol(stave, r.type, r.left, r.top, r.right, r.bottom);

@@ -27,3 +27,6 @@ void Slurtext_MergeDynamics(SlurtextSymbol* records, int32_t count);
 int32_t Slurtext_DynamicStave(int32_t y, int32_t x);
 int32_t Slurtext_FlowStave(int32_t y, int32_t x, int32_t type);
 int32_t Slurtext_FloatingStave(int32_t y, int32_t x, int32_t type);
+// A head above the symbol's middle and another below it, each within a space and a half and over its
+// columns.
+bool Slurtext_BetweenHeads(const SlurtextSymbol& r);

@@ -87,3 +87,7 @@ tools/score_notes/set_page.sh stages/heads/tests/data/open-head-clusters-16pt.xm
     stages/heads/tests/data/open-head-clusters-16pt.tif 16
 echo stages/heads/tests/data/semibreve-chords-in-the-bass-clef.tif
 echo stages/heads/tests/data/open-head-clusters-16pt.tif
+# Chords of minims and semibreves in the bass clef at 16 points, their lowest heads on the ledger lines.
+tools/score_notes/set_page.sh stages/heads/tests/data/minim-chords-in-the-bass-clef-16pt.xml \
+    stages/heads/tests/data/minim-chords-in-the-bass-clef-16pt.tif 16
+echo stages/heads/tests/data/minim-chords-in-the-bass-clef-16pt.tif

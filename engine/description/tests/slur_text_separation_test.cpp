@@ -140,6 +140,32 @@ TEST_F(SlurTextTest, SymbolStagesAddWhatAStaveTakes) {
               static_cast<uint8_t>(FloatingSymbolType::OrnamentTrill));
 }
 
+// The white inside a chord's head on a ledger line, between the heads above and below it, matches a pedal
+// mark: between two heads over its columns, within a space and a half each way, a pedal mark is their ink.
+TEST_F(SlurTextTest, APedalMarkBetweenTwoHeadsIsTheirInk) {
+    LoadStaves({0});
+    Build();
+    Findhead_AddFromBox(kBreveBox, {200, 110, 220, 130}, 100);  // on the fourth line
+    Findhead_AddFromBox(kBreveBox, {200, 140, 220, 160}, 100);  // in the space below the stave
+    Findhead_AddFromBox(kBreveBox, {400, 110, 420, 130}, 100);
+    ASSERT_EQ(Findhead_Count(), 3);
+    struct Case {
+        const char* name;
+        SlurtextSymbol mark;
+        bool between;
+    };
+    const Case cases[] = {
+        {"between the two heads", {204, 130, 216, 140, 0, 0}, true},
+        {"overlapping their columns at one side", {216, 130, 228, 140, 0, 0}, true},
+        {"under one head only", {404, 130, 416, 140, 0, 0}, false},
+        {"beside the heads' columns", {224, 130, 236, 140, 0, 0}, false},
+        {"two spaces below the lower head", {204, 185, 216, 195, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Slurtext_BetweenHeads(c.mark), c.between) << c.name;
+    }
+}
+
 TEST_F(SlurTextTest, TextsAndSlurEndsLookForHeads) {
     LoadStaves({0, 0});
     Build();

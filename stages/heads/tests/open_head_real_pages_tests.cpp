@@ -4,7 +4,7 @@
 // the first two; read as minims the bar holds six beats under its common time and the last head was lost.
 // A chord of minims whose lower two heads, a third apart, touch: LilyPond's 33k scanned at 200 dpi and
 // scanned light. A melody at 16 points with double flats; chords of minims and semibreves, with seconds at
-// 16 points, in the bass clef, and with seconds and thirds together at 16 points.
+// 16 points, in the bass clef (at 20 and at 16 points), and with seconds and thirds together at 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,6 +78,7 @@ constexpr const char* kOpenChords = "open-head-chords.tif";
 constexpr const char* kOpenSeconds = "open-head-seconds-16pt.tif";
 constexpr const char* kBassSemibreves = "semibreve-chords-in-the-bass-clef.tif";
 constexpr const char* kOpenClusters = "open-head-clusters-16pt.tif";
+constexpr const char* kBassMinims = "minim-chords-in-the-bass-clef-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -90,6 +91,7 @@ public:
         pages.push_back(kOpenSeconds);
         pages.push_back(kBassSemibreves);
         pages.push_back(kOpenClusters);
+        pages.push_back(kBassMinims);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -144,6 +146,15 @@ TEST_F(ChordHeadRealPages, ASemibreveOverAnotherIsNoMinimForTheRimsBelowIt) {
 TEST_F(ChordHeadRealPages, TheRimOfASecondsOtherHeadIsNoStem) {
     ExpectScoredAgainst(Dir(), kOpenClusters, "stages/heads/tests/data/open-head-clusters-16pt.xml", 136, 128,
                         131);
+}
+
+// Chords of minims and semibreves in the bass clef at 16 points. The white inside a minim on the first
+// ledger line below the stave, between the heads a third above and below it and crossed by its ledger
+// line, matched a pedal mark; the mark kept the head search off the place, and the head was lost (158 of
+// the 160 notes right).
+TEST_F(ChordHeadRealPages, AMinimBetweenTwoHeadsOnALedgerLineIsNoPedalMark) {
+    ExpectScoredAgainst(Dir(), kBassMinims, "stages/heads/tests/data/minim-chords-in-the-bass-clef-16pt.xml",
+                        160, 160, 160);
 }
 
 }  // namespace
