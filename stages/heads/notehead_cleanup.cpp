@@ -317,16 +317,51 @@ void DropHeadsBetweenTwoStems(NoteRecord* notes, int32_t* count, int32_t first) 
     }
 }
 
+// The semibreves of the stave stacked over note n's columns on one side of it (up: above), each a second
+// to a fourth from the last: how far they reach from n, in whole stave spaces.
+int32_t SemibreveStackReach(const NoteRecord* notes, int32_t count, int32_t from, const NoteRecord& n,
+                            bool up) {
+    int32_t last = n.position;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (int32_t m = from; m < count; ++m) {
+            const NoteRecord& r = notes[m];
+            const int32_t overlap = std::min(r.right, n.right) - std::max(r.left, n.left);
+            const int32_t steps = up ? r.position - last : last - r.position;
+            if (&r != &n && Live(r) && r.value == kSemibreve && r.small == 0 &&
+                r.staveInGroup == n.staveInGroup && 2 * overlap > std::min(Width(r), Width(n)) &&
+                steps >= 1 && steps <= 3) {
+                last = r.position;
+                grown = true;
+            }
+        }
+    }
+    return std::abs(last - n.position) / 2;
+}
+
+// The longest stroke measured on a side of the head (up: its two up corners).
+int32_t LongestStroke(const NoteRecord& n, bool up) {
+    return up ? std::max(n.stemLength[kStemUpLeft], n.stemLength[kStemUpRight])
+              : std::max(n.stemLength[kStemDownLeft], n.stemLength[kStemDownRight]);
+}
+
 // Pass 10: a minim with no stem stacked on a semibreve, its columns over the semibreve's and a second to a
 // fourth from it, or set beside it a second away as the chord's other head of a second, is a semibreve of
 // that chord: a ledger line through the hollow of a semibreve, or the neighbour's rim against it, reads as
 // a minim's smaller hollow, and a stemless minim is dropped when the stems are settled. Over the
-// semibreve, the rims of the heads above or below it may read as strokes of a space; a stem is longer.
+// semibreves, the rims of the heads stacked above or below it make a stroke as long as the stack reaches
+// (a space at least); a stem runs on past it.
 void StemlessMinimsOnSemibreves(NoteRecord* notes, const int32_t* count, int32_t neighboursFrom,
                                 int32_t first) {
     for (int32_t l = first; l < *count; ++l) {
         NoteRecord& n = notes[l];
-        if (!Live(n) || n.value != kMinim || n.small != 0 || HasStemOf(n, 2)) {
+        if (!Live(n) || n.value != kMinim || n.small != 0) {
+            continue;
+        }
+        const int32_t up = std::max<int32_t>(1, SemibreveStackReach(notes, *count, neighboursFrom, n, true));
+        const int32_t down =
+            std::max<int32_t>(1, SemibreveStackReach(notes, *count, neighboursFrom, n, false));
+        if (LongestStroke(n, true) > up || LongestStroke(n, false) > down) {
             continue;
         }
         const bool stemless = !HasStemOf(n, 1);

@@ -91,3 +91,7 @@ echo stages/heads/tests/data/open-head-clusters-16pt.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/minim-chords-in-the-bass-clef-16pt.xml \
     stages/heads/tests/data/minim-chords-in-the-bass-clef-16pt.tif 16
 echo stages/heads/tests/data/minim-chords-in-the-bass-clef-16pt.tif
+# Chords of semibreves stacked in thirds in the bass clef, the lowest on the ledger lines below the stave.
+tools/score_notes/set_page.sh stages/heads/tests/data/semibreve-stacks-in-the-bass-clef.xml \
+    stages/heads/tests/data/semibreve-stacks-in-the-bass-clef.tif
+echo stages/heads/tests/data/semibreve-stacks-in-the-bass-clef.tif

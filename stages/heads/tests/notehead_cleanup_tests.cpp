@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stages/heads/notehead_cleanup.h"
@@ -225,6 +226,20 @@ TEST(NoteheadCleanUp, AStemlessMinimOnASemibreveIsASemibreve) {
         ASSERT_EQ(count, 2) << c.name;
         EXPECT_EQ(notes[1].value, c.value) << c.name;
         EXPECT_EQ(notes[0].value, 7) << c.name;
+    }
+    // Under two semibreves stacked in thirds, their rims make a stroke of two spaces up its side; a stem
+    // runs on past them.
+    for (const auto& [stroke, value] : {std::pair{2, 7}, std::pair{3, 6}}) {
+        std::vector<NoteRecord> notes = {Head(14, 7, 100, 100, 28), Head(12, 7, 100, 100, 28),
+                                         Head(10, 6, 102, 98, 26)};
+        notes[2].stemLength[kStemUpLeft] = static_cast<int16_t>(stroke);
+        int32_t count = 3;
+        const int32_t staves = 1;
+        CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 0, 2,
+                            [](const uint8_t*, int32_t, NoteRecord*, int32_t*, int32_t, const StaveRecord*,
+                               int32_t, int32_t, int32_t, float) {});
+        ASSERT_EQ(count, 3);
+        EXPECT_EQ(notes[2].value, value) << "a stroke of " << stroke << " spaces";
     }
 }
 

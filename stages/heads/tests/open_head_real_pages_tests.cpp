@@ -79,6 +79,7 @@ constexpr const char* kOpenSeconds = "open-head-seconds-16pt.tif";
 constexpr const char* kBassSemibreves = "semibreve-chords-in-the-bass-clef.tif";
 constexpr const char* kOpenClusters = "open-head-clusters-16pt.tif";
 constexpr const char* kBassMinims = "minim-chords-in-the-bass-clef-16pt.tif";
+constexpr const char* kBassStacks = "semibreve-stacks-in-the-bass-clef.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -92,6 +93,7 @@ public:
         pages.push_back(kBassSemibreves);
         pages.push_back(kOpenClusters);
         pages.push_back(kBassMinims);
+        pages.push_back(kBassStacks);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -155,6 +157,14 @@ TEST_F(ChordHeadRealPages, TheRimOfASecondsOtherHeadIsNoStem) {
 TEST_F(ChordHeadRealPages, AMinimBetweenTwoHeadsOnALedgerLineIsNoPedalMark) {
     ExpectScoredAgainst(Dir(), kBassMinims, "stages/heads/tests/data/minim-chords-in-the-bass-clef-16pt.xml",
                         160, 160, 160);
+}
+
+// Semibreves stacked in thirds in the bass clef. The lowest, on a ledger line under two others, took their
+// rims for a stroke of two spaces up its side and was read as a minim: written so once, and dropped with the
+// stems' settling once (128 of the 130 notes right).
+TEST_F(ChordHeadRealPages, ASemibreveUnderAStackIsNoMinimForItsRims) {
+    ExpectScoredAgainst(Dir(), kBassStacks, "stages/heads/tests/data/semibreve-stacks-in-the-bass-clef.xml",
+                        130, 130, 130);
 }
 
 }  // namespace
