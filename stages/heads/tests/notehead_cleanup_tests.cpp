@@ -194,8 +194,8 @@ TEST(NoteheadCleanUp, StemlessHeadLeftOfTheEnginesStemmedHeadGoes) {
 
 // A ledger line through a semibreve's hollow, or a neighbour's rim, reads as a minim's: a minim with no
 // stem stacked on a semibreve, over its columns and a second to a fourth away (the rims of the heads about
-// it may read as a stroke of a space), or beside it a second away with no stroke at all, is that chord's
-// semibreve.
+// it may read as a stroke as long as their stack, a space at least), or beside it a second away with no
+// stroke at all, is that chord's semibreve.
 TEST(NoteheadCleanUp, AStemlessMinimOnASemibreveIsASemibreve) {
     struct Case {
         const char* name;
