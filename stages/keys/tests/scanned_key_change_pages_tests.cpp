@@ -1,16 +1,18 @@
 // Key changes read from pages as a scan gives them back: the committed one-bit pages made grey, turned a
-// little, blurred and noisy (tools/benchmark_support/scanned_page.h), afresh for each run, then read by the
-// program as any scan it opens, whose threshold thickens every stroke. Two pieces for piano whose one sharp
-// goes to none after a single bar line within their first line, in 3/4 and 4/4, one whose two flats become
-// one sharp there and one whose two sharps are cancelled after its second line's last bar line
-// (stages/keys/tests/data/piano-piece-in-3-4-one-sharp-cancelled-16pt.xml,
+// little, blurred and noisy (tools/benchmark_support/scanned_page.h), made again when a page or this test
+// program changes, then read by the program as any scan it opens, whose threshold thickens every stroke. Two
+// pieces for piano whose one sharp goes to none after a single bar line within their first line, in 3/4 and
+// 4/4, one whose two flats become one sharp there and one whose two sharps are cancelled after its second
+// line's last bar line (stages/keys/tests/data/piano-piece-in-3-4-one-sharp-cancelled-16pt.xml,
 // piano-piece-in-4-4-one-sharp-cancelled-16pt.xml, piano-piece-two-flats-to-one-sharp-16pt.xml and
 // piano-piece-two-sharps-cancelled-at-a-line-end-16pt.xml), and an orchestral cello part whose three flats
 // become one sharp after a double bar line (cello-part-three-flats-to-one-sharp-16pt.xml), all set at 16
 // points by data/make_key_pages.sh. The pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -36,14 +38,28 @@ constexpr std::pair<const char*, double> kScannedPages[] = {
     {"cello-part-three-flats-to-one-sharp-16pt", -0.17}};
 
 // The committed page as a scan gives it back, as an 8-bit grey TIFF in dir; its path, or "" when it could
-// not be made.
+// not be made. Each test process asks for the pages of the shared runs: a scan made before is kept while
+// it is newer than its page and than this test program, whose code made it, and a new one is written under
+// another name and then renamed, so that no process finds half a scan.
 std::string ScannedPage(const std::string& dir, const std::string& name, double turnDegrees) {
-    const OneBitPage page = ReadOneBitTiff(DataPath(name + ".tif"));
+    namespace fs = std::filesystem;
+    const std::string source = DataPath(name + ".tif");
+    const std::string path = dir + "/" + name + "-scanned.tif";
+    std::error_code made, page, program;
+    const auto madeAt = fs::last_write_time(path, made);
+    if (!made && madeAt > fs::last_write_time(source, page) && !page &&
+        madeAt > fs::last_write_time("/proc/self/exe", program) && !program) {
+        return path;
+    }
+    const OneBitPage one = ReadOneBitTiff(source);
     ScanLook look;
     look.turnDegrees = turnDegrees;
-    const std::string path = dir + "/" + name + "-scanned.tif";
-    return page.width > 0 && WriteGreyTiff(ScannedGrey(page, look), page.width, page.height, path) ? path
-                                                                                                   : "";
+    const std::string part = path + ".part";
+    if (one.width <= 0 || !WriteGreyTiff(ScannedGrey(one, look), one.width, one.height, part)) {
+        return "";
+    }
+    fs::rename(part, path, made);
+    return made ? "" : path;
 }
 
 class ScannedKeyChangePages : public ReadDumpSuite<ScannedKeyChangePages> {
