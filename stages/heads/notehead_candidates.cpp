@@ -501,7 +501,8 @@ bool CrossedByTwoStrokes(const Eval& e, int32_t xr, const std::vector<int32_t>& 
 // number is centred under the upper one, so under one digit of a two-digit upper number (the 8 of 28/2)
 // the inner columns miss part of it. A box that reaches within half a space of the stave's end, where no
 // head stands, is a numeral stack when its inner columns hold ink on half of those rows.
-bool FillsTheStaveLikeNumerals(const Eval& e, int32_t xr, int32_t topLine, int32_t bottomLine, bool atStaveEnd) {
+bool FillsTheStaveLikeNumerals(const Eval& e, int32_t xr, int32_t topLine, int32_t bottomLine,
+                               bool atStaveEnd) {
     const int32_t in = std::max(e.W / 4, 1);
     if (e.n != 5 || xr - in < e.x + in)
         return false;
@@ -796,7 +797,9 @@ bool EvaluateNoteheadCandidate(const NoteheadPage& page, const NoteheadBand& ban
         if (CrossedByTwoStrokes(e, mb.right, lines, staves, staveCount, stave))
             mb.enabled = false;
     }
-    if (mb.enabled || bb.enabled) {
+    // Numerals stand between the stave's outer lines: a head on a ledger line beyond them, whose box may
+    // reach past its chord's stem into the neighbouring head, is not measured against them.
+    if ((mb.enabled || bb.enabled) && inside) {
         const int32_t topLine = record.topY + Stave_TopYAt(staves, stave, x);
         const int32_t bottomLine = record.topY + Stave_LineYRounded(staves, stave, record.lines - 1, x);
         const int32_t right = std::max<int32_t>(mb.right, bb.right);

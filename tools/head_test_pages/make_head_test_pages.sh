@@ -95,3 +95,8 @@ echo stages/heads/tests/data/minim-chords-in-the-bass-clef-16pt.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/semibreve-stacks-in-the-bass-clef.xml \
     stages/heads/tests/data/semibreve-stacks-in-the-bass-clef.tif
 echo stages/heads/tests/data/semibreve-stacks-in-the-bass-clef.tif
+# Chords of minims and semibreves holding seconds at 16 points: a minim on the first ledger line below the
+# stave, left of its chord's stem, with the other head of its second against the stem's right side.
+tools/score_notes/set_page.sh stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.xml \
+    stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.tif 16
+echo stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.tif

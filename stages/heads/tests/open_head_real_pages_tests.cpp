@@ -80,6 +80,7 @@ constexpr const char* kBassSemibreves = "semibreve-chords-in-the-bass-clef.tif";
 constexpr const char* kOpenClusters = "open-head-clusters-16pt.tif";
 constexpr const char* kBassMinims = "minim-chords-in-the-bass-clef-16pt.tif";
 constexpr const char* kBassStacks = "semibreve-stacks-in-the-bass-clef.tif";
+constexpr const char* kLedgerSeconds = "minim-seconds-on-ledger-lines-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -94,6 +95,7 @@ public:
         pages.push_back(kOpenClusters);
         pages.push_back(kBassMinims);
         pages.push_back(kBassStacks);
+        pages.push_back(kLedgerSeconds);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -127,10 +129,10 @@ TEST_F(ChordHeadRealPages, ASemibreveOnALedgerLineUnderAnotherStays) {
 
 // Chords of minims and semibreves with seconds at 16 points. The head of a second set beside a semibreve,
 // against its rim, read as a minim with no stem and was dropped with the stems' settling: 124 of the 131
-// notes right (126 now; other heads of seconds, most on the ledger lines below the stave, are still lost).
+// notes right (128 now; other heads of seconds on the ledger lines below the stave are still lost).
 TEST_F(ChordHeadRealPages, TheOtherHeadOfASecondBesideASemibreveStays) {
-    ExpectScoredAgainst(Dir(), kOpenSeconds, "stages/heads/tests/data/open-head-seconds-16pt.xml", 131, 126,
-                        126);
+    ExpectScoredAgainst(Dir(), kOpenSeconds, "stages/heads/tests/data/open-head-seconds-16pt.xml", 131, 128,
+                        128);
 }
 
 // Chords of minims and semibreves in the bass clef. A semibreve on the first ledger line above the stave, a
@@ -143,11 +145,11 @@ TEST_F(ChordHeadRealPages, ASemibreveOverAnotherIsNoMinimForTheRimsBelowIt) {
 
 // Chords of minims and semibreves with seconds and thirds at 16 points. A semibreve with the other head of
 // a second against its right side took that head's rim for a stem and was read as a minim, and the chord's
-// semibreves beside it were lost with it (126 of the 136 notes right; 128 now, the rest mostly heads of
+// semibreves beside it were lost with it (126 of the 136 notes right; 130 now, the rest mostly heads of
 // seconds on the ledger lines below the stave).
 TEST_F(ChordHeadRealPages, TheRimOfASecondsOtherHeadIsNoStem) {
-    ExpectScoredAgainst(Dir(), kOpenClusters, "stages/heads/tests/data/open-head-clusters-16pt.xml", 136, 128,
-                        131);
+    ExpectScoredAgainst(Dir(), kOpenClusters, "stages/heads/tests/data/open-head-clusters-16pt.xml", 136, 130,
+                        133);
 }
 
 // Chords of minims and semibreves in the bass clef at 16 points. The white inside a minim on the first
@@ -165,6 +167,15 @@ TEST_F(ChordHeadRealPages, AMinimBetweenTwoHeadsOnALedgerLineIsNoPedalMark) {
 TEST_F(ChordHeadRealPages, ASemibreveUnderAStackIsNoMinimForItsRims) {
     ExpectScoredAgainst(Dir(), kBassStacks, "stages/heads/tests/data/semibreve-stacks-in-the-bass-clef.xml",
                         130, 130, 130);
+}
+
+// Chords of minims holding seconds at 16 points. A minim on the first ledger line below the stave, left of
+// its chord's stem, with the other head of its second against the stem's right side: its box, measured
+// with the stave's head width, reached past the stem, which ran through the inner columns over the stave,
+// and the head was taken for the bowl of a time signature's numeral and lost (127 of the 133 notes right).
+TEST_F(ChordHeadRealPages, AHeadOnALedgerLineIsNoNumeralOfTheStave) {
+    ExpectScoredAgainst(Dir(), kLedgerSeconds,
+                        "stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.xml", 133, 130, 130);
 }
 
 }  // namespace
