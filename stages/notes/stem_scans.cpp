@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "assembly/description_walks.h"
@@ -794,6 +797,104 @@ bool LeavesTheStem(const NotePageBits& page, const StemScan& scan, int32_t first
     return true;
 }
 
+// The columns of the stem: on each row of the stem's walk, the stretch of ink through stemX, no wider than
+// `most` each way; its edges are the middle values of those rows' edges, so that the rows where a flag or a
+// digit joins the stem count for no more than they are. False when the walk never meets the stem's column.
+bool StemColumns(const NotePageBits& page, const StemScan& scan, int32_t endOffset, int32_t step,
+                 int32_t stemX, int32_t most, int32_t* left, int32_t* right) {
+    std::vector<int32_t> lefts, rights;
+    for (int32_t offset = 0; offset <= endOffset; offset += step) {
+        const int32_t row = scan.start + (scan.down ? offset : -offset);
+        if (!NotePage_Ink(page, stemX, row)) {
+            continue;
+        }
+        int32_t l = stemX, r = stemX;
+        while (stemX - l < most && NotePage_Ink(page, l - 1, row)) {
+            --l;
+        }
+        while (r - stemX < most && NotePage_Ink(page, r + 1, row)) {
+            ++r;
+        }
+        lefts.push_back(l);
+        rights.push_back(r);
+    }
+    if (lefts.empty()) {
+        return false;
+    }
+    const auto middle = [](std::vector<int32_t>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    *left = middle(lefts);
+    *right = middle(rights);
+    return true;
+}
+
+// Whether the ink on the stem's other side beside rows first..last (offsets) is one piece with ink that
+// stands beyond the stem's end by more than a quarter of a head's width: a fingering set against the end of
+// a flagged stem, which a stroke drawn across the stem, crossing the stem itself, never is. stemLeft and
+// stemRight are the stem's columns; the piece is followed no further than two head widths.
+bool OtherSidePassesTheEnd(const NotePageBits& page, const StemScan& scan, int32_t first, int32_t last,
+                           int32_t side, int32_t stemLeft, int32_t stemRight, int32_t headWidth,
+                           int32_t slant) {
+    const int32_t dir = scan.down ? 1 : -1;
+    const int32_t room = 2 * std::max(headWidth, 1);
+    const auto stemInk = [&](int32_t row) {
+        for (int32_t x = stemLeft; x <= stemRight; ++x) {
+            if (NotePage_Ink(page, x, row)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int32_t tip = scan.start + dir * last;
+    while (std::abs(tip - (scan.start + dir * last)) < room && stemInk(tip + dir)) {
+        tip += dir;
+    }
+    // The other side: right of the stem when the scan looks left.
+    const int32_t out = side == 0 ? 1 : -1;
+    const int32_t edge = out > 0 ? stemRight + 1 : stemLeft - 1;
+    const int32_t x0 = out > 0 ? edge : edge - room, x1 = out > 0 ? edge + room : edge;
+    const int32_t r0 = scan.start + dir * first, r1 = scan.start + dir * last;
+    const int32_t y0 = std::min({r0, r1, tip}) - room, y1 = std::max({r0, r1, tip}) + room;
+    const int32_t w = x1 - x0 + 1;
+    std::vector<uint8_t> seen(static_cast<size_t>(w) * static_cast<size_t>(y1 - y0 + 1), 0);
+    std::vector<std::pair<int32_t, int32_t>> todo;
+    const auto visit = [&](int32_t x, int32_t y) {
+        if (x < x0 || x > x1 || y < y0 || y > y1 || !NotePage_Ink(page, x, y)) {
+            return;
+        }
+        uint8_t& mark =
+            seen[static_cast<size_t>(y - y0) * static_cast<size_t>(w) + static_cast<size_t>(x - x0)];
+        if (mark == 0) {
+            mark = 1;
+            todo.emplace_back(x, y);
+        }
+    };
+    // Seeds: the first ink out from the stem on each row beside the run.
+    for (int32_t y = std::min(r0, r1) - slant; y <= std::max(r0, r1) + slant; ++y) {
+        for (int32_t d = 0; d <= headWidth / 2; ++d) {
+            if (NotePage_Ink(page, edge + out * d, y)) {
+                visit(edge + out * d, y);
+                break;
+            }
+        }
+    }
+    const int32_t beyond = std::max(headWidth / 4, 1);
+    while (!todo.empty()) {
+        const auto [x, y] = todo.back();
+        todo.pop_back();
+        if (dir * (y - tip) > beyond) {
+            return true;
+        }
+        visit(x - 1, y);
+        visit(x + 1, y);
+        visit(x, y - 1);
+        visit(x, y + 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, int32_t side, int32_t stemX,
@@ -863,10 +964,20 @@ void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, 
             }
         }
     }
+    // A digit set against the stem's end touches it on the rows of the outermost flag, and reads there as
+    // a stroke across the stem; its ink goes on past the stem's end, where a stroke's does not.
+    int32_t stemLeft = stemX, stemRight = stemX;
+    const bool stemFound =
+        StemColumns(page, *scan, endOffset, step, stemX, 2 * unit + 1, &stemLeft, &stemRight);
+    const auto acrossStem = [&](int32_t first, int32_t last) {
+        return CrossesStem(page, *scan, other, first, last, step, stemX, sideStep, limits) &&
+               !(stemFound && OtherSidePassesTheEnd(page, *scan, first, last, side, stemLeft, stemRight,
+                                                    headWidth, limits.slant));
+    };
     for (int32_t a = 0; a < kFlagAngles; ++a) {
         for (int32_t k = 0; k < scan->flagRuns[a];) {
             const int32_t first = scan->flagStart[a][k], last = scan->flagEnd[a][k];
-            if (CrossesStem(page, *scan, other, first, last, step, stemX, sideStep, limits) ||
+            if (acrossStem(first, last) ||
                 (last - first < lineThickness && StubOfLine(*scan, other, first, last)) ||
                 LeavesTheStem(page, *scan, first, last, stemX, sideStep)) {
                 RemoveRun(scan->flagStart[a], scan->flagEnd[a], nullptr, &scan->flagRuns[a], k);

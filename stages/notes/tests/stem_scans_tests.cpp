@@ -280,6 +280,41 @@ TEST_F(StemScanTest, StrokesAcrossTheStemAreDroppedFlagsAndBeamsStay) {
     EXPECT_EQ(SolidRunsKept(page, 30, 37, 2), 1);
 }
 
+TEST_F(StemScanTest, ADigitAgainstTheStemsEndIsNoStrokeAcrossIt) {
+    // A down stem at x 120-121 from row 110 to its end at 199, the scan starting at row 130; its outermost
+    // flag right of the stem at rows 190-197 (offsets 60-67). Left of the stem, ink touching it beside the
+    // flag's rows: a stroke across the stem when it stops there, and the foot of a fingering digit set
+    // against the stem's end when it goes on past the end, whether it touches the stem or stands a pixel
+    // off it.
+    struct Case {
+        const char* name;
+        int32_t right;   // the left ink's last column beside the flag's rows
+        int32_t bottom;  // its last row, beyond the stem's end from 200 on
+        bool dropped;
+    } const cases[] = {
+        {"stroke across the stem by its end", 119, 197, true},
+        {"digit touching the stem, going on past its end", 119, 210, false},
+        {"digit a pixel off the stem, going on past its end", 118, 210, false},
+        {"stroke with ink a few rows past the end", 119, 203, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage page(400, 300);
+        page.Fill(120, 110, 121, 199);
+        page.Fill(108, 190, c.right, 197);
+        page.Fill(108, 190, 112, c.bottom);
+        page.Fill(120, 190, 134, 197);
+        StemScan scan;
+        scan.start = 130;
+        scan.down = true;
+        scan.flagRuns[1] = 1;
+        scan.flagStart[1][0] = 60;
+        scan.flagEnd[1][0] = 67;
+        NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 2);
+        EXPECT_EQ(scan.flagRuns[1], c.dropped ? 0 : 1);
+    }
+}
+
 TEST_F(StemScanTest, AStaveLineThroughAHookIsNoStrokeAcrossTheStem) {
     // A sixteenth's hook right of the down stem at rows 159-168 lies on a stave line (rows 162-164, across
     // the page, lines 3 rows thick) whose ragged edge rows reach a little way left of the stem: beyond the

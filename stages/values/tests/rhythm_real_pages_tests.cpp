@@ -20,7 +20,9 @@
 //   part-scanned-church-rests  a flute's part with a rest of eight bars, made to look scanned (turned,
 //                              blurred, grainy);
 //   part-scanned-long-rest     a viola's part at 16 points with a rest of twelve bars, made to look scanned;
-// and a hymn for four voices in open score at 16 points that opens with a pickup (hymn-with-a-pickup).
+// a hymn for four voices in open score at 16 points that opens with a pickup (hymn-with-a-pickup); and a
+// melody at 16 points in the bass clef with fingering, slurs, articulations and dynamics
+// (melody-with-fingering-16pt).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -141,6 +143,7 @@ public:
             add(part);
         }
         add("hymn-with-a-pickup");
+        add("melody-with-fingering-16pt");
         return runs;
     }
 
@@ -157,7 +160,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 21 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 22 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -436,6 +439,14 @@ TEST_F(RhythmRealPages, AHeadReadOnTheEndOfALongRestIsTheRests) {
 TEST_F(RhythmRealPages, AHymnsLastBarGivesBackItsPickup) {
     ExpectScoredAgainst(Dir(), "hymn-with-a-pickup", "stages/values/tests/data/hymn-with-a-pickup.xml", 222,
                         222, 222);
+}
+
+// The melody with fingering: a digit set beside a stem's end, against the stem on the rows of the outermost
+// flag, read there with that flag as one stroke across the stem, and the flag was dropped: three
+// semiquavers read as quavers, their bars overfull and their last notes lost (119 of 124 notes right).
+TEST_F(RhythmRealPages, AFingeringAgainstAStemsEndLeavesItsFlag) {
+    ExpectScoredAgainst(Dir(), "melody-with-fingering-16pt",
+                        "stages/values/tests/data/melody-with-fingering-16pt.xml", 124, 124, 124);
 }
 
 }  // namespace
