@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "assembly/description_walks.h"
 #include "assembly/stave_group_lookups.h"
@@ -916,10 +917,11 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
 
 namespace {
 
-// A word of two or more characters with a letter among them, at least half a stave space tall (a lone
-// hyphen or a mark read as a character is no word), clear of the stave's lines and holding no live head
-// whole (music the text reading took for letters), that holds the middle of the dot's box in the upper
-// half of its letters, where the dots of i and j stand.
+// A word of two or more characters with a letter among them, not spelled with the letters of dynamics
+// alone (mf, sfz: none has a dot), at least half a stave space tall (a lone hyphen or a mark read as a
+// character is no word), clear of the stave's lines and holding no live head whole (music the text reading
+// took for letters), that holds the middle of the dot's box in the upper half of its letters, where the
+// dots of i and j stand.
 struct WordTest {
     int32_t x, y, staveTop, staveBottom;
     double gap;
@@ -936,11 +938,13 @@ struct WordTest {
         }
         int32_t length = 0;
         bool letter = false;
+        bool dynamic = true;
         for (; length < units && t.text[length] != 0; ++length) {
             const char16_t c = t.text[length];
             letter = letter || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0xC0;
+            dynamic = dynamic && std::u16string_view(u"fmnprsz").find(c) != std::u16string_view::npos;
         }
-        if (length < 2 || !letter) {
+        if (length < 2 || !letter || dynamic) {
             return false;
         }
         for (int32_t i = 0; notes != nullptr && i < std::clamp(noteCount, 0, kMaxNotes); ++i) {

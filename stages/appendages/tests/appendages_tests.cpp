@@ -623,7 +623,8 @@ TEST_F(AppendagesTest, DotFinderTakesInkOverTheDotForNoDot) {
 // A note on the first ledger line below (position 10, y 160) looks in the space below as well; the dot of
 // an i in a lyric under it (a word the text reading found, clear of the stave's lines) is no dot of the
 // note. A lone character, a number, a dropped text, a box reaching into the lines or one holding the head
-// (music read as text) leaves the dot found, and so does a dot low in the word (read as a full stop).
+// (music read as text) leaves the dot found, and so do a dot low in the word (read as a full stop) and a
+// dynamic's word (mf, sfz) whose box takes the dot in: none of its letters has a dot.
 TEST_F(AppendagesTest, DotOfALyricLetterUnderALowNote) {
     struct Case {
         const char16_t* word;
@@ -643,6 +644,8 @@ TEST_F(AppendagesTest, DotOfALyricLetterUnderALowNote) {
         {u"diminished", 130, 0, false, 1},
         {u"d.", 150, 0, false, 1},       // the head itself read as a letter
         {u"d.", 176, 0, false, 1, 186},  // a full stop: the dot stands low in the word
+        {u"mf", 176, 0, false, 1},       // a dynamic's box taking in the dot: its letters have none
+        {u"sfz", 176, 0, true, 1},
     };
     for (const Case& c : cases) {
         Head(200, 10);
