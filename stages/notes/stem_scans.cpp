@@ -830,6 +830,23 @@ bool StemColumns(const NotePageBits& page, const StemScan& scan, int32_t endOffs
     return true;
 }
 
+// Whether, on some row beside rows first..last (offsets), the ink on the stem's other side starts right at
+// the stem's edge: a stroke drawn across the stem runs on through it, while a digit set beside the stem
+// stands a pixel or more off it. stemLeft and stemRight are the stem's columns.
+bool OtherSideJoinsTheStem(const NotePageBits& page, const StemScan& scan, int32_t first, int32_t last,
+                           int32_t side, int32_t stemLeft, int32_t stemRight, int32_t slant) {
+    const int32_t dir = scan.down ? 1 : -1;
+    const int32_t out = side == 0 ? 1 : -1;
+    const int32_t edge = out > 0 ? stemRight + 1 : stemLeft - 1;
+    const int32_t r0 = scan.start + dir * first, r1 = scan.start + dir * last;
+    for (int32_t y = std::min(r0, r1) - slant; y <= std::max(r0, r1) + slant; ++y) {
+        if (NotePage_Ink(page, edge, y) && NotePage_Ink(page, edge + out, y)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether the ink on the stem's other side beside rows first..last (offsets) is one piece with ink that
 // stands beyond the stem's end by more than a quarter of a head's width: a fingering set against the end of
 // a flagged stem, which a stroke drawn across the stem, crossing the stem itself, never is. stemLeft and
@@ -964,15 +981,20 @@ void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, 
             }
         }
     }
-    // A digit set against the stem's end touches it on the rows of the outermost flag, and reads there as
-    // a stroke across the stem; its ink goes on past the stem's end, where a stroke's does not.
+    // A fingering set beside a flagged stem reads, beside a flag's rows, as a stroke across the stem. A
+    // stroke runs on through the stem; a digit mostly stands a pixel off it, and where it touches the stem
+    // by its end, its ink goes on past the end, where a stroke's does not.
     int32_t stemLeft = stemX, stemRight = stemX;
     const bool stemFound =
         StemColumns(page, *scan, endOffset, step, stemX, 2 * unit + 1, &stemLeft, &stemRight);
     const auto acrossStem = [&](int32_t first, int32_t last) {
-        return CrossesStem(page, *scan, other, first, last, step, stemX, sideStep, limits) &&
-               !(stemFound && OtherSidePassesTheEnd(page, *scan, first, last, side, stemLeft, stemRight,
-                                                    headWidth, limits.slant));
+        if (!CrossesStem(page, *scan, other, first, last, step, stemX, sideStep, limits)) {
+            return false;
+        }
+        return !stemFound ||
+               (OtherSideJoinsTheStem(page, *scan, first, last, side, stemLeft, stemRight, limits.slant) &&
+                !OtherSidePassesTheEnd(page, *scan, first, last, side, stemLeft, stemRight, headWidth,
+                                       limits.slant));
     };
     for (int32_t a = 0; a < kFlagAngles; ++a) {
         for (int32_t k = 0; k < scan->flagRuns[a];) {

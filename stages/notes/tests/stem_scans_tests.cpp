@@ -280,12 +280,12 @@ TEST_F(StemScanTest, StrokesAcrossTheStemAreDroppedFlagsAndBeamsStay) {
     EXPECT_EQ(SolidRunsKept(page, 30, 37, 2), 1);
 }
 
-TEST_F(StemScanTest, ADigitAgainstTheStemsEndIsNoStrokeAcrossIt) {
+TEST_F(StemScanTest, ADigitBesideAFlaggedStemIsNoStrokeAcrossIt) {
     // A down stem at x 120-121 from row 110 to its end at 199, the scan starting at row 130; its outermost
-    // flag right of the stem at rows 190-197 (offsets 60-67). Left of the stem, ink touching it beside the
+    // flag right of the stem at rows 190-197 (offsets 60-67). Left of the stem, ink beside the
     // flag's rows: a stroke across the stem when it stops there, and the foot of a fingering digit set
-    // against the stem's end when it goes on past the end, whether it touches the stem or stands a pixel
-    // off it.
+    // against the stem's end when it goes on past the end; a digit standing a pixel off the stem, which a
+    // stroke across it never does, wherever it ends.
     struct Case {
         const char* name;
         int32_t right;   // the left ink's last column beside the flag's rows
@@ -295,6 +295,7 @@ TEST_F(StemScanTest, ADigitAgainstTheStemsEndIsNoStrokeAcrossIt) {
         {"stroke across the stem by its end", 119, 197, true},
         {"digit touching the stem, going on past its end", 119, 210, false},
         {"digit a pixel off the stem, going on past its end", 118, 210, false},
+        {"digit a pixel off the stem, within the stem's length", 118, 197, false},
         {"stroke with ink a few rows past the end", 119, 203, true},
     };
     for (const Case& c : cases) {

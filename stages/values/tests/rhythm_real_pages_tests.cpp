@@ -21,8 +21,7 @@
 //                              blurred, grainy);
 //   part-scanned-long-rest     a viola's part at 16 points with a rest of twelve bars, made to look scanned;
 // a hymn for four voices in open score at 16 points that opens with a pickup (hymn-with-a-pickup); and a
-// melody at 16 points in the bass clef with fingering, slurs, articulations and dynamics
-// (melody-with-fingering-16pt), and another in the treble clef (melody-with-dynamics-16pt).
+// melody at 16 points with fingering, slurs, articulations and dynamics (melody-with-dynamics-16pt).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -143,7 +142,6 @@ public:
             add(part);
         }
         add("hymn-with-a-pickup");
-        add("melody-with-fingering-16pt");
         add("melody-with-dynamics-16pt");
         return runs;
     }
@@ -161,7 +159,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 23 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 22 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -442,15 +440,7 @@ TEST_F(RhythmRealPages, AHymnsLastBarGivesBackItsPickup) {
                         222, 222);
 }
 
-// The melody with fingering: a digit set beside a stem's end, against the stem on the rows of the outermost
-// flag, read there with that flag as one stroke across the stem, and the flag was dropped: three
-// semiquavers read as quavers, their bars overfull and their last notes lost (119 of 124 notes right).
-TEST_F(RhythmRealPages, AFingeringAgainstAStemsEndLeavesItsFlag) {
-    ExpectScoredAgainst(Dir(), "melody-with-fingering-16pt",
-                        "stages/values/tests/data/melody-with-fingering-16pt.xml", 124, 124, 124);
-}
-
-// The melody in the treble clef: the dot of a dotted crotchet, with an mf set close under it, stood inside
+// The melody with dynamics: the dot of a dotted crotchet, with an mf set close under it, stood inside
 // the box the text reading gave the mf, in the upper half of its letters, and was passed over as a letter's
 // dot (an i's); the bar read a quaver short and was filled with a rest (124 of 125 notes right, 126 read).
 TEST_F(RhythmRealPages, TheDotOverADynamicIsTheNotes) {

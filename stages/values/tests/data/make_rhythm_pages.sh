@@ -32,7 +32,6 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/part-with-ten-bar-rest.xml" "$here/part-with-ten-bar-rest.tif" 16
 "$set_page" "$here/part-ending-on-a-fermata.xml" "$here/part-ending-on-a-fermata.tif"
 "$set_page" "$here/hymn-with-a-pickup.xml" "$here/hymn-with-a-pickup.tif" 16
-"$set_page" "$here/melody-with-fingering-16pt.xml" "$here/melody-with-fingering-16pt.tif" 16
 "$set_page" "$here/melody-with-dynamics-16pt.xml" "$here/melody-with-dynamics-16pt.tif" 16
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,0 +1,12 @@
+#!/bin/sh
+# Makes the pages of the fingering tests from the MusicXML files beside them (generated for these tests),
+# set by LilyPond at 16 points.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+set_page=$here/../../../../tools/score_notes/set_page.sh
+# A melody in the bass clef with fingering, slurs, articulations and dynamics: digits set against the ends
+# of flagged stems.
+"$set_page" "$here/melody-with-fingering-16pt.xml" "$here/melody-with-fingering-16pt.tif" 16
+# A piano piece on two staves with fingering, chords, dynamics, slurs and pedal marks: digits set a pixel
+# off a flagged stem, beside its inner flag.
+"$set_page" "$here/piano-piece-with-fingering-16pt.xml" "$here/piano-piece-with-fingering-16pt.tif" 16

@@ -1,0 +1,44 @@
+// Fingering beside flagged stems on real pages, read by the program into MusicXML (the pages made by
+// data/make_fingering_pages.sh, set by LilyPond at 16 points from the MusicXML files beside them): a melody
+// in the bass clef with fingering, slurs, articulations and dynamics, and a piano piece on two staves with
+// fingering, chords, dynamics, slurs and pedal marks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
+
+namespace {
+
+constexpr const char* kMelody = "melody-with-fingering-16pt.tif";
+constexpr const char* kPiano = "piano-piece-with-fingering-16pt.tif";
+
+class FingeringRealPages : public ReadDumpSuite<FingeringRealPages> {
+public:
+    static constexpr const char* kFolder = "fingering-pages";
+    static constexpr bool kSharesRuns = true;
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns({kMelody, kPiano}, dir, "stages/notes/tests/data");
+    }
+};
+
+// A digit set beside a stem's end, against the stem on the rows of the outermost flag, read there with
+// that flag as one stroke across the stem, and the flag was dropped: three semiquavers read as quavers,
+// their bars overfull and their last notes lost (119 of 124 notes right).
+TEST_F(FingeringRealPages, AFingeringAgainstAStemsEndLeavesItsFlag) {
+    ExpectScoredAgainst(Dir(), kMelody, "stages/notes/tests/data/melody-with-fingering-16pt.xml", 124, 124,
+                        124);
+}
+
+// A digit set a pixel off a flagged stem, beside its inner flag, read with that flag as a stroke across the
+// stem as well: a chord of semiquavers read as quavers, its bar overfull and its last note lost (220 of the
+// 223 notes right).
+TEST_F(FingeringRealPages, AFingeringBesideAFlagLeavesIt) {
+    ExpectScoredAgainst(Dir(), kPiano, "stages/notes/tests/data/piano-piece-with-fingering-16pt.xml", 223,
+                        223, 223);
+}
+
+}  // namespace
