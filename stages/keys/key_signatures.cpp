@@ -221,6 +221,8 @@ struct ClassResult {
     int32_t beforeLastY = 0, beforeLastHeight = 0;
     // The rows of the windows the accidentals were found in.
     int32_t top = INT32_MAX, bottom = INT32_MIN;
+    // The window each accidental matched in: its left column, top row and height.
+    int32_t windowX[kAccidentals] = {}, windowY[kAccidentals] = {}, windowHeight[kAccidentals] = {};
     const uint8_t* entry = nullptr;  // the best template of the last scan
 };
 
@@ -305,6 +307,9 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
         r.lastHeight = best.height;
         r.top = std::min(r.top, top);
         r.bottom = std::max(r.bottom, bottom);
+        r.windowX[r.count] = best.x;
+        r.windowY[r.count] = best.y;
+        r.windowHeight[r.count] = best.height;
         ++r.count;
         x = best.x + static_cast<int32_t>(s.halfGap);
     }
@@ -399,6 +404,27 @@ bool HeadOutsideTheAccidentals(const Search& s, const ClassResult& r, int32_t st
         if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.right >= r.firstX &&
             n.left <= r.lastX + s.J && (middle < r.top || middle > r.bottom)) {
             return true;
+        }
+    }
+    return false;
+}
+
+// Whether a valid head of the stave stands over the columns of a flat found, more than half a space above the
+// window the flat matched in and within four spaces of it: the flat is a note's stem, stem down, and its
+// flags, which curl back like a flat's bowl (the first sixteenth after a bar line), and the head stands at
+// the top of that stem. A flat's bowl taken for a head lies in the flat's own window.
+bool HeadAboveAFlat(const Search& s, const ClassResult& r, int32_t staveInGroup, const NoteRecord* notes,
+                    int32_t noteCount) {
+    for (int32_t k = 0; k < std::min(r.count, kAccidentals); ++k) {
+        const int32_t x0 = r.windowX[k], x1 = r.windowX[k] + s.J;
+        for (int32_t j = 0; j < noteCount; ++j) {
+            const NoteRecord& n = notes[j];
+            const int32_t across = (n.left + n.right) / 2;
+            const int32_t middle = (n.top + n.bottom) / 2;
+            if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && across >= x0 && across <= x1 &&
+                middle < r.windowY[k] - s.halfGap && middle >= r.windowY[k] - 4 * s.gap) {
+                return true;
+            }
         }
     }
     return false;
@@ -575,7 +601,8 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
     };
     const auto headOver = [&](const ClassResult& r) {
         return HeadOutsideTheAccidentals(s, r, staveInGroup, notes, noteCount) ||
-               BeamedHeadAmongTheAccidentals(s, r, staveInGroup, notes, noteCount);
+               BeamedHeadAmongTheAccidentals(s, r, staveInGroup, notes, noteCount) ||
+               (!row.sharps && HeadAboveAFlat(s, r, staveInGroup, notes, noteCount));
     };
     ClassResult r = row.r;
     if (refused(r)) {

@@ -101,7 +101,8 @@ public:
                                  "piano-piece-key-cancelled-at-line-end-16pt",
                                  "piano-piece-flat-after-cancelling-naturals-16pt",
                                  "piano-piece-sharps-to-one-flat-16pt",
-                                 "piano-piece-chord-after-a-key-change-16pt"}) {
+                                 "piano-piece-chord-after-a-key-change-16pt",
+                                 "piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -195,6 +196,17 @@ TEST_F(KeyChangeReadPages, SixteenthsAfterTheClefOrABarLineAreNoKey) {
         ExpectScoredAgainst(Dir(), name, std::string("stages/keys/tests/data/") + name + ".xml", notes, notes,
                             notes);
     }
+}
+
+// A piano piece at 16 points in C: a semiquaver and a quaver, stems down, open a bar of its right hand. The
+// first one's stem and flags matched a flat below its head, the second's head another, and the rest of the
+// piece was read in two flats, its heads there lost and the chord of the left hand under them too (138 of
+// the 156 notes right). A head standing over a flat's columns above its window is a note's, and no key is
+// read.
+TEST_F(KeyChangeReadPages, ASemiquaverAndAQuaverAfterABarLineAreNoKey) {
+    const std::string name = "piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt";
+    EXPECT_EQ(Output(name).find("<fifths>-"), std::string::npos);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 156, 156, 156);
 }
 
 // A note's accidental after the key is no part of it. The C flat right after the time signature was read as
