@@ -832,15 +832,17 @@ bool StemColumns(const NotePageBits& page, const StemScan& scan, int32_t endOffs
 
 // Whether, on some row beside rows first..last (offsets), the ink on the stem's other side starts right at
 // the stem's edge: a stroke drawn across the stem runs on through it, while a digit set beside the stem
-// stands a pixel or more off it. stemLeft and stemRight are the stem's columns.
-bool OtherSideJoinsTheStem(const NotePageBits& page, const StemScan& scan, int32_t first, int32_t last,
-                           int32_t side, int32_t stemLeft, int32_t stemRight, int32_t slant) {
+// stands a pixel or more off it. stemLeft and stemRight are the stem's columns; a row whose ink there
+// reaches lineReach or further (a stave line through the stem) says nothing.
+bool OtherSideJoinsTheStem(const NotePageBits& page, const StemScan& scan, const OtherSide& other,
+                           int32_t first, int32_t last, int32_t side, int32_t stemLeft, int32_t stemRight,
+                           int32_t slant, int32_t lineReach) {
     const int32_t dir = scan.down ? 1 : -1;
     const int32_t out = side == 0 ? 1 : -1;
     const int32_t edge = out > 0 ? stemRight + 1 : stemLeft - 1;
     const int32_t r0 = scan.start + dir * first, r1 = scan.start + dir * last;
     for (int32_t y = std::min(r0, r1) - slant; y <= std::max(r0, r1) + slant; ++y) {
-        if (NotePage_Ink(page, edge, y) && NotePage_Ink(page, edge + out, y)) {
+        if (other.At(y) < lineReach && NotePage_Ink(page, edge, y) && NotePage_Ink(page, edge + out, y)) {
             return true;
         }
     }
@@ -991,10 +993,10 @@ void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, 
         if (!CrossesStem(page, *scan, other, first, last, step, stemX, sideStep, limits)) {
             return false;
         }
-        return !stemFound ||
-               (OtherSideJoinsTheStem(page, *scan, first, last, side, stemLeft, stemRight, limits.slant) &&
-                !OtherSidePassesTheEnd(page, *scan, first, last, side, stemLeft, stemRight, headWidth,
-                                       limits.slant));
+        return !stemFound || (OtherSideJoinsTheStem(page, *scan, other, first, last, side, stemLeft,
+                                                    stemRight, limits.slant, limits.otherReach) &&
+                              !OtherSidePassesTheEnd(page, *scan, first, last, side, stemLeft, stemRight,
+                                                     headWidth, limits.slant));
     };
     for (int32_t a = 0; a < kFlagAngles; ++a) {
         for (int32_t k = 0; k < scan->flagRuns[a];) {

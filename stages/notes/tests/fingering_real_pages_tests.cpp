@@ -1,7 +1,7 @@
 // Fingering beside flagged stems on real pages, read by the program into MusicXML (the pages made by
 // data/make_fingering_pages.sh, set by LilyPond at 16 points from the MusicXML files beside them): a melody
 // in the bass clef with fingering, slurs, articulations and dynamics, and a piano piece on two staves with
-// fingering, chords, dynamics, slurs and pedal marks.
+// fingering, chords, dynamics, slurs and pedal marks, and another such piece.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,13 +15,14 @@ namespace {
 
 constexpr const char* kMelody = "melody-with-fingering-16pt.tif";
 constexpr const char* kPiano = "piano-piece-with-fingering-16pt.tif";
+constexpr const char* kPianoByTheLines = "piano-piece-with-fingering-by-the-lines-16pt.tif";
 
 class FingeringRealPages : public ReadDumpSuite<FingeringRealPages> {
 public:
     static constexpr const char* kFolder = "fingering-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMelody, kPiano}, dir, "stages/notes/tests/data");
+        return DataPageRuns({kMelody, kPiano, kPianoByTheLines}, dir, "stages/notes/tests/data");
     }
 };
 
@@ -39,6 +40,15 @@ TEST_F(FingeringRealPages, AFingeringAgainstAStemsEndLeavesItsFlag) {
 TEST_F(FingeringRealPages, AFingeringBesideAFlagLeavesIt) {
     ExpectScoredAgainst(Dir(), kPiano, "stages/notes/tests/data/piano-piece-with-fingering-16pt.xml", 223,
                         223, 223);
+}
+
+// A digit a pixel off a flagged stem where a stave line crosses the stem beside the flag: the line joins the
+// stem on both sides, and the digit was taken for a stroke running on through it; a chord of semiquavers read
+// as quavers and the bar's last note was lost (270 of the 273 notes right).
+TEST_F(FingeringRealPages, AStaveLineThroughTheStemLeavesADigitApart) {
+    ExpectScoredAgainst(Dir(), kPianoByTheLines,
+                        "stages/notes/tests/data/piano-piece-with-fingering-by-the-lines-16pt.xml", 273, 273,
+                        273);
 }
 
 }  // namespace

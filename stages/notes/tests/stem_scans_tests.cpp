@@ -314,6 +314,21 @@ TEST_F(StemScanTest, ADigitBesideAFlaggedStemIsNoStrokeAcrossIt) {
         NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 2);
         EXPECT_EQ(scan.flagRuns[1], c.dropped ? 0 : 1);
     }
+    // A stave line through the stem beside the flag's rows joins it on both sides; the digit a pixel off
+    // the stem is still no stroke across it.
+    TestPage page(400, 300);
+    page.Fill(120, 110, 121, 199);
+    page.Fill(20, 198, 260, 199);
+    page.Fill(108, 190, 118, 197);
+    page.Fill(120, 190, 134, 197);
+    StemScan scan;
+    scan.start = 130;
+    scan.down = true;
+    scan.flagRuns[1] = 1;
+    scan.flagStart[1][0] = 60;
+    scan.flagEnd[1][0] = 67;
+    NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 2);
+    EXPECT_EQ(scan.flagRuns[1], 1);
 }
 
 TEST_F(StemScanTest, AStaveLineThroughAHookIsNoStrokeAcrossTheStem) {

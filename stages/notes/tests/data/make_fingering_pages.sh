@@ -10,3 +10,5 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 # A piano piece on two staves with fingering, chords, dynamics, slurs and pedal marks: digits set a pixel
 # off a flagged stem, beside its inner flag.
 "$set_page" "$here/piano-piece-with-fingering-16pt.xml" "$here/piano-piece-with-fingering-16pt.tif" 16
+# Another: a digit a pixel off a flagged stem, beside its flag where a stave line crosses the stem.
+"$set_page" "$here/piano-piece-with-fingering-by-the-lines-16pt.xml" "$here/piano-piece-with-fingering-by-the-lines-16pt.tif" 16
