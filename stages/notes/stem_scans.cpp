@@ -850,7 +850,7 @@ bool OtherSideJoinsTheStem(const NotePageBits& page, const StemScan& scan, const
 }
 
 // Whether the ink on the stem's other side beside rows first..last (offsets) is one piece with ink that
-// stands beyond the stem's end by more than a quarter of a head's width: a fingering set against the end of
+// stands beyond the stem's end by more than a sixth of a head's width: a fingering set against the end of
 // a flagged stem, which a stroke drawn across the stem, crossing the stem itself, never is. stemLeft and
 // stemRight are the stem's columns; the piece is followed no further than two head widths.
 bool OtherSidePassesTheEnd(const NotePageBits& page, const StemScan& scan, int32_t first, int32_t last,
@@ -899,7 +899,7 @@ bool OtherSidePassesTheEnd(const NotePageBits& page, const StemScan& scan, int32
             }
         }
     }
-    const int32_t beyond = std::max(headWidth / 4, 1);
+    const int32_t beyond = std::max(headWidth / 6, 2);
     while (!todo.empty()) {
         const auto [x, y] = todo.back();
         todo.pop_back();

@@ -1,7 +1,7 @@
 // Fingering beside flagged stems on real pages, read by the program into MusicXML (the pages made by
 // data/make_fingering_pages.sh, set by LilyPond at 16 points from the MusicXML files beside them): a melody
 // in the bass clef with fingering, slurs, articulations and dynamics, and a piano piece on two staves with
-// fingering, chords, dynamics, slurs and pedal marks, and another such piece.
+// fingering, chords, dynamics, slurs and pedal marks, and two more such pieces.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,13 +16,15 @@ namespace {
 constexpr const char* kMelody = "melody-with-fingering-16pt.tif";
 constexpr const char* kPiano = "piano-piece-with-fingering-16pt.tif";
 constexpr const char* kPianoByTheLines = "piano-piece-with-fingering-by-the-lines-16pt.tif";
+constexpr const char* kPianoAtTheEnds = "piano-piece-with-fingering-at-the-stem-ends-16pt.tif";
 
 class FingeringRealPages : public ReadDumpSuite<FingeringRealPages> {
 public:
     static constexpr const char* kFolder = "fingering-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMelody, kPiano, kPianoByTheLines}, dir, "stages/notes/tests/data");
+        return DataPageRuns({kMelody, kPiano, kPianoByTheLines, kPianoAtTheEnds}, dir,
+                            "stages/notes/tests/data");
     }
 };
 
@@ -49,6 +51,15 @@ TEST_F(FingeringRealPages, AStaveLineThroughTheStemLeavesADigitApart) {
     ExpectScoredAgainst(Dir(), kPianoByTheLines,
                         "stages/notes/tests/data/piano-piece-with-fingering-by-the-lines-16pt.xml", 273, 273,
                         273);
+}
+
+// A digit against the end of a quaver chord's stem, reaching only five rows past the end, fell short of the
+// quarter of a head's width asked of it, and its flag was dropped: both heads of the chord read as crotchets
+// (202 of the 204 notes right).
+TEST_F(FingeringRealPages, ADigitALittlePastTheStemsEndLeavesItsFlag) {
+    ExpectScoredAgainst(Dir(), kPianoAtTheEnds,
+                        "stages/notes/tests/data/piano-piece-with-fingering-at-the-stem-ends-16pt.xml", 204,
+                        204, 204);
 }
 
 }  // namespace

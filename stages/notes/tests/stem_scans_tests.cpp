@@ -294,6 +294,7 @@ TEST_F(StemScanTest, ADigitBesideAFlaggedStemIsNoStrokeAcrossIt) {
     } const cases[] = {
         {"stroke across the stem by its end", 119, 197, true},
         {"digit touching the stem, going on past its end", 119, 210, false},
+        {"digit touching the stem, going on a little past its end", 119, 205, false},
         {"digit a pixel off the stem, going on past its end", 118, 210, false},
         {"digit a pixel off the stem, within the stem's length", 118, 197, false},
         {"stroke with ink a few rows past the end", 119, 203, true},

@@ -12,3 +12,5 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-with-fingering-16pt.xml" "$here/piano-piece-with-fingering-16pt.tif" 16
 # Another: a digit a pixel off a flagged stem, beside its flag where a stave line crosses the stem.
 "$set_page" "$here/piano-piece-with-fingering-by-the-lines-16pt.xml" "$here/piano-piece-with-fingering-by-the-lines-16pt.tif" 16
+# Another: digits set at the ends of flagged stems, reaching a little past them.
+"$set_page" "$here/piano-piece-with-fingering-at-the-stem-ends-16pt.xml" "$here/piano-piece-with-fingering-at-the-stem-ends-16pt.tif" 16
