@@ -282,22 +282,25 @@ TEST_F(StemScanTest, StrokesAcrossTheStemAreDroppedFlagsAndBeamsStay) {
 
 TEST_F(StemScanTest, ADigitBesideAFlaggedStemIsNoStrokeAcrossIt) {
     // A down stem at x 120-121 from row 110 to its end at 199, the scan starting at row 130; its outermost
-    // flag right of the stem at rows 190-197 (offsets 60-67). Left of the stem, ink beside the
-    // flag's rows: a stroke across the stem when it stops there, and the foot of a fingering digit set
-    // against the stem's end when it goes on past the end; a digit standing a pixel off the stem, which a
-    // stroke across it never does, wherever it ends.
+    // flag right of the stem at rows 190-197 (offsets 60-67). Left of the stem, ink beside the flag's rows:
+    // a stroke across the stem when it stops there, and the foot of a fingering digit set against the
+    // stem's end when it goes on past the end; a digit standing a pixel off the stem, which a stroke across
+    // it never does, wherever it ends, even where a stave line through the stem beside the flag's rows
+    // joins it on both sides.
     struct Case {
         const char* name;
         int32_t right;   // the left ink's last column beside the flag's rows
         int32_t bottom;  // its last row, beyond the stem's end from 200 on
+        bool line;       // a stave line across the page at rows 198-199
         bool dropped;
     } const cases[] = {
-        {"stroke across the stem by its end", 119, 197, true},
-        {"digit touching the stem, going on past its end", 119, 210, false},
-        {"digit touching the stem, going on a little past its end", 119, 205, false},
-        {"digit a pixel off the stem, going on past its end", 118, 210, false},
-        {"digit a pixel off the stem, within the stem's length", 118, 197, false},
-        {"stroke with ink a few rows past the end", 119, 203, true},
+        {"stroke across the stem by its end", 119, 197, false, true},
+        {"digit touching the stem, going on past its end", 119, 210, false, false},
+        {"digit touching the stem, going on a little past its end", 119, 205, false, false},
+        {"digit a pixel off the stem, going on past its end", 118, 210, false, false},
+        {"digit a pixel off the stem, within the stem's length", 118, 197, false, false},
+        {"digit a pixel off the stem, a stave line through the stem", 118, 197, true, false},
+        {"stroke with ink a few rows past the end", 119, 203, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,6 +309,9 @@ TEST_F(StemScanTest, ADigitBesideAFlaggedStemIsNoStrokeAcrossIt) {
         page.Fill(108, 190, c.right, 197);
         page.Fill(108, 190, 112, c.bottom);
         page.Fill(120, 190, 134, 197);
+        if (c.line) {
+            page.Fill(20, 198, 260, 199);
+        }
         StemScan scan;
         scan.start = 130;
         scan.down = true;
@@ -315,21 +321,6 @@ TEST_F(StemScanTest, ADigitBesideAFlaggedStemIsNoStrokeAcrossIt) {
         NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 2);
         EXPECT_EQ(scan.flagRuns[1], c.dropped ? 0 : 1);
     }
-    // A stave line through the stem beside the flag's rows joins it on both sides; the digit a pixel off
-    // the stem is still no stroke across it.
-    TestPage page(400, 300);
-    page.Fill(120, 110, 121, 199);
-    page.Fill(20, 198, 260, 199);
-    page.Fill(108, 190, 118, 197);
-    page.Fill(120, 190, 134, 197);
-    StemScan scan;
-    scan.start = 130;
-    scan.down = true;
-    scan.flagRuns[1] = 1;
-    scan.flagStart[1][0] = 60;
-    scan.flagEnd[1][0] = 67;
-    NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 2);
-    EXPECT_EQ(scan.flagRuns[1], 1);
 }
 
 TEST_F(StemScanTest, AStaveLineThroughAHookIsNoStrokeAcrossTheStem) {
