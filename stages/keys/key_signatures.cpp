@@ -221,8 +221,8 @@ struct ClassResult {
     int32_t beforeLastY = 0, beforeLastHeight = 0;
     // The rows of the windows the accidentals were found in.
     int32_t top = INT32_MAX, bottom = INT32_MIN;
-    // The window each accidental matched in: its left column, top row and height.
-    int32_t windowX[kAccidentals] = {}, windowY[kAccidentals] = {}, windowHeight[kAccidentals] = {};
+    // The window each accidental matched in: its left column and top row.
+    int32_t windowX[kAccidentals] = {}, windowY[kAccidentals] = {};
     const uint8_t* entry = nullptr;  // the best template of the last scan
 };
 
@@ -309,7 +309,6 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
         r.bottom = std::max(r.bottom, bottom);
         r.windowX[r.count] = best.x;
         r.windowY[r.count] = best.y;
-        r.windowHeight[r.count] = best.height;
         ++r.count;
         x = best.x + static_cast<int32_t>(s.halfGap);
     }
@@ -409,10 +408,10 @@ bool HeadOutsideTheAccidentals(const Search& s, const ClassResult& r, int32_t st
     return false;
 }
 
-// Whether a valid head of the stave stands over the columns of a flat found, more than half a space above the
-// window the flat matched in and within four spaces of it: the flat is a note's stem, stem down, and its
-// flags, which curl back like a flat's bowl (the first sixteenth after a bar line), and the head stands at
-// the top of that stem. A flat's bowl taken for a head lies in the flat's own window.
+// Whether a valid head of the stave stands over the columns of a flat found, more than half a space above
+// the window the flat matched in and within four spaces of it: the flat is a note's stem, stem down, and
+// its flags, which curl back like a flat's bowl (the first sixteenth after a bar line), and the head stands
+// at the top of that stem. A flat's bowl taken for a head lies in the flat's own window.
 bool HeadAboveAFlat(const Search& s, const ClassResult& r, int32_t staveInGroup, const NoteRecord* notes,
                     int32_t noteCount) {
     for (int32_t k = 0; k < std::min(r.count, kAccidentals); ++k) {

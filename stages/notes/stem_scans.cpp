@@ -798,8 +798,8 @@ bool LeavesTheStem(const NotePageBits& page, const StemScan& scan, int32_t first
 }
 
 // The columns of the stem: on each row of the stem's walk, the stretch of ink through stemX, no wider than
-// `most` each way; its edges are the middle values of those rows' edges, so that the rows where a flag or a
-// digit joins the stem count for no more than they are. False when the walk never meets the stem's column.
+// `most` each way; its edges are the middle values of those rows' edges, so that the few rows where a flag
+// or a digit joins the stem do not widen it. False when the walk never meets the stem's column.
 bool StemColumns(const NotePageBits& page, const StemScan& scan, int32_t endOffset, int32_t step,
                  int32_t stemX, int32_t most, int32_t* left, int32_t* right) {
     std::vector<int32_t> lefts, rights;
