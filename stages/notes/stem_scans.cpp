@@ -849,6 +849,29 @@ bool OtherSideJoinsTheStem(const NotePageBits& page, const StemScan& scan, const
     return false;
 }
 
+// Whether rows first..last (offsets) reach the stem's end, within a sixth of a head's width: the outermost
+// flag leaves the stem there, where a stroke drawn across the stem never stands (a stem carrying strokes
+// goes on past them). The end is where the stem's columns stop, walking on from the run.
+bool RunReachesTheStemsEnd(const NotePageBits& page, const StemScan& scan, int32_t last, int32_t stemLeft,
+                           int32_t stemRight, int32_t headWidth) {
+    const int32_t dir = scan.down ? 1 : -1;
+    const int32_t from = scan.start + dir * last;
+    const int32_t room = 2 * std::max(headWidth, 1);
+    int32_t tip = from;
+    const auto stemInk = [&](int32_t row) {
+        for (int32_t x = stemLeft; x <= stemRight; ++x) {
+            if (NotePage_Ink(page, x, row)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    while (std::abs(tip - from) < room && stemInk(tip + dir)) {
+        tip += dir;
+    }
+    return std::abs(tip - from) <= std::max(headWidth / 6, 2);
+}
+
 // Whether the ink on the stem's other side beside rows first..last (offsets) is one piece with ink that
 // stands beyond the stem's end by more than a sixth of a head's width: a fingering set against the end of
 // a flagged stem, which a stroke drawn across the stem, crossing the stem itself, never is. stemLeft and
@@ -996,7 +1019,8 @@ void NoteValues_DropStrokesAcrossStem(const NotePageBits& page, StemScan* scan, 
         return !stemFound || (OtherSideJoinsTheStem(page, *scan, other, first, last, side, stemLeft,
                                                     stemRight, limits.slant, limits.otherReach) &&
                               !OtherSidePassesTheEnd(page, *scan, first, last, side, stemLeft, stemRight,
-                                                     headWidth, limits.slant));
+                                                     headWidth, limits.slant) &&
+                              !RunReachesTheStemsEnd(page, *scan, last, stemLeft, stemRight, headWidth));
     };
     for (int32_t a = 0; a < kFlagAngles; ++a) {
         for (int32_t k = 0; k < scan->flagRuns[a];) {

@@ -1,7 +1,7 @@
 // Fingering beside flagged stems on real pages, read by the program into MusicXML (the pages made by
 // data/make_fingering_pages.sh, set by LilyPond at 16 points from the MusicXML files beside them): a melody
 // in the bass clef with fingering, slurs, articulations and dynamics, and a piano piece on two staves with
-// fingering, chords, dynamics, slurs and pedal marks, and two more such pieces.
+// fingering, chords, dynamics, slurs and pedal marks, and three more such pieces.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,13 +17,14 @@ constexpr const char* kMelody = "melody-with-fingering-16pt.tif";
 constexpr const char* kPiano = "piano-piece-with-fingering-16pt.tif";
 constexpr const char* kPianoByTheLines = "piano-piece-with-fingering-by-the-lines-16pt.tif";
 constexpr const char* kPianoAtTheEnds = "piano-piece-with-fingering-at-the-stem-ends-16pt.tif";
+constexpr const char* kPianoOverTheEnd = "piano-piece-with-fingering-over-a-stems-end-16pt.tif";
 
 class FingeringRealPages : public ReadDumpSuite<FingeringRealPages> {
 public:
     static constexpr const char* kFolder = "fingering-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMelody, kPiano, kPianoByTheLines, kPianoAtTheEnds}, dir,
+        return DataPageRuns({kMelody, kPiano, kPianoByTheLines, kPianoAtTheEnds, kPianoOverTheEnd}, dir,
                             "stages/notes/tests/data");
     }
 };
@@ -60,6 +61,16 @@ TEST_F(FingeringRealPages, ADigitALittlePastTheStemsEndLeavesItsFlag) {
     ExpectScoredAgainst(Dir(), kPianoAtTheEnds,
                         "stages/notes/tests/data/piano-piece-with-fingering-at-the-stem-ends-16pt.xml", 204,
                         204, 204);
+}
+
+// A digit over the end of a quaver chord's stem, the bar of its 4 crossing the stem beside the flag and its
+// top level with the stem's end: the flag went as a stroke across the stem, the chord read as crotchets and
+// a dotted crotchet before it lost its dot to fit the bar (259 of the 262 notes right). The flag at the
+// stem's very end is the outermost, where no stroke stands.
+TEST_F(FingeringRealPages, AFlagAtTheStemsEndIsNoStrokeAcrossIt) {
+    ExpectScoredAgainst(Dir(), kPianoOverTheEnd,
+                        "stages/notes/tests/data/piano-piece-with-fingering-over-a-stems-end-16pt.xml", 262,
+                        262, 262);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the run lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "stages/notes/stem_scans.h"
 #include "stages/notes/tests/note_geometry_fixture.h"
 
@@ -281,43 +283,45 @@ TEST_F(StemScanTest, StrokesAcrossTheStemAreDroppedFlagsAndBeamsStay) {
 }
 
 TEST_F(StemScanTest, ADigitBesideAFlaggedStemIsNoStrokeAcrossIt) {
-    // A down stem at x 120-121 from row 110 to its end at 199, the scan starting at row 130; its outermost
-    // flag right of the stem at rows 190-197 (offsets 60-67). Left of the stem, ink beside the flag's rows:
-    // a stroke across the stem when it stops there, and the foot of a fingering digit set against the
+    // A down stem at x 120-121 from row 110 to its end at 199, the scan starting at row 130; a flag right of
+    // the stem on eight rows from offset `from` (row 130 + from). Left of the stem, ink beside the flag's
+    // rows: a stroke across the stem when it stops there, and the foot of a fingering digit set against the
     // stem's end when it goes on past the end; a digit standing a pixel off the stem, which a stroke across
     // it never does, wherever it ends, even where a stave line through the stem beside the flag's rows
-    // joins it on both sides.
+    // joins it on both sides. At the stem's very end the flag is the outermost, and no stroke stands there.
     struct Case {
         const char* name;
+        int32_t from;    // the flag run's first offset
         int32_t right;   // the left ink's last column beside the flag's rows
         int32_t bottom;  // its last row, beyond the stem's end from 200 on
-        bool line;       // a stave line across the page at rows 198-199
+        bool line;       // a stave line across the page just below the flag's rows
         bool dropped;
     } const cases[] = {
-        {"stroke across the stem by its end", 119, 197, false, true},
-        {"digit touching the stem, going on past its end", 119, 210, false, false},
-        {"digit touching the stem, going on a little past its end", 119, 205, false, false},
-        {"digit a pixel off the stem, going on past its end", 118, 210, false, false},
-        {"digit a pixel off the stem, within the stem's length", 118, 197, false, false},
-        {"digit a pixel off the stem, a stave line through the stem", 118, 197, true, false},
-        {"stroke with ink a few rows past the end", 119, 203, false, true},
+        {"stroke across the stem", 50, 119, 187, false, true},
+        {"digit touching the stem, going on past its end", 50, 119, 210, false, false},
+        {"digit touching the stem, going on a little past its end", 50, 119, 205, false, false},
+        {"stroke with ink a few rows past the end", 50, 119, 203, false, true},
+        {"digit a pixel off the stem, within the stem's length", 50, 118, 187, false, false},
+        {"digit a pixel off the stem, a stave line through the stem", 50, 118, 187, true, false},
+        {"ink across the stem beside the flag at the stem's end", 62, 119, 199, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const int32_t top = 130 + c.from;
         TestPage page(400, 300);
         page.Fill(120, 110, 121, 199);
-        page.Fill(108, 190, c.right, 197);
-        page.Fill(108, 190, 112, c.bottom);
-        page.Fill(120, 190, 134, 197);
+        page.Fill(108, top, c.right, top + 7);
+        page.Fill(108, top, 112, std::max(c.bottom, top + 7));
+        page.Fill(120, top, 134, top + 7);
         if (c.line) {
-            page.Fill(20, 198, 260, 199);
+            page.Fill(20, top + 8, 260, top + 9);
         }
         StemScan scan;
         scan.start = 130;
         scan.down = true;
         scan.flagRuns[1] = 1;
-        scan.flagStart[1][0] = 60;
-        scan.flagEnd[1][0] = 67;
+        scan.flagStart[1][0] = static_cast<int16_t>(c.from);
+        scan.flagEnd[1][0] = static_cast<int16_t>(c.from + 7);
         NoteValues_DropStrokesAcrossStem(page.View(), &scan, 1, 120, 27, 2, 69, 2);
         EXPECT_EQ(scan.flagRuns[1], c.dropped ? 0 : 1);
     }

@@ -14,3 +14,5 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-with-fingering-by-the-lines-16pt.xml" "$here/piano-piece-with-fingering-by-the-lines-16pt.tif" 16
 # Another: digits set at the ends of flagged stems, reaching a little past them.
 "$set_page" "$here/piano-piece-with-fingering-at-the-stem-ends-16pt.xml" "$here/piano-piece-with-fingering-at-the-stem-ends-16pt.tif" 16
+# Another: a digit over a flagged stem's end, its bar crossing the stem beside the flag.
+"$set_page" "$here/piano-piece-with-fingering-over-a-stems-end-16pt.xml" "$here/piano-piece-with-fingering-over-a-stems-end-16pt.tif" 16
