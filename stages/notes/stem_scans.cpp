@@ -849,15 +849,11 @@ bool OtherSideJoinsTheStem(const NotePageBits& page, const StemScan& scan, const
     return false;
 }
 
-// Whether rows first..last (offsets) reach the stem's end, within a sixth of a head's width: the outermost
-// flag leaves the stem there, where a stroke drawn across the stem never stands (a stem carrying strokes
-// goes on past them). The end is where the stem's columns stop, walking on from the run.
-bool RunReachesTheStemsEnd(const NotePageBits& page, const StemScan& scan, int32_t last, int32_t stemLeft,
-                           int32_t stemRight, int32_t headWidth) {
+// The row where the stem's columns stop, walking on from offset last away from the head, at most room rows.
+int32_t StemTip(const NotePageBits& page, const StemScan& scan, int32_t last, int32_t stemLeft,
+                int32_t stemRight, int32_t room) {
     const int32_t dir = scan.down ? 1 : -1;
     const int32_t from = scan.start + dir * last;
-    const int32_t room = 2 * std::max(headWidth, 1);
-    int32_t tip = from;
     const auto stemInk = [&](int32_t row) {
         for (int32_t x = stemLeft; x <= stemRight; ++x) {
             if (NotePage_Ink(page, x, row)) {
@@ -866,9 +862,20 @@ bool RunReachesTheStemsEnd(const NotePageBits& page, const StemScan& scan, int32
         }
         return false;
     };
+    int32_t tip = from;
     while (std::abs(tip - from) < room && stemInk(tip + dir)) {
         tip += dir;
     }
+    return tip;
+}
+
+// Whether rows first..last (offsets) reach the stem's end, within a sixth of a head's width: the outermost
+// flag leaves the stem there, where a stroke drawn across the stem never stands (a stem carrying strokes
+// goes on past them).
+bool RunReachesTheStemsEnd(const NotePageBits& page, const StemScan& scan, int32_t last, int32_t stemLeft,
+                           int32_t stemRight, int32_t headWidth) {
+    const int32_t from = scan.start + (scan.down ? last : -last);
+    const int32_t tip = StemTip(page, scan, last, stemLeft, stemRight, 2 * std::max(headWidth, 1));
     return std::abs(tip - from) <= std::max(headWidth / 6, 2);
 }
 
@@ -881,18 +888,7 @@ bool OtherSidePassesTheEnd(const NotePageBits& page, const StemScan& scan, int32
                            int32_t slant) {
     const int32_t dir = scan.down ? 1 : -1;
     const int32_t room = 2 * std::max(headWidth, 1);
-    const auto stemInk = [&](int32_t row) {
-        for (int32_t x = stemLeft; x <= stemRight; ++x) {
-            if (NotePage_Ink(page, x, row)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    int32_t tip = scan.start + dir * last;
-    while (std::abs(tip - (scan.start + dir * last)) < room && stemInk(tip + dir)) {
-        tip += dir;
-    }
+    const int32_t tip = StemTip(page, scan, last, stemLeft, stemRight, room);
     // The other side: right of the stem when the scan looks left.
     const int32_t out = side == 0 ? 1 : -1;
     const int32_t edge = out > 0 ? stemRight + 1 : stemLeft - 1;
