@@ -317,6 +317,21 @@ void DropHeadsBetweenTwoStems(NoteRecord* notes, int32_t* count, int32_t first) 
     }
 }
 
+// How far the columns of notes r and n overlap, in pixels (less than 0: the gap between them).
+int32_t ColumnOverlap(const NoteRecord& r, const NoteRecord& n) {
+    return std::min(r.right, n.right) - std::max(r.left, n.left);
+}
+
+// Whether r is another live full-sized semibreve of n's stave.
+bool OtherSemibreve(const NoteRecord& r, const NoteRecord& n) {
+    return &r != &n && Live(r) && r.value == kSemibreve && r.small == 0 && r.staveInGroup == n.staveInGroup;
+}
+
+// Whether semibreve r stands over more than half of the narrower's columns of note n.
+bool OverColumns(const NoteRecord& r, const NoteRecord& n) {
+    return 2 * ColumnOverlap(r, n) > std::min(Width(r), Width(n));
+}
+
 // The semibreves of the stave stacked over note n's columns on one side of it (up: above), each a second
 // to a fourth from the last: how far they reach from n, in whole stave spaces.
 int32_t SemibreveStackReach(const NoteRecord* notes, int32_t count, int32_t from, const NoteRecord& n,
@@ -326,11 +341,8 @@ int32_t SemibreveStackReach(const NoteRecord* notes, int32_t count, int32_t from
         grown = false;
         for (int32_t m = from; m < count; ++m) {
             const NoteRecord& r = notes[m];
-            const int32_t overlap = std::min(r.right, n.right) - std::max(r.left, n.left);
             const int32_t steps = up ? r.position - last : last - r.position;
-            if (&r != &n && Live(r) && r.value == kSemibreve && r.small == 0 &&
-                r.staveInGroup == n.staveInGroup && 2 * overlap > std::min(Width(r), Width(n)) &&
-                steps >= 1 && steps <= 3) {
+            if (OtherSemibreve(r, n) && OverColumns(r, n) && steps >= 1 && steps <= 3) {
                 last = r.position;
                 grown = true;
             }
@@ -367,12 +379,11 @@ void StemlessMinimsOnSemibreves(NoteRecord* notes, const int32_t* count, int32_t
         const bool stemless = !HasStemOf(n, 1);
         for (int32_t m = neighboursFrom; m < *count; ++m) {
             const NoteRecord& r = notes[m];
-            const int32_t overlap = std::min(r.right, n.right) - std::max(r.left, n.left);
+            const int32_t overlap = ColumnOverlap(r, n);
             const int32_t steps = std::abs(r.position - n.position);
-            const bool stacked = 2 * overlap > std::min(Width(r), Width(n)) && steps >= 1 && steps <= 3;
+            const bool stacked = OverColumns(r, n) && steps >= 1 && steps <= 3;
             const bool beside = stemless && 4 * overlap >= -Width(n) && overlap <= 0 && steps == 1;
-            if (m != l && Live(r) && r.value == kSemibreve && r.small == 0 &&
-                r.staveInGroup == n.staveInGroup && (stacked || beside)) {
+            if (OtherSemibreve(r, n) && (stacked || beside)) {
                 n.value = kSemibreve;
                 break;
             }
