@@ -357,6 +357,25 @@ void UnifyChordValues(const StaveRecord* staves, int32_t staveCount, int32_t gro
     }
 }
 
+namespace {
+
+// Two voices on one note whose heads differ (an open head and a black one) are set side by side on the
+// note's line or space, the open head on the black one's stem side with a stem of its own turned the other
+// way, against the black one's where they meet (the stem choice may still have given it the black one's).
+// A misread ring on a stem lies over the stem's length instead; a double sharp beside the head carries no
+// stem.
+bool UnisonBeside(const NoteRecord& open, const NoteRecord& black, int32_t blackStemX, int32_t unit,
+                  int32_t gap, float halfSpace) {
+    const int32_t touch = std::max(gap / 4, 1);
+    const bool blackUp = black.stemDown == 0;
+    const int32_t facing = blackUp ? kStemDownLeft : kStemUpRight;
+    const bool besideTheStem = blackUp ? open.left >= black.right - touch : open.right <= black.left + touch;
+    return open.position == black.position && besideTheStem && HasStem(open, facing) &&
+           std::abs(StemX(open, facing, unit) - blackStemX) < halfSpace;
+}
+
+}  // namespace
+
 void RemoveOpenHeadsOnStems(const StaveRecord* staves, int32_t staveCount, int32_t group, NoteRecord* notes,
                             int32_t* noteCount, const EvidenceArrays& evidence, bool protectSmall) {
     for (int32_t i = 0; i < *noteCount;) {
@@ -392,6 +411,9 @@ void RemoveOpenHeadsOnStems(const StaveRecord* staves, int32_t staveCount, int32
             const int32_t qTop = qUp ? q.top - reach(q, k) : q.top;
             const int32_t qBottom = qUp ? q.top + gap : q.top + gap + reach(q, k);
             const int32_t e = StemX(q, k, unit);
+            if (UnisonBeside(n, q, e, unit, gap, halfSpace)) {
+                continue;
+            }
             const bool opposite =
                 (up && !qUp && q.position >= n.position) || (!up && qUp && n.position >= q.position);
             const bool overlap = top < qBottom && qTop < bottom;

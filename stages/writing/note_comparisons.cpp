@@ -170,11 +170,20 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
     }
     // 8. Overlap within the tolerance.
     if (bL < aR + T && aL - T < bR) {
-        // Two voices a second apart set their heads side by side, edge to edge: they sound together
-        // as surely as heads that overlap.
+        // Two voices a second apart set their heads side by side: they sound together as surely as heads
+        // that overlap when the up stem's head is on the left or the two touch. A down stem's note with
+        // an up stem's note a little after it is the next note. Two voices on one note whose heads differ
+        // in shape sound together when set with the up stem against the down one; a note after the other
+        // voice's on its line or space stands clear of its stem.
+        const bool bothStemmed = stemsDiffer && Stemmed(A) && Stemmed(B);
+        const bool upOnTheLeft = A.stemDown ? bL < aL : aL < bL;
+        const bool touching = std::max(aL, bL) - std::min(aR, bR) <= std::min(aR - aL, bR - bL) / 8;
         const bool secondApart =
-            stemsDiffer && Stemmed(A) && Stemmed(B) && std::abs(A.position - B.position) == 1;
-        return (aL < bR && bL < aR) || secondApart ? 2 : 1;
+            bothStemmed && (upOnTheLeft || touching) && std::abs(A.position - B.position) == 1;
+        const bool unison = bothStemmed && A.position == B.position &&
+                            std::abs(NoteX(w.arrays->notes, a, unit) - NoteX(w.arrays->notes, b, unit)) <=
+                                std::min((aR - aL) / 4, (bR - bL) / 4);
+        return (aL < bR && bL < aR) || secondApart || unison ? 2 : 1;
     }
     // 9. Apart: close stems only, then by beams.
     const int32_t limit = std::min({(aR - aL) / 4, (bR - bL) / 4, 3 * unit});

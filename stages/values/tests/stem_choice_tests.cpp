@@ -323,6 +323,39 @@ TEST_F(StemChoiceTest, OpenHeadsOnStemsAreRemoved) {
     }
 }
 
+// Two voices on one note, a minim and a crotchet: the minim is set beside the crotchet on its stem side,
+// its own stem turned the other way against the crotchet's, though the stem choice gave it the crotchet's.
+// It stays; without a stem of its own, a step off the note or on the head's other side it is a ring on the
+// stem and goes.
+TEST_F(StemChoiceTest, AMinimBesideACrotchetOnItsNoteStays) {
+    struct Case {
+        const char* what;
+        int16_t left;
+        int16_t position;
+        bool ownStem;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"beside the stem, its stem down against it", 120, 12, true, true},
+        {"no stem of its own", 120, 12, false, false},
+        {"a step above the note", 120, 13, true, false},
+        {"on the head's other side", 80, 12, true, false},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        NoteRecord& q = Add(100, 12);
+        Stem(q, kStemUpRight, 3);
+        q.stemRight = 1;
+        NoteRecord& n = Add(c.left, c.position, 6);
+        Stem(n, kStemUpLeft, 3);  // the crotchet's stem, as chosen
+        if (c.ownStem) {
+            Stem(n, c.left > 100 ? kStemDownLeft : kStemDownRight, 3);
+        }
+        RemoveOpenHeadsOnStems(staves_, 2, 0, notes_.get(), &count_, arrays_, true);
+        EXPECT_EQ(count_, c.stays ? 2 : 1) << c.what;
+    }
+}
+
 TEST_F(StemChoiceTest, StemsTurnedByHeadsOnTheirLine) {
     for (int others : {1, 2}) {
         count_ = 0;

@@ -310,6 +310,44 @@ TEST_F(ChordWritingTest, HeadsASecondApartOnOppositeStemsSoundTogether) {
     }
 }
 
+// Heads of two voices side by side on one note or a second apart, by which comes first and where the stems
+// stand. A note of the up-stem voice on the left of the down-stem one's sounds with it; so does a down-stem
+// note touching an up-stem note a second off on its right (engravers set seconds either way), but one a
+// little clear of it comes next. On one note, two voices sound together only with their stems against each
+// other: a down-stem minim with the up-stem voice's next crotchet close after it on its line comes next.
+TEST_F(ChordWritingTest, HeadsSideBySideInTwoVoices) {
+    struct Case {
+        const char* what;
+        bool firstUp;  // the left note's stem
+        int16_t secondLeft;
+        int16_t secondPosition;
+        int expected;
+    };
+    const Case cases[] = {
+        {"on one note, up stem against down stem", true, 440, 15, 2},
+        {"on one note, down stem then up stem", false, 440, 15, 1},
+        {"a second, down stem then up stem, touching", false, 440, 16, 2},
+        {"a second, down stem then up stem, a little clear", false, 446, 16, 1},
+        {"a second, up stem then down stem, a little clear", true, 446, 14, 2},
+    };
+    for (const Case& c : cases) {
+        arrays_.noteCount = 0;
+        NoteRecord& a = AddNote(420, 15);  // stem up on the right
+        NoteRecord& b = AddNote(c.secondLeft, c.secondPosition);
+        for (NoteRecord* n : {&a, &b}) {
+            const bool up = n == &a ? c.firstUp : !c.firstUp;
+            n->stemLength[kStemUpRight] = 0;
+            n->stemDown = up ? 0 : 1;
+            n->stemRight = up ? 1 : 0;
+            const int corner = up ? kStemUpRight : kStemDownLeft;
+            n->stemLength[corner] = 3;
+            n->stemShape[corner] = 12;
+        }
+        GroupWriter w = Ready();
+        EXPECT_EQ(Notes_OverlapTest(w, 0, 1, 3, 1, kStaveOrdinary), c.expected) << c.what;
+    }
+}
+
 // A chord that continues a run is marked as only coming near the chord before (byte 2 bit 2) when one of
 // its own notes only came near it, whatever the last note held back answered. The upper voice's crotchet
 // over the lower voice's first head sounds with it (2), though the lower voice's next crotchet, held back

@@ -1,0 +1,57 @@
+// Two voices a stave on real pages, read by the program into MusicXML: chorales for four voices on two
+// staves, the upper voices' stems up and the lower voices' down (the pages made by
+// data/make_voice_pages.sh, set by LilyPond from the MusicXML files beside them).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
+
+namespace {
+
+constexpr const char* kBeside = "chorale-minim-beside-a-crotchet-on-its-note";
+constexpr const char* kAfterABarLine = "chorale-minim-and-crotchet-on-one-note-after-a-bar-line";
+constexpr const char* kDownStemFirst = "chorale-second-set-down-stem-first";
+constexpr const char* kData = "stages/writing/tests/data";
+
+std::string Tif(const char* page) {
+    return std::string(page) + ".tif";
+}
+
+std::string Truth(const char* page) {
+    return std::string(kData) + "/" + page + ".xml";
+}
+
+class VoiceRealPages : public ReadDumpSuite<VoiceRealPages> {
+public:
+    static constexpr const char* kFolder = "voice-pages";
+    static constexpr bool kSharesRuns = true;
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns({Tif(kBeside), Tif(kAfterABarLine), Tif(kDownStemFirst)}, dir, kData);
+    }
+};
+
+// The tenor's crotchet and the bass's minim on one note: the minim is set beside the crotchet, against its
+// stem, and was taken for a ring on that stem and removed (258 of the 269 notes right).
+TEST_F(VoiceRealPages, AMinimBesideACrotchetOnItsNoteIsTheOtherVoices) {
+    ExpectScoredAgainst(Dir(), Tif(kBeside), Truth(kBeside), 269, 259, 264);
+}
+
+// The same right after a bar line. With the minim kept, it was timed after the crotchet instead of with it
+// (the two heads side by side do not overlap), the bar read as one voice and lost its last four notes;
+// before, it lost the minim (251 of the 254 notes right).
+TEST_F(VoiceRealPages, TheTwoHeadsOfOneNoteInTwoVoicesSoundTogether) {
+    ExpectScoredAgainst(Dir(), Tif(kAfterABarLine), Truth(kAfterABarLine), 254, 252, 254);
+}
+
+// The alto's crotchet, stem down, with the soprano's next quaver a second above close after it: the two
+// were taken for a second set side by side and timed together, and the bar was filled out with a rest
+// that is not there (175 of the 183 notes right, 180 read).
+TEST_F(VoiceRealPages, AnUpStemNoteASecondAfterADownStemOneComesNext) {
+    ExpectScoredAgainst(Dir(), Tif(kDownStemFirst), Truth(kDownStemFirst), 183, 176, 181);
+}
+
+}  // namespace
