@@ -810,6 +810,36 @@ TEST_F(AppendagesTest, RecordPasses) {
     EXPECT_EQ(notes_[0].markCount, 2);
 }
 
+// A sharp the engine gave no box of its own lies on its head. A minim over that head is a second reading of
+// it and goes; a minim of another voice set beside the head, a second above it and touching its box, is no
+// stem in the sharp and stays. A sharp with its own box takes a minim over it.
+TEST_F(AppendagesTest, AMinimBesideAHeadIsNotInItsEnginesSharp) {
+    struct Case {
+        const char* what;
+        int minimLeft;
+        bool ownBox;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"beside the head, touching its box", 323, false, true},
+        {"over the head", 302, false, false},
+        {"over a sharp with its own box", 270, true, false},
+    };
+    for (const Case& c : cases) {
+        noteCount_ = 0;
+        NoteRecord& n = Head(300, 16);
+        n.confidence = 100;
+        if (c.ownBox) {
+            AddMark(n, kMarkSharp, 268, 290, 70, 130);
+        } else {
+            AddMark(n, kMarkSharp, n.left, n.right, n.top, n.bottom);
+        }
+        Head(c.minimLeft, 17, 6).confidence = 60;
+        RemoveStemsInMarks(notes_, &noteCount_, staves_.data(), StaveCount(), 0);
+        EXPECT_EQ(noteCount_, c.stays ? 2 : 1) << c.what;
+    }
+}
+
 // A short rest the stave's templates found on a note's accidental is that accidental: an eighth rest, and
 // the shortest rests, which only the templates find (a sharp or a natural beside a beam matches a
 // hundred-and-twenty-eighth rest's hooks). An accidental the engine gave no box of its own lies on its

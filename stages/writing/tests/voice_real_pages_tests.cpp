@@ -1,6 +1,6 @@
 // Two voices a stave on real pages, read by the program into MusicXML: chorales for four voices on two
 // staves, the upper voices' stems up and the lower voices' down (the pages made by
-// data/make_voice_pages.sh, set by LilyPond from the MusicXML files beside them).
+// data/make_voice_pages.sh, set by LilyPond from the MusicXML files beside them, one at 16 points).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kBeside = "chorale-minim-beside-a-crotchet-on-its-note";
 constexpr const char* kAfterABarLine = "chorale-minim-and-crotchet-on-one-note-after-a-bar-line";
 constexpr const char* kDownStemFirst = "chorale-second-set-down-stem-first";
+constexpr const char* kBesideASharp = "chorale-minim-beside-a-sharpened-crotchet-16pt";
 constexpr const char* kData = "stages/writing/tests/data";
 
 std::string Tif(const char* page) {
@@ -30,7 +31,8 @@ public:
     static constexpr const char* kFolder = "voice-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({Tif(kBeside), Tif(kAfterABarLine), Tif(kDownStemFirst)}, dir, kData);
+        return DataPageRuns({Tif(kBeside), Tif(kAfterABarLine), Tif(kDownStemFirst), Tif(kBesideASharp)}, dir,
+                            kData);
     }
 };
 
@@ -52,6 +54,13 @@ TEST_F(VoiceRealPages, TheTwoHeadsOfOneNoteInTwoVoicesSoundTogether) {
 // that is not there (175 of the 183 notes right, 180 read).
 TEST_F(VoiceRealPages, AnUpStemNoteASecondAfterADownStemOneComesNext) {
     ExpectScoredAgainst(Dir(), Tif(kDownStemFirst), Truth(kDownStemFirst), 183, 176, 181);
+}
+
+// At 16 points, the soprano's minim set beside the alto's crotchet a second below, whose sharp stands left of
+// the minim: the engine named no ink for the sharp, which lies on the crotchet's head, and the minim touching
+// that head was taken for a stem in the sharp and removed (225 of the 227 notes right).
+TEST_F(VoiceRealPages, AMinimBesideASharpenedCrotchetIsNoStemInItsSharp) {
+    ExpectScoredAgainst(Dir(), Tif(kBesideASharp), Truth(kBesideASharp), 227, 226, 227);
 }
 
 }  // namespace

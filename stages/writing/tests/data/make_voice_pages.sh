@@ -11,3 +11,5 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/chorale-minim-and-crotchet-on-one-note-after-a-bar-line.xml" "$here/chorale-minim-and-crotchet-on-one-note-after-a-bar-line.tif"
 # The alto's crotchet with the soprano's next quaver a second above close after it, clear of its head.
 "$set_page" "$here/chorale-second-set-down-stem-first.xml" "$here/chorale-second-set-down-stem-first.tif"
+# At 16 points: the soprano's minim beside the alto's crotchet a second below, which carries a sharp.
+"$set_page" "$here/chorale-minim-beside-a-sharpened-crotchet-16pt.xml" "$here/chorale-minim-beside-a-sharpened-crotchet-16pt.tif" 16
