@@ -27,11 +27,20 @@ constexpr int32_t kAcceptRecord = 92;
 constexpr int32_t kRejectRecord = 90;
 constexpr int kAccidentals = 7;
 constexpr int16_t kSingleBarline = 48;
+// The mark codes of a note's own sharp and flat.
+constexpr int16_t kMarkSharp = 129;
+constexpr int16_t kMarkFlat = 130;
 // The template class of the note accidentals' natural, which the naturals of a cancelled key match too.
 constexpr int32_t kNaturalClass = 128;
 // Engravers leave at least about a stave space between a key signature and the first head after it;
 // a note's own accidentals stand a fraction of one from its head.
 constexpr double kKeyToHeadGaps = 0.6;
+// How far after a note's accidental, in stave spaces from the end of its window, the head that owns it may
+// start: past a head of its chord set out on the other side of the stem.
+constexpr double kOwnAccidentalReach = 3.5;
+// A chord's accidentals, in columns, stand at most about this many stave spaces before its first head; a key
+// of one accidental a little more than two before the first note.
+constexpr double kKeyToNextHeadGaps = 2.0;
 // The first accidental of a key must match its templates by the pass mark; each one after it stands where
 // the key's order puts it, beside the one before, and is taken this many points below the mark. Below 300
 // dots per inch a key's later flats match one or two points short of it, and the key was cut short.
@@ -221,8 +230,8 @@ struct ClassResult {
     int32_t beforeLastY = 0, beforeLastHeight = 0;
     // The rows of the windows the accidentals were found in.
     int32_t top = INT32_MAX, bottom = INT32_MIN;
-    // The window each accidental matched in: its left column and top row.
-    int32_t windowX[kAccidentals] = {}, windowY[kAccidentals] = {};
+    // The window each accidental matched in: its left column, top row and height.
+    int32_t windowX[kAccidentals] = {}, windowY[kAccidentals] = {}, windowHeight[kAccidentals] = {};
     const uint8_t* entry = nullptr;  // the best template of the last scan
 };
 
@@ -309,6 +318,7 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
         r.bottom = std::max(r.bottom, bottom);
         r.windowX[r.count] = best.x;
         r.windowY[r.count] = best.y;
+        r.windowHeight[r.count] = best.height;
         ++r.count;
         x = best.x + static_cast<int32_t>(s.halfGap);
     }
@@ -478,6 +488,40 @@ bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInG
     return false;
 }
 
+// Whether a head the engine's description holds carries an accidental of the row's kind (mark code) as its
+// own and stands close after one of the accidentals found (a chord's head beside the stem, right of the one
+// set out left of it, included), its middle within a space of that accidental's, with the first head after
+// the accidental less than kKeyToNextHeadGaps after it: that accidental is the head's (a chord's sharp after
+// a bar line, where a key's would stand). The engine mostly gives a key's accidentals to the key; it may
+// give the lone flat of a new key to the B flat after it, which then stands further on.
+bool HeadOwnsAnAccidentalOfTheRow(const Search& s, const ClassResult& r, int16_t code, int32_t staveInGroup,
+                                  const NoteRecord* notes, int32_t noteCount) {
+    auto live = [&](const NoteRecord& n) { return n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup; };
+    for (int32_t k = 0; k < std::min(r.count, kAccidentals); ++k) {
+        const int32_t end = r.windowX[k] + s.J;
+        const int32_t middle = r.windowY[k] + r.windowHeight[k] / 2;
+        bool close = false;
+        for (int32_t j = 0; j < noteCount && !close; ++j) {
+            close = live(notes[j]) && notes[j].left > r.windowX[k] &&
+                    notes[j].left - end <= kKeyToNextHeadGaps * s.gap;
+        }
+        for (int32_t j = 0; j < noteCount && close; ++j) {
+            const NoteRecord& n = notes[j];
+            if (!live(n) || n.support < kCertain || n.left <= r.windowX[k] ||
+                n.left > end + kOwnAccidentalReach * s.gap ||
+                std::abs((n.top + n.bottom) / 2 - middle) > s.gap) {
+                continue;
+            }
+            for (int32_t m = 0; m < std::clamp<int32_t>(n.markCount, 0, kMaxMarks); ++m) {
+                if (n.marks[m].code == code) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // Whether a time signature of the stave stands between the anchor and the first accidental found: a key
 // is printed before the time, never after it, so accidentals after one are the first note's own.
 bool TimeSignatureBefore(const SymbolRecord* symbols, int32_t first, int32_t count, int32_t staveInGroup,
@@ -596,6 +640,8 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
         return r.count == 0 || r.entry == nullptr ||
                TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
                (single && HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount)) ||
+               (single && HeadOwnsAnAccidentalOfTheRow(s, r, row.sharps ? kMarkSharp : kMarkFlat,
+                                                       staveInGroup, notes, noteCount)) ||
                HeadOverLoneAccidental(s, r, keyAccidental, row.sharps, staveInGroup, notes, noteCount);
     };
     const auto headOver = [&](const ClassResult& r) {

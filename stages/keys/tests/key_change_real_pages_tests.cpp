@@ -29,7 +29,10 @@
 // (piano-piece-flat-after-cancelling-naturals-16pt.xml, at 16 points), and one whose two sharps become one
 // flat after a single bar line (piano-piece-sharps-to-one-flat-16pt.xml, at 16 points), and one going from
 // no key to three flats there, a chord close after the lower stave's key
-// (piano-piece-chord-after-a-key-change-16pt.xml, at 16 points); and an orchestral viola part at 16 points
+// (piano-piece-chord-after-a-key-change-16pt.xml, at 16 points), one in C whose right hand opens a bar
+// with a semiquaver and a quaver (piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt.xml, at 16
+// points), and one in four flats whose right hand plays chords with accidentals
+// (piano-piece-chromatic-chords-in-four-flats.xml, at 20 points); and an orchestral viola part at 16 points
 // whose key changes twice within its second line (stages/tests/data/viola-part-key-changes-16pt.xml, made by
 // stages/tests/data/make_clef_pages.sh). The program's
 // --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
@@ -102,7 +105,8 @@ public:
                                  "piano-piece-flat-after-cancelling-naturals-16pt",
                                  "piano-piece-sharps-to-one-flat-16pt",
                                  "piano-piece-chord-after-a-key-change-16pt",
-                                 "piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt"}) {
+                                 "piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt",
+                                 "piano-piece-chromatic-chords-in-four-flats"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -207,6 +211,17 @@ TEST_F(KeyChangeReadPages, ASemiquaverAndAQuaverAfterABarLineAreNoKey) {
     const std::string name = "piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt";
     EXPECT_EQ(Output(name).find("<fifths>-"), std::string::npos);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 156, 156, 156);
+}
+
+// A piano piece in four flats whose right hand plays chords of three and four notes with accidentals. A
+// chord right after a bar line carried a sharp where a key's F sharp stands, not close enough to its first
+// head to be taken for that head's: it was read as a key of one sharp, and the bars after it in that key
+// until a chord's flats were read as the four flats again (214 of the 232 notes right). The engine gives that
+// sharp to the chord's head on its line, as the note's own; no key change is read.
+TEST_F(KeyChangeReadPages, AChordsSharpAfterABarLineIsNoKey) {
+    const std::string name = "piano-piece-chromatic-chords-in-four-flats";
+    EXPECT_EQ(Output(name).find("<fifths>1"), std::string::npos);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 232, 229, 232);
 }
 
 // A note's accidental after the key is no part of it. The C flat right after the time signature was read as

@@ -813,6 +813,51 @@ TEST_F(KeySignaturesTest, AHeadOnALoneSharpsMiddleAfterABarLineIsItsInk) {
     }
 }
 
+// A sharp after a bar line that the engine gives as its own to a head on its line close after it is that
+// note's, not a key of one sharp (a chord's sharp, where the key's F sharp would stand); so it is when the
+// head stands a little further on beside a head of its chord set out close to the sharp. A head without the
+// sharp, one the engine does not hold, or one standing as far after the sharp as a key's first note with no
+// head nearer, leaves the key.
+TEST_F(KeySignaturesTest, AnEngineHeadOwningTheSharpAfterABarLineMakesItNoKey) {
+    SymbolTestPage page(700, 300);
+    page.AddStave(5);
+    DrawSharp(&page, 326, 100);  // F on the top line, well after the clef
+    page_ = page;
+    AddTemplate(kSymbolKeySharps, page_, 325, 90);
+    auto head = [](int left, bool engine, bool sharp) {
+        NoteRecord n;
+        n.left = static_cast<int16_t>(left), n.right = static_cast<int16_t>(left + 18);
+        n.top = 92, n.bottom = 108;
+        n.doubt = -5;
+        n.support = engine ? kCertain : 0;
+        if (sharp) {
+            n.marks[n.markCount++] = NoteMark{n.left, n.right, n.top, n.bottom, 129, 0, 0, -1, 0};
+        }
+        return n;
+    };
+    struct Case {
+        const char* what;
+        std::vector<NoteRecord> notes;
+        int value;
+    };
+    const Case cases[] = {
+        {"the engine's head with the sharp, a space on", {head(370, true, true)}, 0},
+        {"that head without the sharp", {head(370, true, false)}, 1},
+        {"that head not the engine's", {head(370, false, true)}, 1},
+        {"the engine's head with the sharp three spaces on", {head(410, true, true)}, 1},
+        {"that head beside its chord's head a space on", {head(370, true, false), head(410, true, true)}, 0},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(2, 30, 60);
+        AddClef(48, 312, 314);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, c.notes.data(), int32_t(c.notes.size()));
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+    }
+}
+
 // After a line's last bar line, too near the stave's end for a key and music, naturals on every place of
 // the key in force cancel it: the next line shows no key. Naturals followed by a new key's accidentals
 // leave it to the next line, which shows that key; naturals on some places only, or a search given no
