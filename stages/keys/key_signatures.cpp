@@ -27,9 +27,11 @@ constexpr int32_t kAcceptRecord = 92;
 constexpr int32_t kRejectRecord = 90;
 constexpr int kAccidentals = 7;
 constexpr int16_t kSingleBarline = 48;
-// The mark codes of a note's own sharp and flat.
+// The mark codes of a note's own accidentals: natural, sharp, flat, and the compound ones up to the last.
+constexpr int16_t kMarkNatural = 128;
 constexpr int16_t kMarkSharp = 129;
 constexpr int16_t kMarkFlat = 130;
+constexpr int16_t kMarkLastAccidental = 134;
 // The template class of the note accidentals' natural, which the naturals of a cancelled key match too.
 constexpr int32_t kNaturalClass = 128;
 // Engravers leave at least about a stave space between a key signature and the first head after it;
@@ -490,20 +492,35 @@ bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInG
 
 // Whether a head the engine's description holds carries an accidental of the row's kind (mark code) as its
 // own and stands close after one of the accidentals found (a chord's head beside the stem, right of the one
-// set out left of it, included), its middle within a space of that accidental's, with the first head after
-// the accidental less than kKeyToNextHeadGaps after it: that accidental is the head's (a chord's sharp after
-// a bar line, where a key's would stand). The engine mostly gives a key's accidentals to the key; it may
-// give the lone flat of a new key to the B flat after it, which then stands further on.
+// set out left of it, included), its middle within a space of that accidental's, while the accidental stands
+// among the chord's: a head starts less than kKeyToNextHeadGaps after it, or another head as near as the
+// owner carries an accidental too. That accidental is the head's (a chord's sharp after a bar line, where a
+// key's would stand). The engine mostly gives a key's accidentals to the key; it may give the lone flat of a
+// new key to the B flat after it, which then stands further on, alone.
 bool HeadOwnsAnAccidentalOfTheRow(const Search& s, const ClassResult& r, int16_t code, int32_t staveInGroup,
                                   const NoteRecord* notes, int32_t noteCount) {
     auto live = [&](const NoteRecord& n) { return n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup; };
     for (int32_t k = 0; k < std::min(r.count, kAccidentals); ++k) {
         const int32_t end = r.windowX[k] + s.J;
         const int32_t middle = r.windowY[k] + r.windowHeight[k] / 2;
+        const auto accidental = [](const NoteRecord& n) {
+            for (int32_t m = 0; m < std::clamp<int32_t>(n.markCount, 0, kMaxMarks); ++m) {
+                if (n.marks[m].code >= kMarkNatural && n.marks[m].code <= kMarkLastAccidental) {
+                    return true;
+                }
+            }
+            return false;
+        };
         bool close = false;
+        int32_t withAccidentals = 0;
         for (int32_t j = 0; j < noteCount && !close; ++j) {
-            close = live(notes[j]) && notes[j].left > r.windowX[k] &&
-                    notes[j].left - end <= kKeyToNextHeadGaps * s.gap;
+            const NoteRecord& n = notes[j];
+            if (!live(n) || n.left <= r.windowX[k]) {
+                continue;
+            }
+            close = n.left - end <= kKeyToNextHeadGaps * s.gap;
+            withAccidentals += n.left <= end + kOwnAccidentalReach * s.gap && accidental(n) ? 1 : 0;
+            close = close || withAccidentals >= 2;
         }
         for (int32_t j = 0; j < noteCount && close; ++j) {
             const NoteRecord& n = notes[j];

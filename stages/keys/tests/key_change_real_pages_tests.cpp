@@ -31,12 +31,12 @@
 // no key to three flats there, a chord close after the lower stave's key
 // (piano-piece-chord-after-a-key-change-16pt.xml, at 16 points), one in C whose right hand opens a bar
 // with a semiquaver and a quaver (piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt.xml, at 16
-// points), and one in four flats whose right hand plays chords with accidentals
-// (piano-piece-chromatic-chords-in-four-flats.xml, at 20 points); and an orchestral viola part at 16 points
-// whose key changes twice within its second line (stages/tests/data/viola-part-key-changes-16pt.xml, made by
-// stages/tests/data/make_clef_pages.sh). The program's
-// --read gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its
-// own.
+// points), and two in four and five flats whose right hands play chords with accidentals
+// (piano-piece-chromatic-chords-in-four-flats.xml and -five-flats.xml, at 20 points); and an orchestral
+// viola part at 16 points whose key changes twice within its second line
+// (stages/tests/data/viola-part-key-changes-16pt.xml, made by stages/tests/data/make_clef_pages.sh). The
+// program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
+// home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -106,7 +106,8 @@ public:
                                  "piano-piece-sharps-to-one-flat-16pt",
                                  "piano-piece-chord-after-a-key-change-16pt",
                                  "piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt",
-                                 "piano-piece-chromatic-chords-in-four-flats"}) {
+                                 "piano-piece-chromatic-chords-in-four-flats",
+                                 "piano-piece-chromatic-chords-in-five-flats"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -222,6 +223,15 @@ TEST_F(KeyChangeReadPages, AChordsSharpAfterABarLineIsNoKey) {
     const std::string name = "piano-piece-chromatic-chords-in-four-flats";
     EXPECT_EQ(Output(name).find("<fifths>1"), std::string::npos);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 232, 229, 232);
+}
+
+// Another in five flats: the chord's sharp stands in the first of its columns of accidentals, a double flat
+// for another of its heads beside it, more than two spaces before its first head; it was read as a key of
+// one sharp until the chord that brought the five flats back (145 of the 173 notes right).
+TEST_F(KeyChangeReadPages, AChordsSharpAmongItsAccidentalsIsNoKey) {
+    const std::string name = "piano-piece-chromatic-chords-in-five-flats";
+    EXPECT_EQ(Output(name).find("<fifths>1"), std::string::npos);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 173, 171, 173);
 }
 
 // A note's accidental after the key is no part of it. The C flat right after the time signature was read as

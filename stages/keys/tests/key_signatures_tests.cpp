@@ -815,23 +815,26 @@ TEST_F(KeySignaturesTest, AHeadOnALoneSharpsMiddleAfterABarLineIsItsInk) {
 
 // A sharp after a bar line that the engine gives as its own to a head on its line close after it is that
 // note's, not a key of one sharp (a chord's sharp, where the key's F sharp would stand); so it is when the
-// head stands a little further on beside a head of its chord set out close to the sharp. A head without the
-// sharp, one the engine does not hold, or one standing as far after the sharp as a key's first note with no
-// head nearer, leaves the key.
+// head stands a little further on beside a head of its chord set out close to the sharp, or beside one with
+// an accidental of its own. A head without the sharp, one the engine does not hold, or one standing alone as
+// far after the sharp as a key's first note, leaves the key.
 TEST_F(KeySignaturesTest, AnEngineHeadOwningTheSharpAfterABarLineMakesItNoKey) {
     SymbolTestPage page(700, 300);
     page.AddStave(5);
     DrawSharp(&page, 326, 100);  // F on the top line, well after the clef
     page_ = page;
     AddTemplate(kSymbolKeySharps, page_, 325, 90);
-    auto head = [](int left, bool engine, bool sharp) {
+    constexpr int16_t kMarkDoubleFlat = 132;
+    auto head = [](int left, bool engine, bool sharp, int16_t other = 0) {
         NoteRecord n;
         n.left = static_cast<int16_t>(left), n.right = static_cast<int16_t>(left + 18);
         n.top = 92, n.bottom = 108;
         n.doubt = -5;
         n.support = engine ? kCertain : 0;
-        if (sharp) {
-            n.marks[n.markCount++] = NoteMark{n.left, n.right, n.top, n.bottom, 129, 0, 0, -1, 0};
+        for (const int16_t code : {sharp ? int16_t{129} : int16_t{0}, other}) {
+            if (code != 0) {
+                n.marks[n.markCount++] = NoteMark{n.left, n.right, n.top, n.bottom, code, 0, 0, -1, 0};
+            }
         }
         return n;
     };
@@ -846,6 +849,9 @@ TEST_F(KeySignaturesTest, AnEngineHeadOwningTheSharpAfterABarLineMakesItNoKey) {
         {"that head not the engine's", {head(370, false, true)}, 1},
         {"the engine's head with the sharp three spaces on", {head(410, true, true)}, 1},
         {"that head beside its chord's head a space on", {head(370, true, false), head(410, true, true)}, 0},
+        {"that head beside a head with an accidental of its own",
+         {head(395, true, false, kMarkDoubleFlat), head(410, true, true)},
+         0},
     };
     for (const Case& c : cases) {
         count_ = 0;
