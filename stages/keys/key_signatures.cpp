@@ -491,49 +491,59 @@ bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInG
 }
 
 // Whether a head the engine's description holds carries an accidental of the row's kind (mark code) as its
-// own and stands close after one of the accidentals found (a chord's head beside the stem, right of the one
+// own and stands close after accidental k of those found (a chord's head beside the stem, right of the one
 // set out left of it, included), its middle within a space of that accidental's, while the accidental stands
 // among the chord's: a head starts less than kKeyToNextHeadGaps after it, or another head as near as the
 // owner carries an accidental too. That accidental is the head's (a chord's sharp after a bar line, where a
-// key's would stand). The engine mostly gives a key's accidentals to the key; it may give the lone flat of a
-// new key to the B flat after it, which then stands further on, alone.
+// key's would stand, or a chord's flat close after a key where the key's next flat would). The engine mostly
+// gives a key's accidentals to the key; it may give the lone flat of a new key to the B flat after it, which
+// then stands further on, alone. HeadOwnsAnAccidentalOfTheRow asks it of every accidental found.
+bool HeadOwnsTheAccidental(const Search& s, const ClassResult& r, int32_t k, int16_t code,
+                           int32_t staveInGroup, const NoteRecord* notes, int32_t noteCount) {
+    const auto live = [&](const NoteRecord& n) {
+        return n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup;
+    };
+    const auto accidental = [](const NoteRecord& n) {
+        for (int32_t m = 0; m < std::clamp<int32_t>(n.markCount, 0, kMaxMarks); ++m) {
+            if (n.marks[m].code >= kMarkNatural && n.marks[m].code <= kMarkLastAccidental) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int32_t end = r.windowX[k] + s.J;
+    const int32_t middle = r.windowY[k] + r.windowHeight[k] / 2;
+    bool close = false;
+    int32_t withAccidentals = 0;
+    for (int32_t j = 0; j < noteCount && !close; ++j) {
+        const NoteRecord& n = notes[j];
+        if (!live(n) || n.left <= r.windowX[k]) {
+            continue;
+        }
+        close = n.left - end <= kKeyToNextHeadGaps * s.gap;
+        withAccidentals += n.left <= end + kOwnAccidentalReach * s.gap && accidental(n) ? 1 : 0;
+        close = close || withAccidentals >= 2;
+    }
+    for (int32_t j = 0; j < noteCount && close; ++j) {
+        const NoteRecord& n = notes[j];
+        if (!live(n) || n.support < kCertain || n.left <= r.windowX[k] ||
+            n.left > end + kOwnAccidentalReach * s.gap || std::abs((n.top + n.bottom) / 2 - middle) > s.gap) {
+            continue;
+        }
+        for (int32_t m = 0; m < std::clamp<int32_t>(n.markCount, 0, kMaxMarks); ++m) {
+            if (n.marks[m].code == code) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool HeadOwnsAnAccidentalOfTheRow(const Search& s, const ClassResult& r, int16_t code, int32_t staveInGroup,
                                   const NoteRecord* notes, int32_t noteCount) {
-    auto live = [&](const NoteRecord& n) { return n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup; };
     for (int32_t k = 0; k < std::min(r.count, kAccidentals); ++k) {
-        const int32_t end = r.windowX[k] + s.J;
-        const int32_t middle = r.windowY[k] + r.windowHeight[k] / 2;
-        const auto accidental = [](const NoteRecord& n) {
-            for (int32_t m = 0; m < std::clamp<int32_t>(n.markCount, 0, kMaxMarks); ++m) {
-                if (n.marks[m].code >= kMarkNatural && n.marks[m].code <= kMarkLastAccidental) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        bool close = false;
-        int32_t withAccidentals = 0;
-        for (int32_t j = 0; j < noteCount && !close; ++j) {
-            const NoteRecord& n = notes[j];
-            if (!live(n) || n.left <= r.windowX[k]) {
-                continue;
-            }
-            close = n.left - end <= kKeyToNextHeadGaps * s.gap;
-            withAccidentals += n.left <= end + kOwnAccidentalReach * s.gap && accidental(n) ? 1 : 0;
-            close = close || withAccidentals >= 2;
-        }
-        for (int32_t j = 0; j < noteCount && close; ++j) {
-            const NoteRecord& n = notes[j];
-            if (!live(n) || n.support < kCertain || n.left <= r.windowX[k] ||
-                n.left > end + kOwnAccidentalReach * s.gap ||
-                std::abs((n.top + n.bottom) / 2 - middle) > s.gap) {
-                continue;
-            }
-            for (int32_t m = 0; m < std::clamp<int32_t>(n.markCount, 0, kMaxMarks); ++m) {
-                if (n.marks[m].code == code) {
-                    return true;
-                }
-            }
+        if (HeadOwnsTheAccidental(s, r, k, code, staveInGroup, notes, noteCount)) {
+            return true;
         }
     }
     return false;
@@ -670,7 +680,13 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
     if (refused(r)) {
         return false;
     }
-    if (headOver(r)) {
+    // After a clef, the last accidental found may be the first chord's own, set close after the key where
+    // its next accidental would stand; the engine gives it to that chord's head.
+    const bool lastOwned =
+        !single && r.count >= 2 &&
+        HeadOwnsTheAccidental(s, r, std::min(r.count, kAccidentals) - 1, row.sharps ? kMarkSharp : kMarkFlat,
+                              staveInGroup, notes, noteCount);
+    if (lastOwned || headOver(r)) {
         // The last accidental found may be the first note's ink (a chord's heads set close after the key,
         // where its next flat would stand): without it the row may be the key.
         if (r.count < 2) {

@@ -31,9 +31,9 @@
 // no key to three flats there, a chord close after the lower stave's key
 // (piano-piece-chord-after-a-key-change-16pt.xml, at 16 points), one in C whose right hand opens a bar
 // with a semiquaver and a quaver (piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt.xml, at 16
-// points), and two in four and five flats whose right hands play chords with accidentals
-// (piano-piece-chromatic-chords-in-four-flats.xml and -five-flats.xml, at 20 points); and an orchestral
-// viola part at 16 points whose key changes twice within its second line
+// points), and three in four, five and one flat whose right hands play chords with accidentals
+// (piano-piece-chromatic-chords-in-four-flats.xml, -five-flats.xml and -one-flat.xml, at 20 points); and an
+// orchestral viola part at 16 points whose key changes twice within its second line
 // (stages/tests/data/viola-part-key-changes-16pt.xml, made by stages/tests/data/make_clef_pages.sh). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
@@ -107,7 +107,8 @@ public:
                                  "piano-piece-chord-after-a-key-change-16pt",
                                  "piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt",
                                  "piano-piece-chromatic-chords-in-four-flats",
-                                 "piano-piece-chromatic-chords-in-five-flats"}) {
+                                 "piano-piece-chromatic-chords-in-five-flats",
+                                 "piano-piece-chromatic-chords-in-one-flat"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -232,6 +233,16 @@ TEST_F(KeyChangeReadPages, AChordsSharpAmongItsAccidentalsIsNoKey) {
     const std::string name = "piano-piece-chromatic-chords-in-five-flats";
     EXPECT_EQ(Output(name).find("<fifths>1"), std::string::npos);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 173, 171, 173);
+}
+
+// Another in one flat: a line opens with a chord whose flat stands close after the key, where a key's second
+// flat would; it was read as that second flat, and the music after it in two flats until a later line's key
+// was read again (249 of the 260 notes right). The engine gives the flat to the chord's head on its line, as
+// its own; the key stays one flat throughout.
+TEST_F(KeyChangeReadPages, AChordsFlatCloseAfterTheKeyIsNoPartOfIt) {
+    const std::string name = "piano-piece-chromatic-chords-in-one-flat";
+    EXPECT_EQ(Output(name).find("<fifths>-2"), std::string::npos);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 260, 257, 260);
 }
 
 // A note's accidental after the key is no part of it. The C flat right after the time signature was read as

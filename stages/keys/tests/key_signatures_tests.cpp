@@ -107,6 +107,13 @@ protected:
         n.doubt = -5;
         return n;
     }
+    // The head as the engine's description holds it, a sharp its own.
+    static NoteRecord OwningTheSharp(NoteRecord n) {
+        n.support = kCertain;
+        n.value = 5;
+        n.marks[n.markCount++] = NoteMark{n.left, n.right, n.top, n.bottom, 129, 0, 0, -1, 0};
+        return n;
+    }
     // A valid head over the columns of an accidental drawn at x 126, from row top.
     static NoteRecord HeadOverColumn126(int top) {
         NoteRecord n;
@@ -371,8 +378,9 @@ TEST_F(KeySignaturesTest, AnAccidentalAfterTheTimeSignatureIsNoKey) {
 }
 
 // After the clef, a head right against the last accidental of several makes that one the head's own, set
-// where the key's next would stand; the accidentals before it are the key. After a single bar line such a
-// head makes none of them a key.
+// where the key's next would stand; the accidentals before it are the key. So does a head a little further
+// on that the engine gives that accidental as its own. After a single bar line such a head makes none of them
+// a key.
 TEST_F(KeySignaturesTest, TheFirstNotesAccidentalAfterTheKeyIsNoPartOfIt) {
     DrawSharp(&page_, 66, 100);
     DrawSharp(&page_, 86, 130);
@@ -385,6 +393,7 @@ TEST_F(KeySignaturesTest, TheFirstNotesAccidentalAfterTheKeyIsNoPartOfIt) {
         int value;
     } const cases[] = {
         {"the first head a gap and a half on", 2, 30, 60, head(135, 161), 2},
+        {"that head the engine's, the second sharp its own", 2, 30, 60, OwningTheSharp(head(135, 161)), 1},
         {"a head right against the second sharp", 2, 30, 60, head(106, 132), 1},
         {"after a double bar line", 54, 54, 60, head(106, 132), 1},
         {"after a single bar line", 48, 58, 60, head(106, 132), 0},
