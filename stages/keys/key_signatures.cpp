@@ -499,7 +499,8 @@ bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInG
 // gives a key's accidentals to the key; it may give the lone flat of a new key to the B flat after it, which
 // then stands further on, alone. HeadOwnsAnAccidentalOfTheRow asks it of every accidental found.
 bool HeadOwnsTheAccidental(const Search& s, const ClassResult& r, int32_t k, int16_t code,
-                           int32_t staveInGroup, const NoteRecord* notes, int32_t noteCount) {
+                           int32_t staveInGroup, const NoteRecord* notes, int32_t noteCount,
+                           bool amongOthers = false) {
     const auto live = [&](const NoteRecord& n) {
         return n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup;
     };
@@ -520,7 +521,7 @@ bool HeadOwnsTheAccidental(const Search& s, const ClassResult& r, int32_t k, int
         if (!live(n) || n.left <= r.windowX[k]) {
             continue;
         }
-        close = n.left - end <= kKeyToNextHeadGaps * s.gap;
+        close = !amongOthers && n.left - end <= kKeyToNextHeadGaps * s.gap;
         withAccidentals += n.left <= end + kOwnAccidentalReach * s.gap && accidental(n) ? 1 : 0;
         close = close || withAccidentals >= 2;
     }
@@ -543,6 +544,19 @@ bool HeadOwnsAnAccidentalOfTheRow(const Search& s, const ClassResult& r, int16_t
                                   const NoteRecord* notes, int32_t noteCount) {
     for (int32_t k = 0; k < std::min(r.count, kAccidentals); ++k) {
         if (HeadOwnsTheAccidental(s, r, k, code, staveInGroup, notes, noteCount)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a natural found where a key's accidental stands is a chord's own: the engine gives it to a head of
+// the chord close after it, and another head of that chord carries an accidental of its own. Naturals that
+// cancel a key may be given to the note after them as well, but that note comes alone.
+bool NaturalOfAChord(const Search& s, const ClassResult& r, int32_t staveInGroup, const NoteRecord* notes,
+                     int32_t noteCount) {
+    for (int32_t k = 0; k < std::min(r.count, kAccidentals); ++k) {
+        if (HeadOwnsTheAccidental(s, r, k, kMarkNatural, staveInGroup, notes, noteCount, true)) {
             return true;
         }
     }
@@ -790,7 +804,8 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     const bool single = anchor.kind == kSingleBarline;
     if (kept == key->value || TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
         HeadAmongTheNaturals(s, r, staveInGroup, notes, noteCount) ||
-        (single && HeadOverLoneAccidental(s, r, false, false, staveInGroup, notes, noteCount))) {
+        (single && HeadOverLoneAccidental(s, r, false, false, staveInGroup, notes, noteCount)) ||
+        (single && NaturalOfAChord(s, r, staveInGroup, notes, noteCount))) {
         return;
     }
     SymbolRecord after = anchor;

@@ -31,9 +31,9 @@
 // no key to three flats there, a chord close after the lower stave's key
 // (piano-piece-chord-after-a-key-change-16pt.xml, at 16 points), one in C whose right hand opens a bar
 // with a semiquaver and a quaver (piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt.xml, at 16
-// points), and three in four, five and one flat whose right hands play chords with accidentals
-// (piano-piece-chromatic-chords-in-four-flats.xml, -five-flats.xml and -one-flat.xml, at 20 points); and an
-// orchestral viola part at 16 points whose key changes twice within its second line
+// points), and four in four, five and one flat and one sharp whose right hands play chords with accidentals
+// (piano-piece-chromatic-chords-in-four-flats.xml, -five-flats.xml, -one-flat.xml and -one-sharp.xml, at 20
+// points); and an orchestral viola part at 16 points whose key changes twice within its second line
 // (stages/tests/data/viola-part-key-changes-16pt.xml, made by stages/tests/data/make_clef_pages.sh). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
@@ -108,7 +108,8 @@ public:
                                  "piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt",
                                  "piano-piece-chromatic-chords-in-four-flats",
                                  "piano-piece-chromatic-chords-in-five-flats",
-                                 "piano-piece-chromatic-chords-in-one-flat"}) {
+                                 "piano-piece-chromatic-chords-in-one-flat",
+                                 "piano-piece-chromatic-chords-in-one-sharp"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -243,6 +244,17 @@ TEST_F(KeyChangeReadPages, AChordsFlatCloseAfterTheKeyIsNoPartOfIt) {
     const std::string name = "piano-piece-chromatic-chords-in-one-flat";
     EXPECT_EQ(Output(name).find("<fifths>-2"), std::string::npos);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 260, 257, 260);
+}
+
+// Another in one sharp: a chord after a bar line carries a natural on the F sharp's place, and a flat for
+// another of its heads; the natural was read as cancelling the key, and the four bars up to the next key
+// read in none (135 of the 139 notes right). The engine gives
+// the natural to the chord's head on its line, and the chord's other head has an accidental of its own: the
+// natural is the chord's, and the key stays.
+TEST_F(KeyChangeReadPages, AChordsNaturalAfterABarLineIsNoCancellation) {
+    const std::string name = "piano-piece-chromatic-chords-in-one-sharp";
+    EXPECT_EQ(Output(name).find("<fifths>0"), std::string::npos);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 139, 137, 139);
 }
 
 // A note's accidental after the key is no part of it. The C flat right after the time signature was read as

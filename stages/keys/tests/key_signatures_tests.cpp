@@ -524,6 +524,50 @@ TEST_F(KeySignaturesTest, NaturalsOnTheKeysPlacesAfterABarLineCancelIt) {
     }
 }
 
+// A natural after a bar line on the place of a key's one sharp that the engine gives to a head of a chord
+// close after it, another head of the chord carrying an accidental too, is the chord's and cancels nothing;
+// given to a note that comes alone, it still cancels the key.
+TEST_F(KeySignaturesTest, AChordsNaturalAfterABarLineCancelsNoKey) {
+    DrawNatural(&page_, 206, 100);  // F
+    DrawSharp(&page_, 606, 100);
+    AddTemplate(kSymbolKeySharps, page_, 605, 90);
+    AddTemplate(kMarkNaturalClass, page_, 205, 90);
+    auto head = [](int left, int top, int16_t code) {
+        NoteRecord n;
+        n.left = static_cast<int16_t>(left), n.right = static_cast<int16_t>(left + 18);
+        n.top = static_cast<int16_t>(top), n.bottom = static_cast<int16_t>(top + 16);
+        n.doubt = -5;
+        n.support = kCertain;
+        n.value = 5;
+        n.marks[n.markCount++] = NoteMark{n.left, n.right, n.top, n.bottom, code, 0, 0, -1, 0};
+        return n;
+    };
+    struct Case {
+        const char* what;
+        std::vector<NoteRecord> notes;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"the natural given to a head of a chord with a flat",
+         {head(262, 92, 128), head(262, 112, 130)},
+         false},
+        {"the natural given to a note alone", {head(262, 92, 128)}, true},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(kSymbolKeySharps, 40, 60);
+        symbols_[count_ - 1].value = 1;
+        AddClef(48, 194, 200);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, c.notes.data(), int32_t(c.notes.size()));
+        bool cancelled = false;
+        for (int i = 0; i < count_; ++i) {
+            cancelled = cancelled || (symbols_[i].kind == kSymbolKeyNone && symbols_[i].left > 200);
+        }
+        EXPECT_EQ(cancelled, c.cancelled) << c.what;
+    }
+}
+
 // Naturals on every place of the key in force after a bar line cancel it though a note's accidental
 // follows them: the first note's sharp, its head right against it, is that note's and no key, and the key
 // goes to none.

@@ -94,6 +94,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-chromatic-chords-in-four-flats.xml" "$here/piano-piece-chromatic-chords-in-four-flats.tif" 20
 "$set_page" "$here/piano-piece-chromatic-chords-in-five-flats.xml" "$here/piano-piece-chromatic-chords-in-five-flats.tif" 20
 "$set_page" "$here/piano-piece-chromatic-chords-in-one-flat.xml" "$here/piano-piece-chromatic-chords-in-one-flat.tif" 20
+"$set_page" "$here/piano-piece-chromatic-chords-in-one-sharp.xml" "$here/piano-piece-chromatic-chords-in-one-sharp.tif" 20
 for name in piano-piece-in-3-4-one-sharp-cancelled-16pt piano-piece-in-4-4-one-sharp-cancelled-16pt \
     piano-piece-two-flats-to-one-sharp-16pt piano-piece-two-sharps-cancelled-at-a-line-end-16pt \
     cello-part-three-flats-to-one-sharp-16pt; do
