@@ -124,6 +124,13 @@ protected:
     void ExpectKeyChangeIn(const std::string& name, size_t measure, int fifths, int parts = 1) {
         ExpectKeyChange(Output(name), name, measure, fifths, parts);
     }
+    // That the generated page of data/ holds no key of the fifths given (as written: "1", "-2") and scores
+    // against its file as ExpectScoredAgainst checks it, no more notes read than written.
+    static void ExpectNoKeyAndScored(const std::string& name, const std::string& fifths, int notes,
+                                     int matched) {
+        EXPECT_EQ(Output(name).find("<fifths>" + fifths + "</fifths>"), std::string::npos) << name;
+        ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", notes, matched, notes);
+    }
 };
 
 // Every bar of 13e opens with a new key after a single bar line, and its C is natural in each: a key
@@ -222,18 +229,14 @@ TEST_F(KeyChangeReadPages, ASemiquaverAndAQuaverAfterABarLineAreNoKey) {
 // until a chord's flats were read as the four flats again (214 of the 232 notes right). The engine gives that
 // sharp to the chord's head on its line, as the note's own; no key change is read.
 TEST_F(KeyChangeReadPages, AChordsSharpAfterABarLineIsNoKey) {
-    const std::string name = "piano-piece-chromatic-chords-in-four-flats";
-    EXPECT_EQ(Output(name).find("<fifths>1"), std::string::npos);
-    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 232, 229, 232);
+    ExpectNoKeyAndScored("piano-piece-chromatic-chords-in-four-flats", "1", 232, 229);
 }
 
 // Another in five flats: the chord's sharp stands in the first of its columns of accidentals, a double flat
 // for another of its heads beside it, more than two spaces before its first head; it was read as a key of
 // one sharp until the chord that brought the five flats back (145 of the 173 notes right).
 TEST_F(KeyChangeReadPages, AChordsSharpAmongItsAccidentalsIsNoKey) {
-    const std::string name = "piano-piece-chromatic-chords-in-five-flats";
-    EXPECT_EQ(Output(name).find("<fifths>1"), std::string::npos);
-    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 173, 171, 173);
+    ExpectNoKeyAndScored("piano-piece-chromatic-chords-in-five-flats", "1", 173, 171);
 }
 
 // Another in one flat: a line opens with a chord whose flat stands close after the key, where a key's second
@@ -241,20 +244,15 @@ TEST_F(KeyChangeReadPages, AChordsSharpAmongItsAccidentalsIsNoKey) {
 // was read again (249 of the 260 notes right). The engine gives the flat to the chord's head on its line, as
 // its own; the key stays one flat throughout.
 TEST_F(KeyChangeReadPages, AChordsFlatCloseAfterTheKeyIsNoPartOfIt) {
-    const std::string name = "piano-piece-chromatic-chords-in-one-flat";
-    EXPECT_EQ(Output(name).find("<fifths>-2"), std::string::npos);
-    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 260, 257, 260);
+    ExpectNoKeyAndScored("piano-piece-chromatic-chords-in-one-flat", "-2", 260, 257);
 }
 
 // Another in one sharp: a chord after a bar line carries a natural on the F sharp's place, and a flat for
 // another of its heads; the natural was read as cancelling the key, and the four bars up to the next key
-// read in none (135 of the 139 notes right). The engine gives
-// the natural to the chord's head on its line, and the chord's other head has an accidental of its own: the
-// natural is the chord's, and the key stays.
+// read in none (135 of the 139 notes right). The engine gives the natural to the chord's head on its line,
+// and the chord's other head has an accidental of its own: the natural is the chord's, and the key stays.
 TEST_F(KeyChangeReadPages, AChordsNaturalAfterABarLineIsNoCancellation) {
-    const std::string name = "piano-piece-chromatic-chords-in-one-sharp";
-    EXPECT_EQ(Output(name).find("<fifths>0"), std::string::npos);
-    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 139, 137, 139);
+    ExpectNoKeyAndScored("piano-piece-chromatic-chords-in-one-sharp", "0", 139, 137);
 }
 
 // A note's accidental after the key is no part of it. The C flat right after the time signature was read as

@@ -107,11 +107,22 @@ protected:
         n.doubt = -5;
         return n;
     }
-    // The head as the engine's description holds it, a sharp its own.
-    static NoteRecord OwningTheSharp(NoteRecord n) {
-        n.support = kCertain;
+    // The crotchet head as the engine's description holds it (or, with engine false, as the stages found
+    // it), with the accidentals of the codes given as its own, on its box.
+    static NoteRecord Owning(NoteRecord n, std::initializer_list<int16_t> codes, bool engine = true) {
+        n.support = engine ? kCertain : 0;
         n.value = 5;
-        n.marks[n.markCount++] = NoteMark{n.left, n.right, n.top, n.bottom, 129, 0, 0, -1, 0};
+        for (const int16_t code : codes) {
+            n.marks[n.markCount++] = NoteMark{n.left, n.right, n.top, n.bottom, code, 0, 0, -1, 0};
+        }
+        return n;
+    }
+    // A valid head from column left and row top, the size of a head on the test pages.
+    static NoteRecord HeadAt(int left, int top) {
+        NoteRecord n;
+        n.left = static_cast<int16_t>(left), n.right = static_cast<int16_t>(left + 18);
+        n.top = static_cast<int16_t>(top), n.bottom = static_cast<int16_t>(top + 16);
+        n.doubt = -5;
         return n;
     }
     // A valid head over the columns of an accidental drawn at x 126, from row top.
@@ -393,7 +404,7 @@ TEST_F(KeySignaturesTest, TheFirstNotesAccidentalAfterTheKeyIsNoPartOfIt) {
         int value;
     } const cases[] = {
         {"the first head a gap and a half on", 2, 30, 60, head(135, 161), 2},
-        {"that head the engine's, the second sharp its own", 2, 30, 60, OwningTheSharp(head(135, 161)), 1},
+        {"that head the engine's, the second sharp its own", 2, 30, 60, Owning(head(135, 161), {129}), 1},
         {"a head right against the second sharp", 2, 30, 60, head(106, 132), 1},
         {"after a double bar line", 54, 54, 60, head(106, 132), 1},
         {"after a single bar line", 48, 58, 60, head(106, 132), 0},
@@ -532,16 +543,6 @@ TEST_F(KeySignaturesTest, AChordsNaturalAfterABarLineCancelsNoKey) {
     DrawSharp(&page_, 606, 100);
     AddTemplate(kSymbolKeySharps, page_, 605, 90);
     AddTemplate(kMarkNaturalClass, page_, 205, 90);
-    auto head = [](int left, int top, int16_t code) {
-        NoteRecord n;
-        n.left = static_cast<int16_t>(left), n.right = static_cast<int16_t>(left + 18);
-        n.top = static_cast<int16_t>(top), n.bottom = static_cast<int16_t>(top + 16);
-        n.doubt = -5;
-        n.support = kCertain;
-        n.value = 5;
-        n.marks[n.markCount++] = NoteMark{n.left, n.right, n.top, n.bottom, code, 0, 0, -1, 0};
-        return n;
-    };
     struct Case {
         const char* what;
         std::vector<NoteRecord> notes;
@@ -549,9 +550,9 @@ TEST_F(KeySignaturesTest, AChordsNaturalAfterABarLineCancelsNoKey) {
     };
     const Case cases[] = {
         {"the natural given to a head of a chord with a flat",
-         {head(262, 92, 128), head(262, 112, 130)},
+         {Owning(HeadAt(262, 92), {128}), Owning(HeadAt(262, 112), {130})},
          false},
-        {"the natural given to a note alone", {head(262, 92, 128)}, true},
+        {"the natural given to a note alone", {Owning(HeadAt(262, 92), {128})}, true},
     };
     for (const Case& c : cases) {
         count_ = 0;
@@ -877,19 +878,8 @@ TEST_F(KeySignaturesTest, AnEngineHeadOwningTheSharpAfterABarLineMakesItNoKey) {
     DrawSharp(&page, 326, 100);  // F on the top line, well after the clef
     page_ = page;
     AddTemplate(kSymbolKeySharps, page_, 325, 90);
-    constexpr int16_t kMarkDoubleFlat = 132;
-    auto head = [](int left, bool engine, bool sharp, int16_t other = 0) {
-        NoteRecord n;
-        n.left = static_cast<int16_t>(left), n.right = static_cast<int16_t>(left + 18);
-        n.top = 92, n.bottom = 108;
-        n.doubt = -5;
-        n.support = engine ? kCertain : 0;
-        for (const int16_t code : {sharp ? int16_t{129} : int16_t{0}, other}) {
-            if (code != 0) {
-                n.marks[n.markCount++] = NoteMark{n.left, n.right, n.top, n.bottom, code, 0, 0, -1, 0};
-            }
-        }
-        return n;
+    auto head = [](int left, bool engine, std::initializer_list<int16_t> codes) {
+        return Owning(HeadAt(left, 92), codes, engine);
     };
     struct Case {
         const char* what;
@@ -897,13 +887,13 @@ TEST_F(KeySignaturesTest, AnEngineHeadOwningTheSharpAfterABarLineMakesItNoKey) {
         int value;
     };
     const Case cases[] = {
-        {"the engine's head with the sharp, a space on", {head(370, true, true)}, 0},
-        {"that head without the sharp", {head(370, true, false)}, 1},
-        {"that head not the engine's", {head(370, false, true)}, 1},
-        {"the engine's head with the sharp three spaces on", {head(410, true, true)}, 1},
-        {"that head beside its chord's head a space on", {head(370, true, false), head(410, true, true)}, 0},
+        {"the engine's head with the sharp, a space on", {head(370, true, {129})}, 0},
+        {"that head without the sharp", {head(370, true, {})}, 1},
+        {"that head not the engine's", {head(370, false, {129})}, 1},
+        {"the engine's head with the sharp three spaces on", {head(410, true, {129})}, 1},
+        {"that head beside its chord's head a space on", {head(370, true, {}), head(410, true, {129})}, 0},
         {"that head beside a head with an accidental of its own",
-         {head(395, true, false, kMarkDoubleFlat), head(410, true, true)},
+         {head(395, true, {132}), head(410, true, {129})},
          0},
     };
     for (const Case& c : cases) {
