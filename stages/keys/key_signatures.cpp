@@ -497,7 +497,9 @@ bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInG
 // owner carries an accidental too. That accidental is the head's (a chord's sharp after a bar line, where a
 // key's would stand, or a chord's flat close after a key where the key's next flat would). The engine mostly
 // gives a key's accidentals to the key; it may give the lone flat of a new key to the B flat after it, which
-// then stands further on, alone. HeadOwnsAnAccidentalOfTheRow asks it of every accidental found.
+// then stands further on, alone. With amongOthers only another head with an accidental makes the accidental
+// the chord's: the naturals cancelling a key may be given to the note after them too, but that note comes
+// alone. HeadOwnsAnAccidentalOfTheRow asks it of every accidental found.
 bool HeadOwnsTheAccidental(const Search& s, const ClassResult& r, int32_t k, int16_t code,
                            int32_t staveInGroup, const NoteRecord* notes, int32_t noteCount,
                            bool amongOthers = false) {
@@ -541,22 +543,9 @@ bool HeadOwnsTheAccidental(const Search& s, const ClassResult& r, int32_t k, int
 }
 
 bool HeadOwnsAnAccidentalOfTheRow(const Search& s, const ClassResult& r, int16_t code, int32_t staveInGroup,
-                                  const NoteRecord* notes, int32_t noteCount) {
+                                  const NoteRecord* notes, int32_t noteCount, bool amongOthers = false) {
     for (int32_t k = 0; k < std::min(r.count, kAccidentals); ++k) {
-        if (HeadOwnsTheAccidental(s, r, k, code, staveInGroup, notes, noteCount)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether a natural found where a key's accidental stands is a chord's own: the engine gives it to a head of
-// the chord close after it, and another head of that chord carries an accidental of its own. Naturals that
-// cancel a key may be given to the note after them as well, but that note comes alone.
-bool NaturalOfAChord(const Search& s, const ClassResult& r, int32_t staveInGroup, const NoteRecord* notes,
-                     int32_t noteCount) {
-    for (int32_t k = 0; k < std::min(r.count, kAccidentals); ++k) {
-        if (HeadOwnsTheAccidental(s, r, k, kMarkNatural, staveInGroup, notes, noteCount, true)) {
+        if (HeadOwnsTheAccidental(s, r, k, code, staveInGroup, notes, noteCount, amongOthers)) {
             return true;
         }
     }
@@ -694,8 +683,8 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
     if (refused(r)) {
         return false;
     }
-    // After a clef, the last accidental found may be the first chord's own, set close after the key where
-    // its next accidental would stand; the engine gives it to that chord's head.
+    // After a clef or a double bar line, the last accidental found may be the first chord's own, set close
+    // after the key where its next accidental would stand; the engine gives it to that chord's head.
     const bool lastOwned =
         !single && r.count >= 2 &&
         HeadOwnsTheAccidental(s, r, std::min(r.count, kAccidentals) - 1, row.sharps ? kMarkSharp : kMarkFlat,
@@ -805,7 +794,7 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     if (kept == key->value || TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
         HeadAmongTheNaturals(s, r, staveInGroup, notes, noteCount) ||
         (single && HeadOverLoneAccidental(s, r, false, false, staveInGroup, notes, noteCount)) ||
-        (single && NaturalOfAChord(s, r, staveInGroup, notes, noteCount))) {
+        (single && HeadOwnsAnAccidentalOfTheRow(s, r, kMarkNatural, staveInGroup, notes, noteCount, true))) {
         return;
     }
     SymbolRecord after = anchor;
