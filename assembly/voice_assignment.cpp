@@ -169,6 +169,37 @@ void LoneRestsFollowPreviousRow(CandidateTable& t, const int32_t counts[], int r
     }
 }
 
+// A lone rest right after a lone event of one voice, while a note of the rest's voice still sounds when that
+// event ends, is the moving voice's rest: the other voice is held (a lower voice's crotchet rest set low,
+// after its quavers, under the upper voice's minim). The rest's voice was only its place across the bar.
+void LoneRestsAfterAHeldNote(CandidateTable& t, const int32_t counts[], int rows) {
+    int32_t onsets[kCandidateRows];
+    RowOnsets(t, counts, rows, onsets);
+    for (int r = 1; r < rows; ++r) {
+        CandidateRecord& rest = t.rows[r][0];
+        if (RowCount(counts, r) != 1 || IsChord(rest) || !Live(rest) || RowCount(counts, r - 1) != 1) {
+            continue;
+        }
+        const CandidateRecord& e = t.rows[r - 1][0];
+        if (!Live(e) || Untimed(e) || e.voice == rest.voice || onsets[r - 1] < 0) {
+            continue;
+        }
+        const int32_t ends = onsets[r - 1] + e.ticks;
+        bool held = false;
+        for (int k = 0; k < r - 1 && !held; ++k) {
+            for (int j = 0; j < RowCount(counts, k) && !held; ++j) {
+                const CandidateRecord& c = t.rows[k][j];
+                held = Live(c) && !Untimed(c) && c.voice == rest.voice && onsets[k] >= 0 &&
+                       onsets[k] < ends && onsets[k] + c.ticks > ends;
+            }
+        }
+        if (held) {
+            rest.voice = e.voice;
+            RowOnsets(t, counts, rows, onsets);
+        }
+    }
+}
+
 bool VoiceUsedInRow(const CandidateTable& t, const int32_t counts[], int r, int v) {
     for (int e = 0; e < RowCount(counts, r); ++e) {
         if (t.rows[r][e].voice == v) {
@@ -353,6 +384,9 @@ void Resolve(CandidateTable& table, int32_t counts[], int* rows, int32_t numerat
         AssignRow(*copy, counts, r, voices);
     }
     LoneRestsFollowPreviousRow(*copy, counts, *rows);
+    if (voices > 1) {
+        LoneRestsAfterAHeldNote(*copy, counts, *rows);
+    }
     const bool groups = BeamGroups(*copy, counts, *rows, voices);
     VoicesFollowBeams(*copy, counts, *rows);
     if (groups) {

@@ -205,6 +205,32 @@ TEST(RhythmSearch, ResolveVoicesBySide) {
     EXPECT_EQ(bar.table->rows[0][0].voice, 0);
 }
 
+// Two voices in 3/4: quavers under a voice that holds a minim from the third quaver, then a crotchet rest set
+// alone after the last quaver. Placed by its x alone the rest fell to the held voice, past the bar's end; it
+// is the moving voice's while the other still sounds when the last quaver ends, and stays where it was when
+// the other voice's note ends with it.
+TEST(RhythmSearch, ALoneRestAfterAHeldNoteIsTheMovingVoices) {
+    for (const bool held : {true, false}) {
+        Bar bar;
+        for (int r = 0; r < 4; ++r) {
+            bar.Add(4, kUp);  // the moving voice's quavers
+            if (r < 3) {
+                CandidateRecord& other = bar.table->rows[r][bar.counts[r]++];
+                other = bar.table->rows[r][0];
+                other.flags = kCandChord;
+                other.valueCode = r == 2 ? (held ? 6 : 5) : 4;
+                other.ticks = NoteTicks(other.valueCode, 0);
+            }
+        }
+        bar.Add(5, 0);  // the rest
+        int rows = bar.rows;
+        ResolveVoices(*bar.table, bar.counts, &rows, 3, 5, false);
+        const uint16_t moving = bar.table->rows[3][0].voice;
+        ASSERT_NE(moving, bar.table->rows[2][1].voice);
+        EXPECT_EQ(bar.table->rows[4][0].voice == moving, held) << "held " << held;
+    }
+}
+
 // Five crotchets in 4/4, one to a slot, the last two with their stems down and the stages' voice 1 for them.
 Bar FiveCrotchets(const int32_t columns[5]) {
     Bar bar;

@@ -16,6 +16,7 @@ constexpr const char* kBeside = "chorale-minim-beside-a-crotchet-on-its-note";
 constexpr const char* kAfterABarLine = "chorale-minim-and-crotchet-on-one-note-after-a-bar-line";
 constexpr const char* kDownStemFirst = "chorale-second-set-down-stem-first";
 constexpr const char* kBesideASharp = "chorale-minim-beside-a-sharpened-crotchet-16pt";
+constexpr const char* kRestUnderAHeldNote = "chorale-rest-of-the-bass-under-a-held-note";
 constexpr const char* kData = "stages/writing/tests/data";
 
 std::string Tif(const char* page) {
@@ -31,8 +32,9 @@ public:
     static constexpr const char* kFolder = "voice-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({Tif(kBeside), Tif(kAfterABarLine), Tif(kDownStemFirst), Tif(kBesideASharp)}, dir,
-                            kData);
+        return DataPageRuns({Tif(kBeside), Tif(kAfterABarLine), Tif(kDownStemFirst), Tif(kBesideASharp),
+                             Tif(kRestUnderAHeldNote)},
+                            dir, kData);
     }
 };
 
@@ -61,6 +63,14 @@ TEST_F(VoiceRealPages, AnUpStemNoteASecondAfterADownStemOneComesNext) {
 // that head was taken for a stem in the sharp and removed (225 of the 227 notes right).
 TEST_F(VoiceRealPages, AMinimBesideASharpenedCrotchetIsNoStemInItsSharp) {
     ExpectScoredAgainst(Dir(), Tif(kBesideASharp), Truth(kBesideASharp), 227, 226, 227);
+}
+
+// The bass's dotted crotchet rest, set alone after its quaver while the tenor holds a dotted crotchet, was
+// given the tenor's voice by its place across the bar: the tenor ran past the bar's end there and the bar
+// lost its last four notes (243 of the 254 notes right, 248 read). The tenor still sounds when the bass's
+// quaver ends, so the rest is the bass's.
+TEST_F(VoiceRealPages, ARestAfterAQuaverUnderAHeldNoteIsTheMovingVoices) {
+    ExpectScoredAgainst(Dir(), Tif(kRestUnderAHeldNote), Truth(kRestUnderAHeldNote), 254, 247, 251);
 }
 
 }  // namespace

@@ -13,3 +13,5 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/chorale-second-set-down-stem-first.xml" "$here/chorale-second-set-down-stem-first.tif"
 # At 16 points: the soprano's minim beside the alto's crotchet a second below, which carries a sharp.
 "$set_page" "$here/chorale-minim-beside-a-sharpened-crotchet-16pt.xml" "$here/chorale-minim-beside-a-sharpened-crotchet-16pt.tif" 16
+# The bass's dotted crotchet rest set alone after its quaver while the tenor holds a dotted crotchet.
+"$set_page" "$here/chorale-rest-of-the-bass-under-a-held-note.xml" "$here/chorale-rest-of-the-bass-under-a-held-note.tif"
