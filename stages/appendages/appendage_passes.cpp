@@ -45,11 +45,6 @@ int32_t Count(const int32_t* count) {
     return std::clamp(*count, 0, kMaxNotes);
 }
 
-// A mark with the box of its own head: the engine named no ink for it.
-bool OnItsOwnHead(const NoteMark& m, const NoteRecord& n) {
-    return m.left == n.left && m.top == n.top && m.right == n.right && m.bottom == n.bottom;
-}
-
 // Drops the notes marked gone.
 void Compact(NoteRecord* notes, int32_t* count) {
     for (int32_t i = Count(count) - 1; i >= 0; --i) {
@@ -315,7 +310,7 @@ void RemoveStemsInMarks(NoteRecord* notes, int32_t* count, const StaveRecord* st
             }
             // An accidental the engine named no ink for stands on its own head's box: a minim over that
             // head is a second reading of it, but one of another voice set beside the head only touches it.
-            const int32_t sliver = OnItsOwnHead(m, n) ? (n.right - n.left) / 4 : 0;
+            const int32_t sliver = OnOwnHead(n, m) ? (n.right - n.left) / 4 : 0;
             for (int32_t j = 0; j < total; ++j) {
                 NoteRecord& o = notes[j];
                 if (j == i || !Live(o) || !Uncertain(o) || o.staveInGroup != n.staveInGroup || o.value > 6) {
@@ -381,7 +376,7 @@ void RemoveNotesOnAppendages(NoteRecord* notes, int32_t* count) {
                 const NoteMark& m = o.marks[k];
                 // An accidental the engine named no ink for stands on its own head's box: it covers no
                 // neighbouring head, and a chord's head touching its partner's is kept.
-                if (Accidental(m.code) && !OnItsOwnHead(m, o) && n.left < m.right && m.left < n.right &&
+                if (Accidental(m.code) && !OnOwnHead(o, m) && n.left < m.right && m.left < n.right &&
                     n.top < m.bottom && m.top < n.bottom) {
                     n.doubt = kGone;
                     break;

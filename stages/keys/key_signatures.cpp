@@ -14,6 +14,7 @@
 #include "recognition/templates/grid_sampling.h"
 #include "recognition/templates/template_files.h"
 #include "recognition/templates/template_matching.h"
+#include "stages/appendages/appendage_passes.h"
 #include "stages/symbol_arrays.h"
 
 namespace {
@@ -27,11 +28,6 @@ constexpr int32_t kAcceptRecord = 92;
 constexpr int32_t kRejectRecord = 90;
 constexpr int kAccidentals = 7;
 constexpr int16_t kSingleBarline = 48;
-// The mark codes of a note's own accidentals: natural, sharp, flat, and the compound ones up to the last.
-constexpr int16_t kMarkNatural = 128;
-constexpr int16_t kMarkSharp = 129;
-constexpr int16_t kMarkFlat = 130;
-constexpr int16_t kMarkLastAccidental = 134;
 // The template class of the note accidentals' natural, which the naturals of a cancelled key match too.
 constexpr int32_t kNaturalClass = 128;
 // Engravers leave at least about a stave space between a key signature and the first head after it;
@@ -508,7 +504,7 @@ bool HeadOwnsTheAccidental(const Search& s, const ClassResult& r, int32_t k, int
     };
     const auto accidental = [](const NoteRecord& n) {
         for (int32_t m = 0; m < std::clamp<int32_t>(n.markCount, 0, kMaxMarks); ++m) {
-            if (n.marks[m].code >= kMarkNatural && n.marks[m].code <= kMarkLastAccidental) {
+            if (n.marks[m].code >= kMarkNatural && n.marks[m].code <= kMarkNaturalFlat) {
                 return true;
             }
         }

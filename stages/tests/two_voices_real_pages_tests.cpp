@@ -7,8 +7,10 @@
 // (upper-voice-sixteenths.xml); a piece for two voices whose quavers are flagged, not beamed
 // (quavers-in-two-voices.xml); a piece for two voices whose bars end with a triplet in both
 // (triplets-in-two-voices.xml); a hymn for four voices in closed score, two a stave (hymn-in-two-four.xml);
-// all one-bit at 300 dpi; and a piece at 16 points whose upper voice rests
-// above the stave over a note of the lower voice with an accent under it (rest-over-an-accent-16pt.xml).
+// chorales for four voices in closed score, two a stave, generated with passing quavers, rests, seconds and
+// unisons between the voices (chorale-*.xml, one of them at 16 points); all one-bit at 300 dpi; and a piece
+// at 16 points whose upper voice rests above the stave over a note of the lower voice with an accent under it
+// (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,15 +29,21 @@ constexpr const char* kRestOverAccent = "rest-over-an-accent-16pt.tif";
 constexpr const char* kQuavers = "quavers-in-two-voices.tif";
 constexpr const char* kTriplets = "triplets-in-two-voices.tif";
 constexpr const char* kHymn = "hymn-in-two-four.tif";
+constexpr const char* kChoraleBeside = "chorale-minim-beside-a-crotchet-on-its-note.tif";
+constexpr const char* kChoraleAfterABarLine = "chorale-minim-and-crotchet-on-one-note-after-a-bar-line.tif";
+constexpr const char* kChoraleDownStemFirst = "chorale-second-set-down-stem-first.tif";
+constexpr const char* kChoraleBesideASharp = "chorale-minim-beside-a-sharpened-crotchet-16pt.tif";
+constexpr const char* kChoraleRestUnderAHeldNote = "chorale-rest-of-the-bass-under-a-held-note.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
     static constexpr const char* kFolder = "two-voice-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(
-            {kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets, kHymn}, dir,
-            "stages/tests/data");
+        return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets,
+                             kHymn, kChoraleBeside, kChoraleAfterABarLine, kChoraleDownStemFirst,
+                             kChoraleBesideASharp, kChoraleRestUnderAHeldNote},
+                            dir, "stages/tests/data");
     }
 };
 
@@ -96,6 +104,48 @@ TEST_F(TwoVoicesRealPages, TripletsOfBothVoicesEndingABarKeepEveryNote) {
 // the 129 notes right). A chord that continues a run is near only when one of its own notes came near.
 TEST_F(TwoVoicesRealPages, TheUpperVoicesCrotchetSoundsWithTheLowerOne) {
     ExpectScoredAgainst(Dir(), kHymn, "stages/tests/data/hymn-in-two-four.xml", 129, 126, 129);
+}
+
+// The tenor's crotchet and the bass's minim on one note: the minim is set beside the crotchet, against its
+// stem, and was taken for a ring on that stem and removed (258 of the 269 notes right).
+TEST_F(TwoVoicesRealPages, AMinimBesideACrotchetOnItsNoteIsTheOtherVoices) {
+    ExpectScoredAgainst(Dir(), kChoraleBeside,
+                        "stages/tests/data/chorale-minim-beside-a-crotchet-on-its-note.xml", 269, 259, 264);
+}
+
+// The same right after a bar line. With the minim kept, it was timed after the crotchet instead of with it
+// (the two heads side by side do not overlap), the bar read as one voice and lost its last four notes;
+// before, it lost the minim (251 of the 254 notes right).
+TEST_F(TwoVoicesRealPages, TheTwoHeadsOfOneNoteInTwoVoicesSoundTogether) {
+    ExpectScoredAgainst(Dir(), kChoraleAfterABarLine,
+                        "stages/tests/data/chorale-minim-and-crotchet-on-one-note-after-a-bar-line.xml", 254,
+                        252, 254);
+}
+
+// The alto's crotchet, stem down, with the soprano's next quaver a second above close after it: the two
+// were taken for a second set side by side and timed together, and the bar was filled out with a rest
+// that is not there (175 of the 183 notes right, 180 read).
+TEST_F(TwoVoicesRealPages, AnUpStemNoteASecondAfterADownStemOneComesNext) {
+    ExpectScoredAgainst(Dir(), kChoraleDownStemFirst,
+                        "stages/tests/data/chorale-second-set-down-stem-first.xml", 183, 176, 181);
+}
+
+// At 16 points, the soprano's minim set beside the alto's crotchet a second below, whose sharp stands left of
+// the minim: the engine named no ink for the sharp, which lies on the crotchet's head, and the minim touching
+// that head was taken for a stem in the sharp and removed (225 of the 227 notes right).
+TEST_F(TwoVoicesRealPages, AMinimBesideASharpenedCrotchetIsNoStemInItsSharp) {
+    ExpectScoredAgainst(Dir(), kChoraleBesideASharp,
+                        "stages/tests/data/chorale-minim-beside-a-sharpened-crotchet-16pt.xml", 227, 226,
+                        227);
+}
+
+// The bass's dotted crotchet rest, set alone after its quaver while the tenor holds a dotted crotchet, was
+// given the tenor's voice by its place across the bar: the tenor ran past the bar's end there and the bar
+// lost its last four notes (243 of the 254 notes right, 248 read). The tenor still sounds when the bass's
+// quaver ends, so the rest is the bass's.
+TEST_F(TwoVoicesRealPages, ARestAfterAQuaverUnderAHeldNoteIsTheMovingVoices) {
+    ExpectScoredAgainst(Dir(), kChoraleRestUnderAHeldNote,
+                        "stages/tests/data/chorale-rest-of-the-bass-under-a-held-note.xml", 254, 247, 251);
 }
 
 }  // namespace

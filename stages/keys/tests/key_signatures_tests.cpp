@@ -10,6 +10,7 @@
 #include "assembly/stave_group_lookups.h"
 #include "recognition/templates/bitmap_transforms.h"
 #include "recognition/templates/template_files.h"
+#include "stages/appendages/appendage_passes.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbol_arrays.h"
 #include "stages/symbols/tests/symbol_test_page.h"
@@ -404,7 +405,8 @@ TEST_F(KeySignaturesTest, TheFirstNotesAccidentalAfterTheKeyIsNoPartOfIt) {
         int value;
     } const cases[] = {
         {"the first head a gap and a half on", 2, 30, 60, head(135, 161), 2},
-        {"that head the engine's, the second sharp its own", 2, 30, 60, Owning(head(135, 161), {129}), 1},
+        {"that head the engine's, the second sharp its own", 2, 30, 60, Owning(head(135, 161), {kMarkSharp}),
+         1},
         {"a head right against the second sharp", 2, 30, 60, head(106, 132), 1},
         {"after a double bar line", 54, 54, 60, head(106, 132), 1},
         {"after a single bar line", 48, 58, 60, head(106, 132), 0},
@@ -550,9 +552,9 @@ TEST_F(KeySignaturesTest, AChordsNaturalAfterABarLineCancelsNoKey) {
     };
     const Case cases[] = {
         {"the natural given to a head of a chord with a flat",
-         {Owning(HeadAt(262, 92), {128}), Owning(HeadAt(262, 112), {130})},
+         {Owning(HeadAt(262, 92), {kMarkNatural}), Owning(HeadAt(262, 112), {kMarkFlat})},
          false},
-        {"the natural given to a note alone", {Owning(HeadAt(262, 92), {128})}, true},
+        {"the natural given to a note alone", {Owning(HeadAt(262, 92), {kMarkNatural})}, true},
     };
     for (const Case& c : cases) {
         count_ = 0;
@@ -887,13 +889,15 @@ TEST_F(KeySignaturesTest, AnEngineHeadOwningTheSharpAfterABarLineMakesItNoKey) {
         int value;
     };
     const Case cases[] = {
-        {"the engine's head with the sharp, a space on", {head(370, true, {129})}, 0},
+        {"the engine's head with the sharp, a space on", {head(370, true, {kMarkSharp})}, 0},
         {"that head without the sharp", {head(370, true, {})}, 1},
-        {"that head not the engine's", {head(370, false, {129})}, 1},
-        {"the engine's head with the sharp three spaces on", {head(410, true, {129})}, 1},
-        {"that head beside its chord's head a space on", {head(370, true, {}), head(410, true, {129})}, 0},
+        {"that head not the engine's", {head(370, false, {kMarkSharp})}, 1},
+        {"the engine's head with the sharp three spaces on", {head(410, true, {kMarkSharp})}, 1},
+        {"that head beside its chord's head a space on",
+         {head(370, true, {}), head(410, true, {kMarkSharp})},
+         0},
         {"that head beside a head with an accidental of its own",
-         {head(395, true, {132}), head(410, true, {129})},
+         {head(395, true, {kMarkFlatFlat}), head(410, true, {kMarkSharp})},
          0},
     };
     for (const Case& c : cases) {

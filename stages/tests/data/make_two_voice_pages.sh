@@ -19,8 +19,17 @@
 # hymn-with-tenor-minims-over-the-top-line.tif: such a hymn in 3/2 and three flats with no words, the
 # tenor's minims in the space over the bass stave, their stems up and shortened.
 # hymn-with-quavers-after-dotted-crotchets.tif: such a hymn in 4/4 and one sharp with no words, the
-# soprano's dotted crotchets followed by a quaver set beside the alto's next crotchet. Needs LilyPond (with
-# musicxml2ly) and ImageMagick.
+# soprano's dotted crotchets followed by a quaver set beside the alto's next crotchet.
+# chorale-*.tif: chorales for four voices in closed score with no words, two voices a stave, generated with
+# passing quavers, rests, seconds and unisons between the voices: chorale-minim-beside-a-crotchet-on-its-note,
+# the tenor's crotchet and the bass's minim on one note, the minim set beside the crotchet on its stem side,
+# its stem down against the crotchet's; chorale-minim-and-crotchet-on-one-note-after-a-bar-line, the same
+# right after a bar line, the tenor going on in crotchets beside the bass's minim;
+# chorale-second-set-down-stem-first, the alto's crotchet with the soprano's next quaver a second above close
+# after it, clear of its head; chorale-minim-beside-a-sharpened-crotchet-16pt, at 16 points, the soprano's
+# minim beside the alto's crotchet a second below, which carries a sharp;
+# chorale-rest-of-the-bass-under-a-held-note, the bass's dotted crotchet rest set alone after its quaver while
+# the tenor holds a dotted crotchet. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -36,3 +45,8 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/hymn-with-tenor-minims-on-the-top-line.xml" "$here/hymn-with-tenor-minims-on-the-top-line.tif"
 "$set_page" "$here/hymn-with-tenor-minims-over-the-top-line.xml" "$here/hymn-with-tenor-minims-over-the-top-line.tif"
 "$set_page" "$here/hymn-with-quavers-after-dotted-crotchets.xml" "$here/hymn-with-quavers-after-dotted-crotchets.tif"
+"$set_page" "$here/chorale-minim-beside-a-crotchet-on-its-note.xml" "$here/chorale-minim-beside-a-crotchet-on-its-note.tif"
+"$set_page" "$here/chorale-minim-and-crotchet-on-one-note-after-a-bar-line.xml" "$here/chorale-minim-and-crotchet-on-one-note-after-a-bar-line.tif"
+"$set_page" "$here/chorale-second-set-down-stem-first.xml" "$here/chorale-second-set-down-stem-first.tif"
+"$set_page" "$here/chorale-minim-beside-a-sharpened-crotchet-16pt.xml" "$here/chorale-minim-beside-a-sharpened-crotchet-16pt.tif" 16
+"$set_page" "$here/chorale-rest-of-the-bass-under-a-held-note.xml" "$here/chorale-rest-of-the-bass-under-a-held-note.tif"
