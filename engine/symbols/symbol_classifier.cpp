@@ -150,11 +150,42 @@ std::vector<int32_t> ColumnInk(const uint8_t* image, int32_t width, int32_t firs
     return ink;
 }
 
+// Whether the band's figure from column start on repeats the one from column first on, a column or so
+// either way: at most a fifth of its ink differs. The left figure's own flag, left of first, and the right
+// one's, left of start, are not compared.
+bool RepeatsTheLeftFigure(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t first,
+                          int32_t start) {
+    int32_t ink = 0;
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = start; c < width; ++c) {
+            ink += band[static_cast<size_t>(r) * width + c] ? 1 : 0;
+        }
+    }
+    for (int32_t shift = start - first - 1; shift <= start - first + 1; ++shift) {
+        if (shift <= 0) {
+            continue;
+        }
+        int32_t differ = 0;
+        for (int32_t r = 0; r < rows; ++r) {
+            for (int32_t c = start; c < width; ++c) {
+                const size_t row = static_cast<size_t>(r) * width;
+                differ += (band[row + c] != 0) != (band[row + c - shift] != 0) ? 1 : 0;
+            }
+        }
+        if (ink > 0 && 5 * differ <= ink) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A teen's right figure, matched alone: the band splits into a narrow left figure (a one) and a right one
-// at columns of little ink. The right figure's digit, 2 to 9, or -1 when the band does not split so. Read
-// without the twelve's shape to go by (strict), the left figure must also stand on an upright stem inked
-// in nearly every row in its middle, as a one does (a three's right edge is inked as far down).
-int32_t TeenDigit(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave, bool strict) {
+// at columns of little ink. The right figure's digit, 2 to 9 (or 1 where ones are looked for), or -1 when
+// the band does not split so. Read without the twelve's shape to go by (strict), the left figure must also
+// stand on an upright stem inked in nearly every row in its middle, as a one does (a three's right edge is
+// inked as far down).
+int32_t TeenDigit(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave, bool strict,
+                  bool ones = false) {
     // A column with ink in at most an eighth of the rows parts the figures: the top of the lower number
     // or a speck may reach into the band's last rows between them.
     const std::vector<int32_t> ink = ColumnInk(band.data(), width, 0, rows - 1);
@@ -172,12 +203,19 @@ int32_t TeenDigit(const std::vector<uint8_t>& band, int32_t width, int32_t rows,
     while (start < width && ink[static_cast<size_t>(start)] <= sparse) {
         ++start;
     }
+    if (gap == 0 || start >= width) {
+        return -1;
+    }
+    const auto stem = std::max_element(ink.begin() + first, ink.begin() + gap);
+    // The figures have no one of their own: a right figure that is the left one over again is a one.
+    if (ones && 20 * *stem >= 17 * rows && RepeatsTheLeftFigure(band, width, rows, first, start)) {
+        return 1;
+    }
     // The left figure of a teen is a one: narrower than the right digit.
-    if (gap == 0 || start >= width || gap >= width - start) {
+    if (gap >= width - start) {
         return -1;
     }
     if (strict) {
-        const auto stem = std::max_element(ink.begin() + first, ink.begin() + gap);
         const int32_t at = static_cast<int32_t>(stem - ink.begin()) - first, dense = gap - first;
         if (10 * gap >= 9 * (width - start) || 20 * *stem < 17 * rows || 4 * at < dense ||
             5 * at > 3 * dense) {
@@ -513,12 +551,12 @@ int32_t Mclassif_ReadNumber(const uint8_t* image, int32_t width, int32_t height,
     }
     if (code == 412 || code == 416) {
         // Any teen comes closest to one of the two drawn; its right figure names it.
-        const int32_t teen = TeensNumber(number, columns, rows, stave);
-        return teen != 12 ? teen : code - 400;
+        const int32_t digit = TeenDigit(number, columns, rows, stave, false, true);
+        return digit == 1 || digit >= 3 ? 10 + digit : code - 400;
     }
     // A teen the two drawn do not come close to: its right figure alone.
-    const int32_t digit = TeenDigit(number, columns, rows, stave, true);
-    return digit >= 2 ? 10 + digit : -1;
+    const int32_t digit = TeenDigit(number, columns, rows, stave, true, true);
+    return digit >= 1 ? 10 + digit : -1;
 }
 
 int32_t Mclassif_CentreOfMassRow(const uint8_t* image, int32_t width, int32_t height, int32_t top) {

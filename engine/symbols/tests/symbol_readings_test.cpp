@@ -322,6 +322,8 @@ TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
         {"14, its figures apart", SideBySide({one, four}, 4), 14},
         {"15, its figures apart", SideBySide({one, five}, 4), 15},
         {"15, its figures touching", SideBySide({one, five}, 0), 15},
+        {"11, its figures apart", SideBySide({one, one}, 4), 11},
+        {"11, its figures touching", SideBySide({one, one}, 0), 11},
         {"45: no teen", SideBySide({four, five}, 4), -1},
         {"a sharp", sharp, -1},
         {"3 beside a sharp", SideBySide({three, sharp}, 6), -1},

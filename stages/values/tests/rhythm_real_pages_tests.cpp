@@ -20,6 +20,7 @@
 //   part-scanned-church-rests  a flute's part with a rest of eight bars, made to look scanned (turned,
 //                              blurred, grainy);
 //   part-scanned-long-rest     a viola's part at 16 points with a rest of twelve bars, made to look scanned;
+//   part-with-eleven-bar-rests a viola's part in the alto and treble clefs with rests of eleven and ten bars;
 // a hymn for four voices in open score at 16 points that opens with a pickup (hymn-with-a-pickup); and a
 // melody at 16 points with fingering, slurs, articulations and dynamics (melody-with-dynamics-16pt).
 #include <gtest/gtest.h>
@@ -136,9 +137,9 @@ public:
             add(page);
         }
         // The generated orchestral parts.
-        for (const char* part :
-             {"part-with-long-rests", "part-with-church-rests", "part-with-ten-bar-rest",
-              "part-ending-on-a-fermata", "part-scanned-church-rests", "part-scanned-long-rest"}) {
+        for (const char* part : {"part-with-long-rests", "part-with-church-rests", "part-with-ten-bar-rest",
+                                 "part-ending-on-a-fermata", "part-scanned-church-rests",
+                                 "part-scanned-long-rest", "part-with-eleven-bar-rests"}) {
             add(part);
         }
         add("hymn-with-a-pickup");
@@ -159,7 +160,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 22 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 23 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -428,6 +429,15 @@ TEST_F(RhythmRealPages, AHeadReadOnTheEndOfALongRestIsTheRests) {
     EXPECT_EQ(MultiRestCounts(text_["part-scanned-long-rest"]), (std::vector<int>{5, 12, 5, 3}));
     ExpectScoredAgainst(Dir(), "part-scanned-long-rest",
                         "stages/values/tests/data/part-scanned-long-rest.xml", 139, 138, 139);
+}
+
+// A viola's part whose rest of eleven bars carries its count in the music font's figures, read again from
+// the page: the figures have no one of their own, the right one came closest to a four and the rest was read
+// as one of fourteen bars (85 notes read for 82). A right figure that repeats the left one is a one.
+TEST_F(RhythmRealPages, ARestOfElevenBarsIsNoRestOfFourteen) {
+    EXPECT_EQ(MultiRestCounts(text_["part-with-eleven-bar-rests"]), (std::vector<int>{11, 10}));
+    ExpectScoredAgainst(Dir(), "part-with-eleven-bar-rests",
+                        "stages/values/tests/data/part-with-eleven-bar-rests.xml", 82, 82, 82);
 }
 
 // The hymn opens with a quaver's pickup and gives it back in its last bar, five quavers of 6/8 in every

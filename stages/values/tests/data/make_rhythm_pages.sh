@@ -19,6 +19,8 @@
 #     grain and made one-bit again;
 #   part-scanned-long-rest: a viola's part of 56 bars in 2/4 at 16 points with a rest of twelve bars, made
 #     to look scanned as the one above, turned by half a degree;
+#   part-with-eleven-bar-rests: a viola's part of 38 bars in 2/4, in the alto and treble clefs, with rests
+#     of eleven and ten bars, rehearsal letters and tempo words;
 #   hymn-with-a-pickup: a hymn for four voices in open score (soprano, alto, tenor in the treble clef an
 #     octave down, bass) at 16 points in 6/8, opening with a quaver's pickup, its last bar a quaver short.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
@@ -31,6 +33,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/part-with-church-rests.xml" "$here/part-with-church-rests.tif"
 "$set_page" "$here/part-with-ten-bar-rest.xml" "$here/part-with-ten-bar-rest.tif" 16
 "$set_page" "$here/part-ending-on-a-fermata.xml" "$here/part-ending-on-a-fermata.tif"
+"$set_page" "$here/part-with-eleven-bar-rests.xml" "$here/part-with-eleven-bar-rests.tif"
 "$set_page" "$here/hymn-with-a-pickup.xml" "$here/hymn-with-a-pickup.tif" 16
 "$set_page" "$here/melody-with-dynamics-16pt.xml" "$here/melody-with-dynamics-16pt.tif" 16
 work=$(mktemp -d)
