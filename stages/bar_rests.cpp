@@ -97,6 +97,23 @@ bool BarEnd(const SymbolRecord* s, int32_t count, int32_t r, int32_t* g) {
     return true;
 }
 
+// The thick bar of a C clef set within the stave (a tenor clef's, say, after a bar of rest) is matched as a
+// block of four bars as well.
+void DropBlocksInClefs(SymbolRecord* s, int32_t* count) {
+    for (int32_t i = 0; i < *count;) {
+        bool inClef = false;
+        for (int32_t j = 0; j < *count && s[i].kind == kFourBarRest && !inClef; ++j) {
+            inClef = IsClef(s[j].kind) && s[j].staveInGroup == s[i].staveInGroup && s[j].left < s[i].right &&
+                     s[i].left < s[j].right;
+        }
+        if (inClef) {
+            Symbols_RemoveAt(s, count, i);
+        } else {
+            ++i;
+        }
+    }
+}
+
 void MergeChurchRests(SymbolRecord* s, int32_t* count, const NoteRecord* notes, const int32_t* noteCount) {
     for (int32_t i = 0; i < *count; ++i) {
         SymbolRecord& u = s[i];
@@ -157,7 +174,12 @@ void DropMisplacedMultiRests(const StaveRecord* staves, int32_t first, int32_t s
             pRight = s[i - 1].right;
             remove = !IsBoundary(s[i - 1].kind);
         }
-        if (i + 1 < *count && s[i + 1].staveInGroup == v.staveInGroup && !IsBar(s[i + 1].kind)) {
+        // A change of clef stands before the bar line that ends the rest.
+        int32_t next = i + 1;
+        while (next < *count && s[next].staveInGroup == v.staveInGroup && IsClef(s[next].kind)) {
+            ++next;
+        }
+        if (next < *count && s[next].staveInGroup == v.staveInGroup && !IsBar(s[next].kind)) {
             remove = true;
         }
         int32_t until = v.right;
@@ -420,6 +442,7 @@ void CombineBarRests(const StaveRecord* staves, int32_t first, int32_t staveCoun
         return;
     }
     Symbols_SortByStaveAndX(symbols, symbolCount);
+    DropBlocksInClefs(symbols, symbolCount);
     MergeChurchRests(symbols, symbolCount, notes, noteCount);
     if (!RecogScale.HandwritingPass) {
         RestsFillingBars(symbols, *symbolCount, notes, noteCount);

@@ -140,6 +140,27 @@ TEST(BarRests, MultiRestAfterANoteOrBeforeANonBarIsDropped) {
     EXPECT_EQ(g.MultiRests(0), std::vector<int32_t>{5});
 }
 
+// A change of clef is set before the bar line that ends the bar it follows, a rest's bar too; one followed by
+// anything but a bar line is inside a bar. The thick bar of a C clef, matched as a block of four bars, is
+// the clef's.
+TEST(BarRests, AMultiRestBeforeAClefChangeAndItsBarLineStays) {
+    Group g(1);
+    g.Sym(48, 200, 202);
+    g.Sym(74, 300, 330, 0, 5);
+    g.Sym(6, 350, 370);
+    g.Sym(48, 400, 402);
+    g.Sym(73, 420, 432);
+    g.Sym(6, 450, 480);
+    g.Sym(73, 450, 459);
+    g.Sym(48, 490, 492);
+    g.Sym(74, 500, 530, 0, 3);
+    g.Sym(6, 550, 570);
+    g.Sym(64 + 5, 580, 590);
+    g.Sym(48, 600, 602);
+    g.Combine();
+    EXPECT_EQ(g.MultiRests(0), (std::vector<int32_t>{5, 4}));
+}
+
 TEST(BarRests, GroupAgreesOnTheBarCount) {
     Group g(3);
     for (int16_t st = 0; st < 3; ++st) {

@@ -21,6 +21,11 @@
 //                              blurred, grainy);
 //   part-scanned-long-rest     a viola's part at 16 points with a rest of twelve bars, made to look scanned;
 //   part-with-eleven-bar-rests a viola's part in the alto and treble clefs with rests of eleven and ten bars;
+//   part-with-rests-before-clef-changes
+//                              a cello's part in the bass and tenor clefs whose rests of four and three bars
+//                              are each followed by a change of clef;
+//   part-with-a-long-rest-before-a-clef
+//                              a bassoon's part whose rest of eleven bars is followed by the tenor clef;
 // a hymn for four voices in open score at 16 points that opens with a pickup (hymn-with-a-pickup); and a
 // melody at 16 points with fingering, slurs, articulations and dynamics (melody-with-dynamics-16pt).
 #include <gtest/gtest.h>
@@ -137,9 +142,11 @@ public:
             add(page);
         }
         // The generated orchestral parts.
-        for (const char* part : {"part-with-long-rests", "part-with-church-rests", "part-with-ten-bar-rest",
-                                 "part-ending-on-a-fermata", "part-scanned-church-rests",
-                                 "part-scanned-long-rest", "part-with-eleven-bar-rests"}) {
+        for (const char* part :
+             {"part-with-long-rests", "part-with-church-rests", "part-with-ten-bar-rest",
+              "part-ending-on-a-fermata", "part-scanned-church-rests", "part-scanned-long-rest",
+              "part-with-eleven-bar-rests", "part-with-rests-before-clef-changes",
+              "part-with-a-long-rest-before-a-clef"}) {
             add(part);
         }
         add("hymn-with-a-pickup");
@@ -160,7 +167,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 23 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 25 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -438,6 +445,27 @@ TEST_F(RhythmRealPages, ARestOfElevenBarsIsNoRestOfFourteen) {
     EXPECT_EQ(MultiRestCounts(text_["part-with-eleven-bar-rests"]), (std::vector<int>{11, 10}));
     ExpectScoredAgainst(Dir(), "part-with-eleven-bar-rests",
                         "stages/values/tests/data/part-with-eleven-bar-rests.xml", 82, 82, 82);
+}
+
+// A cello's part whose rests of four and three bars (a block of four; a block of two and a bar of one) are
+// each followed by a change of clef, set before the bar line: a multi-bar rest followed by anything but a bar
+// line was taken for one inside a bar and dropped, and each became a single bar's rest (79 of 84 notes
+// right). Kept, the block of four was merged with the bar of the tenor clef after it, read as a second
+// block, into a rest of eight. A rest's bar may end with a change of clef, and a block is no part of a
+// taller bar.
+TEST_F(RhythmRealPages, AMultiBarRestBeforeAChangeOfClefStays) {
+    EXPECT_EQ(MultiRestCounts(text_["part-with-rests-before-clef-changes"]), (std::vector<int>{9, 4, 3, 2}));
+    ExpectScoredAgainst(Dir(), "part-with-rests-before-clef-changes",
+                        "stages/values/tests/data/part-with-rests-before-clef-changes.xml", 84, 84, 84);
+}
+
+// A bassoon's part whose rest of eleven bars, a bar between two upright strokes, is followed by the tenor
+// clef: the rest was dropped and its bars lost (107 of 118 notes right). The one left wrong is the part's
+// bar of a dotted minim's rest in 3/4, which LilyPond sets as the whole bar's rest.
+TEST_F(RhythmRealPages, ALongRestBeforeATenorClefKeepsItsBars) {
+    EXPECT_EQ(MultiRestCounts(text_["part-with-a-long-rest-before-a-clef"]), (std::vector<int>{3, 11, 2}));
+    ExpectScoredAgainst(Dir(), "part-with-a-long-rest-before-a-clef",
+                        "stages/values/tests/data/part-with-a-long-rest-before-a-clef.xml", 118, 117, 118);
 }
 
 // The hymn opens with a quaver's pickup and gives it back in its last bar, five quavers of 6/8 in every

@@ -21,6 +21,11 @@
 #     to look scanned as the one above, turned by half a degree;
 #   part-with-eleven-bar-rests: a viola's part of 38 bars in 2/4, in the alto and treble clefs, with rests
 #     of eleven and ten bars, rehearsal letters and tempo words;
+#   part-with-rests-before-clef-changes: a cello's part of 29 bars in 4/4, in the bass and tenor clefs,
+#     with rests of nine, four, three and two bars, the four and the three each followed by a change of
+#     clef before the bar line;
+#   part-with-a-long-rest-before-a-clef: a bassoon's part of 37 bars in 3/4 with rests of three, eleven and
+#     two bars, the eleven followed by the tenor clef;
 #   hymn-with-a-pickup: a hymn for four voices in open score (soprano, alto, tenor in the treble clef an
 #     octave down, bass) at 16 points in 6/8, opening with a quaver's pickup, its last bar a quaver short.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
@@ -34,6 +39,8 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/part-with-ten-bar-rest.xml" "$here/part-with-ten-bar-rest.tif" 16
 "$set_page" "$here/part-ending-on-a-fermata.xml" "$here/part-ending-on-a-fermata.tif"
 "$set_page" "$here/part-with-eleven-bar-rests.xml" "$here/part-with-eleven-bar-rests.tif"
+"$set_page" "$here/part-with-rests-before-clef-changes.xml" "$here/part-with-rests-before-clef-changes.tif"
+"$set_page" "$here/part-with-a-long-rest-before-a-clef.xml" "$here/part-with-a-long-rest-before-a-clef.tif"
 "$set_page" "$here/hymn-with-a-pickup.xml" "$here/hymn-with-a-pickup.tif" 16
 "$set_page" "$here/melody-with-dynamics-16pt.xml" "$here/melody-with-dynamics-16pt.tif" 16
 work=$(mktemp -d)
