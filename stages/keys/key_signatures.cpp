@@ -548,6 +548,20 @@ bool HeadOwnsAnAccidentalOfTheRow(const Search& s, const ClassResult& r, int16_t
     return false;
 }
 
+// Whether a clef of the stave other than the anchor stands over the accidentals found: a clef changed among
+// a bar's notes, its tail found as a flat, is no key.
+bool ClefOverTheAccidentals(const Search& s, const SymbolRecord* symbols, int32_t first, int32_t count,
+                            int32_t staveInGroup, const SymbolRecord& anchor, const ClassResult& r) {
+    for (int32_t i = first; i < count && r.count > 0; ++i) {
+        const SymbolRecord& c = symbols[i];
+        if (c.doubt <= kDoubtValid && c.staveInGroup == staveInGroup && IsClef(c.kind) &&
+            c.left != anchor.left && c.left < r.lastX + s.J && r.firstX < c.right) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether a time signature of the stave stands between the anchor and the first accidental found: a key
 // is printed before the time, never after it, so accidentals after one are the first note's own.
 bool TimeSignatureBefore(const SymbolRecord* symbols, int32_t first, int32_t count, int32_t staveInGroup,
@@ -665,6 +679,7 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
              NaturalsPrecede(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, r.firstX));
         return r.count == 0 || r.entry == nullptr ||
                TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
+               ClefOverTheAccidentals(s, symbols, first, *symbolCount, staveInGroup, anchor, r) ||
                (single && HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount)) ||
                (single && HeadOwnsAnAccidentalOfTheRow(s, r, row.sharps ? kMarkSharp : kMarkFlat,
                                                        staveInGroup, notes, noteCount)) ||

@@ -33,10 +33,11 @@
 // with a semiquaver and a quaver (piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt.xml, at 16
 // points), and four in four, five and one flat and one sharp whose right hands play chords with accidentals
 // (piano-piece-chromatic-chords-in-four-flats.xml, -five-flats.xml, -one-flat.xml and -one-sharp.xml, at 20
-// points); and an orchestral viola part at 16 points whose key changes twice within its second line
-// (stages/tests/data/viola-part-key-changes-16pt.xml, made by stages/tests/data/make_clef_pages.sh). The
-// program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
-// home of its own.
+// points), and one in three sharps whose left hand changes to the treble clef after a bar's first beat
+// (piano-piece-left-hand-into-the-treble-clef-16pt.xml, at 16 points); and an orchestral viola part at 16
+// points whose key changes twice within its second line (stages/tests/data/viola-part-key-changes-16pt.xml,
+// made by stages/tests/data/make_clef_pages.sh). The program's --read gives the MusicXML each page becomes;
+// the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -109,7 +110,8 @@ public:
                                  "piano-piece-chromatic-chords-in-four-flats",
                                  "piano-piece-chromatic-chords-in-five-flats",
                                  "piano-piece-chromatic-chords-in-one-flat",
-                                 "piano-piece-chromatic-chords-in-one-sharp"}) {
+                                 "piano-piece-chromatic-chords-in-one-sharp",
+                                 "piano-piece-left-hand-into-the-treble-clef-16pt"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -253,6 +255,14 @@ TEST_F(KeyChangeReadPages, AChordsFlatCloseAfterTheKeyIsNoPartOfIt) {
 // and the chord's other head has an accidental of its own: the natural is the chord's, and the key stays.
 TEST_F(KeyChangeReadPages, AChordsNaturalAfterABarLineIsNoCancellation) {
     ExpectNoKeyAndScored("piano-piece-chromatic-chords-in-one-sharp", "0", 139, 137);
+}
+
+// The piano's left hand changes to the treble clef after a bar's first beat, a chord of crotchets after the
+// bar line: the search for a key after that bar line took the clef's tail for a flat, and the lower stave's
+// notes after it on that line were read in one flat (251 of the 265 notes right). A row found on a clef's ink
+// is no key.
+TEST_F(KeyChangeReadPages, AClefsTailAfterABarsFirstNotesIsNoFlat) {
+    ExpectNoKeyAndScored("piano-piece-left-hand-into-the-treble-clef-16pt", "-1", 265, 265);
 }
 
 // A note's accidental after the key is no part of it. The C flat right after the time signature was read as

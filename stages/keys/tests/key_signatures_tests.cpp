@@ -911,6 +911,40 @@ TEST_F(KeySignaturesTest, AnEngineHeadOwningTheSharpAfterABarLineMakesItNoKey) {
     }
 }
 
+// A clef changed among a bar's notes stands over the row looked for after the bar line: its tail matches a
+// flat, and a row found on a clef's ink is no key. A clef before the row leaves it.
+TEST_F(KeySignaturesTest, AnAccidentalFoundOnAClefIsNoKey) {
+    SymbolTestPage page(700, 300);
+    page.AddStave(5);
+    DrawSharp(&page, 326, 100);
+    page_ = page;
+    AddTemplate(kSymbolKeySharps, page_, 325, 90);
+    struct Case {
+        const char* what;
+        int clefLeft, clefRight;  // 0: no clef after the bar line
+        int value;
+    };
+    const Case cases[] = {
+        {"no clef", 0, 0, 1},
+        {"a clef over the sharp", 318, 352, 0},
+        {"a clef right after the bar line, before the sharp", 315, 322, 1},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(2, 30, 60);
+        AddClef(48, 312, 314);
+        if (c.clefLeft > 0) {
+            AddClef(2, c.clefLeft, c.clefRight);
+        }
+        // The stave's heads are in (a bar line anchors a key only then): one far on.
+        const NoteRecord far = HeadAt(600, 92);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, &far, 1);
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+    }
+}
+
 // After a line's last bar line, too near the stave's end for a key and music, naturals on every place of
 // the key in force cancel it: the next line shows no key. Naturals followed by a new key's accidentals
 // leave it to the next line, which shows that key; naturals on some places only, or a search given no
