@@ -1,6 +1,8 @@
-// Clef changes on a cut of a real page (tools/cut_test_pages/) and on a generated duet (data/
-// clef-after-an-accent.xml, set by LilyPond by data/make_clef_pages.sh), read by the program into MusicXML
-// in a home of its own: what the notes around the clefs are spelt as. The alto clefs of a generated viola
+// Clef changes on a cut of a real page (tools/cut_test_pages/), on a generated duet (data/
+// clef-after-an-accent.xml) and on a generated piece for piano at 16 points whose left hand changes to the
+// treble clef in a line's first bar (data/piano-piece-treble-clef-in-a-lines-first-bar-16pt.xml), set by
+// LilyPond by data/make_clef_pages.sh, read by the program into MusicXML in a home of its own: what the
+// notes around the clefs are spelt as. The alto clefs of a generated viola
 // part (data/viola-part-key-changes-16pt.xml) are read with the key changes they carry
 // (stages/keys/tests/key_change_real_pages_tests.cpp).
 #include <gtest/gtest.h>
@@ -83,6 +85,26 @@ TEST(ClefRealPages, AClefChangedRightAfterAnAccentedNoteStays) {
     ASSERT_EQ(out.count("accent"), 1u);
     ExpectScoredAgainst(runner.Dir(), "clef-after-an-accent", "stages/tests/data/clef-after-an-accent.xml",
                         107, 106, 107);
+}
+
+// The piano's left hand changes to the treble clef in a line's first bar, after a chord in the bass clef:
+// the change stands within the room a line's clef, key and time take, and its smaller sign, starting a
+// line lower than a line's first clef, was written as a G clef on the bottom line; the next bars of the left
+// hand were read a third too high (211 of 220 notes right). A clef after another on its stave is a change.
+// The chord of three dotted crotchets right after the clef, on the ledger line below the stave, is not read.
+TEST(ClefRealPages, AChangeToTheTrebleClefInALinesFirstBarIsNoFrenchClef) {
+    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ReadDumpRunner runner("clef-pages-first-bar");
+    ASSERT_TRUE(runner.Ready());
+    const std::string name = "piano-piece-treble-clef-in-a-lines-first-bar-16pt";
+    const auto out = runner.Run(
+        {ReadDump_MusicXmlRun("first bar", ReadDump_SourceDir() + "/stages/tests/data/" + name + ".tif",
+                              runner.Dir() + "/" + name + ".xml")});
+    ASSERT_EQ(out.count("first bar"), 1u);
+    EXPECT_EQ(out.at("first bar").find("<line>1</line>"), std::string::npos);
+    ExpectScoredAgainst(runner.Dir(), name, "stages/tests/data/" + name + ".xml", 220, 217, 220);
 }
 
 }  // namespace

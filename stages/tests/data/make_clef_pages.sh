@@ -4,8 +4,11 @@
 # flats and 6/8 whose cello changes to the bass clef right after an accented dotted crotchet before a double
 # bar line, then goes on in two flats and 2/4; viola-part-key-changes-16pt, an orchestral viola part in the
 # alto clef, three sharps and 6/8 with rehearsal marks, multi-bar rests and grace notes, whose key changes
-# five times, twice within its second line. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# five times, twice within its second line; piano-piece-treble-clef-in-a-lines-first-bar-16pt, a piece for
+# piano in two flats and 6/8 whose left hand changes between the bass and treble clefs, once after the first
+# chord of its second line. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../../tools/score_notes/set_page.sh" "$here/clef-after-an-accent.xml" "$here/clef-after-an-accent.tif" 16
 "$here/../../../tools/score_notes/set_page.sh" "$here/viola-part-key-changes-16pt.xml" "$here/viola-part-key-changes-16pt.tif" 16
+"$here/../../../tools/score_notes/set_page.sh" "$here/piano-piece-treble-clef-in-a-lines-first-bar-16pt.xml" "$here/piano-piece-treble-clef-in-a-lines-first-bar-16pt.tif" 16

@@ -104,6 +104,23 @@ TEST_F(SymbolWritingTest, ClefChangeWrittenWithItsLine) {
     EXPECT_EQ(WriterClefState.clef[std::clamp(w.slot, 0, 64)], 7);
 }
 
+// A change of clef in a line's first bar, right after its first notes, is still in the room the line's
+// clef, key and time take: with the line's clef before it, its smaller sign starting at position 2 is a
+// treble clef; the same sign with no clef before it is a French violin clef.
+TEST_F(SymbolWritingTest, AChangeOfClefNearTheLinesStartIsAChange) {
+    for (const bool bassFirst : {true, false}) {
+        ClearStreams();
+        arrays_.symbolCount = 0;
+        if (bassFirst) {
+            AddSymbol(8, 310, 345, 4, 10);
+        }
+        AddSymbol(2, 470, 505, 2, 14);
+        GroupWriter w = Ready();
+        WriteAll(w);
+        EXPECT_EQ(WriterClefState.clef[std::clamp(w.slot, 0, 64)], bassFirst ? 2 : 1) << bassFirst;
+    }
+}
+
 TEST_F(SymbolWritingTest, TimeSignatureFromStackedDigits) {
     struct Digit {
         int digit;
