@@ -1147,7 +1147,8 @@ void SymbolsAtBarlines(Group& g) {
 }
 
 // 28: room after clefs for the key and time signatures, and for naturals cancelling a key (a clef changed
-// before a double bar line).
+// before a double bar line). A clef changed among a bar's notes, after another of its stave, may have the
+// next chord set close after it: only a key or time after it makes room.
 void RoomAfterClefs(Group& g) {
     const double gap0 = g.Gap(0);
     for (int32_t i = 0; i < g.Count(); ++i) {
@@ -1155,7 +1156,12 @@ void RoomAfterClefs(Group& g) {
         if (!IsClef(c.kind) || c.doubt > kDoubtValid) {
             continue;
         }
-        int32_t end = c.right + c.staveSpace / 2;
+        bool change = false;
+        for (int32_t j = 0; j < g.Count() && !change; ++j) {
+            const SymbolRecord& o = g.symbols[j];
+            change = j != i && o.staveInGroup == c.staveInGroup && IsClef(o.kind) && o.right <= c.left;
+        }
+        int32_t end = c.right + (change ? 0 : c.staveSpace / 2);
         for (int32_t j = 0; j < g.Count(); ++j) {
             const SymbolRecord& r = g.symbols[j];
             if (r.staveInGroup == c.staveInGroup && (IsKeyOrCancel(r.kind) || IsTime(r.kind)) &&

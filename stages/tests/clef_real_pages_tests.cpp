@@ -1,6 +1,7 @@
 // Clef changes on a cut of a real page (tools/cut_test_pages/), on a generated duet (data/
-// clef-after-an-accent.xml) and on a generated piece for piano at 16 points whose left hand changes to the
-// treble clef in a line's first bar (data/piano-piece-treble-clef-in-a-lines-first-bar-16pt.xml), set by
+// clef-after-an-accent.xml) and on generated pieces for piano whose left hand changes clef among a bar's
+// notes, at 16 points in a line's first bar (data/piano-piece-treble-clef-in-a-lines-first-bar-16pt.xml) and
+// at 20 with a chord close after the clef (data/piano-piece-chord-right-after-a-clef-change.xml), set by
 // LilyPond by data/make_clef_pages.sh, read by the program into MusicXML in a home of its own: what the
 // notes around the clefs are spelt as. The alto clefs of a generated viola
 // part (data/viola-part-key-changes-16pt.xml) are read with the key changes they carry
@@ -90,8 +91,8 @@ TEST(ClefRealPages, AClefChangedRightAfterAnAccentedNoteStays) {
 // The piano's left hand changes to the treble clef in a line's first bar, after a chord in the bass clef:
 // the change stands within the room a line's clef, key and time take, and its smaller sign, starting a
 // line lower than a line's first clef, was written as a G clef on the bottom line; the next bars of the left
-// hand were read a third too high (211 of 220 notes right). A clef after another on its stave is a change.
-// The chord of three dotted crotchets right after the clef, on the ledger line below the stave, is not read.
+// hand were read a third too high (211 of 220 notes right). A clef after another on its stave is a change;
+// the chord close after it stays, as in the test below.
 TEST(ClefRealPages, AChangeToTheTrebleClefInALinesFirstBarIsNoFrenchClef) {
     if (!ReadDump_Built({"read_dump", "tessarelle"})) {
         GTEST_SKIP() << "the program is not built";
@@ -104,7 +105,25 @@ TEST(ClefRealPages, AChangeToTheTrebleClefInALinesFirstBarIsNoFrenchClef) {
                               runner.Dir() + "/" + name + ".xml")});
     ASSERT_EQ(out.count("first bar"), 1u);
     EXPECT_EQ(out.at("first bar").find("<line>1</line>"), std::string::npos);
-    ExpectScoredAgainst(runner.Dir(), name, "stages/tests/data/" + name + ".xml", 220, 217, 220);
+    ExpectScoredAgainst(runner.Dir(), name, "stages/tests/data/" + name + ".xml", 220, 220, 220);
+}
+
+// The piano's left hand changes back to the bass clef after a bar's first beat, and the next chord stands
+// close after the clef, less than half a space on: that room was kept for a key or time after the clef, and
+// the chord went as something in it; the bar was filled with a rest (184 of 187 notes right, 185 read). Only
+// a line's first clef keeps that room free of notes.
+TEST(ClefRealPages, AChordCloseAfterAClefChangeStays) {
+    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ReadDumpRunner runner("clef-pages-close-chord");
+    ASSERT_TRUE(runner.Ready());
+    const std::string name = "piano-piece-chord-right-after-a-clef-change";
+    const auto out = runner.Run(
+        {ReadDump_MusicXmlRun("close chord", ReadDump_SourceDir() + "/stages/tests/data/" + name + ".tif",
+                              runner.Dir() + "/" + name + ".xml")});
+    ASSERT_EQ(out.count("close chord"), 1u);
+    ExpectScoredAgainst(runner.Dir(), name, "stages/tests/data/" + name + ".xml", 187, 187, 187);
 }
 
 }  // namespace

@@ -485,6 +485,21 @@ TEST_F(BarlinePassTest, NotesUnderAClefGoNotesOverItStay) {
     }
 }
 
+// Half a space after a line's first clef is room for its key and time: a head there is no note of the
+// line. A clef changed among a bar's notes, after another clef of its stave, may have the next chord set
+// close after it: the head stays.
+TEST_F(BarlinePassTest, AHeadCloseAfterAClefChangeStays) {
+    for (const bool change : {true, false}) {
+        count_ = 0;
+        noteCount_ = 0;
+        System(1, change ? std::vector<int>{0} : std::vector<int>{});
+        Add(8, 0, 300, 330).bottomCode = 10;
+        Note(0, 334);
+        Run();
+        EXPECT_EQ(noteCount_ == 1 && notes_[0].doubt <= 5, change) << change;
+    }
+}
+
 // Key counts the parser could give beyond 7 take no part in the vote; hidden keys follow clefs with none.
 TEST_F(BarlinePassTest, ImpossibleKeyCountsDoNotVote) {
     System(2);

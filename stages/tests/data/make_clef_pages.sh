@@ -6,9 +6,12 @@
 # alto clef, three sharps and 6/8 with rehearsal marks, multi-bar rests and grace notes, whose key changes
 # five times, twice within its second line; piano-piece-treble-clef-in-a-lines-first-bar-16pt, a piece for
 # piano in two flats and 6/8 whose left hand changes between the bass and treble clefs, once after the first
-# chord of its second line. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# chord of its second line; piano-piece-chord-right-after-a-clef-change, a piece for piano in two flats and
+# 3/4 at 20 points whose left hand goes back to the bass clef after a bar's first beat, its next chord close
+# after the clef. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../../tools/score_notes/set_page.sh" "$here/clef-after-an-accent.xml" "$here/clef-after-an-accent.tif" 16
 "$here/../../../tools/score_notes/set_page.sh" "$here/viola-part-key-changes-16pt.xml" "$here/viola-part-key-changes-16pt.tif" 16
 "$here/../../../tools/score_notes/set_page.sh" "$here/piano-piece-treble-clef-in-a-lines-first-bar-16pt.xml" "$here/piano-piece-treble-clef-in-a-lines-first-bar-16pt.tif" 16
+"$here/../../../tools/score_notes/set_page.sh" "$here/piano-piece-chord-right-after-a-clef-change.xml" "$here/piano-piece-chord-right-after-a-clef-change.tif"
