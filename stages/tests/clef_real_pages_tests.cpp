@@ -49,6 +49,15 @@ std::map<std::string, std::vector<std::string>> MeasurePitches(const std::string
     return out;
 }
 
+// The generated page data/<name>.tif read by the runner into <name>.xml in its folder: the file's text, empty
+// when the page was not read.
+std::string ReadGeneratedPage(ReadDumpRunner& runner, const std::string& name) {
+    const auto out =
+        runner.Run({ReadDump_MusicXmlRun(name, ReadDump_SourceDir() + "/stages/tests/data/" + name + ".tif",
+                                         runner.Dir() + "/" + name + ".xml")});
+    return out.count(name) == 1 ? out.at(name) : std::string();
+}
+
 // One system of clef changes as MuseScore engraves them: in bars 4 and 8 the bar's whole note (C4 both
 // times) stands above the bass or baritone clef that opens the bar, in the clef's columns but clear of its
 // rows. The note is the bar's own, not a stroke of the clef, and the clef under it spells it.
@@ -80,10 +89,7 @@ TEST(ClefRealPages, AClefChangedRightAfterAnAccentedNoteStays) {
     }
     ReadDumpRunner runner("clef-pages-accent");
     ASSERT_TRUE(runner.Ready());
-    const std::string xml = runner.Dir() + "/clef-after-an-accent.xml";
-    const auto out = runner.Run({ReadDump_MusicXmlRun(
-        "accent", ReadDump_SourceDir() + "/stages/tests/data/clef-after-an-accent.tif", xml)});
-    ASSERT_EQ(out.count("accent"), 1u);
+    ASSERT_FALSE(ReadGeneratedPage(runner, "clef-after-an-accent").empty());
     ExpectScoredAgainst(runner.Dir(), "clef-after-an-accent", "stages/tests/data/clef-after-an-accent.xml",
                         107, 106, 107);
 }
@@ -100,11 +106,9 @@ TEST(ClefRealPages, AChangeToTheTrebleClefInALinesFirstBarIsNoFrenchClef) {
     ReadDumpRunner runner("clef-pages-first-bar");
     ASSERT_TRUE(runner.Ready());
     const std::string name = "piano-piece-treble-clef-in-a-lines-first-bar-16pt";
-    const auto out = runner.Run(
-        {ReadDump_MusicXmlRun("first bar", ReadDump_SourceDir() + "/stages/tests/data/" + name + ".tif",
-                              runner.Dir() + "/" + name + ".xml")});
-    ASSERT_EQ(out.count("first bar"), 1u);
-    EXPECT_EQ(out.at("first bar").find("<line>1</line>"), std::string::npos);
+    const std::string xml = ReadGeneratedPage(runner, name);
+    ASSERT_FALSE(xml.empty());
+    EXPECT_EQ(xml.find("<line>1</line>"), std::string::npos);
     ExpectScoredAgainst(runner.Dir(), name, "stages/tests/data/" + name + ".xml", 220, 220, 220);
 }
 
@@ -119,10 +123,7 @@ TEST(ClefRealPages, AChordCloseAfterAClefChangeStays) {
     ReadDumpRunner runner("clef-pages-close-chord");
     ASSERT_TRUE(runner.Ready());
     const std::string name = "piano-piece-chord-right-after-a-clef-change";
-    const auto out = runner.Run(
-        {ReadDump_MusicXmlRun("close chord", ReadDump_SourceDir() + "/stages/tests/data/" + name + ".tif",
-                              runner.Dir() + "/" + name + ".xml")});
-    ASSERT_EQ(out.count("close chord"), 1u);
+    ASSERT_FALSE(ReadGeneratedPage(runner, name).empty());
     ExpectScoredAgainst(runner.Dir(), name, "stages/tests/data/" + name + ".xml", 187, 187, 187);
 }
 
