@@ -25,6 +25,7 @@ constexpr int kHistogram = 1024;
 // A black head's value, and the middle line's position on a stave of five.
 constexpr int32_t kBlackHead = 5;
 constexpr int16_t kMiddleLinePosition = 16;
+constexpr int16_t kTopLinePosition = 20;
 // The gap between two church rests side by side, their sides taken for its outline, reads as a hollow head
 // (a minim's or a semibreve's) on any place from just under the blocks' foot to just over their top.
 constexpr int32_t kHollowHead = 6;
@@ -114,6 +115,26 @@ void DropBlocksInClefs(SymbolRecord* s, int32_t* count) {
     }
 }
 
+// A head read on the count over church rests or a multi-bar rest (a six's bowl) stands in the rest's columns
+// [restLeft, restRight], over the stave beyond its first ledger line's place, where no head stands without
+// ledger lines.
+bool OverTheRest(const NoteRecord& n, int32_t restLeft, int32_t restRight) {
+    return n.position > kTopLinePosition + 2 && n.left >= restLeft && n.right <= restRight;
+}
+
+// Whether a live note of the stave, other than one over the rest, lies wholly within [xFrom, xTo].
+bool NoteBesideRest(const NoteRecord* notes, const int32_t* noteCount, int32_t staveInGroup, int32_t xFrom,
+                    int32_t xTo, int32_t restLeft, int32_t restRight) {
+    for (int32_t i = 0; i < *noteCount; ++i) {
+        const NoteRecord& n = notes[i];
+        if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.left >= xFrom && n.right <= xTo &&
+            !OverTheRest(n, restLeft, restRight)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void MergeChurchRests(SymbolRecord* s, int32_t* count, const NoteRecord* notes, const int32_t* noteCount) {
     for (int32_t i = 0; i < *count; ++i) {
         SymbolRecord& u = s[i];
@@ -125,7 +146,7 @@ void MergeChurchRests(SymbolRecord* s, int32_t* count, const NoteRecord* notes, 
         while (i + 1 < *count) {
             const SymbolRecord& n = s[i + 1];
             if (n.kind < kWholeRest || n.kind > largest || n.staveInGroup != u.staveInGroup ||
-                NoteInRange(notes, noteCount, u.staveInGroup, u.right, n.left)) {
+                NoteBesideRest(notes, noteCount, u.staveInGroup, u.right, n.left, u.left, n.right)) {
                 break;
             }
             bars += n.kind == kFourBarRest ? 4 : (n.kind == kTwoBarRest ? 2 : 1);
@@ -158,7 +179,7 @@ void RestsFillingBars(SymbolRecord* s, int32_t count, const NoteRecord* notes, c
 }
 
 void DropMisplacedMultiRests(const StaveRecord* staves, int32_t first, int32_t staveCount, SymbolRecord* s,
-                             int32_t* count, const NoteRecord* notes, const int32_t* noteCount) {
+                             int32_t* count, NoteRecord* notes, int32_t* noteCount) {
     for (int32_t i = 0; i < *count;) {
         const SymbolRecord& v = s[i];
         const bool multi =
@@ -189,14 +210,23 @@ void DropMisplacedMultiRests(const StaveRecord* staves, int32_t first, int32_t s
                 break;
             }
         }
-        if (!remove && NoteInRange(notes, noteCount, v.staveInGroup, pRight, until)) {
+        // Merged church rests keep the first block's box: the count stands over them up to the bar line.
+        if (!remove && NoteBesideRest(notes, noteCount, v.staveInGroup, pRight, until, v.left, until)) {
             remove = true;
         }
         if (remove) {
             Symbols_RemoveAt(s, count, i);
-        } else {
-            ++i;
+            continue;
         }
+        for (int32_t j = 0; j < *noteCount;) {
+            const NoteRecord& n = notes[j];
+            if (n.staveInGroup == v.staveInGroup && OverTheRest(n, v.left, until)) {
+                Notes_RemoveAt(notes, noteCount, j);
+            } else {
+                ++j;
+            }
+        }
+        ++i;
     }
 }
 

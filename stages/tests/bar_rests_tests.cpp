@@ -114,6 +114,37 @@ TEST(BarRests, ChurchRestsMergeUntilANoteStandsBetween) {
     }
 }
 
+// The count over church rests stands over the stave, where a six's bowl reads as a hollow head between the
+// blocks: a head beyond the first ledger line's place in the rest's bar neither stops the merge nor drops the
+// rest, and goes; one on the stave or on the first ledger line's place does both, and one in the next bar is
+// left alone.
+TEST(BarRests, AHeadReadOnTheCountOverChurchRestsGoes) {
+    struct Case {
+        const char* what;
+        int16_t left, position;
+        std::vector<int32_t> bars;
+        int32_t notesLeft;
+    };
+    const Case cases[] = {
+        {"a head over the stave between the blocks", 335, 23, {6}, 0},
+        {"a head on the stave between the blocks", 335, 16, {}, 1},
+        {"a head on the first ledger line's place", 335, 22, {}, 1},
+        {"a head over the stave after the blocks", 500, 23, {6}, 0},
+        {"a head over the stave in the next bar", 650, 23, {6}, 1},
+    };
+    for (const Case& c : cases) {
+        Group g(1);
+        g.Sym(48, 200, 202);
+        g.Sym(73, 300, 330);
+        g.Sym(72, 350, 380);
+        g.Sym(48, 600, 602);
+        g.Note(c.left, static_cast<int16_t>(c.left + 12), 6).position = c.position;
+        g.Combine();
+        EXPECT_EQ(g.MultiRests(0), c.bars) << c.what;
+        EXPECT_EQ(g.noteCount, c.notesLeft) << c.what;
+    }
+}
+
 TEST(BarRests, WholeRestAloneInItsBarIsOneBar) {
     Group g(1);
     g.Sym(48, 200, 202);

@@ -26,6 +26,8 @@
 //                              are each followed by a change of clef;
 //   part-with-a-long-rest-before-a-clef
 //                              a bassoon's part whose rest of eleven bars is followed by the tenor clef;
+//   part-with-a-six-bar-rest-16pt
+//                              a flute's part at 16 points whose rest of six bars is set as church rests;
 // a hymn for four voices in open score at 16 points that opens with a pickup (hymn-with-a-pickup); and a
 // melody at 16 points with fingering, slurs, articulations and dynamics (melody-with-dynamics-16pt).
 #include <gtest/gtest.h>
@@ -146,7 +148,7 @@ public:
              {"part-with-long-rests", "part-with-church-rests", "part-with-ten-bar-rest",
               "part-ending-on-a-fermata", "part-scanned-church-rests", "part-scanned-long-rest",
               "part-with-eleven-bar-rests", "part-with-rests-before-clef-changes",
-              "part-with-a-long-rest-before-a-clef"}) {
+              "part-with-a-long-rest-before-a-clef", "part-with-a-six-bar-rest-16pt"}) {
             add(part);
         }
         add("hymn-with-a-pickup");
@@ -167,7 +169,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 25 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 26 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -466,6 +468,17 @@ TEST_F(RhythmRealPages, ALongRestBeforeATenorClefKeepsItsBars) {
     EXPECT_EQ(MultiRestCounts(text_["part-with-a-long-rest-before-a-clef"]), (std::vector<int>{3, 11, 2}));
     ExpectScoredAgainst(Dir(), "part-with-a-long-rest-before-a-clef",
                         "stages/values/tests/data/part-with-a-long-rest-before-a-clef.xml", 118, 117, 118);
+}
+
+// A flute's part at 16 points whose rest of six bars is set as a block of four bars and one of two, the
+// count over them: the six's bowl, over the stave between the blocks, was read as a minim, which kept the
+// blocks apart and dropped them, and the six bars became one of a minim and two rests (83 of 89 notes
+// right, 86 read). A head over the stave, beyond the first ledger line's place, in a rest's bar is the
+// count's.
+TEST_F(RhythmRealPages, TheCountOverChurchRestsIsNoMinim) {
+    EXPECT_EQ(MultiRestCounts(text_["part-with-a-six-bar-rest-16pt"]), (std::vector<int>{5, 9, 5, 6}));
+    ExpectScoredAgainst(Dir(), "part-with-a-six-bar-rest-16pt",
+                        "stages/values/tests/data/part-with-a-six-bar-rest-16pt.xml", 89, 89, 89);
 }
 
 // The hymn opens with a quaver's pickup and gives it back in its last bar, five quavers of 6/8 in every

@@ -26,6 +26,8 @@
 #     clef before the bar line;
 #   part-with-a-long-rest-before-a-clef: a bassoon's part of 37 bars in 3/4 with rests of three, eleven and
 #     two bars, the eleven followed by the tenor clef;
+#   part-with-a-six-bar-rest-16pt: a flute's part of 35 bars in 4/4 at 16 points with rests of five, nine,
+#     five and six bars, the six set as a block of four bars and one of two;
 #   hymn-with-a-pickup: a hymn for four voices in open score (soprano, alto, tenor in the treble clef an
 #     octave down, bass) at 16 points in 6/8, opening with a quaver's pickup, its last bar a quaver short.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
@@ -41,6 +43,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/part-with-eleven-bar-rests.xml" "$here/part-with-eleven-bar-rests.tif"
 "$set_page" "$here/part-with-rests-before-clef-changes.xml" "$here/part-with-rests-before-clef-changes.tif"
 "$set_page" "$here/part-with-a-long-rest-before-a-clef.xml" "$here/part-with-a-long-rest-before-a-clef.tif"
+"$set_page" "$here/part-with-a-six-bar-rest-16pt.xml" "$here/part-with-a-six-bar-rest-16pt.tif" 16
 "$set_page" "$here/hymn-with-a-pickup.xml" "$here/hymn-with-a-pickup.tif" 16
 "$set_page" "$here/melody-with-dynamics-16pt.xml" "$here/melody-with-dynamics-16pt.tif" 16
 work=$(mktemp -d)
