@@ -666,6 +666,29 @@ bool CrossingMark(const ArticulationInput& in, const NoteFrame& f, NoteRecord* n
     return false;
 }
 
+// Whether a dot-sized blob stands where the augmentation dot of another head of the stave, stemmed the other
+// way, stands: after it within a space and a half, on its rows or half a space beyond them. It is that head's
+// dot (a lower voice's dot under the stave, taken for a staccato of the upper voice's chord over it).
+bool DotOfTheOtherVoice(const ArticulationBlob& blob, const NoteRecord* notes, int32_t noteCount, int32_t i,
+                        const NoteFrame& f) {
+    const NoteRecord& note = notes[i];
+    if (blob.right - blob.left > f.g / 2 || blob.bottom - blob.top > f.g / 2) {
+        return false;
+    }
+    for (int32_t j = 0; j < noteCount; ++j) {
+        const NoteRecord& o = notes[j];
+        if (j == i || o.doubt > kDoubtValid || o.staveInGroup != note.staveInGroup ||
+            (o.stemDown != 0) == (note.stemDown != 0)) {
+            continue;
+        }
+        if (blob.left >= o.right && blob.left <= o.right + 3 * f.h && blob.bottom >= o.top - f.h &&
+            blob.top <= o.bottom + f.h) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The template search on one side of a note, window after window outwards while marks are found.
 void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* notes, int32_t noteCount,
                    const SymbolRecord* symbols, int32_t symbolCount, int32_t i, bool above,
@@ -710,7 +733,8 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
             const bool placed =
                 above ? blob.bottom > y - 2 * g && blob.bottom < y + g / 4 && blob.top > y - 8 * h
                       : blob.top > y - g / 4 && blob.top < y + 2 * g && blob.bottom < y + 7 * h;
-            if (!placed || !Aligned(blob, note, f, above) || !Articulation_Sampleable(blob)) {
+            if (!placed || !Aligned(blob, note, f, above) || !Articulation_Sampleable(blob) ||
+                DotOfTheOtherVoice(blob, notes, noteCount, i, f)) {
                 continue;
             }
             BlobPlace place;

@@ -8,7 +8,9 @@
 // (quavers-in-two-voices.xml); a piece for two voices whose bars end with a triplet in both
 // (triplets-in-two-voices.xml); a hymn for four voices in closed score, two a stave (hymn-in-two-four.xml);
 // chorales for four voices in closed score, two a stave, generated with passing quavers, rests, seconds and
-// unisons between the voices (chorale-*.xml, one of them at 16 points); all one-bit at 300 dpi; and a piece
+// unisons between the voices (chorale-*.xml, one of them at 16 points); a piece for guitar in the treble clef
+// an octave down, a melody over a bass (guitar-piece-dotted-bass-under-a-chord.xml); all one-bit at 300 dpi;
+// and a piece
 // at 16 points whose upper voice rests above the stave over a note of the lower voice with an accent under it
 // (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@ constexpr const char* kChoraleAfterABarLine = "chorale-minim-and-crotchet-on-one
 constexpr const char* kChoraleDownStemFirst = "chorale-second-set-down-stem-first.tif";
 constexpr const char* kChoraleBesideASharp = "chorale-minim-beside-a-sharpened-crotchet-16pt.tif";
 constexpr const char* kChoraleRestUnderAHeldNote = "chorale-rest-of-the-bass-under-a-held-note.tif";
+constexpr const char* kGuitarDottedBass = "guitar-piece-dotted-bass-under-a-chord.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
@@ -42,7 +45,7 @@ public:
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets,
                              kHymn, kChoraleBeside, kChoraleAfterABarLine, kChoraleDownStemFirst,
-                             kChoraleBesideASharp, kChoraleRestUnderAHeldNote},
+                             kChoraleBesideASharp, kChoraleRestUnderAHeldNote, kGuitarDottedBass},
                             dir, "stages/tests/data");
     }
 };
@@ -146,6 +149,15 @@ TEST_F(TwoVoicesRealPages, AMinimBesideASharpenedCrotchetIsNoStemInItsSharp) {
 TEST_F(TwoVoicesRealPages, ARestAfterAQuaverUnderAHeldNoteIsTheMovingVoices) {
     ExpectScoredAgainst(Dir(), kChoraleRestUnderAHeldNote,
                         "stages/tests/data/chorale-rest-of-the-bass-under-a-held-note.xml", 254, 247, 251);
+}
+
+// The bass's dotted crotchet on the bottom line, stemmed down, has its dot under the stave, right under the
+// melody's chord of quavers on the top lines, stemmed up: the search for the chord's marks beyond the stave
+// on its heads' side took the dot for a staccato, and the bass's crotchet lost it (126 of the 127 notes
+// right). A dot just after a head stemmed the other way, on its rows, is that head's.
+TEST_F(TwoVoicesRealPages, TheBasssDotUnderTheMelodysChordIsNoStaccato) {
+    ExpectScoredAgainst(Dir(), kGuitarDottedBass,
+                        "stages/tests/data/guitar-piece-dotted-bass-under-a-chord.xml", 127, 127, 127);
 }
 
 }  // namespace

@@ -415,6 +415,42 @@ TEST_F(ArticulationPageTest, AHeadBeyondTheStaveTakesNoMarkFromItsFarSide) {
     }
 }
 
+// A dot under the stave right after a lower voice's head on the bottom line, stemmed down, is that head's
+// augmentation dot, not a staccato of the upper voice's head over it; after no head, or after a head stemmed
+// the same way as the upper one, it is still the upper head's.
+TEST_F(ArticulationPageTest, TheLowerVoicesDotIsNoStaccatoOfTheUpperVoice) {
+    struct Case {
+        const char* what;
+        bool lowerHead, lowerDown;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"after a lower voice's head stemmed down", true, true, false},
+        {"after no head", false, false, true},
+        {"after a head stemmed up", true, false, true},
+    };
+    const std::vector<int16_t> codes = {149};
+    for (const Case& c : cases) {
+        TestPage page(400, 300);
+        for (int line = 0; line < 5; ++line) {
+            page.Fill(0, 100 + 20 * line, 399, 101 + 20 * line);
+        }
+        page.Fill(106, 186, 112, 192);
+        std::vector<NoteRecord> notes = {StemmedHead(100, 90, 20, false, 3)};
+        notes[0].clearAbove = 1;
+        notes[0].clearBelow = 1;
+        if (c.lowerHead) {
+            notes.push_back(StemmedHead(74, 170, 12, c.lowerDown, 3));
+        }
+        const ArticulationInput in = TemplateInput(page, staves_, codes.data(), int32_t(codes.size()));
+        int32_t noteCount = int32_t(notes.size());
+        int32_t symbolCount = 0;
+        SymbolRecord symbols[1];
+        ASSERT_TRUE(RecogniseArticulations(in, notes.data(), &noteCount, symbols, &symbolCount)) << c.what;
+        EXPECT_EQ(notes[0].markCount, c.taken ? 1 : 0) << c.what;
+    }
+}
+
 // A sign set across the top line joins the line's ink, so no window above the line holds it whole. Its
 // line-free copy is matched when it starts above the line and its lower part overlaps it; a blob wholly
 // inside the top space is no mark.

@@ -29,7 +29,9 @@
 # after it, clear of its head; chorale-minim-beside-a-sharpened-crotchet-16pt, at 16 points, the soprano's
 # minim beside the alto's crotchet a second below, which carries a sharp;
 # chorale-rest-of-the-bass-under-a-held-note, the bass's dotted crotchet rest set alone after its quaver while
-# the tenor holds a dotted crotchet. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# the tenor holds a dotted crotchet; guitar-piece-dotted-bass-under-a-chord, a piece for guitar in 6/8 in the
+# treble clef an octave down, its melody stemmed up over a bass of dotted crotchets stemmed down, one under a
+# chord of the melody. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -50,3 +52,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/chorale-second-set-down-stem-first.xml" "$here/chorale-second-set-down-stem-first.tif"
 "$set_page" "$here/chorale-minim-beside-a-sharpened-crotchet-16pt.xml" "$here/chorale-minim-beside-a-sharpened-crotchet-16pt.tif" 16
 "$set_page" "$here/chorale-rest-of-the-bass-under-a-held-note.xml" "$here/chorale-rest-of-the-bass-under-a-held-note.tif"
+"$set_page" "$here/guitar-piece-dotted-bass-under-a-chord.xml" "$here/guitar-piece-dotted-bass-under-a-chord.tif"
