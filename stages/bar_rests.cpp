@@ -400,13 +400,8 @@ void DropTwoBarRestsOnFourBarBlocks(SymbolRecord* symbols, int32_t* symbolCount)
 
 bool NoteInRange(const NoteRecord* notes, const int32_t* noteCount, int32_t staveInGroup, int32_t xFrom,
                  int32_t xTo) {
-    for (int32_t i = 0; i < *noteCount; ++i) {
-        const NoteRecord& n = notes[i];
-        if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.left >= xFrom && n.right <= xTo) {
-            return true;
-        }
-    }
-    return false;
+    // No rest's columns: every note counts.
+    return NoteBesideRest(notes, noteCount, staveInGroup, xFrom, xTo, INT32_MAX, INT32_MIN);
 }
 
 void RemoveClashesWithRests(NoteRecord* notes, int32_t* noteCount, SymbolRecord* symbols,

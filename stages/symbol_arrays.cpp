@@ -159,6 +159,16 @@ bool Symbols_AddMultiRest(SymbolRecord* symbols, int32_t* count, int32_t bars, i
     return true;
 }
 
+bool Symbols_ClefChange(const SymbolRecord* symbols, int32_t count, const SymbolRecord& clef) {
+    for (int32_t i = 0; i < count; ++i) {
+        const SymbolRecord& o = symbols[i];
+        if (o.kind >= 1 && o.kind <= 11 && o.staveInGroup == clef.staveInGroup && o.right <= clef.left) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Symbols_SortByStaveAndX(SymbolRecord* symbols, const int32_t* count) {
     if (*count < 2) {
         return;

@@ -96,6 +96,10 @@ bool Symbols_AddMultiRest(SymbolRecord* symbols, int32_t* count, int32_t bars, i
                           int32_t staveInGroup, int32_t confidence, int32_t doubt, double halfSpace,
                           const StaveRecord* staves, int32_t stave, uint8_t flag);
 
+// Whether another clef (kinds 1 to 11) of the clef's stave ends before it: the clef is a change of clef,
+// wherever on the line it stands.
+bool Symbols_ClefChange(const SymbolRecord* symbols, int32_t count, const SymbolRecord& clef);
+
 // Stable sorts: by stave within the group, then left x; and records first..count - 1 by left x alone.
 void Symbols_SortByStaveAndX(SymbolRecord* symbols, const int32_t* count);
 void Symbols_SortTailByX(SymbolRecord* symbols, int32_t first, const int32_t* count);

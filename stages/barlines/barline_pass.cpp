@@ -1156,11 +1156,7 @@ void RoomAfterClefs(Group& g) {
         if (!IsClef(c.kind) || c.doubt > kDoubtValid) {
             continue;
         }
-        bool change = false;
-        for (int32_t j = 0; j < g.Count() && !change; ++j) {
-            const SymbolRecord& o = g.symbols[j];
-            change = j != i && o.staveInGroup == c.staveInGroup && IsClef(o.kind) && o.right <= c.left;
-        }
+        const bool change = Symbols_ClefChange(g.symbols, g.Count(), c);
         int32_t end = c.right + (change ? 0 : c.staveSpace / 2);
         for (int32_t j = 0; j < g.Count(); ++j) {
             const SymbolRecord& r = g.symbols[j];

@@ -6,6 +6,7 @@
 
 #include "score/score_items.h"
 #include "score/stave_records.h"
+#include "stages/symbol_arrays.h"
 #include "stages/writing/chord_writing.h"
 #include "stages/writing/text_writing.h"
 
@@ -231,18 +232,6 @@ bool WriteRest(GroupWriter& w, int32_t index, const SymbolGeometry& g) {
     return true;
 }
 
-// Whether another clef of the symbol's stave stands before it: a change of clef in a line's first bar, right
-// after its first notes, is still in the room a line's clef, key and time take.
-bool ClefAfterAnother(const GroupWriter& w, const SymbolRecord& s) {
-    for (int32_t i = 0; i < w.SymbolCount(); ++i) {
-        const SymbolRecord& o = w.arrays->symbols[i];
-        if (o.kind >= 1 && o.kind <= 11 && o.staveInGroup == s.staveInGroup && o.right <= s.left) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool Dispatch(GroupWriter& w, int32_t index) {
     const SymbolRecord s = w.arrays->symbols[index];
     const int kind = s.kind;
@@ -254,8 +243,8 @@ bool Dispatch(GroupWriter& w, int32_t index) {
     if (kind >= 1 && kind <= 11) {
         int32_t placed = kind;
         if (g.stave >= 0 && w.staves[g.stave].lines == 5 && w.staves[g.stave].kind == kStaveOrdinary) {
-            const bool change =
-                s.left > w.staves[g.stave].leftX + 24.0 * w.halfSpace || ClefAfterAnother(w, s);
+            const bool change = s.left > w.staves[g.stave].leftX + 24.0 * w.halfSpace ||
+                                Symbols_ClefChange(w.arrays->symbols, w.SymbolCount(), s);
             placed = ClefKindForPlace(kind, s.topCode, s.bottomCode, change);
         }
         if (!Put(w, static_cast<uint8_t>(((placed - 1) << 3) | 1), static_cast<uint8_t>(s.value & 0xFF))) {
