@@ -12,6 +12,7 @@
 
 #include "engine/engine_fatal.h"
 #include "engine/graph/junctions.h"
+#include "engine/heads/head_finder.h"
 #include "engine/heap_arena.h"
 #include "engine/line_end_points.h"
 #include "engine/merger.h"
@@ -372,6 +373,31 @@ int32_t ColumnOnLine(const Ends& e, int32_t row) {
     return Joints_StemColumn(JointStem{e.top, e.topX, e.bottom, e.bottomX}, row);
 }
 
+// A stem whose one head stands along it, not at an end, where the stem runs on past the head for less than
+// two spaces and reaches at least two and a half on the stem's side: the run past the head is other ink
+// that touches the head on the stem's column (in a unison of two voices, the flag of the other voice's
+// stem, on the head's other side), and the stem ends at the head. True when the end was moved.
+bool EndAtLoneHead(Ends& e, JointResult joint, int32_t row) {
+    if (Joints_SecondLabel(joint) != kLabelMiddle) {
+        return false;
+    }
+    const bool down = Joints_FirstLabel(joint) == kLabelLeft;  // the stem passes the head's left part
+    const int32_t past = down ? row - e.top : e.bottom - row;
+    const int32_t reach = down ? e.bottom - row : row - e.top;
+    if (past <= 0 || past >= Sp(200) || reach < Sp(250)) {
+        return false;
+    }
+    const Ends before = e;
+    if (down) {
+        e.top = row;
+        e.topX = ColumnOnLine(before, row);
+    } else {
+        e.bottom = row;
+        e.bottomX = ColumnOnLine(before, row);
+    }
+    return true;
+}
+
 void FitToHeadAndBeam(Ends& e) {
     const int32_t height = Finder_PageHeight();
     const JointStem stem{e.top, e.topX, e.bottom, e.bottomX};
@@ -380,17 +406,28 @@ void FitToHeadAndBeam(Ends& e) {
     int* found = nullptr;
     int n = Lnheadpt_Query(kHeadLeftPoint, minX - Sp(300), e.top - Sp(100), maxX + Sp(100),
                            e.bottom + Sp(100), &found);
+    int joined = 0;
+    JointResult only = kJointNone;
+    int32_t onlyRow = 0;
     for (int i = 0; i < n; ++i) {
         const JointResult r = Joints_NoteheadStemAt(found[i], stem);
         if (Joints_FirstLabel(r) != 0 && Joints_Cost(r) <= kJoinedCost) {
             headAtTop = headAtTop || Joints_SecondLabel(r) == kLabelHeadAtTop;
             headAtBottom = headAtBottom || Joints_SecondLabel(r) == kLabelHeadAtBottom;
+            ++joined;
+            only = r;
+            onlyRow = Findhead_Row(found[i]);
         }
     }
     Heap_FreeOf(found);
+    if (!headAtTop && !headAtBottom && joined == 1 && EndAtLoneHead(e, only, onlyRow)) {
+        headAtTop = Joints_FirstLabel(only) == kLabelLeft;
+        headAtBottom = !headAtTop;
+    }
     if (headAtTop == headAtBottom) {
         return;
     }
+    const JointStem fitted{e.top, e.topX, e.bottom, e.bottomX};
     // Beams are found by their start, and a beam that starts more than twenty spaces to the left can still
     // run on past the stem: when such a beam is the stem's outermost one, leaving it out would cut the stem
     // back to the next beam in. The junction test below keeps only the beams that meet the stem.
@@ -400,7 +437,7 @@ void FitToHeadAndBeam(Ends& e) {
     bool any = false;
     for (int i = 0; i < n; ++i) {
         const int beam = found[i];
-        const JointResult r = Joints_BeamStemAt(beam, stem);
+        const JointResult r = Joints_BeamStemAt(beam, fitted);
         const ObjectPoint a = Findbeam_Left(beam), b = Findbeam_Right(beam);
         if (Joints_FirstLabel(r) == 0 || Joints_Cost(r) > kJoinedCost || b.column - a.column <= Sp(250) ||
             Findbeam_Cost(beam) > kConfidentBeam) {

@@ -8,7 +8,10 @@
 // (hymn-with-tenor-minims-on-the-top-line.xml), and one in 3/2 with no words whose tenor's minims stand in
 // the space over the bass stave (hymn-with-tenor-minims-over-the-top-line.xml), and one in 4/4 with no words
 // whose soprano has a quaver after a dotted crotchet (hymn-with-quavers-after-dotted-crotchets.xml),
-// one-bit (these four made by data/make_two_voice_pages.sh).
+// one-bit (these four made by data/make_two_voice_pages.sh); and one in 3/4 at 16 points with one verse,
+// starting on an upbeat, its phrases ending on held chords under fermatas, whose soprano and alto meet on
+// one note in quavers (hymn-with-a-unison-of-quavers-16pt.xml, generated, made by
+// data/make_two_voice_pages.sh too).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,14 +27,16 @@ constexpr const char* kHighTenor = "hymn-with-high-tenor-minims.tif";
 constexpr const char* kTopLineTenor = "hymn-with-tenor-minims-on-the-top-line.tif";
 constexpr const char* kOverTopLineTenor = "hymn-with-tenor-minims-over-the-top-line.tif";
 constexpr const char* kDottedCrotchets = "hymn-with-quavers-after-dotted-crotchets.tif";
+constexpr const char* kUnisonOfQuavers = "hymn-with-a-unison-of-quavers-16pt.tif";
 
 class HymnRealPages : public ReadDumpSuite<HymnRealPages> {
 public:
     static constexpr const char* kFolder = "hymn-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kThreeVerses, kHighTenor, kTopLineTenor, kOverTopLineTenor, kDottedCrotchets},
-                            dir, "stages/tests/data");
+        return DataPageRuns(
+            {kThreeVerses, kHighTenor, kTopLineTenor, kOverTopLineTenor, kDottedCrotchets, kUnisonOfQuavers},
+            dir, "stages/tests/data");
     }
 };
 
@@ -75,6 +80,17 @@ TEST_F(HymnRealPages, ShortenedStemsOverTheStaveAreNoLetters) {
 TEST_F(HymnRealPages, AQuaverAfterADottedCrotchetComesAfterTheDot) {
     ExpectScoredAgainst(Dir(), kDottedCrotchets,
                         "stages/tests/data/hymn-with-quavers-after-dotted-crotchets.xml", 121, 121, 121);
+}
+
+// The soprano's and the alto's quavers on one note share one head, the soprano's stem up from its right with
+// its flag, the alto's down from its left, its flag curling up close under the head to the up-stem's
+// column: the up-stem ran on down through the head into that flag, a stem with its head in its middle and
+// none at either end, and went, and the soprano's quaver with it (162 of the 164 notes right, 163 read). The
+// stem ends at its head, and the one head is two notes. (The one note left is the alto's C on its ledger line
+// beside the soprano's D a second above, read as a small note a step too low.)
+TEST_F(HymnRealPages, AUnisonOfQuaversIsTwoNotes) {
+    ExpectScoredAgainst(Dir(), kUnisonOfQuavers, "stages/tests/data/hymn-with-a-unison-of-quavers-16pt.xml",
+                        164, 163, 164);
 }
 
 }  // namespace

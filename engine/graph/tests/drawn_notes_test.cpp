@@ -104,6 +104,44 @@ TEST_F(DrawnNotesTest, StemsRunThroughTheirHeadsAndJoinThemByTheirSide) {
     EXPECT_EQ(Mocg_BackLabel(head, 0), 9);
 }
 
+// A unison of two voices: one head, the upper voice's stem up from its right, the lower voice's down from
+// its left, and under the head, on the up-stem's column, a stroke of a space and a half (the lower voice's
+// flag, drawn close to the head). The up-stem ends at its head, not at the stroke's end, and the head sits
+// at the bottom of the one stem and the top of the other: two notes, not one.
+TEST_F(DrawnNotesTest, AStemEndsAtItsHeadWhereOtherInkRunsOnBelowIt) {
+    TestPicture lines(1000, 400);
+    DrawStave(lines, {20, 980, 100});
+    LoadStavePage(lines);
+    TestPicture p(1000, 400);
+    DrawHead(p, 278);
+    DrawVertical(p, 300, 80, kHeadRow, 2);
+    DrawVertical(p, 300, kHeadRow, kHeadRow + 30, 2);
+    DrawVertical(p, 278, kHeadRow, 222, 2);
+    EngineFreePageImage();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    Lnheadpt_FreeAll();
+    Lnheadpt_Init();
+    const int head = AddSolidHead(278);
+
+    Findstem_Find();
+    ASSERT_EQ(Findstem_Count(), 2) << Stems();
+    const int upStem = Findstem_Top(0).column > 290 ? 0 : 1;
+    const int downStem = 1 - upStem;
+    EXPECT_EQ(Findstem_Top(upStem).row, 80) << Stems();
+    EXPECT_EQ(Findstem_Bottom(upStem).row, kHeadRow) << Stems();
+    EXPECT_EQ(Findstem_Bottom(downStem).row, 222) << Stems();
+
+    Makemocg_AddObjects();
+    EXPECT_EQ(Mocg_StemOfHead(head, true), upStem);
+    EXPECT_EQ(Mocg_StemOfHead(head, false), downStem);
+    const MocgNode* node = Mocg_FindNode(kMocgNotehead, head);
+    ASSERT_EQ(Mocg_EdgeCount(node), 2);
+    for (int i = 0; i < 2; ++i) {
+        const bool up = Mocg_EdgeTarget(node, i) == Mocg_FindNode(kMocgStem, upStem);
+        EXPECT_EQ(Mocg_BackLabel(node, i), up ? 10 : 9) << (up ? "up-stem" : "down-stem");
+    }
+}
+
 // Three crotchets with stems down, beamed: the outer beam runs from the first stem to the last, 45 spaces,
 // and an inner beam joins the last two. Every stem ends on the far side of the outer beam, the last one too,
 // though that beam starts far more than twenty spaces to its left; a stem fitted only to the inner beam

@@ -20,6 +20,9 @@
 # tenor's minims in the space over the bass stave, their stems up and shortened.
 # hymn-with-quavers-after-dotted-crotchets.tif: such a hymn in 4/4 and one sharp with no words, the
 # soprano's dotted crotchets followed by a quaver set beside the alto's next crotchet.
+# hymn-with-a-unison-of-quavers-16pt.tif: such a hymn, generated, in 3/4 and two flats with one verse, at 16
+# points, starting on an upbeat, its phrases ending on held chords under fermatas, the soprano and the alto
+# meeting on one note in quavers.
 # chorale-*.tif: chorales for four voices in closed score with no words, two voices a stave, generated with
 # passing quavers, rests, seconds and unisons between the voices: chorale-minim-beside-a-crotchet-on-its-note,
 # the tenor's crotchet and the bass's minim on one note, the minim set beside the crotchet on its stem side,
@@ -47,6 +50,7 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/hymn-with-tenor-minims-on-the-top-line.xml" "$here/hymn-with-tenor-minims-on-the-top-line.tif"
 "$set_page" "$here/hymn-with-tenor-minims-over-the-top-line.xml" "$here/hymn-with-tenor-minims-over-the-top-line.tif"
 "$set_page" "$here/hymn-with-quavers-after-dotted-crotchets.xml" "$here/hymn-with-quavers-after-dotted-crotchets.tif"
+"$set_page" "$here/hymn-with-a-unison-of-quavers-16pt.xml" "$here/hymn-with-a-unison-of-quavers-16pt.tif" 16
 "$set_page" "$here/chorale-minim-beside-a-crotchet-on-its-note.xml" "$here/chorale-minim-beside-a-crotchet-on-its-note.tif"
 "$set_page" "$here/chorale-minim-and-crotchet-on-one-note-after-a-bar-line.xml" "$here/chorale-minim-and-crotchet-on-one-note-after-a-bar-line.tif"
 "$set_page" "$here/chorale-second-set-down-stem-first.xml" "$here/chorale-second-set-down-stem-first.tif"
