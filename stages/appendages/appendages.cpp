@@ -385,6 +385,13 @@ void OpenedBy(const NoteSearch& s, const Window& win, Accidental* acc) {
     }
 }
 
+// How far a found accidental's ink reaches below the top of the window it was found in (a window a stave
+// space tall over the note's head): a sharp's or a natural's a space below the window, a flat's, whose
+// stem rises from its bowl over the head, no further than the window.
+int32_t AccidentalDepth(int32_t code, int32_t t) {
+    return code == kMarkFlat || code == kMarkFlatFlat ? t : 2 * t;
+}
+
 // Phase A for one note: the accidental it shows, or code 0.
 Accidental FindAccidental(NoteSearch& s) {
     NoteRecord& n = s.notes[s.i];
@@ -1066,7 +1073,7 @@ bool RecogniseAppenditures(const BitPage& page, const StaveRecord* staves, int32
         m.left = static_cast<int16_t>(a.x);
         m.right = static_cast<int16_t>(a.right);
         m.top = static_cast<int16_t>(a.y - s.t);
-        m.bottom = static_cast<int16_t>(a.y + 2 * s.t);
+        m.bottom = static_cast<int16_t>(a.y + AccidentalDepth(a.code, s.t));
         m.code = static_cast<int16_t>(a.code);
         m.doubt = static_cast<int16_t>(94 - a.score);
         m.staveInGroup = n.staveInGroup;

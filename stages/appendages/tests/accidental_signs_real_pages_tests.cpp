@@ -5,7 +5,9 @@
 // an eighth's (sharp-after-flags.xml, at 24 points), and a tune in five sharps and 4/4 with chords of beamed
 // sixteenths whose upper heads have sharps (sharps-in-chords.xml, at 24 points); and a piece for piano whose
 // chords of crotchets are followed by grace notes opening the next bar
-// (piano-piece-grace-note-after-a-dotted-chord-16pt.xml, at 16 points).
+// (piano-piece-grace-note-after-a-dotted-chord-16pt.xml, at 16 points), and one in four flats and 2/4,
+// generated, whose chords of three and four notes carry accidentals, two flats of one chord set in two
+// columns, the lower note's further left (chords-with-a-lower-flat-left-of-the-upper.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,13 +22,15 @@ constexpr const char* kNatural = "natural-beside-a-beam.tif";
 constexpr const char* kSharp = "sharp-after-flags.tif";
 constexpr const char* kChords = "sharps-in-chords.tif";
 constexpr const char* kGrace = "piano-piece-grace-note-after-a-dotted-chord-16pt.tif";
+constexpr const char* kStackedFlats = "chords-with-a-lower-flat-left-of-the-upper.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
     static constexpr const char* kFolder = "accidental-signs-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kNatural, kSharp, kChords, kGrace}, dir, "stages/appendages/tests/data");
+        return DataPageRuns({kNatural, kSharp, kChords, kGrace, kStackedFlats}, dir,
+                            "stages/appendages/tests/data");
     }
 };
 
@@ -55,6 +59,17 @@ TEST_F(AccidentalSignsRealPages, ADotIsLookedForOnlyUpToTheBarLine) {
     ExpectScoredAgainst(Dir(), kGrace,
                         "stages/appendages/tests/data/piano-piece-grace-note-after-a-dotted-chord-16pt.xml",
                         323, 323, 323);
+}
+
+// A chord's two flats stand in two columns, the upper note's close to the heads and the lower note's
+// further left, its stem rising past the upper flat's bowl. The upper flat's mark reached a space below its
+// bowl, as a sharp's would, and the lower note's search, meeting that mark first, stopped there: the lower
+// note lost its flat, and the note after it on that line in the bar with it (227 of the 229 notes right).
+// The flat's mark ends under its bowl, and every note is right.
+TEST_F(AccidentalSignsRealPages, TheLowerFlatLeftOfTheUpperOneIsTheLowerNotes) {
+    ExpectScoredAgainst(Dir(), kStackedFlats,
+                        "stages/appendages/tests/data/chords-with-a-lower-flat-left-of-the-upper.xml", 229,
+                        229, 229);
 }
 
 }  // namespace

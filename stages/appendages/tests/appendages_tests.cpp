@@ -400,6 +400,27 @@ TEST_F(AppendagesTest, CompoundAccidentalsSpanBothParts) {
     }
 }
 
+// A chord's two flats a fourth apart: the upper note's flat stands close to the heads, the lower note's
+// further left, its stem rising past the upper flat's bowl. The upper flat's mark ends under its bowl, and
+// the lower note's search, which meets the upper flat's columns first, goes on to its own flat.
+TEST_F(AppendagesTest, TheLowerFlatOfAChordLeftOfTheUpperOneIsTheLowerNotes) {
+    Flat(630, 100);
+    AddTemplate(kMarkFlat, 629, 90, 20, 20);
+    Clear(540, 60, 660, 140);
+    Flat(376, 100);
+    Flat(364, 130);
+    Head(400, 16).confidence = 100;
+    Head(400, 13).confidence = 100;
+    ASSERT_TRUE(Run());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_GE(notes_[i].markCount, 1) << "note " << i;
+        EXPECT_EQ(notes_[i].marks[0].code, kMarkFlat) << "note " << i;
+    }
+    EXPECT_NEAR(notes_[0].marks[0].left, 375, 2);
+    EXPECT_NEAR(notes_[1].marks[0].left, 363, 2);
+    EXPECT_LE(notes_[0].marks[0].bottom, 112) << "the upper flat's mark reaches no further than its bowl";
+}
+
 // With the recognition display on, every dot band searched is outlined in colour 11, the band that found
 // a dot among them; the notes come out exactly as with the display off.
 TEST_F(AppendagesTest, TheDisplayShowsTheDotBandsAndChangesNothing) {
