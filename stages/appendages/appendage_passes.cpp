@@ -321,9 +321,13 @@ void RemoveStemsInMarks(NoteRecord* notes, int32_t* count, const StaveRecord* st
                     inMark = o.left < m.right - sliver && m.left + sliver < o.right && o.top < m.bottom &&
                              m.top < o.bottom;
                 }
+                // Beside a mark on its own head's box, the chord's next head up or down in that head's
+                // column, or set beside it across the stem, has the chord's stem at that box's edge.
+                const bool chordPartner = sliver > 0 && (std::abs(o.left - n.left) <= sliver ||
+                                                         o.right <= n.left + U || o.left >= n.right - U);
                 const int corner = ChosenStemCorner(o);
                 const int32_t length = o.stemLength[corner];
-                if (!inMark && (length == 1 || length == 2)) {
+                if (!inMark && !chordPartner && (length == 1 || length == 2)) {
                     const int32_t offset = o.stemShape[corner] & 0xFF;
                     const int32_t x = o.stemRight != 0 ? o.right + 4 * U - offset : o.left - 4 * U + offset;
                     const int32_t L = static_cast<int32_t>(2 * length * h + h);

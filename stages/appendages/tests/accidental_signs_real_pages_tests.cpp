@@ -7,7 +7,9 @@
 // chords of crotchets are followed by grace notes opening the next bar
 // (piano-piece-grace-note-after-a-dotted-chord-16pt.xml, at 16 points), and one in four flats and 2/4,
 // generated, whose chords of three and four notes carry accidentals, two flats of one chord set in two
-// columns, the lower note's further left (chords-with-a-lower-flat-left-of-the-upper.xml).
+// columns, the lower note's further left (chords-with-a-lower-flat-left-of-the-upper.xml), and one such
+// piece in four flats and 4/4 at 16 points, with chords of minims stacked in thirds
+// (chords-with-heads-beside-a-sign-on-a-head-16pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,13 +25,14 @@ constexpr const char* kSharp = "sharp-after-flags.tif";
 constexpr const char* kChords = "sharps-in-chords.tif";
 constexpr const char* kGrace = "piano-piece-grace-note-after-a-dotted-chord-16pt.tif";
 constexpr const char* kStackedFlats = "chords-with-a-lower-flat-left-of-the-upper.tif";
+constexpr const char* kSignOnAHead = "chords-with-heads-beside-a-sign-on-a-head-16pt.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
     static constexpr const char* kFolder = "accidental-signs-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kNatural, kSharp, kChords, kGrace, kStackedFlats}, dir,
+        return DataPageRuns({kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead}, dir,
                             "stages/appendages/tests/data");
     }
 };
@@ -70,6 +73,17 @@ TEST_F(AccidentalSignsRealPages, TheLowerFlatLeftOfTheUpperOneIsTheLowerNotes) {
     ExpectScoredAgainst(Dir(), kStackedFlats,
                         "stages/appendages/tests/data/chords-with-a-lower-flat-left-of-the-upper.xml", 229,
                         229, 229);
+}
+
+// The engine gives some of a chord's accidentals to their heads without naming their ink, and such a sign
+// stands on its head's own box. A head whose short stem stood within a sign's box was taken for a reading of
+// the sign's strokes and went: the chord's next head up in that column, or its head set beside it across the
+// stem, whose stem is the chord's and runs along that box's edge, went too, the top minim of four stacked
+// in thirds among them (215 of the 221 notes right, 216 read). They stay.
+TEST_F(AccidentalSignsRealPages, AChordsHeadsBesideASignOnItsHeadStay) {
+    ExpectScoredAgainst(Dir(), kSignOnAHead,
+                        "stages/appendages/tests/data/chords-with-heads-beside-a-sign-on-a-head-16pt.xml",
+                        221, 218, 219);
 }
 
 }  // namespace

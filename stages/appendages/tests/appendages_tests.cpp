@@ -861,6 +861,44 @@ TEST_F(AppendagesTest, AMinimBesideAHeadIsNotInItsEnginesSharp) {
     }
 }
 
+// A chord's sharp the engine named no ink for stands on its head's own box. The chord's next head up in
+// that column, and its head a second below set beside it across the stem, have their short stems on that
+// box's edge: they are the chord's, not stems in the sharp, and stay. A head a step off that overlaps the
+// box, its stem on the box's edge as well, is a second reading of the sign and goes.
+TEST_F(AppendagesTest, AChordsHeadsBesideTheEnginesSharpOnItsHeadKeepTheirStems) {
+    struct Case {
+        const char* what;
+        int left, position;
+        bool stemDown, stemRight;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"a third up, in the column, stem up on the right", 300, 18, false, true, true},
+        {"a second down, left across the stem, stem down on the right", 276, 15, true, true, true},
+        {"a second down, overlapping the box, stem down on the right", 281, 15, true, true, false},
+    };
+    for (const Case& c : cases) {
+        noteCount_ = 0;
+        NoteRecord& n = Head(300, 16);
+        n.confidence = 100;
+        n.top -= 2;  // an engraved head reaches a little over its lines
+        n.bottom += 2;
+        AddMark(n, kMarkSharp, n.left, n.right, n.top, n.bottom);
+        NoteRecord& o = Head(c.left, c.position);
+        o.confidence = 60;
+        o.stemDown = c.stemDown ? 1 : 0;
+        o.stemRight = c.stemRight ? 1 : 0;
+        o.stemLength[ChosenStemCorner(o)] = 2;
+        // The stem's column on the marked head's box edge: the right one for the head above, the left one
+        // for the heads below.
+        SetStaffScale(staves_.data(), 0);
+        const int edge = c.position > 16 ? n.right : n.left;
+        o.stemShape[ChosenStemCorner(o)] = static_cast<int16_t>(o.right + 4 * ScaleUnit() - edge);
+        RemoveStemsInMarks(notes_, &noteCount_, staves_.data(), StaveCount(), 0);
+        EXPECT_EQ(noteCount_, c.stays ? 2 : 1) << c.what;
+    }
+}
+
 // A short rest the stave's templates found on a note's accidental is that accidental: an eighth rest, and
 // the shortest rests, which only the templates find (a sharp or a natural beside a beam matches a
 // hundred-and-twenty-eighth rest's hooks). An accidental the engine gave no box of its own lies on its

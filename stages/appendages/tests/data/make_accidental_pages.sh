@@ -7,8 +7,9 @@
 # piano-piece-grace-note-after-a-dotted-chord-16pt, a piece for piano in two flats and 3/4 with chords and
 # grace notes whose key changes three times, at 16 points; chords-with-a-lower-flat-left-of-the-upper, a
 # generated piece for piano in four flats and 2/4 whose chords of three and four notes carry accidentals, two
-# flats of one chord set in two columns, at LilyPond's own size. Needs LilyPond (with musicxml2ly) and
-# ImageMagick.
+# flats of one chord set in two columns, at LilyPond's own size; and
+# chords-with-heads-beside-a-sign-on-a-head-16pt, one such piece in four flats and 4/4 with chords of minims
+# stacked in thirds, at 16 points. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -17,3 +18,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/sharps-in-chords.xml" "$here/sharps-in-chords.tif" 24
 "$set_page" "$here/piano-piece-grace-note-after-a-dotted-chord-16pt.xml" "$here/piano-piece-grace-note-after-a-dotted-chord-16pt.tif" 16
 "$set_page" "$here/chords-with-a-lower-flat-left-of-the-upper.xml" "$here/chords-with-a-lower-flat-left-of-the-upper.tif"
+"$set_page" "$here/chords-with-heads-beside-a-sign-on-a-head-16pt.xml" "$here/chords-with-heads-beside-a-sign-on-a-head-16pt.tif" 16
