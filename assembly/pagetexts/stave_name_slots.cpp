@@ -271,13 +271,14 @@ bool ReadStaveName(const char16_t* text, int32_t top, int32_t right, int32_t bot
         return false;
     }
     // The stave the text names: the first one right of it at its height, or two staves of a group when
-    // the text stands between them.
+    // the text stands between them, left of them as a name stands (words sung between the staves, or a
+    // dynamic there, are no name).
     int32_t named = -1;
     bool between = false;
     for (int32_t i = 0; i < staveCount && named < 0; ++i) {
         const StaveRecord& s = staves[i];
         if (i + 1 < staveCount && staves[i + 1].system == s.system && top >= s.bottomY &&
-            bottom <= staves[i + 1].topY) {
+            bottom <= staves[i + 1].topY && right < std::min(s.leftX, staves[i + 1].leftX)) {
             if (i != stave) {
                 return false;
             }

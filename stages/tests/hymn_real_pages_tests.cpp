@@ -11,7 +11,9 @@
 // one-bit (these four made by data/make_two_voice_pages.sh); and one in 3/4 at 16 points with one verse,
 // starting on an upbeat, its phrases ending on held chords under fermatas, whose soprano and alto meet on
 // one note in quavers (hymn-with-a-unison-of-quavers-16pt.xml, generated, made by
-// data/make_two_voice_pages.sh too).
+// data/make_two_voice_pages.sh too); and one in 3/4 in open score, generated, the soprano, the alto and the
+// tenor (in the treble clef an octave down) and the bass each on a stave of its own with the verse under it
+// (hymn-in-open-score-with-words-under-every-stave.xml, made by data/make_two_voice_pages.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,15 +30,16 @@ constexpr const char* kTopLineTenor = "hymn-with-tenor-minims-on-the-top-line.ti
 constexpr const char* kOverTopLineTenor = "hymn-with-tenor-minims-over-the-top-line.tif";
 constexpr const char* kDottedCrotchets = "hymn-with-quavers-after-dotted-crotchets.tif";
 constexpr const char* kUnisonOfQuavers = "hymn-with-a-unison-of-quavers-16pt.tif";
+constexpr const char* kOpenScore = "hymn-in-open-score-with-words-under-every-stave.tif";
 
 class HymnRealPages : public ReadDumpSuite<HymnRealPages> {
 public:
     static constexpr const char* kFolder = "hymn-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(
-            {kThreeVerses, kHighTenor, kTopLineTenor, kOverTopLineTenor, kDottedCrotchets, kUnisonOfQuavers},
-            dir, "stages/tests/data");
+        return DataPageRuns({kThreeVerses, kHighTenor, kTopLineTenor, kOverTopLineTenor, kDottedCrotchets,
+                             kUnisonOfQuavers, kOpenScore},
+                            dir, "stages/tests/data");
     }
 };
 
@@ -91,6 +94,17 @@ TEST_F(HymnRealPages, AQuaverAfterADottedCrotchetComesAfterTheDot) {
 TEST_F(HymnRealPages, AUnisonOfQuaversIsTwoNotes) {
     ExpectScoredAgainst(Dir(), kUnisonOfQuavers, "stages/tests/data/hymn-with-a-unison-of-quavers-16pt.xml",
                         164, 163, 164);
+}
+
+// The words under each stave stand between it and the next stave of the system, and the reading of stave
+// names took them for names standing between two staves, as a piano's name does: the first system's words
+// became the parts' names, and in the second system the words under the tenor sent the bass to a fifth
+// stream, past the page's four, where its music was lost and its bars became bars of rest (132 of the 152
+// notes right, 159 read). Words over the music between staves name no stave.
+TEST_F(HymnRealPages, WordsBetweenTheStavesNameNoStave) {
+    ExpectScoredAgainst(Dir(), kOpenScore,
+                        "stages/tests/data/hymn-in-open-score-with-words-under-every-stave.xml", 152, 152,
+                        152);
 }
 
 }  // namespace

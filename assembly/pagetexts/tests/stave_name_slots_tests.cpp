@@ -96,6 +96,22 @@ TEST_F(StaveNamesTest, NameBetweenTwoStavesNamesBoth) {
     EXPECT_EQ(Name(2), u"PIANO");
 }
 
+// Words sung under a stave stand between it and the next stave of the system, over the music, not left of
+// the staves: they name neither and stay words, in the first system and in the later ones, whose staves
+// keep their places.
+TEST_F(StaveNamesTest, WordsBetweenTwoStavesNameNeither) {
+    staves = {Stave(0, 1, 400), Stave(0, 2, 600), Stave(1, 1, 1000), Stave(1, 2, 1200)};
+    items = {Text<TextItem>(u"let us now rejoice", 300, 480, 900, 520),
+             Text<TextItem>(u"with heart and voice", 300, 1080, 900, 1120)};
+    Interpret();
+    EXPECT_EQ(Name(1), u"");
+    EXPECT_EQ(Name(2), u"");
+    EXPECT_EQ(items[0].kind, kTextKindNone);
+    EXPECT_EQ(items[1].kind, kTextKindNone);
+    EXPECT_EQ(MainPageBuffer.streamCount, 3);
+    EXPECT_EQ(Streams(), (std::vector<int>{1, 2, 1, 2}));
+}
+
 TEST_F(StaveNamesTest, LaterPageFindsAStreamByNameAndGoesOnAfterIt) {
     staves = {Stave(0, 1, 400), Stave(0, 2, 600), Stave(0, 3, 800), Stave(0, 4, 1000)};
     items = {NameAt(u"Flute", 805)};

@@ -23,6 +23,9 @@
 # hymn-with-a-unison-of-quavers-16pt.tif: such a hymn, generated, in 3/4 and two flats with one verse, at 16
 # points, starting on an upbeat, its phrases ending on held chords under fermatas, the soprano and the alto
 # meeting on one note in quavers.
+# hymn-in-open-score-with-words-under-every-stave.tif: a generated hymn in 3/4 and two flats in open score, the
+# soprano, the alto, the tenor (in the treble clef an octave down) and the bass each on a stave of its own
+# with the verse under it, starting on an upbeat, phrases ending under fermatas.
 # chorale-*.tif: chorales for four voices in closed score with no words, two voices a stave, generated with
 # passing quavers, rests, seconds and unisons between the voices: chorale-minim-beside-a-crotchet-on-its-note,
 # the tenor's crotchet and the bass's minim on one note, the minim set beside the crotchet on its stem side,
@@ -51,6 +54,7 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/hymn-with-tenor-minims-over-the-top-line.xml" "$here/hymn-with-tenor-minims-over-the-top-line.tif"
 "$set_page" "$here/hymn-with-quavers-after-dotted-crotchets.xml" "$here/hymn-with-quavers-after-dotted-crotchets.tif"
 "$set_page" "$here/hymn-with-a-unison-of-quavers-16pt.xml" "$here/hymn-with-a-unison-of-quavers-16pt.tif" 16
+"$set_page" "$here/hymn-in-open-score-with-words-under-every-stave.xml" "$here/hymn-in-open-score-with-words-under-every-stave.tif"
 "$set_page" "$here/chorale-minim-beside-a-crotchet-on-its-note.xml" "$here/chorale-minim-beside-a-crotchet-on-its-note.tif"
 "$set_page" "$here/chorale-minim-and-crotchet-on-one-note-after-a-bar-line.xml" "$here/chorale-minim-and-crotchet-on-one-note-after-a-bar-line.tif"
 "$set_page" "$here/chorale-second-set-down-stem-first.xml" "$here/chorale-second-set-down-stem-first.tif"
