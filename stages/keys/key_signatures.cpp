@@ -562,6 +562,20 @@ bool ClefOverTheAccidentals(const Search& s, const SymbolRecord* symbols, int32_
     return false;
 }
 
+// Whether a head of the stave stands between the bar line and the first accidental found: a key is set
+// right after its bar line, before the bar's first note, so accidentals after a note are a later chord's.
+bool NoteBeforeTheRow(const ClassResult& r, const SymbolRecord& anchor, int32_t staveInGroup,
+                      const NoteRecord* notes, int32_t noteCount) {
+    for (int32_t j = 0; j < noteCount && r.count > 0; ++j) {
+        const NoteRecord& n = notes[j];
+        if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.small == 0 &&
+            n.left > anchor.right && n.right <= r.firstX) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether a time signature of the stave stands between the anchor and the first accidental found: a key
 // is printed before the time, never after it, so accidentals after one are the first note's own.
 bool TimeSignatureBefore(const SymbolRecord* symbols, int32_t first, int32_t count, int32_t staveInGroup,
@@ -681,6 +695,7 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
                TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
                ClefOverTheAccidentals(s, symbols, first, *symbolCount, staveInGroup, anchor, r) ||
                (single && HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount)) ||
+               (single && NoteBeforeTheRow(r, anchor, staveInGroup, notes, noteCount)) ||
                (single && HeadOwnsAnAccidentalOfTheRow(s, r, row.sharps ? kMarkSharp : kMarkFlat,
                                                        staveInGroup, notes, noteCount)) ||
                HeadOverLoneAccidental(s, r, keyAccidental, row.sharps, staveInGroup, notes, noteCount);

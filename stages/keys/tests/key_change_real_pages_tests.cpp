@@ -33,11 +33,12 @@
 // with a semiquaver and a quaver (piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt.xml, at 16
 // points), and four in four, five and one flat and one sharp whose right hands play chords with accidentals
 // (piano-piece-chromatic-chords-in-four-flats.xml, -five-flats.xml, -one-flat.xml and -one-sharp.xml, at 20
-// points), and one in three sharps whose left hand changes to the treble clef after a bar's first beat
-// (piano-piece-left-hand-into-the-treble-clef-16pt.xml, at 16 points); and an orchestral viola part at 16
-// points whose key changes twice within its second line (stages/tests/data/viola-part-key-changes-16pt.xml,
-// made by stages/tests/data/make_clef_pages.sh). The program's --read gives the MusicXML each page becomes;
-// the pages are read side by side, each process in a home of its own.
+// points, and -six-flats-16pt.xml, at 16), and one in three sharps whose left hand changes to the treble clef
+// after a bar's first beat (piano-piece-left-hand-into-the-treble-clef-16pt.xml, at 16 points); and an
+// orchestral viola part at 16 points whose key changes twice within its second line
+// (stages/tests/data/viola-part-key-changes-16pt.xml, made by stages/tests/data/make_clef_pages.sh). The
+// program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
+// home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -111,6 +112,7 @@ public:
                                  "piano-piece-chromatic-chords-in-five-flats",
                                  "piano-piece-chromatic-chords-in-one-flat",
                                  "piano-piece-chromatic-chords-in-one-sharp",
+                                 "piano-piece-chromatic-chords-in-six-flats-16pt",
                                  "piano-piece-left-hand-into-the-treble-clef-16pt"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
@@ -255,6 +257,14 @@ TEST_F(KeyChangeReadPages, AChordsFlatCloseAfterTheKeyIsNoPartOfIt) {
 // and the chord's other head has an accidental of its own: the natural is the chord's, and the key stays.
 TEST_F(KeyChangeReadPages, AChordsNaturalAfterABarLineIsNoCancellation) {
     ExpectNoKeyAndScored("piano-piece-chromatic-chords-in-one-sharp", "0", 139, 137);
+}
+
+// Another in six flats, at 16 points: a bar's second chord of minims has a natural and a flat before it, and
+// the search for a key after the bar line, reaching past the bar's first chord, took that natural for a
+// key of one sharp; the rest of the line was read in it (184 of the 215 notes right). A key stands before
+// the bar's first note: accidentals after a note are no key, and the six flats stay.
+TEST_F(KeyChangeReadPages, AnAccidentalAfterTheBarsFirstChordIsNoKey) {
+    ExpectNoKeyAndScored("piano-piece-chromatic-chords-in-six-flats-16pt", "1", 215, 208);
 }
 
 // The piano's left hand changes to the treble clef after a bar's first beat, a chord of crotchets after the

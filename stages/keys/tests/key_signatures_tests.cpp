@@ -945,6 +945,40 @@ TEST_F(KeySignaturesTest, AnAccidentalFoundOnAClefIsNoKey) {
     }
 }
 
+// A key is set right after its bar line, before the bar's first note: a sharp found after a chord of the
+// bar, where a key's first sharp would stand, is a later chord's accidental, and the bar keeps the key it
+// had. A head before the bar line, or a small head, changes nothing.
+TEST_F(KeySignaturesTest, AnAccidentalAfterTheBarsFirstNoteIsNoKey) {
+    SymbolTestPage page(700, 300);
+    page.AddStave(5);
+    DrawSharp(&page, 346, 100);
+    page_ = page;
+    AddTemplate(kSymbolKeySharps, page_, 345, 90);
+    struct Case {
+        const char* what;
+        int headLeft;
+        bool small;
+        int value;
+    };
+    const Case cases[] = {
+        {"no head before the sharp", 600, false, 1},
+        {"a head between the bar line and the sharp", 318, false, 0},
+        {"a head before the bar line", 280, false, 1},
+        {"a small head between them", 318, true, 1},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(2, 30, 60);
+        AddClef(48, 312, 314);
+        NoteRecord notes[2] = {HeadAt(c.headLeft, 112), HeadAt(600, 92)};
+        notes[0].small = c.small ? 1 : 0;
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, notes, 2);
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+    }
+}
+
 // After a line's last bar line, too near the stave's end for a key and music, naturals on every place of
 // the key in force cancel it: the next line shows no key. Naturals followed by a new key's accidentals
 // leave it to the next line, which shows that key; naturals on some places only, or a search given no
