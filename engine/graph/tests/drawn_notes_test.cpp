@@ -60,23 +60,28 @@ std::string Stems() {
     return out;
 }
 
-class DrawnNotesTest : public ObjectsTest {};
+class DrawnNotesTest : public ObjectsTest {
+protected:
+    // The staves are found on a page of the notes' size holding a stave's lines alone; the finders then read
+    // the notes' page as the page pipeline hands it to them, with the lines gone and no points registered.
+    static void LoadNotesOnAStave(const TestPicture& notes) {
+        TestPicture lines(notes.width, notes.height);
+        DrawStave(lines, {20, notes.width - 20, 100});
+        LoadStavePage(lines);
+        EngineFreePageImage();
+        ASSERT_EQ(EngineLoadPageImage(notes.bytes.data(), notes.width, notes.height, 0), nullptr);
+        Lnheadpt_FreeAll();
+        Lnheadpt_Init();
+    }
+};
 
 TEST_F(DrawnNotesTest, StemsRunThroughTheirHeadsAndJoinThemByTheirSide) {
-    // The staves are found on the page with its lines; the finders then read the page as the page
-    // pipeline hands it to them, with the lines gone.
-    TestPicture lines(1000, 400);
-    DrawStave(lines, {20, 980, 100});
-    LoadStavePage(lines);
     TestPicture p(1000, 400);
     DrawHead(p, 278);
     DrawVertical(p, 300, 80, kHeadRow, 2);  // up from the right of the head
     DrawHead(p, 400);
     DrawVertical(p, 400, kHeadRow, 222, 2);  // down from the left
-    EngineFreePageImage();
-    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
-    Lnheadpt_FreeAll();
-    Lnheadpt_Init();
+    ASSERT_NO_FATAL_FAILURE(LoadNotesOnAStave(p));
     const int up = AddSolidHead(278);
     const int down = AddSolidHead(400);
 
@@ -109,18 +114,12 @@ TEST_F(DrawnNotesTest, StemsRunThroughTheirHeadsAndJoinThemByTheirSide) {
 // flag, drawn close to the head). The up-stem ends at its head, not at the stroke's end, and the head sits
 // at the bottom of the one stem and the top of the other: two notes, not one.
 TEST_F(DrawnNotesTest, AStemEndsAtItsHeadWhereOtherInkRunsOnBelowIt) {
-    TestPicture lines(1000, 400);
-    DrawStave(lines, {20, 980, 100});
-    LoadStavePage(lines);
     TestPicture p(1000, 400);
     DrawHead(p, 278);
     DrawVertical(p, 300, 80, kHeadRow, 2);
     DrawVertical(p, 300, kHeadRow, kHeadRow + 30, 2);
     DrawVertical(p, 278, kHeadRow, 222, 2);
-    EngineFreePageImage();
-    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
-    Lnheadpt_FreeAll();
-    Lnheadpt_Init();
+    ASSERT_NO_FATAL_FAILURE(LoadNotesOnAStave(p));
     const int head = AddSolidHead(278);
 
     Findstem_Find();
@@ -147,9 +146,6 @@ TEST_F(DrawnNotesTest, AStemEndsAtItsHeadWhereOtherInkRunsOnBelowIt) {
 // though that beam starts far more than twenty spaces to its left; a stem fitted only to the inner beam
 // would end a beam short.
 TEST_F(DrawnNotesTest, StemsEndOnTheOuterBeamHoweverFarLeftItStarts) {
-    TestPicture lines(1100, 400);
-    DrawStave(lines, {20, 1080, 100});
-    LoadStavePage(lines);
     const int lefts[3] = {100, 700, 1000};
     TestPicture p(1100, 400);
     for (const int left : lefts) {
@@ -158,10 +154,7 @@ TEST_F(DrawnNotesTest, StemsEndOnTheOuterBeamHoweverFarLeftItStarts) {
     }
     DrawBox(p, 300, 100, 310, 1002);  // outer beam
     DrawBox(p, 280, 700, 290, 1002);  // inner beam
-    EngineFreePageImage();
-    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
-    Lnheadpt_FreeAll();
-    Lnheadpt_Init();
+    ASSERT_NO_FATAL_FAILURE(LoadNotesOnAStave(p));
     for (const int left : lefts) {
         AddSolidHead(left);
     }
