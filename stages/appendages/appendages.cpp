@@ -482,6 +482,49 @@ bool DotStandsAlone(const BitPage& page, int32_t left, int32_t right, int32_t to
     return false;
 }
 
+// Whether a dot found in a band of a note on a line, at column left, stands in the space of a head set just
+// right of the note's: that head's dot, not this note's. Two voices sharing a column set a line note's head
+// beside a head in the space under it (a half beside a dotted crotchet), and the line note's own dot stands
+// in the space above if it has one; taken from the space below, the line note would be read dotted too. A
+// head in that space left of the line note's is further from the dot than the line note is, and leaves it.
+bool DotOfAHeadInItsSpace(const NoteSearch& s, int32_t band, int32_t left) {
+    const NoteRecord& n = s.notes[s.i];
+    if (n.position % 2 != 0) {
+        return false;
+    }
+    const int32_t space = 30 - band;
+    for (int32_t k = 0; k < Count(s.count); ++k) {
+        const NoteRecord& o = s.notes[k];
+        if (k != s.i && Live(o) && !UncertainSmall(o) && o.staveInGroup == n.staveInGroup &&
+            o.position == space && o.right <= left && o.left <= n.right + s.U && o.right > n.right + s.U) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a dot the engine read as an articulation, over a head stemmed the other way that holds no mark
+// there now, is this note's: it stands after the head within a space and a half, on its rows or half a space
+// beyond them, as the articulation stage's reading of another voice's dot has it (two voices a second apart,
+// the lower voice's head set right of the upper's, and the upper note's dot past both, over the lower head).
+bool StaccatoOfTheOtherVoiceIsThisDot(const NoteSearch& s, int32_t left, int32_t right, int32_t top,
+                                      int32_t bottom) {
+    const NoteRecord& n = s.notes[s.i];
+    if (MscriptWalkSymbols(s.staves, s.staveCount, s.stave, left, top, right, bottom, kWalkNoArticulations,
+                           0) != -1 ||
+        left < n.right || left > n.right + 3 * s.h || bottom < n.top - s.h || top > n.bottom + s.h) {
+        return false;
+    }
+    for (int32_t k = 0; k < Count(s.count); ++k) {
+        const NoteRecord& o = s.notes[k];
+        if (k != s.i && Live(o) && o.staveInGroup == n.staveInGroup &&
+            (o.stemDown != 0) != (n.stemDown != 0) && o.left <= right && left <= o.right) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A dot stands in its note's bar: the window ends at the first bar line of the note's stave after the
 // note (the small head of a grace note opening the next bar is no dot of the last chord before it).
 void BarLineLimit(int32_t* x1, const NoteSearch& s) {
@@ -538,7 +581,9 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
         }
         // What the engine's description holds on the dot's own ink was read already; a mark whose box only
         // reaches into the window's rows (a dynamic under a low note) holds none of it.
-        if (MscriptWalkSymbols(s.staves, s.staveCount, s.stave, left, top, right, bottom, 0, 0) != -1) {
+        if ((MscriptWalkSymbols(s.staves, s.staveCount, s.stave, left, top, right, bottom, 0, 0) != -1 &&
+             !(counter == 1 && StaccatoOfTheOtherVoiceIsThisDot(s, left, right, top, bottom))) ||
+            (counter == 1 && DotOfAHeadInItsSpace(s, band, left))) {
             return;
         }
         const int32_t k = counter == 1 ? 1 : d0;

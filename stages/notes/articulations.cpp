@@ -669,24 +669,30 @@ bool CrossingMark(const ArticulationInput& in, const NoteFrame& f, NoteRecord* n
 // Whether a dot-sized blob stands where the augmentation dot of another head of the stave, stemmed the other
 // way, stands: after it within a space and a half, on its rows or half a space beyond them. It is that head's
 // dot (a lower voice's dot under the stave, taken for a staccato of the upper voice's chord over it).
-bool DotOfTheOtherVoice(const ArticulationBlob& blob, const NoteRecord* notes, int32_t noteCount, int32_t i,
-                        const NoteFrame& f) {
+// The head, or -1: with no dots of its own when undotted is asked.
+int32_t OtherVoiceHeadOfDot(const ArticulationBlob& blob, const NoteRecord* notes, int32_t noteCount,
+                            int32_t i, const NoteFrame& f, bool undotted) {
     const NoteRecord& note = notes[i];
     if (blob.right - blob.left > f.g / 2 || blob.bottom - blob.top > f.g / 2) {
-        return false;
+        return -1;
     }
     for (int32_t j = 0; j < noteCount; ++j) {
         const NoteRecord& o = notes[j];
         if (j == i || o.doubt > kDoubtValid || o.staveInGroup != note.staveInGroup ||
-            (o.stemDown != 0) == (note.stemDown != 0)) {
+            (o.stemDown != 0) == (note.stemDown != 0) || (undotted && o.dots != 0)) {
             continue;
         }
         if (blob.left >= o.right && blob.left <= o.right + 3 * f.h && blob.bottom >= o.top - f.h &&
             blob.top <= o.bottom + f.h) {
-            return true;
+            return j;
         }
     }
-    return false;
+    return -1;
+}
+
+bool DotOfTheOtherVoice(const ArticulationBlob& blob, const NoteRecord* notes, int32_t noteCount, int32_t i,
+                        const NoteFrame& f) {
+    return OtherVoiceHeadOfDot(blob, notes, noteCount, i, f, false) >= 0;
 }
 
 // The template search on one side of a note, window after window outwards while marks are found.
@@ -763,6 +769,36 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
         }
         y = nextY;
         first = false;
+    }
+}
+
+// A staccato given by the engine on a dot that stands where the augmentation dot of a head stemmed the other
+// way and left undotted stands: two voices a second apart set the lower voice's head right of the upper's,
+// and the upper note's dot, in its space past both heads, stands over the lower head as a staccato would.
+// The dot is the other head's; the dot search after this stage gives it to that head.
+void RemoveStaccatosOnAnotherVoicesDot(const ArticulationInput& in, NoteRecord* notes, int32_t noteCount) {
+    for (int32_t i = 0; i < noteCount; ++i) {
+        NoteRecord& note = notes[i];
+        if (note.doubt > kDoubtValid) {
+            continue;
+        }
+        NoteFrame f;
+        f.stave = FindStaveInGroup(in.staves, in.staveCount, in.group, note.staveInGroup);
+        if (f.stave < 0) {
+            continue;
+        }
+        f.h = static_cast<int32_t>(0.5 * Stave_Gap(in.staves, in.staveCount, f.stave));
+        f.g = 2 * f.h;
+        for (int32_t k = 0; k < std::min<int32_t>(note.markCount, kMaxMarks);) {
+            const NoteMark& m = note.marks[k];
+            ArticulationBlob blob;
+            blob.left = m.left, blob.right = m.right, blob.top = m.top, blob.bottom = m.bottom;
+            if (m.code == kStaccato && OtherVoiceHeadOfDot(blob, notes, noteCount, i, f, true) >= 0) {
+                RemoveMark(&note, k);
+            } else {
+                ++k;
+            }
+        }
     }
 }
 
@@ -885,6 +921,7 @@ bool RecogniseArticulations(const ArticulationInput& input, NoteRecord* notes, i
         }
     }
     Recog_PostProgress(-1);
+    RemoveStaccatosOnAnotherVoicesDot(in, notes, *noteCount);
     RemoveMarksUnderSymbols(notes, *noteCount, symbols, symbolCount);
     RemoveMarksUnderText(notes, *noteCount, in.texts, in.textCount, in.textLines, in.textLineCount);
     RemoveMarksAtSlurEnds(notes, *noteCount);

@@ -8,7 +8,9 @@
 // clef with accidentals, rests, ties and dynamics (dynamic-under-a-dot.xml), one-bit at 16 points; and a
 // tune in four sharps and 2/4 whose dotted eighth is tied on (dot-over-a-tie.xml), one-bit; and two voices in
 // 6/8 whose upper voice's dotted eighths, stems up, have their flags end on the dots
-// (dotted-quavers-under-flags.xml), one-bit at 16 points.
+// (dotted-quavers-under-flags.xml), one-bit at 16 points; and two pieces for two voices on one stave, each in
+// its own rhythm with its own rests, whose voices meet a second apart (two-voices-dotted-crotchet-beside-a-
+// minim.xml, two-voices-dot-over-the-lower-head.xml), one-bit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,14 +28,17 @@ constexpr const char* kTies = "tied-sixteenths.tif";
 constexpr const char* kDynamic = "dynamic-under-a-dot.tif";
 constexpr const char* kTie = "dot-over-a-tie.tif";
 constexpr const char* kUnderFlags = "dotted-quavers-under-flags.tif";
+constexpr const char* kBesideAMinim = "two-voices-dotted-crotchet-beside-a-minim.tif";
+constexpr const char* kOverTheLowerHead = "two-voices-dot-over-the-lower-head.tif";
 
 class DottedRhythmRealPages : public ReadDumpSuite<DottedRhythmRealPages> {
 public:
     static constexpr const char* kFolder = "dotted-rhythm-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPdf, kOneBit, kFlags, kTies, kDynamic, kTie, kUnderFlags}, dir,
-                            "stages/tests/data");
+        return DataPageRuns(
+            {kPdf, kOneBit, kFlags, kTies, kDynamic, kTie, kUnderFlags, kBesideAMinim, kOverTheLowerHead},
+            dir, "stages/tests/data");
     }
 };
 
@@ -88,6 +93,27 @@ TEST_F(DottedRhythmRealPages, ATieUnderADotLeavesItTheNotes) {
 // notes (44 of the 48 notes right). Under the tail's end the dot is read.
 TEST_F(DottedRhythmRealPages, TheDotUnderAFlagsTailIsRead) {
     ExpectScoredAgainst(Dir(), kUnderFlags, "stages/tests/data/dotted-quavers-under-flags.xml", 48, 48, 48);
+}
+
+// Two voices a second apart: the upper voice's minim on a line stemmed up, the lower voice's dotted crotchet
+// in the space under it set to its right and stemmed down, and the crotchet's dot past both heads in its
+// space. The minim's dot search, finding nothing in the space over it, took the crotchet's dot from the space
+// under it: the minim was read dotted, its voice ran past the bar's end, and the bar's rhythm was mended at
+// the cost of the lower voice's last notes (104 of the 109 notes right among 106 read). A dot in the space of
+// a head set just right of a line note's is that head's.
+TEST_F(DottedRhythmRealPages, TheDottedCrotchetBesideAMinimKeepsItsDot) {
+    ExpectScoredAgainst(Dir(), kBesideAMinim,
+                        "stages/tests/data/two-voices-dotted-crotchet-beside-a-minim.xml", 109, 108, 109);
+}
+
+// The upper voice's dotted minim on a line stemmed up, the lower voice's crotchet in the space under it set
+// to its right and stemmed down: the minim's dot, in the space over it past both heads, stands over the
+// crotchet's head as a staccato would, and the engine read it as the crotchet's staccato. The minim was read
+// undotted, and its bar mended at the cost of the lower voice's minim (121 of the 123 notes right). A
+// staccato standing where the dot of an undotted head stemmed the other way stands is that head's dot.
+TEST_F(DottedRhythmRealPages, ADotOverTheLowerVoicesHeadIsTheUpperNotes) {
+    ExpectScoredAgainst(Dir(), kOverTheLowerHead, "stages/tests/data/two-voices-dot-over-the-lower-head.xml",
+                        123, 123, 123);
 }
 
 }  // namespace

@@ -206,6 +206,79 @@ TEST_F(AppendagesTest, DotsCountedInTheBand) {
     }
 }
 
+// Two voices sharing a column: a half on the middle line beside a crotchet in the space under it. A dot in
+// that space right of both is the crotchet's when the crotchet stands right of the half; the half is dotted
+// only by a dot of its own in the space above. A dot under a line note with no head in that space (a lower
+// voice's), or with the head in that space set left of the line note's, is still the line note's.
+TEST_F(AppendagesTest, ADotInTheSpaceOfTheHeadBesideALineNoteIsThatHeads) {
+    struct Case {
+        const char* what;
+        bool headBelow, dotAbove;
+        int lowerHeadX, lineDots, spaceDots;
+    } const cases[] = {
+        {"a dot in the lower head's space", true, false, 224, 0, 1},
+        {"a dot in each space", true, true, 224, 1, 1},
+        {"no head in the space under the line note", false, false, 0, 1, -1},
+        {"the lower head left of the line note's", true, false, 176, 1, -1},
+    };
+    for (const Case& c : cases) {
+        Head(200, 16, 6);
+        if (c.headBelow) {
+            Head(c.lowerHeadX, 15);
+        }
+        Dot(256, 110);
+        if (c.dotAbove) {
+            Dot(256, 90);
+        }
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(notes_[0].dots, c.lineDots) << c.what;
+        if (c.spaceDots >= 0) {
+            EXPECT_EQ(notes_[1].dots, c.spaceDots) << c.what;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The upper voice's head on the middle line stemmed up, the lower voice's in the space under it set to its
+// right and stemmed down: the upper note's dot, past both heads in the space over the middle line, stands
+// over the lower head as a staccato would, and the engine's description may hold it as the lower chord's
+// staccato. With no note's mark left on it, it is the upper note's dot; a staccato still marked on the lower
+// head, or the lower head stemmed up as the upper one is, keeps it a staccato.
+TEST_F(AppendagesTest, TheEnginesStaccatoOverTheLowerVoiceIsTheUpperNotesDot) {
+    struct Case {
+        const char* what;
+        bool engineStaccato, lowerDown, marked;
+        int dots;
+    } const cases[] = {
+        {"the engine's staccato over the lower head", true, true, false, 1},
+        {"a dot the engine holds nothing on", false, true, false, 1},
+        {"the staccato still marked on the lower head", true, true, true, 0},
+        {"the lower head stemmed up", true, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        NoteRecord& upper = Head(200, 16);
+        upper.stemDown = 0;
+        NoteRecord& lower = Head(224, 15);
+        lower.stemDown = c.lowerDown ? 1 : 0;
+        Dot(236, 90);
+        if (c.marked) {
+            AddMark(lower, 149, 236, 241, 87, 92);
+        }
+        if (c.engineStaccato) {
+            ScoreChord chord = RestChord(NoteShape::Solid, Object(224, 102, 247, 118, kRestType));
+            chord.staccato = 1;
+            chord.articulations[0] = Object(236, 87, 241, 92, kArticulationType);
+            Mscript_AddChords(0, 0, &chord, 1);
+            CloseBar(0, 0, 650, 653);
+        }
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(notes_[0].dots, c.dots) << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
 // A dot stands in its note's bar: ink a dot's size beyond the bar line after the note (the head of a grace
 // note opening the next bar) is none of its dots, while a dot before the bar line, or one beyond a bar line
 // of another stave, still is.

@@ -451,6 +451,39 @@ TEST_F(ArticulationPageTest, TheLowerVoicesDotIsNoStaccatoOfTheUpperVoice) {
     }
 }
 
+// Two voices a second apart: the upper voice's head on the middle line stemmed up, the lower voice's in the
+// space under it set to its right and stemmed down. A staccato the engine gave the lower head on a dot past
+// the upper head, in the space over it, is the upper note's augmentation dot and goes; it stays when the
+// upper head has its dot already, or is stemmed down as the lower one is.
+TEST_F(ArticulationPageTest, TheEnginesStaccatoOnTheUpperVoicesDotGoes) {
+    struct Case {
+        const char* what;
+        int16_t upperDots;
+        bool upperDown;
+        int16_t marks;
+    };
+    const Case cases[] = {
+        {"the upper head undotted", 0, false, 0},
+        {"the upper head dotted", 1, false, 1},
+        {"the upper head stemmed down", 0, true, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<NoteRecord> notes = {StemmedHead(100, 130, 16, c.upperDown, 3),
+                                         StemmedHead(120, 140, 15, true, 3)};
+        notes[0].dots = c.upperDots;
+        NoteMark& m = notes[1].marks[notes[1].markCount++];
+        m = NoteMark{};
+        m.code = 149;
+        m.left = 126, m.right = 132, m.top = 127, m.bottom = 133;
+        int32_t noteCount = 2;
+        int32_t symbolCount = 0;
+        SymbolRecord symbols[1];
+        ASSERT_TRUE(RecogniseArticulations(Input(), notes.data(), &noteCount, symbols, &symbolCount))
+            << c.what;
+        EXPECT_EQ(notes[1].markCount, c.marks) << c.what;
+    }
+}
+
 // A sign set across the top line joins the line's ink, so no window above the line holds it whole. Its
 // line-free copy is matched when it starts above the line and its lower part overlaps it; a blob wholly
 // inside the top space is no mark.

@@ -11,8 +11,10 @@
 # dotted-quavers-under-flags.tif: two voices on a treble stave in 6/8 at 16 points, the upper voice's dotted
 # eighths high on the stave, stems up, their flags ending on the dots. hymn-with-three-verses.tif: a hymn for
 # four voices in closed score and 6/8 with three verses of words under the treble stave, at 16 points, the
-# tenor's and the bass's dotted eighths a third apart over the bass stave. Needs LilyPond (with musicxml2ly)
-# and ImageMagick.
+# tenor's and the bass's dotted eighths a third apart over the bass stave.
+# two-voices-dotted-crotchet-beside-a-minim.tif and two-voices-dot-over-the-lower-head.tif: two voices on one
+# stave, the upper stemmed up and the lower stemmed down, each in its own rhythm with its own rests, meeting a
+# second apart, the lower head set right of the upper. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -24,3 +26,5 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/dot-over-a-tie.xml" "$here/dot-over-a-tie.tif"
 "$set_page" "$here/dotted-quavers-under-flags.xml" "$here/dotted-quavers-under-flags.tif" 16
 "$set_page" "$here/hymn-with-three-verses.xml" "$here/hymn-with-three-verses.tif" 16
+"$set_page" "$here/two-voices-dotted-crotchet-beside-a-minim.xml" "$here/two-voices-dotted-crotchet-beside-a-minim.tif"
+"$set_page" "$here/two-voices-dot-over-the-lower-head.xml" "$here/two-voices-dot-over-the-lower-head.tif"
