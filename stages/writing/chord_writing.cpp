@@ -554,6 +554,23 @@ int WriteChord(GroupWriter& w, int32_t first, int continuedCode, const std::vect
     return code;
 }
 
+// Whether a rest of the stave timed with the note it stands over (moved onto it by the rest checks) waits
+// to be written and stands before note n, which the run takes on as a chord that follows the one before it:
+// written after n, the rest's flag would time it with n. Over a lower voice's whole note, the upper voice's
+// rest comes before the quaver that follows close by. A chord the run takes on as sounding with the one
+// before keeps the rest after it: both are timed with that chord.
+bool RestWaitsBefore(const GroupWriter& w, int32_t n) {
+    const NoteRecord& note = w.arrays->notes[n];
+    for (int32_t i = 0; i < w.SymbolCount(); ++i) {
+        const SymbolRecord& s = w.arrays->symbols[i];
+        if (s.staveInGroup == note.staveInGroup && s.doubt <= kDoubtValid && s.kind >= 64 && s.kind <= 73 &&
+            s.restFlag == 1 && (s.left + s.right) / 2 <= note.left) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool WriteChordRun(GroupWriter& w, int32_t selected) {
@@ -587,6 +604,9 @@ bool WriteChordRun(GroupWriter& w, int32_t selected) {
                 n = i;
                 bestLeft = x.left;
             }
+        }
+        if (code == 1 && n >= 0 && RestWaitsBefore(w, n)) {
+            return true;
         }
     }
     return true;

@@ -28,8 +28,10 @@
 //                              a bassoon's part whose rest of eleven bars is followed by the tenor clef;
 //   part-with-a-six-bar-rest-16pt
 //                              a flute's part at 16 points whose rest of six bars is set as church rests;
-// a hymn for four voices in open score at 16 points that opens with a pickup (hymn-with-a-pickup); and a
-// melody at 16 points with fingering, slurs, articulations and dynamics (melody-with-dynamics-16pt).
+// a hymn for four voices in open score at 16 points that opens with a pickup (hymn-with-a-pickup); a
+// melody at 16 points with fingering, slurs, articulations and dynamics (melody-with-dynamics-16pt); and two
+// voices on one stave at 16 points, each in its own rhythm with its own rests
+// (two-voices-rest-over-a-whole-note-16pt).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -153,6 +155,7 @@ public:
         }
         add("hymn-with-a-pickup");
         add("melody-with-dynamics-16pt");
+        add("two-voices-rest-over-a-whole-note-16pt");
         return runs;
     }
 
@@ -169,7 +172,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 26 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 27 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -497,6 +500,16 @@ TEST_F(RhythmRealPages, AHymnsLastBarGivesBackItsPickup) {
 TEST_F(RhythmRealPages, TheDotOverADynamicIsTheNotes) {
     ExpectScoredAgainst(Dir(), "melody-with-dynamics-16pt",
                         "stages/values/tests/data/melody-with-dynamics-16pt.xml", 125, 125, 125);
+}
+
+// Two voices at 16 points: the lower voice's whole note opens a bar under the upper voice's dotted crotchet
+// rest, and the upper voice's quaver follows close after the whole note. The quaver came near enough for the
+// whole note's run to write it next, before the rest, which is timed with the note it stands over: the rest
+// was timed with the quaver, the bar read as one voice, and its rhythm mended down to the whole note (134 of
+// the 140 notes right among 135 read). The rest is written before the quaver.
+TEST_F(RhythmRealPages, ARestOverAWholeNoteIsTimedWithIt) {
+    ExpectScoredAgainst(Dir(), "two-voices-rest-over-a-whole-note-16pt",
+                        "stages/values/tests/data/two-voices-rest-over-a-whole-note-16pt.xml", 140, 139, 140);
 }
 
 }  // namespace

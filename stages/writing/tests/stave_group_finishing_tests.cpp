@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "foundation/messages.h"
+#include "score/score_items.h"
 #include "stages/writing/stave_group_finishing.h"
 #include "stages/writing/tests/writing_fixture.h"
 
@@ -96,6 +98,50 @@ TEST_F(StaveGroupFinishingTest, SymbolRightOfTheNoteComesAfterIt) {
     ASSERT_GE(stream.size(), 16u);
     EXPECT_EQ(stream[11], 0x0C);  // the chord (one head)
     EXPECT_EQ(stream[17], 0x09);  // then the clef
+}
+
+// The first bytes of the stave's items after the start item, in stream order.
+std::vector<uint8_t> ItemKinds(const ByteList& stream) {
+    std::vector<uint8_t> kinds;
+    const int32_t used = static_cast<int32_t>(stream.size());
+    for (int32_t pos = 0; pos < used;) {
+        const int32_t length = ScoreStream_ItemLength(stream.data(), used, pos);
+        if (length <= 0) {
+            break;
+        }
+        kinds.push_back(stream[size_t(pos)]);
+        pos += length;
+    }
+    return kinds;
+}
+
+// Two voices: a lower voice's whole note, the upper voice's crotchet rest over it (the rest checks time it
+// with the note), and the upper voice's quaver close after the whole note, near enough for the note's run
+// to take it on as its next chord. The rest comes before the quaver: written after it, its flag would time
+// it with the quaver. Without a rest waiting, the run goes on.
+TEST_F(StaveGroupFinishingTest, ARestOverAWholeNoteComesBeforeTheNextChord) {
+    for (const bool rest : {true, false}) {
+        ClearStreams();
+        arrays_.noteCount = 0;
+        arrays_.symbolCount = 0;
+        NoteRecord& whole = AddNote(420, 14, 7);
+        whole.right = 452;
+        whole.stemLength[kStemUpRight] = 0;
+        AddNote(463, 15, 4);
+        if (rest) {
+            SymbolRecord& r = AddSymbol(69, 421, 439, 0, 6);
+            r.restFlag = 1;
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+        std::vector<uint8_t> kinds;
+        for (const uint8_t k : ItemKinds(Stream(1))) {
+            if ((k & 7) == 4 || (k & 7) == 5) {
+                kinds.push_back(k);
+            }
+        }
+        EXPECT_EQ(kinds,
+                  rest ? (std::vector<uint8_t>{0x0C, 0xD5, 0x0C}) : (std::vector<uint8_t>{0x0C, 0x0C}));
+    }
 }
 
 // A note that shares a clef's columns but stands above or below it is the bar's note set over the clef

@@ -29,7 +29,10 @@
 #   part-with-a-six-bar-rest-16pt: a flute's part of 35 bars in 4/4 at 16 points with rests of five, nine,
 #     five and six bars, the six set as a block of four bars and one of two;
 #   hymn-with-a-pickup: a hymn for four voices in open score (soprano, alto, tenor in the treble clef an
-#     octave down, bass) at 16 points in 6/8, opening with a quaver's pickup, its last bar a quaver short.
+#     octave down, bass) at 16 points in 6/8, opening with a quaver's pickup, its last bar a quaver short;
+#   melody-with-dynamics-16pt: a melody at 16 points with fingering, slurs, articulations and dynamics;
+#   two-voices-rest-over-a-whole-note-16pt: two voices on a treble stave at 16 points, the upper stemmed up
+#     and the lower stemmed down, each in its own rhythm with its own rests.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,6 +49,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/part-with-a-six-bar-rest-16pt.xml" "$here/part-with-a-six-bar-rest-16pt.tif" 16
 "$set_page" "$here/hymn-with-a-pickup.xml" "$here/hymn-with-a-pickup.tif" 16
 "$set_page" "$here/melody-with-dynamics-16pt.xml" "$here/melody-with-dynamics-16pt.tif" 16
+"$set_page" "$here/two-voices-rest-over-a-whole-note-16pt.xml" "$here/two-voices-rest-over-a-whole-note-16pt.tif" 16
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # scanned IN.xml OUT.tif SEED DEGREES [staff-size]: the page turned, blurred, given grain and made one-bit.
