@@ -192,7 +192,17 @@ Profile TakeProfile(const NoteSearch& s, int32_t cx, int32_t y, int32_t w, int32
     p.UR = MostSet(s.page, px1 - a - s.U, y - s.t, width, s.t, &oR);
     p.LL = MostSet(s.page, px0, y + s.t, width, s.t, &unused);
     p.LR = MostSet(s.page, px1 - a - s.U, y + s.t, width, s.t, &unused);
-    const int32_t from = cx + oL, to = cx + a + oR;
+    int32_t from = cx + oL;
+    const int32_t to = cx + a + oR;
+    // The clear tests look between the left strip's stroke and the right strip's. Where the strips overlap
+    // and the right stroke, standing higher, fills more of the left strip's rows than the left stroke does
+    // (a window high on a sharp), the left strip's most set column is the right stroke, and there would be
+    // nothing between the two; the left stroke is then the most set column left of the right one.
+    const int32_t rightStroke = px1 - a - s.U + oR;
+    if (from >= to && rightStroke - s.U > px0) {
+        MostSet(s.page, px0, y - s.t, rightStroke - s.U - px0, s.t, &oL);
+        from = cx + oL;
+    }
     if (p.UL >= 41 && p.UR >= 61) {
         p.CU = MostClear(s.page, from, y - s.t, to - from, s.t);
     }

@@ -9,7 +9,8 @@
 // generated, whose chords of three and four notes carry accidentals, two flats of one chord set in two
 // columns, the lower note's further left (chords-with-a-lower-flat-left-of-the-upper.xml), and one such
 // piece in four flats and 4/4 at 16 points, with chords of minims stacked in thirds
-// (chords-with-heads-beside-a-sign-on-a-head-16pt.xml).
+// (chords-with-heads-beside-a-sign-on-a-head-16pt.xml); and a generated piece for keyboard with two voices
+// on each stave and raised notes (keyboard-piece-sharp-on-a-low-note.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,13 +27,14 @@ constexpr const char* kChords = "sharps-in-chords.tif";
 constexpr const char* kGrace = "piano-piece-grace-note-after-a-dotted-chord-16pt.tif";
 constexpr const char* kStackedFlats = "chords-with-a-lower-flat-left-of-the-upper.tif";
 constexpr const char* kSignOnAHead = "chords-with-heads-beside-a-sign-on-a-head-16pt.tif";
+constexpr const char* kLowSharp = "keyboard-piece-sharp-on-a-low-note.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
     static constexpr const char* kFolder = "accidental-signs-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead}, dir,
+        return DataPageRuns({kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp}, dir,
                             "stages/appendages/tests/data");
     }
 };
@@ -84,6 +86,17 @@ TEST_F(AccidentalSignsRealPages, AChordsHeadsBesideASignOnItsHeadStay) {
     ExpectScoredAgainst(Dir(), kSignOnAHead,
                         "stages/appendages/tests/data/chords-with-heads-beside-a-sign-on-a-head-16pt.xml",
                         221, 218, 219);
+}
+
+// A sharp before a low note of the treble stave's lower voice, hanging under a ledger line, its right stem
+// rising higher than its left: the sign's best window stood high on it, and the left strip of its ink profile
+// reached the right stem, which filled more of the strip's rows than the left one. The tests for the space
+// between the stems then looked at nothing, the sign scored no better as a sharp than as a natural, under the
+// pass mark, and the note and those after it in the bar lost their sharp (163 of the 167 notes right). The
+// space between the stems is tested, and every note is right.
+TEST_F(AccidentalSignsRealPages, ASharpSeenHighOnItsStemsIsRead) {
+    ExpectScoredAgainst(Dir(), kLowSharp,
+                        "stages/appendages/tests/data/keyboard-piece-sharp-on-a-low-note.xml", 167, 167, 167);
 }
 
 }  // namespace

@@ -433,6 +433,19 @@ TEST_F(AppendagesTest, AccidentalLeftOfTheHeadAndTheSmallNotesReach) {
     }
 }
 
+// A sharp close before its head, its best window a little right of its left stem: the left strip of the
+// ink profile then reaches the right stem, which stands higher and fills more of the strip's rows than the
+// left one. The space between the stems is still what the clear tests look at, and the sharp is the head's.
+TEST_F(AppendagesTest, ASharpWhoseProfileStripsOverlapIsRead) {
+    Sharp(300, 100);
+    AddTemplate(kMarkSharp, 302, 90, 20, 20);
+    NoteRecord& n = Head(327, 16);
+    n.confidence = 100;
+    ASSERT_TRUE(Run());
+    ASSERT_GE(notes_[0].markCount, 1);
+    EXPECT_EQ(notes_[0].marks[0].code, kMarkSharp);
+}
+
 // A compound accidental: the scan from the head meets its right part first; the natural or flat left
 // of it opens the pair, and the note gets one mark spanning both.
 TEST_F(AppendagesTest, CompoundAccidentalsSpanBothParts) {

@@ -9,7 +9,9 @@
 # generated piece for piano in four flats and 2/4 whose chords of three and four notes carry accidentals, two
 # flats of one chord set in two columns, at LilyPond's own size; and
 # chords-with-heads-beside-a-sign-on-a-head-16pt, one such piece in four flats and 4/4 with chords of minims
-# stacked in thirds, at 16 points. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# stacked in thirds, at 16 points; keyboard-piece-sharp-on-a-low-note, a generated piece for keyboard with
+# two voices on each stave, the upper stemmed up and the lower down, with raised notes, at LilyPond's own
+# size. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -19,3 +21,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-grace-note-after-a-dotted-chord-16pt.xml" "$here/piano-piece-grace-note-after-a-dotted-chord-16pt.tif" 16
 "$set_page" "$here/chords-with-a-lower-flat-left-of-the-upper.xml" "$here/chords-with-a-lower-flat-left-of-the-upper.tif"
 "$set_page" "$here/chords-with-heads-beside-a-sign-on-a-head-16pt.xml" "$here/chords-with-heads-beside-a-sign-on-a-head-16pt.tif" 16
+"$set_page" "$here/keyboard-piece-sharp-on-a-low-note.xml" "$here/keyboard-piece-sharp-on-a-low-note.tif"
