@@ -339,6 +339,26 @@ void MoveVoiceUp(CandidateTable& t, const int32_t counts[], int rows, int from, 
     }
 }
 
+// A rest alone in its row takes the first voice wherever it stands. When the bar's voices do not end
+// together, the rest of the other of the first two voices may be what they lack: a lower voice's quaver rest
+// after its dotted crotchet, set low under the upper voice's crotchet, sounds with that crotchet, not after
+// it. The first such rest whose move to the other voice makes the voices end together moves.
+bool MoveLoneRest(CandidateTable& t, const int32_t counts[], int rows, int32_t barLength) {
+    for (int r = 0; r < rows; ++r) {
+        CandidateRecord& rest = t.rows[r][0];
+        if (RowCount(counts, r) != 1 || IsChord(rest) || !Live(rest) || Untimed(rest) || rest.voice > 1) {
+            continue;
+        }
+        const uint16_t voice = rest.voice;
+        rest.voice = static_cast<uint16_t>(1 - voice);
+        if (Accepted(t, counts, rows, barLength)) {
+            return true;
+        }
+        rest.voice = voice;
+    }
+    return false;
+}
+
 }  // namespace
 
 void AssignUntimedChords(CandidateTable& table, const int32_t counts[], int rows) {
@@ -410,7 +430,8 @@ void Resolve(CandidateTable& table, int32_t counts[], int* rows, int32_t numerat
     for (int r = 0; r < *rows; ++r) {
         upper = upper || VoiceUsedInRow(*copy, counts, r, 2) || VoiceUsedInRow(*copy, counts, r, 3);
     }
-    if ((oneVoice && voices < 2) || Accepted(*copy, counts, *rows, barLength)) {
+    if ((oneVoice && voices < 2) || Accepted(*copy, counts, *rows, barLength) ||
+        (voices > 1 && MoveLoneRest(*copy, counts, *rows, barLength))) {
         CopyVoices(table, *copy, counts, *rows);
     } else if (upper) {
         auto variant = std::make_unique<CandidateTable>();

@@ -231,6 +231,47 @@ TEST(RhythmSearch, ALoneRestAfterAHeldNoteIsTheMovingVoices) {
     }
 }
 
+// Two voices in 3/4: the lower voice's dotted crotchet under the upper voice's crotchet, the upper voice's
+// second crotchet, then a quaver rest alone in its slot, set low: the lower voice's, sounding with that
+// crotchet. Placed by its x alone it fell to the upper voice, which then ran a quaver past the bar while the
+// lower one ended a quaver short; it moves to the lower voice, and the two end together. Under a crotchet,
+// not a dotted one, no voice ends with the bar either way, and the rest stays where it was placed.
+TEST(RhythmSearch, ALoneRestTheOtherVoiceLacksIsThatVoices) {
+    for (const bool dotted : {true, false}) {
+        Bar bar;
+        auto add = [&](int row, int valueCode, uint16_t flags, int dots) {
+            CandidateRecord& r = bar.table->rows[row][bar.counts[row]++];
+            r = bar.table->rows[row][0];
+            r.valueCode = static_cast<uint16_t>(valueCode);
+            r.dots = static_cast<uint16_t>(dots);
+            r.ticks = NoteTicks(valueCode, dots);
+            r.flags = flags;
+        };
+        const uint16_t kDown = kCandChord | kCandStemSide;
+        bar.Add(5, kDown, dotted ? 1 : 0);  // the lower voice's crotchet
+        add(0, 5, kCandChord, 0);           // the upper voice's crotchet
+        bar.Add(5, kCandChord);             // the upper voice's second crotchet
+        bar.Add(4, 0);                      // the rest
+        bar.Add(4, kCandChord);             // the upper voice's quaver
+        add(3, 3, kDown, 0);                // and the lower voice's semiquavers
+        bar.Add(3, kDown);
+        bar.Add(4, kCandChord);  // a quaver in each voice
+        add(5, 4, kDown, 0);
+        // The voices the stave's writing gave: the stems' sides, the rest the first voice.
+        for (int r = 0; r < bar.rows; ++r) {
+            for (int e = 0; e < bar.counts[r]; ++e) {
+                CandidateRecord& c = bar.table->rows[r][e];
+                c.voice = (c.flags & kCandStemSide) != 0 ? 1 : 0;
+            }
+        }
+        int rows = bar.rows;
+        ResolveVoices(*bar.table, bar.counts, &rows, 3, 5, false);
+        const uint16_t lower = bar.table->rows[0][0].voice;
+        ASSERT_NE(lower, bar.table->rows[0][1].voice);
+        EXPECT_EQ(bar.table->rows[2][0].voice == lower, dotted) << "dotted " << dotted;
+    }
+}
+
 // Five crotchets in 4/4, one to a slot, the last two with their stems down and the stages' voice 1 for them.
 Bar FiveCrotchets(const int32_t columns[5]) {
     Bar bar;

@@ -29,9 +29,10 @@
 //   part-with-a-six-bar-rest-16pt
 //                              a flute's part at 16 points whose rest of six bars is set as church rests;
 // a hymn for four voices in open score at 16 points that opens with a pickup (hymn-with-a-pickup); a
-// melody at 16 points with fingering, slurs, articulations and dynamics (melody-with-dynamics-16pt); and two
+// melody at 16 points with fingering, slurs, articulations and dynamics (melody-with-dynamics-16pt); two
 // voices on one stave at 16 points, each in its own rhythm with its own rests
-// (two-voices-rest-over-a-whole-note-16pt).
+// (two-voices-rest-over-a-whole-note-16pt); and a piece for keyboard with two such voices on each stave
+// (keyboard-piece-lower-voices-rest-alone).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -156,6 +157,7 @@ public:
         add("hymn-with-a-pickup");
         add("melody-with-dynamics-16pt");
         add("two-voices-rest-over-a-whole-note-16pt");
+        add("keyboard-piece-lower-voices-rest-alone");
         return runs;
     }
 
@@ -172,7 +174,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 27 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 28 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -510,6 +512,16 @@ TEST_F(RhythmRealPages, TheDotOverADynamicIsTheNotes) {
 TEST_F(RhythmRealPages, ARestOverAWholeNoteIsTimedWithIt) {
     ExpectScoredAgainst(Dir(), "two-voices-rest-over-a-whole-note-16pt",
                         "stages/values/tests/data/two-voices-rest-over-a-whole-note-16pt.xml", 140, 139, 140);
+}
+
+// A keyboard piece's first bar in 3/4: the lower voice's dotted crotchet under the upper voice's crotchet,
+// the upper voice's second crotchet, and the lower voice's quaver rest, set low and alone in its slot. Placed
+// by its x alone the rest fell to the upper voice, which ran a quaver past the bar while the lower voice
+// ended a quaver short, and the bar's last chord was dropped (169 of the 171 notes right). The rest moves to
+// the voice that lacks it, and every note is right.
+TEST_F(RhythmRealPages, ALoneRestTheLowerVoiceLacksIsItsRest) {
+    ExpectScoredAgainst(Dir(), "keyboard-piece-lower-voices-rest-alone",
+                        "stages/values/tests/data/keyboard-piece-lower-voices-rest-alone.xml", 171, 171, 171);
 }
 
 }  // namespace
