@@ -1,5 +1,6 @@
 // Voice assignment of a bar: stem sides first, then beams and positions. The assignment is judged by the
 // bar's timing; only an assignment whose voices fill the bar evenly replaces the voices the bar had.
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -340,21 +341,39 @@ void MoveVoiceUp(CandidateTable& t, const int32_t counts[], int rows, int from, 
 }
 
 // A rest alone in its row takes the first voice wherever it stands. When the bar's voices do not end
-// together, the rest of the other of the first two voices may be what they lack: a lower voice's quaver rest
+// together, rests of the other of the first two voices may be what they lack: a lower voice's quaver rest
 // after its dotted crotchet, set low under the upper voice's crotchet, sounds with that crotchet, not after
-// it. The first such rest whose move to the other voice makes the voices end together moves.
-bool MoveLoneRest(CandidateTable& t, const int32_t counts[], int rows, int32_t barLength) {
-    for (int r = 0; r < rows; ++r) {
-        CandidateRecord& rest = t.rows[r][0];
-        if (RowCount(counts, r) != 1 || IsChord(rest) || !Live(rest) || Untimed(rest) || rest.voice > 1) {
-            continue;
+// it. The fewest such rests (of the first few) whose move to the other voice makes the voices end together
+// move, the earliest first.
+bool MoveLoneRests(CandidateTable& t, const int32_t counts[], int rows, int32_t barLength) {
+    constexpr int kMostRests = 6;
+    int lone[kMostRests];
+    int n = 0;
+    for (int r = 0; r < rows && n < kMostRests; ++r) {
+        const CandidateRecord& rest = t.rows[r][0];
+        if (RowCount(counts, r) == 1 && !IsChord(rest) && Live(rest) && !Untimed(rest) && rest.voice <= 1) {
+            lone[n++] = r;
         }
-        const uint16_t voice = rest.voice;
-        rest.voice = static_cast<uint16_t>(1 - voice);
-        if (Accepted(t, counts, rows, barLength)) {
-            return true;
+    }
+    const auto flip = [&](unsigned mask) {
+        for (int k = 0; k < n; ++k) {
+            if ((mask >> k) & 1) {
+                CandidateRecord& rest = t.rows[lone[k]][0];
+                rest.voice = static_cast<uint16_t>(1 - rest.voice);
+            }
         }
-        rest.voice = voice;
+    };
+    for (int size = 1; size <= n; ++size) {
+        for (unsigned mask = 1; mask < (1u << n); ++mask) {
+            if (std::popcount(mask) != size) {
+                continue;
+            }
+            flip(mask);
+            if (Accepted(t, counts, rows, barLength)) {
+                return true;
+            }
+            flip(mask);
+        }
     }
     return false;
 }
@@ -431,7 +450,7 @@ void Resolve(CandidateTable& table, int32_t counts[], int* rows, int32_t numerat
         upper = upper || VoiceUsedInRow(*copy, counts, r, 2) || VoiceUsedInRow(*copy, counts, r, 3);
     }
     if ((oneVoice && voices < 2) || Accepted(*copy, counts, *rows, barLength) ||
-        (voices > 1 && MoveLoneRest(*copy, counts, *rows, barLength))) {
+        (voices > 1 && MoveLoneRests(*copy, counts, *rows, barLength))) {
         CopyVoices(table, *copy, counts, *rows);
     } else if (upper) {
         auto variant = std::make_unique<CandidateTable>();

@@ -272,6 +272,29 @@ TEST(RhythmSearch, ALoneRestTheOtherVoiceLacksIsThatVoices) {
     }
 }
 
+// Two voices in 3/4: the upper voice's semiquavers, quaver and minim over the lower voice's dotted crotchet
+// rest, then the lower voice's quaver and crotchet rests, each alone in its slot. Placed by their x alone
+// both fell to the upper voice; only the two together make the voices end with the bar, and both move.
+TEST(RhythmSearch, TwoLoneRestsTheOtherVoiceLacksMoveTogether) {
+    Bar bar;
+    bar.Add(3, kCandChord);  // the upper voice's semiquaver
+    CandidateRecord& rest = bar.table->rows[0][bar.counts[0]++];
+    rest = bar.table->rows[0][0];
+    rest.valueCode = 5, rest.dots = 1, rest.ticks = NoteTicks(5, 1), rest.flags = 0;
+    rest.voice = 1;  // the writing's voice for the rest under the upper voice's note
+    bar.Add(3, kCandChord);
+    bar.Add(4, kCandChord);
+    bar.Add(6, kCandChord);  // the minim
+    bar.Add(4, 0);           // the lower voice's quaver rest
+    bar.Add(5, 0);           // and its crotchet rest
+    int rows = bar.rows;
+    ResolveVoices(*bar.table, bar.counts, &rows, 3, 5, false);
+    const uint16_t lower = bar.table->rows[0][1].voice;
+    ASSERT_NE(lower, bar.table->rows[0][0].voice);
+    EXPECT_EQ(bar.table->rows[4][0].voice, lower);
+    EXPECT_EQ(bar.table->rows[5][0].voice, lower);
+}
+
 // Five crotchets in 4/4, one to a slot, the last two with their stems down and the stages' voice 1 for them.
 Bar FiveCrotchets(const int32_t columns[5]) {
     Bar bar;

@@ -31,8 +31,8 @@
 // a hymn for four voices in open score at 16 points that opens with a pickup (hymn-with-a-pickup); a
 // melody at 16 points with fingering, slurs, articulations and dynamics (melody-with-dynamics-16pt); two
 // voices on one stave at 16 points, each in its own rhythm with its own rests
-// (two-voices-rest-over-a-whole-note-16pt); and a piece for keyboard with two such voices on each stave
-// (keyboard-piece-lower-voices-rest-alone).
+// (two-voices-rest-over-a-whole-note-16pt); and two pieces for keyboard with two such voices on each stave
+// (keyboard-piece-lower-voices-rest-alone, keyboard-piece-lower-voices-rests-after-a-minim).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -158,6 +158,7 @@ public:
         add("melody-with-dynamics-16pt");
         add("two-voices-rest-over-a-whole-note-16pt");
         add("keyboard-piece-lower-voices-rest-alone");
+        add("keyboard-piece-lower-voices-rests-after-a-minim");
         return runs;
     }
 
@@ -174,7 +175,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 28 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 29 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -518,10 +519,17 @@ TEST_F(RhythmRealPages, ARestOverAWholeNoteIsTimedWithIt) {
 // the upper voice's second crotchet, and the lower voice's quaver rest, set low and alone in its slot. Placed
 // by its x alone the rest fell to the upper voice, which ran a quaver past the bar while the lower voice
 // ended a quaver short, and the bar's last chord was dropped (169 of the 171 notes right). The rest moves to
-// the voice that lacks it, and every note is right.
-TEST_F(RhythmRealPages, ALoneRestTheLowerVoiceLacksIsItsRest) {
+// the voice that lacks it, and every note is right. In another piece's bar in 3/4 the bass stave's upper
+// voice runs in semiquavers to a minim over the lower voice's dotted crotchet rest, and the lower voice's
+// quaver and crotchet rests follow, each alone in its slot: both fell to the upper voice, and the minim was
+// dropped (244 of the 247 notes right, 246 read). Only the two together make the voices end with the bar,
+// and both move.
+TEST_F(RhythmRealPages, LoneRestsTheLowerVoiceLacksAreItsRests) {
     ExpectScoredAgainst(Dir(), "keyboard-piece-lower-voices-rest-alone",
                         "stages/values/tests/data/keyboard-piece-lower-voices-rest-alone.xml", 171, 171, 171);
+    ExpectScoredAgainst(Dir(), "keyboard-piece-lower-voices-rests-after-a-minim",
+                        "stages/values/tests/data/keyboard-piece-lower-voices-rests-after-a-minim.xml", 247,
+                        246, 247);
 }
 
 }  // namespace

@@ -33,8 +33,9 @@
 #   melody-with-dynamics-16pt: a melody at 16 points with fingering, slurs, articulations and dynamics;
 #   two-voices-rest-over-a-whole-note-16pt: two voices on a treble stave at 16 points, the upper stemmed up
 #     and the lower stemmed down, each in its own rhythm with its own rests;
-#   keyboard-piece-lower-voices-rest-alone: a piece for keyboard with two such voices on each stave, in
-#     quavers and semiquavers among longer notes, with raised notes.
+#   keyboard-piece-lower-voices-rest-alone and keyboard-piece-lower-voices-rests-after-a-minim: pieces for
+#     keyboard with two such voices on each stave, in quavers and semiquavers among longer notes, with
+#     raised notes.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -53,6 +54,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/melody-with-dynamics-16pt.xml" "$here/melody-with-dynamics-16pt.tif" 16
 "$set_page" "$here/two-voices-rest-over-a-whole-note-16pt.xml" "$here/two-voices-rest-over-a-whole-note-16pt.tif" 16
 "$set_page" "$here/keyboard-piece-lower-voices-rest-alone.xml" "$here/keyboard-piece-lower-voices-rest-alone.tif"
+"$set_page" "$here/keyboard-piece-lower-voices-rests-after-a-minim.xml" "$here/keyboard-piece-lower-voices-rests-after-a-minim.tif"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # scanned IN.xml OUT.tif SEED DEGREES [staff-size]: the page turned, blurred, given grain and made one-bit.
