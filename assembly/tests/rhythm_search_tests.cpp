@@ -26,6 +26,17 @@ struct Bar {
         r.lowestHead = r.highestHead = 16;
         return r;
     }
+    // Another event in the last row, in its place.
+    CandidateRecord& Beside(int valueCode, uint16_t flags, int dots = 0) {
+        const int row = rows - 1;
+        CandidateRecord& r = table->rows[row][counts[row]++];
+        r = table->rows[row][0];
+        r.valueCode = static_cast<uint16_t>(valueCode);
+        r.dots = static_cast<uint16_t>(dots);
+        r.ticks = NoteTicks(valueCode, dots);
+        r.flags = flags;
+        return r;
+    }
 };
 
 constexpr uint16_t kUp = kCandChord | kCandStemSide;
@@ -215,11 +226,7 @@ TEST(RhythmSearch, ALoneRestAfterAHeldNoteIsTheMovingVoices) {
         for (int r = 0; r < 4; ++r) {
             bar.Add(4, kUp);  // the moving voice's quavers
             if (r < 3) {
-                CandidateRecord& other = bar.table->rows[r][bar.counts[r]++];
-                other = bar.table->rows[r][0];
-                other.flags = kCandChord;
-                other.valueCode = r == 2 ? (held ? 6 : 5) : 4;
-                other.ticks = NoteTicks(other.valueCode, 0);
+                bar.Beside(r == 2 ? (held ? 6 : 5) : 4, kCandChord);
             }
         }
         bar.Add(5, 0);  // the rest
@@ -239,24 +246,16 @@ TEST(RhythmSearch, ALoneRestAfterAHeldNoteIsTheMovingVoices) {
 TEST(RhythmSearch, ALoneRestTheOtherVoiceLacksIsThatVoices) {
     for (const bool dotted : {true, false}) {
         Bar bar;
-        auto add = [&](int row, int valueCode, uint16_t flags, int dots) {
-            CandidateRecord& r = bar.table->rows[row][bar.counts[row]++];
-            r = bar.table->rows[row][0];
-            r.valueCode = static_cast<uint16_t>(valueCode);
-            r.dots = static_cast<uint16_t>(dots);
-            r.ticks = NoteTicks(valueCode, dots);
-            r.flags = flags;
-        };
         const uint16_t kDown = kCandChord | kCandStemSide;
         bar.Add(5, kDown, dotted ? 1 : 0);  // the lower voice's crotchet
-        add(0, 5, kCandChord, 0);           // the upper voice's crotchet
+        bar.Beside(5, kCandChord);          // the upper voice's crotchet
         bar.Add(5, kCandChord);             // the upper voice's second crotchet
         bar.Add(4, 0);                      // the rest
         bar.Add(4, kCandChord);             // the upper voice's quaver
-        add(3, 3, kDown, 0);                // and the lower voice's semiquavers
+        bar.Beside(3, kDown);               // and the lower voice's semiquavers
         bar.Add(3, kDown);
         bar.Add(4, kCandChord);  // a quaver in each voice
-        add(5, 4, kDown, 0);
+        bar.Beside(4, kDown);
         // The voices the stave's writing gave: the stems' sides, the rest the first voice.
         for (int r = 0; r < bar.rows; ++r) {
             for (int e = 0; e < bar.counts[r]; ++e) {
@@ -278,10 +277,8 @@ TEST(RhythmSearch, ALoneRestTheOtherVoiceLacksIsThatVoices) {
 TEST(RhythmSearch, TwoLoneRestsTheOtherVoiceLacksMoveTogether) {
     Bar bar;
     bar.Add(3, kCandChord);  // the upper voice's semiquaver
-    CandidateRecord& rest = bar.table->rows[0][bar.counts[0]++];
-    rest = bar.table->rows[0][0];
-    rest.valueCode = 5, rest.dots = 1, rest.ticks = NoteTicks(5, 1), rest.flags = 0;
-    rest.voice = 1;  // the writing's voice for the rest under the upper voice's note
+    // The writing's voice for the rest under the upper voice's note.
+    bar.Beside(5, 0, 1).voice = 1;
     bar.Add(3, kCandChord);
     bar.Add(4, kCandChord);
     bar.Add(6, kCandChord);  // the minim

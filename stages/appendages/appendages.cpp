@@ -513,10 +513,11 @@ bool DotOfAHeadInItsSpace(const NoteSearch& s, int32_t band, int32_t left) {
     return false;
 }
 
-// Whether a dot the engine read as an articulation, over a head stemmed the other way that holds no mark
-// there now, is this note's: it stands after the head within a space and a half, on its rows or half a space
-// beyond them, as the articulation stage's reading of another voice's dot has it (two voices a second apart,
-// the lower voice's head set right of the upper's, and the upper note's dot past both, over the lower head).
+// Whether a dot the engine's description holds as an articulation only, over a head stemmed the other way,
+// is this note's: it stands after the head within a space and a half, on its rows or half a space beyond
+// them, as the articulation stage's reading of another voice's dot has it (two voices a second apart, the
+// lower voice's head set right of the upper's, and the upper note's dot past both, over the lower head).
+// Asked only of a dot no note's mark holds: a staccato the articulation stage kept refuses the dot earlier.
 bool StaccatoOfTheOtherVoiceIsThisDot(const NoteSearch& s, int32_t left, int32_t right, int32_t top,
                                       int32_t bottom) {
     const NoteRecord& n = s.notes[s.i];

@@ -772,10 +772,10 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
     }
 }
 
-// A staccato given by the engine on a dot that stands where the augmentation dot of a head stemmed the other
-// way and left undotted stands: two voices a second apart set the lower voice's head right of the upper's,
-// and the upper note's dot, in its space past both heads, stands over the lower head as a staccato would.
-// The dot is the other head's; the dot search after this stage gives it to that head.
+// A staccato (the engine gives them too) on a dot that stands where the augmentation dot of a head stemmed
+// the other way and left undotted stands: two voices a second apart set the lower voice's head right of the
+// upper's, and the upper note's dot, in its space past both heads, stands over the lower head as a staccato
+// would. The dot is the other head's; the dot search after this stage gives it to that head.
 void RemoveStaccatosOnAnotherVoicesDot(const ArticulationInput& in, NoteRecord* notes, int32_t noteCount) {
     for (int32_t i = 0; i < noteCount; ++i) {
         NoteRecord& note = notes[i];
