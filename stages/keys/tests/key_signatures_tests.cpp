@@ -149,6 +149,29 @@ protected:
         }
         return nullptr;
     }
+    // A five-line stave with one sharp drawn on the top line at column x, after a bar line at 312, and the
+    // template of that sharp.
+    void OneSharpAfterABarLine(int x) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        DrawSharp(&page, x, 100);
+        page_ = page;
+        AddTemplate(kSymbolKeySharps, page_, x - 1, 90);
+    }
+    // The key the search after that bar line gives (0 none), with the clef at the line's start, a further
+    // clef when clefRight is not 0, and the heads given.
+    int KeyAfterTheBarLine(const NoteRecord* notes, int32_t noteCount, int clefLeft = 0, int clefRight = 0) {
+        count_ = 0;
+        AddClef(2, 30, 60);
+        AddClef(48, 312, 314);
+        if (clefRight > 0) {
+            AddClef(2, clefLeft, clefRight);
+        }
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, notes, noteCount);
+        const SymbolRecord* key = Key();
+        return key == nullptr ? 0 : key->value;
+    }
 
     // Reads the page after a bar line of kind anchorKind at 194-200, a key of keyValue accidentals of
     // keyKind in force before it (kind 0 for none) and the extra records given, with the templates made
@@ -875,11 +898,7 @@ TEST_F(KeySignaturesTest, AHeadOnALoneSharpsMiddleAfterABarLineIsItsInk) {
 // an accidental of its own. A head without the sharp, one the engine does not hold, or one standing alone as
 // far after the sharp as a key's first note, leaves the key.
 TEST_F(KeySignaturesTest, AnEngineHeadOwningTheSharpAfterABarLineMakesItNoKey) {
-    SymbolTestPage page(700, 300);
-    page.AddStave(5);
-    DrawSharp(&page, 326, 100);  // F on the top line, well after the clef
-    page_ = page;
-    AddTemplate(kSymbolKeySharps, page_, 325, 90);
+    OneSharpAfterABarLine(326);  // F on the top line, well after the clef
     auto head = [](int left, bool engine, std::initializer_list<int16_t> codes) {
         return Owning(HeadAt(left, 92), codes, engine);
     };
@@ -901,24 +920,14 @@ TEST_F(KeySignaturesTest, AnEngineHeadOwningTheSharpAfterABarLineMakesItNoKey) {
          0},
     };
     for (const Case& c : cases) {
-        count_ = 0;
-        AddClef(2, 30, 60);
-        AddClef(48, 312, 314);
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, c.notes.data(), int32_t(c.notes.size()));
-        const SymbolRecord* key = Key();
-        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+        EXPECT_EQ(KeyAfterTheBarLine(c.notes.data(), int32_t(c.notes.size())), c.value) << c.what;
     }
 }
 
 // A clef changed among a bar's notes stands over the row looked for after the bar line: its tail matches a
 // flat, and a row found on a clef's ink is no key. A clef before the row leaves it.
 TEST_F(KeySignaturesTest, AnAccidentalFoundOnAClefIsNoKey) {
-    SymbolTestPage page(700, 300);
-    page.AddStave(5);
-    DrawSharp(&page, 326, 100);
-    page_ = page;
-    AddTemplate(kSymbolKeySharps, page_, 325, 90);
+    OneSharpAfterABarLine(326);
     struct Case {
         const char* what;
         int clefLeft, clefRight;  // 0: no clef after the bar line
@@ -930,18 +939,9 @@ TEST_F(KeySignaturesTest, AnAccidentalFoundOnAClefIsNoKey) {
         {"a clef right after the bar line, before the sharp", 315, 322, 1},
     };
     for (const Case& c : cases) {
-        count_ = 0;
-        AddClef(2, 30, 60);
-        AddClef(48, 312, 314);
-        if (c.clefLeft > 0) {
-            AddClef(2, c.clefLeft, c.clefRight);
-        }
         // The stave's heads are in (a bar line anchors a key only then): one far on.
         const NoteRecord far = HeadAt(600, 92);
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, &far, 1);
-        const SymbolRecord* key = Key();
-        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+        EXPECT_EQ(KeyAfterTheBarLine(&far, 1, c.clefLeft, c.clefRight), c.value) << c.what;
     }
 }
 
@@ -949,11 +949,7 @@ TEST_F(KeySignaturesTest, AnAccidentalFoundOnAClefIsNoKey) {
 // bar, where a key's first sharp would stand, is a later chord's accidental, and the bar keeps the key it
 // had. A head before the bar line, or a small head, changes nothing.
 TEST_F(KeySignaturesTest, AnAccidentalAfterTheBarsFirstNoteIsNoKey) {
-    SymbolTestPage page(700, 300);
-    page.AddStave(5);
-    DrawSharp(&page, 346, 100);
-    page_ = page;
-    AddTemplate(kSymbolKeySharps, page_, 345, 90);
+    OneSharpAfterABarLine(346);
     struct Case {
         const char* what;
         int headLeft;
@@ -967,15 +963,9 @@ TEST_F(KeySignaturesTest, AnAccidentalAfterTheBarsFirstNoteIsNoKey) {
         {"a small head between them", 318, true, 1},
     };
     for (const Case& c : cases) {
-        count_ = 0;
-        AddClef(2, 30, 60);
-        AddClef(48, 312, 314);
         NoteRecord notes[2] = {HeadAt(c.headLeft, 112), HeadAt(600, 92)};
         notes[0].small = c.small ? 1 : 0;
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, notes, 2);
-        const SymbolRecord* key = Key();
-        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+        EXPECT_EQ(KeyAfterTheBarLine(notes, 2), c.value) << c.what;
     }
 }
 
