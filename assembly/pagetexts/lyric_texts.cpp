@@ -10,8 +10,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "assembly/pagetexts/number_texts.h"
 #include "assembly/pagetexts/page_text_support.h"
 #include "assembly/stave_group_lookups.h"
+#include "assembly/text_control_chars.h"
 #include "assembly/texts/shared_text_routines.h"
 #include "foundation/text_conversion.h"
 #include "shell/reading_settings.h"
@@ -272,6 +274,14 @@ bool AttachLyricText(const LyricTextContext& page, int32_t textId) {
     }
     if (OnlyDigits(t.Text()) && !(lyricClass && handwriting)) {
         return false;
+    }
+    // A tuplet number read with its bracket is left to the stave it counts notes on.
+    if (!handwriting && t.Length() < kTextItemUnits) {
+        char16_t bare[kTextItemUnits] = {};
+        Text_StripControlChars(t.Text(), bare);
+        if (BracketedTupletDigit(bare, t.Right() - t.Left(), t.Bottom() - t.Top()) != 0) {
+            return false;
+        }
     }
     const int32_t res = PageScaleValue();
     if (!handwriting) {

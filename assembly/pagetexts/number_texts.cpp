@@ -96,6 +96,31 @@ void StripBracketHooks(char16_t* text) {
 
 }  // namespace
 
+char16_t BracketedTupletDigit(const char16_t* text, int32_t width, int32_t height) {
+    const int32_t length = static_cast<int32_t>(std::char_traits<char16_t>::length(text));
+    if (length < 2 || 2 * width < 3 * height) {
+        return 0;
+    }
+    int32_t digit = 0;
+    while (digit < length && (text[digit] < u'2' || text[digit] > u'9')) {
+        ++digit;
+    }
+    const std::u16string_view hooks = u"457";
+    // A digit that a right piece may be read as is the number only after a left piece.
+    if (digit == length || (digit == 0 && hooks.find(text[0]) != std::u16string_view::npos)) {
+        return 0;
+    }
+    const std::u16string_view before = u"LruUwMt-_[(|lI1 ";
+    const std::u16string_view after = u"4571HafydA-_])}|lIJ,. ";
+    for (int32_t i = 0; i < length; ++i) {
+        const std::u16string_view pieces = i < digit ? before : after;
+        if (i != digit && pieces.find(text[i]) == std::u16string_view::npos) {
+            return 0;
+        }
+    }
+    return text[digit];
+}
+
 int32_t SmallNumberOf(const char16_t* digits, int32_t count) {
     int32_t value = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -240,6 +265,10 @@ bool ReadTupletNumber(TextItem* item, const StaveRecord* staves, int32_t staveCo
             }
         }
         *out = 0;
+        if (const char16_t digit = BracketedTupletDigit(clean, t.Right() - t.Left(), t.Bottom() - t.Top())) {
+            clean[0] = digit;
+            clean[1] = 0;
+        }
         Str_LettersToDigits(clean);
         StripBracketHooks(clean);
         if (!InNumberRange(WholeNumber(clean), 1, kLargestTuplet)) {

@@ -24,6 +24,13 @@ bool ReadBarNumber(const TextRef& text, const StaveRecord* staves, int32_t stave
 bool ReadTupletNumber(TextItem* text, const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
                       int32_t noteCount, int32_t first, int32_t textId);
 
+// A tuplet number set in a bracket comes with the bracket's pieces beside it, each read as whatever it
+// looks like: its left hook and line as "L", "r", "u" or a dash, the right ones as "4", "7", "5", "H" and
+// the like, and such a text (width by height in pixels) is wider than a number of its few digits would
+// be. When it reads as one tuplet digit with only such pieces before and after it, the answer is that
+// digit, else 0; a first digit that a right piece may be read as ("74") counts only after a left piece.
+char16_t BracketedTupletDigit(const char16_t* text, int32_t width, int32_t height);
+
 // The number that digits spell, or -1 when they spell more than kLargestPrintedNumber: a read number of
 // many digits must never overflow.
 int32_t SmallNumberOf(const char16_t* digits, int32_t count);

@@ -78,12 +78,20 @@ TEST_F(LyricTextsTest, WhatIsNoSyllable) {
         int width;
         bool read;
     } cases[] = {
-        {u"I", 8, true},                                            // a narrow capital I is still a word
-        {u"a", 8, false},                                           // narrower than a 25th of an inch
-        {u"12", 30, false},                                         // digits
-        {u"", 30, false},   {u"st", 30, false},                     // no vowel
-        {u"-", 30, true},   {u"by", 30, true},  {u"0h", 30, true},  // the zero is read as O
+        {u"I", 8, true},     // a narrow capital I is still a word
+        {u"a", 8, false},    // narrower than a 25th of an inch
+        {u"12", 30, false},  // digits
+        {u"", 30, false},
+        {u"st", 30, false},  // no vowel
+        {u"-", 30, true},
+        {u"by", 30, true},
+        {u"0h", 30, true},  // the zero is read as O
         {u"00", 30, false},
+        // A tuplet number read with its bracket's pieces, wider than such units would be, is left to the
+        // tuplet reader.
+        {u"3-", 60, false},
+        {u"L34", 70, false},
+        {u"3-", 30, true},
     };
     for (const auto& c : cases) {
         items = {Syllable(c.text, 500, c.width)};

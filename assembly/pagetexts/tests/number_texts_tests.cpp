@@ -162,6 +162,38 @@ TEST_F(NumberTextsTest, TupletNumberBetweenTheHooksOfAShortBracketLosesThem) {
     }
 }
 
+TEST_F(NumberTextsTest, TupletNumberReadWithItsBracketsPiecesIsItsDigit) {
+    // A bracket's line and hooks beside the number are read as letters, dashes and digits, and make the text
+    // wider than a number of its units would be: 60 pixels by 30 here.
+    const struct {
+        std::u16string text, number;
+    } read[] = {{u"L34", u"3"}, {u"r35", u"3"}, {u"3-", u"3"},  {u"u34", u"3"},   {u"L3H", u"3"},
+                {u"374", u"3"}, {u"37", u"3"},  {u"r54", u"5"}, {u"wu 34", u"3"}, {u"-6-", u"6"}};
+    for (const auto& c : read) {
+        noteCount = 0;
+        Note(500, 510, 0);
+        TextItem t = Text<TextItem>(c.text, 475, 355, 535, 385);
+        ASSERT_TRUE(ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1))
+            << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(std::u16string(t.text), c.number);
+        EXPECT_EQ(t.kind, kTextKindTuplet);
+        EXPECT_EQ(notes[0].markCount, 1);
+    }
+    // A first digit that a right hook is also read as, a unit that is no bracket piece, two digits as wide
+    // as two digits are, or no digit at all stays no tuplet number.
+    const struct {
+        std::u16string text;
+        int width;
+    } refused[] = {{u"74", 60}, {u"54", 60}, {u"L3x", 60}, {u"x34", 60}, {u"34", 40}, {u"L-", 60}};
+    for (const auto& c : refused) {
+        noteCount = 0;
+        Note(500, 510, 0);
+        TextItem t = Text<TextItem>(c.text, 475, 355, 475 + c.width, 385);
+        EXPECT_FALSE(ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1))
+            << std::string(c.text.begin(), c.text.end());
+    }
+}
+
 TEST_F(NumberTextsTest, WrittenTupletNumberMayNotStandLeftOfItsFirstNote) {
     RecogScale.HandwritingPass = true;
     RecogScale.HandwrittenPage = true;

@@ -31,8 +31,10 @@
 // a hymn for four voices in open score at 16 points that opens with a pickup (hymn-with-a-pickup); a
 // melody at 16 points with fingering, slurs, articulations and dynamics (melody-with-dynamics-16pt); two
 // voices on one stave at 16 points, each in its own rhythm with its own rests
-// (two-voices-rest-over-a-whole-note-16pt); and two pieces for keyboard with two such voices on each stave
-// (keyboard-piece-lower-voices-rest-alone, keyboard-piece-lower-voices-rests-after-a-minim).
+// (two-voices-rest-over-a-whole-note-16pt); two pieces for keyboard with two such voices on each stave
+// (keyboard-piece-lower-voices-rest-alone, keyboard-piece-lower-voices-rests-after-a-minim); and a tune in
+// 4/4 whose triplets are numbered under their beams or bracketed, at 20 and at 16 points
+// (tune-with-bracketed-triplets, tune-with-bracketed-triplets-16pt).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -159,6 +161,8 @@ public:
         add("two-voices-rest-over-a-whole-note-16pt");
         add("keyboard-piece-lower-voices-rest-alone");
         add("keyboard-piece-lower-voices-rests-after-a-minim");
+        add("tune-with-bracketed-triplets");
+        add("tune-with-bracketed-triplets-16pt");
         return runs;
     }
 
@@ -175,7 +179,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 29 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 31 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -530,6 +534,20 @@ TEST_F(RhythmRealPages, LoneRestsTheLowerVoiceLacksAreItsRests) {
     ExpectScoredAgainst(Dir(), "keyboard-piece-lower-voices-rests-after-a-minim",
                         "stages/values/tests/data/keyboard-piece-lower-voices-rests-after-a-minim.xml", 247,
                         246, 247);
+}
+
+// Bracketed triplets of a tune in 4/4: the number between the bracket's halves is read with the line and
+// the hooks beside it, as "L34", "r35" or "3-". Such a text was no number: the notes under the bracket took
+// no tuplet, the bars ran long and their rhythm was mended by dropping their last notes (111 of the 121
+// notes right among 112 read, at both sizes). The digit between such pieces is the tuplet number. At 16
+// points a bracket over the first bar of a line, read "3-", was then still taken as a syllable of the line
+// above, as the lines' texts are offered before the tuplet reader of the line below is asked (118 of 121);
+// a text read as a bracketed number is no syllable, and the tune reads right at both sizes.
+TEST_F(RhythmRealPages, BracketedTripletsTakeTheirNumber) {
+    ExpectScoredAgainst(Dir(), "tune-with-bracketed-triplets",
+                        "stages/values/tests/data/tune-with-bracketed-triplets.xml", 121, 121, 121);
+    ExpectScoredAgainst(Dir(), "tune-with-bracketed-triplets-16pt",
+                        "stages/values/tests/data/tune-with-bracketed-triplets-16pt.xml", 121, 121, 121);
 }
 
 }  // namespace

@@ -35,7 +35,10 @@
 #     and the lower stemmed down, each in its own rhythm with its own rests;
 #   keyboard-piece-lower-voices-rest-alone and keyboard-piece-lower-voices-rests-after-a-minim: pieces for
 #     keyboard with two such voices on each stave, in quavers and semiquavers among longer notes, with
-#     raised notes.
+#     raised notes;
+#   tune-with-bracketed-triplets: a tune in 4/4 with triplets of quavers and of semiquavers under a beam,
+#     numbered alone, and bracketed triplets of a quaver and a crotchet, a crotchet and a quaver, a quaver,
+#     a rest and a quaver, and three crotchets; tune-with-bracketed-triplets-16pt: the same at 16 points.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,6 +58,8 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/two-voices-rest-over-a-whole-note-16pt.xml" "$here/two-voices-rest-over-a-whole-note-16pt.tif" 16
 "$set_page" "$here/keyboard-piece-lower-voices-rest-alone.xml" "$here/keyboard-piece-lower-voices-rest-alone.tif"
 "$set_page" "$here/keyboard-piece-lower-voices-rests-after-a-minim.xml" "$here/keyboard-piece-lower-voices-rests-after-a-minim.tif"
+"$set_page" "$here/tune-with-bracketed-triplets.xml" "$here/tune-with-bracketed-triplets.tif"
+"$set_page" "$here/tune-with-bracketed-triplets-16pt.xml" "$here/tune-with-bracketed-triplets-16pt.tif" 16
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # scanned IN.xml OUT.tif SEED DEGREES [staff-size]: the page turned, blurred, given grain and made one-bit.
