@@ -98,11 +98,13 @@ void StripBracketHooks(char16_t* text) {
 
 char16_t BracketedTupletDigit(const char16_t* text, int32_t width, int32_t height) {
     const int32_t length = static_cast<int32_t>(std::char_traits<char16_t>::length(text));
-    if (length < 2 || 2 * width < 3 * height) {
+    if (length < 2 || 10 * width < 13 * height) {
         return 0;
     }
-    int32_t digit = 0;
-    while (digit < length && (text[digit] < u'2' || text[digit] > u'9')) {
+    // The italic three may be read as a "g"; after a single left piece it is the number.
+    const bool three = text[1] == u'g';
+    int32_t digit = three ? 1 : 0;
+    while (!three && digit < length && (text[digit] < u'2' || text[digit] > u'9')) {
         ++digit;
     }
     const std::u16string_view hooks = u"457";
@@ -118,7 +120,7 @@ char16_t BracketedTupletDigit(const char16_t* text, int32_t width, int32_t heigh
             return 0;
         }
     }
-    return text[digit];
+    return three ? u'3' : text[digit];
 }
 
 int32_t SmallNumberOf(const char16_t* digits, int32_t count) {

@@ -28,7 +28,8 @@ bool ReadTupletNumber(TextItem* text, const StaveRecord* staves, int32_t staveCo
 // looks like: its left hook and line as "L", "r", "u" or a dash, the right ones as "4", "7", "5", "H" and
 // the like, and such a text (width by height in pixels) is wider than a number of its few digits would
 // be. When it reads as one tuplet digit with only such pieces before and after it, the answer is that
-// digit, else 0; a first digit that a right piece may be read as ("74") counts only after a left piece.
+// digit, else 0; a first digit that a right piece may be read as ("74") counts only after a left piece, and
+// a "g" after a single left piece ("Lg") is the italic three.
 char16_t BracketedTupletDigit(const char16_t* text, int32_t width, int32_t height);
 
 // The number that digits spell, or -1 when they spell more than kLargestPrintedNumber: a read number of

@@ -34,7 +34,8 @@
 // (two-voices-rest-over-a-whole-note-16pt); two pieces for keyboard with two such voices on each stave
 // (keyboard-piece-lower-voices-rest-alone, keyboard-piece-lower-voices-rests-after-a-minim); and a tune in
 // 4/4 whose triplets are numbered under their beams or bracketed, at 20 and at 16 points
-// (tune-with-bracketed-triplets, tune-with-bracketed-triplets-16pt).
+// (tune-with-bracketed-triplets, tune-with-bracketed-triplets-16pt), and another
+// (tune-with-triplet-brackets-read-as-letters).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -163,6 +164,7 @@ public:
         add("keyboard-piece-lower-voices-rests-after-a-minim");
         add("tune-with-bracketed-triplets");
         add("tune-with-bracketed-triplets-16pt");
+        add("tune-with-triplet-brackets-read-as-letters");
         return runs;
     }
 
@@ -179,7 +181,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 31 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 32 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -548,6 +550,15 @@ TEST_F(RhythmRealPages, BracketedTripletsTakeTheirNumber) {
                         "stages/values/tests/data/tune-with-bracketed-triplets.xml", 121, 121, 121);
     ExpectScoredAgainst(Dir(), "tune-with-bracketed-triplets-16pt",
                         "stages/values/tests/data/tune-with-bracketed-triplets-16pt.xml", 121, 121, 121);
+}
+
+// Two more readings of a bracket's pieces in another such tune: a short bracket over a crotchet and a quaver
+// read "r34" in a box 71 pixels wide and 49 high, and a bracket's three read as a "g" after its left hook
+// ("ug"). Both stayed no number, and each bar was mended by dropping notes (117 of the 120 notes right).
+TEST_F(RhythmRealPages, TripletBracketsReadAsLettersTakeTheirNumber) {
+    ExpectScoredAgainst(Dir(), "tune-with-triplet-brackets-read-as-letters",
+                        "stages/values/tests/data/tune-with-triplet-brackets-read-as-letters.xml", 120, 120,
+                        120);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@
 #     raised notes;
 #   tune-with-bracketed-triplets: a tune in 4/4 with triplets of quavers and of semiquavers under a beam,
 #     numbered alone, and bracketed triplets of a quaver and a crotchet, a crotchet and a quaver, a quaver,
-#     a rest and a quaver, and three crotchets; tune-with-bracketed-triplets-16pt: the same at 16 points.
+#     a rest and a quaver, and three crotchets; tune-with-bracketed-triplets-16pt: the same at 16 points;
+#   tune-with-triplet-brackets-read-as-letters: another such tune in 4/4, in three flats.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -60,6 +61,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/keyboard-piece-lower-voices-rests-after-a-minim.xml" "$here/keyboard-piece-lower-voices-rests-after-a-minim.tif"
 "$set_page" "$here/tune-with-bracketed-triplets.xml" "$here/tune-with-bracketed-triplets.tif"
 "$set_page" "$here/tune-with-bracketed-triplets-16pt.xml" "$here/tune-with-bracketed-triplets-16pt.tif" 16
+"$set_page" "$here/tune-with-triplet-brackets-read-as-letters.xml" "$here/tune-with-triplet-brackets-read-as-letters.tif"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # scanned IN.xml OUT.tif SEED DEGREES [staff-size]: the page turned, blurred, given grain and made one-bit.
