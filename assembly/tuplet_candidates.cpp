@@ -132,10 +132,13 @@ WalkEnd RunWalk(const CandidateTable& table, const int32_t counts[], int rows, i
             }
             // A rest after the end of a beamed run that has reached the count a number over it names is
             // no part of it (a triplet of quavers, then a quaver rest): taken, the run would count one
-            // more than the number confirms.
-            if (!chord && !Joined(E) && IsChord(*last) && Beamed(*last) && w.beamedRun &&
-                TextCount(w, compound, metre) == w.n) {
-                continue;
+            // more than the number confirms. Without a number, three under one beam in simple time are
+            // the triplet such a run is taken for.
+            if (!chord && !Joined(E) && IsChord(*last) && Beamed(*last) && w.beamedRun) {
+                const int named = TextCount(w, compound, metre);
+                if (named == w.n || (named == 0 && !compound && w.n == 3)) {
+                    continue;
+                }
             }
             if (E.dots != 0) {
                 continue;

@@ -60,9 +60,10 @@ TEST(TupletCandidates, ThreeBeamedEighthsAreATripletFourAreNot) {
     EXPECT_FALSE(TupletCandidate(*four.table, four.counts, four.rows, 0, 0, kFourFour, f, true));
 }
 
-// Three beamed eighths under a 3, then an eighth rest after the beam's end: the rest is no part of the
-// triplet. Without the 3 the rest ends nothing: the run of three and a rest is no tuplet a number confirms.
-TEST(TupletCandidates, ARestAfterABeamedTripletUnderItsNumberIsNoPartOfIt) {
+// Three beamed eighths, then an eighth rest after the beam's end: the rest is no part of the triplet, under
+// a 3 (which confirms it: cost 0) or with no number at all, three under one beam in simple time being the
+// triplet such a run is taken for (cost 1). Taken, the rest made a run of four, which is no tuplet.
+TEST(TupletCandidates, ARestAfterABeamedTripletIsNoPartOfIt) {
     for (const bool numbered : {true, false}) {
         Bar bar;
         bar.Add(0, 4, kStart);
@@ -76,15 +77,10 @@ TEST(TupletCandidates, ARestAfterABeamedTripletUnderItsNumberIsNoPartOfIt) {
             middle.text[0] = 0x03;
         }
         TupletFound f;
-        const bool found = TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, kFourFour, f, true);
-        if (numbered) {
-            ASSERT_TRUE(found);
-            EXPECT_EQ(f.count, 3);
-            EXPECT_EQ(f.lastRow, 2);
-            EXPECT_EQ(f.cost, 0);
-        } else {
-            EXPECT_TRUE(!found || f.lastRow != 2);
-        }
+        ASSERT_TRUE(TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, kFourFour, f, true)) << numbered;
+        EXPECT_EQ(f.count, 3);
+        EXPECT_EQ(f.lastRow, 2);
+        EXPECT_EQ(f.cost, numbered ? 0 : 1);
     }
 }
 

@@ -34,8 +34,8 @@
 // (two-voices-rest-over-a-whole-note-16pt); two pieces for keyboard with two such voices on each stave
 // (keyboard-piece-lower-voices-rest-alone, keyboard-piece-lower-voices-rests-after-a-minim); and a tune in
 // 4/4 whose triplets are numbered under their beams or bracketed, at 20 and at 16 points
-// (tune-with-bracketed-triplets, tune-with-bracketed-triplets-16pt), and another
-// (tune-with-triplet-brackets-read-as-letters).
+// (tune-with-bracketed-triplets, tune-with-bracketed-triplets-16pt), and two more
+// (tune-with-triplet-brackets-read-as-letters, tune-with-an-unnumbered-triplet-before-a-rest).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -165,6 +165,7 @@ public:
         add("tune-with-bracketed-triplets");
         add("tune-with-bracketed-triplets-16pt");
         add("tune-with-triplet-brackets-read-as-letters");
+        add("tune-with-an-unnumbered-triplet-before-a-rest");
         return runs;
     }
 
@@ -181,7 +182,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 32 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 33 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -559,6 +560,17 @@ TEST_F(RhythmRealPages, TripletBracketsReadAsLettersTakeTheirNumber) {
     ExpectScoredAgainst(Dir(), "tune-with-triplet-brackets-read-as-letters",
                         "stages/values/tests/data/tune-with-triplet-brackets-read-as-letters.xml", 120, 120,
                         120);
+}
+
+// A bar in 4/4 of two bracketed triplets, each a quaver, a rest and a quaver, then three quavers under one
+// beam whose 3, set on the stave's bottom line, is not read, then a quaver rest and a quaver. The search for
+// the beamed triplet took the rest after the beam into the run, which then counted four, no tuplet, and the
+// bar was mended by dropping its last rest and quaver (113 of the 116 notes right). Three under one beam in
+// simple time end at the beam's end.
+TEST_F(RhythmRealPages, AnUnnumberedBeamedTripletEndsBeforeTheRest) {
+    ExpectScoredAgainst(Dir(), "tune-with-an-unnumbered-triplet-before-a-rest",
+                        "stages/values/tests/data/tune-with-an-unnumbered-triplet-before-a-rest.xml", 116,
+                        116, 116);
 }
 
 }  // namespace

@@ -39,7 +39,9 @@
 #   tune-with-bracketed-triplets: a tune in 4/4 with triplets of quavers and of semiquavers under a beam,
 #     numbered alone, and bracketed triplets of a quaver and a crotchet, a crotchet and a quaver, a quaver,
 #     a rest and a quaver, and three crotchets; tune-with-bracketed-triplets-16pt: the same at 16 points;
-#   tune-with-triplet-brackets-read-as-letters: another such tune in 4/4, in three flats.
+#   tune-with-triplet-brackets-read-as-letters: another such tune in 4/4, in three flats;
+#   tune-with-an-unnumbered-triplet-before-a-rest: another in the bass clef, one of whose beamed triplets,
+#     followed by a quaver rest, has its 3 on the stave's bottom line.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -62,6 +64,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/tune-with-bracketed-triplets.xml" "$here/tune-with-bracketed-triplets.tif"
 "$set_page" "$here/tune-with-bracketed-triplets-16pt.xml" "$here/tune-with-bracketed-triplets-16pt.tif" 16
 "$set_page" "$here/tune-with-triplet-brackets-read-as-letters.xml" "$here/tune-with-triplet-brackets-read-as-letters.tif"
+"$set_page" "$here/tune-with-an-unnumbered-triplet-before-a-rest.xml" "$here/tune-with-an-unnumbered-triplet-before-a-rest.tif"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # scanned IN.xml OUT.tif SEED DEGREES [staff-size]: the page turned, blurred, given grain and made one-bit.
