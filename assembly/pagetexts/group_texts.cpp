@@ -235,7 +235,8 @@ private:
         }
         if (AttachChordSymbolText(items_, itemCount_, lines_, lineCount_, isLine, staves_, staveCount_,
                                   notes_, notes, symbols_, symbols, first_, id) ||
-            (!isLine && ReadTupletNumber(t.item, staves_, staveCount_, notes_, notes, first_, id))) {
+            (!isLine &&
+             ReadTupletNumber(t.item, staves_, staveCount_, notes_, notes, first_, id, symbols_, symbols))) {
             return;
         }
         if (ReadCopyrightText(t, staves_, staveCount_, lastGroup_)) {

@@ -94,6 +94,41 @@ void StripBracketHooks(char16_t* text) {
     text[1] = 0;
 }
 
+// A bracket's number over a rest (a quaver, a rest and a quaver) or between the two notes of a short
+// bracket overlaps no note: it belongs to the nearer of the notes on either side of it, each at most two
+// gaps away, unless a bar line stands between them, as it does under a bar number.
+int32_t NoteBesideBracketNumber(const TextRef& t, const NoteRecord* notes, int32_t noteCount, int32_t stave,
+                                int32_t gap, const SymbolRecord* symbols, int32_t symbolCount) {
+    int32_t left = -1, right = -1;
+    for (int32_t i = 0; i < noteCount; ++i) {
+        const NoteRecord& n = notes[i];
+        if (!Candidate(n, stave)) {
+            continue;
+        }
+        if (n.right <= t.Left() && t.Left() - n.right <= 2 * gap &&
+            (left < 0 || n.right > notes[left].right)) {
+            left = i;
+        }
+        if (n.left >= t.Right() && n.left - t.Right() <= 2 * gap &&
+            (right < 0 || n.left < notes[right].left)) {
+            right = i;
+        }
+    }
+    if (left < 0 || right < 0) {
+        return -1;
+    }
+    for (int32_t i = 0; i < symbolCount; ++i) {
+        const SymbolRecord& b = symbols[i];
+        const int32_t x = CentreOf(b.left, b.right);
+        if (IsBarlineKind(b.kind) && b.staveInGroup == stave && x > notes[left].right &&
+            x < notes[right].left) {
+            return -1;
+        }
+    }
+    const int32_t xc = TextCentreX(t);
+    return TupletDistance(notes[left], xc) <= TupletDistance(notes[right], xc) ? left : right;
+}
+
 }  // namespace
 
 char16_t BracketedTupletDigit(const char16_t* text, int32_t width, int32_t height) {
@@ -237,7 +272,8 @@ bool ReadBarNumber(const TextRef& t, const StaveRecord* staves, int32_t staveCou
 }
 
 bool ReadTupletNumber(TextItem* item, const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
-                      int32_t noteCount, int32_t first, int32_t textId) {
+                      int32_t noteCount, int32_t first, int32_t textId, const SymbolRecord* symbols,
+                      int32_t symbolCount) {
     if (item == nullptr) {
         return false;
     }
@@ -333,6 +369,9 @@ bool ReadTupletNumber(TextItem* item, const StaveRecord* staves, int32_t staveCo
             chosen = i;
             best = d;
         }
+    }
+    if (chosen < 0 && !handwrittenPage) {
+        chosen = NoteBesideBracketNumber(t, notes, noteCount, sNumber, gap, symbols, symbolCount);
     }
     if (chosen < 0) {
         return false;

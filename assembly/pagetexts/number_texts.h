@@ -21,8 +21,10 @@ bool ReadPageNumber(const TextRef& text, const StaveRecord* staves, int32_t stav
 bool ReadBarNumber(const TextRef& text, const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
                    int32_t noteCount, int32_t first, int32_t textId, const SymbolRecord* symbols,
                    int32_t symbolCount);
+// The page's symbols are asked for its bar lines when the number overlaps no note.
 bool ReadTupletNumber(TextItem* text, const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
-                      int32_t noteCount, int32_t first, int32_t textId);
+                      int32_t noteCount, int32_t first, int32_t textId, const SymbolRecord* symbols = nullptr,
+                      int32_t symbolCount = 0);
 
 // A tuplet number set in a bracket comes with the bracket's pieces beside it, each read as whatever it
 // looks like: its left hook and line as "L", "r", "u" or a dash, the right ones as "4", "7", "5", "H" and

@@ -203,6 +203,38 @@ TEST_F(NumberTextsTest, TupletNumberReadWithItsBracketsPiecesIsItsDigit) {
     }
 }
 
+TEST_F(NumberTextsTest, TupletNumberOverNoNoteGoesToTheNearerNoteBesideIt) {
+    // A quaver, a rest and a quaver under a bracket: the number over the rest at 522-532 overlaps neither
+    // note; the notes beside it lie at most two gaps (20 px) away.
+    const struct {
+        int secondLeft;
+        bool barLine;
+        int chosen;  // -1: not read
+    } cases[] = {
+        {540, false, 1},   // the right note's centre is the nearer
+        {546, false, 0},   // now the left note's is
+        {554, false, -1},  // the right note lies more than two gaps away
+        {540, true, -1},   // a bar line between the two: a bar number's place
+    };
+    for (const auto& c : cases) {
+        noteCount = 0;
+        symbolCount = 0;
+        Note(500, 510, 0);
+        Note(c.secondLeft, c.secondLeft + 10, 0);
+        if (c.barLine) {
+            Symbol(48, 535, 537, 0);
+        }
+        TextItem t = Text<TextItem>(u"3", 522, 360, 532, 380);
+        EXPECT_EQ(ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1,
+                                   symbols.get(), symbolCount),
+                  c.chosen >= 0)
+            << c.secondLeft << " " << c.barLine;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(notes[i].markCount, i == c.chosen ? 1 : 0) << c.secondLeft << " " << c.barLine;
+        }
+    }
+}
+
 TEST_F(NumberTextsTest, WrittenTupletNumberMayNotStandLeftOfItsFirstNote) {
     RecogScale.HandwritingPass = true;
     RecogScale.HandwrittenPage = true;

@@ -34,8 +34,9 @@
 // (two-voices-rest-over-a-whole-note-16pt); two pieces for keyboard with two such voices on each stave
 // (keyboard-piece-lower-voices-rest-alone, keyboard-piece-lower-voices-rests-after-a-minim); and a tune in
 // 4/4 whose triplets are numbered under their beams or bracketed, at 20 and at 16 points
-// (tune-with-bracketed-triplets, tune-with-bracketed-triplets-16pt), and two more
-// (tune-with-triplet-brackets-read-as-letters, tune-with-an-unnumbered-triplet-before-a-rest).
+// (tune-with-bracketed-triplets, tune-with-bracketed-triplets-16pt), and three more
+// (tune-with-triplet-brackets-read-as-letters, tune-with-an-unnumbered-triplet-before-a-rest,
+// tune-with-bracket-numbers-over-no-note).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -166,6 +167,7 @@ public:
         add("tune-with-bracketed-triplets-16pt");
         add("tune-with-triplet-brackets-read-as-letters");
         add("tune-with-an-unnumbered-triplet-before-a-rest");
+        add("tune-with-bracket-numbers-over-no-note");
         return runs;
     }
 
@@ -182,7 +184,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 33 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 34 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -571,6 +573,15 @@ TEST_F(RhythmRealPages, AnUnnumberedBeamedTripletEndsBeforeTheRest) {
     ExpectScoredAgainst(Dir(), "tune-with-an-unnumbered-triplet-before-a-rest",
                         "stages/values/tests/data/tune-with-an-unnumbered-triplet-before-a-rest.xml", 116,
                         116, 116);
+}
+
+// A bracket's 3 stands between the crotchet and the quaver it spans, and over the rest of a quaver, a rest
+// and a quaver: it overlaps no note, no note took it, and the bracket over the rest was read as a bar number
+// at the bar line near it (91 of the 93 notes right). The nearer of the notes beside it takes it, unless a
+// bar line stands between them.
+TEST_F(RhythmRealPages, ABracketsNumberOverNoNoteTakesANoteBesideIt) {
+    ExpectScoredAgainst(Dir(), "tune-with-bracket-numbers-over-no-note",
+                        "stages/values/tests/data/tune-with-bracket-numbers-over-no-note.xml", 93, 93, 93);
 }
 
 }  // namespace

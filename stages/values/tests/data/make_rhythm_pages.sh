@@ -41,7 +41,9 @@
 #     a rest and a quaver, and three crotchets; tune-with-bracketed-triplets-16pt: the same at 16 points;
 #   tune-with-triplet-brackets-read-as-letters: another such tune in 4/4, in three flats;
 #   tune-with-an-unnumbered-triplet-before-a-rest: another in the bass clef, one of whose beamed triplets,
-#     followed by a quaver rest, has its 3 on the stave's bottom line.
+#     followed by a quaver rest, has its 3 on the stave's bottom line;
+#   tune-with-bracket-numbers-over-no-note: another in the bass clef, in four sharps, whose brackets over a
+#     crotchet and a quaver, and over a quaver, a rest and a quaver, set their 3 over no note.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -65,6 +67,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/tune-with-bracketed-triplets-16pt.xml" "$here/tune-with-bracketed-triplets-16pt.tif" 16
 "$set_page" "$here/tune-with-triplet-brackets-read-as-letters.xml" "$here/tune-with-triplet-brackets-read-as-letters.tif"
 "$set_page" "$here/tune-with-an-unnumbered-triplet-before-a-rest.xml" "$here/tune-with-an-unnumbered-triplet-before-a-rest.tif"
+"$set_page" "$here/tune-with-bracket-numbers-over-no-note.xml" "$here/tune-with-bracket-numbers-over-no-note.tif"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # scanned IN.xml OUT.tif SEED DEGREES [staff-size]: the page turned, blurred, given grain and made one-bit.
