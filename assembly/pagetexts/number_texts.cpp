@@ -133,7 +133,7 @@ int32_t NoteBesideBracketNumber(const TextRef& t, const NoteRecord* notes, int32
 
 char16_t BracketedTupletDigit(const char16_t* text, int32_t width, int32_t height) {
     const int32_t length = static_cast<int32_t>(std::char_traits<char16_t>::length(text));
-    if (length < 2 || 10 * width < 13 * height) {
+    if (length < 2 || 4 * width < 5 * height) {
         return 0;
     }
     // The italic three may be read as a "g"; after a single left piece it is the number.
@@ -148,7 +148,7 @@ char16_t BracketedTupletDigit(const char16_t* text, int32_t width, int32_t heigh
         return 0;
     }
     const std::u16string_view before = u"LruUwMt-_[(|lI1 ";
-    const std::u16string_view after = u"4571HafydA-_])}|lIJ,. ";
+    const std::u16string_view after = u"4571HafydA-_])}|lIJ,.! ";
     for (int32_t i = 0; i < length; ++i) {
         const std::u16string_view pieces = i < digit ? before : after;
         if (i != digit && pieces.find(text[i]) == std::u16string_view::npos) {

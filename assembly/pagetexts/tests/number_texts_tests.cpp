@@ -169,7 +169,7 @@ TEST_F(NumberTextsTest, TupletNumberReadWithItsBracketsPiecesIsItsDigit) {
         std::u16string text, number;
     } read[] = {{u"L34", u"3"}, {u"r35", u"3"}, {u"3-", u"3"},  {u"u34", u"3"},   {u"L3H", u"3"},
                 {u"374", u"3"}, {u"37", u"3"},  {u"r54", u"5"}, {u"wu 34", u"3"}, {u"-6-", u"6"},
-                {u"Lg", u"3"},  {u"ug", u"3"},  {u"Lg4", u"3"}};
+                {u"Lg", u"3"},  {u"ug", u"3"},  {u"Lg4", u"3"}, {u"Lg!", u"3"}};
     for (const auto& c : read) {
         noteCount = 0;
         Note(500, 510, 0);
@@ -180,10 +180,10 @@ TEST_F(NumberTextsTest, TupletNumberReadWithItsBracketsPiecesIsItsDigit) {
         EXPECT_EQ(t.kind, kTextKindTuplet);
         EXPECT_EQ(notes[0].markCount, 1);
     }
-    // A bracket as short as a crotchet and a quaver: 40 pixels by 30.
+    // A bracket as short as a crotchet and a quaver: 38 pixels by 30.
     noteCount = 0;
     Note(500, 510, 0);
-    TextItem narrow = Text<TextItem>(u"r34", 485, 355, 525, 385);
+    TextItem narrow = Text<TextItem>(u"r34", 485, 355, 523, 385);
     EXPECT_TRUE(ReadTupletNumber(&narrow, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1));
     EXPECT_EQ(std::u16string(narrow.text), u"3");
     // A first digit that a right hook is also read as, a unit that is no bracket piece, two digits as wide

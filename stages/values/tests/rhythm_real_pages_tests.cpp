@@ -34,9 +34,9 @@
 // (two-voices-rest-over-a-whole-note-16pt); two pieces for keyboard with two such voices on each stave
 // (keyboard-piece-lower-voices-rest-alone, keyboard-piece-lower-voices-rests-after-a-minim); and a tune in
 // 4/4 whose triplets are numbered under their beams or bracketed, at 20 and at 16 points
-// (tune-with-bracketed-triplets, tune-with-bracketed-triplets-16pt), and three more
+// (tune-with-bracketed-triplets, tune-with-bracketed-triplets-16pt), and four more
 // (tune-with-triplet-brackets-read-as-letters, tune-with-an-unnumbered-triplet-before-a-rest,
-// tune-with-bracket-numbers-over-no-note).
+// tune-with-bracket-numbers-over-no-note, tune-with-short-triplet-brackets).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -168,6 +168,7 @@ public:
         add("tune-with-triplet-brackets-read-as-letters");
         add("tune-with-an-unnumbered-triplet-before-a-rest");
         add("tune-with-bracket-numbers-over-no-note");
+        add("tune-with-short-triplet-brackets");
         return runs;
     }
 
@@ -184,7 +185,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 34 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 35 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -562,6 +563,15 @@ TEST_F(RhythmRealPages, TripletBracketsReadAsLettersTakeTheirNumber) {
     ExpectScoredAgainst(Dir(), "tune-with-triplet-brackets-read-as-letters",
                         "stages/values/tests/data/tune-with-triplet-brackets-read-as-letters.xml", 120, 120,
                         120);
+}
+
+// A bracket as short as a quaver and a crotchet in 3/4, its number read "L34" in a box 68 pixels wide and
+// 53 high, a little narrower than the bracket rule then asked (1.3 times the height): no tuplet, and the
+// bar lost the last two quavers of its closing triplet to fit (114 of the 116 notes right). 1.25 times the
+// height is enough.
+TEST_F(RhythmRealPages, AShortTripletBracketTakesItsNumber) {
+    ExpectScoredAgainst(Dir(), "tune-with-short-triplet-brackets",
+                        "stages/values/tests/data/tune-with-short-triplet-brackets.xml", 116, 116, 116);
 }
 
 // A bar in 4/4 of two bracketed triplets, each a quaver, a rest and a quaver, then three quavers under one

@@ -43,7 +43,9 @@
 #   tune-with-an-unnumbered-triplet-before-a-rest: another in the bass clef, one of whose beamed triplets,
 #     followed by a quaver rest, has its 3 on the stave's bottom line;
 #   tune-with-bracket-numbers-over-no-note: another in the bass clef, in four sharps, whose brackets over a
-#     crotchet and a quaver, and over a quaver, a rest and a quaver, set their 3 over no note.
+#     crotchet and a quaver, and over a quaver, a rest and a quaver, set their 3 over no note;
+#   tune-with-short-triplet-brackets: another in 3/4, in three flats, with brackets as short as a quaver
+#     and a crotchet.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -68,6 +70,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/tune-with-triplet-brackets-read-as-letters.xml" "$here/tune-with-triplet-brackets-read-as-letters.tif"
 "$set_page" "$here/tune-with-an-unnumbered-triplet-before-a-rest.xml" "$here/tune-with-an-unnumbered-triplet-before-a-rest.tif"
 "$set_page" "$here/tune-with-bracket-numbers-over-no-note.xml" "$here/tune-with-bracket-numbers-over-no-note.tif"
+"$set_page" "$here/tune-with-short-triplet-brackets.xml" "$here/tune-with-short-triplet-brackets.tif"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # scanned IN.xml OUT.tif SEED DEGREES [staff-size]: the page turned, blurred, given grain and made one-bit.
