@@ -95,8 +95,9 @@ void StripBracketHooks(char16_t* text) {
 }
 
 // A bracket's number over a rest (a quaver, a rest and a quaver) or between the two notes of a short
-// bracket overlaps no note: it belongs to the nearer of the notes on either side of it, each at most two
-// gaps away, unless a bar line stands between them, as it does under a bar number.
+// bracket (a crotchet and a quaver) overlaps no note: it belongs to the nearer of the notes on either side
+// of it, each at most two gaps away, unless a bar line stands between them, as it does under a bar number.
+// Two notes of one value with no rest between them make no such tuplet alone: the number is left alone.
 int32_t NoteBesideBracketNumber(const TextRef& t, const NoteRecord* notes, int32_t noteCount, int32_t stave,
                                 int32_t gap, const SymbolRecord* symbols, int32_t symbolCount) {
     int32_t left = -1, right = -1;
@@ -117,13 +118,20 @@ int32_t NoteBesideBracketNumber(const TextRef& t, const NoteRecord* notes, int32
     if (left < 0 || right < 0) {
         return -1;
     }
+    bool restBetween = false;
     for (int32_t i = 0; i < symbolCount; ++i) {
         const SymbolRecord& b = symbols[i];
         const int32_t x = CentreOf(b.left, b.right);
-        if (IsBarlineKind(b.kind) && b.staveInGroup == stave && x > notes[left].right &&
-            x < notes[right].left) {
+        if (b.staveInGroup != stave || x <= notes[left].right || x >= notes[right].left) {
+            continue;
+        }
+        if (IsBarlineKind(b.kind)) {
             return -1;
         }
+        restBetween = restBetween || IsRestKind(b.kind);
+    }
+    if (!restBetween && notes[left].value == notes[right].value) {
+        return -1;
     }
     const int32_t xc = TextCentreX(t);
     return TupletDistance(notes[left], xc) <= TupletDistance(notes[right], xc) ? left : right;

@@ -204,33 +204,35 @@ TEST_F(NumberTextsTest, TupletNumberReadWithItsBracketsPiecesIsItsDigit) {
 }
 
 TEST_F(NumberTextsTest, TupletNumberOverNoNoteGoesToTheNearerNoteBesideIt) {
-    // A quaver, a rest and a quaver under a bracket: the number over the rest at 522-532 overlaps neither
-    // note; the notes beside it lie at most two gaps (20 px) away.
+    // A crotchet and a quaver under a bracket, or a quaver, a rest and a quaver: the number at 522-532
+    // overlaps neither note; the notes beside it lie at most two gaps (20 px) away.
     const struct {
-        int secondLeft;
-        bool barLine;
-        int chosen;  // -1: not read
+        int secondLeft, secondValue;
+        int16_t between;  // the symbol kind between the notes, 0 for none
+        int chosen;       // -1: not read
     } cases[] = {
-        {540, false, 1},   // the right note's centre is the nearer
-        {546, false, 0},   // now the left note's is
-        {554, false, -1},  // the right note lies more than two gaps away
-        {540, true, -1},   // a bar line between the two: a bar number's place
+        {540, 4, 0, 1},    // the right note's centre is the nearer
+        {546, 4, 0, 0},    // now the left note's is
+        {554, 4, 0, -1},   // the right note lies more than two gaps away
+        {540, 4, 48, -1},  // a bar line between the two: a bar number's place
+        {540, 5, 0, -1},   // two crotchets with nothing between them are no tuplet of their own
+        {540, 5, 69, 1},   // notes of one value with a rest between them
     };
     for (const auto& c : cases) {
         noteCount = 0;
         symbolCount = 0;
-        Note(500, 510, 0);
-        Note(c.secondLeft, c.secondLeft + 10, 0);
-        if (c.barLine) {
-            Symbol(48, 535, 537, 0);
+        Note(500, 510, 0).value = 5;
+        Note(c.secondLeft, c.secondLeft + 10, 0).value = c.secondValue;
+        if (c.between != 0) {
+            Symbol(static_cast<uint16_t>(c.between), 525, 530, 0);
         }
         TextItem t = Text<TextItem>(u"3", 522, 360, 532, 380);
         EXPECT_EQ(ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1,
                                    symbols.get(), symbolCount),
                   c.chosen >= 0)
-            << c.secondLeft << " " << c.barLine;
+            << c.secondLeft << " " << c.between;
         for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(notes[i].markCount, i == c.chosen ? 1 : 0) << c.secondLeft << " " << c.barLine;
+            EXPECT_EQ(notes[i].markCount, i == c.chosen ? 1 : 0) << c.secondLeft << " " << c.between;
         }
     }
 }

@@ -139,7 +139,8 @@ public:
             {"23c", "lilypond/23c-Tuplet-Display-NonStandard.tif"},
             {"23c-ms", "musescore/23c-Tuplet-Display-NonStandard.tif"},
             {"23a", "lilypond/23a-Tuplets.tif"},
-            {"23a-ms", "musescore/23a-Tuplets.tif"}};
+            {"23a-ms", "musescore/23a-Tuplets.tif"},
+            {"23d-ms", "musescore/23d-Tuplets-Nested.tif"}};
         auto add = [&](const std::string& page) {
             const auto found = whole.find(page);
             const std::string tif = found != whole.end() ? corpus + found->second : data + page + ".tif";
@@ -169,6 +170,7 @@ public:
         add("tune-with-an-unnumbered-triplet-before-a-rest");
         add("tune-with-bracket-numbers-over-no-note");
         add("tune-with-short-triplet-brackets");
+        add("23d-ms");
         return runs;
     }
 
@@ -185,7 +187,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 35 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 36 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -592,6 +594,15 @@ TEST_F(RhythmRealPages, AnUnnumberedBeamedTripletEndsBeforeTheRest) {
 TEST_F(RhythmRealPages, ABracketsNumberOverNoNoteTakesANoteBesideIt) {
     ExpectScoredAgainst(Dir(), "tune-with-bracket-numbers-over-no-note",
                         "stages/values/tests/data/tune-with-bracket-numbers-over-no-note.xml", 93, 93, 93);
+}
+
+// 23d as MuseScore sets it: tuplets within tuplets, one bracket's 3 over two quavers of one value with
+// nothing between them. Given to the nearer of the two, the 3 stood for no tuplet the bar could hold, and the
+// bar lost its second quaver and last five semiquavers (20 of the 26 notes right among 21 read). Two notes
+// of one value with no rest between them leave such a number alone, and the bar reads as before.
+TEST_F(RhythmRealPages, ABracketsNumberOverTwoLikeNotesIsLeftAlone) {
+    ExpectScoredAgainst(Dir(), "23d-ms", "tools/musicxml_corpus/testsuite/23d-Tuplets-Nested.xml", 26, 22,
+                        22);
 }
 
 }  // namespace
