@@ -156,6 +156,11 @@ WalkEnd RunWalk(const CandidateTable& table, const int32_t counts[], int rows, i
                 if (attempt == 0 || diff != 1 || !(L == row + 1 || w.target != 0)) {
                     continue;
                 }
+                // A rest before a beam is none of its notes: a crotchet rest and the first quavers of a
+                // beamed triplet make no tuplet of a longer note and shorter ones.
+                if (!IsChord(S) && chord && Beamed(E)) {
+                    continue;
+                }
             }
             if (strict && FindTupletStart(table, counts, L, e, 0)) {
                 return WalkEnd::Refused;

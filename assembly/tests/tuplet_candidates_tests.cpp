@@ -23,6 +23,12 @@ struct Bar {
     }
 };
 
+// A tuplet number's digits read at the record, still to be written back on their own.
+void Number(CandidateRecord& r, uint8_t digits) {
+    r.textFlags = kCandTextAttached | kCandTextPending;
+    r.text[0] = digits;
+}
+
 constexpr uint16_t kStart = kCandChord | kCandBeamed | kCandStemSide;
 constexpr uint16_t kJoin = kCandChord | kCandBeamed | kCandJoined | kCandStemSide;
 const BarMetre kFourFour{4, 5};
@@ -73,8 +79,7 @@ TEST(TupletCandidates, ARestAfterABeamedTripletIsNoPartOfIt) {
         bar.Add(4, 3, kStart);
         bar.Add(5, 3, kJoin);
         if (numbered) {
-            middle.textFlags = kCandTextAttached | kCandTextPending;
-            middle.text[0] = 0x03;
+            Number(middle, 0x03);
         }
         TupletFound f;
         ASSERT_TRUE(TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, kFourFour, f, true)) << numbered;
@@ -84,6 +89,33 @@ TEST(TupletCandidates, ARestAfterABeamedTripletIsNoPartOfIt) {
     }
 }
 
+// A crotchet rest, then three quavers under one beam and a 3 over the middle one: the rest and the first
+// quavers are no tuplet of a longer event and shorter ones; the beamed three are the triplet. A crotchet rest
+// and a flagged quaver under a 3 stay one.
+TEST(TupletCandidates, ARestBeforeABeamedTripletIsNoneOfItsNotes) {
+    Bar bar;
+    bar.Add(0, 5, 0);  // the rest
+    bar.Add(1, 4, kStart);
+    CandidateRecord& middle = bar.Add(2, 4, kJoin);
+    bar.Add(3, 4, kJoin);
+    Number(middle, 0x03);
+    TupletFound f;
+    EXPECT_FALSE(TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, kFourFour, f, true));
+    ASSERT_TRUE(TupletCandidate(*bar.table, bar.counts, bar.rows, 1, 0, kFourFour, f, true));
+    EXPECT_EQ(f.count, 3);
+    EXPECT_EQ(f.lastRow, 3);
+
+    Bar flagged;
+    flagged.Add(0, 5, 0);
+    CandidateRecord& quaver = flagged.Add(1, 4, kCandChord | kCandStemSide);
+    flagged.Add(2, 5, kCandChord | kCandStemSide);
+    Number(quaver, 0x03);
+    ASSERT_TRUE(TupletCandidate(*flagged.table, flagged.counts, flagged.rows, 0, 0, kFourFour, f, true));
+    EXPECT_EQ(f.count, 3);
+    EXPECT_EQ(f.unitLength, 16);
+    EXPECT_EQ(f.lastRow, 1);
+}
+
 TEST(TupletCandidates, QuarterAndEighthNeedATextThatNamesThree) {
     Bar bar;
     CandidateRecord& quarter = bar.Add(0, 5, kCandChord);
@@ -91,8 +123,7 @@ TEST(TupletCandidates, QuarterAndEighthNeedATextThatNamesThree) {
     bar.Add(2, 5, kCandChord);
     TupletFound f;
     EXPECT_FALSE(TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, kFourFour, f, true));
-    quarter.textFlags = kCandTextAttached | kCandTextPending;
-    quarter.text[0] = 0x03;
+    Number(quarter, 0x03);
     ASSERT_TRUE(TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, kFourFour, f, true));
     EXPECT_EQ(f.count, 3);
     EXPECT_EQ(f.unitLength, 16);
@@ -158,8 +189,7 @@ TEST(TupletCandidates, ADottedNoteUnderItsOwnNumberIsATupletByItself) {
         Bar bar;
         CandidateRecord& note = bar.Add(0, c.valueCode, c.flags, c.dots);
         if (c.text != 0) {
-            note.textFlags = kCandTextAttached | kCandTextPending;
-            note.text[0] = c.text;
+            Number(note, c.text);
         }
         bar.Add(1, 5, kCandChord);
         TupletFound f;
@@ -186,8 +216,7 @@ TEST(TupletCandidates, ADottedNoteUnderItsOwnNumberIsATupletByItself) {
     Bar run;
     run.Add(0, 5, kCandChord, 1);
     CandidateRecord& middle = run.Add(1, 5, kCandChord, 1);
-    middle.textFlags = kCandTextAttached | kCandTextPending;
-    middle.text[0] = 0x03;
+    Number(middle, 0x03);
     run.Add(2, 5, kCandChord, 1);
     TupletFound f;
     EXPECT_FALSE(TupletCandidate(*run.table, run.counts, run.rows, 1, 0, kFourFour, f, true));
@@ -219,8 +248,7 @@ TEST(TupletCandidates, ThreeLikeDottedNotesAreATripletInTheTimeOfTwo) {
         for (int r = 0; r < 4 && c.values[r] != 0; ++r) {
             CandidateRecord& note = bar.Add(r, c.values[r], kCandChord, 1);
             if (r == c.textRow) {
-                note.textFlags = kCandTextAttached | kCandTextPending;
-                note.text[0] = 0x03;
+                Number(note, 0x03);
             }
         }
         TupletFound f;

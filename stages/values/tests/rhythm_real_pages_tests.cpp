@@ -36,7 +36,9 @@
 // 4/4 whose triplets are numbered under their beams or bracketed, at 20 and at 16 points
 // (tune-with-bracketed-triplets, tune-with-bracketed-triplets-16pt), and four more
 // (tune-with-triplet-brackets-read-as-letters, tune-with-an-unnumbered-triplet-before-a-rest,
-// tune-with-bracket-numbers-over-no-note, tune-with-short-triplet-brackets).
+// tune-with-bracket-numbers-over-no-note, tune-with-short-triplet-brackets); and two voices on one stave
+// in 2/4, the upper in beamed quaver triplets among crotchets and crotchet rests
+// (two-voices-triplet-after-a-crotchet-rest).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -171,6 +173,7 @@ public:
         add("tune-with-bracket-numbers-over-no-note");
         add("tune-with-short-triplet-brackets");
         add("23d-ms");
+        add("two-voices-triplet-after-a-crotchet-rest");
         return runs;
     }
 
@@ -187,7 +190,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 36 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 37 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -585,6 +588,15 @@ TEST_F(RhythmRealPages, AnUnnumberedBeamedTripletEndsBeforeTheRest) {
     ExpectScoredAgainst(Dir(), "tune-with-an-unnumbered-triplet-before-a-rest",
                         "stages/values/tests/data/tune-with-an-unnumbered-triplet-before-a-rest.xml", 116,
                         116, 116);
+}
+
+// Two voices in 2/4: the upper voice's crotchet rest, then three quavers under one beam and a 3, over the
+// lower voice's two crotchets. The search for tuplets took the rest, a crotchet, and the first two quavers
+// for a tuplet of a longer event and shorter ones that the 3 confirmed, and the third quaver was dropped (75
+// of the 76 notes right). A rest before a beam is none of its notes: the beamed three are the triplet.
+TEST_F(RhythmRealPages, ARestBeforeABeamedTripletIsNoneOfItsNotes) {
+    ExpectScoredAgainst(Dir(), "two-voices-triplet-after-a-crotchet-rest",
+                        "stages/values/tests/data/two-voices-triplet-after-a-crotchet-rest.xml", 76, 76, 76);
 }
 
 // A bracket's 3 stands between the crotchet and the quaver it spans, and over the rest of a quaver, a rest

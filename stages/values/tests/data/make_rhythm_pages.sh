@@ -45,7 +45,10 @@
 #   tune-with-bracket-numbers-over-no-note: another in the bass clef, in four sharps, whose brackets over a
 #     crotchet and a quaver, and over a quaver, a rest and a quaver, set their 3 over no note;
 #   tune-with-short-triplet-brackets: another in 3/4, in three flats, with brackets as short as a quaver
-#     and a crotchet.
+#     and a crotchet;
+#   two-voices-triplet-after-a-crotchet-rest: two voices on a treble stave in 2/4, the upper stemmed up in
+#     beamed quaver triplets, quavers, crotchets and crotchet rests, the lower stemmed down in crotchets,
+#     minims and quavers.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -71,6 +74,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/tune-with-an-unnumbered-triplet-before-a-rest.xml" "$here/tune-with-an-unnumbered-triplet-before-a-rest.tif"
 "$set_page" "$here/tune-with-bracket-numbers-over-no-note.xml" "$here/tune-with-bracket-numbers-over-no-note.tif"
 "$set_page" "$here/tune-with-short-triplet-brackets.xml" "$here/tune-with-short-triplet-brackets.tif"
+"$set_page" "$here/two-voices-triplet-after-a-crotchet-rest.xml" "$here/two-voices-triplet-after-a-crotchet-rest.tif"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # scanned IN.xml OUT.tif SEED DEGREES [staff-size]: the page turned, blurred, given grain and made one-bit.
