@@ -8,7 +8,15 @@ namespace {
 using pagetexts_test::PageTextsTest;
 using pagetexts_test::Text;
 
-using NumberTextsTest = PageTextsTest;
+class NumberTextsTest : public PageTextsTest {
+protected:
+    // The text read as a tuplet number over a lone note at 500-510 on the first stave.
+    bool ReadOverOneNote(TextItem& t) {
+        noteCount = 0;
+        Note(500, 510, 0);
+        return ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1);
+    }
+};
 
 TEST_F(NumberTextsTest, PageNumberIsAShortNumberOutsideTheStaves) {
     const struct {
@@ -143,22 +151,16 @@ TEST_F(NumberTextsTest, TupletNumberBetweenTheHooksOfAShortBracketLosesThem) {
         std::u16string text, number;
     } read[] = {{u"13|", u"3"}, {u"16,", u"6"}, {u"13{", u"3"}, {u"131", u"3"}, {u"[5]", u"5"}};
     for (const auto& c : read) {
-        noteCount = 0;
-        Note(500, 510, 0);
         TextItem t = Text<TextItem>(c.text, 495, 360, 515, 380);
-        ASSERT_TRUE(ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1))
-            << std::string(c.text.begin(), c.text.end());
+        ASSERT_TRUE(ReadOverOneNote(t)) << std::string(c.text.begin(), c.text.end());
         EXPECT_EQ(std::u16string(t.text), c.number);
         EXPECT_EQ(notes[0].markCount, 1);
     }
     // A stroke at one end only, a one or a count of 10 or more between strokes, or another letter stays
     // no tuplet number.
     for (const std::u16string text : {u"13", u"3|", u"111", u"1310", u"x3|", u"13x"}) {
-        noteCount = 0;
-        Note(500, 510, 0);
         TextItem t = Text<TextItem>(text, 495, 360, 515, 380);
-        EXPECT_FALSE(ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1))
-            << std::string(text.begin(), text.end());
+        EXPECT_FALSE(ReadOverOneNote(t)) << std::string(text.begin(), text.end());
     }
 }
 
@@ -171,20 +173,15 @@ TEST_F(NumberTextsTest, TupletNumberReadWithItsBracketsPiecesIsItsDigit) {
                 {u"374", u"3"}, {u"37", u"3"},  {u"r54", u"5"}, {u"wu 34", u"3"}, {u"-6-", u"6"},
                 {u"Lg", u"3"},  {u"ug", u"3"},  {u"Lg4", u"3"}, {u"Lg!", u"3"}};
     for (const auto& c : read) {
-        noteCount = 0;
-        Note(500, 510, 0);
         TextItem t = Text<TextItem>(c.text, 475, 355, 535, 385);
-        ASSERT_TRUE(ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1))
-            << std::string(c.text.begin(), c.text.end());
+        ASSERT_TRUE(ReadOverOneNote(t)) << std::string(c.text.begin(), c.text.end());
         EXPECT_EQ(std::u16string(t.text), c.number);
         EXPECT_EQ(t.kind, kTextKindTuplet);
         EXPECT_EQ(notes[0].markCount, 1);
     }
     // A bracket as short as a crotchet and a quaver: 38 pixels by 30.
-    noteCount = 0;
-    Note(500, 510, 0);
     TextItem narrow = Text<TextItem>(u"r34", 485, 355, 523, 385);
-    EXPECT_TRUE(ReadTupletNumber(&narrow, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1));
+    EXPECT_TRUE(ReadOverOneNote(narrow));
     EXPECT_EQ(std::u16string(narrow.text), u"3");
     // A first digit that a right hook is also read as, a unit that is no bracket piece, two digits as wide
     // as two digits are, a "g" after two letters ("rug") or before any, or no digit at all stays no tuplet
@@ -195,11 +192,8 @@ TEST_F(NumberTextsTest, TupletNumberReadWithItsBracketsPiecesIsItsDigit) {
     } refused[] = {{u"74", 60}, {u"54", 60}, {u"L3x", 60}, {u"x34", 60},
                    {u"34", 36}, {u"L-", 60}, {u"rug", 60}, {u"gH", 60}};
     for (const auto& c : refused) {
-        noteCount = 0;
-        Note(500, 510, 0);
         TextItem t = Text<TextItem>(c.text, 475, 355, 475 + c.width, 385);
-        EXPECT_FALSE(ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1))
-            << std::string(c.text.begin(), c.text.end());
+        EXPECT_FALSE(ReadOverOneNote(t)) << std::string(c.text.begin(), c.text.end());
     }
 }
 
