@@ -32,12 +32,12 @@
 // melody at 16 points with fingering, slurs, articulations and dynamics (melody-with-dynamics-16pt); two
 // voices on one stave at 16 points, each in its own rhythm with its own rests
 // (two-voices-rest-over-a-whole-note-16pt); two pieces for keyboard with two such voices on each stave
-// (keyboard-piece-lower-voices-rest-alone, keyboard-piece-lower-voices-rests-after-a-minim); and a tune in
-// 4/4 whose triplets are numbered under their beams or bracketed, at 20 and at 16 points
-// (tune-with-bracketed-triplets, tune-with-bracketed-triplets-16pt), and four more
-// (tune-with-triplet-brackets-read-as-letters, tune-with-an-unnumbered-triplet-before-a-rest,
-// tune-with-bracket-numbers-over-no-note, tune-with-short-triplet-brackets); and two voices on one stave
-// in 2/4, the upper in beamed quaver triplets among crotchets and crotchet rests
+// (keyboard-piece-lower-voices-rest-alone, keyboard-piece-lower-voices-rests-after-a-minim); tunes in
+// simple time whose triplets are numbered under their beams or bracketed, one of them at 20 and at 16
+// points (tune-with-bracketed-triplets, tune-with-bracketed-triplets-16pt,
+// tune-with-triplet-brackets-read-as-letters, tune-with-an-unnumbered-triplet-before-a-rest,
+// tune-with-bracket-numbers-over-no-note, tune-with-short-triplet-brackets); and two voices on one stave in
+// 2/4, the upper in beamed quaver triplets among crotchets and crotchet rests
 // (two-voices-triplet-after-a-crotchet-rest).
 #include <gtest/gtest.h>
 
