@@ -5,8 +5,9 @@
 // systems of 23b as LilyPond sets it (no signature printed on the cut), the second of them a single bar;
 // 23e the whole page of tremolos under tuplet numbers, as LilyPond and as MuseScore set it; 23c the whole
 // page of quaver triplets and triplets of dotted crotchets, as both set it; 23a one bar of crotchet tuplets
-// under 14/4, as both set it; 33a-musescore the two systems of 33a as MuseScore sets them, in 3/4, one bar
-// of which holds a two-note tremolo. Generated pages, set by LilyPond by data/make_rhythm_pages.sh from the
+// under 14/4, as both set it; 23d-ms the whole page of tuplets within tuplets as MuseScore sets it;
+// 33a-musescore the two systems of 33a as MuseScore sets them, in 3/4, one bar of which holds a two-note
+// tremolo. Generated pages, set by LilyPond by data/make_rhythm_pages.sh from the
 // MusicXML files beside them in data/:
 //   triplet-before-a-rest  a tune in 2/4 with triplets of beamed quavers under a 3, one followed by a rest;
 //   hook-at-line-end       a trio at 16 points whose cello's first line ends with a dotted quaver and a
