@@ -66,6 +66,25 @@ void NoteRest_ToSymbols(const StaveRecord* staves, int32_t group, int32_t staveC
     Symbols_SortByStaveAndX(symbols, symbolCount);
 }
 
+void HiddenRests_TakeHeadValues(const NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
+                                int32_t symbolCount) {
+    for (int32_t k = 0; k < std::min(symbolCount, kMaxSymbols); ++k) {
+        SymbolRecord& rest = symbols[k];
+        if (rest.originFlag != 1 || rest.kind < kSymbolRestBase || rest.kind > kSymbolRestBase + 8) {
+            continue;
+        }
+        for (int32_t i = 0; i < noteCount; ++i) {
+            const NoteRecord& n = notes[i];
+            if (Live(n) && n.headStyle != kHeadPlaceholder && n.staveInGroup != rest.staveInGroup &&
+                n.left == rest.left && n.right == rest.right && n.value >= 0 && n.value <= 8) {
+                rest.kind = static_cast<uint16_t>(kSymbolRestBase + n.value);
+                rest.value = n.dots;
+                break;
+            }
+        }
+    }
+}
+
 void MarkDuplicateHeads(NoteRecord* notes, const int32_t* noteCount, int32_t first) {
     const int32_t from = std::max(first, 0);
     for (int32_t i = from; i < *noteCount; ++i) {

@@ -12,6 +12,14 @@
 void NoteRest_ToSymbols(const StaveRecord* staves, int32_t group, int32_t staveCount, NoteRecord* notes,
                         int32_t* noteCount, SymbolRecord* symbols, int32_t* symbolCount);
 
+// Each hidden rest that stands for a head drawn on another stave of the group (a placeholder's rest: the
+// head's box across) takes that head's value and dots as the note stages have measured them. The rest is
+// made from the engine's reading of the chord, before the stem scans: a beam drawn between two staves is
+// often counted one short there, and a rest an eighth long for a sixteenth made the voice's time on the
+// stave run long, so that heads drawn there were dropped to fit the bar.
+void HiddenRests_TakeHeadValues(const NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
+                                int32_t symbolCount);
+
 // Marks the top (clearAbove) and bottom (clearBelow) head of each column of like heads from first on.
 void MarkDuplicateHeads(NoteRecord* notes, const int32_t* noteCount, int32_t first);
 

@@ -135,6 +135,53 @@ TEST_F(NoteRelationsTest, SlurEndsMeetTheStemEndArea) {
     EXPECT_FALSE(FindSlurEndNote(&n, 1, 210, 50, 215, 55, 0, false)) << "a discarded note";
 }
 
+TEST_F(NoteRelationsTest, AHiddenRestTakesTheValueOfTheHeadItStandsForOnAnotherStave) {
+    // A placeholder's rest on stave 1 for a sixteenth drawn on stave 0, made an eighth from the engine's
+    // beam count; the stages have since read the head as a dotted sixteenth.
+    const auto rest = [](int left, uint16_t kind, uint8_t origin, int16_t stave) {
+        SymbolRecord r;
+        r.kind = kind;
+        r.left = static_cast<int16_t>(left);
+        r.right = static_cast<int16_t>(left + 20);
+        r.originFlag = origin;
+        r.staveInGroup = stave;
+        return r;
+    };
+    NoteRecord head = Head(100, 16, 3);
+    head.dots = 1;
+    NoteRecord sameStave = Head(200, 16, 3);
+    sameStave.staveInGroup = 1;
+    NoteRecord discarded = Head(300, 16, 3);
+    discarded.doubt = 6;
+    NoteRecord placeholder = Head(400, 16, 3);
+    placeholder.headStyle = kHeadPlaceholder;
+    NoteRecord wider = Head(500, 16, 3);
+    wider.right = 521;
+    const NoteRecord notes[] = {head, sameStave, discarded, placeholder, wider};
+    struct Case {
+        SymbolRecord rest;
+        uint16_t kind;
+        int16_t dots;
+        const char* what;
+    };
+    const Case cases[] = {
+        {rest(100, 68, 1, 1), 67, 1, "the head across: its value and dots"},
+        {rest(100, 68, 0, 1), 68, 0, "a rest that is drawn stays as read"},
+        {rest(100, 76, 1, 1), 76, 0, "no rest: not touched"},
+        {rest(200, 68, 1, 1), 68, 0, "a head on the rest's own stave"},
+        {rest(300, 68, 1, 1), 68, 0, "a discarded head"},
+        {rest(400, 68, 1, 1), 68, 0, "another placeholder"},
+        {rest(500, 68, 1, 1), 68, 0, "a head of another box"},
+        {rest(600, 68, 1, 1), 68, 0, "no head there"},
+    };
+    for (const Case& c : cases) {
+        SymbolRecord symbols[1] = {c.rest};
+        HiddenRests_TakeHeadValues(notes, 5, symbols, 1);
+        EXPECT_EQ(symbols[0].kind, c.kind) << c.what;
+        EXPECT_EQ(symbols[0].value, c.dots) << c.what;
+    }
+}
+
 TEST_F(NoteRelationsTest, RemovalOutsideTheArrayChangesNothing) {
     std::vector<NoteRecord> notes = {Head(1, 1), Head(2, 2), Head(3, 3)};
     int32_t count = 3;

@@ -3,18 +3,25 @@
 // and of 43d as MuseScore sets it (tools/cut_test_pages/make_cut_test_pages.sh), read whole by read_dump.
 // Every head must stand, before the group is written, on the stave it is drawn on and at its place there,
 // whichever stave's chord the engine gave it to: a head left with its chord's stave is spelt with that
-// stave's clef. The pages are read side by side, each in a home of its own.
+// stave's clef. Beside them, a generated piece for piano whose right hand's beamed semiquavers and
+// quavers dip onto the bass stave (piano-piece-semiquavers-beamed-across-the-staves.xml, set by LilyPond
+// by the same script) is read by the program and scored against its file. The pages are read side by
+// side, each in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "recognition/tests/data_page_runs.h"
 #include "tools/read_dump/read_dump_runner.h"
 
 namespace {
+
+constexpr const char* kSemiquavers = "piano-piece-semiquavers-beamed-across-the-staves.tif";
 
 class CrossStaveRealPages : public ::testing::Test {
 protected:
@@ -22,7 +29,8 @@ protected:
         if (!ReadDump_Built()) {
             return;
         }
-        ReadDumpRunner runner("cross-stave-pages");
+        runner_ = std::make_unique<ReadDumpRunner>("cross-stave-pages");
+        const ReadDumpRunner& runner = *runner_;
         ASSERT_TRUE(runner.Ready());
         std::vector<PageRun> runs;
         for (const auto& [page, file] : {std::pair{"43d", "43d-cut"}, std::pair{"43i", "43i-cut"},
@@ -45,16 +53,26 @@ protected:
             runs.push_back(ReadDump_MusicXmlRun(
                 "export 43d", ReadDump_SourceDir() + "/stages/tests/data/43d-cut.tif", xml));
         }
+        if (ReadDump_Built({"read_dump", "tessarelle"})) {
+            dir_ = runner.Dir();
+            for (PageRun& run : DataPageRuns({kSemiquavers}, dir_, "stages/tests/data")) {
+                runs.push_back(std::move(run));
+            }
+        }
         for (const auto& [key, text] : runner.Run(runs)) {
             if (key == "export 43d") {
                 export43d_ = text;
             } else if (key == "export 43i") {
                 export43i_ = text;
+            } else if (key == kSemiquavers) {
+                continue;
             } else {
                 pages_[key] = ReadDump_Parse(text);
             }
         }
     }
+    // The runner's folder, with the program's written files in it, goes with the suite.
+    static void TearDownTestSuite() { runner_.reset(); }
     void SetUp() override {
         if (pages_.empty()) {
             GTEST_SKIP() << "read_dump is not built";
@@ -95,10 +113,14 @@ protected:
     static std::map<std::string, DumpPage> pages_;
     static std::string export43i_;
     static std::string export43d_;
+    static std::string dir_;  // where the program's runs wrote, when it is built
+    static std::unique_ptr<ReadDumpRunner> runner_;
 };
 std::map<std::string, DumpPage> CrossStaveRealPages::pages_;
 std::string CrossStaveRealPages::export43i_;
 std::string CrossStaveRealPages::export43d_;
+std::string CrossStaveRealPages::dir_;
+std::unique_ptr<ReadDumpRunner> CrossStaveRealPages::runner_;
 
 TEST_F(CrossStaveRealPages, HeadsStandOnTheStaveTheyAreDrawnOn) {
     struct Case {
@@ -182,6 +204,21 @@ TEST_F(CrossStaveRealPages, AStaveSharingABeamGetsNoFillingRests) {
         ++heads;
     }
     EXPECT_EQ(heads, 3u) << bar;
+}
+
+TEST_F(CrossStaveRealPages, HiddenRestsForSemiquaversDrawnOnTheOtherStaveLastASemiquaver) {
+    // Each semiquaver of the right hand drawn on the bass stave leaves a hidden rest on the treble stave
+    // for its time there (and each drawn on the treble stave one on the bass stave). The engine counts
+    // one beam where two run between the staves, and the rests were made eighths from that: the right
+    // hand's time ran long on both staves, and in the fifth bar its three semiquavers drawn on the bass
+    // stave were dropped to fit the bar (132 of the 135 notes right among 134 read). The rests take the
+    // value the stem scans give their heads, and every note is right.
+    if (dir_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ExpectScoredAgainst(dir_, kSemiquavers,
+                        "stages/tests/data/piano-piece-semiquavers-beamed-across-the-staves.xml", 135, 135,
+                        136);
 }
 
 }  // namespace

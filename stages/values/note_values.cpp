@@ -8,6 +8,7 @@
 #include <new>
 
 #include "assembly/note_placement.h"
+#include "assembly/note_relations.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/reading/stave_group.h"
 #include "recognition/reading/user_cancel.h"
@@ -246,6 +247,7 @@ bool RecogniseNoteValues(const uint8_t* image, int32_t imageWords, StaveRecord* 
     FlipStemsByNeighbours(staves, sc, group, notes, noteCount);
     UnifyChordValues(staves, sc, group, notes, noteCount);
     RejectCrossingStems(staves, sc, group, notes, noteCount);
+    HiddenRests_TakeHeadValues(notes, *noteCount, symbols, *symbolCount);
     Recog_PostProgress(-1);
     return true;
 }
