@@ -306,6 +306,51 @@ void VoicesFollowBeams(CandidateTable& t, const int32_t counts[], int rows) {
     }
 }
 
+// The live hidden rest of the row that keeps the time of a head a beam may reach (an eighth or shorter),
+// or -1.
+int HiddenBeamRest(const CandidateTable& t, const int32_t counts[], int r) {
+    for (int e = 0; e < RowCount(counts, r); ++e) {
+        const CandidateRecord& c = t.rows[r][e];
+        if (Live(c) && !IsChord(c) && Has(c, kCandRestMark) && c.valueCode <= 4) {
+            return e;
+        }
+    }
+    return -1;
+}
+
+// A chord joined to a beam from the left whose row before holds no beamed chord of its stem side, but a
+// hidden rest, is beamed to the head that rest keeps the time of, drawn on another stave: it takes the
+// rest's voice, and so do the chords joined after it. Left in the voice of its stem side, it ran on from
+// the chord of that side before it, a note of another voice whose row it shares with the rest.
+void HiddenBeamsFollowTheirRests(CandidateTable& t, const int32_t counts[], int rows) {
+    for (int r = 1; r < rows; ++r) {
+        for (int e = 0; e < RowCount(counts, r); ++e) {
+            CandidateRecord& c = t.rows[r][e];
+            if (!Live(c) || !IsChord(c) || !Has(c, kCandJoined)) {
+                continue;
+            }
+            bool beamedBefore = false;
+            for (int p = 0; p < RowCount(counts, r - 1); ++p) {
+                const CandidateRecord& b = t.rows[r - 1][p];
+                beamedBefore = beamedBefore || (Live(b) && IsChord(b) && Has(b, kCandBeamed) &&
+                                                Has(b, kCandStemSide) == Has(c, kCandStemSide));
+            }
+            const int rest = HiddenBeamRest(t, counts, r - 1);
+            if (beamedBefore || rest < 0) {
+                continue;
+            }
+            c.voice = t.rows[r - 1][rest].voice;
+            for (int nr = r + 1; nr < rows && Has(c, kCandBeamed); ++nr) {
+                const int j = SingleJoined(t, counts, nr, c, kCandJoined);
+                if (j < 0) {
+                    break;
+                }
+                t.rows[nr][j].voice = c.voice;
+            }
+        }
+    }
+}
+
 void CopyVoices(CandidateTable& to, const CandidateTable& from, const int32_t counts[], int rows) {
     for (int r = 0; r < rows; ++r) {
         for (int e = 0; e < RowCount(counts, r); ++e) {
@@ -428,6 +473,7 @@ void Resolve(CandidateTable& table, int32_t counts[], int* rows, int32_t numerat
     }
     const bool groups = BeamGroups(*copy, counts, *rows, voices);
     VoicesFollowBeams(*copy, counts, *rows);
+    HiddenBeamsFollowTheirRests(*copy, counts, *rows);
     if (groups) {
         bool low = false;
         for (int r = 0; r < *rows; ++r) {

@@ -392,6 +392,37 @@ TEST(RhythmSearch, ARestBesideAChordAndTheNextChordOfItsSideShareAVoice) {
     }
 }
 
+// A bar of the bass stave in 2/4 under a right hand that dips onto it: the left hand's two crotchets,
+// stemmed down, and the right hand's beamed quaver on the second beat, drawn on the treble stave and kept
+// here by a hidden rest beside the second crotchet, then its second quaver, drawn here, stemmed down too.
+// That quaver is the rest's voice: in the left hand's, by its stem side, it ran on from the crotchet and
+// the voice ran past the bar.
+TEST(RhythmSearch, AChordBeamedFromAHiddenRestIsThatRestsVoice) {
+    constexpr uint16_t kDown = kCandChord | kCandShortChord | kCandStemSide;
+    for (const bool hiddenRest : {true, false}) {
+        Bar bar;
+        bar.Add(5, kDown);
+        const CandidateRecord& crotchet = bar.Add(5, kDown);
+        CandidateRecord& rest = bar.Beside(4, hiddenRest ? kCandRestMark | kCandProtected : kCandProtected);
+        rest.lowestHead = 32;
+        rest.highestHead = 0;
+        const CandidateRecord& quaver = bar.Add(4, kDown | kCandBeamed | kCandJoined);
+        int rows = bar.rows;
+        ResolveVoices(*bar.table, bar.counts, &rows, 2, 5, false);
+        int32_t times[kVoiceCount];
+        VoiceTimeRange(*bar.table, bar.counts, rows, times, nullptr);
+        if (hiddenRest) {
+            EXPECT_EQ(quaver.voice, rest.voice);
+            EXPECT_NE(quaver.voice, crotchet.voice);
+            EXPECT_EQ(times[crotchet.voice], 512);
+            EXPECT_EQ(times[quaver.voice], 512);
+        } else {
+            // A rest that is drawn leaves the quaver to its side, as before.
+            EXPECT_EQ(quaver.voice, crotchet.voice);
+        }
+    }
+}
+
 // A lower voice's bar rest is a whole rest beside the upper voice's first note, whatever the time. In a bar
 // shorter than a whole note it lasted a whole note all the same: no voice could then hold it, and it was
 // dropped; and a lone rest after it followed it into its voice as the shorter event of the row before.

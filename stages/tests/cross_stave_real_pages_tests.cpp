@@ -3,10 +3,11 @@
 // and of 43d as MuseScore sets it (tools/cut_test_pages/make_cut_test_pages.sh), read whole by read_dump.
 // Every head must stand, before the group is written, on the stave it is drawn on and at its place there,
 // whichever stave's chord the engine gave it to: a head left with its chord's stave is spelt with that
-// stave's clef. Beside them, a generated piece for piano whose right hand's beamed semiquavers and
-// quavers dip onto the bass stave (piano-piece-semiquavers-beamed-across-the-staves.xml, set by LilyPond
-// by the same script) is read by the program and scored against its file. The pages are read side by
-// side, each in a home of its own.
+// stave's clef. Beside them, two generated pieces for piano whose right hand's beamed semiquavers and
+// quavers dip onto the bass stave (piano-piece-semiquavers-beamed-across-the-staves.xml and
+// piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml, set by LilyPond by the same script)
+// are read by the program and scored against their files. The pages are read side by side, each in a home
+// of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr const char* kSemiquavers = "piano-piece-semiquavers-beamed-across-the-staves.tif";
+constexpr const char* kOverCrotchets = "piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.tif";
 
 class CrossStaveRealPages : public ::testing::Test {
 protected:
@@ -55,7 +57,7 @@ protected:
         }
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             dir_ = runner.Dir();
-            for (PageRun& run : DataPageRuns({kSemiquavers}, dir_, "stages/tests/data")) {
+            for (PageRun& run : DataPageRuns({kSemiquavers, kOverCrotchets}, dir_, "stages/tests/data")) {
                 runs.push_back(std::move(run));
             }
         }
@@ -64,7 +66,7 @@ protected:
                 export43d_ = text;
             } else if (key == "export 43i") {
                 export43i_ = text;
-            } else if (key == kSemiquavers) {
+            } else if (key == kSemiquavers || key == kOverCrotchets) {
                 continue;
             } else {
                 pages_[key] = ReadDump_Parse(text);
@@ -219,6 +221,21 @@ TEST_F(CrossStaveRealPages, HiddenRestsForSemiquaversDrawnOnTheOtherStaveLastASe
     ExpectScoredAgainst(dir_, kSemiquavers,
                         "stages/tests/data/piano-piece-semiquavers-beamed-across-the-staves.xml", 135, 135,
                         136);
+}
+
+TEST_F(CrossStaveRealPages, AQuaverBeamedOntoTheBassStaveIsTheRightHandsThere) {
+    // The right hand's quaver drawn on the treble stave over the left hand's crotchet, beamed down to its
+    // second quaver drawn on the bass stave, both stemmed down as the left hand is: on the bass stave the
+    // first is a hidden rest beside the crotchet, and the second, taken by its stem side into the left
+    // hand's voice, ran on from the crotchet; the bar ran over, and three crotchets were cut to quavers and
+    // a semiquaver dropped to fit (100 of the 104 notes right). The quaver beamed from the hidden rest is
+    // the rest's voice, and every note is right.
+    if (dir_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ExpectScoredAgainst(dir_, kOverCrotchets,
+                        "stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml",
+                        104, 104, 104);
 }
 
 }  // namespace
