@@ -424,6 +424,18 @@ int32_t SumVoiceTimes(const int32_t times[kVoiceCount]) {
 
 bool VoiceStemsConsistent(const CandidateTable& table, const int32_t counts[], int rowCount) {
     rowCount = ClampRows(rowCount);
+    // A voice that keeps the time of heads drawn on another stave by hidden rests is a beam's voice
+    // crossing between the staves: its heads on this stave stand on either side of the beam.
+    bool across[kVoiceCount] = {};
+    for (int row = 0; row < rowCount; ++row) {
+        for (int e = 0; e < RowCount(counts, row); ++e) {
+            const CandidateRecord& r = table.rows[row][e];
+            if (Live(r) && !IsChord(r) && (r.flags & kCandRestMark) != 0 && r.valueCode <= 4 &&
+                r.voice < kVoiceCount) {
+                across[r.voice] = true;
+            }
+        }
+    }
     int direction[kVoiceCount] = {};
     bool together = false;
     for (int row = 0; row < rowCount; ++row) {
@@ -431,7 +443,7 @@ bool VoiceStemsConsistent(const CandidateTable& table, const int32_t counts[], i
         for (int e = 0; e < n; ++e) {
             const CandidateRecord& r = table.rows[row][e];
             if (!Live(r) || !IsChord(r) || (r.flags & kCandUntimed) != 0 || r.forcedStem != 0 ||
-                r.valueCode > 6) {
+                r.valueCode > 6 || (r.voice < kVoiceCount && across[r.voice])) {
                 continue;
             }
             const int dir = (r.flags & kCandStemSide) != 0 ? 1 : -1;

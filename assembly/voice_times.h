@@ -120,6 +120,7 @@ bool SameStemSide(const CandidateRecord& a, const CandidateRecord& b, int voices
 int32_t VoiceTimeSpread(const int32_t times[kVoiceCount], int32_t barLength);
 int32_t VoiceTimeDeviation(const int32_t times[kVoiceCount], int32_t barLength);
 int32_t SumVoiceTimes(const int32_t times[kVoiceCount]);
-// Whether each voice keeps its stem side once the bar holds chords together, and every joined beamed
-// chord follows a beamed one of its voice.
+// Whether each voice keeps its stem side once the bar holds chords together (but a voice holding hidden
+// rests for heads drawn on another stave, a beam's voice crossing between the staves), and every joined
+// beamed chord follows a beamed one of its voice.
 bool VoiceStemsConsistent(const CandidateTable& table, const int32_t counts[], int rowCount);

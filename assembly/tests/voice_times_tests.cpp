@@ -54,6 +54,33 @@ TEST(VoiceTimes, AVoiceEnteringLateStartsWhereTheVoicesInUseStand) {
     EXPECT_EQ(adjust[0], -5);
 }
 
+// A bar of the bass stave in 2/4: the left hand's minim, stemmed down, and the right hand's two beams
+// crossing down from the treble stave, each a hidden rest for its first quaver, drawn above, and its second
+// quaver drawn here, the first stemmed up and the second down. The right hand's voice keeps its stems on
+// either side of its beams; a voice of drawn rests keeps its stem side.
+TEST(VoiceTimes, AVoiceOfHiddenRestsMayStemItsChordsEitherWay) {
+    for (const bool hidden : {true, false}) {
+        CandidateTable table{};
+        int32_t counts[kCandidateRows] = {};
+        const auto add = [&](int row, uint16_t voice, uint16_t flags, int valueCode) {
+            CandidateRecord& r = table.rows[row][counts[row]++];
+            r.voice = voice;
+            r.flags = flags;
+            r.valueCode = static_cast<uint16_t>(valueCode);
+            r.ticks = NoteTicks(valueCode, 0);
+        };
+        const uint16_t rest = hidden ? kCandRestMark | kCandProtected : kCandProtected;
+        const uint16_t quaver = kCandChord | kCandShortChord | kCandBeamed | kCandJoined;
+        add(0, 1, kCandChord | kCandShortChord | kCandStemSide, 6);
+        add(0, 3, rest, 4);
+        add(1, 3, quaver, 4);
+        add(2, 3, rest, 4);
+        add(3, 3, quaver | kCandStemSide, 4);
+        EXPECT_EQ(VoiceStemsConsistent(table, counts, 4), hidden)
+            << (hidden ? "hidden rests" : "drawn rests");
+    }
+}
+
 TEST(TextControlChars, RemovesControlUnitsInPlace) {
     char16_t text[] =
         u"\x0F"

@@ -3,11 +3,12 @@
 // and of 43d as MuseScore sets it (tools/cut_test_pages/make_cut_test_pages.sh), read whole by read_dump.
 // Every head must stand, before the group is written, on the stave it is drawn on and at its place there,
 // whichever stave's chord the engine gave it to: a head left with its chord's stave is spelt with that
-// stave's clef. Beside them, two generated pieces for piano whose right hand's beamed semiquavers and
-// quavers dip onto the bass stave (piano-piece-semiquavers-beamed-across-the-staves.xml and
-// piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml, set by LilyPond by the same script)
-// are read by the program and scored against their files. The pages are read side by side, each in a home
-// of its own.
+// stave's clef. Beside them, three generated pieces for piano whose right hand's beamed semiquavers and
+// quavers dip onto the bass stave (piano-piece-semiquavers-beamed-across-the-staves.xml,
+// piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml and
+// piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml, set by LilyPond by the same
+// script) are read by the program and scored against their files. The pages are read side by side, each in a
+// home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,6 +25,7 @@ namespace {
 
 constexpr const char* kSemiquavers = "piano-piece-semiquavers-beamed-across-the-staves.tif";
 constexpr const char* kOverCrotchets = "piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.tif";
+constexpr const char* kUpAndDown = "piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.tif";
 
 class CrossStaveRealPages : public ::testing::Test {
 protected:
@@ -57,7 +59,8 @@ protected:
         }
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             dir_ = runner.Dir();
-            for (PageRun& run : DataPageRuns({kSemiquavers, kOverCrotchets}, dir_, "stages/tests/data")) {
+            for (PageRun& run :
+                 DataPageRuns({kSemiquavers, kOverCrotchets, kUpAndDown}, dir_, "stages/tests/data")) {
                 runs.push_back(std::move(run));
             }
         }
@@ -66,7 +69,7 @@ protected:
                 export43d_ = text;
             } else if (key == "export 43i") {
                 export43i_ = text;
-            } else if (key == kSemiquavers || key == kOverCrotchets) {
+            } else if (key == kSemiquavers || key == kOverCrotchets || key == kUpAndDown) {
                 continue;
             } else {
                 pages_[key] = ReadDump_Parse(text);
@@ -236,6 +239,20 @@ TEST_F(CrossStaveRealPages, AQuaverBeamedOntoTheBassStaveIsTheRightHandsThere) {
     ExpectScoredAgainst(dir_, kOverCrotchets,
                         "stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml",
                         104, 104, 104);
+}
+
+TEST_F(CrossStaveRealPages, QuaversBeamedOntoTheBassStaveMayBeStemmedEitherWay) {
+    // In the seventeenth bar the right hand's two beams cross down from the treble stave, each to a quaver
+    // on the bass stave, the first stemmed up and the second down, over the left hand's minim. The two
+    // quavers and the hidden rests of their beams are one voice, which a voice's one stem side refused:
+    // the bar fell back to its voices by stem side and lost both quavers (128 of the 130 notes right).
+    if (dir_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ExpectScoredAgainst(
+        dir_, kUpAndDown,
+        "stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml", 130, 130,
+        130);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 # system of 43d as LilyPond sets it and of 43i as MuseScore sets it (tools/score_notes/pages/), whose
 # beams cross between the treble and the bass stave. Each cut keeps the page's width and 300 dots per
 # inch, from the given row for the given height (the system with a margin), and is stored as a one-bit
-# CCITT group 4 TIFF file in stages/tests/data/. Beside them, two generated pieces for piano in 2/4 whose
-# right hand's beamed quavers and semiquavers dip onto the bass stave now and then, over a left hand in
-# crotchets and minims, are set by LilyPond as one-bit pages at 300 dpi: one in two flats
-# (stages/tests/data/piano-piece-semiquavers-beamed-across-the-staves.xml) and one in C whose quavers
-# beamed down onto the bass stave stand over the left hand's crotchets there
-# (stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml). Run from the
+# CCITT group 4 TIFF file in stages/tests/data/. Beside them, three generated pieces for piano in 2/4
+# whose right hand's beamed quavers and semiquavers dip onto the bass stave now and then, over a left hand
+# in crotchets and minims, are set by LilyPond as one-bit pages at 300 dpi: one in two flats
+# (stages/tests/data/piano-piece-semiquavers-beamed-across-the-staves.xml), one in C whose quavers beamed
+# down onto the bass stave stand over the left hand's crotchets there
+# (stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml), and one in two
+# sharps whose two such quavers in a bar are stemmed one up and one down
+# (stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml). Run from the
 # repository's root:
 #   tools/grand_staff_pages/make_grand_staff_pages.sh
 # Needs ImageMagick's convert, and lilypond with musicxml2ly for the set page; the tests read only the
@@ -21,7 +23,9 @@ cut() {
 }
 cut lilypond/43d-MultiStaff-StaffChange 0 700 43d-cut
 cut musescore/43i-MultiStaff-StaffChange-SingleVoice 290 640 43i-cut
-for page in piano-piece-semiquavers-beamed-across-the-staves piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets; do
+for page in piano-piece-semiquavers-beamed-across-the-staves \
+    piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets \
+    piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down; do
     tools/score_notes/set_page.sh "stages/tests/data/$page.xml" "stages/tests/data/$page.tif"
     echo "stages/tests/data/$page.tif"
 done
