@@ -306,12 +306,10 @@ void VoicesFollowBeams(CandidateTable& t, const int32_t counts[], int rows) {
     }
 }
 
-// The live hidden rest of the row that keeps the time of a head a beam may reach (an eighth or shorter),
-// or -1.
+// The row's first hidden rest that a beam may reach (IsHiddenBeamRest), or -1.
 int HiddenBeamRest(const CandidateTable& t, const int32_t counts[], int r) {
     for (int e = 0; e < RowCount(counts, r); ++e) {
-        const CandidateRecord& c = t.rows[r][e];
-        if (Live(c) && !IsChord(c) && Has(c, kCandRestMark) && c.valueCode <= 4) {
+        if (IsHiddenBeamRest(t.rows[r][e])) {
             return e;
         }
     }

@@ -430,8 +430,7 @@ bool VoiceStemsConsistent(const CandidateTable& table, const int32_t counts[], i
     for (int row = 0; row < rowCount; ++row) {
         for (int e = 0; e < RowCount(counts, row); ++e) {
             const CandidateRecord& r = table.rows[row][e];
-            if (Live(r) && !IsChord(r) && (r.flags & kCandRestMark) != 0 && r.valueCode <= 4 &&
-                r.voice < kVoiceCount) {
+            if (IsHiddenBeamRest(r)) {
                 across[r.voice] = true;
             }
         }

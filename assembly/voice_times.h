@@ -86,6 +86,11 @@ inline bool IsChord(const CandidateRecord& r) {
 inline bool Has(const CandidateRecord& r, uint16_t bit) {
     return (r.flags & bit) != 0;
 }
+// A live hidden rest short enough to stand in a beam: one that keeps the time of a head drawn on another
+// stave, which a beam crossing between the staves reaches.
+inline bool IsHiddenBeamRest(const CandidateRecord& r) {
+    return Live(r) && !IsChord(r) && Has(r, kCandRestMark) && r.valueCode <= 4;
+}
 // A row's count as far as the row can hold, whatever a damaged count says.
 inline int RowCount(const int32_t counts[], int row) {
     const int32_t n = counts[row];

@@ -13,7 +13,7 @@
 # (stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml). Run from the
 # repository's root:
 #   tools/grand_staff_pages/make_grand_staff_pages.sh
-# Needs ImageMagick's convert, and lilypond with musicxml2ly for the set page; the tests read only the
+# Needs ImageMagick's convert, and lilypond with musicxml2ly for the set pages; the tests read only the
 # committed files.
 set -eu
 cut() {
