@@ -22,20 +22,6 @@ int32_t RowTicks(const CandidateTable& t, const int32_t counts[], int row, int v
     return ticks;
 }
 
-// The rest value with at most one dot that lasts exactly ticks.
-bool RestValueOf(int32_t ticks, int* valueCode, int* dots) {
-    for (int code = 0; code <= 7; ++code) {
-        for (int d = 0; d <= 1; ++d) {
-            if (NoteTicks(code, d) == ticks) {
-                *valueCode = code;
-                *dots = d;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool LateVoiceLeads(const CandidateTable& table, const int32_t counts[kCandidateRows], int rows,
@@ -103,7 +89,7 @@ bool LateVoiceLeads(const CandidateTable& table, const int32_t counts[kCandidate
         const int32_t latest = (barLength - own) / step * step;
         lead = std::min(lead, latest);
         VoiceLead found;
-        if (lead > latestStart && RestValueOf(lead, &found.valueCode, &found.dots)) {
+        if (lead > latestStart && SingleRestValue(lead, &found.valueCode, &found.dots)) {
             found.ticks = lead;
             leads[v] = found;
             any = true;

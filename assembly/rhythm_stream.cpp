@@ -546,6 +546,36 @@ int LeadsOfBar(int slot, int32_t end, int32_t firstMark, const BarPlan& plan, co
     return after;
 }
 
+// The leads of the voices of hidden rests that enter while another voice's note sounds (see
+// HiddenVoiceLeads): after[v] takes the event after which voice v's lead goes, the last remaining event of
+// the row it sounds with, or -1.
+void HiddenLeadsOfBar(const CandidateTable& table, const int32_t counts[], int rows,
+                      const std::vector<RecordRef>& records, int after[kVoiceCount],
+                      VoiceLead leads[kVoiceCount]) {
+    int leadRows[kVoiceCount];
+    int32_t leadTicks[kVoiceCount];
+    for (int v = 0; v < kVoiceCount; ++v) {
+        after[v] = -1;
+        leads[v] = VoiceLead{};
+    }
+    if (!HiddenVoiceLeads(table, counts, rows, leadRows, leadTicks)) {
+        return;
+    }
+    for (int v = 0; v < kVoiceCount; ++v) {
+        VoiceLead lead;
+        if (leadRows[v] < 0 || !SingleRestValue(leadTicks[v], &lead.valueCode, &lead.dots)) {
+            continue;
+        }
+        lead.ticks = leadTicks[v];
+        for (size_t k = 0; k < records.size(); ++k) {
+            if (records[k].row == leadRows[v] && Live(*records[k].record)) {
+                after[v] = static_cast<int>(k);
+                leads[v] = lead;
+            }
+        }
+    }
+}
+
 // A hidden rest of each lead, in its voice, sounding with the events before it.
 void AddLeads(NewBar& bar, const VoiceLead leads[kVoiceCount], const PageItemRect& mark) {
     for (int v = 0; v < kVoiceCount; ++v) {
@@ -586,6 +616,11 @@ int32_t WriteBackCandidates(int slot, int32_t start, int32_t end, int32_t firstM
     const int leadAfter = barLength > 0 && bar.withMarks
                               ? LeadsOfBar(slot, end, firstMark, plan, table, counts, rows, barLength, leads)
                               : -1;
+    int hiddenAfter[kVoiceCount] = {-1, -1, -1, -1};
+    VoiceLead hiddenLeads[kVoiceCount];
+    if (barLength > 0 && bar.withMarks) {
+        HiddenLeadsOfBar(table, counts, rows, records, hiddenAfter, hiddenLeads);
+    }
     for (const BarItem& b : plan.items) {
         const uint8_t* item = base + b.pos;
         const PageItemRect mark = MarkAt(b.mark);
@@ -625,6 +660,13 @@ int32_t WriteBackCandidates(int slot, int32_t start, int32_t end, int32_t firstM
                     bar.Add(copy.data(), b.length, mark, value);
                     if (static_cast<int>(k) == leadAfter) {
                         AddLeads(bar, leads, mark);
+                    }
+                    for (int v = 0; v < kVoiceCount; ++v) {
+                        if (static_cast<int>(k) == hiddenAfter[v]) {
+                            VoiceLead one[kVoiceCount];
+                            one[v] = hiddenLeads[v];
+                            AddLeads(bar, one, mark);
+                        }
                     }
                 }
                 break;

@@ -319,12 +319,14 @@ int HiddenBeamRest(const CandidateTable& t, const int32_t counts[], int r) {
 // A chord joined to a beam from the left whose row before holds no beamed chord of its stem side, but a
 // hidden rest, is beamed to the head that rest keeps the time of, drawn on another stave: it takes the
 // rest's voice, and so do the chords joined after it. Left in the voice of its stem side, it ran on from
-// the chord of that side before it, a note of another voice whose row it shares with the rest.
+// the chord of that side before it, a note of another voice whose row it shares with the rest. A beam
+// that starts right after such a rest is that beam too, read as begun again where it reaches this stave
+// from the other: it follows the rest likewise.
 void HiddenBeamsFollowTheirRests(CandidateTable& t, const int32_t counts[], int rows) {
     for (int r = 1; r < rows; ++r) {
         for (int e = 0; e < RowCount(counts, r); ++e) {
             CandidateRecord& c = t.rows[r][e];
-            if (!Live(c) || !IsChord(c) || !Has(c, kCandJoined)) {
+            if (!Live(c) || !IsChord(c) || !(Has(c, kCandJoined) || Has(c, kCandBeamed))) {
                 continue;
             }
             bool beamedBefore = false;

@@ -2,6 +2,8 @@
 // a voice that enters later starts where the voices in use stand rather than at its own stale time.
 #include "assembly/voice_times.h"
 
+#include <cstdlib>
+
 #include "shell/reading_settings.h"
 
 namespace {
@@ -109,6 +111,19 @@ void VoiceTimes_Flags(bool flags[kVoiceCount]) {
     }
 }
 
+bool SingleRestValue(int32_t ticks, int* valueCode, int* dots) {
+    for (int code = 0; code <= 7; ++code) {
+        for (int d = 0; d <= 1; ++d) {
+            if (NoteTicks(code, d) == ticks) {
+                *valueCode = code;
+                *dots = d;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 int32_t NoteTicks(int valueCode, int dots) {
     if (valueCode == 15) {
         return 1;
@@ -131,12 +146,103 @@ struct TupletState {
     int32_t remaining = 0;
 };
 
-// Times the rows one after the other; onsets (may be null) takes where each row starts.
+// The least column of the row's live events of voices other than skip (-1: none), 0 when none has a place.
+int32_t RowColumn(const CandidateTable& table, const int32_t counts[], int row, int skip) {
+    int32_t column = 0;
+    for (int e = 0; e < RowCount(counts, row); ++e) {
+        const CandidateRecord& r = table.rows[row][e];
+        if (Live(r) && r.voice != skip && r.column > 0 && (column == 0 || r.column < column)) {
+            column = r.column;
+        }
+    }
+    return column;
+}
+
+// The row's one event when it is a hidden beam rest of a voice entering the bar while others sound.
+const CandidateRecord* LoneHiddenEntry(const CandidateTable& table, const int32_t counts[], int row,
+                                       const bool wasInUse[kVoiceCount], const int32_t noteLen[kVoiceCount],
+                                       const int32_t restLen[kVoiceCount]) {
+    const CandidateRecord* lone = nullptr;
+    for (int e = 0; e < RowCount(counts, row); ++e) {
+        const CandidateRecord& r = table.rows[row][e];
+        if (!Live(r)) {
+            continue;
+        }
+        if (lone != nullptr || !IsHiddenBeamRest(r)) {
+            return nullptr;
+        }
+        lone = &r;
+    }
+    if (lone == nullptr || wasInUse[lone->voice] || noteLen[lone->voice] != 0 || restLen[lone->voice] == 0) {
+        return nullptr;
+    }
+    for (int v = 0; v < kVoiceCount; ++v) {
+        if (v != lone->voice && wasInUse[v]) {
+            return lone;
+        }
+    }
+    return nullptr;
+}
+
+// A voice of hidden rests enters alone in a row, while another voice's note still sounds: a head drawn on
+// this stave for a beam of the other stave, the first of its voice here. Aligned after everything sounding
+// it would start late and push the voices after it past the bar. Its start is read from the page: the next
+// row of the other voices is taken to come at latest, and the voice's place before it is measured by the
+// spacing of its own events up to there (a beam's even steps), or else between that row and the row
+// before, whose onset is lastOnset at lastColumn. The step of the rest's length nearest that start is
+// answered when it is earlier than latest and one rest value after lastOnset; latest otherwise.
+int32_t HiddenVoiceEntry(const CandidateTable& table, const int32_t counts[], int rowCount, int row,
+                         const CandidateRecord& rest, int32_t lastOnset, int32_t lastColumn, int32_t latest) {
+    const int32_t step = rest.ticks;
+    if (step <= 0 || lastColumn <= 0 || rest.column <= lastColumn || latest - lastOnset <= step) {
+        return latest;
+    }
+    int32_t nextColumn = 0;
+    int32_t ownTicks = 0;  // from the rest to the voice's last event before the next row
+    int32_t ownColumn = rest.column;
+    int32_t pending = rest.ticks;
+    for (int r = row + 1; r < rowCount && nextColumn == 0; ++r) {
+        nextColumn = RowColumn(table, counts, r, rest.voice);
+        for (int e = 0; e < RowCount(counts, r) && nextColumn == 0; ++e) {
+            const CandidateRecord& c = table.rows[r][e];
+            if (Live(c) && c.voice == rest.voice && c.column > ownColumn && c.ticks > 0) {
+                ownTicks += pending;
+                ownColumn = c.column;
+                pending = c.ticks;
+                break;
+            }
+        }
+    }
+    if (nextColumn <= rest.column) {
+        return latest;
+    }
+    const int64_t estimate =
+        ownTicks > 0
+            ? latest - static_cast<int64_t>(nextColumn - rest.column) * ownTicks / (ownColumn - rest.column)
+            : lastOnset + static_cast<int64_t>(latest - lastOnset) * (rest.column - lastColumn) /
+                              (nextColumn - lastColumn);
+    int32_t best = latest;
+    for (int32_t t = (lastOnset / step + 1) * step; t < latest; t += step) {
+        if (std::abs(t - estimate) < std::abs(best - estimate)) {
+            best = t;
+        }
+    }
+    int valueCode = 0;
+    int dots = 0;
+    return best < latest && SingleRestValue(best - lastOnset, &valueCode, &dots) ? best : latest;
+}
+
+// Times the rows one after the other; onsets (may be null) takes where each row starts, leadRows and
+// leadTicks (may be null) the leads of the voices HiddenVoiceEntry starts.
 bool TimeRows(const CandidateTable& table, const int32_t counts[], int rowCount, int32_t times[kVoiceCount],
-              int32_t* mostEvents, int32_t* onsets) {
+              int32_t* mostEvents, int32_t* onsets, int* leadRows = nullptr, int32_t* leadTicks = nullptr) {
     int32_t events[kVoiceCount] = {};
     TupletState tuplets[kVoiceCount];
     bool whole = false;
+    bool anyTuplet = false;
+    int32_t lastOnset = 0;
+    int32_t lastColumn = 0;
+    int lastRow = -1;
     for (int v = 0; v < kVoiceCount; ++v) {
         times[v] = 0;
     }
@@ -163,6 +269,7 @@ bool TimeRows(const CandidateTable& table, const int32_t counts[], int rowCount,
             }
             ++events[v];
             if (r.tupletCount != 0) {
+                anyTuplet = true;
                 TupletState& t = tuplets[v];
                 t.span = r.tupletSpan * 8;
                 t.written = r.tupletCount * (r.tupletUnit + 1) * 8;
@@ -196,15 +303,35 @@ bool TimeRows(const CandidateTable& table, const int32_t counts[], int rowCount,
                 (isNote ? noteLen[v] : restLen[v]) = len;
             }
         }
+        bool wasInUse[kVoiceCount];
+        VoiceTimes_Flags(wasInUse);
         AlignVoiceTimes(times, noteLen, restLen, nullptr);
-        if (onsets != nullptr) {
-            int32_t onset = -1;
-            for (int v = 0; v < kVoiceCount; ++v) {
-                if ((noteLen[v] != 0 || restLen[v] != 0) && (onset < 0 || times[v] < onset)) {
-                    onset = times[v];
-                }
+        const CandidateRecord* entering = LoneHiddenEntry(table, counts, row, wasInUse, noteLen, restLen);
+        if (entering != nullptr && !anyTuplet && lastRow >= 0 &&
+            RowCount(counts, lastRow) < kCandidatesPerRow) {
+            const int v = entering->voice;
+            const int32_t entry =
+                HiddenVoiceEntry(table, counts, rowCount, row, *entering, lastOnset, lastColumn, times[v]);
+            if (entry != times[v] && leadRows != nullptr) {
+                leadRows[v] = lastRow;
+                leadTicks[v] = entry - lastOnset;
             }
+            times[v] = entry;
+        }
+        int32_t onset = -1;
+        for (int v = 0; v < kVoiceCount; ++v) {
+            if ((noteLen[v] != 0 || restLen[v] != 0) && (onset < 0 || times[v] < onset)) {
+                onset = times[v];
+            }
+        }
+        if (onsets != nullptr) {
             onsets[row] = onset;
+        }
+        const int32_t column = RowColumn(table, counts, row, -1);
+        if (onset >= 0 && column > 0) {
+            lastOnset = onset;
+            lastColumn = column;
+            lastRow = row;
         }
         for (int v = 0; v < kVoiceCount; ++v) {
             times[v] += noteLen[v] > restLen[v] ? noteLen[v] : restLen[v];
@@ -225,6 +352,22 @@ bool TimeRows(const CandidateTable& table, const int32_t counts[], int rowCount,
 bool VoiceTimeRange(const CandidateTable& table, const int32_t counts[], int rowCount,
                     int32_t times[kVoiceCount], int32_t* mostEvents) {
     return TimeRows(table, counts, rowCount, times, mostEvents, nullptr);
+}
+
+bool HiddenVoiceLeads(const CandidateTable& table, const int32_t counts[], int rowCount,
+                      int leadRows[kVoiceCount], int32_t leadTicks[kVoiceCount]) {
+    for (int v = 0; v < kVoiceCount; ++v) {
+        leadRows[v] = -1;
+        leadTicks[v] = 0;
+    }
+    int32_t times[kVoiceCount];
+    TimeRows(table, counts, rowCount, times, nullptr, nullptr, leadRows, leadTicks);
+    for (int v = 0; v < kVoiceCount; ++v) {
+        if (leadRows[v] >= 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void RowOnsets(const CandidateTable& table, const int32_t counts[], int rowCount,

@@ -23,6 +23,9 @@ void VoiceTimes_Flags(bool flags[kVoiceCount]);
 // shifted left by the code and each dot i adds the base shifted right by i.
 int32_t NoteTicks(int valueCode, int dots);
 
+// The rest value with at most one dot that lasts exactly ticks (value codes up to a whole).
+bool SingleRestValue(int32_t ticks, int* valueCode, int* dots);
+
 constexpr int kCandidateRows = 256;
 constexpr int kCandidatesPerRow = 4;
 constexpr uint16_t kDroppedVoice = 4;
@@ -105,6 +108,14 @@ inline int ClampRows(int rows) {
 // null) with the most events of one voice; true when some event lasts a whole note or more.
 bool VoiceTimeRange(const CandidateTable& table, const int32_t counts[], int rowCount,
                     int32_t times[kVoiceCount], int32_t* mostEvents);
+// A voice of hidden rests for heads drawn on another stave that enters the bar alone while another voice's
+// note still sounds (the other hand's beam dipping onto this stave under a minim) starts where its place
+// between the rows around it puts it, not after everything sounding; the timing reads it so when that
+// start lies one rest value, with at most one dot, after the row before it, which has room for one more
+// event. Each such voice v gets leadRows[v], that row (-1: none), and leadTicks[v], the hidden rest that,
+// sounding with that row, starts the voice where the timing puts it. Answers whether any voice has one.
+bool HiddenVoiceLeads(const CandidateTable& table, const int32_t counts[], int rowCount,
+                      int leadRows[kVoiceCount], int32_t leadTicks[kVoiceCount]);
 // Where each row of the table starts in time (tuplets scaled), as VoiceTimeRange times the voices.
 void RowOnsets(const CandidateTable& table, const int32_t counts[], int rowCount,
                int32_t onsets[kCandidateRows]);

@@ -423,6 +423,46 @@ TEST(RhythmSearch, AChordBeamedFromAHiddenRestIsThatRestsVoice) {
     }
 }
 
+// A bar of the treble stave in 4/4 under a left hand that rises onto it: the right hand's minim and two
+// crotchets, and the left hand's beam of four semiquavers whose first is drawn on the bass stave, kept here
+// by a hidden rest alone in its column, and whose other three, drawn here with the same stem side as the
+// right hand's, are read as a beam begun again here. Then a quaver of the left hand's drawn here beamed
+// from another hidden rest. The three semiquavers are the rest's voice: by their stem side they ran on from
+// the minim in the right hand's voice, which then ran past the bar.
+TEST(RhythmSearch, ABeamBegunAgainRightAfterAHiddenRestIsThatRestsVoice) {
+    constexpr uint16_t kNote = kCandChord | kCandShortChord | kCandProtected;
+    for (const bool hiddenRest : {true, false}) {
+        Bar bar;
+        const uint16_t restFlags = hiddenRest ? kCandRestMark | kCandProtected : kCandProtected;
+        const auto rest = [&](CandidateRecord& r) {
+            r.lowestHead = 32;
+            r.highestHead = 0;
+        };
+        const CandidateRecord& minim = bar.Add(6, kNote);
+        CandidateRecord& first = bar.Add(3, restFlags);
+        rest(first);
+        const CandidateRecord& start = bar.Add(3, kNote | kCandBeamed);
+        bar.Add(3, kNote | kCandBeamed | kCandJoined);
+        bar.Add(3, kNote | kCandBeamed | kCandJoined);
+        bar.Add(5, kNote);
+        rest(bar.Beside(4, restFlags));
+        bar.Add(4, kNote | kCandBeamed | kCandJoined);
+        bar.Add(5, kNote);
+        int rows = bar.rows;
+        ResolveVoices(*bar.table, bar.counts, &rows, 4, 5, false);
+        if (hiddenRest) {
+            EXPECT_EQ(start.voice, first.voice);
+            EXPECT_NE(start.voice, minim.voice);
+            for (int r = 3; r <= 4; ++r) {
+                EXPECT_EQ(bar.table->rows[r][0].voice, first.voice) << r;
+            }
+        } else {
+            // After a rest that is drawn the beam keeps to its stem side, as before.
+            EXPECT_EQ(start.voice, minim.voice);
+        }
+    }
+}
+
 // A lower voice's bar rest is a whole rest beside the upper voice's first note, whatever the time. In a bar
 // shorter than a whole note it lasted a whole note all the same: no voice could then hold it, and it was
 // dropped; and a lone rest after it followed it into its voice as the shorter event of the row before.

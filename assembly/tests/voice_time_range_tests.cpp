@@ -187,6 +187,59 @@ TEST(VoiceTimeRange, DamagedCountsAndRowNumbersStayInsideTheTable) {
     EXPECT_TRUE(VoiceStemsConsistent(*bar.table, bar.counts, kCandidateRows + 40));
 }
 
+// A bar of the bass stave in 4/4: the left hand's crotchet, minim and crotchet, and a beam of the right
+// hand dipping down under the minim: its first quaver drawn on the treble stave, kept in time here by a
+// hidden rest, its second drawn here. Aligned after the minim, the rest's voice pushed the last crotchet
+// past the bar; it starts where the spacing of its beam puts it before the crotchet (or, with no second
+// head, where it stands between the minim and the crotchet), and a hidden rest sounding with the minim
+// gives it that start in the written bar.
+TEST(VoiceTimeRange, AVoiceOfHiddenRestsEnteringUnderAMinimStartsWhereItStands) {
+    constexpr uint16_t kDown = kCandChord | kCandShortChord | kCandStemSide | kCandProtected;
+    constexpr uint16_t kHidden = kCandRestMark | kCandProtected;
+    const struct {
+        const char* what;
+        uint16_t restFlags;
+        int valueCode;                     // of the rest and the quaver
+        int32_t restColumn, quaverColumn;  // quaverColumn 0: the rest alone
+        int32_t restVoiceTime, handTime;
+        int leadRow;
+        int32_t leadTicks;
+    } cases[] = {
+        {"hidden rest halfway under the minim", kHidden, 4, 1354, 1428, 768, 1024, 1, 256},
+        {"hidden rest alone halfway under the minim", kHidden, 4, 1354, 0, 640, 1024, 1, 256},
+        {"a close-set beam: its own spacing decides", kHidden, 4, 1418, 1455, 768, 1024, 1, 256},
+        // Where the rest's voice was aligned before: after the minim, and the crotchet after the rest.
+        {"drawn rest", kCandProtected, 4, 1354, 1428, 1024, 1280, -1, 0},
+        {"hidden rest right before the crotchet", kHidden, 4, 1480, 0, 896, 1152, -1, 0},
+        // A semiquaver rest five semiquavers into the minim: no one rest value before it.
+        {"no single rest value before it", kHidden, 3, 1389, 0, 832, 1088, -1, 0},
+    };
+    for (const auto& c : cases) {
+        Bar bar;
+        int row = 0;
+        bar.Add(row++, 1, 5, kDown).column = 1085;
+        bar.Add(row++, 1, 6, kDown).column = 1216;
+        bar.Add(row++, 3, c.valueCode, c.restFlags).column = c.restColumn;
+        if (c.quaverColumn != 0) {
+            bar.Add(row++, 3, c.valueCode,
+                    kCandChord | kCandShortChord | kCandBeamed | kCandJoined | kCandProtected)
+                .column = c.quaverColumn;
+        }
+        bar.Add(row++, 1, 5, kDown).column = 1492;
+        int32_t times[4] = {};
+        VoiceTimeRange(*bar.table, bar.counts, bar.rows, times, nullptr);
+        int leadRows[4];
+        int32_t leadTicks[4];
+        const bool any = HiddenVoiceLeads(*bar.table, bar.counts, bar.rows, leadRows, leadTicks);
+        EXPECT_EQ(times[3], c.restVoiceTime) << c.what;
+        EXPECT_EQ(times[1], c.handTime) << c.what;
+        EXPECT_EQ(any, c.leadRow >= 0) << c.what;
+        EXPECT_EQ(leadRows[3], c.leadRow) << c.what;
+        EXPECT_EQ(leadTicks[3], c.leadTicks) << c.what;
+        EXPECT_EQ(leadRows[1], -1) << c.what;
+    }
+}
+
 TEST(VoiceTimeRange, VoiceInUseFlagsBelongToTheirThread) {
     // Reading and playback may time bars at once: one thread's flags must not steer the other's.
     int32_t p[4] = {0, 0, 0, 0};

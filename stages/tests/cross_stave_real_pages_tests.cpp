@@ -3,11 +3,13 @@
 // and of 43d as MuseScore sets it (tools/cut_test_pages/make_cut_test_pages.sh), read whole by read_dump.
 // Every head must stand, before the group is written, on the stave it is drawn on and at its place there,
 // whichever stave's chord the engine gave it to: a head left with its chord's stave is spelt with that
-// stave's clef. Beside them, three generated pieces for piano whose right hand's beamed semiquavers and
-// quavers dip onto the bass stave (piano-piece-semiquavers-beamed-across-the-staves.xml,
-// piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml and
-// piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml, set by LilyPond by the same
-// script) are read by the program and scored against their files. The pages are read side by side, each in a
+// stave's clef. Beside them, generated pieces for piano whose right hand's beamed semiquavers and quavers
+// dip onto the bass stave (piano-piece-semiquavers-beamed-across-the-staves.xml,
+// piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml,
+// piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml and
+// piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.xml) or whose left hand's rise onto the treble
+// stave (piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml), set by LilyPond by the same
+// script, are read by the program and scored against their files. The pages are read side by side, each in a
 // home of its own.
 #include <gtest/gtest.h>
 
@@ -26,6 +28,9 @@ namespace {
 constexpr const char* kSemiquavers = "piano-piece-semiquavers-beamed-across-the-staves.tif";
 constexpr const char* kOverCrotchets = "piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.tif";
 constexpr const char* kUpAndDown = "piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.tif";
+constexpr const char* kUnderMinims = "piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.tif";
+constexpr const char* kRisingUnderMinims =
+    "piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.tif";
 
 class CrossStaveRealPages : public ::testing::Test {
 protected:
@@ -60,7 +65,8 @@ protected:
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             dir_ = runner.Dir();
             for (PageRun& run :
-                 DataPageRuns({kSemiquavers, kOverCrotchets, kUpAndDown}, dir_, "stages/tests/data")) {
+                 DataPageRuns({kSemiquavers, kOverCrotchets, kUpAndDown, kUnderMinims, kRisingUnderMinims},
+                              dir_, "stages/tests/data")) {
                 runs.push_back(std::move(run));
             }
         }
@@ -69,7 +75,8 @@ protected:
                 export43d_ = text;
             } else if (key == "export 43i") {
                 export43i_ = text;
-            } else if (key == kSemiquavers || key == kOverCrotchets || key == kUpAndDown) {
+            } else if (key == kSemiquavers || key == kOverCrotchets || key == kUpAndDown ||
+                       key == kUnderMinims || key == kRisingUnderMinims) {
                 continue;
             } else {
                 pages_[key] = ReadDump_Parse(text);
@@ -253,6 +260,37 @@ TEST_F(CrossStaveRealPages, QuaversBeamedOntoTheBassStaveMayBeStemmedEitherWay) 
         dir_, kUpAndDown,
         "stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml", 130, 130,
         130);
+}
+
+TEST_F(CrossStaveRealPages, ABeamDippingUnderTheOtherHandsMinimStartsWhereItStands) {
+    // In the seventh bar the right hand's beam crosses down onto the bass stave while the left hand's
+    // minim sounds: its first quaver, drawn on the treble stave, is a hidden rest on the bass stave, alone
+    // in its column. Timed after the minim, that voice pushed the left hand's next crotchets past the bar,
+    // and the minim was cut to a crotchet and a crotchet to a quaver to fit (191 of the 193 notes right).
+    // It starts where the spacing of its beam puts it, a hidden rest sounding with the minim keeps that
+    // start in the written bar, and every note is right.
+    if (dir_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ExpectScoredAgainst(dir_, kUnderMinims,
+                        "stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.xml",
+                        193, 193, 193);
+}
+
+TEST_F(CrossStaveRealPages, ABeamRisingUnderTheOtherHandsMinimKeepsItsTimeAndItsVoice) {
+    // The left hand's semiquavers and quavers rise onto the treble stave while the right hand's minim
+    // sounds there. Timed after the minim, their voice pushed the right hand's crotchet after it out of
+    // five bars (258 of the 266 notes right); timed where they stand, three bars still went wrong, where
+    // the heads drawn on the treble stave begin a beam of their own there right after the hidden rest of
+    // the beam's first head, and were taken by their stem side into the right hand's voice (263 right,
+    // among 267 read). Such a beam follows the hidden rest into its voice, and every note is right.
+    if (dir_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ExpectScoredAgainst(
+        dir_, kRisingUnderMinims,
+        "stages/tests/data/piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml", 266, 266,
+        266);
 }
 
 }  // namespace

@@ -10,7 +10,12 @@
 # down onto the bass stave stand over the left hand's crotchets there
 # (stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml), and one in two
 # sharps whose two such quavers in a bar are stemmed one up and one down
-# (stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml). Run from the
+# (stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml); and two in
+# 4/4 whose beams cross under a minim of the other hand: one in two flats whose right hand's quavers dip
+# onto the bass stave under the left hand's minims
+# (stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.xml), and one in C whose
+# left hand's semiquavers and quavers rise onto the treble stave under the right hand's minims
+# (stages/tests/data/piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml). Run from the
 # repository's root:
 #   tools/grand_staff_pages/make_grand_staff_pages.sh
 # Needs ImageMagick's convert, and lilypond with musicxml2ly for the set pages; the tests read only the
@@ -25,7 +30,9 @@ cut lilypond/43d-MultiStaff-StaffChange 0 700 43d-cut
 cut musescore/43i-MultiStaff-StaffChange-SingleVoice 290 640 43i-cut
 for page in piano-piece-semiquavers-beamed-across-the-staves \
     piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets \
-    piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down; do
+    piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down \
+    piano-piece-quavers-beamed-onto-the-bass-stave-under-minims \
+    piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims; do
     tools/score_notes/set_page.sh "stages/tests/data/$page.xml" "stages/tests/data/$page.tif"
     echo "stages/tests/data/$page.tif"
 done
