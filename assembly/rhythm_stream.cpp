@@ -547,33 +547,33 @@ int LeadsOfBar(int slot, int32_t end, int32_t firstMark, const BarPlan& plan, co
 }
 
 // The leads of the voices of hidden rests that enter while another voice's note sounds (see
-// HiddenVoiceLeads): after[v] takes the event after which voice v's lead goes, the last remaining event of
-// the row it sounds with, or -1.
-void HiddenLeadsOfBar(const CandidateTable& table, const int32_t counts[], int rows,
-                      const std::vector<RecordRef>& records, int after[kVoiceCount],
-                      VoiceLead leads[kVoiceCount]) {
-    int leadRows[kVoiceCount];
-    int32_t leadTicks[kVoiceCount];
-    for (int v = 0; v < kVoiceCount; ++v) {
-        after[v] = -1;
-        leads[v] = VoiceLead{};
-    }
-    if (!HiddenVoiceLeads(table, counts, rows, leadRows, leadTicks)) {
-        return;
-    }
-    for (int v = 0; v < kVoiceCount; ++v) {
-        VoiceLead lead;
-        if (leadRows[v] < 0 || !SingleRestValue(leadTicks[v], &lead.valueCode, &lead.dots)) {
+// HiddenVoiceLeads), each with the event after which it goes: the last remaining event of the row it
+// sounds with.
+struct PlacedLead {
+    int after = -1;
+    int voice = 0;
+    VoiceLead lead;
+};
+std::vector<PlacedLead> HiddenLeadsOfBar(const CandidateTable& table, const int32_t counts[], int rows,
+                                         const std::vector<RecordRef>& records) {
+    std::vector<PlacedLead> placed;
+    for (const HiddenLead& h : HiddenVoiceLeads(table, counts, rows)) {
+        PlacedLead p;
+        p.voice = h.voice;
+        p.lead.ticks = h.ticks;
+        if (!SingleRestValue(h.ticks, &p.lead.valueCode, &p.lead.dots)) {
             continue;
         }
-        lead.ticks = leadTicks[v];
         for (size_t k = 0; k < records.size(); ++k) {
-            if (records[k].row == leadRows[v] && Live(*records[k].record)) {
-                after[v] = static_cast<int>(k);
-                leads[v] = lead;
+            if (records[k].row == h.row && Live(*records[k].record)) {
+                p.after = static_cast<int>(k);
             }
         }
+        if (p.after >= 0) {
+            placed.push_back(p);
+        }
     }
+    return placed;
 }
 
 // A hidden rest of each lead, in its voice, sounding with the events before it.
@@ -616,11 +616,9 @@ int32_t WriteBackCandidates(int slot, int32_t start, int32_t end, int32_t firstM
     const int leadAfter = barLength > 0 && bar.withMarks
                               ? LeadsOfBar(slot, end, firstMark, plan, table, counts, rows, barLength, leads)
                               : -1;
-    int hiddenAfter[kVoiceCount] = {-1, -1, -1, -1};
-    VoiceLead hiddenLeads[kVoiceCount];
-    if (barLength > 0 && bar.withMarks) {
-        HiddenLeadsOfBar(table, counts, rows, records, hiddenAfter, hiddenLeads);
-    }
+    const std::vector<PlacedLead> hiddenLeads = barLength > 0 && bar.withMarks
+                                                    ? HiddenLeadsOfBar(table, counts, rows, records)
+                                                    : std::vector<PlacedLead>{};
     for (const BarItem& b : plan.items) {
         const uint8_t* item = base + b.pos;
         const PageItemRect mark = MarkAt(b.mark);
@@ -661,10 +659,10 @@ int32_t WriteBackCandidates(int slot, int32_t start, int32_t end, int32_t firstM
                     if (static_cast<int>(k) == leadAfter) {
                         AddLeads(bar, leads, mark);
                     }
-                    for (int v = 0; v < kVoiceCount; ++v) {
-                        if (static_cast<int>(k) == hiddenAfter[v]) {
+                    for (const PlacedLead& p : hiddenLeads) {
+                        if (static_cast<int>(k) == p.after) {
                             VoiceLead one[kVoiceCount];
-                            one[v] = hiddenLeads[v];
+                            one[p.voice & 3] = p.lead;
                             AddLeads(bar, one, mark);
                         }
                     }

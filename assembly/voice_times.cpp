@@ -184,6 +184,35 @@ const CandidateRecord* LoneHiddenEntry(const CandidateTable& table, const int32_
     return nullptr;
 }
 
+// The start of a voice of hidden rests entering alone in a row with nothing of the other voices after it
+// in the bar: it ends where they do, at latest, when that start lies after lastOnset in steps of the rest's
+// length and one rest value after it; latest otherwise. A tuplet in the voice leaves it as it was.
+int32_t VoiceEndsWithTheOthers(const CandidateTable& table, const int32_t counts[], int rowCount, int row,
+                               const CandidateRecord& rest, int32_t lastOnset, int32_t latest) {
+    int32_t own = 0;
+    for (int r = row; r < rowCount; ++r) {
+        int32_t longest = 0;
+        for (int e = 0; e < RowCount(counts, r); ++e) {
+            const CandidateRecord& c = table.rows[r][e];
+            if (!Live(c) || c.voice != rest.voice || Has(c, kCandUntimed)) {
+                continue;
+            }
+            if (c.tupletCount != 0) {
+                return latest;
+            }
+            longest = c.ticks > longest ? c.ticks : longest;
+        }
+        own += longest;
+    }
+    const int32_t start = latest - own;
+    int valueCode = 0;
+    int dots = 0;
+    return start > lastOnset && start < latest && start % rest.ticks == 0 &&
+                   SingleRestValue(start - lastOnset, &valueCode, &dots)
+               ? start
+               : latest;
+}
+
 // A voice of hidden rests enters alone in a row, while another voice's note still sounds: a head drawn on
 // this stave for a beam of the other stave, the first of its voice here. Aligned after everything sounding
 // it would start late and push the voices after it past the bar. Its start is read from the page: the next
@@ -213,6 +242,9 @@ int32_t HiddenVoiceEntry(const CandidateTable& table, const int32_t counts[], in
             }
         }
     }
+    if (nextColumn == 0) {
+        return VoiceEndsWithTheOthers(table, counts, rowCount, row, rest, lastOnset, latest);
+    }
     if (nextColumn <= rest.column) {
         return latest;
     }
@@ -232,10 +264,10 @@ int32_t HiddenVoiceEntry(const CandidateTable& table, const int32_t counts[], in
     return best < latest && SingleRestValue(best - lastOnset, &valueCode, &dots) ? best : latest;
 }
 
-// Times the rows one after the other; onsets (may be null) takes where each row starts, leadRows and
-// leadTicks (may be null) the leads of the voices HiddenVoiceEntry starts.
+// Times the rows one after the other; onsets (may be null) takes where each row starts, leads (may be
+// null) the leads of the voices HiddenVoiceEntry starts.
 bool TimeRows(const CandidateTable& table, const int32_t counts[], int rowCount, int32_t times[kVoiceCount],
-              int32_t* mostEvents, int32_t* onsets, int* leadRows = nullptr, int32_t* leadTicks = nullptr) {
+              int32_t* mostEvents, int32_t* onsets, std::vector<HiddenLead>* leads = nullptr) {
     int32_t events[kVoiceCount] = {};
     TupletState tuplets[kVoiceCount];
     bool whole = false;
@@ -312,9 +344,8 @@ bool TimeRows(const CandidateTable& table, const int32_t counts[], int rowCount,
             const int v = entering->voice;
             const int32_t entry =
                 HiddenVoiceEntry(table, counts, rowCount, row, *entering, lastOnset, lastColumn, times[v]);
-            if (entry != times[v] && leadRows != nullptr) {
-                leadRows[v] = lastRow;
-                leadTicks[v] = entry - lastOnset;
+            if (entry != times[v] && leads != nullptr) {
+                leads->push_back(HiddenLead{lastRow, v, entry - lastOnset});
             }
             times[v] = entry;
         }
@@ -354,20 +385,11 @@ bool VoiceTimeRange(const CandidateTable& table, const int32_t counts[], int row
     return TimeRows(table, counts, rowCount, times, mostEvents, nullptr);
 }
 
-bool HiddenVoiceLeads(const CandidateTable& table, const int32_t counts[], int rowCount,
-                      int leadRows[kVoiceCount], int32_t leadTicks[kVoiceCount]) {
-    for (int v = 0; v < kVoiceCount; ++v) {
-        leadRows[v] = -1;
-        leadTicks[v] = 0;
-    }
+std::vector<HiddenLead> HiddenVoiceLeads(const CandidateTable& table, const int32_t counts[], int rowCount) {
+    std::vector<HiddenLead> leads;
     int32_t times[kVoiceCount];
-    TimeRows(table, counts, rowCount, times, nullptr, nullptr, leadRows, leadTicks);
-    for (int v = 0; v < kVoiceCount; ++v) {
-        if (leadRows[v] >= 0) {
-            return true;
-        }
-    }
-    return false;
+    TimeRows(table, counts, rowCount, times, nullptr, nullptr, &leads);
+    return leads;
 }
 
 void RowOnsets(const CandidateTable& table, const int32_t counts[], int rowCount,

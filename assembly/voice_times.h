@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr int kVoiceCount = 4;
 
@@ -110,12 +111,16 @@ bool VoiceTimeRange(const CandidateTable& table, const int32_t counts[], int row
                     int32_t times[kVoiceCount], int32_t* mostEvents);
 // A voice of hidden rests for heads drawn on another stave that enters the bar alone while another voice's
 // note still sounds (the other hand's beam dipping onto this stave under a minim) starts where its place
-// between the rows around it puts it, not after everything sounding; the timing reads it so when that
-// start lies one rest value, with at most one dot, after the row before it, which has room for one more
-// event. Each such voice v gets leadRows[v], that row (-1: none), and leadTicks[v], the hidden rest that,
-// sounding with that row, starts the voice where the timing puts it. Answers whether any voice has one.
-bool HiddenVoiceLeads(const CandidateTable& table, const int32_t counts[], int rowCount,
-                      int leadRows[kVoiceCount], int32_t leadTicks[kVoiceCount]);
+// between the rows around it puts it, or, with nothing of the other voices after it, so that it ends with
+// them, not after everything sounding; the timing reads it so when that start lies one rest value, with at
+// most one dot, after the row before it, which has room for one more event. Each such entry gives a lead:
+// the hidden rest of the voice that, sounding with that row, starts the voice there in the written bar.
+struct HiddenLead {
+    int row = -1;
+    int voice = 0;
+    int32_t ticks = 0;
+};
+std::vector<HiddenLead> HiddenVoiceLeads(const CandidateTable& table, const int32_t counts[], int rowCount);
 // Where each row of the table starts in time (tuplets scaled), as VoiceTimeRange times the voices.
 void RowOnsets(const CandidateTable& table, const int32_t counts[], int rowCount,
                int32_t onsets[kCandidateRows]);

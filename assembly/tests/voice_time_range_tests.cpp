@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "assembly/voice_times.h"
 #include "shell/reading_settings.h"
@@ -191,8 +192,8 @@ TEST(VoiceTimeRange, DamagedCountsAndRowNumbersStayInsideTheTable) {
 // hand dipping down under the minim: its first quaver drawn on the treble stave, kept in time here by a
 // hidden rest, its second drawn here. Aligned after the minim, the rest's voice pushed the last crotchet
 // past the bar; it starts where the spacing of its beam puts it before the crotchet (or, with no second
-// head, where it stands between the minim and the crotchet), and a hidden rest sounding with the minim
-// gives it that start in the written bar.
+// head, where it stands between the minim and the crotchet; or, with no crotchet after it, so that it ends
+// with the minim), and a hidden rest sounding with the minim gives it that start in the written bar.
 TEST(VoiceTimeRange, AVoiceOfHiddenRestsEnteringUnderAMinimStartsWhereItStands) {
     constexpr uint16_t kDown = kCandChord | kCandShortChord | kCandStemSide | kCandProtected;
     constexpr uint16_t kHidden = kCandRestMark | kCandProtected;
@@ -201,18 +202,22 @@ TEST(VoiceTimeRange, AVoiceOfHiddenRestsEnteringUnderAMinimStartsWhereItStands) 
         uint16_t restFlags;
         int valueCode;                     // of the rest and the quaver
         int32_t restColumn, quaverColumn;  // quaverColumn 0: the rest alone
+        bool crotchetAfter;                // else the minim ends the bar
         int32_t restVoiceTime, handTime;
         int leadRow;
         int32_t leadTicks;
     } cases[] = {
-        {"hidden rest halfway under the minim", kHidden, 4, 1354, 1428, 768, 1024, 1, 256},
-        {"hidden rest alone halfway under the minim", kHidden, 4, 1354, 0, 640, 1024, 1, 256},
-        {"a close-set beam: its own spacing decides", kHidden, 4, 1418, 1455, 768, 1024, 1, 256},
+        {"hidden rest halfway under the minim", kHidden, 4, 1354, 1428, true, 768, 1024, 1, 256},
+        {"hidden rest alone halfway under the minim", kHidden, 4, 1354, 0, true, 640, 1024, 1, 256},
+        {"a close-set beam: its own spacing decides", kHidden, 4, 1418, 1455, true, 768, 1024, 1, 256},
         // Where the rest's voice was aligned before: after the minim, and the crotchet after the rest.
-        {"drawn rest", kCandProtected, 4, 1354, 1428, 1024, 1280, -1, 0},
-        {"hidden rest right before the crotchet", kHidden, 4, 1480, 0, 896, 1152, -1, 0},
+        {"drawn rest", kCandProtected, 4, 1354, 1428, true, 1024, 1280, -1, 0},
+        {"hidden rest right before the crotchet", kHidden, 4, 1480, 0, true, 896, 1152, -1, 0},
         // A semiquaver rest five semiquavers into the minim: no one rest value before it.
-        {"no single rest value before it", kHidden, 3, 1389, 0, 832, 1088, -1, 0},
+        {"no single rest value before it", kHidden, 3, 1389, 0, true, 832, 1088, -1, 0},
+        // With nothing of the left hand's after it, the beam ends with the minim, at the bar's end.
+        {"nothing after the beam", kHidden, 4, 1354, 1428, false, 768, 768, 1, 256},
+        {"nothing after a semiquaver beam", kHidden, 3, 1389, 1426, false, 768, 768, 1, 384},
     };
     for (const auto& c : cases) {
         Bar bar;
@@ -225,19 +230,48 @@ TEST(VoiceTimeRange, AVoiceOfHiddenRestsEnteringUnderAMinimStartsWhereItStands) 
                     kCandChord | kCandShortChord | kCandBeamed | kCandJoined | kCandProtected)
                 .column = c.quaverColumn;
         }
-        bar.Add(row++, 1, 5, kDown).column = 1492;
+        if (c.crotchetAfter) {
+            bar.Add(row++, 1, 5, kDown).column = 1492;
+        }
         int32_t times[4] = {};
         VoiceTimeRange(*bar.table, bar.counts, bar.rows, times, nullptr);
-        int leadRows[4];
-        int32_t leadTicks[4];
-        const bool any = HiddenVoiceLeads(*bar.table, bar.counts, bar.rows, leadRows, leadTicks);
+        const std::vector<HiddenLead> leads = HiddenVoiceLeads(*bar.table, bar.counts, bar.rows);
         EXPECT_EQ(times[3], c.restVoiceTime) << c.what;
         EXPECT_EQ(times[1], c.handTime) << c.what;
-        EXPECT_EQ(any, c.leadRow >= 0) << c.what;
-        EXPECT_EQ(leadRows[3], c.leadRow) << c.what;
-        EXPECT_EQ(leadTicks[3], c.leadTicks) << c.what;
-        EXPECT_EQ(leadRows[1], -1) << c.what;
+        ASSERT_EQ(leads.size(), c.leadRow >= 0 ? 1u : 0u) << c.what;
+        if (c.leadRow >= 0) {
+            EXPECT_EQ(leads[0].voice, 3) << c.what;
+            EXPECT_EQ(leads[0].row, c.leadRow) << c.what;
+            EXPECT_EQ(leads[0].ticks, c.leadTicks) << c.what;
+        }
     }
+}
+
+// In 4/4 under the left hand's two minims, the right hand's beam dips down twice, each a hidden rest and a
+// quaver on the bass stave: the first is timed up to the second minim, the second to the bar's end, and
+// each has its lead.
+TEST(VoiceTimeRange, TwoEntriesOfOneVoiceOfHiddenRestsEachHaveTheirLead) {
+    constexpr uint16_t kDown = kCandChord | kCandShortChord | kCandStemSide | kCandProtected;
+    constexpr uint16_t kQuaver = kCandChord | kCandShortChord | kCandBeamed | kCandJoined | kCandProtected;
+    Bar bar;
+    bar.Add(0, 1, 6, kDown).column = 1000;
+    bar.Add(1, 3, 4, kCandRestMark | kCandProtected).column = 1130;
+    bar.Add(2, 3, 4, kQuaver).column = 1180;
+    bar.Add(3, 1, 6, kDown).column = 1240;
+    bar.Add(4, 3, 4, kCandRestMark | kCandProtected).column = 1370;
+    bar.Add(5, 3, 4, kQuaver).column = 1420;
+    int32_t times[4] = {};
+    VoiceTimeRange(*bar.table, bar.counts, bar.rows, times, nullptr);
+    EXPECT_EQ(times[1], 1024);
+    EXPECT_EQ(times[3], 1024);
+    const std::vector<HiddenLead> leads = HiddenVoiceLeads(*bar.table, bar.counts, bar.rows);
+    ASSERT_EQ(leads.size(), 2u);
+    EXPECT_EQ(leads[0].row, 0);
+    EXPECT_EQ(leads[0].ticks, 256);
+    EXPECT_EQ(leads[1].row, 3);
+    EXPECT_EQ(leads[1].ticks, 256);
+    EXPECT_EQ(leads[0].voice, 3);
+    EXPECT_EQ(leads[1].voice, 3);
 }
 
 TEST(VoiceTimeRange, VoiceInUseFlagsBelongToTheirThread) {

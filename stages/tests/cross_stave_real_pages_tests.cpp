@@ -8,7 +8,8 @@
 // piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml,
 // piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml and
 // piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.xml) or whose left hand's rise onto the treble
-// stave (piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml), set by LilyPond by the same
+// stave (piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml and
+// piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml), set by LilyPond by the same
 // script, are read by the program and scored against their files. The pages are read side by side, each in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@ constexpr const char* kSemiquavers = "piano-piece-semiquavers-beamed-across-the-
 constexpr const char* kOverCrotchets = "piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.tif";
 constexpr const char* kUpAndDown = "piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.tif";
 constexpr const char* kUnderMinims = "piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.tif";
+constexpr const char* kRisingToTheEnd =
+    "piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.tif";
 constexpr const char* kRisingUnderMinims =
     "piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.tif";
 
@@ -64,9 +67,9 @@ protected:
         }
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             dir_ = runner.Dir();
-            for (PageRun& run :
-                 DataPageRuns({kSemiquavers, kOverCrotchets, kUpAndDown, kUnderMinims, kRisingUnderMinims},
-                              dir_, "stages/tests/data")) {
+            for (PageRun& run : DataPageRuns({kSemiquavers, kOverCrotchets, kUpAndDown, kUnderMinims,
+                                              kRisingUnderMinims, kRisingToTheEnd},
+                                             dir_, "stages/tests/data")) {
                 runs.push_back(std::move(run));
             }
         }
@@ -76,7 +79,7 @@ protected:
             } else if (key == "export 43i") {
                 export43i_ = text;
             } else if (key == kSemiquavers || key == kOverCrotchets || key == kUpAndDown ||
-                       key == kUnderMinims || key == kRisingUnderMinims) {
+                       key == kUnderMinims || key == kRisingUnderMinims || key == kRisingToTheEnd) {
                 continue;
             } else {
                 pages_[key] = ReadDump_Parse(text);
@@ -291,6 +294,20 @@ TEST_F(CrossStaveRealPages, ABeamRisingUnderTheOtherHandsMinimKeepsItsTimeAndIts
         dir_, kRisingUnderMinims,
         "stages/tests/data/piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml", 266, 266,
         266);
+}
+
+TEST_F(CrossStaveRealPages, ABeamRisingToTheEndOfTheBarEndsWithTheOtherHandsMinim) {
+    // In the first bar the left hand's semiquavers rise onto the treble stave under the right hand's minim
+    // and run to the bar's end, with nothing of the right hand's after them there. Timed after the minim,
+    // they ran past the bar and were dropped (124 of the 127 notes right). They end with the minim, a
+    // hidden rest sounding with it gives them their start, and every note is right.
+    if (dir_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ExpectScoredAgainst(
+        dir_, kRisingToTheEnd,
+        "stages/tests/data/piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml", 127,
+        127, 127);
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 # onto the bass stave under the left hand's minims
 # (stages/tests/data/piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.xml), and one in C whose
 # left hand's semiquavers and quavers rise onto the treble stave under the right hand's minims
-# (stages/tests/data/piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml). Run from the
-# repository's root:
+# (stages/tests/data/piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml); and one in
+# 2/4 in two sharps whose left hand's semiquavers rise onto the treble stave to the end of a bar under the
+# right hand's minim (stages/tests/data/piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml).
+# Run from the repository's root:
 #   tools/grand_staff_pages/make_grand_staff_pages.sh
 # Needs ImageMagick's convert, and lilypond with musicxml2ly for the set pages; the tests read only the
 # committed files.
@@ -32,7 +34,8 @@ for page in piano-piece-semiquavers-beamed-across-the-staves \
     piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets \
     piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down \
     piano-piece-quavers-beamed-onto-the-bass-stave-under-minims \
-    piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims; do
+    piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims \
+    piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end; do
     tools/score_notes/set_page.sh "stages/tests/data/$page.xml" "stages/tests/data/$page.tif"
     echo "stages/tests/data/$page.tif"
 done
