@@ -229,17 +229,20 @@ bool ApplyDrop(RhythmSearch& s, CandidateTable& w, const int32_t* counts, int ro
         if (!Has(q, kCandRestMark)) {
             return false;
         }
+        bool dropped = false;
         for (int rr = scanRow; rr < rows; ++rr) {
             for (int ee = rr == scanRow ? scanEntry : 0; ee < RowCount(counts, rr); ++ee) {
                 CandidateRecord& c = w.rows[rr][ee];
                 // A protected rest mark stands in for a head drawn on another stave: it keeps the bar's time.
-                if (!IsChord(c) && Has(c, kCandRestMark) && !Has(c, kCandProtected)) {
+                if (Live(c) && !IsChord(c) && Has(c, kCandRestMark) && !Has(c, kCandProtected)) {
                     c.voice = kDroppedVoice;
+                    dropped = true;
                 }
             }
         }
+        // With every such rest kept the bar is as it was: no move, and no drop to reward.
         *cost = -1;
-        return true;
+        return dropped;
     }
     const bool withChord = VoiceHasChordInRow(w, counts, r, e);
     if (!(q.valueCode > 5 || withChord ||

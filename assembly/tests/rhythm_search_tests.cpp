@@ -512,4 +512,34 @@ TEST(RhythmSearch, AWholeRestBesideAnotherVoiceIsItsVoicesBarRest) {
     }
 }
 
+// The bass stave's bar of a right-hand beam dipping down under the left hand's minim (crotchet, minim,
+// crotchet; the beam's hidden rest and its quaver drawn here), timed right in two voices. The move that
+// drops the rest marks keeps a protected one: with nothing dropped it is no move, and it may not count as a
+// drop that lets the voices be assigned anew, which took the bar as one voice and cut the minim to fit.
+TEST(RhythmSearch, KeepingEveryHiddenRestIsNoDrop) {
+    constexpr uint16_t kDown = kCandChord | kCandShortChord | kCandStemSide | kCandProtected;
+    Bar bar;
+    const int32_t columns[] = {1085, 1216, 1354, 1428, 1492};
+    bar.Add(5, kDown);
+    CandidateRecord& minim = bar.Add(6, kDown);
+    bar.Add(4, kCandRestMark | kCandProtected);
+    CandidateRecord& quaver =
+        bar.Add(4, kCandChord | kCandShortChord | kCandBeamed | kCandJoined | kCandProtected);
+    bar.Add(5, kDown);
+    for (int r = 0; r < bar.rows; ++r) {
+        CandidateRecord& e = bar.table->rows[r][0];
+        e.column = columns[r];
+        e.voice = (r == 2 || r == 3) ? 3 : 1;
+    }
+    bar.table->rows[2][0].lowestHead = 32;
+    bar.table->rows[2][0].highestHead = 0;
+    const Searched s = Search(bar, 4, 5);
+    const CandidateTable& best = *s.search->best;
+    EXPECT_EQ(best.rows[1][0].ticks, minim.ticks);
+    EXPECT_EQ(best.rows[1][0].ticks, 512);
+    EXPECT_NE(best.rows[3][0].voice, best.rows[1][0].voice);
+    EXPECT_EQ(best.rows[3][0].voice, quaver.voice);
+    EXPECT_EQ(s.search->bestTimes[1], 1024);
+}
+
 }  // namespace

@@ -6,9 +6,10 @@
 // stave's clef. Beside them, generated pieces for piano whose right hand's beamed semiquavers and quavers
 // dip onto the bass stave (piano-piece-semiquavers-beamed-across-the-staves.xml,
 // piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml,
-// piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml and
-// piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.xml) or whose left hand's rise onto the treble
-// stave (piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml and
+// piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml,
+// piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.xml and
+// piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim.xml) or whose left hand's beams
+// rise onto the treble stave (piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml and
 // piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml), set by LilyPond by the same
 // script, are read by the program and scored against their files. The pages are read side by side, each in a
 // home of its own.
@@ -30,6 +31,8 @@ constexpr const char* kSemiquavers = "piano-piece-semiquavers-beamed-across-the-
 constexpr const char* kOverCrotchets = "piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.tif";
 constexpr const char* kUpAndDown = "piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.tif";
 constexpr const char* kUnderMinims = "piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.tif";
+constexpr const char* kThreeFour =
+    "piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim.tif";
 constexpr const char* kRisingToTheEnd =
     "piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.tif";
 constexpr const char* kRisingUnderMinims =
@@ -68,7 +71,7 @@ protected:
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             dir_ = runner.Dir();
             for (PageRun& run : DataPageRuns({kSemiquavers, kOverCrotchets, kUpAndDown, kUnderMinims,
-                                              kRisingUnderMinims, kRisingToTheEnd},
+                                              kRisingUnderMinims, kRisingToTheEnd, kThreeFour},
                                              dir_, "stages/tests/data")) {
                 runs.push_back(std::move(run));
             }
@@ -79,7 +82,8 @@ protected:
             } else if (key == "export 43i") {
                 export43i_ = text;
             } else if (key == kSemiquavers || key == kOverCrotchets || key == kUpAndDown ||
-                       key == kUnderMinims || key == kRisingUnderMinims || key == kRisingToTheEnd) {
+                       key == kUnderMinims || key == kRisingUnderMinims || key == kRisingToTheEnd ||
+                       key == kThreeFour) {
                 continue;
             } else {
                 pages_[key] = ReadDump_Parse(text);
@@ -308,6 +312,21 @@ TEST_F(CrossStaveRealPages, ABeamRisingToTheEndOfTheBarEndsWithTheOtherHandsMini
         dir_, kRisingToTheEnd,
         "stages/tests/data/piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml", 127,
         127, 127);
+}
+
+TEST_F(CrossStaveRealPages, KeepingTheHiddenRestsOfABeamIsNoDropOfThem) {
+    // In the first bar the right hand's quaver beam dips onto the bass stave under the left hand's minim
+    // and is timed right in its own voice. The rhythm search offered it the move that drops the bar's
+    // hidden rests, which keeps those of heads drawn on another stave and so changed nothing, yet counted
+    // as a drop: the voices were assigned afresh as one, and the minim was cut to a crotchet to fit (163 of
+    // the 164 notes right). Keeping every such rest is no move, and every note is right.
+    if (dir_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ExpectScoredAgainst(
+        dir_, kThreeFour,
+        "stages/tests/data/piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim.xml",
+        164, 164, 164);
 }
 
 }  // namespace

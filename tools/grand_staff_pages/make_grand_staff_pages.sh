@@ -17,7 +17,9 @@
 # left hand's semiquavers and quavers rise onto the treble stave under the right hand's minims
 # (stages/tests/data/piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml); and one in
 # 2/4 in two sharps whose left hand's semiquavers rise onto the treble stave to the end of a bar under the
-# right hand's minim (stages/tests/data/piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml).
+# right hand's minim (stages/tests/data/piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml);
+# and one in 3/4 in two sharps whose right hand's quavers dip onto the bass stave under the left hand's
+# minims (stages/tests/data/piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim.xml).
 # Run from the repository's root:
 #   tools/grand_staff_pages/make_grand_staff_pages.sh
 # Needs ImageMagick's convert, and lilypond with musicxml2ly for the set pages; the tests read only the
@@ -35,7 +37,8 @@ for page in piano-piece-semiquavers-beamed-across-the-staves \
     piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down \
     piano-piece-quavers-beamed-onto-the-bass-stave-under-minims \
     piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims \
-    piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end; do
+    piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end \
+    piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim; do
     tools/score_notes/set_page.sh "stages/tests/data/$page.xml" "stages/tests/data/$page.tif"
     echo "stages/tests/data/$page.tif"
 done
