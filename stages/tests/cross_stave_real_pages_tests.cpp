@@ -7,14 +7,16 @@
 // dip onto the bass stave (piano-piece-semiquavers-beamed-across-the-staves.xml,
 // piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml,
 // piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml,
-// piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.xml and
-// piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim.xml) or whose left hand's beams
-// rise onto the treble stave (piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml and
+// piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.xml,
+// piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim.xml and
+// piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave.xml) or whose left hand's
+// beams rise onto the treble stave (piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml and
 // piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml), set by LilyPond by the same
 // script, are read by the program and scored against their files. The pages are read side by side, each in a
 // home of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <regex>
@@ -33,10 +35,16 @@ constexpr const char* kUpAndDown = "piano-piece-quavers-beamed-onto-the-bass-sta
 constexpr const char* kUnderMinims = "piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.tif";
 constexpr const char* kThreeFour =
     "piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim.tif";
+constexpr const char* kSixEight =
+    "piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave.tif";
 constexpr const char* kRisingToTheEnd =
     "piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.tif";
 constexpr const char* kRisingUnderMinims =
     "piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.tif";
+
+// The generated pieces the program reads and the tests score against their files.
+const std::vector<std::string> kScoredPages = {kSemiquavers,       kOverCrotchets,  kUpAndDown, kUnderMinims,
+                                               kRisingUnderMinims, kRisingToTheEnd, kThreeFour, kSixEight};
 
 class CrossStaveRealPages : public ::testing::Test {
 protected:
@@ -70,9 +78,7 @@ protected:
         }
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             dir_ = runner.Dir();
-            for (PageRun& run : DataPageRuns({kSemiquavers, kOverCrotchets, kUpAndDown, kUnderMinims,
-                                              kRisingUnderMinims, kRisingToTheEnd, kThreeFour},
-                                             dir_, "stages/tests/data")) {
+            for (PageRun& run : DataPageRuns(kScoredPages, dir_, "stages/tests/data")) {
                 runs.push_back(std::move(run));
             }
         }
@@ -81,9 +87,7 @@ protected:
                 export43d_ = text;
             } else if (key == "export 43i") {
                 export43i_ = text;
-            } else if (key == kSemiquavers || key == kOverCrotchets || key == kUpAndDown ||
-                       key == kUnderMinims || key == kRisingUnderMinims || key == kRisingToTheEnd ||
-                       key == kThreeFour) {
+            } else if (std::find(kScoredPages.begin(), kScoredPages.end(), key) != kScoredPages.end()) {
                 continue;
             } else {
                 pages_[key] = ReadDump_Parse(text);
@@ -327,6 +331,22 @@ TEST_F(CrossStaveRealPages, KeepingTheHiddenRestsOfABeamIsNoDropOfThem) {
         dir_, kThreeFour,
         "stages/tests/data/piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim.xml",
         164, 164, 164);
+}
+
+TEST_F(CrossStaveRealPages, ASemiquaverBeamedToOneOnTheOtherStaveKeepsItsSecondBeam) {
+    // In 6/8 the right hand's quaver, two semiquavers and quaver under one beam, the second semiquaver
+    // drawn on the bass stave: the first semiquaver's beams on the side of its partner meet only the other
+    // stave's stem, and the stem's reading gave way to its other side's one beam; read as a quaver, it
+    // made the bar run long on both staves, and the left hand's note after it was dropped (134 of the 140
+    // notes right, among 141 read). Beams that run on from the other side's beam and add one are the
+    // head's own, and every note is right.
+    if (dir_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ExpectScoredAgainst(
+        dir_, kSixEight,
+        "stages/tests/data/piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave.xml",
+        140, 140, 140);
 }
 
 }  // namespace

@@ -73,6 +73,30 @@ ColumnNeighbours NeighboursInColumn(const NoteRecord* notes, int32_t count, int3
     return result;
 }
 
+// Whether the doubtful side's beams run on from every beam of the sure side, on the same rows, and add more:
+// a beam that goes on through the stem, and a shorter one from it to a head on another stave (a semiquaver
+// beamed to its neighbour drawn on the other stave), the reason the side's beams met that stave's stem only.
+bool ContinuesWithMore(const StemCornerSide& doubtful, const StemCornerSide& sure) {
+    const int32_t more = std::min<int32_t>(doubtful.count, kMaxLongBeams);
+    const int32_t sureCount = std::min<int32_t>(sure.count, kMaxLongBeams);
+    if (more <= sureCount || sureCount == 0) {
+        return false;
+    }
+    for (int32_t m = 0; m < sureCount; ++m) {
+        const int32_t lo = std::min(sure.firstRow[m], sure.lastRow[m]);
+        const int32_t hi = std::max(sure.firstRow[m], sure.lastRow[m]);
+        bool met = false;
+        for (int32_t k = 0; k < more && !met; ++k) {
+            met = std::min(doubtful.firstRow[k], doubtful.lastRow[k]) <= hi &&
+                  lo <= std::max(doubtful.firstRow[k], doubtful.lastRow[k]);
+        }
+        if (!met) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Step 4 of the choice: the value from the beams or flags on the chosen stem.
 void ReadValue(NoteRecord& n, const StemEvidence& e) {
     if (n.value >= 6) {
@@ -84,11 +108,12 @@ void ReadValue(NoteRecord& n, const StemEvidence& e) {
     const bool rightDoubtful = (e.flags & kCornerCross1) != 0;
     int32_t left = e.side[0].count;
     int32_t right = e.side[1].count;
+    const bool beams = (e.flags & kCornerBeams0) != 0 && (e.flags & kCornerBeams1) != 0;
     if (leftDoubtful != rightDoubtful) {
-        if (leftDoubtful && right > 0) {
+        if (leftDoubtful && right > 0 && !(beams && ContinuesWithMore(e.side[0], e.side[1]))) {
             left = 0;
         }
-        if (rightDoubtful && left > 0) {
+        if (rightDoubtful && left > 0 && !(beams && ContinuesWithMore(e.side[1], e.side[0]))) {
             right = 0;
         }
     }

@@ -73,6 +73,46 @@ TEST_F(StemChoiceTest, ValueFromTheChosenStem) {
     }
 }
 
+// A semiquaver stemmed down between a quaver on its left and its partner semiquaver drawn on the other
+// stave on its right: the beam that goes on through its stem and the shorter one to the other stave's head
+// on the right met that stave's stem only, which makes the right side doubtful. Where those beams run on
+// from the left side's beam on its rows and add one, they are the head's own; elsewhere the doubtful side
+// gives way to the sure one, as before.
+TEST_F(StemChoiceTest, ABeamToAHeadOnTheOtherStaveAddsItsSecondBeam) {
+    struct Row {
+        int16_t first, last;
+    };
+    const struct {
+        const char* name;
+        std::vector<Row> sure, doubtful;
+        int32_t wantValue;
+    } cases[] = {
+        {"the beam through the stem and one more", {{771, 781}}, {{753, 763}, {771, 779}}, 3},
+        {"beams on other rows than the sure side's", {{771, 781}}, {{733, 743}, {751, 759}}, 4},
+        {"as many beams as the sure side", {{771, 781}}, {{771, 779}}, 4},
+    };
+    for (const auto& c : cases) {
+        count_ = 0;
+        NoteRecord& n = Add(100, 16, 5);
+        Stem(n, kStemDownRight, 3);
+        arrays_.corner[kStemDownRight][0] = StemEvidence{};
+        Elements(0, kStemDownRight, 0, static_cast<int>(c.sure.size()), true, false);
+        Elements(0, kStemDownRight, 1, static_cast<int>(c.doubtful.size()), true, true);
+        StemEvidence& e = arrays_.corner[kStemDownRight][0];
+        for (size_t m = 0; m < c.sure.size(); ++m) {
+            e.side[0].firstRow[m] = c.sure[m].first;
+            e.side[0].lastRow[m] = c.sure[m].last;
+        }
+        for (size_t m = 0; m < c.doubtful.size(); ++m) {
+            e.side[1].firstRow[m] = c.doubtful[m].first;
+            e.side[1].lastRow[m] = c.doubtful[m].last;
+        }
+        Settle();
+        ASSERT_EQ(count_, 1) << c.name;
+        EXPECT_EQ(notes_[0].value, c.wantValue) << c.name;
+    }
+}
+
 TEST_F(StemChoiceTest, SettledNotesAndLongValues) {
     // An engine quaver is read again from its stem; a small beamed one and a semibreve are not.
     NoteRecord& engine = Add(100, 16, 4);
