@@ -158,6 +158,16 @@ int32_t RowColumn(const CandidateTable& table, const int32_t counts[], int row, 
     return column;
 }
 
+bool RowHasBeamedChord(const CandidateTable& table, const int32_t counts[], int row) {
+    for (int e = 0; e < RowCount(counts, row); ++e) {
+        const CandidateRecord& r = table.rows[row][e];
+        if (Live(r) && IsChord(r) && (Has(r, kCandBeamed) || Has(r, kCandJoined))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The row's one event when it is a hidden beam rest of a voice entering the bar while others sound.
 const CandidateRecord* LoneHiddenEntry(const CandidateTable& table, const int32_t counts[], int row,
                                        const bool wasInUse[kVoiceCount], const int32_t noteLen[kVoiceCount],
@@ -339,8 +349,10 @@ bool TimeRows(const CandidateTable& table, const int32_t counts[], int rowCount,
         VoiceTimes_Flags(wasInUse);
         AlignVoiceTimes(times, noteLen, restLen, nullptr);
         const CandidateRecord* entering = LoneHiddenEntry(table, counts, row, wasInUse, noteLen, restLen);
+        // A beamed chord in the row before may be the rest's own beam going on in time: the other hand's
+        // note that the voice enters under is an unbeamed one.
         if (entering != nullptr && !anyTuplet && lastRow >= 0 &&
-            RowCount(counts, lastRow) < kCandidatesPerRow) {
+            RowCount(counts, lastRow) < kCandidatesPerRow && !RowHasBeamedChord(table, counts, lastRow)) {
             const int v = entering->voice;
             const int32_t entry =
                 HiddenVoiceEntry(table, counts, rowCount, row, *entering, lastOnset, lastColumn, times[v]);

@@ -110,10 +110,10 @@ inline int ClampRows(int rows) {
 bool VoiceTimeRange(const CandidateTable& table, const int32_t counts[], int rowCount,
                     int32_t times[kVoiceCount], int32_t* mostEvents);
 // A voice of hidden rests for heads drawn on another stave that enters the bar alone while another voice's
-// note still sounds (the other hand's beam dipping onto this stave under a minim) starts where its place
-// between the rows around it puts it, or, with nothing of the other voices after it, so that it ends with
-// them, not after everything sounding; the timing reads it so when that start lies one rest value, with at
-// most one dot, after the row before it, which has room for one more event. Each such entry gives a lead:
+// unbeamed note still sounds (the other hand's beam dipping onto this stave under a minim) starts where its
+// place between the rows around it puts it, or, with nothing of the other voices after it, so that it ends
+// with them, not after everything sounding; the timing reads it so when that start lies one rest value, with
+// at most one dot, after the row before it, which has room for one more event. Each such entry gives a lead:
 // the hidden rest of the voice that, sounding with that row, starts the voice there in the written bar.
 struct HiddenLead {
     int row = -1;

@@ -274,6 +274,20 @@ TEST(VoiceTimeRange, TwoEntriesOfOneVoiceOfHiddenRestsEachHaveTheirLead) {
     EXPECT_EQ(leads[1].voice, 3);
 }
 
+// The right hand's crotchet, then a dotted quaver beamed to a semiquaver drawn on the other stave, whose
+// hidden rest ends the bar here: the rest follows the dotted quaver of its own beam, and gets no lead.
+TEST(VoiceTimeRange, AHiddenRestAfterAChordOfItsOwnBeamEntersAfterIt) {
+    Bar bar;
+    bar.Add(0, 0, 5, kCandChord | kCandShortChord).column = 1000;
+    bar.Add(1, 0, 4, kCandChord | kCandShortChord | kCandBeamed, 1).column = 1100;
+    bar.Add(2, 3, 3, kCandRestMark | kCandProtected).column = 1180;
+    int32_t times[4] = {};
+    VoiceTimeRange(*bar.table, bar.counts, bar.rows, times, nullptr);
+    EXPECT_EQ(times[0], 448);
+    EXPECT_EQ(times[3], 512);
+    EXPECT_TRUE(HiddenVoiceLeads(*bar.table, bar.counts, bar.rows).empty());
+}
+
 TEST(VoiceTimeRange, VoiceInUseFlagsBelongToTheirThread) {
     // Reading and playback may time bars at once: one thread's flags must not steer the other's.
     int32_t p[4] = {0, 0, 0, 0};

@@ -8,9 +8,10 @@
 // piano-piece-quavers-beamed-onto-the-bass-stave-over-crotchets.xml,
 // piano-piece-quavers-beamed-onto-the-bass-stave-stemmed-up-and-down.xml,
 // piano-piece-quavers-beamed-onto-the-bass-stave-under-minims.xml,
-// piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim.xml and
-// piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave.xml) or whose left hand's
-// beams rise onto the treble stave (piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml and
+// piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim.xml,
+// piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave.xml and
+// piano-piece-dotted-quavers-and-semiquavers-beamed-onto-the-bass-stave.xml) or whose left hand's beams
+// rise onto the treble stave (piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml and
 // piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml), set by LilyPond by the same
 // script, are read by the program and scored against their files. The pages are read side by side, each in a
 // home of its own.
@@ -37,14 +38,16 @@ constexpr const char* kThreeFour =
     "piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim.tif";
 constexpr const char* kSixEight =
     "piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave.tif";
+constexpr const char* kDotted = "piano-piece-dotted-quavers-and-semiquavers-beamed-onto-the-bass-stave.tif";
 constexpr const char* kRisingToTheEnd =
     "piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.tif";
 constexpr const char* kRisingUnderMinims =
     "piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.tif";
 
 // The generated pieces the program reads and the tests score against their files.
-const std::vector<std::string> kScoredPages = {kSemiquavers,       kOverCrotchets,  kUpAndDown, kUnderMinims,
-                                               kRisingUnderMinims, kRisingToTheEnd, kThreeFour, kSixEight};
+const std::vector<std::string> kScoredPages = {kSemiquavers, kOverCrotchets,     kUpAndDown,
+                                               kUnderMinims, kRisingUnderMinims, kRisingToTheEnd,
+                                               kThreeFour,   kSixEight,          kDotted};
 
 class CrossStaveRealPages : public ::testing::Test {
 protected:
@@ -347,6 +350,22 @@ TEST_F(CrossStaveRealPages, ASemiquaverBeamedToOneOnTheOtherStaveKeepsItsSecondB
         dir_, kSixEight,
         "stages/tests/data/piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave.xml",
         140, 140, 140);
+}
+
+TEST_F(CrossStaveRealPages, AHiddenRestAfterAChordOfItsOwnBeamComesAfterIt) {
+    // In the tenth bar the right hand's dotted quaver on the treble stave is beamed to a semiquaver drawn
+    // on the bass stave, the last event of the bar there, whose hidden rest stands alone after the dotted
+    // quaver. Read as a voice entering under another's note, to end with it, the rest was started a
+    // semiquaver early; the bar fell short, and the semiquaver before the dotted quaver was made a quaver to
+    // fill it (174 of the 175 notes right, among 176 read). The note it enters after is one of its own beam,
+    // and every note is right.
+    if (dir_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ExpectScoredAgainst(
+        dir_, kDotted,
+        "stages/tests/data/piano-piece-dotted-quavers-and-semiquavers-beamed-onto-the-bass-stave.xml", 175,
+        175, 175);
 }
 
 }  // namespace

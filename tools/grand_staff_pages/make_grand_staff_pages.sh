@@ -22,7 +22,9 @@
 # minims (stages/tests/data/piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim.xml);
 # and one in 6/8 in three flats whose right hand's beamed quavers and semiquavers dip onto the bass stave,
 # a semiquaver drawn on the treble stave beamed to one drawn on the bass stave
-# (stages/tests/data/piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave.xml).
+# (stages/tests/data/piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave.xml);
+# and one in 3/4 in C whose right hand's beats of quavers, semiquavers and dotted quavers dip onto the bass
+# stave (stages/tests/data/piano-piece-dotted-quavers-and-semiquavers-beamed-onto-the-bass-stave.xml).
 # Run from the repository's root:
 #   tools/grand_staff_pages/make_grand_staff_pages.sh
 # Needs ImageMagick's convert, and lilypond with musicxml2ly for the set pages; the tests read only the
@@ -42,7 +44,8 @@ for page in piano-piece-semiquavers-beamed-across-the-staves \
     piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims \
     piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end \
     piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim \
-    piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave; do
+    piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave \
+    piano-piece-dotted-quavers-and-semiquavers-beamed-onto-the-bass-stave; do
     tools/score_notes/set_page.sh "stages/tests/data/$page.xml" "stages/tests/data/$page.tif"
     echo "stages/tests/data/$page.tif"
 done
