@@ -294,10 +294,11 @@ TEST_F(CrossStaveRealPages, ABeamDippingUnderTheOtherHandsMinimStartsWhereItStan
 TEST_F(CrossStaveRealPages, ABeamRisingUnderTheOtherHandsMinimKeepsItsTimeAndItsVoice) {
     // The left hand's semiquavers and quavers rise onto the treble stave while the right hand's minim
     // sounds there. Timed after the minim, their voice pushed the right hand's crotchet after it out of
-    // five bars (258 of the 266 notes right); timed where they stand, three bars still went wrong, where
-    // the heads drawn on the treble stave begin a beam of their own there right after the hidden rest of
-    // the beam's first head, and were taken by their stem side into the right hand's voice (263 right,
-    // among 267 read). Such a beam follows the hidden rest into its voice, and every note is right.
+    // five bars, in three of them with a quaver of the left hand's drawn there (258 of the 266 notes
+    // right); timed where they stand, three bars still went wrong, where the heads drawn on the treble
+    // stave begin a beam of their own there right after the hidden rest of the beam's first head, and
+    // were taken by their stem side into the right hand's voice (263 right, among 267 read). Such a beam
+    // follows the hidden rest into its voice, and every note is right.
     if (dir_.empty()) {
         GTEST_SKIP() << "the program is not built";
     }
@@ -340,8 +341,8 @@ TEST_F(CrossStaveRealPages, ASemiquaverBeamedToOneOnTheOtherStaveKeepsItsSecondB
     // In 6/8 the right hand's quaver, two semiquavers and quaver under one beam, the second semiquaver
     // drawn on the bass stave: the first semiquaver's beams on the side of its partner meet only the other
     // stave's stem, and the stem's reading gave way to its other side's one beam; read as a quaver, it
-    // made the bar run long on both staves, and the left hand's note after it was dropped (134 of the 140
-    // notes right, among 141 read). Beams that run on from the other side's beam and add one are the
+    // made the bar run long on both staves, and notes after it on the bass stave were dropped (134 of the
+    // 140 notes right, among 141 read). Beams that run on from the other side's beam and add one are the
     // head's own, and every note is right.
     if (dir_.empty()) {
         GTEST_SKIP() << "the program is not built";
