@@ -322,6 +322,10 @@ void NoteValues_AnalyseStemSide(const StemScan& scan, int32_t side, StemCorner* 
 
 namespace {
 
+bool UpCorner(int32_t k) {
+    return k == kStemUpLeft || k == kStemUpRight;
+}
+
 struct BeamSpan {
     int32_t x0, x1, y0, y1;  // horizontal span and rows at the stem
 };
@@ -380,14 +384,19 @@ void NoteValues_CrossCheckBeams(const StaveRecord* staves, int32_t staveCount, i
                         if (j == i || !live(other) || std::abs(other.staveInGroup - note.staveInGroup) > 1) {
                             continue;
                         }
-                        if (side == 0 ? other.right >= note.left : other.left <= note.right) {
+                        // The other head lies beyond this one on the side, or, on a beam that leaps across
+                        // the stave with the stems on the heads' outer sides, overlaps it from there.
+                        const bool apart = side == 0 ? other.right < note.left : other.left > note.right;
+                        const bool ahead = side == 0 ? other.left < note.left : other.left > note.left;
+                        if (!apart && !ahead) {
                             continue;
                         }
                         const int32_t facing = 1 - side;
                         for (int32_t oc = 0; oc < 4 && !confirmed; ++oc) {
                             const StemCorner& oCorner = arrays[oc][j];
                             if (other.stemLength[oc] < 1 ||
-                                !(oCorner.flags & (facing == 0 ? kCornerBeams0 : kCornerBeams1))) {
+                                !(oCorner.flags & (facing == 0 ? kCornerBeams0 : kCornerBeams1)) ||
+                                (!apart && UpCorner(oc) == UpCorner(c))) {
                                 continue;
                             }
                             const int32_t oStemX = StemXOf(other, oc, unit);

@@ -284,6 +284,37 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
                                      lineThickness, note.small != 0, room);
 }
 
+// Whether a beam runs through the stem at row y: ink leaves the stem at one of the beam angles, on either
+// side, for at least one and a half spaces, and a space out along it stands three quarters of a beam's
+// thickness tall (a tuplet's bracket, as long, is a thin line).
+bool BeamThrough(const NotePageBits& page, int32_t stemX, int32_t y, double h) {
+    const int32_t unit = std::max(1, ScaleUnit());
+    const int32_t least = static_cast<int32_t>(3 * h) / unit;
+    const int32_t out = static_cast<int32_t>(2 * h);
+    const int32_t tall = static_cast<int32_t>(0.75 * h);
+    for (int32_t a = 0; a < kBeamAngles; ++a) {
+        for (const int32_t side : {-unit, unit}) {
+            if (NoteValues_SlopedInkLength(page, stemX, y, side, a) < least) {
+                continue;
+            }
+            const int32_t x = stemX + (side < 0 ? -out : out);
+            const int32_t row = y + RoundHalfAway(static_cast<double>(BeamAngleSlope[a]) * out / 4096.0);
+            int32_t top = row;
+            int32_t bottom = row;
+            while (top > row - out && NotePage_Ink(page, x, top - 1)) {
+                --top;
+            }
+            while (bottom < row + out && NotePage_Ink(page, x, bottom + 1)) {
+                ++bottom;
+            }
+            if (NotePage_Ink(page, x, row) && bottom - top + 1 >= tall) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t NoteValues_StemEnd(const NotePageBits& page, int32_t headTop, double h, int32_t stemLength,
@@ -298,36 +329,48 @@ int32_t NoteValues_StemEnd(const NotePageBits& page, int32_t headTop, double h, 
         }
         return false;
     };
-    if (down) {
-        const int32_t s0 = headTop + static_cast<int32_t>(2 * h) + stemLength - static_cast<int32_t>(h);
-        int32_t last = s0;
-        if (s0 >= 5) {
-            int32_t blank = 0;
-            for (int32_t row = s0; row < s0 + reach && row < page.height - 4; ++row) {
-                if (inked(row)) {
-                    last = row;
-                    blank = 0;
-                } else if (++blank > unit + 1) {
-                    break;
-                }
-            }
-        }
-        return std::max(4, std::min(last + 1, page.height - 4));
-    }
-    const int32_t s0 = headTop + static_cast<int32_t>(h) - stemLength;
-    int32_t last = s0;
-    if (s0 > 4) {
+    const int32_t dir = down ? 1 : -1;
+    auto within = [&](int32_t row) { return down ? row < page.height - 4 : row >= 6; };
+    // Walks reach rows on from row `from` while the stem's columns hold ink, up to a gap of more than U + 1
+    // rows; keeps the last inked row in *last and answers whether the walk ran to its end in ink. Given
+    // beam, sets it when a beam runs through the stem on an inked row.
+    auto walk = [&](int32_t from, int32_t* last, bool* beam) {
         int32_t blank = 0;
-        for (int32_t row = s0; row >= 6 && row > s0 - reach; --row) {
+        for (int32_t k = 0; k < reach; ++k) {
+            const int32_t row = from + dir * k;
+            if (!within(row)) {
+                return false;
+            }
             if (inked(row)) {
-                last = row;
+                *last = row;
                 blank = 0;
+                if (beam != nullptr && !*beam) {
+                    *beam = BeamThrough(page, stemX, row, h);
+                }
             } else if (++blank > unit + 1) {
-                break;
+                return false;
+            }
+        }
+        return blank == 0;
+    };
+    const int32_t s0 = down ? headTop + static_cast<int32_t>(2 * h) + stemLength - static_cast<int32_t>(h)
+                            : headTop + static_cast<int32_t>(h) - stemLength;
+    int32_t last = s0;
+    if (down ? s0 >= 5 : s0 > 4) {
+        // The length comes in whole spaces, so the walk covers half a space either side of it. A stem still
+        // in ink there and meeting a beam further on runs on to it: on a beam that leaps across the stave,
+        // a head's second beam may lie beyond the first, on the far side from the head.
+        if (walk(s0, &last, nullptr)) {
+            int32_t further = last;
+            bool beam = false;
+            walk(last + dir, &further, &beam);
+            if (beam) {
+                last = further;
             }
         }
     }
-    return std::max(4, std::min(last - 1, page.height - 5));
+    return down ? std::max(4, std::min(last + 1, page.height - 4))
+                : std::max(4, std::min(last - 1, page.height - 5));
 }
 
 void NoteValues_ChordEnd(int32_t left, int32_t right, int32_t stave, int32_t* y, bool up,

@@ -12,9 +12,11 @@
 // piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave.xml and
 // piano-piece-dotted-quavers-and-semiquavers-beamed-onto-the-bass-stave.xml) or whose left hand's beams
 // rise onto the treble stave (piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml and
-// piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml), set by LilyPond by the same
-// script, are read by the program and scored against their files. The pages are read side by side, each in a
-// home of its own.
+// piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml), and one whose left hand's beams
+// leap across its own stave, stemmed up from the low heads and down from the high ones
+// (piano-piece-left-hand-beamed-in-leaps-across-its-stave.xml), set by LilyPond by the same script, are
+// read by the program and scored against their files. The pages are read side by side, each in a home of
+// its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,11 +45,12 @@ constexpr const char* kRisingToTheEnd =
     "piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.tif";
 constexpr const char* kRisingUnderMinims =
     "piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.tif";
+constexpr const char* kLeaping = "piano-piece-left-hand-beamed-in-leaps-across-its-stave.tif";
 
 // The generated pieces the program reads and the tests score against their files.
-const std::vector<std::string> kScoredPages = {kSemiquavers, kOverCrotchets,     kUpAndDown,
-                                               kUnderMinims, kRisingUnderMinims, kRisingToTheEnd,
-                                               kThreeFour,   kSixEight,          kDotted};
+const std::vector<std::string> kScoredPages = {
+    kSemiquavers,    kOverCrotchets, kUpAndDown, kUnderMinims, kRisingUnderMinims,
+    kRisingToTheEnd, kThreeFour,     kSixEight,  kDotted,      kLeaping};
 
 class CrossStaveRealPages : public ::testing::Test {
 protected:
@@ -367,6 +370,23 @@ TEST_F(CrossStaveRealPages, AHiddenRestAfterAChordOfItsOwnBeamComesAfterIt) {
         dir_, kDotted,
         "stages/tests/data/piano-piece-dotted-quavers-and-semiquavers-beamed-onto-the-bass-stave.xml", 175,
         175, 175);
+}
+
+TEST_F(CrossStaveRealPages, HeadsOfABeamLeapingAcrossItsStaveKeepTheirValuesAndTheirOrder) {
+    // The left hand's beams join low heads stemmed up to them with high heads stemmed down. A head's second
+    // beam may lie beyond its first, on the far side from the head, where the stem's end, walked half a
+    // space past its length in whole spaces, did not reach: semiquavers read as quavers (129 of the 140
+    // notes right, among 139 read). A high head's next note on the beam, its head overlapping on the right
+    // with the stem on its far side, was taken for a second voice sounding with it (131 right, among 142
+    // read). And the short beam between two such stems was dropped for meeting no head beyond this one's,
+    // and semiquavers read as quavers again (133 right, among 138 read). Each figure is with the other two
+    // mended; with all three every note is right.
+    if (dir_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ExpectScoredAgainst(dir_, kLeaping,
+                        "stages/tests/data/piano-piece-left-hand-beamed-in-leaps-across-its-stave.xml", 140,
+                        140, 140);
 }
 
 }  // namespace

@@ -35,6 +35,17 @@ void PositionRange(const GroupWriter& w, const NoteRecord& x, int32_t* low, int3
     }
 }
 
+// A beam that leaps across its own stave sets its low heads' stems up to it and its high heads' stems down
+// (a knee). A down stem's head followed on the beam by an up stem's stands with its stem on the left and
+// the next head's stem on that head's right, so the two heads may overlap while their stems stand apart:
+// b, beamed, right of a by more than half a head and well away from it in position, is the beam's next note,
+// not a second voice sounding with a. (Where b's beams stand is no help: its beam to a may leave its stem
+// on either side.)
+bool KneeStep(const NoteRecord& a, const NoteRecord& b) {
+    return a.stemDown && !b.stemDown && a.value <= 4 && b.value <= 4 && a.beamFlags[0] && b.beamFlags[0] &&
+           b.left - a.left > (a.right - a.left) / 2 && std::abs(a.position - b.position) >= 3;
+}
+
 }  // namespace
 
 int32_t NoteX(const NoteRecord* notes, int32_t index, int32_t unit) {
@@ -176,6 +187,9 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
         // in shape sound together when set with the up stem against the down one; a note after the other
         // voice's on its line or space stands clear of its stem.
         const bool bothStemmed = stemsDiffer && Stemmed(A) && Stemmed(B);
+        if (bothStemmed && KneeStep(A, B)) {
+            return 0;
+        }
         const bool upOnTheLeft = A.stemDown ? bL < aL : aL < bL;
         const bool touching = std::max(aL, bL) - std::min(aR, bR) <= std::min(aR - aL, bR - bL) / 8;
         const bool secondApart =

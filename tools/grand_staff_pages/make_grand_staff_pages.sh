@@ -24,7 +24,10 @@
 # a semiquaver drawn on the treble stave beamed to one drawn on the bass stave
 # (stages/tests/data/piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave.xml);
 # and one in 3/4 in C whose right hand's beats of quavers, semiquavers and dotted quavers dip onto the bass
-# stave (stages/tests/data/piano-piece-dotted-quavers-and-semiquavers-beamed-onto-the-bass-stave.xml).
+# stave (stages/tests/data/piano-piece-dotted-quavers-and-semiquavers-beamed-onto-the-bass-stave.xml);
+# and one in 2/4 in G whose left hand leaps in beamed quavers and semiquavers between a low bass and the top
+# of its stave, each beam set between its low and high heads, the low heads stemmed up to it and the high
+# ones down (stages/tests/data/piano-piece-left-hand-beamed-in-leaps-across-its-stave.xml).
 # Run from the repository's root:
 #   tools/grand_staff_pages/make_grand_staff_pages.sh
 # Needs ImageMagick's convert, and lilypond with musicxml2ly for the set pages; the tests read only the
@@ -45,7 +48,8 @@ for page in piano-piece-semiquavers-beamed-across-the-staves \
     piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end \
     piano-piece-in-three-four-quavers-beamed-onto-the-bass-stave-under-a-minim \
     piano-piece-in-six-eight-semiquavers-beamed-to-semiquavers-on-the-other-stave \
-    piano-piece-dotted-quavers-and-semiquavers-beamed-onto-the-bass-stave; do
+    piano-piece-dotted-quavers-and-semiquavers-beamed-onto-the-bass-stave \
+    piano-piece-left-hand-beamed-in-leaps-across-its-stave; do
     tools/score_notes/set_page.sh "stages/tests/data/$page.xml" "stages/tests/data/$page.tif"
     echo "stages/tests/data/$page.tif"
 done

@@ -2,6 +2,7 @@
 // cross-check that keeps a short beam only when a neighbour's beam meets it.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "stages/notes/beam_analysis.h"
@@ -235,6 +236,36 @@ TEST_F(CrossCheckTest, ShortFragmentNeedsAMatchingNeighbourBeam) {
     Beam(1, 0, 30, 240);  // three gaps lower: no match
     Check();
     EXPECT_EQ(corners_[kStemDownRight][0].side[1].count, 0) << "neighbour beam elsewhere";
+}
+
+// On a beam that leaps across the stave a high head's stem stands on its left and the low head's next to it
+// on its right, and the two heads may overlap: the short beam between the stems is met from the other
+// head all the same. Two overlapping heads whose stems go the same way are a chord's, and meet no beam.
+TEST_F(CrossCheckTest, HeadsOverlappingOnABeamLeapingAcrossTheStaveMeetEachOthersBeam) {
+    for (const bool secondUp : {true, false}) {
+        // The high head at x 100 to 120, stem down at x 100; the low one at x 114 to 134, stem at x 134.
+        notes_ = {StemmedHead(100, 60, 22, true, 3), StemmedHead(114, 160, 12, !secondUp, 3)};
+        for (auto& a : corners_) {
+            a.assign(2, StemCorner{});
+        }
+        notes_[0].stemLength[kStemDownRight] = 0;
+        notes_[0].stemLength[kStemDownLeft] = 3;
+        notes_[0].stemShape[kStemDownLeft] = 12;
+        const int second = secondUp ? kStemUpRight : kStemDownRight;
+        for (const auto& [i, corner, side] :
+             {std::tuple{0, int(kStemDownLeft), 1}, std::tuple{1, second, 0}}) {
+            StemCorner& c = corners_[corner][i];
+            c.flags |= side == 0 ? kCornerBeams0 : kCornerBeams1;
+            c.side[side].count = 1;
+            c.side[side].longCount = 1;
+            c.side[side].firstRow[0] = 130;
+            c.side[side].lastRow[0] = 138;
+            c.side[side].beamLength[0] = 34;
+        }
+        Check();
+        EXPECT_EQ(corners_[kStemDownLeft][0].side[1].count, secondUp ? 1 : 0) << secondUp;
+        EXPECT_EQ(corners_[second][1].side[0].count, secondUp ? 1 : 0) << secondUp;
+    }
 }
 
 TEST_F(CrossCheckTest, BeamTwiceTheHeadWidthSurvivesAlone) {

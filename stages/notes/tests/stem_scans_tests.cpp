@@ -100,6 +100,41 @@ TEST_F(StemScanTest, StemEndsAtABreakLongerThanUnitPlusOne) {
     EXPECT_EQ(NoteValues_StemEnd(edge.View(), 20, 10.0, 70, 50, true), 96);
 }
 
+// A beam that leaps across its stave sets a head's second beam beyond its first, on the far side from the
+// head, and the stem runs on through the first to it: further than the half space past its length that
+// the walk looks. Still in ink at the end of its look, the walk runs on as far again when a beam (ink
+// leaving the stem for one and a half spaces, 30 rows here) runs through the stem there; anything else
+// the stem runs into (a syllable under it) is not followed.
+TEST_F(StemScanTest, AStemRunsOnThroughItsFirstBeamToASecondBeyondIt) {
+    struct Case {
+        const char* what;
+        int beyondLeft;  // the left column of what lies at rows 198 to 205, beyond the walk's look
+        int end;
+    };
+    const Case cases[] = {
+        {"a second beam", 10, 206},
+        {"a blot as wide as a letter", 40, 190},
+    };
+    for (const Case& c : cases) {
+        // Head top 100, h 10, stem length 60: the walk starts at row 170 and looks 20 rows on.
+        TestPage page(200, 300);
+        page.Fill(50, 110, 51, 205);
+        page.Fill(10, 176, 51, 183);  // the first beam, left of the stem
+        page.Fill(c.beyondLeft, 198, 51, 205);
+        EXPECT_EQ(NoteValues_StemEnd(page.View(), 100, 10.0, 60, 50, true), c.end) << c.what;
+    }
+    // Up, the same: the walk starts at row 60 and looks up to row 41, then on to row 21; the second beam
+    // lies at rows 22 to 29, right of the stem. A line as long but thinner (a tuplet's bracket, rows 26 to
+    // 29) is no beam.
+    for (const int top : {22, 26}) {
+        TestPage page(200, 300);
+        page.Fill(50, top, 51, 190);
+        page.Fill(50, 48, 90, 55);
+        page.Fill(50, top, 90, 29);
+        EXPECT_EQ(NoteValues_StemEnd(page.View(), 200, 10.0, 150, 50, false), top == 22 ? 21 : 40) << top;
+    }
+}
+
 TEST_F(StemScanTest, ThinRunsGoAndThickerOnesStay) {
     int16_t starts[3] = {0, 10, 20};
     int16_t ends[3] = {2, 13, 21};

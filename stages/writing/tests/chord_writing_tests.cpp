@@ -348,6 +348,41 @@ TEST_F(ChordWritingTest, HeadsSideBySideInTwoVoices) {
     }
 }
 
+// A beam that leaps across its stave stems its high heads down on their left and its low heads up on their
+// right, so a high head's next note on the beam may overlap it: that note comes next (0), as a second voice
+// does not. Heads one over the other, an unbeamed note, or a note close by in position still sound with it.
+TEST_F(ChordWritingTest, TheNextHeadOfABeamLeapingAcrossTheStaveComesNext) {
+    struct Case {
+        const char* what;
+        int16_t secondLeft;
+        int16_t secondPosition;
+        bool secondBeamed;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a leap down, the low head overlapping on the right", 433, 12, true, 0},
+        {"the low head under the high one", 420, 12, true, 2},
+        {"the low head not beamed", 433, 12, false, 2},
+        {"a third down", 433, 20, true, 2},
+    };
+    for (const Case& c : cases) {
+        arrays_.noteCount = 0;
+        NoteRecord& a = AddNote(420, 22, 4);
+        NoteRecord& b = AddNote(c.secondLeft, c.secondPosition, 4);
+        a.stemLength[kStemUpRight] = 0;
+        a.stemDown = 1;
+        a.stemRight = 0;
+        a.stemLength[kStemDownLeft] = 3;
+        a.stemShape[kStemDownLeft] = 12;
+        a.beamFlags[0] = 1;
+        a.beamFlags[1] = 1;
+        b.beamFlags[0] = c.secondBeamed ? 1 : 0;
+        b.value = c.secondBeamed ? 4 : 5;
+        GroupWriter w = Ready();
+        EXPECT_EQ(Notes_OverlapTest(w, 0, 1, 3, 0, kStaveOrdinary), c.expected) << c.what;
+    }
+}
+
 // A chord that continues a run is marked as only coming near the chord before (byte 2 bit 2) when one of
 // its own notes only came near it, whatever the last note held back answered. The upper voice's crotchet
 // over the lower voice's first head sounds with it (2), though the lower voice's next crotchet, held back
