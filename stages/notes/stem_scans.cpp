@@ -511,6 +511,7 @@ void NoteValues_KeepLinkedRuns(const StemScanContext& context, const NoteRecord*
             const int32_t spanLo = std::min(stemX, far);
             const int32_t spanHi = std::max(stemX, far);
             const int32_t tolerance = length <= 8 * g ? length / 4 : 2 * g;
+            const int32_t reach = std::max(h, tolerance);
             const int32_t row0 = scan->start + (scan->down ? 1 : -1) * scan->beamStart[a][k];
             const int32_t row1 = scan->start + (scan->down ? 1 : -1) * scan->beamEnd[a][k];
             bool same = false;
@@ -527,7 +528,7 @@ void NoteValues_KeepLinkedRuns(const StemScanContext& context, const NoteRecord*
                         continue;
                     }
                     const int32_t x = StemXOf(other, corner, unit);
-                    if (x < spanLo - h || x > spanHi + h || std::abs(x - stemX) < g) {
+                    if (x < spanLo - reach || x > spanHi + reach || std::abs(x - stemX) < g) {
                         continue;
                     }
                     const bool up = corner == kStemUpLeft || corner == kStemUpRight;

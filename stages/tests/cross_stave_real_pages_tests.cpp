@@ -14,9 +14,10 @@
 // rise onto the treble stave (piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml and
 // piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml), and one whose left hand's beams
 // leap across its own stave, stemmed up from the low heads and down from the high ones
-// (piano-piece-left-hand-beamed-in-leaps-across-its-stave.xml), set by LilyPond by the same script, are
-// read by the program and scored against their files. The pages are read side by side, each in a home of
-// its own.
+// (piano-piece-left-hand-beamed-in-leaps-across-its-stave.xml) or whose right hand's leap above its stave
+// at a staff size of 16 points (piano-piece-right-hand-beamed-in-leaps-above-its-stave-16pt.xml), set by
+// LilyPond by the same script, are read by the program and scored against their files. The pages are read
+// side by side, each in a home of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,11 +47,12 @@ constexpr const char* kRisingToTheEnd =
 constexpr const char* kRisingUnderMinims =
     "piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.tif";
 constexpr const char* kLeaping = "piano-piece-left-hand-beamed-in-leaps-across-its-stave.tif";
+constexpr const char* kLeapingAbove = "piano-piece-right-hand-beamed-in-leaps-above-its-stave-16pt.tif";
 
 // The generated pieces the program reads and the tests score against their files.
 const std::vector<std::string> kScoredPages = {
-    kSemiquavers,    kOverCrotchets, kUpAndDown, kUnderMinims, kRisingUnderMinims,
-    kRisingToTheEnd, kThreeFour,     kSixEight,  kDotted,      kLeaping};
+    kSemiquavers, kOverCrotchets, kUpAndDown, kUnderMinims, kRisingUnderMinims, kRisingToTheEnd,
+    kThreeFour,   kSixEight,      kDotted,    kLeaping,     kLeapingAbove};
 
 class CrossStaveRealPages : public ::testing::Test {
 protected:
@@ -387,6 +389,20 @@ TEST_F(CrossStaveRealPages, HeadsOfABeamLeapingAcrossItsStaveKeepTheirValuesAndT
     ExpectScoredAgainst(dir_, kLeaping,
                         "stages/tests/data/piano-piece-left-hand-beamed-in-leaps-across-its-stave.xml", 140,
                         140, 140);
+}
+
+TEST_F(CrossStaveRealPages, AShortSteepBeamReachesTheStemItRunsTo) {
+    // In the fourteenth bar a dotted quaver high above the stave is beamed steeply down to a semiquaver on
+    // its bottom line, both stemmed down. Walked along the nearest beam angle, the beam's ink gave out
+    // before the semiquaver's stem, more than half a space short, and the beam was dropped as reaching no
+    // stem: the dotted quaver was read as a dotted crotchet (126 of the 129 notes right, among 128 read). A
+    // stem a quarter of the run's length beyond its end is the one it reaches, and every note is right.
+    if (dir_.empty()) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ExpectScoredAgainst(dir_, kLeapingAbove,
+                        "stages/tests/data/piano-piece-right-hand-beamed-in-leaps-above-its-stave-16pt.xml",
+                        129, 129, 129);
 }
 
 }  // namespace

@@ -27,7 +27,10 @@
 # stave (stages/tests/data/piano-piece-dotted-quavers-and-semiquavers-beamed-onto-the-bass-stave.xml);
 # and one in 2/4 in G whose left hand leaps in beamed quavers and semiquavers between a low bass and the top
 # of its stave, each beam set between its low and high heads, the low heads stemmed up to it and the high
-# ones down (stages/tests/data/piano-piece-left-hand-beamed-in-leaps-across-its-stave.xml).
+# ones down (stages/tests/data/piano-piece-left-hand-beamed-in-leaps-across-its-stave.xml); and, at a staff
+# size of 16 points, one in 2/4 in C whose right hand leaps so between the foot of the treble stave and high
+# above it, its stems left to LilyPond, which beams some leaps steeply with both stems down
+# (stages/tests/data/piano-piece-right-hand-beamed-in-leaps-above-its-stave-16pt.xml).
 # Run from the repository's root:
 #   tools/grand_staff_pages/make_grand_staff_pages.sh
 # Needs ImageMagick's convert, and lilypond with musicxml2ly for the set pages; the tests read only the
@@ -53,3 +56,6 @@ for page in piano-piece-semiquavers-beamed-across-the-staves \
     tools/score_notes/set_page.sh "stages/tests/data/$page.xml" "stages/tests/data/$page.tif"
     echo "stages/tests/data/$page.tif"
 done
+page=piano-piece-right-hand-beamed-in-leaps-above-its-stave-16pt
+tools/score_notes/set_page.sh "stages/tests/data/$page.xml" "stages/tests/data/$page.tif" 16
+echo "stages/tests/data/$page.tif"

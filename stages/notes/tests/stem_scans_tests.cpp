@@ -180,6 +180,31 @@ TEST_F(StemScanTest, ShortRunsNeedAnotherStemLongOnesStayAlone) {
     }
 }
 
+// A sloped run may stop short of the stem it reaches: walked along the nearest of the beam angles, a steep
+// beam's ink gives out before its far end. The partner's stem may stand beyond the run's end by a quarter
+// of the run's length, as its head may, and by half a space at least.
+TEST_F(StemScanTest, ASlopedRunReachesAStemAQuarterOfItsLengthBeyondItsEnd) {
+    // A run at angle 12 of length 56 from the stem at x 120 ends at x 175; a quarter of its length is 14.
+    struct Case {
+        int16_t partnerLeft;  // its up stem stands at its right edge, 20 further
+        bool stays;
+    } const cases[] = {{167, true}, {171, false}};
+    for (const Case& c : cases) {
+        std::vector<NoteRecord> notes = {StemmedHead(100, 200, 14, false, 3),
+                                         StemmedHead(c.partnerLeft, 200, 14, false, 3)};
+        TestPage page(400, 400);
+        StemScan scan;
+        scan.start = 190;
+        scan.down = false;
+        scan.beamRuns[12] = 1;
+        scan.beamStart[12][0] = 40;
+        scan.beamEnd[12][0] = 50;
+        scan.beamLength[12][0] = 56;
+        NoteValues_KeepLinkedRuns(Context(page), notes.data(), 2, 0, 0, &scan, 1, 120);
+        EXPECT_EQ(scan.beamRuns[12], c.stays ? 1 : 0) << c.partnerLeft;
+    }
+}
+
 TEST_F(StemScanTest, APartnerStemReachesItsLengthFromTheEdgeOfItsHead) {
     // The partner's up stem at x 140 is 3 spaces long from its head's top at row 200: it ends at row 140,
     // where a beam meets it (measured from the head's middle it would end at row 150, and a beam at its
