@@ -14,9 +14,9 @@
 // rise onto the treble stave (piano-piece-semiquavers-beamed-onto-the-treble-stave-under-minims.xml and
 // piano-piece-semiquavers-beamed-onto-the-treble-stave-to-the-bars-end.xml), and one whose left hand's beams
 // leap across its own stave, stemmed up from the low heads and down from the high ones
-// (piano-piece-left-hand-beamed-in-leaps-across-its-stave.xml) or whose right hand's leap above its stave
-// at a staff size of 16 points (piano-piece-right-hand-beamed-in-leaps-above-its-stave-16pt.xml), set by
-// LilyPond by the same script, are read by the program and scored against their files. The pages are read
+// (piano-piece-left-hand-beamed-in-leaps-across-its-stave.xml) or whose right hand's beams leap above its
+// stave at a staff size of 16 points (piano-piece-right-hand-beamed-in-leaps-above-its-stave-16pt.xml), set
+// by LilyPond by the same script, are read by the program and scored against their files. The pages are read
 // side by side, each in a home of its own.
 #include <gtest/gtest.h>
 

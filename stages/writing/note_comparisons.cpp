@@ -39,8 +39,8 @@ void PositionRange(const GroupWriter& w, const NoteRecord& x, int32_t* low, int3
 // (a knee). A down stem's head followed on the beam by an up stem's stands with its stem on the left and
 // the next head's stem on that head's right, so the two heads may overlap while their stems stand apart:
 // b, beamed, right of a by more than half a head and well away from it in position, is the beam's next note,
-// not a second voice sounding with a. (Where b's beams stand is no help: its beam to a may leave its stem
-// on either side.)
+// not a second voice sounding with a. (The side of its stem that b's beams were read on is no help: on
+// such a beam it may be either.)
 bool KneeStep(const NoteRecord& a, const NoteRecord& b) {
     return a.stemDown && !b.stemDown && a.value <= 4 && b.value <= 4 && a.beamFlags[0] && b.beamFlags[0] &&
            b.left - a.left > (a.right - a.left) / 2 && std::abs(a.position - b.position) >= 3;

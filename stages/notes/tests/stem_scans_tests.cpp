@@ -102,9 +102,9 @@ TEST_F(StemScanTest, StemEndsAtABreakLongerThanUnitPlusOne) {
 
 // A beam that leaps across its stave sets a head's second beam beyond its first, on the far side from the
 // head, and the stem runs on through the first to it: further than the half space past its length that
-// the walk looks. Still in ink at the end of its look, the walk runs on as far again when a beam (ink
-// leaving the stem for one and a half spaces, 30 rows here) runs through the stem there; anything else
-// the stem runs into (a syllable under it) is not followed.
+// the walk looks. Still in ink at the end of its look, the walk runs on as far again when a beam runs
+// through the stem there (ink leaving the stem for one and a half spaces, 30 pixels here, and as thick as
+// a beam a space out); anything else the stem runs into (a syllable under it) is not followed.
 TEST_F(StemScanTest, AStemRunsOnThroughItsFirstBeamToASecondBeyondIt) {
     struct Case {
         const char* what;
