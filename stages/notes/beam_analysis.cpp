@@ -387,8 +387,7 @@ void NoteValues_CrossCheckBeams(const StaveRecord* staves, int32_t staveCount, i
                         // The other head lies beyond this one on the side, or, on a beam that leaps across
                         // the stave with the stems on the heads' outer sides, overlaps it from there.
                         const bool apart = side == 0 ? other.right < note.left : other.left > note.right;
-                        const bool ahead = side == 0 ? other.left < note.left : other.left > note.left;
-                        if (!apart && !ahead) {
+                        if (side == 0 ? other.left >= note.left : other.left <= note.left) {
                             continue;
                         }
                         const int32_t facing = 1 - side;
