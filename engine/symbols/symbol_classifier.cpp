@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/engine_fatal.h"
@@ -310,6 +311,34 @@ int32_t Mclassif_NormCost(int32_t code, int32_t distance) {
                                 span);
 }
 
+bool Mclassif_OneMiddleUpright(const uint8_t* image, int32_t width, int32_t height) {
+    int32_t first = 0, last = 0;
+    InkedRows(image, width, height, &first, &last);
+    const int32_t rows = last - first + 1;
+    if (rows <= 0) {
+        return false;
+    }
+    int32_t groups = 0, left = -1, right = -1;
+    bool inGroup = false;
+    for (int32_t x = 0; x < width; ++x) {
+        int32_t longest = 0, run = 0;
+        for (int32_t y = first; y <= last; ++y) {
+            run = image[static_cast<size_t>(y) * width + x] ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        const bool upright = 2 * longest >= rows;
+        if (upright && !inGroup && ++groups == 1) {
+            left = x;
+        }
+        if (upright && groups == 1) {
+            right = x;
+        }
+        inGroup = upright;
+    }
+    // The stroke's centre within a sixth of the width of the picture's centre, both counted in half columns.
+    return groups == 1 && 6 * std::abs(left + right + 1 - width) <= 2 * width;
+}
+
 int32_t Mclassif_CountHooks(const uint8_t* image, int32_t width, int32_t height, bool up, int32_t stave) {
     std::vector<int32_t> profile(kMclassifHookBins), best(kMclassifHookBins);
     int bestLength = 0;
@@ -433,6 +462,21 @@ MclassifResult Mclassif_Match(const uint8_t* image, int32_t width, int32_t heigh
         c.distance = std::max(c.distance, 0);
         if (n >= 1 && n <= 4) {
             c.code = (up ? 60 : 70) + n;
+        }
+    }
+    // A sharp and a natural stand on two upright strokes, one on each side (where a neighbour took one of
+    // them, the other still stands aside). The wavy line of an arpeggio beside its chord comes near the
+    // sharp's references, but its one upright runs down its middle.
+    int32_t middle = -1;
+    for (Candidate& c : table) {
+        if (c.code != kFixtypeSharp && c.code != kFixtypeNatural) {
+            continue;
+        }
+        if (middle < 0) {
+            middle = Mclassif_OneMiddleUpright(image, width, height) ? 1 : 0;
+        }
+        if (middle == 1) {
+            c.distance = INT32_MAX;
         }
     }
     return Mclassif_Choose(table.data(), static_cast<int>(table.size()));

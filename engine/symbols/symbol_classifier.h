@@ -44,5 +44,9 @@ bool Mclassif_ReadTimeSig(const uint8_t* image, int32_t left, int32_t top, int32
 // figures are), the image one byte a pixel: one figure from 2 to 9, or a teen; -1 for anything else.
 int32_t Mclassif_ReadNumber(const uint8_t* image, int32_t width, int32_t height, int32_t stave);
 int32_t Mclassif_CountHooks(const uint8_t* image, int32_t width, int32_t height, bool up, int32_t stave);
+// Whether the picture (one byte a pixel) has one upright stroke only, standing in the middle third of its
+// width: a run of neighbouring columns that each hold an unbroken stroke at least half as tall as the
+// picture's inked rows.
+bool Mclassif_OneMiddleUpright(const uint8_t* image, int32_t width, int32_t height);
 int32_t Mclassif_CentreOfMassRow(const uint8_t* image, int32_t width, int32_t height, int32_t top);
 int32_t Mclassif_FlatRow(const uint8_t* image, int32_t width, int32_t height, int32_t left, int32_t top);

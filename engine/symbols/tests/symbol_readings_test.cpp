@@ -131,6 +131,42 @@ TEST_F(SymbolReadingsTest, ASharpBrokenInTwoAtomsReadsAsOneSharp) {
     }
 }
 
+// A sharp and a natural stand on two uprights, one each side, and a flat on one at its left; where a
+// neighbour took a sharp's stroke, the other is still aside. The wavy line that rolls a chord, cut from a
+// page as the classifier meets it, has its one upright down its middle: it came nearest a sharp's
+// references, and reads as neither a sharp nor a natural.
+TEST_F(SymbolReadingsTest, AnArpeggioLineReadsAsNoSharp) {
+    Scale_SetSpace(20 * 1024);
+    struct Case {
+        const char* file;
+        bool middle;
+        int32_t code;
+    };
+    for (const Case& c :
+         {Case{"code90.pbm", false, 90}, Case{"code92.pbm", false, 92}, Case{"code91.pbm", false, 91},
+          Case{"sharp-without-its-right-stroke.pbm", false, 90}}) {
+        const Glyph g = ReadGlyph(c.file);
+        EXPECT_EQ(Mclassif_OneMiddleUpright(g.pixels.data(), g.width, g.height), c.middle) << c.file;
+        const MclassifResult r = Mclassif_Match(g.pixels.data(), g.width, g.height, -1);
+        ASSERT_GE(r.count, 1) << c.file;
+        EXPECT_EQ(r.codes[0], c.code) << c.file;
+    }
+    const Glyph line = ReadGlyph("arpeggio-line.pbm");
+    EXPECT_TRUE(Mclassif_OneMiddleUpright(line.pixels.data(), line.width, line.height));
+    const MclassifResult r = Mclassif_Match(line.pixels.data(), line.width, line.height, -1);
+    for (int k = 0; k < r.count; ++k) {
+        EXPECT_NE(r.codes[k], 90) << "reading " << k;
+        EXPECT_NE(r.codes[k], 92) << "reading " << k;
+    }
+    // A bare upright in the middle of nothing else is one too; a blank picture has none.
+    std::vector<uint8_t> bar(9 * 30, 0);
+    for (int y = 0; y < 30; ++y)
+        bar[size_t(y * 9 + 4)] = 1;
+    EXPECT_TRUE(Mclassif_OneMiddleUpright(bar.data(), 9, 30));
+    const std::vector<uint8_t> blank(20 * 20, 0);
+    EXPECT_FALSE(Mclassif_OneMiddleUpright(blank.data(), 20, 20));
+}
+
 // Two figures stacked into a time signature on a stave (lines at 100, 120, ..., 180; the figures fill its
 // upper and lower halves), classified as the classifier's candidates come: without their stave lines.
 MclassifResult StackedSignature(const Glyph& upper, const Glyph& lower, int32_t* anchor) {

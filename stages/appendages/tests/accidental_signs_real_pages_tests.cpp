@@ -10,7 +10,9 @@
 // columns, the lower note's further left (chords-with-a-lower-flat-left-of-the-upper.xml), and one such
 // piece in four flats and 4/4 at 16 points, with chords of minims stacked in thirds
 // (chords-with-heads-beside-a-sign-on-a-head-16pt.xml); and a generated piece for keyboard with two voices
-// on each stave and raised notes (keyboard-piece-sharp-on-a-low-note.xml).
+// on each stave and raised notes (keyboard-piece-sharp-on-a-low-note.xml); and a generated piece for piano
+// in two flats and 3/4 whose chords are rolled, an arpeggio's wavy line before them
+// (piano-piece-rolled-chords.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,14 +30,16 @@ constexpr const char* kGrace = "piano-piece-grace-note-after-a-dotted-chord-16pt
 constexpr const char* kStackedFlats = "chords-with-a-lower-flat-left-of-the-upper.tif";
 constexpr const char* kSignOnAHead = "chords-with-heads-beside-a-sign-on-a-head-16pt.tif";
 constexpr const char* kLowSharp = "keyboard-piece-sharp-on-a-low-note.tif";
+constexpr const char* kRolled = "piano-piece-rolled-chords.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
     static constexpr const char* kFolder = "accidental-signs-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp}, dir,
-                            "stages/appendages/tests/data");
+        return DataPageRuns(
+            {kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp, kRolled}, dir,
+            "stages/appendages/tests/data");
     }
 };
 
@@ -97,6 +101,14 @@ TEST_F(AccidentalSignsRealPages, AChordsHeadsBesideASignOnItsHeadStay) {
 TEST_F(AccidentalSignsRealPages, ASharpSeenHighOnItsStemsIsRead) {
     ExpectScoredAgainst(Dir(), kLowSharp,
                         "stages/appendages/tests/data/keyboard-piece-sharp-on-a-low-note.xml", 167, 167, 167);
+}
+
+// The wavy line that rolls a chord comes near the sharp's references where it meets a stave line or a
+// ledger line, and the engine gave its head a sharp (172 of the 178 notes right). A sharp stands on two
+// uprights and the wavy line on one: every note is right.
+TEST_F(AccidentalSignsRealPages, AnArpeggiosWavyLineIsNoSharp) {
+    ExpectScoredAgainst(Dir(), kRolled, "stages/appendages/tests/data/piano-piece-rolled-chords.xml", 178,
+                        178, 178);
 }
 
 }  // namespace
