@@ -800,6 +800,10 @@ namespace {
 // the row above ink that does not touch it (a tail that ends beside the top of a dot), and the ink under that
 // neck, which widens again where the tail ends on a dot.
 struct NeckTrack {
+    // How much wider than the neck a row must be for the ink under it to widen again: a stave line's
+    // remains where a tail crosses it stand a few pixels either side of the tail, more of them at higher
+    // resolutions, and a dot is wider than its tail by far.
+    int32_t widening = 3;
     int32_t widest = -1, neckRow = -1, neckSpan = 0, belowRows = 0, belowL = 0, belowR = 0;
     int32_t prevL = 0, prevR = -1;
     bool widened = false;
@@ -821,7 +825,7 @@ struct NeckTrack {
             belowL = belowRows == 0 ? first : std::min(belowL, first);
             belowR = belowRows == 0 ? last : std::max(belowR, last);
             ++belowRows;
-            widened = widened || span >= neckSpan + 3;
+            widened = widened || span >= neckSpan + widening;
         }
         widest = std::max(widest, span);
         prevL = first, prevR = last;
@@ -862,6 +866,7 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
     int32_t cutL = 1, cutR = 0;
     bool blobCut = false;
     NeckTrack neck;
+    neck.widening = std::max(3, U);
     auto resetBlob = [&]() { n = 0, r = 0, extentL = 65536, extentR = 0; };
     // The blob ends on the row above y.
     auto found = [&](int32_t y) {

@@ -3,15 +3,16 @@
 # out) and writes it in the form given by OUT's name: a one-bit CCITT group 4 TIFF at 300 dpi, or the PDF
 # file LilyPond writes, with a fixed date and a fixed file identifier (of the same length, so that no offset
 # moves) so that the file is the same each time it is made. A staff size in points other than LilyPond's own
-# 20 may be given.
+# 20 may be given ("" for LilyPond's own), and for a TIFF a resolution other than 300 dpi.
 #
-#   tools/score_notes/set_page.sh IN.xml OUT.tif|OUT.pdf [staff-size]
+#   tools/score_notes/set_page.sh IN.xml OUT.tif|OUT.pdf [staff-size [dpi]]
 #
 # Needs lilypond (with musicxml2ly), and ImageMagick's convert for a TIFF.
 set -eu
 in=$1
 out=$2
 size=${3:-}
+dpi=${4:-300}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 musicxml2ly --output="$work/set.ly" "$in" >/dev/null 2>&1
@@ -27,8 +28,8 @@ case "$out" in
         "$work/page.pdf" >"$out"
     ;;
 *)
-    (cd "$work" && lilypond --png -dresolution=300 -o page page.ly >/dev/null 2>&1)
+    (cd "$work" && lilypond --png -dresolution="$dpi" -o page page.ly >/dev/null 2>&1)
     convert "$work/page.png" -colorspace Gray -threshold 50% -type bilevel -compress Group4 \
-        -units PixelsPerInch -density 300 "$out"
+        -units PixelsPerInch -density "$dpi" "$out"
     ;;
 esac

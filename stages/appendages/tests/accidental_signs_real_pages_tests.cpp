@@ -12,7 +12,8 @@
 // (chords-with-heads-beside-a-sign-on-a-head-16pt.xml); and a generated piece for keyboard with two voices
 // on each stave and raised notes (keyboard-piece-sharp-on-a-low-note.xml); and a generated piece for piano
 // in two flats and 3/4 whose chords are rolled, an arpeggio's wavy line before them
-// (piano-piece-rolled-chords.xml).
+// (piano-piece-rolled-chords.xml); and a generated piece for keyboard with two voices on each stave, set at
+// 600 dpi (keyboard-piece-600dpi.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +32,7 @@ constexpr const char* kStackedFlats = "chords-with-a-lower-flat-left-of-the-uppe
 constexpr const char* kSignOnAHead = "chords-with-heads-beside-a-sign-on-a-head-16pt.tif";
 constexpr const char* kLowSharp = "keyboard-piece-sharp-on-a-low-note.tif";
 constexpr const char* kRolled = "piano-piece-rolled-chords.tif";
+constexpr const char* kFineScan = "keyboard-piece-600dpi.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
@@ -38,8 +40,8 @@ public:
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns(
-            {kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp, kRolled}, dir,
-            "stages/appendages/tests/data");
+            {kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp, kRolled, kFineScan},
+            dir, "stages/appendages/tests/data");
     }
 };
 
@@ -109,6 +111,15 @@ TEST_F(AccidentalSignsRealPages, ASharpSeenHighOnItsStemsIsRead) {
 TEST_F(AccidentalSignsRealPages, AnArpeggiosWavyLineIsNoSharp) {
     ExpectScoredAgainst(Dir(), kRolled, "stages/appendages/tests/data/piano-piece-rolled-chords.xml", 178,
                         178, 178);
+}
+
+// At 600 dpi a stave line's remains, where a flag's tail crosses it, stand a few pixels wider than the tail,
+// and the tail under them was taken for a dot its tail ends on: semiquavers were read dotted, and the bars
+// mended around them (278 of the 294 notes right, with seven fewer read). The ink under a tail's neck must
+// widen by a unit at least, and 293 notes are right.
+TEST_F(AccidentalSignsRealPages, AStaveLinesRemainsOnAFlagsTailAreNoDot) {
+    ExpectScoredAgainst(Dir(), kFineScan, "stages/appendages/tests/data/keyboard-piece-600dpi.xml", 294, 293,
+                        294);
 }
 
 }  // namespace

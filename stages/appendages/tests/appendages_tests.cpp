@@ -688,6 +688,41 @@ TEST_F(AppendagesTest, DotFinderTakesADotThatAFlagsTailEndsOn) {
     }
 }
 
+TEST_F(AppendagesTest, DotFinderTakesAStaveLinesRemainsOnAFlagsTailForNoDot) {
+    // A page at 600 dots per inch (a unit of 6): a flag's tail comes down from the window's top (rows 62-65,
+    // seven pixels wide, thinning to six), crosses a stave line whose remains stand three pixels wider
+    // than the tail (rows 66-70) and runs on, bending left, to its end (rows 71-80). The remains are no dot's
+    // widening, and the tail is none; a dot twenty pixels wide under the same tail is still found.
+    struct Case {
+        const char* name;
+        bool dot;
+    } const cases[] = {{"the tail through a line's remains", false}, {"a dot the tail ends on", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bits_.assign(bits_.size(), 0);
+        Fill(250, 62, 257, 64);
+        Fill(250, 65, 256, 65);
+        if (c.dot) {
+            Fill(240, 66, 259, 85);
+        } else {
+            Fill(247, 66, 256, 70);
+            Fill(245, 71, 252, 78);
+            Fill(245, 79, 249, 79);
+            Fill(247, 80, 247, 80);
+        }
+        SetStaffScale(staves_.data(), 0);
+        RecogScale.ScaleUnit = 6;
+        int32_t left = 0, right = 0, top = 0, bottom = 0;
+        const bool found = DotFinder(Page(), 225, 62, 262, 116, 31, 37, &left, &right, &top, &bottom);
+        ASSERT_EQ(found, c.dot);
+        if (found) {
+            EXPECT_TRUE(left == 240 && right == 259 && top == 66 && bottom == 85)
+                << left << ".." << right << " x " << top << ".." << bottom;
+        }
+    }
+    SetStaffScale(staves_.data(), 0);
+}
+
 TEST_F(AppendagesTest, DotFinderTakesInkOverTheDotForNoDot) {
     // Ink over the note's own dot that is no dot: a tie's arc that runs into the window from its left edge
     // (rows 80-82) and thins to its end (rows 83-88), as a tie between two short notes ends just over the
