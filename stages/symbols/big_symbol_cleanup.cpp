@@ -286,3 +286,57 @@ void FindMultiBarRests(const BitPage& page, const StaveRecord* staves, int32_t s
     FindBarsAlongMiddle(page, staves, staveCount, stave, symbols, count, staveInGroup, 3 * h, 3 * h - 1,
                         5 * h, 0.7 * h, 2 * h, 1, page.height - 2, 4, 73);
 }
+
+int32_t BigSymbols_InkLean(const BitPage& page, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    left = std::max(left, 0);
+    right = std::min(right, page.width - 1);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, page.height - 1);
+    int32_t first = -1, last = -1;
+    for (int32_t y = top; y <= bottom; ++y) {
+        for (int32_t x = left; x <= right; ++x) {
+            if (Bit_IsInk(page, x, y)) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    if (first < 0 || last - first < 2) {
+        return 0;
+    }
+    // The mean column of the ink of the rows [y0, y1], in sixteenths of a pixel.
+    const auto meanColumn = [&](int32_t y0, int32_t y1) {
+        int64_t sum = 0, n = 0;
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = left; x <= right; ++x) {
+                if (Bit_IsInk(page, x, y)) {
+                    sum += x, ++n;
+                }
+            }
+        }
+        return n == 0 ? int64_t{0} : 16 * sum / n;
+    };
+    const int32_t third = (last - first + 1) / 3;
+    return static_cast<int32_t>(meanColumn(first, first + third - 1) - meanColumn(last - third + 1, last));
+}
+
+void BigSymbols_DropUprightHookedRests(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
+                                       int32_t stave, SymbolRecord* symbols, int32_t first, int32_t* count) {
+    const double G = Stave_Gap(staves, staveCount, stave);
+    for (int32_t i = std::max(first, 0); i < *count;) {
+        const SymbolRecord& r = symbols[i];
+        bool upright = false;
+        if (r.kind == kSymbolRestBase || r.kind == kSymbolRestBase + 1) {
+            const int32_t top = Stave_YOfQuarterStep(staves, staveCount, stave, r.left, r.topCode);
+            const int32_t bottom = Stave_YOfQuarterStep(staves, staveCount, stave, r.left, r.bottomCode);
+            // Three sixteenths of a space, in sixteenths of a pixel.
+            upright = BigSymbols_InkLean(page, r.left, r.right, top, bottom) < 3 * G;
+        }
+        if (upright) {
+            Symbols_RemoveAt(symbols, count, i);
+        } else {
+            ++i;
+        }
+    }
+}

@@ -302,6 +302,7 @@ bool RecogniseBigSymbols(const BitPage& page, const StaveRecord* staves, int32_t
                                  kHighScore);
     BigSymbols_MarkStackedDigits(symbols, firstNew, symbolCount);
     BigSymbols_DropHooksOfLongerRests(symbols, firstNew, symbolCount);
+    BigSymbols_DropUprightHookedRests(page, staves, staveCount, stave, symbols, firstNew, symbolCount);
     const bool barLines = st.kind == kStaveOrdinary || (st.kind == kStaveFewLines && st.lines > 1);
     if (BigSymbolStages.findStaveBarlines != nullptr &&
         !BigSymbolStages.findStaveBarlines(page, 4 * (page.rowWords + 1), staves, staveCount, stave, symbols,

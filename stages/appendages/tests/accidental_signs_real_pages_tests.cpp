@@ -12,8 +12,9 @@
 // (chords-with-heads-beside-a-sign-on-a-head-16pt.xml); and a generated piece for keyboard with two voices
 // on each stave and raised notes (keyboard-piece-sharp-on-a-low-note.xml); and a generated piece for piano
 // in two flats and 3/4 whose chords are rolled, an arpeggio's wavy line before them
-// (piano-piece-rolled-chords.xml); and a generated piece for keyboard with two voices on each stave, set at
-// 600 dpi (keyboard-piece-600dpi.xml).
+// (piano-piece-rolled-chords.xml), and one such in one flat and 3/4 at 16 points
+// (piano-piece-rolled-chords-16pt.xml); and a generated piece for keyboard with two voices on each stave, set
+// at 600 dpi (keyboard-piece-600dpi.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,15 +34,16 @@ constexpr const char* kSignOnAHead = "chords-with-heads-beside-a-sign-on-a-head-
 constexpr const char* kLowSharp = "keyboard-piece-sharp-on-a-low-note.tif";
 constexpr const char* kRolled = "piano-piece-rolled-chords.tif";
 constexpr const char* kFineScan = "keyboard-piece-600dpi.tif";
+constexpr const char* kRolledSmall = "piano-piece-rolled-chords-16pt.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
     static constexpr const char* kFolder = "accidental-signs-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(
-            {kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp, kRolled, kFineScan},
-            dir, "stages/appendages/tests/data");
+        return DataPageRuns({kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp,
+                             kRolled, kFineScan, kRolledSmall},
+                            dir, "stages/appendages/tests/data");
     }
 };
 
@@ -120,6 +122,15 @@ TEST_F(AccidentalSignsRealPages, AnArpeggiosWavyLineIsNoSharp) {
 TEST_F(AccidentalSignsRealPages, AStaveLinesRemainsOnAFlagsTailAreNoDot) {
     ExpectScoredAgainst(Dir(), kFineScan, "stages/appendages/tests/data/keyboard-piece-600dpi.xml", 294, 293,
                         294);
+}
+
+// The turns of the wavy line that rolls a chord look like the hooks of a 128th rest, and the line was
+// matched as one: the bar then held too much, and the chord after it was given up for rests (241 of the 245
+// notes right, with two more read). A hooked rest leans right going up and the wavy line stands upright:
+// every note is right.
+TEST_F(AccidentalSignsRealPages, AnArpeggiosWavyLineIsNoShortRest) {
+    ExpectScoredAgainst(Dir(), kRolledSmall,
+                        "stages/appendages/tests/data/piano-piece-rolled-chords-16pt.xml", 245, 245, 245);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The clean-up passes of the large-symbol stage on hand-made records: clef changes, rest alternatives,
 // merged class matches (with the file's class counts, damaged ones too), stacked time digits, the lower
-// hooks of a 128th rest read as a 64th, and the multi-bar rests found along the middle line of a drawn page.
+// hooks of a 128th rest read as a 64th, upright ink read as a short rest on a drawn page, and the multi-bar
+// rests found along the middle line of a drawn page.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -209,6 +211,48 @@ TEST_F(BigSymbolCleanupTest, ASixtyFourthRestOverlappingAHundredTwentyEighthIsIt
     count = 2;
     BigSymbols_DropHooksOfLongerRests(t.data(), 1, &count);
     EXPECT_EQ(count, 2);
+}
+
+TEST_F(BigSymbolCleanupTest, UprightInkIsNoHookedRest) {
+    // Two drawings over the same rows: a rest's stem leaning right by half a space going up, hooks on its
+    // left, and a wavy line turning about an upright (an arpeggio's). Matched as a 128th or a 64th rest, the
+    // wavy line goes and the rest stays; matched as a 32nd rest, the wavy line stays too.
+    SymbolTestPage page(900, 300);
+    page.AddStave(5, kStaveOrdinary, 100, false);
+    const int32_t top = Stave_YOfQuarterStep(page.staves.data(), 1, 0, 300, 3);
+    const int32_t bottom = Stave_YOfQuarterStep(page.staves.data(), 1, 0, 300, 13);
+    ASSERT_GT(bottom - top, 40);
+    for (int32_t y = top; y <= bottom; ++y) {
+        const int32_t x = 300 + 10 * (bottom - y) / (bottom - top);
+        page.Fill(x, y, x + 2, y);
+        if ((y - top) % 16 < 4) {
+            page.Fill(x - 7, y, x - 1, y);
+        }
+        const int32_t turn = (y - top) % 12;
+        const int32_t w = 500 + (turn < 6 ? turn : 12 - turn);
+        page.Fill(w, y, w + 5, y);
+    }
+    EXPECT_GT(BigSymbols_InkLean(page.Page(), 290, 320, top, bottom), 16 * 20 / 4);  // over a quarter space
+    EXPECT_LT(std::abs(BigSymbols_InkLean(page.Page(), 490, 520, top, bottom)), 16 * 2);
+    EXPECT_EQ(BigSymbols_InkLean(page.Page(), 700, 730, top, bottom), 0);  // no ink
+    std::vector<SymbolRecord> s{Match(64, 290, 92, 0, 3), Match(64, 490, 92, 0, 3), Match(65, 490, 92, 0, 3),
+                                Match(66, 490, 92, 0, 3), Match(65, 290, 92, 0, 3)};
+    for (SymbolRecord& r : s) {
+        r.bottomCode = 13;
+    }
+    int32_t count = int32_t(s.size());
+    BigSymbols_DropUprightHookedRests(page.Page(), page.staves.data(), 1, 0, s.data(), 0, &count);
+    std::vector<std::pair<int, int>> kept;
+    for (int32_t i = 0; i < count; ++i) {
+        kept.emplace_back(s[i].kind, s[i].left);
+    }
+    EXPECT_EQ(kept, (std::vector<std::pair<int, int>>{{64, 290}, {66, 490}, {65, 290}}));
+    // Symbols before the first new one are not looked at.
+    std::vector<SymbolRecord> t{Match(64, 490, 92, 0, 3)};
+    t[0].bottomCode = 13;
+    count = 1;
+    BigSymbols_DropUprightHookedRests(page.Page(), page.staves.data(), 1, 0, t.data(), 1, &count);
+    EXPECT_EQ(count, 1);
 }
 
 TEST_F(BigSymbolCleanupTest, BarsAndBlocksOnTheMiddleLineAreMultiBarRests) {
