@@ -1,7 +1,8 @@
 // The passes that turn the raw matches of the large-symbol sweep into a stave's symbols: clef changes
 // mapped to clefs, alternatives for ambiguous rests, the matches of one symbol's classes merged into
 // one record, stacked time digits confirmed, the lower hooks of the shortest rests told from rests of
-// their own, and the multi-bar rests found along the middle line.
+// their own, upright ink matched as one of the shortest rests dropped, and the multi-bar rests found along
+// the middle line.
 #pragma once
 
 #include <cstdint>
