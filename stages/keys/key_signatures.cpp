@@ -301,6 +301,17 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
         if (score < kAccept) {
             break;
         }
+        // A key's accidentals stand evenly: one that stands a space further on than the row's widest step
+        // so far is a note's own, set before its head (the sharp of a chord's E sharp after a key of five).
+        if (cls != kNaturalClass && r.count >= 2) {
+            int32_t widest = 0;
+            for (int32_t j = 1; j < r.count; ++j) {
+                widest = std::max(widest, r.windowX[j] - r.windowX[j - 1]);
+            }
+            if (best.x - r.lastX > widest + static_cast<int32_t>(2 * s.halfGap)) {
+                break;
+            }
+        }
         if (r.count == 0) {
             r.firstX = best.x;
             r.firstScore = score;

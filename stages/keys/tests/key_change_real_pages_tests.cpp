@@ -33,9 +33,9 @@
 // with a semiquaver and a quaver (piano-piece-sixteenth-and-quaver-after-a-bar-line-16pt.xml, at 16
 // points), and four in four, five and one flat and one sharp whose right hands play chords with accidentals
 // (piano-piece-chromatic-chords-in-four-flats.xml, -five-flats.xml, -one-flat.xml and -one-sharp.xml, at 20
-// points, and -six-flats-16pt.xml, at 16), and one in three sharps whose left hand changes to the treble clef
-// after a bar's first beat (piano-piece-left-hand-into-the-treble-clef-16pt.xml, at 16 points); and an
-// orchestral viola part at 16 points whose key changes twice within its second line
+// points, and -six-flats-16pt.xml and -five-sharps-16pt.xml, at 16), and one in three sharps whose left hand
+// changes to the treble clef after a bar's first beat (piano-piece-left-hand-into-the-treble-clef-16pt.xml,
+// at 16 points); and an orchestral viola part at 16 points whose key changes twice within its second line
 // (stages/tests/data/viola-part-key-changes-16pt.xml, made by stages/tests/data/make_clef_pages.sh). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
@@ -113,6 +113,7 @@ public:
                                  "piano-piece-chromatic-chords-in-one-flat",
                                  "piano-piece-chromatic-chords-in-one-sharp",
                                  "piano-piece-chromatic-chords-in-six-flats-16pt",
+                                 "piano-piece-chromatic-chords-in-five-sharps-16pt",
                                  "piano-piece-left-hand-into-the-treble-clef-16pt"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
@@ -523,4 +524,15 @@ TEST_F(KeyChangeReadPages, AnAltoClefsUpperCurlIsNoGraceNote) {
     ExpectKeyChangeIn("viola-part-key-changes-16pt", 22, -3);
     ExpectScoredAgainst(Dir(), "viola-part-key-changes-16pt",
                         "stages/tests/data/viola-part-key-changes-16pt.xml", 182, 178, 184);
+}
+
+// A key of five sharps opens the piano piece's second line, and its first chord, an E sharp under G and A
+// sharp, has its sharp where a sixth sharp of the key would stand, over two of the key's steps on (the G
+// sharp's head went unread). The row took it for its sixth: the line was read in six sharps, and its E
+// naturals as E sharps (277 of 288 notes right). A key's accidentals stand evenly, and the line keeps five
+// sharps (287 notes right).
+TEST_F(KeyChangeReadPages, ANotesSharpBeyondTheKeysStepIsNoPartOfIt) {
+    ExpectScoredAgainst(Dir(), "piano-piece-chromatic-chords-in-five-sharps-16pt",
+                        "stages/keys/tests/data/piano-piece-chromatic-chords-in-five-sharps-16pt.xml", 288,
+                        287, 287);
 }

@@ -243,6 +243,34 @@ TEST_F(KeySignaturesTest, TwoSharpsAfterATrebleClef) {
     EXPECT_EQ(count_, 2);
 }
 
+// A key's sharps stand evenly (F, C and G a gap apart, from x 66): a fourth on D's place a gap further on
+// is the key's, and one standing a gap and more beyond the row's step is a note's own, set before its head.
+TEST_F(KeySignaturesTest, AnAccidentalStandingBeyondTheKeysStepIsNoPartOfIt) {
+    struct Case {
+        const char* what;
+        int fourthX, value;
+    } const cases[] = {{"the fourth sharp a step on", 126, 4},
+                       {"the fourth sharp two steps and a quarter on", 151, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page_ = SymbolTestPage(700, 300);
+        records_.clear();
+        page_.AddStave(5);
+        count_ = 0;
+        DrawSharp(&page_, 66, 100);
+        DrawSharp(&page_, 86, 130);
+        DrawSharp(&page_, 106, 90);
+        DrawSharp(&page_, c.fourthX, 120);
+        AddTemplate(kSymbolKeySharps, page_, 65, 90);
+        AddClef(2, 30, 60);
+        Find();
+        const SymbolRecord* key = Key();
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->kind, kSymbolKeySharps);
+        EXPECT_EQ(key->value, c.value);
+    }
+}
+
 // Anchors: a clef more than 8 gaps into the stave is none, nor is a single bar line; a double bar line
 // with no clef before it reads the treble positions.
 TEST_F(KeySignaturesTest, AnchorsAreClefsAtTheStartAndDoubleBarLines) {
