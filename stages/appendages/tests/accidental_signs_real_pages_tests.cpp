@@ -14,7 +14,7 @@
 // in two flats and 3/4 whose chords are rolled, an arpeggio's wavy line before them
 // (piano-piece-rolled-chords.xml), and one such in one flat and 3/4 at 16 points
 // (piano-piece-rolled-chords-16pt.xml); and a generated piece for keyboard with two voices on each stave, set
-// at 600 dpi (keyboard-piece-600dpi.xml).
+// at 600 dpi (keyboard-two-voices-a-stave-at-600-dpi.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +33,7 @@ constexpr const char* kStackedFlats = "chords-with-a-lower-flat-left-of-the-uppe
 constexpr const char* kSignOnAHead = "chords-with-heads-beside-a-sign-on-a-head-16pt.tif";
 constexpr const char* kLowSharp = "keyboard-piece-sharp-on-a-low-note.tif";
 constexpr const char* kRolled = "piano-piece-rolled-chords.tif";
-constexpr const char* kFineScan = "keyboard-piece-600dpi.tif";
+constexpr const char* kFineScan = "keyboard-two-voices-a-stave-at-600-dpi.tif";
 constexpr const char* kRolledSmall = "piano-piece-rolled-chords-16pt.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
@@ -120,7 +120,8 @@ TEST_F(AccidentalSignsRealPages, AnArpeggiosWavyLineIsNoSharp) {
 // mended around them (278 of the 294 notes right, with seven fewer read). The ink under a tail's neck must
 // widen by a unit at least, and 293 notes are right.
 TEST_F(AccidentalSignsRealPages, AStaveLinesRemainsOnAFlagsTailAreNoDot) {
-    ExpectScoredAgainst(Dir(), kFineScan, "stages/appendages/tests/data/keyboard-piece-600dpi.xml", 294, 293,
+    ExpectScoredAgainst(Dir(), kFineScan,
+                        "stages/appendages/tests/data/keyboard-two-voices-a-stave-at-600-dpi.xml", 294, 293,
                         294);
 }
 

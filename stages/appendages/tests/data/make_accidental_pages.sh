@@ -14,8 +14,8 @@
 # size; piano-piece-rolled-chords, a generated piece for piano in two flats and 3/4 whose chords of three
 # and four notes are rolled, an arpeggio's wavy line before them, at LilyPond's own size, and
 # piano-piece-rolled-chords-16pt, one such in one flat and 3/4, at 16 points;
-# keyboard-piece-600dpi, a generated piece for keyboard with two voices on each stave, at LilyPond's own
-# size and 600 dpi. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# keyboard-two-voices-a-stave-at-600-dpi, a generated piece for keyboard with two voices on each stave,
+# at LilyPond's own size and 600 dpi. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -27,5 +27,5 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/chords-with-heads-beside-a-sign-on-a-head-16pt.xml" "$here/chords-with-heads-beside-a-sign-on-a-head-16pt.tif" 16
 "$set_page" "$here/keyboard-piece-sharp-on-a-low-note.xml" "$here/keyboard-piece-sharp-on-a-low-note.tif"
 "$set_page" "$here/piano-piece-rolled-chords.xml" "$here/piano-piece-rolled-chords.tif"
-"$set_page" "$here/keyboard-piece-600dpi.xml" "$here/keyboard-piece-600dpi.tif" "" 600
+"$set_page" "$here/keyboard-two-voices-a-stave-at-600-dpi.xml" "$here/keyboard-two-voices-a-stave-at-600-dpi.tif" "" 600
 "$set_page" "$here/piano-piece-rolled-chords-16pt.xml" "$here/piano-piece-rolled-chords-16pt.tif" 16
