@@ -12,6 +12,7 @@
 #include "stages/symbols/bar_count_reading.h"
 #include "stages/symbols/big_symbol_regions.h"
 #include "stages/symbols/clef_octave_marks.h"
+#include "stages/symbols/octave_lines.h"
 #include "stages/symbols/symbol_context.h"
 #include "stages/writing/chord_writing.h"
 
@@ -76,6 +77,10 @@ bool GroupStages_ClassifyGroupTexts(StaveGroupContext* g) {
     }
     ClefOctave_MarkFromTexts(g->staves, *g->staveCount, g->first, a->symbols, a->symbolCount, a->texts,
                              a->textCount, g->pixels != nullptr ? &page : nullptr);
+    if (g->pixels != nullptr && !RecogScale.HandwritingPass) {
+        OctaveLines_Mark(page, g->staves, *g->staveCount, g->first, a->symbols, &a->symbolCount, a->notes,
+                         a->noteCount, a->texts, a->textCount);
+    }
     return true;
 }
 

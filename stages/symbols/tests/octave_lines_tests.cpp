@@ -1,0 +1,249 @@
+// Octave lines: the figure's text, the dashed line and its hook on a hand-made page, and the clefs that
+// the line becomes around the notes under it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "assembly/texts/text_records.h"
+#include "stages/symbols/octave_lines.h"
+#include "stages/symbols/tests/symbol_test_page.h"
+
+namespace {
+
+// The stave of the test page: lines 20 pixels apart from y 100 (bottom line 180), from x 20 to 580.
+constexpr int32_t kWidth = 600;
+constexpr int32_t kNoTop = 95;
+constexpr int32_t kNoBottom = 185;
+// A figure over the stave, columns 200 to 215, rows 40 to 70, and one under it, rows 200 to 230.
+constexpr int32_t kFigureLeft = 200;
+constexpr int32_t kFigureRight = 215;
+constexpr int32_t kOverTop = 40;
+constexpr int32_t kUnderTop = 200;
+constexpr int32_t kFigureHeight = 30;
+
+// Dashes two pixels thick on row y, 9 pixels long every 18 from x0 to x1, the last reaching x1.
+void Dashes(SymbolTestPage& page, int32_t y, int32_t x0, int32_t x1) {
+    for (int32_t x = x0; x + 8 < x1; x += 18) {
+        page.Fill(x, y, x + 8, y + 1);
+    }
+    page.Fill(x1 - 8, y, x1, y + 1);
+}
+
+// A page with its stave and a figure whose ink fills its box, over or under the stave.
+SymbolTestPage PageWithFigure(bool over) {
+    SymbolTestPage page(kWidth, 300);
+    page.AddStave(5);
+    const int32_t top = over ? kOverTop : kUnderTop;
+    page.Fill(kFigureLeft, top, kFigureRight, top + kFigureHeight);
+    return page;
+}
+
+int32_t EndOf(const SymbolTestPage& page, bool over, int32_t limit = 560) {
+    const int32_t top = over ? kOverTop : kUnderTop;
+    return OctaveLine_End(page.Page(), top, kFigureRight, top + kFigureHeight, limit, 20.0, kNoTop,
+                          kNoBottom);
+}
+
+TextItem Text(const std::u16string& s, bool over) {
+    TextItem t;
+    for (size_t i = 0; i < s.size() && i < kTextItemUnits - 1; ++i) {
+        t.text[i] = s[i];
+    }
+    t.left = kFigureLeft;
+    t.right = kFigureRight;
+    t.top = static_cast<int16_t>(over ? kOverTop : kUnderTop);
+    t.bottom = static_cast<int16_t>(t.top + kFigureHeight);
+    t.baseline = t.bottom;
+    return t;
+}
+
+TEST(OctaveLines, TheFigureTellsTheOctaves) {
+    struct Case {
+        std::u16string text;
+        int32_t octaves;
+    };
+    const std::vector<Case> cases = {{u"8", 1},
+                                     {u"\x0f"
+                                      u"8-",
+                                      1},
+                                     {u"B", 1},
+                                     {u"8va", 1},
+                                     {u"8vb", 1},
+                                     {u"8va bassa", 1},
+                                     {u"15", 2},
+                                     {u"\x0f"
+                                      u"15-",
+                                      2},
+                                     {u"15ma", 2},
+                                     {u"15mb", 2},
+                                     {u"l5", 2},
+                                     {u"5", 2},
+                                     {u"3", 0},
+                                     {u"18", 0},
+                                     {u"88", 0},
+                                     {u"8x", 0},
+                                     {u"Bb", 0},
+                                     {u"ff", 0},
+                                     {u"", 0},
+                                     {u"-", 0},
+                                     {u"8vaxyz", 0}};
+    for (const Case& c : cases) {
+        char16_t text[kTextItemUnits] = {};
+        for (size_t i = 0; i < c.text.size(); ++i) {
+            text[i] = c.text[i];
+        }
+        EXPECT_EQ(OctaveLine_Octaves(text), c.octaves) << std::string(c.text.begin(), c.text.end());
+    }
+    EXPECT_EQ(OctaveLine_Octaves(nullptr), 0);
+}
+
+TEST(OctaveLines, TheLineEndsAtItsHook) {
+    // Over the stave: dashes on the figure's upper rows, the hook down from them at column 340.
+    SymbolTestPage over = PageWithFigure(true);
+    Dashes(over, 45, 222, 341);
+    over.Fill(340, 45, 341, 58);
+    EXPECT_EQ(EndOf(over, true), 340);
+    // Under it: dashes on the lower rows, the hook up to them.
+    SymbolTestPage under = PageWithFigure(false);
+    Dashes(under, 224, 222, 401);
+    under.Fill(400, 212, 401, 225);
+    EXPECT_EQ(EndOf(under, false), 400);
+    // Under it, the hook down from the dashes and drawn dashed itself.
+    SymbolTestPage dashedHook = PageWithFigure(false);
+    Dashes(dashedHook, 205, 222, 401);
+    dashedHook.Fill(400, 205, 401, 213);
+    dashedHook.Fill(400, 217, 401, 225);
+    EXPECT_EQ(EndOf(dashedHook, false), 400);
+    // The line over one note: the stub of a dash, then the hook.
+    SymbolTestPage stub = PageWithFigure(true);
+    stub.Fill(220, 45, 226, 46);
+    stub.Fill(226, 45, 227, 58);
+    EXPECT_EQ(EndOf(stub, true), 226);
+    // A line that goes on in the next system: dashes to the stave's end, no hook.
+    SymbolTestPage on = PageWithFigure(true);
+    Dashes(on, 45, 222, 556);
+    EXPECT_EQ(EndOf(on, true), 556);
+    // A stem crossing the dashes leaves the line as it is.
+    SymbolTestPage crossed = PageWithFigure(true);
+    Dashes(crossed, 45, 222, 341);
+    crossed.Fill(340, 45, 341, 58);
+    crossed.Fill(283, 30, 284, 90);
+    EXPECT_EQ(EndOf(crossed, true), 340);
+}
+
+TEST(OctaveLines, WhatIsNoOctaveLine) {
+    // Solid strokes from the figure, a stem breaking them: a slur's or a bracket's.
+    SymbolTestPage solid = PageWithFigure(true);
+    solid.Fill(222, 45, 280, 46);
+    solid.Fill(290, 45, 341, 46);
+    solid.Fill(340, 45, 341, 58);
+    EXPECT_EQ(EndOf(solid, true), -1);
+    // Dashes that stop half way without a hook.
+    SymbolTestPage stopped = PageWithFigure(true);
+    Dashes(stopped, 45, 222, 341);
+    EXPECT_EQ(EndOf(stopped, true), -1);
+    // Dashes to a stroke with more ink on its right: a figure of a fingering, a head.
+    SymbolTestPage beside = PageWithFigure(true);
+    Dashes(beside, 45, 222, 341);
+    beside.Fill(340, 45, 341, 58);
+    beside.Fill(344, 47, 352, 60);
+    EXPECT_EQ(EndOf(beside, true), -1);
+    // A figure alone, and a figure with an upright stroke at once and no dash: a fingering by a stem.
+    SymbolTestPage alone = PageWithFigure(true);
+    EXPECT_EQ(EndOf(alone, true), -1);
+    alone.Fill(220, 40, 221, 70);
+    EXPECT_EQ(EndOf(alone, true), -1);
+}
+
+// Notes on the stave at columns 150, 250, 300 and 420, 15 wide; the treble clef at the stave's start.
+struct MarkFixture {
+    SymbolTestPage page = PageWithFigure(true);
+    std::vector<SymbolRecord> symbols = std::vector<SymbolRecord>(kMaxSymbols);
+    int32_t symbolCount = 0;
+    std::vector<NoteRecord> notes;
+    std::vector<TextItem> texts;
+
+    MarkFixture(bool over, int32_t clefVariant = 0) {
+        page = PageWithFigure(over);
+        const int32_t row = over ? 45 : 224;
+        Dashes(page, row, 222, 341);
+        if (over) {
+            page.Fill(340, 45, 341, 58);
+        } else {
+            page.Fill(340, 212, 341, 225);
+        }
+        SymbolRecord clef;
+        clef.kind = 2;
+        clef.value = clefVariant;
+        clef.left = 30;
+        clef.right = 60;
+        clef.topCode = 0;
+        clef.bottomCode = 15;
+        symbols[symbolCount++] = clef;
+        for (int32_t x : {150, 250, 300, 420}) {
+            NoteRecord n;
+            n.left = static_cast<int16_t>(x);
+            n.right = static_cast<int16_t>(x + 15);
+            n.top = 130;
+            n.bottom = 145;
+            n.position = 16;
+            notes.push_back(n);
+        }
+        texts.push_back(Text(over ? u"8" : u"15", over));
+    }
+    void Mark() {
+        OctaveLines_Mark(page.Page(), page.staves.data(), 1, 0, symbols.data(), &symbolCount, notes.data(),
+                         static_cast<int32_t>(notes.size()), texts.data(),
+                         static_cast<int32_t>(texts.size()));
+    }
+};
+
+TEST(OctaveLines, TheLineBecomesClefsAroundItsNotes) {
+    struct Case {
+        bool over;
+        int32_t variant;
+    };
+    for (const Case c : {Case{true, 2}, Case{false, 3}}) {
+        MarkFixture f(c.over);
+        f.Mark();
+        ASSERT_EQ(f.symbolCount, 3) << c.over;
+        // Before the second note, past the first; after the third, before the fourth.
+        EXPECT_EQ(f.symbols[1].kind, 2);
+        EXPECT_EQ(f.symbols[1].value, c.variant);
+        EXPECT_EQ(f.symbols[1].left, 249);
+        EXPECT_EQ(f.symbols[2].kind, 2);
+        EXPECT_EQ(f.symbols[2].value, 0);
+        EXPECT_EQ(f.symbols[2].left, 316);
+        // The clef of a change sits a line lower: the writer still names it the usual treble clef.
+        EXPECT_EQ(f.symbols[1].topCode, 2);
+        EXPECT_EQ(f.texts[0].kind, kTextKindConsumed);
+    }
+}
+
+TEST(OctaveLines, LinesLeftAlone) {
+    // A clef that is an octave clef already.
+    MarkFixture octaveClef(true, 1);
+    octaveClef.Mark();
+    EXPECT_EQ(octaveClef.symbolCount, 1);
+    // No note under the line.
+    MarkFixture empty(true);
+    empty.notes.erase(empty.notes.begin() + 1, empty.notes.begin() + 3);
+    empty.Mark();
+    EXPECT_EQ(empty.symbolCount, 1);
+    EXPECT_EQ(empty.texts[0].kind, 0);
+    // No clef before the line's notes.
+    MarkFixture noClef(true);
+    noClef.symbols[0].left = 500;
+    noClef.symbols[0].right = 530;
+    noClef.Mark();
+    EXPECT_EQ(noClef.symbolCount, 1);
+    // A figure standing on the stave is no line's.
+    MarkFixture onStave(true);
+    onStave.texts[0].top = 110;
+    onStave.texts[0].bottom = 140;
+    onStave.Mark();
+    EXPECT_EQ(onStave.symbolCount, 1);
+}
+
+}  // namespace
