@@ -20,9 +20,11 @@ constexpr double kDashesApart = 1.6;
 constexpr double kHookShortest = 0.5;
 // A dash is at most this long, in gaps; the hook keeps this far clear of other ink on its right.
 constexpr double kDashLongest = 1.0;
-constexpr double kHookClear = 0.4;
+constexpr double kHookClear = 0.15;
 // The hook is followed this far beyond the figure's rows, in gaps.
 constexpr double kHookReach = 1.5;
+// A figure's letter is at most this wide, in the heights of its read box.
+constexpr double kLetterWidth = 0.8;
 // The figure's ink reaches at most this far beyond its read box, in gaps.
 constexpr double kFigureOverhang = 0.5;
 // The dashes' row: looked for over this many gaps right of the figure; its dashes within this many gaps
@@ -32,6 +34,9 @@ constexpr double kRowTolerance = 0.3;
 constexpr double kRowInkLeast = 0.15;
 // A hook this close to the figure needs only the stub of its own dash: the line over a single note.
 constexpr double kShortLine = 1.5;
+// A hook falling from the dashes gives the line to the stave under them unless the stave over them is
+// nearer by more than this share.
+constexpr double kUnderHookShare = 2.0;
 // A line that runs on ends with its dashes this close to the stave's end.
 constexpr double kRunsOnReach = 2.0;
 // The figure: at most this tall, and at most this far from its stave, in gaps; it keeps clear of the
@@ -87,11 +92,22 @@ void Bridge(const BitPage& page, int32_t x, int32_t y0, int32_t y1, int32_t brid
     }
 }
 
-// Whether the upright stroke [top, bottom] at column x ends a line whose dashes run on row `row`: a stroke
-// at most `thick` columns wide with nothing beside it for `clear` columns on, over its own rows and the
-// dashes'.
-bool IsHook(const BitPage& page, int32_t x, int32_t top, int32_t bottom, int32_t row, int32_t thick,
-            int32_t tolerance, int32_t clear, int32_t limit, int32_t noTop, int32_t noBottom) {
+// The letters of a text up to the dashes read with it, control codes and spaces left out.
+int32_t FigureLetters(const char16_t* text) {
+    int32_t n = 0, letters = 0;
+    for (int k = 0; k < kTextItemUnits && text[k] != 0; ++k) {
+        if (text[k] > u' ') {
+            ++n;
+            letters = text[k] == u'-' || text[k] == u'_' || text[k] == u'\u2013' ? letters : n;
+        }
+    }
+    return letters;
+}
+
+// Whether the upright stroke [top, bottom] at column x, one end on the dashes' row, ends the line: a stroke
+// at most `thick` columns wide with nothing beside it over its rows for `clear` columns on.
+bool IsHook(const BitPage& page, int32_t x, int32_t top, int32_t bottom, int32_t thick, int32_t clear,
+            int32_t limit, int32_t noTop, int32_t noBottom) {
     // Its width: that of its widest row.
     int32_t end = x;
     for (int32_t y = top; y <= bottom; ++y) {
@@ -107,9 +123,8 @@ bool IsHook(const BitPage& page, int32_t x, int32_t top, int32_t bottom, int32_t
     if (end - x + 1 > thick) {
         return false;
     }
-    const int32_t y0 = std::min(top, row) - tolerance, y1 = std::max(bottom, row) + tolerance;
     for (int32_t c = end + 1; c <= std::min(limit, end + clear); ++c) {
-        for (int32_t y = std::max(0, y0); y <= std::min(page.height - 1, y1); ++y) {
+        for (int32_t y = std::max(0, top); y <= std::min(page.height - 1, bottom); ++y) {
             if (Ink(page, c, y, noTop, noBottom)) {
                 return false;
             }
@@ -177,7 +192,10 @@ int32_t OctaveLine_Octaves(const char16_t* text) {
 }
 
 int32_t OctaveLine_End(const BitPage& page, int32_t top, int32_t right, int32_t bottom, int32_t limit,
-                       double gap, int32_t noTop, int32_t noBottom) {
+                       double gap, int32_t noTop, int32_t noBottom, int32_t* hook) {
+    int32_t side = 0;
+    int32_t* hookSide = hook != nullptr ? hook : &side;
+    *hookSide = 0;
     if (gap < 2 || right + 1 >= page.width) {
         return -1;
     }
@@ -270,8 +288,8 @@ int32_t OctaveLine_End(const BitPage& page, int32_t top, int32_t right, int32_t 
         }
         if (b - t + 1 >= hookLeast && endAtRow) {
             if ((dashes >= kDashesToHook || (dashes > 0 && x - right <= Gaps(kShortLine, gap))) &&
-                IsHook(page, x, t, b, dashRow, thick, tolerance, Gaps(kHookClear, gap), limit, noTop,
-                       noBottom)) {
+                IsHook(page, x, t, b, thick, Gaps(kHookClear, gap), limit, noTop, noBottom)) {
+                *hookSide = b > dashRow + tolerance ? 1 : -1;
                 return x;
             }
             return -1;
@@ -295,11 +313,12 @@ OctaveLine OctaveLine_FromText(const BitPage& page, const StaveRecord* staves, i
     if (octaves == 0) {
         return line;
     }
+    // The nearest stave over the figure and the nearest under it, among all the page's staves: a figure
+    // between two systems may be either's.
     const int32_t middle = (text.left + text.right) / 2;
-    int32_t best = -1;
-    double bestDistance = std::numeric_limits<double>::max();
-    bool above = false;
-    for (int32_t s = group; s < staveCount && staves[s].system == staves[group].system; ++s) {
+    int32_t over = -1, under = -1;
+    double overDistance = 0, underDistance = 0;
+    for (int32_t s = 0; s < staveCount; ++s) {
         const StaveRecord& r = staves[s];
         if (r.kind == kStaveTablature || r.lines < 1 || middle < r.leftX || middle > r.rightX) {
             continue;
@@ -308,42 +327,66 @@ OctaveLine OctaveLine_FromText(const BitPage& page, const StaveRecord* staves, i
         const int32_t topLine = r.topY + Stave_LineYRounded(staves, s, 0, middle);
         const int32_t bottomLine = r.topY + Stave_LineYRounded(staves, s, r.lines - 1, middle);
         const double clear = kFigureClear * gap;
-        double distance = 0;
-        bool over = false;
         if (text.bottom < topLine - clear) {
-            distance = topLine - text.bottom;
-            over = true;
+            const double distance = topLine - text.bottom;
+            if (under < 0 || distance < underDistance) {
+                under = s;
+                underDistance = distance;
+            }
         } else if (text.top > bottomLine + clear) {
-            distance = text.top - bottomLine;
+            const double distance = text.top - bottomLine;
+            if (over < 0 || distance < overDistance) {
+                over = s;
+                overDistance = distance;
+            }
         } else {
-            return line;  // on the stave: no figure of a line
-        }
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = s;
-            above = over;
+            return line;  // on a stave: no figure of a line
         }
     }
-    if (best < 0) {
+    const bool nearerUnder = under >= 0 && (over < 0 || underDistance <= overDistance);
+    const int32_t nearest = nearerUnder ? under : over;
+    if (nearest < 0) {
         return line;
     }
-    const StaveRecord& r = staves[best];
-    const double gap = Stave_Gap(staves, staveCount, best);
-    if (bestDistance > kFigureFarthest * gap || text.bottom - text.top + 1 > kFigureTallest * gap) {
+    const StaveRecord& r = staves[nearest];
+    const double gap = Stave_Gap(staves, staveCount, nearest);
+    if (text.bottom - text.top + 1 > kFigureTallest * gap) {
         return line;
     }
-    const int32_t topLine = r.topY + Stave_LineYRounded(staves, best, 0, middle);
-    const int32_t bottomLine = r.topY + Stave_LineYRounded(staves, best, r.lines - 1, middle);
+    const int32_t topLine = r.topY + Stave_LineYRounded(staves, nearest, 0, middle);
+    const int32_t bottomLine = r.topY + Stave_LineYRounded(staves, nearest, r.lines - 1, middle);
     const int32_t margin = Gaps(kStaveMargin, gap);
-    const int32_t end = OctaveLine_End(page, text.top, text.right, text.bottom, r.rightX, gap,
-                                       topLine - margin, bottomLine + margin);
+    const int32_t limit =
+        std::max(under >= 0 ? staves[under].rightX : 0, over >= 0 ? staves[over].rightX : 0);
+    int32_t hook = 0;
+    // A read box may take in the line's first dashes, or all of them: the figure ends about where its
+    // letters end.
+    const int32_t figureRight = std::min<int32_t>(
+        text.right, text.left + static_cast<int32_t>(std::lround(kLetterWidth * FigureLetters(text.text) *
+                                                                 (text.bottom - text.top + 1))));
+    const int32_t end = OctaveLine_End(page, text.top, figureRight, text.bottom, limit, gap, topLine - margin,
+                                       bottomLine + margin, &hook);
     if (end < 0) {
         return line;
     }
-    line.stave = best;
+    // Whose line it is: a hook rising to the dashes points up to the stave over them; one falling from
+    // them most often down to the stave under them, which takes the line unless the stave over them is
+    // less than half as far (some engravers hook a line under a stave downwards too).
+    int32_t owner = nearest;
+    if (hook < 0 && over >= 0) {
+        owner = over;
+    } else if (hook > 0 && under >= 0 && (over < 0 || kUnderHookShare * overDistance >= underDistance)) {
+        owner = under;
+    }
+    const double ownerDistance = owner == under ? underDistance : overDistance;
+    const double ownerGap = Stave_Gap(staves, staveCount, owner);
+    if (ownerDistance > kFigureFarthest * ownerGap || staves[owner].system != staves[group].system) {
+        return line;
+    }
+    line.stave = owner;
     line.left = text.left;
-    line.right = end;
-    if (above) {
+    line.right = std::min<int32_t>(end, staves[owner].rightX);
+    if (owner == under) {
         line.variant = octaves == 1 ? 2 : 4;
     } else {
         line.variant = octaves == 1 ? 1 : 3;

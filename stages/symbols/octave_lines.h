@@ -30,11 +30,13 @@ int32_t OctaveLine_Octaves(const char16_t* text);
 // system); -1 when no such line leaves the figure. The dashes are thin, at most `gap` and a half apart;
 // the hook is an upright stroke of at least half a gap whose one end meets the dashes' row. A hook close
 // to the figure after the stub of one dash (a line over a single note) counts too. Rows between `noTop`
-// and `noBottom` (the stave) are not looked at.
+// and `noBottom` (the stave) are not looked at. *hook, when given, tells which way the hook goes from the
+// dashes: 1 down, -1 up, 0 none (the line runs on).
 int32_t OctaveLine_End(const BitPage& page, int32_t top, int32_t right, int32_t bottom, int32_t limit,
-                       double gap, int32_t noTop, int32_t noBottom);
+                       double gap, int32_t noTop, int32_t noBottom, int32_t* hook = nullptr);
 
-// The octave line the text starts among the staves of the system whose first stave is `group`.
+// The octave line the text starts, when it belongs to a stave of the system whose first stave is `group`:
+// the figure's stave is the nearest over or under it on the page, or the one its hook points to.
 OctaveLine OctaveLine_FromText(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
                                int32_t group, const TextItem& text);
 

@@ -3,8 +3,9 @@
 // notes, at 16 points in a line's first bar (data/piano-piece-treble-clef-in-a-lines-first-bar-16pt.xml) and
 // at 20 with a chord close after the clef (data/piano-piece-chord-right-after-a-clef-change.xml), set by
 // LilyPond by data/make_clef_pages.sh, read by the program into MusicXML in a home of its own: what the
-// notes around the clefs are spelt as. The alto clefs of a generated viola
-// part (data/viola-part-key-changes-16pt.xml) are read with the key changes they carry
+// notes around the clefs are spelt as; and generated pieces whose octave lines the clef takes on
+// (data/piano-piece-with-octave-lines-over-and-under-its-staves.xml and another). The alto clefs of a
+// generated viola part (data/viola-part-key-changes-16pt.xml) are read with the key changes they carry
 // (stages/keys/tests/key_change_real_pages_tests.cpp).
 #include <gtest/gtest.h>
 
@@ -125,6 +126,29 @@ TEST(ClefRealPages, AChordCloseAfterAClefChangeStays) {
     const std::string name = "piano-piece-chord-right-after-a-clef-change";
     ASSERT_FALSE(ReadGeneratedPage(runner, name).empty());
     ExpectScoredAgainst(runner.Dir(), name, "stages/tests/data/" + name + ".xml", 187, 187, 187);
+}
+
+// Octave lines over and under the staves: the notes under a line sound an octave higher (8 over the stave)
+// or lower (8 under it), or two (15), and were read as written. A piece for piano whose right hand climbs
+// under an 8 in its first and second lines and whose left hand goes down under an 8 in its second (64 of 87
+// notes right; the 8 over the second line's treble stave is also under the first line's bass stave, and is
+// the nearer stave's); and a melody under three lines of 15 (64 of 80).
+TEST(ClefRealPages, AnOctaveLineMovesTheNotesUnderItByItsOctaves) {
+    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ReadDumpRunner runner("clef-pages-octave-lines");
+    ASSERT_TRUE(runner.Ready());
+    struct Page {
+        const char* name;
+        int notes;
+    };
+    for (const Page& page : {Page{"piano-piece-with-octave-lines-over-and-under-its-staves", 87},
+                             Page{"melody-with-lines-two-octaves-up", 80}}) {
+        ASSERT_FALSE(ReadGeneratedPage(runner, page.name).empty()) << page.name;
+        ExpectScoredAgainst(runner.Dir(), page.name, std::string("stages/tests/data/") + page.name + ".xml",
+                            page.notes, page.notes, page.notes);
+    }
 }
 
 }  // namespace

@@ -156,6 +156,47 @@ TEST(OctaveLines, WhatIsNoOctaveLine) {
     EXPECT_EQ(EndOf(alone, true), -1);
 }
 
+// A figure between the staves of two systems (lines from y 100 and from y 260) belongs to the stave its
+// hook points to: a hook rising from the dashes to the stave over them, one falling to the stave under
+// them, unless the stave over them is less than half as far.
+TEST(OctaveLines, AFigureBetweenTwoSystemsGoesWhereItsHookPoints) {
+    struct Case {
+        const char* what;
+        int32_t top;  // the figure's rows: top to top + 30, the dashes 15 rows down
+        bool rising;
+        int32_t stave, variant;
+    };
+    const Case cases[] = {
+        {"hook rising: under the upper stave", 200, true, 0, 1},
+        {"hook falling: over the lower stave", 200, false, 1, 2},
+        {"hook falling, the upper stave far nearer: under it", 188, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(kWidth, 400);
+        page.AddStave(5);
+        page.AddStave(5, 0, 260);
+        page.staves[1].system = 1;
+        page.staves[1].indexInSystem = 1;
+        page.Fill(kFigureLeft, c.top, kFigureRight, c.top + kFigureHeight);
+        const int32_t row = c.top + 15;
+        Dashes(page, row, 222, 341);
+        page.Fill(340, c.rising ? row - 13 : row, 341, c.rising ? row + 1 : row + 13);
+        TextItem text = Text(u"8", true);
+        text.top = static_cast<int16_t>(c.top);
+        text.bottom = static_cast<int16_t>(c.top + kFigureHeight);
+        for (int32_t group = 0; group < 2; ++group) {
+            const OctaveLine line = OctaveLine_FromText(page.Page(), page.staves.data(), 2, group, text);
+            if (group == c.stave) {
+                EXPECT_EQ(line.stave, c.stave) << c.what;
+                EXPECT_EQ(line.variant, c.variant) << c.what;
+                EXPECT_EQ(line.right, 340) << c.what;
+            } else {
+                EXPECT_EQ(line.variant, 0) << c.what << ", the other system";
+            }
+        }
+    }
+}
+
 // Notes on the stave at columns 150, 250, 300 and 420, 15 wide; the treble clef at the stave's start.
 struct MarkFixture {
     SymbolTestPage page = PageWithFigure(true);
