@@ -571,6 +571,21 @@ bool RestWaitsBefore(const GroupWriter& w, int32_t n) {
     return false;
 }
 
+// Whether a clef of the stave waits to be written before note n, which the run takes on as a chord that
+// follows the one before it: written after n, the clef would spell n by the clef before it (an octave
+// line's clef at the first note under the line, that note close after the one before).
+bool ClefWaitsBefore(const GroupWriter& w, int32_t n) {
+    const NoteRecord& note = w.arrays->notes[n];
+    for (int32_t i = 0; i < w.SymbolCount(); ++i) {
+        const SymbolRecord& s = w.arrays->symbols[i];
+        if (s.staveInGroup == note.staveInGroup && s.doubt <= kDoubtValid && s.kind >= 1 && s.kind <= 15 &&
+            (s.left + s.right) / 2 <= note.left) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool WriteChordRun(GroupWriter& w, int32_t selected) {
@@ -605,7 +620,7 @@ bool WriteChordRun(GroupWriter& w, int32_t selected) {
                 bestLeft = x.left;
             }
         }
-        if (code == 1 && n >= 0 && RestWaitsBefore(w, n)) {
+        if (code == 1 && n >= 0 && (RestWaitsBefore(w, n) || ClefWaitsBefore(w, n))) {
             return true;
         }
     }

@@ -8,17 +8,19 @@
 # piano in two flats and 6/8 whose left hand changes between the bass and treble clefs, once after the first
 # chord of its second line; piano-piece-chord-right-after-a-clef-change, a piece for piano in two flats and
 # 3/4 at 20 points whose left hand goes back to the bass clef after a bar's first beat, its next chord close
-# after the clef; and two pieces with octave lines, at 20 points:
+# after the clef; and three pieces with octave lines, at 20 points:
 # piano-piece-with-octave-lines-over-and-under-its-staves, a piece for piano in two sharps and 3/4 whose right
 # hand goes up under an 8 in its first and second lines and whose left hand goes down under an 8 in its
-# second; melody-with-lines-two-octaves-up, a melody in three flats and 2/4 under three lines of 15. Needs
-# LilyPond (with musicxml2ly) and ImageMagick.
+# second; melody-with-lines-two-octaves-up, a melody in three flats and 2/4 under three lines of 15;
+# piano-piece-octave-line-from-a-note-close-after-another, a piece for piano in two flats and 3/4 whose line
+# starts on a crotchet close after a quaver. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../../tools/score_notes/set_page.sh" "$here/clef-after-an-accent.xml" "$here/clef-after-an-accent.tif" 16
 "$here/../../../tools/score_notes/set_page.sh" "$here/viola-part-key-changes-16pt.xml" "$here/viola-part-key-changes-16pt.tif" 16
 "$here/../../../tools/score_notes/set_page.sh" "$here/piano-piece-treble-clef-in-a-lines-first-bar-16pt.xml" "$here/piano-piece-treble-clef-in-a-lines-first-bar-16pt.tif" 16
 "$here/../../../tools/score_notes/set_page.sh" "$here/piano-piece-chord-right-after-a-clef-change.xml" "$here/piano-piece-chord-right-after-a-clef-change.tif"
-for name in piano-piece-with-octave-lines-over-and-under-its-staves melody-with-lines-two-octaves-up; do
+for name in piano-piece-with-octave-lines-over-and-under-its-staves melody-with-lines-two-octaves-up \
+    piano-piece-octave-line-from-a-note-close-after-another; do
     "$here/../../../tools/score_notes/set_page.sh" "$here/$name.xml" "$here/$name.tif"
 done

@@ -429,6 +429,38 @@ TEST_F(ChordWritingTest, AContinuedChordIsNearWhenOneOfItsNotesCameNear) {
     }
 }
 
+// A run takes on the chord that comes next close after the one it wrote, but not over a clef that waits to
+// be written between them: the clef spells the second chord (an octave line's clef at its first note).
+TEST_F(ChordWritingTest, ARunStopsBeforeAClefWaitingBeforeTheNextChord) {
+    struct Case {
+        const char* what;
+        int16_t clefAt;  // -1: no clef
+        bool clefWritten;
+        bool secondWritten;
+    };
+    const Case cases[] = {
+        {"no clef", -1, false, true},
+        {"a clef between the two", 438, false, false},
+        {"a clef after the second", 470, false, true},
+        {"a clef between, already written", 438, true, true},
+    };
+    for (const Case& c : cases) {
+        arrays_.noteCount = 0;
+        arrays_.symbolCount = 0;
+        AddNote(420, 15);
+        NoteRecord& b = AddNote(440, 14, 4);
+        b.stemRight = 1;
+        if (c.clefAt >= 0) {
+            AddSymbol(2, c.clefAt, c.clefAt, 2, 17).doubt = c.clefWritten ? kDoubtWritten : 0;
+        }
+        GroupWriter w = Ready();
+        ASSERT_EQ(Notes_OverlapTest(w, 0, 1, 3, 1, kStaveOrdinary), 1) << c.what;
+        ASSERT_TRUE(WriteChordRun(w, 0)) << c.what;
+        EXPECT_EQ(notes_[0].doubt, kDoubtWritten) << c.what;
+        EXPECT_EQ(notes_[1].doubt == kDoubtWritten, c.secondWritten) << c.what;
+    }
+}
+
 TEST_F(ChordWritingTest, LongRunOfHeldBackChordsGrowsTheStreamAsItGoes) {
     // 500 overlapping notes, each of its own chord group: every chord holds its neighbours back, so one
     // run writes 500 chords, 250 of them with a long text, far beyond one reservation of the group.
