@@ -67,9 +67,14 @@ bool GroupStages_RecogniseArticulations(StaveGroupContext* g) {
 
 bool GroupStages_ClassifyGroupTexts(StaveGroupContext* g) {
     PageArrays* a = g->arrays;
+    BitPage page{g->pixels, (g->width + 31) / 32 - 1, g->width, g->height};
+    // An octave line's figure is the line's, not a word of the system over it.
+    if (g->pixels != nullptr && !RecogScale.HandwritingPass) {
+        OctaveLines_Mark(page, g->staves, *g->staveCount, g->first, a->symbols, &a->symbolCount, a->notes,
+                         a->noteCount, a->texts, a->textCount);
+    }
     ClassifyGroupTexts(g->staves, *g->staveCount, g->first, a->symbols, &a->symbolCount, a->texts,
                        &a->textCount, a->textLines, &a->textLineCount);
-    BitPage page{g->pixels, (g->width + 31) / 32 - 1, g->width, g->height};
     // Handwritten counts are the ink's, not the music font's.
     if (!RecogScale.HandwritingPass) {
         BarCounts_ReadAgain(g->staves, *g->staveCount, g->first, a->symbols, a->symbolCount, a->texts,
@@ -77,10 +82,6 @@ bool GroupStages_ClassifyGroupTexts(StaveGroupContext* g) {
     }
     ClefOctave_MarkFromTexts(g->staves, *g->staveCount, g->first, a->symbols, a->symbolCount, a->texts,
                              a->textCount, g->pixels != nullptr ? &page : nullptr);
-    if (g->pixels != nullptr && !RecogScale.HandwritingPass) {
-        OctaveLines_Mark(page, g->staves, *g->staveCount, g->first, a->symbols, &a->symbolCount, a->notes,
-                         a->noteCount, a->texts, a->textCount);
-    }
     return true;
 }
 

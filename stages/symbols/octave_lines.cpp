@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "assembly/stave_group_lookups.h"
 #include "assembly/texts/text_records.h"
@@ -303,10 +304,10 @@ int32_t OctaveLine_End(const BitPage& page, int32_t top, int32_t right, int32_t 
 }
 
 OctaveLine OctaveLine_FromText(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
-                               int32_t group, const TextItem& text) {
+                               const TextItem& text) {
     OctaveLine line;
-    if (staves == nullptr || group < 0 || group >= staveCount || text.kind == kTextKindConsumed ||
-        text.right <= text.left || text.bottom <= text.top) {
+    if (staves == nullptr || staveCount <= 0 || text.kind == kTextKindConsumed || text.right <= text.left ||
+        text.bottom <= text.top) {
         return line;
     }
     const int32_t octaves = OctaveLine_Octaves(text.text);
@@ -380,7 +381,7 @@ OctaveLine OctaveLine_FromText(const BitPage& page, const StaveRecord* staves, i
     }
     const double ownerDistance = owner == under ? underDistance : overDistance;
     const double ownerGap = Stave_Gap(staves, staveCount, owner);
-    if (ownerDistance > kFigureFarthest * ownerGap || staves[owner].system != staves[group].system) {
+    if (ownerDistance > kFigureFarthest * ownerGap) {
         return line;
     }
     line.stave = owner;
@@ -394,6 +395,97 @@ OctaveLine OctaveLine_FromText(const BitPage& page, const StaveRecord* staves, i
     return line;
 }
 
+namespace {
+
+// Lines found while an earlier system was read, kept for the system they belong to, with the page's
+// picture and stave table they were found on.
+struct PendingLine {
+    const uint8_t* bits;
+    const StaveRecord* staves;
+    int16_t system;
+    OctaveLine line;
+};
+thread_local std::vector<PendingLine> pendingLines;
+
+// The clefs of one line of the group's system, around the group's notes under it.
+void ApplyLine(const OctaveLine& line, const StaveRecord* staves, int32_t staveCount, int32_t group,
+               SymbolRecord* symbols, int32_t* symbolCount, const NoteRecord* notes, int32_t noteCount) {
+    if (*symbolCount + 2 > kMaxSymbols) {
+        return;
+    }
+    const int32_t inGroup = line.stave - group;
+    constexpr int32_t kNone = std::numeric_limits<int32_t>::min();
+    int32_t firstLeft = kNone, lastLeft = kNone, lastRight = kNone;
+    for (int32_t k = 0; k < noteCount; ++k) {
+        const NoteRecord& n = notes[k];
+        const int32_t centre = (n.left + n.right) / 2;
+        if (n.staveInGroup != inGroup || n.doubt > kDoubtValid || centre < line.left || centre > line.right) {
+            continue;
+        }
+        firstLeft = firstLeft == kNone ? n.left : std::min<int32_t>(firstLeft, n.left);
+        lastLeft = std::max<int32_t>(lastLeft, n.left);
+        lastRight = std::max<int32_t>(lastRight, n.right);
+    }
+    if (firstLeft == kNone) {
+        return;
+    }
+    // The nearest notes outside the line, before and after it.
+    int32_t before = kNone, after = std::numeric_limits<int32_t>::max();
+    for (int32_t k = 0; k < noteCount; ++k) {
+        const NoteRecord& n = notes[k];
+        const int32_t centre = (n.left + n.right) / 2;
+        if (n.staveInGroup != inGroup || n.doubt > kDoubtValid) {
+            continue;
+        }
+        if (centre < line.left && n.left < firstLeft) {
+            before = std::max<int32_t>(before, n.left);
+        } else if (centre > line.right && n.left > lastLeft) {
+            after = std::min<int32_t>(after, n.left);
+        }
+    }
+    // The clef in force: the last one of the stave before the line's first note.
+    int32_t clef = -1;
+    for (int32_t k = 0; k < *symbolCount; ++k) {
+        const SymbolRecord& s = symbols[k];
+        if (s.kind >= 1 && s.kind <= 8 && s.staveInGroup == inGroup && s.doubt <= kDoubtValid &&
+            s.left < firstLeft && (clef < 0 || s.left > symbols[clef].left)) {
+            clef = k;
+        }
+    }
+    if (clef < 0 || symbols[clef].value != 0) {
+        return;
+    }
+    SymbolRecord start = symbols[clef];
+    // The writer names a clef's kind from its place; a change of clef's treble sign sits a line lower.
+    if (start.kind == 1 || start.kind == 2) {
+        const double halfSpace = Stave_Gap(staves, staveCount, line.stave) / 2;
+        const bool change = start.left > staves[line.stave].leftX + 24.0 * halfSpace ||
+                            Symbols_ClefChange(symbols, *symbolCount, start);
+        const int32_t placed = ClefKindForPlace(start.kind, start.topCode, start.bottomCode, change);
+        const int16_t shift = static_cast<int16_t>((placed == 1 ? 4 : 2) - start.topCode);
+        start.topCode = static_cast<int16_t>(start.topCode + shift);
+        start.bottomCode = static_cast<int16_t>(start.bottomCode + shift);
+    }
+    start.doubt = 0;
+    start.markCount = 0;
+    start.originFlag = 1;
+    start.itemTag = 0;
+    SymbolRecord end = start;
+    const int32_t startX = std::max(before == kNone ? firstLeft - 1 : before + 1, firstLeft - 1);
+    const int32_t endX = std::max(std::min(lastRight + 1, after), lastLeft + 1);
+    start.value = line.variant;
+    start.left = start.right = static_cast<int16_t>(startX);
+    end.value = 0;
+    end.left = end.right = static_cast<int16_t>(endX);
+    symbols[(*symbolCount)++] = start;
+    if (line.right <
+        staves[line.stave].rightX - Gaps(kRunsOnReach, Stave_Gap(staves, staveCount, line.stave))) {
+        symbols[(*symbolCount)++] = end;
+    }
+}
+
+}  // namespace
+
 void OctaveLines_Mark(const BitPage& page, const StaveRecord* staves, int32_t staveCount, int32_t group,
                       SymbolRecord* symbols, int32_t* symbolCount, const NoteRecord* notes, int32_t noteCount,
                       TextItem* texts, int32_t textCount) {
@@ -401,81 +493,36 @@ void OctaveLines_Mark(const BitPage& page, const StaveRecord* staves, int32_t st
         texts == nullptr || group < 0 || group >= staveCount) {
         return;
     }
+    const int16_t system = staves[group].system;
+    // A page's first system starts afresh; what was kept for another page or an earlier system goes.
+    if (system == 0) {
+        pendingLines.clear();
+    }
+    std::erase_if(pendingLines, [&](const PendingLine& p) {
+        return p.bits != page.bits || p.staves != staves || p.system < system || p.line.stave >= staveCount;
+    });
+    std::vector<OctaveLine> lines;
+    for (PendingLine& p : pendingLines) {
+        if (p.system == system) {
+            lines.push_back(p.line);
+        }
+    }
+    std::erase_if(pendingLines, [&](const PendingLine& p) { return p.system == system; });
+    // A figure between two systems may be the later one's: its text is used up now, before this system's
+    // texts are taken for what they say, and its line is kept for its own system.
     for (int32_t i = 0; i < textCount; ++i) {
-        const OctaveLine line = OctaveLine_FromText(page, staves, staveCount, group, texts[i]);
-        if (line.variant == 0 || *symbolCount + 2 > kMaxSymbols) {
+        const OctaveLine line = OctaveLine_FromText(page, staves, staveCount, texts[i]);
+        if (line.variant == 0 || staves[line.stave].system < system) {
             continue;
-        }
-        const int32_t inGroup = line.stave - group;
-        constexpr int32_t kNone = std::numeric_limits<int32_t>::min();
-        int32_t firstLeft = kNone, lastLeft = kNone, lastRight = kNone;
-        for (int32_t k = 0; k < noteCount; ++k) {
-            const NoteRecord& n = notes[k];
-            const int32_t centre = (n.left + n.right) / 2;
-            if (n.staveInGroup != inGroup || n.doubt > kDoubtValid || centre < line.left ||
-                centre > line.right) {
-                continue;
-            }
-            firstLeft = firstLeft == kNone ? n.left : std::min<int32_t>(firstLeft, n.left);
-            lastLeft = std::max<int32_t>(lastLeft, n.left);
-            lastRight = std::max<int32_t>(lastRight, n.right);
-        }
-        if (firstLeft == kNone) {
-            continue;
-        }
-        // The nearest notes outside the line, before and after it.
-        int32_t before = kNone, after = std::numeric_limits<int32_t>::max();
-        for (int32_t k = 0; k < noteCount; ++k) {
-            const NoteRecord& n = notes[k];
-            const int32_t centre = (n.left + n.right) / 2;
-            if (n.staveInGroup != inGroup || n.doubt > kDoubtValid) {
-                continue;
-            }
-            if (centre < line.left && n.left < firstLeft) {
-                before = std::max<int32_t>(before, n.left);
-            } else if (centre > line.right && n.left > lastLeft) {
-                after = std::min<int32_t>(after, n.left);
-            }
-        }
-        // The clef in force: the last one of the stave before the line's first note.
-        int32_t clef = -1;
-        for (int32_t k = 0; k < *symbolCount; ++k) {
-            const SymbolRecord& s = symbols[k];
-            if (s.kind >= 1 && s.kind <= 8 && s.staveInGroup == inGroup && s.doubt <= kDoubtValid &&
-                s.left < firstLeft && (clef < 0 || s.left > symbols[clef].left)) {
-                clef = k;
-            }
-        }
-        if (clef < 0 || symbols[clef].value != 0) {
-            continue;
-        }
-        SymbolRecord start = symbols[clef];
-        // The writer names a clef's kind from its place; a change of clef's treble sign sits a line lower.
-        if (start.kind == 1 || start.kind == 2) {
-            const double halfSpace = Stave_Gap(staves, staveCount, line.stave) / 2;
-            const bool change = start.left > staves[line.stave].leftX + 24.0 * halfSpace ||
-                                Symbols_ClefChange(symbols, *symbolCount, start);
-            const int32_t placed = ClefKindForPlace(start.kind, start.topCode, start.bottomCode, change);
-            const int16_t shift = static_cast<int16_t>((placed == 1 ? 4 : 2) - start.topCode);
-            start.topCode = static_cast<int16_t>(start.topCode + shift);
-            start.bottomCode = static_cast<int16_t>(start.bottomCode + shift);
-        }
-        start.doubt = 0;
-        start.markCount = 0;
-        start.originFlag = 1;
-        start.itemTag = 0;
-        SymbolRecord end = start;
-        const int32_t startX = std::max(before == kNone ? firstLeft - 1 : before + 1, firstLeft - 1);
-        const int32_t endX = std::max(std::min(lastRight + 1, after), lastLeft + 1);
-        start.value = line.variant;
-        start.left = start.right = static_cast<int16_t>(startX);
-        end.value = 0;
-        end.left = end.right = static_cast<int16_t>(endX);
-        symbols[(*symbolCount)++] = start;
-        if (line.right <
-            staves[line.stave].rightX - Gaps(kRunsOnReach, Stave_Gap(staves, staveCount, line.stave))) {
-            symbols[(*symbolCount)++] = end;
         }
         texts[i].kind = kTextKindConsumed;
+        if (staves[line.stave].system == system) {
+            lines.push_back(line);
+        } else {
+            pendingLines.push_back(PendingLine{page.bits, staves, staves[line.stave].system, line});
+        }
+    }
+    for (const OctaveLine& line : lines) {
+        ApplyLine(line, staves, staveCount, group, symbols, symbolCount, notes, noteCount);
     }
 }

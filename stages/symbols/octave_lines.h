@@ -35,15 +35,16 @@ int32_t OctaveLine_Octaves(const char16_t* text);
 int32_t OctaveLine_End(const BitPage& page, int32_t top, int32_t right, int32_t bottom, int32_t limit,
                        double gap, int32_t noTop, int32_t noBottom, int32_t* hook = nullptr);
 
-// The octave line the text starts, when it belongs to a stave of the system whose first stave is `group`:
-// the figure's stave is the nearest over or under it on the page, or the one its hook points to.
+// The octave line the text starts: the figure's stave is the nearest over or under it on the page, or the
+// one its hook points to.
 OctaveLine OctaveLine_FromText(const BitPage& page, const StaveRecord* staves, int32_t staveCount,
-                               int32_t group, const TextItem& text);
+                               const TextItem& text);
 
-// For each octave line of the group's texts, the clef in force on its stave with the line's variant
+// For each octave line of the group's system, the clef in force on its stave with the line's variant
 // before the first note under the line, and the clef as it was after the last one, as two more clef
-// records; the figure's text is used up. Lines over a clef that has a variant of its own, or with no note
-// under them, are left alone.
+// records. Every line's figure is used up when the first system that could take the text is read: a line
+// of a later system is kept until that system is read (the page's first system starts afresh). Lines over
+// a clef that has a variant of its own, or with no note under them, make no clefs.
 void OctaveLines_Mark(const BitPage& page, const StaveRecord* staves, int32_t staveCount, int32_t group,
                       SymbolRecord* symbols, int32_t* symbolCount, const NoteRecord* notes, int32_t noteCount,
                       TextItem* texts, int32_t textCount);

@@ -184,16 +184,10 @@ TEST(OctaveLines, AFigureBetweenTwoSystemsGoesWhereItsHookPoints) {
         TextItem text = Text(u"8", true);
         text.top = static_cast<int16_t>(c.top);
         text.bottom = static_cast<int16_t>(c.top + kFigureHeight);
-        for (int32_t group = 0; group < 2; ++group) {
-            const OctaveLine line = OctaveLine_FromText(page.Page(), page.staves.data(), 2, group, text);
-            if (group == c.stave) {
-                EXPECT_EQ(line.stave, c.stave) << c.what;
-                EXPECT_EQ(line.variant, c.variant) << c.what;
-                EXPECT_EQ(line.right, 340) << c.what;
-            } else {
-                EXPECT_EQ(line.variant, 0) << c.what << ", the other system";
-            }
-        }
+        const OctaveLine line = OctaveLine_FromText(page.Page(), page.staves.data(), 2, text);
+        EXPECT_EQ(line.stave, c.stave) << c.what;
+        EXPECT_EQ(line.variant, c.variant) << c.what;
+        EXPECT_EQ(line.right, 340) << c.what;
     }
 }
 
@@ -267,12 +261,12 @@ TEST(OctaveLines, LinesLeftAlone) {
     MarkFixture octaveClef(true, 1);
     octaveClef.Mark();
     EXPECT_EQ(octaveClef.symbolCount, 1);
-    // No note under the line.
+    // No note under the line: its figure is the line's all the same.
     MarkFixture empty(true);
     empty.notes.erase(empty.notes.begin() + 1, empty.notes.begin() + 3);
     empty.Mark();
     EXPECT_EQ(empty.symbolCount, 1);
-    EXPECT_EQ(empty.texts[0].kind, 0);
+    EXPECT_EQ(empty.texts[0].kind, kTextKindConsumed);
     // No clef before the line's notes.
     MarkFixture noClef(true);
     noClef.symbols[0].left = 500;
@@ -285,6 +279,57 @@ TEST(OctaveLines, LinesLeftAlone) {
     onStave.texts[0].bottom = 140;
     onStave.Mark();
     EXPECT_EQ(onStave.symbolCount, 1);
+    EXPECT_EQ(onStave.texts[0].kind, 0);
+}
+
+// A line over the second system's stave, read first while the first system is read: its figure is used up
+// there, so that no word of the first system is made of it, and the second system takes the line.
+TEST(OctaveLines, ALineOfTheNextSystemWaitsForIt) {
+    SymbolTestPage page(kWidth, 400);
+    page.AddStave(5);
+    page.AddStave(5, 0, 260);
+    page.staves[1].system = 1;
+    page.staves[1].indexInSystem = 1;
+    page.Fill(kFigureLeft, 200, kFigureRight, 230);
+    Dashes(page, 205, 222, 341);
+    page.Fill(340, 205, 341, 218);
+    std::vector<TextItem> texts = {Text(u"8", true)};
+    texts[0].top = 200;
+    texts[0].bottom = 230;
+    std::vector<SymbolRecord> symbols(kMaxSymbols);
+    SymbolRecord clef;
+    clef.kind = 2;
+    clef.left = 30;
+    clef.right = 60;
+    clef.bottomCode = 15;
+    std::vector<NoteRecord> notes(2);
+    for (int32_t k = 0; k < 2; ++k) {
+        notes[k].left = static_cast<int16_t>(250 + 50 * k);
+        notes[k].right = static_cast<int16_t>(265 + 50 * k);
+    }
+    auto mark = [&](int32_t group, int32_t* count) {
+        symbols[0] = clef;
+        *count = 1;
+        OctaveLines_Mark(page.Page(), page.staves.data(), 2, group, symbols.data(), count, notes.data(), 2,
+                         texts.data(), 1);
+    };
+    int32_t count = 0;
+    mark(0, &count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(texts[0].kind, kTextKindConsumed);
+    mark(1, &count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(symbols[1].value, 2);
+    EXPECT_EQ(symbols[2].value, 0);
+    // Kept once only, and a page's first system starts afresh.
+    mark(1, &count);
+    EXPECT_EQ(count, 1);
+    texts[0].kind = 0;
+    mark(0, &count);
+    texts[0].kind = 0;
+    mark(0, &count);
+    mark(1, &count);
+    EXPECT_EQ(count, 3);
 }
 
 }  // namespace
