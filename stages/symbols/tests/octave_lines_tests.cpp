@@ -2,6 +2,7 @@
 // the line becomes around the notes under it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,62 +99,75 @@ TEST(OctaveLines, TheFigureTellsTheOctaves) {
     EXPECT_EQ(OctaveLine_Octaves(nullptr), 0);
 }
 
+// Where the line from the figure ends, as the picture draws it: the column of its hook, of its last dash
+// where it runs on, or -1 where no octave line leaves the figure.
 TEST(OctaveLines, TheLineEndsAtItsHook) {
-    // Over the stave: dashes on the figure's upper rows, the hook down from them at column 340.
-    SymbolTestPage over = PageWithFigure(true);
-    Dashes(over, 45, 222, 341);
-    over.Fill(340, 45, 341, 58);
-    EXPECT_EQ(EndOf(over, true), 340);
-    // Under it: dashes on the lower rows, the hook up to them.
-    SymbolTestPage under = PageWithFigure(false);
-    Dashes(under, 224, 222, 401);
-    under.Fill(400, 212, 401, 225);
-    EXPECT_EQ(EndOf(under, false), 400);
-    // Under it, the hook down from the dashes and drawn dashed itself.
-    SymbolTestPage dashedHook = PageWithFigure(false);
-    Dashes(dashedHook, 205, 222, 401);
-    dashedHook.Fill(400, 205, 401, 213);
-    dashedHook.Fill(400, 217, 401, 225);
-    EXPECT_EQ(EndOf(dashedHook, false), 400);
-    // The line over one note: the stub of a dash, then the hook.
-    SymbolTestPage stub = PageWithFigure(true);
-    stub.Fill(220, 45, 226, 46);
-    stub.Fill(226, 45, 227, 58);
-    EXPECT_EQ(EndOf(stub, true), 226);
-    // A line that goes on in the next system: dashes to the stave's end, no hook.
-    SymbolTestPage on = PageWithFigure(true);
-    Dashes(on, 45, 222, 556);
-    EXPECT_EQ(EndOf(on, true), 556);
-    // A stem crossing the dashes leaves the line as it is.
-    SymbolTestPage crossed = PageWithFigure(true);
-    Dashes(crossed, 45, 222, 341);
-    crossed.Fill(340, 45, 341, 58);
-    crossed.Fill(283, 30, 284, 90);
-    EXPECT_EQ(EndOf(crossed, true), 340);
-}
-
-TEST(OctaveLines, WhatIsNoOctaveLine) {
-    // Solid strokes from the figure, a stem breaking them: a slur's or a bracket's.
-    SymbolTestPage solid = PageWithFigure(true);
-    solid.Fill(222, 45, 280, 46);
-    solid.Fill(290, 45, 341, 46);
-    solid.Fill(340, 45, 341, 58);
-    EXPECT_EQ(EndOf(solid, true), -1);
-    // Dashes that stop half way without a hook.
-    SymbolTestPage stopped = PageWithFigure(true);
-    Dashes(stopped, 45, 222, 341);
-    EXPECT_EQ(EndOf(stopped, true), -1);
-    // Dashes to a stroke with more ink on its right: a figure of a fingering, a head.
-    SymbolTestPage beside = PageWithFigure(true);
-    Dashes(beside, 45, 222, 341);
-    beside.Fill(340, 45, 341, 58);
-    beside.Fill(344, 47, 352, 60);
-    EXPECT_EQ(EndOf(beside, true), -1);
-    // A figure alone, and a figure with an upright stroke at once and no dash: a fingering by a stem.
-    SymbolTestPage alone = PageWithFigure(true);
-    EXPECT_EQ(EndOf(alone, true), -1);
-    alone.Fill(220, 40, 221, 70);
-    EXPECT_EQ(EndOf(alone, true), -1);
+    struct Case {
+        const char* what;
+        bool over;
+        std::function<void(SymbolTestPage&)> draw;
+        int32_t end;
+    };
+    const std::vector<Case> cases = {
+        {"over the stave: dashes on the figure's upper rows, the hook down from them", true,
+         [](SymbolTestPage& p) {
+             Dashes(p, 45, 222, 341);
+             p.Fill(340, 45, 341, 58);
+         },
+         340},
+        {"under it: dashes on the lower rows, the hook up to them", false,
+         [](SymbolTestPage& p) {
+             Dashes(p, 224, 222, 401);
+             p.Fill(400, 212, 401, 225);
+         },
+         400},
+        {"under it, the hook down from the dashes and drawn dashed itself", false,
+         [](SymbolTestPage& p) {
+             Dashes(p, 205, 222, 401);
+             p.Fill(400, 205, 401, 213);
+             p.Fill(400, 217, 401, 225);
+         },
+         400},
+        {"the line over one note: the stub of a dash, then the hook", true,
+         [](SymbolTestPage& p) {
+             p.Fill(220, 45, 226, 46);
+             p.Fill(226, 45, 227, 58);
+         },
+         226},
+        {"a line that goes on in the next system: dashes to the stave's end, no hook", true,
+         [](SymbolTestPage& p) { Dashes(p, 45, 222, 556); }, 556},
+        {"a stem crossing the dashes", true,
+         [](SymbolTestPage& p) {
+             Dashes(p, 45, 222, 341);
+             p.Fill(340, 45, 341, 58);
+             p.Fill(283, 30, 284, 90);
+         },
+         340},
+        {"solid strokes from the figure, a stem breaking them: a slur's or a bracket's", true,
+         [](SymbolTestPage& p) {
+             p.Fill(222, 45, 280, 46);
+             p.Fill(290, 45, 341, 46);
+             p.Fill(340, 45, 341, 58);
+         },
+         -1},
+        {"dashes that stop half way without a hook", true, [](SymbolTestPage& p) { Dashes(p, 45, 222, 341); },
+         -1},
+        {"dashes to a stroke with more ink on its right: a fingering's figure, a head", true,
+         [](SymbolTestPage& p) {
+             Dashes(p, 45, 222, 341);
+             p.Fill(340, 45, 341, 58);
+             p.Fill(344, 47, 352, 60);
+         },
+         -1},
+        {"a figure alone", true, [](SymbolTestPage&) {}, -1},
+        {"an upright stroke at once and no dash: a fingering by a stem", true,
+         [](SymbolTestPage& p) { p.Fill(220, 40, 221, 70); }, -1},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page = PageWithFigure(c.over);
+        c.draw(page);
+        EXPECT_EQ(EndOf(page, c.over), c.end) << c.what;
+    }
 }
 
 // A figure between the staves of two systems (lines from y 100 and from y 260) belongs to the stave its
