@@ -24,10 +24,9 @@ struct OctaveLine {
 // 15mb (a 15 whose 1 the reading lost reads as 5); 0 for any other text.
 int32_t OctaveLine_Octaves(const char16_t* text);
 
-// Where the dashed line that leaves the figure's box, ending at column `right`, rows [top, bottom],
-// rightwards ends: the
-// column of its hook, or of its last dash where it runs on to `limit` (the line goes on in the next
-// system); -1 when no such line leaves the figure. The dashes are thin, at most `gap` and a half apart;
+// Where the dashed line that leaves the figure (its ink ending about column `right`, on rows [top,
+// bottom]) rightwards ends: the column of its hook, or of its last dash where it runs on to `limit` (the
+// line goes on in the next system); -1 when no such line leaves the figure. The dashes are thin, at most `gap` and a half apart;
 // the hook is an upright stroke of at least half a gap whose one end meets the dashes' row. A hook close
 // to the figure after the stub of one dash (a line over a single note) counts too. Rows between `noTop`
 // and `noBottom` (the stave) are not looked at. *hook, when given, tells which way the hook goes from the
