@@ -93,14 +93,15 @@ void Bridge(const BitPage& page, int32_t x, int32_t y0, int32_t y1, int32_t brid
     }
 }
 
-// The letters of a text up to the dashes read with it, control codes and spaces left out.
+bool IsDash(char16_t c) {
+    return c == u'-' || c == u'_' || c == u'\u2013';
+}
+
+// The letters of a text before the dashes read with it, control codes and spaces left out.
 int32_t FigureLetters(const char16_t* text) {
-    int32_t n = 0, letters = 0;
-    for (int k = 0; k < kTextItemUnits && text[k] != 0; ++k) {
-        if (text[k] > u' ') {
-            ++n;
-            letters = text[k] == u'-' || text[k] == u'_' || text[k] == u'\u2013' ? letters : n;
-        }
+    int32_t letters = 0;
+    for (int k = 0; k < kTextItemUnits && text[k] != 0 && !IsDash(text[k]); ++k) {
+        letters += text[k] > u' ' ? 1 : 0;
     }
     return letters;
 }
@@ -142,14 +143,12 @@ int32_t OctaveLine_Octaves(const char16_t* text) {
     }
     char16_t copy[kTextItemUnits + 1] = {};
     int32_t n = 0;
-    // Control codes lead a text the engine read; the line's first dash may end it.
-    for (int k = 0; k < kTextItemUnits && text[k] != 0; ++k) {
-        if (text[k] >= u' ' && text[k] != u' ' && text[k] != u'.') {
+    // Control codes lead a text the engine read; the line's dashes may follow the figure, and its hook,
+    // read as a letter or a figure of its own, end it.
+    for (int k = 0; k < kTextItemUnits && text[k] != 0 && !IsDash(text[k]); ++k) {
+        if (text[k] > u' ' && text[k] != u'.') {
             copy[n++] = text[k];
         }
-    }
-    while (n > 0 && (copy[n - 1] == u'-' || copy[n - 1] == u'_' || copy[n - 1] == u'\u2013')) {
-        copy[--n] = 0;
     }
     if (n == 0) {
         return 0;

@@ -4,7 +4,7 @@
 // at 20 with a chord close after the clef (data/piano-piece-chord-right-after-a-clef-change.xml), set by
 // LilyPond by data/make_clef_pages.sh, read by the program into MusicXML in a home of its own: what the
 // notes around the clefs are spelt as; and generated pieces whose octave lines the clef takes on
-// (data/piano-piece-with-octave-lines-over-and-under-its-staves.xml and three more). The alto clefs of a
+// (data/piano-piece-with-octave-lines-over-and-under-its-staves.xml and four more). The alto clefs of a
 // generated viola part (data/viola-part-key-changes-16pt.xml) are read with the key changes they carry
 // (stages/keys/tests/key_change_real_pages_tests.cpp).
 #include <gtest/gtest.h>
@@ -137,7 +137,9 @@ TEST(ClefRealPages, AChordCloseAfterAClefChangeStays) {
 // the line's clef (64 of 67, and 66 of 67 with the line read but its clef written after that crotchet).
 // A melody in quavers under a line marked 8va that runs over three lines of the page, its figure again at
 // the start of each (123 of 192 notes right): the figure over the third line, under the second line's
-// stave, was taken for a word of the second line while that line was read (167 of 192).
+// stave, was taken for a word of the second line while that line was read (167 of 192). A piece for piano
+// whose 8 over two quavers was read with its dashes and hook as one word, the hook as a 4 (50 of 59 notes
+// right with no lines read, 57 with that line missed).
 TEST(ClefRealPages, AnOctaveLineMovesTheNotesUnderItByItsOctaves) {
     if (!ReadDump_Built({"read_dump", "tessarelle"})) {
         GTEST_SKIP() << "the program is not built";
@@ -151,7 +153,8 @@ TEST(ClefRealPages, AnOctaveLineMovesTheNotesUnderItByItsOctaves) {
     for (const Page& page : {Page{"piano-piece-with-octave-lines-over-and-under-its-staves", 87},
                              Page{"melody-with-lines-two-octaves-up", 80},
                              Page{"piano-piece-octave-line-from-a-note-close-after-another", 67},
-                             Page{"melody-under-a-long-line-marked-8va", 192}}) {
+                             Page{"melody-under-a-long-line-marked-8va", 192},
+                             Page{"piano-piece-short-octave-line-read-with-its-hook", 59}}) {
         ASSERT_FALSE(ReadGeneratedPage(runner, page.name).empty()) << page.name;
         ExpectScoredAgainst(runner.Dir(), page.name, std::string("stages/tests/data/") + page.name + ".xml",
                             page.notes, page.notes, page.notes);

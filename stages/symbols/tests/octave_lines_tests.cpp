@@ -59,36 +59,21 @@ TextItem Text(const std::u16string& s, bool over) {
     return t;
 }
 
+// The figure's octaves from a read text: what follows its dashes is the hook's, whatever the reading made
+// of it; control codes lead a text the engine read.
 TEST(OctaveLines, TheFigureTellsTheOctaves) {
     struct Case {
         std::u16string text;
         int32_t octaves;
     };
-    const std::vector<Case> cases = {{u"8", 1},
-                                     {u"\x0f"
-                                      u"8-",
-                                      1},
-                                     {u"B", 1},
-                                     {u"8va", 1},
-                                     {u"8vb", 1},
-                                     {u"8va bassa", 1},
-                                     {u"15", 2},
-                                     {u"\x0f"
-                                      u"15-",
-                                      2},
-                                     {u"15ma", 2},
-                                     {u"15mb", 2},
-                                     {u"l5", 2},
-                                     {u"5", 2},
-                                     {u"3", 0},
-                                     {u"18", 0},
-                                     {u"88", 0},
-                                     {u"8x", 0},
-                                     {u"Bb", 0},
-                                     {u"ff", 0},
-                                     {u"", 0},
-                                     {u"-", 0},
-                                     {u"8vaxyz", 0}};
+    const std::u16string code = u"\x0f";
+    // clang-format off
+    const std::vector<Case> cases = {
+        {u"8", 1}, {code + u"8-", 1}, {u"B", 1}, {u"8va", 1}, {u"8vb", 1}, {u"8va bassa", 1},
+        {code + u"8---4", 1}, {u"15", 2}, {code + u"15-", 2}, {u"15ma", 2}, {u"15mb", 2}, {u"l5", 2},
+        {u"5", 2}, {u"15- - ]", 2}, {u"3", 0}, {u"18", 0}, {u"88", 0}, {u"8x", 0}, {u"Bb", 0}, {u"ff", 0},
+        {u"", 0}, {u"-", 0}, {u"-8", 0}, {u"8vaxyz", 0}};
+    // clang-format on
     for (const Case& c : cases) {
         char16_t text[kTextItemUnits] = {};
         for (size_t i = 0; i < c.text.size(); ++i) {

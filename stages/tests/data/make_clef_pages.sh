@@ -14,8 +14,9 @@
 # second; melody-with-lines-two-octaves-up, a melody in three flats and 2/4 under three lines of 15;
 # piano-piece-octave-line-from-a-note-close-after-another, a piece for piano in two flats and 3/4 whose line
 # starts on a crotchet close after a quaver; melody-under-a-long-line-marked-8va, a melody in quavers whose
-# line, marked 8va (set in the LilyPond file musicxml2ly makes), runs over three lines of the page. Needs
-# LilyPond (with musicxml2ly) and ImageMagick.
+# line, marked 8va (set in the LilyPond file musicxml2ly makes), runs over three lines of the page;
+# piano-piece-short-octave-line-read-with-its-hook, a piece for piano in C and 2/4 with lines over both
+# hands, one over two quavers. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../../tools/score_notes/set_page.sh" "$here/clef-after-an-accent.xml" "$here/clef-after-an-accent.tif" 16
@@ -23,7 +24,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../../tools/score_notes/set_page.sh" "$here/piano-piece-treble-clef-in-a-lines-first-bar-16pt.xml" "$here/piano-piece-treble-clef-in-a-lines-first-bar-16pt.tif" 16
 "$here/../../../tools/score_notes/set_page.sh" "$here/piano-piece-chord-right-after-a-clef-change.xml" "$here/piano-piece-chord-right-after-a-clef-change.tif"
 for name in piano-piece-with-octave-lines-over-and-under-its-staves melody-with-lines-two-octaves-up \
-    piano-piece-octave-line-from-a-note-close-after-another; do
+    piano-piece-octave-line-from-a-note-close-after-another \
+    piano-piece-short-octave-line-read-with-its-hook; do
     "$here/../../../tools/score_notes/set_page.sh" "$here/$name.xml" "$here/$name.tif"
 done
 work=$(mktemp -d)
