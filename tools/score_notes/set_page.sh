@@ -7,6 +7,9 @@
 #
 #   tools/score_notes/set_page.sh IN.xml OUT.tif|OUT.pdf [staff-size [dpi]]
 #
+# LY_EDIT, when set, is a sed script applied to the LilyPond file musicxml2ly writes, for what MusicXML
+# cannot say (the text of an octave line, say).
+#
 # Needs lilypond (with musicxml2ly), and ImageMagick's convert for a TIFF.
 set -eu
 in=$1
@@ -18,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 musicxml2ly --output="$work/set.ly" "$in" >/dev/null 2>&1
 {
     [ -z "$size" ] || echo "#(set-global-staff-size $size)"
-    cat "$work/set.ly"
+    if [ -n "${LY_EDIT:-}" ]; then sed -e "$LY_EDIT" "$work/set.ly"; else cat "$work/set.ly"; fi
     printf '\\paper { ragged-right = ##f }\n\\header { tagline = ##f }\n'
 } >"$work/page.ly"
 case "$out" in

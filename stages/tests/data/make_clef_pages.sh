@@ -14,9 +14,9 @@
 # second; melody-with-lines-two-octaves-up, a melody in three flats and 2/4 under three lines of 15;
 # piano-piece-octave-line-from-a-note-close-after-another, a piece for piano in two flats and 3/4 whose line
 # starts on a crotchet close after a quaver; melody-under-a-long-line-marked-8va, a melody in quavers whose
-# line, marked 8va (set in the LilyPond file musicxml2ly makes), runs over three lines of the page;
-# piano-piece-short-octave-line-read-with-its-hook, a piece for piano in C and 2/4 with lines over both
-# hands, one over two quavers. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# line, marked 8va (set by LY_EDIT in the LilyPond file musicxml2ly makes), runs over three lines of the
+# page; piano-piece-short-octave-line-read-with-its-hook, a piece for piano in C and 2/4 with lines over
+# both hands, one over two quavers. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../../tools/score_notes/set_page.sh" "$here/clef-after-an-accent.xml" "$here/clef-after-an-accent.tif" 16
@@ -28,13 +28,6 @@ for name in piano-piece-with-octave-lines-over-and-under-its-staves melody-with-
     piano-piece-short-octave-line-read-with-its-hook; do
     "$here/../../../tools/score_notes/set_page.sh" "$here/$name.xml" "$here/$name.tif"
 done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-musicxml2ly --output="$work/set.ly" "$here/melody-under-a-long-line-marked-8va.xml" >/dev/null 2>&1
-{
-    sed 's/\\ottava #1 /\\ottava #1 \\set Staff.ottavation = #"8va" /' "$work/set.ly"
-    printf '\\paper { ragged-right = ##f }\n\\header { tagline = ##f }\n'
-} >"$work/page.ly"
-(cd "$work" && lilypond --png -dresolution=300 -o page page.ly >/dev/null 2>&1)
-convert "$work/page.png" -colorspace Gray -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch \
-    -density 300 "$here/melody-under-a-long-line-marked-8va.tif"
+LY_EDIT='s/\\ottava #1 /\\ottava #1 \\set Staff.ottavation = #"8va" /' \
+    "$here/../../../tools/score_notes/set_page.sh" "$here/melody-under-a-long-line-marked-8va.xml" \
+    "$here/melody-under-a-long-line-marked-8va.tif"
