@@ -11,7 +11,9 @@ a whole rest alone in its voice of a bar as that voice's whole-bar rest.
 The bars of a stave pair are aligned by dynamic programming over the two bar lists (a missed bar line costs
 one bar, not the rest of the stave), then the entries of each bar pair by edit distance. A match needs the
 same pitch (step, alter, octave) and the same written value (type and dots); the pitch-only figure asks
-the pitch alone (a rest matches a rest). Prints precision, recall and F1 per stave and overall.
+the pitch alone (a rest matches a rest). An unpitched note (a drum's, or a cross head's) has for its pitch
+the place it is written at (display step and octave) and no alteration: it matches a note written there
+with any. Prints precision, recall and F1 per stave and overall.
 
 Standard library only.
 """
@@ -21,6 +23,22 @@ import xml.etree.ElementTree as ET
 from fractions import Fraction
 
 WHOLE_BAR = "bar"
+
+
+class _AnyAlter:
+    """The alteration of an unpitched note: equal to every other."""
+
+    def __eq__(self, other):
+        return True
+
+    def __hash__(self):
+        return 0
+
+    def __repr__(self):
+        return "any"
+
+
+ANY_ALTER = _AnyAlter()
 
 
 class Entry:
@@ -47,8 +65,9 @@ class Entry:
         if self.rest:
             return -1000
         if self.step not in steps or not self.step:
-            return -500  # unpitched
-        return self.octave * 12 + [0, 2, 4, 5, 7, 9, 11][steps.index(self.step)] + self.alter
+            return -500  # no place written
+        alter = 0 if self.alter is ANY_ALTER else self.alter
+        return self.octave * 12 + [0, 2, 4, 5, 7, 9, 11][steps.index(self.step)] + alter
 
 
 def _text(element, path, default=""):
@@ -126,8 +145,12 @@ def _part_staves(part):
                 else:
                     has_note[staff] = True
                     pitch = child.find("pitch")
-                    if pitch is None:  # unpitched: an entry that can only be missed or added
-                        bars[staff].append(Entry(onset, False, "X", 0, 0, value, dots, voice))
+                    if pitch is None:  # unpitched: its pitch is the place it is written at
+                        shown = child.find("unpitched")
+                        step = _text(shown, "display-step") if shown is not None else ""
+                        octave = int(_number(_text(shown, "display-octave"), 0)) if shown is not None else 0
+                        bars[staff].append(Entry(onset, False, step or "X", ANY_ALTER, octave, value, dots,
+                                                 voice))
                         continue
                     bars[staff].append(Entry(onset, False, _text(pitch, "step"),
                                              int(_number(_text(pitch, "alter"), 0)),

@@ -148,10 +148,24 @@ class ScoreNotesTest(unittest.TestCase):
         shown = [m.replace("none", "light-light") for m in split]
         self.assertEqual(len(score_notes.read_staves(self.write("shown.xml", score(shown)))[0]), 4)
 
-    def test_unpitched_notes_are_entries_that_match_nothing_pitched(self):
-        drum = "<note><unpitched><display-step>E</display-step></unpitched><duration>1</duration><type>quarter</type></note>"
-        o = self.overall(score([drum + note("C", 4) + note("F", 4, "half")]), score([SCALE[0]]))
-        self.assertEqual((o["truth"], o["read"]), (3, 4))
+    def test_unpitched_notes_match_the_notes_written_at_their_place(self):
+        def drum(step, octave):
+            return (f"<note><unpitched><display-step>{step}</display-step><display-octave>{octave}"
+                    "</display-octave></unpitched><duration>1</duration><type>quarter</type></note>")
+        o = self.overall(score([drum("E", 4) + note("C", 4) + note("F", 4, "half")]), score([SCALE[0]]))
+        self.assertEqual((o["truth"], o["read"], o["matched"]), (3, 4, 1))
+        o = self.overall(score([drum("E", 4) + note("C", 4) + note("F", 4, "half")]),
+                         score([note("E", 4) + note("C", 4) + note("F", 4, "half")]))
+        self.assertEqual((o["matched"], o["f1"]), (3, 1.0))
+        # Written at the place of a sharpened note: the same, as it carries no alteration.
+        sharp = note("F", 4).replace("<step>F</step>", "<step>F</step><alter>1</alter>")
+        truth = score([sharp + note("G", 4) + note("A", 4, "half")])
+        o = self.overall(truth, score([drum("F", 4) + drum("G", 4) + note("A", 4, "half")]))
+        self.assertEqual((o["matched"], o["f1"]), (3, 1.0))
+        # A place an octave off, or none given, matches nothing.
+        o = self.overall(truth, score([drum("F", 5) + drum("", 4).replace("<display-step></display-step>", "")
+                                       + note("A", 4, "half")]))
+        self.assertEqual(o["matched"], 1)
 
     def test_damaged_input_is_an_error_not_a_crash(self):
         bad = self.write("bad.xml", "<score-partwise><part><measure>")
