@@ -1,7 +1,7 @@
 // The notehead search walks the stave column by column, every V pixels, once per scan position inside the
 // stave and once up and down the ledger lines beyond it. The first sweep only measures how wide the heads
-// of this stave are; the second keeps its findings; a third looks for small heads where the engine saw
-// small notes.
+// of this stave are; the second keeps its findings, cross heads among them (on ordinary staves); a third
+// looks for small heads where the engine saw small notes.
 #include "stages/heads/notehead_search.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "recognition/reading/user_cancel.h"
 #include "recognition/recog_state.h"
 #include "shell/reading_settings.h"
+#include "stages/heads/cross_heads.h"
 
 NoteheadHooks NoteheadStages{MeasureStemCandidates};
 
@@ -45,6 +46,7 @@ struct Search {
     bool small = false;
     NoteheadSlot slots[kNoteheadSlots];
     ScanEnd end = ScanEnd::Done;
+    bool measuring = false;  // the first sweep, which measures the filled heads alone
 
     const StaveRecord& Record() const { return staves[stave]; }
     int32_t TopLineY(int32_t x) const { return Record().topY + Stave_TopYAt(staves, stave, x); }
@@ -69,7 +71,11 @@ struct Search {
         band.V = V;
         band.small = small;
         band.special = Record().kind == kStaveFewLines;
-        return EvaluateNoteheadCandidate(page, band, slots, scratch, staves, staveCount, stave);
+        const bool found = EvaluateNoteheadCandidate(page, band, slots, scratch, staves, staveCount, stave);
+        if (measuring || Record().kind != kStaveOrdinary)
+            return found;
+        const bool line = Stave_PositionOnLine(p, Record());
+        return EvaluateCrossHead(page, band, line, NoteheadState.NoteheadWidth, &slots[kSlotCross]) || found;
     }
     int32_t Best() const {
         int32_t best = 0;
@@ -498,7 +504,9 @@ bool RecogniseNoteheads(const NoteheadPage& page, const StaveRecord* staves, con
                  ScanEnd::Done};
         // Sweep 0 measures the heads' width; its records go.
         NoteheadState.NoteheadWidth = static_cast<int32_t>(0.8f * G);
+        s.measuring = true;
         RunScans(&s);
+        s.measuring = false;
         if (s.end == ScanEnd::Done) {
             NoteheadState.NoteheadWidth = Noteheads_MeasureWidth(notes, first, *noteCount, G, s.V);
             *noteCount = first;
@@ -519,6 +527,8 @@ bool RecogniseNoteheads(const NoteheadPage& page, const StaveRecord* staves, con
     }
     CleanUpNewNoteheads(page.bits, imageWords, notes, noteCount, staves, staveCount, stave, groupFirst, G / 2,
                         entry, first, NoteheadStages.measureNoteStems);
+    if (NoteheadStages.measureNoteStems != nullptr)
+        CrossHeads_MeasureStems(page, notes, first, *noteCount, NoteheadState.W, NoteheadState.U);
     scratch.reset();
     Recog_PostProgress(-1);
     return end != ScanEnd::Cancelled;

@@ -100,3 +100,21 @@ echo stages/heads/tests/data/semibreve-stacks-in-the-bass-clef.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.xml \
     stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.tif 16
 echo stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.tif
+# Cross heads (generated for these tests): a drum kit's groove, the hi-hat in crosses in the space over the
+# stave and the bass drum under it, at LilyPond's own staff size; another, the hi-hat on the first ledger
+# line over the stave, at 16 points; a melody with ghost notes set by MuseScore 3 (where mscore3 is
+# installed), its first page flattened onto white and thresholded at half grey.
+tools/score_notes/set_page.sh stages/heads/tests/data/drum-kit-groove.xml \
+    stages/heads/tests/data/drum-kit-groove.tif
+echo stages/heads/tests/data/drum-kit-groove.tif
+tools/score_notes/set_page.sh stages/heads/tests/data/drum-kit-groove-on-a-ledger-line.xml \
+    stages/heads/tests/data/drum-kit-groove-on-a-ledger-line-16pt.tif 16
+echo stages/heads/tests/data/drum-kit-groove-on-a-ledger-line-16pt.tif
+if command -v mscore3 >/dev/null 2>&1; then
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/ghost.png" \
+        stages/heads/tests/data/melody-with-ghost-notes.xml >/dev/null 2>&1
+    convert "$work/ghost-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
+        stages/heads/tests/data/melody-with-ghost-notes-musescore.tif
+    echo stages/heads/tests/data/melody-with-ghost-notes-musescore.tif
+fi

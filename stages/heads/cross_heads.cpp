@@ -1,0 +1,299 @@
+// A cross head is read from its middle outwards: the run where its strokes cross, then on each row the two
+// strokes about that column, which must lie as far left of it as right, draw apart the further the row is
+// from the middle, and be as far apart above the middle as below it, with paper outside them. The stem
+// that leaves one of its ends tells it from the crossings of other strokes; the width tells it from a
+// double sharp.
+#include "stages/heads/cross_heads.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kAccepted = 80;  // the share of rows that must read as a cross's, in per cent
+
+// The strokes of one row about the crossing column: apart (two runs, paper between them) or still joined
+// (one run through the column).
+struct Strokes {
+    bool apart = false;
+    int32_t leftOuter = 0;
+    int32_t leftInner = 0;
+    int32_t rightInner = 0;
+    int32_t rightOuter = 0;
+};
+
+// The strokes of row about cx, each within reach of it; false when a stroke runs on past reach or there
+// is none on a side.
+bool ReadStrokes(const NoteheadPage& page, int32_t row, int32_t cx, int32_t reach, Strokes* s) {
+    const int32_t lo = cx - reach, hi = cx + reach;
+    if (page.Ink(cx, row)) {
+        int32_t l = cx, r = cx;
+        while (l > lo && page.Ink(l - 1, row))
+            --l;
+        while (r < hi && page.Ink(r + 1, row))
+            ++r;
+        *s = {false, l, cx, cx, r};
+        return l > lo && r < hi;
+    }
+    int32_t li = cx, ri = cx;
+    while (li > lo && !page.Ink(li, row))
+        --li;
+    while (ri < hi && !page.Ink(ri, row))
+        ++ri;
+    if (li <= lo || ri >= hi)
+        return false;
+    int32_t l = li, r = ri;
+    while (l > lo && page.Ink(l - 1, row))
+        --l;
+    while (r < hi && page.Ink(r + 1, row))
+        ++r;
+    *s = {true, l, li, ri, r};
+    return l > lo && r < hi;
+}
+
+// The crossing column on row: the middle of the paper between the first run right of x (paper at x) and
+// a run of about its width just after it, when the strokes have already parted there, at least a third
+// of a gap from x; else the middle of the first run, which must start a quarter gap from x at least. False
+// also when the first run is wider than three quarters of a gap.
+bool CrossingOnRow(const NoteheadPage& page, int32_t row, int32_t x, int32_t W, int32_t* cx) {
+    if (page.Ink(x, row))
+        return false;
+    int32_t a = x + 1;
+    while (a <= x + W && !page.Ink(a, row))
+        ++a;
+    if (a > x + W)
+        return false;
+    int32_t b = a;
+    while (b < a + W && page.Ink(b + 1, row))
+        ++b;
+    const int32_t width = b - a + 1;
+    if (width * 4 > 3 * W)
+        return false;
+    int32_t c = b + 1;
+    while (c <= b + W / 3 && !page.Ink(c, row))
+        ++c;
+    if (c <= b + W / 3) {
+        int32_t d = c;
+        while (d < c + W && page.Ink(d + 1, row))
+            ++d;
+        if (std::abs((d - c + 1) - width) <= std::max(2, width / 2) && (b + c) / 2 - x >= W / 3) {
+            *cx = (b + c) / 2;
+            return true;
+        }
+    }
+    if (a - x < W / 4)
+        return false;
+    *cx = (a + b) / 2;
+    return true;
+}
+
+// Whether column c holds ink on nine rows in ten from y0 to y1.
+bool Upright(const NoteheadPage& page, int32_t c, int32_t y0, int32_t y1) {
+    if (y0 < 0 || y1 >= page.height || y1 <= y0)
+        return false;
+    int32_t ink = 0;
+    for (int32_t y = y0; y <= y1; ++y) {
+        ink += page.Ink(c, y);
+    }
+    return ink * 10 >= 9 * (y1 - y0 + 1);
+}
+
+}  // namespace
+
+bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool line, int32_t headWidth,
+                       NoteheadSlot* slot) {
+    if (slot == nullptr || band.small || band.special || band.W < 8 || headWidth <= 0)
+        return false;
+    const int32_t W = band.W;
+    const int32_t x = band.x;
+    const int32_t V = std::max(band.V, 1);
+    const int32_t ht = (std::max(band.t, 1) + 1) / 2;
+    const int32_t yc = (band.y0 + band.y1 + 1) / 2;
+    const int32_t half = (band.y1 - band.y0) / 2;
+    // The strokes end at the lines about a space, or about the middle of the spaces about a line.
+    const int32_t e = line ? half : half - ht;
+    if (e < 4 || yc - e - 2 * W < 0 || yc + e + 2 * W >= page.height || x < 2 || x + 2 * W >= page.width)
+        return false;
+    auto onLine = [&](int32_t row) { return line && std::abs(row - yc) <= ht + 1; };
+
+    // The crossing, read on the middle row, or just above and below the line through it.
+    int32_t cx = 0;
+    if (line) {
+        int32_t above = 0, below = 0;
+        if (!CrossingOnRow(page, yc - ht - 2, x, W, &above) ||
+            !CrossingOnRow(page, yc + ht + 2, x, W, &below) || std::abs(above - below) > V + 1)
+            return false;
+        cx = (above + below) / 2;
+    } else if (!CrossingOnRow(page, yc, x, W, &cx)) {
+        return false;
+    }
+
+    // Row by row; gaps[d] holds the paper between the strokes d rows above (0) and below (1) the middle.
+    const int32_t tol = V + 1;
+    std::vector<int32_t> gaps[2] = {std::vector<int32_t>(e, -1), std::vector<int32_t>(e, -1)};
+    // The strokes' outer edges on the rows read well, as their distances left and right of the crossing.
+    std::vector<int32_t> outLeft[2] = {std::vector<int32_t>(e, -1), std::vector<int32_t>(e, -1)};
+    std::vector<int32_t> outRight[2] = {std::vector<int32_t>(e, -1), std::vector<int32_t>(e, -1)};
+    int32_t rows = 0, good = 0;
+    int32_t left = cx, right = cx;
+    for (int32_t d = -(e - 1); d <= e - 1; ++d) {
+        const int32_t row = yc + d;
+        if (onLine(row))
+            continue;
+        ++rows;
+        Strokes s;
+        if (!ReadStrokes(page, row, cx, W, &s))
+            continue;
+        const int32_t reachLeft = cx - s.leftOuter, reachRight = s.rightOuter - cx;
+        if (std::abs(reachLeft - reachRight) > 2 * tol + W / 5)
+            continue;
+        if (s.apart) {
+            if (std::abs(s.leftInner + s.rightInner - 2 * cx) > 2 * tol)
+                continue;
+            if (s.leftInner - s.leftOuter + 1 > W / 2 || s.rightOuter - s.rightInner + 1 > W / 2)
+                continue;
+            gaps[d < 0 ? 0 : 1][std::abs(d)] = s.rightInner - s.leftInner - 1;
+        } else if (s.rightOuter - s.leftOuter + 1 > W || std::abs(d) > e / 2) {
+            continue;
+        } else {
+            gaps[d < 0 ? 0 : 1][std::abs(d)] = 0;
+        }
+        // Paper just outside the strokes, or a stem that passes the whole head (a chord's, from a head
+        // beyond this one), but for the rows near the ends, where the head's own stem leaves.
+        auto clear = [&](int32_t c) { return !page.Ink(c, row) || Upright(page, c, yc - e, yc + e); };
+        if (std::abs(d) * 10 < 7 * e && (!clear(s.leftOuter - 2) || !clear(s.rightOuter + 2)))
+            continue;
+        ++good;
+        outLeft[d < 0 ? 0 : 1][std::abs(d)] = cx - s.leftOuter;
+        outRight[d < 0 ? 0 : 1][std::abs(d)] = s.rightOuter - cx;
+        left = std::min(left, s.leftOuter);
+        right = std::max(right, s.rightOuter);
+    }
+    if (rows < e || good * 100 < kAccepted * rows)
+        return false;
+    // The strokes draw apart away from the middle, alike above and below it, and near the ends stand at
+    // least a third of a gap apart.
+    int32_t widest = -1, unlike = 0, pairs = 0;
+    for (int side = 0; side < 2; ++side) {
+        int32_t last = -1;
+        for (int32_t d = 0; d < e; ++d) {
+            const int32_t g = gaps[side][d];
+            if (g < 0)
+                continue;
+            if (g + tol < last)
+                return false;
+            last = std::max(last, g);
+            if (d * 10 >= 8 * e)
+                widest = std::max(widest, g);
+        }
+    }
+    for (int32_t d = 1; d < e; ++d) {
+        if (gaps[0][d] >= 0 && gaps[1][d] >= 0) {
+            ++pairs;
+            unlike += std::abs(gaps[0][d] - gaps[1][d]) > 2 * tol ? 1 : 0;
+        }
+    }
+    if (widest < W / 3 || pairs * 2 < e || unlike * 5 > pairs)
+        return false;
+    // Both strokes lean: each of the four arms runs out from the crossing, its outer edge moving out by a
+    // fifth of a gap over the reach at the least (a slur beside a stem draws away from it on one side only).
+    for (const std::vector<int32_t>* out : {outLeft, outRight}) {
+        for (int side = 0; side < 2; ++side) {
+            double n = 0, sd = 0, so = 0, sdd = 0, sdo = 0;
+            int32_t nearest = e, furthest = -1;
+            for (int32_t d = 0; d < e; ++d) {
+                if (out[side][d] < 0)
+                    continue;
+                n += 1, sd += d, so += out[side][d], sdd += double(d) * d, sdo += double(d) * out[side][d];
+                nearest = std::min(nearest, d), furthest = std::max(furthest, d);
+            }
+            const double spread = n * sdd - sd * sd;
+            if (n < 2 || (furthest - nearest) * 3 < e || spread <= 0)
+                return false;
+            const double slope = (n * sdo - sd * so) / spread;
+            if (slope * e * 5 < W)
+                return false;
+        }
+    }
+    const int32_t width = right - left + 1;
+    if (left < x - V || left > x + V || width * 4 < headWidth * 3 || width * 2 > headWidth * 3)
+        return false;
+    // A stem up from the top right end, or down from the bottom left one.
+    const int32_t top = yc - e, bottom = yc + e;
+    bool stem = false;
+    for (int32_t c = right - 3 * ht - 1; c <= right + 1 && !stem; ++c) {
+        stem = Upright(page, c, top - 2 * W, top - 1);
+    }
+    for (int32_t c = left - 1; c <= left + 3 * ht + 1 && !stem; ++c) {
+        stem = Upright(page, c, bottom + 1, bottom + 2 * W);
+    }
+    if (!stem)
+        return false;
+    // 92 at the least share, as the confidence filter asks of a crotchet's head; 100 when every row reads.
+    const int32_t confidence = 92 + (good * 100 / rows - kAccepted) * 2 / 5;
+    if (!SlotIsBetter(width, confidence, *slot))
+        return false;
+    slot->left = left;
+    slot->right = static_cast<int16_t>(right);
+    slot->top = top;
+    slot->bottom = bottom;
+    slot->confidence = confidence;
+    slot->small = 0;
+    return true;
+}
+
+namespace {
+
+// The rows from y, going dir, to the end of the ink of column c that starts within reach of y, a one-row
+// gap bridged; 0 when no ink starts there.
+int32_t RunAlong(const NoteheadPage& page, int32_t c, int32_t y, int32_t dir, int32_t reach) {
+    int32_t start = y;
+    while (std::abs(start - y) <= reach && !page.Ink(c, start))
+        start += dir;
+    if (std::abs(start - y) > reach)
+        return 0;
+    int32_t last = start;
+    for (int32_t row = start; row >= 0 && row < page.height && std::abs(row - last) <= 2; row += dir) {
+        if (page.Ink(c, row))
+            last = row;
+    }
+    return std::abs(last - y) + 1;
+}
+
+}  // namespace
+
+void CrossHeads_MeasureStems(const NoteheadPage& page, NoteRecord* notes, int32_t first, int32_t count,
+                             int32_t W, int32_t unit) {
+    if (notes == nullptr || W < 2 || unit < 1)
+        return;
+    for (int32_t i = std::max(first, 0); i < count; ++i) {
+        NoteRecord& n = notes[i];
+        if (n.doubt > kDoubtValid || n.headStyle != 1)
+            continue;
+        // Corner 1 (right, up): the window ends 4 units right of the head; corner 2 (left, down) starts 4
+        // units left of it.
+        int32_t best = 0, column = 0;
+        for (int32_t c = n.right - 3 * unit; c <= n.right + 1; ++c) {
+            const int32_t run = RunAlong(page, c, n.top + unit, -1, 2 * unit);
+            if (run > best || (run == best && c > column))
+                best = run, column = c;
+        }
+        int32_t length = (best - unit) / W;
+        if (length > n.stemLength[1]) {
+            n.stemLength[1] = static_cast<int16_t>(length);
+            n.stemShape[1] = static_cast<int16_t>((n.right + 4 * unit - column) | ((length + 1) << 8));
+        }
+        best = 0, column = 0;
+        for (int32_t c = n.left + 3 * unit; c >= n.left - 1; --c) {
+            const int32_t run = RunAlong(page, c, n.bottom - unit, 1, 2 * unit);
+            if (run > best || (run == best && c < column))
+                best = run, column = c;
+        }
+        length = (best - unit) / W;
+        if (length > n.stemLength[2]) {
+            n.stemLength[2] = static_cast<int16_t>(length);
+            n.stemShape[2] = static_cast<int16_t>((column - (n.left - 4 * unit)) | ((length + 1) << 8));
+        }
+    }
+}

@@ -1,0 +1,41 @@
+// Cross heads on real pages, read by the program into MusicXML (pages made by
+// tools/head_test_pages/make_head_test_pages.sh from the MusicXML files beside them): a drum kit's groove
+// set by LilyPond, the hi-hat in crosses in the space over the stave, alone or in a chord with the snare
+// drum's head, the bass drum under them stems down; another, the hi-hat on the first ledger line over the
+// stave, at 16 points; a melody with ghost notes set by MuseScore. A cross head is exported unpitched at
+// its place, which the scorer takes for its pitch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
+
+namespace {
+
+constexpr const char* kGroove = "drum-kit-groove.tif";
+constexpr const char* kLedgerGroove = "drum-kit-groove-on-a-ledger-line-16pt.tif";
+constexpr const char* kGhostNotes = "melody-with-ghost-notes-musescore.tif";
+
+class CrossHeadRealPages : public ReadDumpSuite<CrossHeadRealPages> {
+public:
+    static constexpr const char* kFolder = "cross-head-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns({kGroove, kLedgerGroove, kGhostNotes}, dir, "stages/heads/tests/data");
+    }
+};
+
+// Nothing read the crosses: the groove's hi-hat was lost where no snare drum's head shared its stem (68 of
+// the 100 notes read, all right), the ledger groove's everywhere (78 of 162 right among 89), and the
+// melody's ghost notes came out as rests or wrong notes (43 of 57 among 56).
+TEST_F(CrossHeadRealPages, CrossHeadsAreReadWithTheirStems) {
+    ExpectScoredAgainst(Dir(), kGroove, "stages/heads/tests/data/drum-kit-groove.xml", 100, 96, 96);
+    ExpectScoredAgainst(Dir(), kLedgerGroove, "stages/heads/tests/data/drum-kit-groove-on-a-ledger-line.xml",
+                        162, 133, 133);
+    ExpectScoredAgainst(Dir(), kGhostNotes, "stages/heads/tests/data/melody-with-ghost-notes.xml", 57, 55,
+                        58);
+}
+
+}  // namespace
