@@ -483,6 +483,49 @@ void Findstav_ScoreStave(EngineStave& s) {
     SetScore(s, tally);
 }
 
+namespace {
+
+// The stretches along line k of stave s, two columns long or more, with no ink within a row of the line.
+int32_t LineGaps(const EngineStave& s, int k) {
+    const EnginePageImage& page = Onebpp_Page();
+    const int height = Findstav_ImageHeight();
+    const auto [x0, x1] = OwnColumns(s);
+    int32_t gaps = 0, run = 0;
+    for (int x = x0; x < x1; ++x) {
+        const int32_t row = Findstav_Px(s.lineY[k][x]);
+        bool hit = false;
+        for (int y = row - 1; y <= row + 1 && !hit; ++y) {
+            hit = y >= 1 && y < height && InkOn(page, y, x);
+        }
+        gaps += hit && run >= 2 ? 1 : 0;
+        run = hit ? 0 : run + 1;
+    }
+    return gaps;
+}
+
+// Whether six, one of two staves found over each other, is a stave of five lines, five, with the ledger
+// lines of a run of notes beyond it taken for a sixth: its line beyond five's lines breaks off at least
+// once every five spacings on average, where a stave's line runs on.
+bool LedgersTakenForALine(const EngineStave& six, const EngineStave& five) {
+    if (six.lineCount != 6 || five.lineCount != 5) {
+        return false;
+    }
+    const int x = MiddleColumn(five);
+    const int64_t half = int64_t{five.spacing} / 2;
+    const int extra = int64_t{six.lineY[0][x]} < five.lineY[0][x] - half   ? 0
+                      : int64_t{six.lineY[5][x]} > five.lineY[4][x] + half ? 5
+                                                                           : -1;
+    if (extra < 0) {
+        return false;
+    }
+    const int64_t spacing = std::max<int64_t>(1, Findstav_Px(six.spacing));
+    const int64_t width = int64_t{std::min(six.right, Findstav_ImageWidth())} - std::max(0, six.left);
+    const int64_t gaps = LineGaps(six, extra);
+    return gaps >= 4 && 5 * spacing * gaps >= width;
+}
+
+}  // namespace
+
 void Findstav_SortAndClean() {
     EngineStaffTable& table = Findstav_Table();
     std::stable_sort(
@@ -511,7 +554,13 @@ void Findstav_SortAndClean() {
             const bool close = top < bottom + margin;
             const bool overlapping = p.lineCount != q.lineCount || (q.left < p.right && p.left < q.right);
             if (close && overlapping) {
-                Findstav_DeleteStave(q.score < p.score ? i + 1 : i);
+                int doomed = q.score < p.score ? i + 1 : i;
+                if (LedgersTakenForALine(p, q)) {
+                    doomed = i;
+                } else if (LedgersTakenForALine(q, p)) {
+                    doomed = i + 1;
+                }
+                Findstav_DeleteStave(doomed);
                 changed = true;
             }
         }

@@ -110,6 +110,11 @@ echo stages/heads/tests/data/drum-kit-groove.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/drum-kit-groove-on-a-ledger-line.xml \
     stages/heads/tests/data/drum-kit-groove-on-a-ledger-line-16pt.tif 16
 echo stages/heads/tests/data/drum-kit-groove-on-a-ledger-line-16pt.tif
+# A groove whose hi-hat stands on the first ledger line over the stave in quavers, ten bars on one system at
+# 16 points: the ledger lines close together along the stave.
+tools/score_notes/set_page.sh stages/heads/tests/data/drum-kit-groove-set-close.xml \
+    stages/heads/tests/data/drum-kit-groove-set-close-16pt.tif 16
+echo stages/heads/tests/data/drum-kit-groove-set-close-16pt.tif
 if command -v mscore3 >/dev/null 2>&1; then
     QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/ghost.png" \
         stages/heads/tests/data/melody-with-ghost-notes.xml >/dev/null 2>&1

@@ -116,3 +116,36 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// A five-line stave of gap 20 with a run of notes on the first ledger line over it, their ledger lines
+// 32 pixels long and 8 apart (a drum part's hi-hat in quavers, set close), and a six-line stave under it
+// whose top line breaks off as often where fret numbers are cut out of it (a line 8 pixels short every 40
+// over a fifth of its length): the ledger lines are no sixth line, the tablature's line is.
+TEST_F(StavesTest, LedgerLinesCloseTogetherAreNoSixthLine) {
+    TestPicture p(2400, 900);
+    DrawStave(p, {150, 2300, 200});
+    for (int x = 200; x + 32 < 2290; x += 40) {
+        for (int t = 0; t < 3; ++t) {
+            for (int c = x; c < x + 32; ++c) {
+                p.Set(200 - 20 + t, c);
+            }
+        }
+    }
+    DrawStave(p, {150, 2300, 550, 6});
+    for (int x = 200; x < 600; x += 40) {
+        for (int t = 0; t < 3; ++t) {
+            for (int c = x; c < x + 8; ++c) {
+                p.bytes[size_t(550 + t) * TestPicture::RowBytes(p.width) + c / 8] &= uint8_t(~(1u << (c % 8)));
+            }
+        }
+    }
+    ASSERT_EQ(RunPrepass(p), kPrepassFound);
+    ASSERT_EQ(Findstav_Count(), 2) << DescribeStaves();
+    EXPECT_EQ(Findstav_NumLines(0), 5) << DescribeStaves();
+    EXPECT_NEAR(Findstav_TopLineY(0, 1200), 201, 1) << DescribeStaves();
+    EXPECT_EQ(Findstav_NumLines(1), 6) << DescribeStaves();
+}
+
+}  // namespace

@@ -2,8 +2,8 @@
 // tools/head_test_pages/make_head_test_pages.sh from the MusicXML files beside them): a drum kit's groove
 // set by LilyPond, the hi-hat in crosses in the space over the stave, alone or in a chord with the snare
 // drum's head, the bass drum under them stems down; another, the hi-hat on the first ledger line over the
-// stave, at 16 points; a melody with ghost notes set by MuseScore. A cross head is exported unpitched at
-// its place, which the scorer takes for its pitch.
+// stave, at 16 points, and again ten bars of it on one system; a melody with ghost notes set by MuseScore.
+// A cross head is exported unpitched at its place, which the scorer takes for its pitch.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,12 +18,14 @@ namespace {
 constexpr const char* kGroove = "drum-kit-groove.tif";
 constexpr const char* kLedgerGroove = "drum-kit-groove-on-a-ledger-line-16pt.tif";
 constexpr const char* kGhostNotes = "melody-with-ghost-notes-musescore.tif";
+constexpr const char* kCloseGroove = "drum-kit-groove-set-close-16pt.tif";
 
 class CrossHeadRealPages : public ReadDumpSuite<CrossHeadRealPages> {
 public:
     static constexpr const char* kFolder = "cross-head-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kGroove, kLedgerGroove, kGhostNotes}, dir, "stages/heads/tests/data");
+        return DataPageRuns({kGroove, kLedgerGroove, kGhostNotes, kCloseGroove}, dir,
+                            "stages/heads/tests/data");
     }
 };
 
@@ -36,6 +38,18 @@ TEST_F(CrossHeadRealPages, CrossHeadsAreReadWithTheirStems) {
                         162, 133, 133);
     ExpectScoredAgainst(Dir(), kGhostNotes, "stages/heads/tests/data/melody-with-ghost-notes.xml", 57, 55,
                         58);
+}
+
+}  // namespace
+
+namespace {
+
+// Ten bars of a groove on one system at 16 points, the hi-hat in quavers on the first ledger line over the
+// stave: the ledger lines, 8 pixels apart, were taken for a sixth line of the stave, and a six-line stave
+// is read as tablature: 2 notes of the 121 read, none right. They are no line of it.
+TEST_F(CrossHeadRealPages, LedgerLinesCloseTogetherAreNoLineOfTheStave) {
+    ExpectScoredAgainst(Dir(), kCloseGroove, "stages/heads/tests/data/drum-kit-groove-set-close.xml", 121, 99,
+                        99);
 }
 
 }  // namespace
