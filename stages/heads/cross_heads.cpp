@@ -115,14 +115,32 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
     const int32_t e = line ? half : half - ht;
     if (e < 4 || yc - e - 2 * W < 0 || yc + e + 2 * W >= page.height || x < 2 || x + 2 * W >= page.width)
         return false;
-    auto onLine = [&](int32_t row) { return line && std::abs(row - yc) <= ht + 1; };
+    // The line through a line position's middle, as thick as the page draws it there: the rows about the
+    // middle that hold ink over three quarters of the two gaps from the column on.
+    auto lineRow = [&](int32_t row) {
+        int32_t ink = 0;
+        for (int32_t c = x; c < x + 2 * W; ++c) {
+            ink += page.Ink(c, row);
+        }
+        return ink * 4 >= 3 * 2 * W;
+    };
+    int32_t lineTop = yc, lineBottom = yc;
+    if (line) {
+        while (lineTop > yc - 2 * ht - 2 && lineRow(lineTop - 1))
+            --lineTop;
+        while (lineBottom < yc + 2 * ht + 2 && lineRow(lineBottom + 1))
+            ++lineBottom;
+        lineTop = std::min(lineTop, yc - ht);
+        lineBottom = std::max(lineBottom, yc + ht);
+    }
+    auto onLine = [&](int32_t row) { return line && row >= lineTop - 1 && row <= lineBottom + 1; };
 
     // The crossing, read on the middle row, or just above and below the line through it.
     int32_t cx = 0;
     if (line) {
         int32_t above = 0, below = 0;
-        if (!CrossingOnRow(page, yc - ht - 2, x, W, &above) ||
-            !CrossingOnRow(page, yc + ht + 2, x, W, &below) || std::abs(above - below) > V + 1)
+        if (!CrossingOnRow(page, lineTop - 2, x, W, &above) ||
+            !CrossingOnRow(page, lineBottom + 2, x, W, &below) || std::abs(above - below) > V + 1)
             return false;
         cx = (above + below) / 2;
     } else if (!CrossingOnRow(page, yc, x, W, &cx)) {
@@ -151,10 +169,10 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
         if (s.apart) {
             if (std::abs(s.leftInner + s.rightInner - 2 * cx) > 2 * tol)
                 continue;
-            if (s.leftInner - s.leftOuter + 1 > W / 2 || s.rightOuter - s.rightInner + 1 > W / 2)
+            if ((s.leftInner - s.leftOuter + 1) * 5 > 3 * W || (s.rightOuter - s.rightInner + 1) * 5 > 3 * W)
                 continue;
             gaps[d < 0 ? 0 : 1][std::abs(d)] = s.rightInner - s.leftInner - 1;
-        } else if (s.rightOuter - s.leftOuter + 1 > W || std::abs(d) > e / 2) {
+        } else if (s.rightOuter - s.leftOuter + 1 > W || 3 * std::abs(d) > 2 * e) {
             continue;
         } else {
             gaps[d < 0 ? 0 : 1][std::abs(d)] = 0;
@@ -173,7 +191,7 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
     if (rows < e || good * 100 < kAccepted * rows)
         return false;
     // The strokes draw apart away from the middle, alike above and below it, and near the ends stand at
-    // least a third of a gap apart.
+    // least a quarter of a gap apart.
     int32_t widest = -1, unlike = 0, pairs = 0;
     for (int side = 0; side < 2; ++side) {
         int32_t last = -1;
@@ -194,7 +212,7 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
             unlike += std::abs(gaps[0][d] - gaps[1][d]) > 2 * tol ? 1 : 0;
         }
     }
-    if (widest < W / 3 || pairs * 2 < e || unlike * 5 > pairs)
+    if (widest * 4 < W || pairs * 2 < e || unlike * 5 > pairs)
         return false;
     // Both strokes lean: each of the four arms runs out from the crossing, its outer edge moving out by a
     // fifth of a gap over the reach at the least (a slur beside a stem draws away from it on one side only).

@@ -110,6 +110,13 @@ echo stages/heads/tests/data/drum-kit-groove.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/drum-kit-groove-on-a-ledger-line.xml \
     stages/heads/tests/data/drum-kit-groove-on-a-ledger-line-16pt.tif 16
 echo stages/heads/tests/data/drum-kit-groove-on-a-ledger-line-16pt.tif
+# The ledger-line groove at LilyPond's own staff size made to look scanned: turned by 0.6 degrees, blurred,
+# grainy (ImageMagick's noise from a fixed seed) and thresholded.
+tools/score_notes/set_page.sh stages/heads/tests/data/drum-kit-groove-on-a-ledger-line.xml "$work/ledger.tif"
+convert "$work/ledger.tif" -seed 29 -background white -rotate 0.6 +repage -colorspace Gray -blur 0x0.8 \
+    -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
+    -density 300 stages/heads/tests/data/drum-kit-groove-on-a-ledger-line-scanned.tif
+echo stages/heads/tests/data/drum-kit-groove-on-a-ledger-line-scanned.tif
 # A groove whose hi-hat stands on the first ledger line over the stave in quavers, ten bars on one system at
 # 16 points: the ledger lines close together along the stave.
 tools/score_notes/set_page.sh stages/heads/tests/data/drum-kit-groove-set-close.xml \

@@ -2,7 +2,8 @@
 // tools/head_test_pages/make_head_test_pages.sh from the MusicXML files beside them): a drum kit's groove
 // set by LilyPond, the hi-hat in crosses in the space over the stave, alone or in a chord with the snare
 // drum's head, the bass drum under them stems down; another, the hi-hat on the first ledger line over the
-// stave, at 16 points, and again ten bars of it on one system; a melody with ghost notes set by MuseScore.
+// stave, at 16 points, again ten bars of it on one system, and at 20 points made to look scanned; a melody
+// with ghost notes set by MuseScore.
 // A cross head is exported unpitched at its place, which the scorer takes for its pitch.
 #include <gtest/gtest.h>
 
@@ -19,12 +20,13 @@ constexpr const char* kGroove = "drum-kit-groove.tif";
 constexpr const char* kLedgerGroove = "drum-kit-groove-on-a-ledger-line-16pt.tif";
 constexpr const char* kGhostNotes = "melody-with-ghost-notes-musescore.tif";
 constexpr const char* kCloseGroove = "drum-kit-groove-set-close-16pt.tif";
+constexpr const char* kScannedGroove = "drum-kit-groove-on-a-ledger-line-scanned.tif";
 
 class CrossHeadRealPages : public ReadDumpSuite<CrossHeadRealPages> {
 public:
     static constexpr const char* kFolder = "cross-head-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kGroove, kLedgerGroove, kGhostNotes, kCloseGroove}, dir,
+        return DataPageRuns({kGroove, kLedgerGroove, kGhostNotes, kCloseGroove, kScannedGroove}, dir,
                             "stages/heads/tests/data");
     }
 };
@@ -33,7 +35,7 @@ public:
 // the 100 notes read, all right), the ledger groove's everywhere (78 of 162 right among 89), and the
 // melody's ghost notes came out as rests or wrong notes (43 of 57 among 56).
 TEST_F(CrossHeadRealPages, CrossHeadsAreReadWithTheirStems) {
-    ExpectScoredAgainst(Dir(), kGroove, "stages/heads/tests/data/drum-kit-groove.xml", 100, 96, 96);
+    ExpectScoredAgainst(Dir(), kGroove, "stages/heads/tests/data/drum-kit-groove.xml", 100, 100, 100);
     ExpectScoredAgainst(Dir(), kLedgerGroove, "stages/heads/tests/data/drum-kit-groove-on-a-ledger-line.xml",
                         162, 133, 133);
     ExpectScoredAgainst(Dir(), kGhostNotes, "stages/heads/tests/data/melody-with-ghost-notes.xml", 57, 55,
@@ -50,6 +52,20 @@ namespace {
 TEST_F(CrossHeadRealPages, LedgerLinesCloseTogetherAreNoLineOfTheStave) {
     ExpectScoredAgainst(Dir(), kCloseGroove, "stages/heads/tests/data/drum-kit-groove-set-close.xml", 121, 99,
                         99);
+}
+
+}  // namespace
+
+namespace {
+
+// The ledger-line groove made to look scanned: the scan's blur widens the strokes, which stay joined
+// further from the crossing and leave less paper between them near their ends, and thickens the ledger line
+// through it, over the rows just beside it where the crossing was looked for; the crosses on it were lost
+// (70 of the 162 notes right among 82 read). The first groove's last four crosses are read since too (96 of
+// its 100 notes before).
+TEST_F(CrossHeadRealPages, CrossHeadsOnAScanAreRead) {
+    ExpectScoredAgainst(Dir(), kScannedGroove, "stages/heads/tests/data/drum-kit-groove-on-a-ledger-line.xml",
+                        162, 130, 131);
 }
 
 }  // namespace

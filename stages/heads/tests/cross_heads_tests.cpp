@@ -20,15 +20,16 @@ protected:
         NoteheadState.NoteheadWidth = 24;
     }
 
-    // A cross as the engravers draw it at a gap of 20: two strokes, runs of 6 pixels, from the corners of a
-    // box width wide and 2 * half + 1 high to its middle, with a stem of stem pixels up from the top right
-    // end or down from the bottom left one (none when 0). Ledger lines as for a head.
-    void Cross(int x, int position, bool up, int stem = 60, int width = 24, int half = 9) {
+    // A cross as the engravers draw it at a gap of 20: two strokes, runs of run pixels (6; a scan's blur
+    // widens them), from the corners of a box width wide and 2 * half + 1 high to its middle, with a stem
+    // of stem pixels up from the top right end or down from the bottom left one (none when 0). Ledger lines
+    // as for a head.
+    void Cross(int x, int position, bool up, int stem = 60, int width = 24, int half = 9, int run = 6) {
         const int yc = YOf(position);
         const int cx = x + width / 2;
         for (int r = -half; r <= half; ++r) {
-            const int reach = (width / 2 - 3) * std::abs(r) / half;
-            for (int k = -3; k < 3; ++k) {
+            const int reach = (width / 2 - run / 2) * std::abs(r) / half;
+            for (int k = -run / 2; k < run - run / 2; ++k) {
                 Set(cx - reach + k, yc + r);
                 Set(cx + reach + k, yc + r);
             }
@@ -72,11 +73,20 @@ TEST_F(CrossHeads, ACrossWithAStemIsRatedInItsBox) {
         const char* what;
         int position;
         bool up;
+        int run = 6;     // the strokes' runs
+        int ledger = 2;  // the ledger line's thickness
     };
     const Case cases[] = {
-        {"in a space, stem up", 15, true},         {"in a space, stem down", 19, false},
-        {"on a line, stem up", 14, true},          {"on a line, stem down", 18, false},
-        {"in the space over the stave", 21, true}, {"on a ledger line", 22, true},
+        {"in a space, stem up", 15, true},
+        {"in a space, stem down", 19, false},
+        {"on a line, stem up", 14, true},
+        {"on a line, stem down", 18, false},
+        {"in the space over the stave", 21, true},
+        {"on a ledger line", 22, true},
+        // As a scan gives them: strokes widened (still joined a third of the way to their ends), a ledger
+        // line drawn twice as thick as the stave's lines.
+        {"with wide strokes", 15, true, 9},
+        {"on a thick ledger line", 22, true, 6, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,7 +94,12 @@ TEST_F(CrossHeads, ACrossWithAStemIsRatedInItsBox) {
         for (int k = 0; k < 5; ++k) {
             Rule(stave_.leftX, stave_.rightX, kTop + k * kGap);
         }
-        Cross(400, c.position, c.up);
+        Cross(400, c.position, c.up, 60, 24, 9, c.run);
+        for (int t = 2; t < c.ledger; ++t) {
+            for (int x = 395; x <= 429; ++x) {
+                Set(x, YOf(c.position) + t - 1);
+            }
+        }
         const NoteheadSlot slot = Evaluate(392, 408, c.position);
         EXPECT_GE(slot.confidence, 92);
         EXPECT_NEAR(slot.left, 400, 2);
