@@ -214,8 +214,11 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
     }
     if (widest * 4 < W || pairs * 2 < e || unlike * 5 > pairs)
         return false;
-    // Both strokes lean: each of the four arms runs out from the crossing, its outer edge moving out by a
-    // fifth of a gap over the reach at the least (a slur beside a stem draws away from it on one side only).
+    // Both strokes lean: the arms run out from the crossing, the outer edge of each moving out by a fifth of
+    // a gap over the reach at the least. One arm may not: the one the head's stem leaves, which takes the
+    // stem's edge for its own on the rows near its end where they join (a slur beside a stem draws away
+    // from it on one side only, and both arms of the stem's side stand still).
+    int32_t still = 0;
     for (const std::vector<int32_t>* out : {outLeft, outRight}) {
         for (int side = 0; side < 2; ++side) {
             double n = 0, sd = 0, so = 0, sdd = 0, sdo = 0;
@@ -230,10 +233,11 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
             if (n < 2 || (furthest - nearest) * 3 < e || spread <= 0)
                 return false;
             const double slope = (n * sdo - sd * so) / spread;
-            if (slope * e * 5 < W)
-                return false;
+            still += slope * e * 5 < W ? 1 : 0;
         }
     }
+    if (still > 1)
+        return false;
     const int32_t width = right - left + 1;
     if (left < x - V || left > x + V || width * 4 < headWidth * 3 || width * 2 > headWidth * 3)
         return false;

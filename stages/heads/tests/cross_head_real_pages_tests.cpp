@@ -33,11 +33,13 @@ public:
 
 // Nothing read the crosses: the groove's hi-hat was lost where no snare drum's head shared its stem (68 of
 // the 100 notes read, all right), the ledger groove's everywhere (78 of 162 right among 89), and the
-// melody's ghost notes came out as rests or wrong notes (43 of 57 among 56).
+// melody's ghost notes came out as rests or wrong notes (43 of 57 among 56). At 16 points a beamed cross's
+// stem joins the arm it leaves over most of that arm's rows, whose edge then stands still as a stem's: the
+// cross was taken for a slur beside a stem while every arm had to lean (133 of the ledger groove's 162).
 TEST_F(CrossHeadRealPages, CrossHeadsAreReadWithTheirStems) {
     ExpectScoredAgainst(Dir(), kGroove, "stages/heads/tests/data/drum-kit-groove.xml", 100, 100, 100);
     ExpectScoredAgainst(Dir(), kLedgerGroove, "stages/heads/tests/data/drum-kit-groove-on-a-ledger-line.xml",
-                        162, 133, 133);
+                        162, 158, 158);
     ExpectScoredAgainst(Dir(), kGhostNotes, "stages/heads/tests/data/melody-with-ghost-notes.xml", 57, 55,
                         58);
 }
@@ -50,8 +52,8 @@ namespace {
 // stave: the ledger lines, 8 pixels apart, were taken for a sixth line of the stave, and a six-line stave
 // is read as tablature: 2 notes of the 121 read, none right. They are no line of it.
 TEST_F(CrossHeadRealPages, LedgerLinesCloseTogetherAreNoLineOfTheStave) {
-    ExpectScoredAgainst(Dir(), kCloseGroove, "stages/heads/tests/data/drum-kit-groove-set-close.xml", 121, 99,
-                        99);
+    ExpectScoredAgainst(Dir(), kCloseGroove, "stages/heads/tests/data/drum-kit-groove-set-close.xml", 121,
+                        113, 113);
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ namespace {
 // its 100 notes before).
 TEST_F(CrossHeadRealPages, CrossHeadsOnAScanAreRead) {
     ExpectScoredAgainst(Dir(), kScannedGroove, "stages/heads/tests/data/drum-kit-groove-on-a-ledger-line.xml",
-                        162, 130, 131);
+                        162, 132, 133);
 }
 
 }  // namespace
