@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "assembly/stem_candidates.h"
+
 namespace {
 
 constexpr int32_t kAccepted = 80;  // the share of rows that must read as a cross's, in per cent
@@ -301,7 +303,7 @@ void CrossHeads_MeasureStems(const NoteheadPage& page, NoteRecord* notes, int32_
             if (run > best || (run == best && c > column))
                 best = run, column = c;
         }
-        int32_t length = (best - unit) / W;
+        int32_t length = std::min((best - unit) / W, kMaxStemSteps);
         if (length > n.stemLength[1]) {
             n.stemLength[1] = static_cast<int16_t>(length);
             n.stemShape[1] = static_cast<int16_t>((n.right + 4 * unit - column) | ((length + 1) << 8));
@@ -312,7 +314,7 @@ void CrossHeads_MeasureStems(const NoteheadPage& page, NoteRecord* notes, int32_
             if (run > best || (run == best && c < column))
                 best = run, column = c;
         }
-        length = (best - unit) / W;
+        length = std::min((best - unit) / W, kMaxStemSteps);
         if (length > n.stemLength[2]) {
             n.stemLength[2] = static_cast<int16_t>(length);
             n.stemShape[2] = static_cast<int16_t>((column - (n.left - 4 * unit)) | ((length + 1) << 8));

@@ -9,8 +9,9 @@
 #include "stages/heads/notehead_candidates.h"
 
 // Rates a cross head whose left edge is the band's column, centred on the band's middle row (a line when
-// line is set, else the space between the band's lines), into slot: its box and a confidence above 89
-// when the strokes cross as a head's do and a stem of at least two gaps leaves one of its ends. headWidth
+// line is set, else the space between the band's lines), into slot: its box and a confidence of 92 or
+// more when the strokes cross and lean as a head's do and a stem of at least two gaps leaves one of its
+// ends. headWidth
 // is the width of the stave's filled heads. False, the slot untouched, when no cross head is there or the
 // slot holds a better one.
 bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool line, int32_t headWidth,
@@ -20,6 +21,7 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
 // measurement of the new heads starts: that measures a short stem (two gaps above the end, as on a head in
 // the space over the stave) as none. Gives each live cross head from first to count the stem it carries
 // from its end (up from the right, down from the left corner) where that is the longer, in whole gaps W
-// and with its column placed in the measurement's window as the measurement places it (unit wide).
+// (at most the measurement's kMaxStemSteps) and with its column placed in the measurement's window as the
+// measurement places it (unit wide).
 void CrossHeads_MeasureStems(const NoteheadPage& page, NoteRecord* notes, int32_t first, int32_t count,
                              int32_t W, int32_t unit);
