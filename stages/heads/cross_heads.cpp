@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "assembly/stave_group_lookups.h"
 #include "assembly/stem_candidates.h"
 
 namespace {
@@ -267,57 +268,39 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
     return true;
 }
 
-namespace {
-
-// The rows from y, going dir, to the end of the ink of column c that starts within reach of y, a one-row
-// gap bridged; 0 when no ink starts there.
-int32_t RunAlong(const NoteheadPage& page, int32_t c, int32_t y, int32_t dir, int32_t reach) {
-    int32_t start = y;
-    while (std::abs(start - y) <= reach && !page.Ink(c, start))
-        start += dir;
-    if (std::abs(start - y) > reach)
-        return 0;
-    int32_t last = start;
-    for (int32_t row = start; row >= 0 && row < page.height && std::abs(row - last) <= 2; row += dir) {
-        if (page.Ink(c, row))
-            last = row;
-    }
-    return std::abs(last - y) + 1;
-}
-
-}  // namespace
-
-void CrossHeads_MeasureStems(const NoteheadPage& page, NoteRecord* notes, int32_t first, int32_t count,
-                             int32_t W, int32_t unit) {
-    if (notes == nullptr || W < 2 || unit < 1)
+void CrossHeads_MeasureStems(const uint8_t* image, int32_t imageWords, NoteRecord* notes, int32_t* noteCount,
+                             int32_t group, const StaveRecord* staves, int32_t staveCount, float halfSpace,
+                             int32_t first) {
+    if (image == nullptr || notes == nullptr || noteCount == nullptr)
         return;
+    const int32_t unit = std::max(ScaleUnit(), 1);
+    const int32_t gap = static_cast<int32_t>(2 * halfSpace);
+    const int32_t count = std::min(*noteCount, kMaxNotes);
     for (int32_t i = std::max(first, 0); i < count; ++i) {
         NoteRecord& n = notes[i];
         if (n.doubt > kDoubtValid || n.headStyle != 1)
             continue;
-        // Corner 1 (right, up): the window ends 4 units right of the head; corner 2 (left, down) starts 4
-        // units left of it.
-        int32_t best = 0, column = 0;
-        for (int32_t c = n.right - 3 * unit; c <= n.right + 1; ++c) {
-            const int32_t run = RunAlong(page, c, n.top + unit, -1, 2 * unit);
-            if (run > best || (run == best && c > column))
-                best = run, column = c;
-        }
-        int32_t length = std::min((best - unit) / W, kMaxStemSteps);
-        if (length > n.stemLength[1]) {
-            n.stemLength[1] = static_cast<int16_t>(length);
-            n.stemShape[1] = static_cast<int16_t>((n.right + 4 * unit - column) | ((length + 1) << 8));
-        }
-        best = 0, column = 0;
-        for (int32_t c = n.left + 3 * unit; c >= n.left - 1; --c) {
-            const int32_t run = RunAlong(page, c, n.bottom - unit, 1, 2 * unit);
-            if (run > best || (run == best && c < column))
-                best = run, column = c;
-        }
-        length = std::min((best - unit) / W, kMaxStemSteps);
-        if (length > n.stemLength[2]) {
-            n.stemLength[2] = static_cast<int16_t>(length);
-            n.stemShape[2] = static_cast<int16_t>((column - (n.left - 4 * unit)) | ((length + 1) << 8));
+        // Corner 1 (right, up), its walk's first step on the gap over the head's top; corner 2 (left, down),
+        // on the gap under its bottom. The windows stand where the measurement puts them.
+        struct Corner {
+            int k;
+            int32_t windowLeft, startY;
+            int32_t side;
+            bool down;
+        };
+        const Corner corners[2] = {{1, n.right - 4 * unit, n.top - gap, 1, false},
+                                   {2, n.left - 4 * unit, n.bottom + 1, 0, true}};
+        for (const Corner& c : corners) {
+            int16_t length = 0, shape = 0;
+            MeasureStem(image, imageWords, c.windowLeft, c.startY, 8 * unit, gap, &length, &shape, notes,
+                        noteCount, staves, staveCount, group, i, false, c.side, c.down);
+            // A column this far out from the head's edge belongs to something else.
+            if ((shape & 0xff) < 2 * unit)
+                length = 0;
+            if (length > n.stemLength[c.k]) {
+                n.stemLength[c.k] = length;
+                n.stemShape[c.k] = shape;
+            }
         }
     }
 }

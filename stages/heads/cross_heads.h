@@ -18,10 +18,11 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
                        NoteheadSlot* slot);
 
 // A cross head's stem leaves its top right or bottom left end, not the middle of its side, where the stem
-// measurement of the new heads starts: that measures a short stem (two gaps above the end, as on a head in
-// the space over the stave) as none. Gives each live cross head from first to count the stem it carries
-// from its end (up from the right, down from the left corner) where that is the longer, in whole gaps W
-// (at most the measurement's kMaxStemSteps) and with its column placed in the measurement's window as the
-// measurement places it (unit wide).
-void CrossHeads_MeasureStems(const NoteheadPage& page, NoteRecord* notes, int32_t first, int32_t count,
-                             int32_t W, int32_t unit);
+// measurement of the new heads (MeasureStemCandidates) starts its corners: that finds paper there and a
+// short stem (two gaps above the end, as on a head in the space over the stave) measures as none. Measures
+// again each live cross head from first on from its ends, corner 1 up from the gap over its top and corner
+// 2 down from the gap under its bottom, with the same walk (MeasureStem) and its arguments as there, and
+// keeps what is the longer.
+void CrossHeads_MeasureStems(const uint8_t* image, int32_t imageWords, NoteRecord* notes, int32_t* noteCount,
+                             int32_t group, const StaveRecord* staves, int32_t staveCount, float halfSpace,
+                             int32_t first);

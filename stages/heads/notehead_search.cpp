@@ -528,7 +528,8 @@ bool RecogniseNoteheads(const NoteheadPage& page, const StaveRecord* staves, con
     CleanUpNewNoteheads(page.bits, imageWords, notes, noteCount, staves, staveCount, stave, groupFirst, G / 2,
                         entry, first, NoteheadStages.measureNoteStems);
     if (NoteheadStages.measureNoteStems != nullptr)
-        CrossHeads_MeasureStems(page, notes, first, *noteCount, NoteheadState.W, NoteheadState.U);
+        CrossHeads_MeasureStems(page.bits, imageWords, notes, noteCount, groupFirst, staves, *staveCount,
+                                G / 2, first);
     scratch.reset();
     Recog_PostProgress(-1);
     return end != ScanEnd::Cancelled;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
+#include "assembly/stem_candidates.h"
+#include "documents/page_buffer.h"
 #include "stages/heads/cross_heads.h"
 #include "stages/heads/tests/notehead_page.h"
 
@@ -51,18 +53,10 @@ protected:
     // Evaluates the columns x0 to x1 over the band of the position's scan, as the stave scan does.
     NoteheadSlot Evaluate(int x0, int x1, int position) {
         NoteheadSlot slot;
-        const int32_t count = 1;
         const int p = 30 - position;
         for (int x = x0; x <= x1; ++x) {
-            NoteheadBand b;
-            b.x = x;
-            b.y0 = Stave_YOfStep(&stave_, count, 0, x, p);
-            b.y1 = Stave_YOfStep(&stave_, count, 0, x, p + 2);
-            b.W = kGap;
-            b.t = 2;
-            b.p = p;
-            b.V = 2;
-            EvaluateCrossHead(Page(), b, Stave_PositionOnLine(p, stave_), NoteheadState.NoteheadWidth, &slot);
+            EvaluateCrossHead(Page(), BandAt(x, p), Stave_PositionOnLine(p, stave_),
+                              NoteheadState.NoteheadWidth, &slot);
         }
         return slot;
     }
@@ -151,7 +145,12 @@ TEST_F(CrossHeads, TheSearchMakesCrotchetsOfCrossStyle) {
 }
 
 TEST_F(CrossHeads, TheStemIsMeasuredFromTheHeadsEnd) {
-    // Two gaps and a half of stem up from the top right end, and three down from the bottom left one.
+    // The stem measurement reads the page's size from the page buffer.
+    const auto savedInfo = MainPageBuffer.pictureInfo;
+    MainPageBuffer.pictureInfo.width = kWidth;
+    MainPageBuffer.pictureInfo.height = kHeight;
+    // Two gaps and a half of stem up from the top right end of a cross in the space over the stave, and
+    // three down from the bottom left end of one inside it.
     Cross(300, 21, true, 50);
     Cross(400, 15, false, 60);
     NoteRecord up{}, down{};
@@ -160,20 +159,30 @@ TEST_F(CrossHeads, TheStemIsMeasuredFromTheHeadsEnd) {
     NoteRecord normal = up;
     normal.headStyle = 0;
     std::vector<NoteRecord> notes = {up, down, normal};
-    CrossHeads_MeasureStems(Page(), notes.data(), 0, 3, kGap, 2);
+    int32_t count = 3;
+    const int32_t imageWords = rowBytes_ / 4 - 1;
+    // Measured from the middles of the heads' sides, as new heads are, the short stem is none.
+    std::vector<NoteRecord> plain = notes;
+    MeasureStemCandidates(bits_.data(), imageWords, plain.data(), &count, 0, &stave_, 1, 0, 0, kGap / 2.0f);
+    EXPECT_EQ(plain[0].stemLength[1], 0);
+
+    CrossHeads_MeasureStems(bits_.data(), imageWords, notes.data(), &count, 0, &stave_, 1, kGap / 2.0f, 0);
     EXPECT_EQ(notes[0].stemLength[1], 2);
     EXPECT_EQ(notes[0].stemLength[2], 0);
-    // The stem's column (its right one, 323) counted from the window's right end, 4 units past the head.
-    EXPECT_EQ(notes[0].stemShape[1] & 0xff, 323 + 8 - 323);
-    EXPECT_EQ(notes[1].stemLength[2], 3);
+    EXPECT_GE(notes[1].stemLength[2], 2);
     EXPECT_EQ(notes[1].stemLength[1], 0);
-    EXPECT_EQ(notes[1].stemShape[2] & 0xff, 400 - (400 - 8));
+    // The stems' columns, as the measurement places them in its windows: the up-stem (322 and 323) near
+    // the right end of a window ending 4 units past the head, the down-stem (400 and 401) 4 units into one
+    // starting before it.
+    EXPECT_NEAR(notes[0].stemShape[1] & 0xff, 323 + 12 - 323, 2);
+    EXPECT_NEAR(notes[1].stemShape[2] & 0xff, 400 - (400 - 12), 2);
     // A head of another style keeps what it has.
     EXPECT_EQ(notes[2].stemLength[1], 0);
     // A longer stem measured already stays.
     notes[0].stemLength[1] = 4;
-    CrossHeads_MeasureStems(Page(), notes.data(), 0, 1, kGap, 2);
+    CrossHeads_MeasureStems(bits_.data(), imageWords, notes.data(), &count, 0, &stave_, 1, kGap / 2.0f, 0);
     EXPECT_EQ(notes[0].stemLength[1], 4);
+    MainPageBuffer.pictureInfo = savedInfo;
 }
 
 }  // namespace

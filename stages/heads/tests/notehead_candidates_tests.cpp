@@ -30,14 +30,7 @@ protected:
         const int32_t count = 1;
         bool any = false;
         for (int x = x0; x <= x1; x += 2) {
-            NoteheadBand b;
-            b.x = x;
-            b.y0 = Stave_YOfStep(&stave_, count, 0, x, p);
-            b.y1 = Stave_YOfStep(&stave_, count, 0, x, p + 2);
-            b.W = kGap;
-            b.t = 2;
-            b.p = p;
-            b.V = 2;
+            NoteheadBand b = BandAt(x, p);
             b.small = small;
             b.refuse = refuse;
             any |= EvaluateNoteheadCandidate(Page(), b, slots_, scratch_.get(), &stave_, count, 0);

@@ -11,6 +11,7 @@
 #include "platform/roots/roots.h"
 #include "recognition/recog_state.h"
 #include "recognition/templates/template_files.h"
+#include "score/stave_records.h"
 #include "shell/reading_settings.h"
 #include "stages/heads/notehead_search.h"
 #include "stages/tests/engine_test_page.h"
@@ -115,6 +116,20 @@ protected:
     }
 
     NoteheadPage Page() const { return {bits_.data(), rowBytes_, kWidth, kHeight}; }
+
+    // The band of scan position p at column x, as the stave scan builds it: between two lines, or centred
+    // on a line; sampled every 2 pixels, lines 2 thick.
+    NoteheadBand BandAt(int x, int p) const {
+        NoteheadBand b;
+        b.x = x;
+        b.y0 = Stave_YOfStep(&stave_, 1, 0, x, p);
+        b.y1 = Stave_YOfStep(&stave_, 1, 0, x, p + 2);
+        b.W = kGap;
+        b.t = 2;
+        b.p = p;
+        b.V = 2;
+        return b;
+    }
 
     bool Run() {
         const int32_t count = 1;
