@@ -25,6 +25,7 @@ extern NoteheadStateRecord NoteheadState;
 constexpr int kNoteheadSlots = 8;
 constexpr int kSlotBlack = 0;
 constexpr int kSlotMinim = 1;
+constexpr int kSlotBreve = 3;
 constexpr int kSlotCross = 4;
 
 struct NoteheadSlot {

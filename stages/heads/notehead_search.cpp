@@ -1,7 +1,7 @@
 // The notehead search walks the stave column by column, every V pixels, once per scan position inside the
 // stave and once up and down the ledger lines beyond it. The first sweep only measures how wide the heads
-// of this stave are; the second keeps its findings, cross heads among them (on ordinary staves); a third
-// looks for small heads where the engine saw small notes.
+// of this stave are; the second keeps its findings, cross heads and breves among them (on ordinary
+// staves); a third looks for small heads where the engine saw small notes.
 #include "stages/heads/notehead_search.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "recognition/reading/user_cancel.h"
 #include "recognition/recog_state.h"
 #include "shell/reading_settings.h"
+#include "stages/heads/breve_heads.h"
 #include "stages/heads/cross_heads.h"
 
 NoteheadHooks NoteheadStages{MeasureStemCandidates};
@@ -75,7 +76,10 @@ struct Search {
         if (measuring || Record().kind != kStaveOrdinary)
             return found;
         const bool line = Stave_PositionOnLine(p, Record());
-        return EvaluateCrossHead(page, band, line, NoteheadState.NoteheadWidth, &slots[kSlotCross]) || found;
+        const bool cross =
+            EvaluateCrossHead(page, band, line, NoteheadState.NoteheadWidth, &slots[kSlotCross]);
+        const bool breve = EvaluateBreveHead(page, band, line, &slots[kSlotBreve]);
+        return cross || breve || found;
     }
     int32_t Best() const {
         int32_t best = 0;
@@ -521,6 +525,7 @@ bool RecogniseNoteheads(const NoteheadPage& page, const StaveRecord* staves, con
     if (end == ScanEnd::Done) {
         // The ledger walk moves on only half a gap after a find, so successive columns find a head beyond
         // the stave again; the duplicate passes of the clean-up look only inside the stave.
+        Breves_TakeTheirHeads(notes, first, noteCount);
         NotesCompactDuplicates(staves, notes, noteCount, first);
         FilterNoteheadConfidence(notes, first, noteCount, 86, 90);
         ClearNoteVoices(notes, first, noteCount);

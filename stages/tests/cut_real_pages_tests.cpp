@@ -29,8 +29,9 @@ protected:
         }
         runs.push_back(
             {"03a", {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/03a-musescore.tif"}, ""});
-        runs.push_back(
-            {"03a courtesy", {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/03a-courtesy.tif"}, ""});
+        runs.push_back({"03a courtesy",
+                        {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/03a-courtesy.tif"},
+                        ""});
         // A one-bar piece that LilyPond ends without a bar line: a chord and a crotchet rest under 4/4.
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             const std::string xml = runner.Dir() + "/21a.xml";
@@ -60,10 +61,16 @@ protected:
         }
     }
 
-    // The live notes of the page's one group, its first stave, sorted left to right.
-    static std::vector<DumpNote> FirstStaveLeftToRight(const std::string& page) {
+    // The live notes of the page's one group, its first stave, sorted left to right; breves left out when
+    // asked.
+    static std::vector<DumpNote> FirstStaveLeftToRight(const std::string& page, bool withoutBreves = false) {
         const DumpGroup& group = pages_[page][0];
         std::vector<DumpNote> notes = ReadDump_LiveNotes(group, group.firstStave);
+        if (withoutBreves) {
+            notes.erase(
+                std::remove_if(notes.begin(), notes.end(), [](const DumpNote& n) { return n.value == 8; }),
+                notes.end());
+        }
         std::sort(notes.begin(), notes.end(),
                   [](const DumpNote& a, const DumpNote& b) { return a.left < b.left; });
         return notes;
@@ -131,9 +138,11 @@ TEST_F(CutRealPages, StavesThatLostLinesAreReadWhole) {
 
 // Double-dotted notes from the semibreve down to the hemidemisemiquaver, their two dots set half a space
 // apart: each is read with both dots (the window after the first dot must not start inside the second).
+// The breve before them is left out: the notehead stage reads it, and a note the engine did not read keeps
+// no second dot.
 TEST_F(CutRealPages, CloseDoubleDotsAreBothCounted) {
     ASSERT_EQ(pages_["03a"].size(), 1u);
-    const std::vector<DumpNote> notes = FirstStaveLeftToRight("03a");
+    const std::vector<DumpNote> notes = FirstStaveLeftToRight("03a", true);
     ASSERT_GE(notes.size(), 9u);
     for (size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(notes[i].dots, 2) << "note " << i << " at " << notes[i].left;
@@ -146,9 +155,9 @@ TEST_F(CutRealPages, CloseDoubleDotsAreBothCounted) {
 // nearer the heads. Every stem is read down to that outermost beam, one beam more a note.
 TEST_F(CutRealPages, StemsOfALongBeamedRunReachItsOutermostBeam) {
     ASSERT_EQ(pages_["03a"].size(), 1u);
-    const std::vector<DumpNote> notes = FirstStaveLeftToRight("03a");
-    // Semibreve, minim and crotchet first; then the run, whose notes past the fifth are shorter than the
-    // shortest value a note takes.
+    const std::vector<DumpNote> notes = FirstStaveLeftToRight("03a", true);
+    // Semibreve, minim and crotchet first (after the breve); then the run, whose notes past the fifth are
+    // shorter than the shortest value a note takes.
     ASSERT_GE(notes.size(), 8u);
     const int expected[] = {7, 6, 5, 4, 3, 2, 1, 0};
     for (size_t i = 0; i < std::size(expected); ++i) {

@@ -117,10 +117,7 @@ protected:
     // (positions 1 to 31, the spaces beyond the fifth included) has the next record at its position; a head
     // farther out may have one. A record
     // passed over on the way is off any printed head.
-    // Breves come only from the engine's description, and the engine has no breve class of its own:
-    // withoutBreves leaves them out of the heads to find.
-    void Check(const std::string& name, const std::string& tiff, const std::string& notesFile,
-               bool withoutBreves = false) {
+    void Check(const std::string& name, const std::string& tiff, const std::string& notesFile) {
         const std::vector<NoteRecord> live = Read(tiff);
         ASSERT_FALSE(live.empty()) << name << ": the page was not read";
         const std::vector<Expected> expected = ReadNotes(notesFile);
@@ -130,8 +127,6 @@ protected:
         int found = 0;
         size_t matched = 0;
         for (const Expected& e : expected) {
-            if (withoutBreves && e.type == 3)
-                continue;
             const bool required = e.position >= 1 && e.position <= 31;
             within += required ? 1 : 0;
             size_t at = k;
@@ -190,13 +185,13 @@ TEST_F(NoteheadRealPages, ChordsOfThreeHeadsWithTheirDurations) {
 }
 
 // Time signatures the engine does not read (3/8 + 2/8 + 3/4, 5/2 + 4/8; 31/8 at a system's end and at the
-// next one's start, 5/16, 7/8, 9/8): no head inside their numerals, every head of the pages found but 11d's
-// breve. The pages are those of the reading figure (tools/score_notes/pages/).
+// next one's start, 5/16, 7/8, 9/8): no head inside their numerals, every head of the pages found, 11d's
+// breve among them. The pages are those of the reading figure (tools/score_notes/pages/).
 TEST_F(NoteheadRealPages, NoHeadsInsideTimeSignatures) {
     const std::string src = std::string(TESSARELLE_SOURCE_DIR);
     const std::string pages = src + "/tools/score_notes/pages/lilypond/";
-    Check("11d", pages + "11d-TimeSignatures-ComplexMultiple.tif", src + "/stages/heads/tests/data/11d.notes",
-          true);
+    Check("11d", pages + "11d-TimeSignatures-ComplexMultiple.tif",
+          src + "/stages/heads/tests/data/11d.notes");
     Check("03d", pages + "03d-Rhythm-DottedDurations-Factors.tif",
           src + "/stages/heads/tests/data/03d.notes");
 }

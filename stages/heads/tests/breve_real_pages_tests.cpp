@@ -1,0 +1,60 @@
+// Breves on real pages, read by the program into MusicXML (pages made by
+// tools/head_test_pages/make_head_test_pages.sh from the MusicXML files beside them): a hymn in 4/2 set by
+// LilyPond, a breve closing each line, the last two on the ledger line under the stave; breves alone and in
+// chords of a third and a fifth set by MuseScore; dotted breves in 6/2 at 16 points; dotted breves beside
+// semibreves, and another hymn, made to look scanned.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
+
+namespace {
+
+constexpr const char* kHymn = "hymn-with-breves.tif";
+constexpr const char* kChant = "chant-with-breves-musescore.tif";
+constexpr const char* kDotted = "dotted-breves-16pt.tif";
+constexpr const char* kScanned = "dotted-breves-scanned.tif";
+constexpr const char* kScannedHymn = "another-hymn-with-breves-scanned.tif";
+
+class BreveRealPages : public ReadDumpSuite<BreveRealPages> {
+public:
+    static constexpr const char* kFolder = "breve-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns({kHymn, kChant, kDotted, kScanned, kScannedHymn}, dir, "stages/heads/tests/data");
+    }
+};
+
+// Nothing read a breve: each bar that held one came out as a bar's rest (27 of the hymn's 30 notes right,
+// 12 of the chant's 20 among 18 read), and a bar of a breve and a semibreve as the semibreve and rests (8 of
+// the dotted breves' 20 among 16). A breve on a ledger line went even once rated: a head off the stave
+// that no stem reaches stays only when the engine read it too, and the engine reads no breve (28 of the
+// hymn's 30, 17 of the dotted breves' 20 among 26). At 16 points a ledger line is drawn thicker than the
+// stave's lines, and beside a breve on it the line was taken for ink outside the bars (17 of the dotted
+// breves' 20 among 26 again).
+TEST_F(BreveRealPages, BrevesAreRead) {
+    ExpectScoredAgainst(Dir(), kHymn, "stages/heads/tests/data/hymn-with-breves.xml", 30, 30, 30);
+    ExpectScoredAgainst(Dir(), kChant, "stages/heads/tests/data/chant-with-breves.xml", 20, 20, 20);
+    ExpectScoredAgainst(Dir(), kDotted, "stages/heads/tests/data/dotted-breves.xml", 20, 20, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// On a scan the page is turned a little and the stave's model of a line may stand a few rows off the line
+// the page draws through a breve on it: the hollow was looked for on the line's own rows and the breve lost
+// (16 of the dotted breves' 18 notes right among 21 read; 6 among 16 before breves were read). On the
+// other hymn the search rated a filled head inside the breve in the space under the top line, which the
+// search's duplicate pass keeps over a breve (31 of its 32 notes; 29 before breves were read).
+TEST_F(BreveRealPages, BrevesOnAScanAreRead) {
+    ExpectScoredAgainst(Dir(), kScanned, "stages/heads/tests/data/dotted-breves-and-semibreves.xml", 18, 18,
+                        18);
+    ExpectScoredAgainst(Dir(), kScannedHymn, "stages/heads/tests/data/another-hymn-with-breves.xml", 32, 32,
+                        32);
+}
+
+}  // namespace
