@@ -31,6 +31,7 @@ constexpr int32_t kStopScore = 94;
 constexpr int32_t kPass = 90;
 constexpr int32_t kEarlyEnd = 91;
 constexpr int32_t kPairTaken = 92;
+constexpr int32_t kBreveValue = 8;
 
 bool Live(const NoteRecord& n) {
     return n.doubt <= kDoubtValid;
@@ -597,7 +598,10 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
             (counter == 1 && DotOfAHeadInItsSpace(s, band, left))) {
             return;
         }
-        const int32_t k = counter == 1 ? 1 : d0;
+        // A further dot confirms the count the engine's reading gave the note; a breve, which the engine
+        // never reads (the notehead stage does), counts its dots as they come, or a second dot would
+        // leave it undotted.
+        const int32_t k = counter == 1 ? 1 : n.value == kBreveValue && d0 == 0 ? counter : d0;
         n.dots = static_cast<int16_t>(k);
         NoteMark& m = n.marks[slot];
         m.code = static_cast<int16_t>(kMarkDots + k);

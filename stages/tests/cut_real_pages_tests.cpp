@@ -29,9 +29,8 @@ protected:
         }
         runs.push_back(
             {"03a", {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/03a-musescore.tif"}, ""});
-        runs.push_back({"03a courtesy",
-                        {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/03a-courtesy.tif"},
-                        ""});
+        runs.push_back(
+            {"03a courtesy", {ReadDump_Tool(), ReadDump_SourceDir() + "/stages/tests/data/03a-courtesy.tif"}, ""});
         // A one-bar piece that LilyPond ends without a bar line: a chord and a crotchet rest under 4/4.
         if (ReadDump_Built({"read_dump", "tessarelle"})) {
             const std::string xml = runner.Dir() + "/21a.xml";
@@ -61,16 +60,10 @@ protected:
         }
     }
 
-    // The live notes of the page's one group, its first stave, sorted left to right; breves left out when
-    // asked.
-    static std::vector<DumpNote> FirstStaveLeftToRight(const std::string& page, bool withoutBreves = false) {
+    // The live notes of the page's one group, its first stave, sorted left to right.
+    static std::vector<DumpNote> FirstStaveLeftToRight(const std::string& page) {
         const DumpGroup& group = pages_[page][0];
         std::vector<DumpNote> notes = ReadDump_LiveNotes(group, group.firstStave);
-        if (withoutBreves) {
-            notes.erase(
-                std::remove_if(notes.begin(), notes.end(), [](const DumpNote& n) { return n.value == 8; }),
-                notes.end());
-        }
         std::sort(notes.begin(), notes.end(),
                   [](const DumpNote& a, const DumpNote& b) { return a.left < b.left; });
         return notes;
@@ -136,15 +129,15 @@ TEST_F(CutRealPages, StavesThatLostLinesAreReadWhole) {
     }
 }
 
-// Double-dotted notes from the semibreve down to the hemidemisemiquaver, their two dots set half a space
+// Double-dotted notes from the breve down to the hemidemisemiquaver, their two dots set half a space
 // apart: each is read with both dots (the window after the first dot must not start inside the second).
-// The breve before them is left out: the notehead stage reads it, and a note the engine did not read keeps
-// no second dot.
+// The breve is the notehead stage's, which the engine does not read: its second dot counts all the same.
 TEST_F(CutRealPages, CloseDoubleDotsAreBothCounted) {
     ASSERT_EQ(pages_["03a"].size(), 1u);
-    const std::vector<DumpNote> notes = FirstStaveLeftToRight("03a", true);
-    ASSERT_GE(notes.size(), 9u);
-    for (size_t i = 0; i < 9; ++i) {
+    const std::vector<DumpNote> notes = FirstStaveLeftToRight("03a");
+    ASSERT_GE(notes.size(), 10u);
+    EXPECT_EQ(notes[0].value, 8);
+    for (size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(notes[i].dots, 2) << "note " << i << " at " << notes[i].left;
         EXPECT_TRUE(notes[i].Has(33)) << "note " << i << " at " << notes[i].left;
     }
@@ -155,11 +148,11 @@ TEST_F(CutRealPages, CloseDoubleDotsAreBothCounted) {
 // nearer the heads. Every stem is read down to that outermost beam, one beam more a note.
 TEST_F(CutRealPages, StemsOfALongBeamedRunReachItsOutermostBeam) {
     ASSERT_EQ(pages_["03a"].size(), 1u);
-    const std::vector<DumpNote> notes = FirstStaveLeftToRight("03a", true);
-    // Semibreve, minim and crotchet first (after the breve); then the run, whose notes past the fifth are
-    // shorter than the shortest value a note takes.
-    ASSERT_GE(notes.size(), 8u);
-    const int expected[] = {7, 6, 5, 4, 3, 2, 1, 0};
+    const std::vector<DumpNote> notes = FirstStaveLeftToRight("03a");
+    // Breve, semibreve, minim and crotchet first; then the run, whose notes past the fifth are shorter than the
+    // shortest value a note takes.
+    ASSERT_GE(notes.size(), 9u);
+    const int expected[] = {8, 7, 6, 5, 4, 3, 2, 1, 0};
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(notes[i].value, expected[i]) << "note " << i << " at " << notes[i].left;
     }

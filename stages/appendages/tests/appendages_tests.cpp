@@ -171,20 +171,27 @@ protected:
 };
 
 // A note on the middle line looks for its dots in the space above: one dot gives one, and further dots
-// give the count the note had before the stage, however close the second dot stands.
+// give the count the note had before the stage, however close the second dot stands. A breve, which only
+// the notehead stage reads, counts its dots as they come.
 TEST_F(AppendagesTest, DotsCountedInTheBand) {
     struct Case {
         int dotsBefore;
         std::vector<int> dots;
         int dots_, mark;  // mark 0: none
+        int value = 5;
     };
     const Case cases[] = {
-        {0, {230}, 1, 32},      {2, {230, 246}, 2, 33},
-        {1, {230, 246}, 1, 32}, {0, {230, 246}, 0, 0},   // back to none: no dots mark stays behind
-        {0, {}, 0, 0},          {2, {230, 238}, 2, 33},  // a second dot set close by, as some engravers do
+        {0, {230}, 1, 32},
+        {2, {230, 246}, 2, 33},
+        {1, {230, 246}, 1, 32},
+        {0, {230, 246}, 0, 0},  // back to none: no dots mark stays behind
+        {0, {}, 0, 0},
+        {2, {230, 238}, 2, 33},  // a second dot set close by, as some engravers do
+        {0, {230, 246}, 2, 33, 8},
+        {0, {230}, 1, 32, 8},
     };
     for (const Case& c : cases) {
-        NoteRecord& n = Head(200, 16);
+        NoteRecord& n = Head(200, 16, c.value);
         n.dots = static_cast<int16_t>(c.dotsBefore);
         for (int x : c.dots) {
             Dot(x, 90);
