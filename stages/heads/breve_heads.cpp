@@ -71,11 +71,13 @@ int32_t BarEnd(const NoteheadPage& page, int32_t from, int step, int32_t W, int3
 }
 
 // Row y between the bars (the columns after left and before right) is a head's middle: its two rims, each
-// against its bar or at most a sixth of a gap from it, with paper between them at least a quarter of a gap
-// wide about the column cx, and no other paper. A sign between two brackets, or the strokes of two signs,
-// leave paper next to a bar or more runs of it.
+// against its bar or at most a sixth of a gap from it and an eighth of the room between the bars wide at
+// the least, with paper between them about the column cx, from a quarter of a gap wide to three fifths of
+// that room, and no other paper. A sign between two brackets, or the strokes of two signs, leave paper
+// next to a bar or more runs of it; a filled head beside a bar line leaves one thin rim.
 bool HollowRow(const NoteheadPage& page, int32_t y, int32_t left, int32_t right, int32_t cx, int32_t W) {
     const int32_t loose = W / 6;
+    const int32_t room = right - left - 1;
     int32_t c = left + 1;
     auto run = [&](bool ink) {
         const int32_t from = c;
@@ -83,12 +85,15 @@ bool HollowRow(const NoteheadPage& page, int32_t y, int32_t left, int32_t right,
             ++c;
         return c - from;
     };
-    if (run(false) > loose || run(true) < 1)
+    if (run(false) > loose)
         return false;
+    const int32_t leftRim = run(true);
     const int32_t hollowLeft = c;
     const int32_t hollow = run(false);
     const int32_t hollowRight = c - 1;
-    if (hollow * 4 < W || hollowLeft > cx + W / 4 || hollowRight < cx - W / 4 || run(true) < 1)
+    const int32_t rightRim = run(true);
+    if (hollow * 4 < W || hollow * 5 > room * 3 || hollowLeft > cx + W / 4 || hollowRight < cx - W / 4 ||
+        std::min(leftRim, rightRim) * 8 < room)
         return false;
     return run(false) <= loose && c >= right;
 }
@@ -229,21 +234,28 @@ bool EvaluateBreveHead(const NoteheadPage& page, const NoteheadBand& band, bool 
     return true;
 }
 
-void Breves_TakeTheirHeads(NoteRecord* notes, int32_t first, int32_t* count) {
+void Breves_TakeTheirHeads(NoteRecord* notes, int32_t entry, int32_t first, int32_t* count) {
     if (notes == nullptr || count == nullptr)
         return;
     constexpr int16_t kBreve = 8;
+    constexpr int16_t kGone = 100;
     auto live = [](const NoteRecord& n) { return n.doubt <= kDoubtValid; };
-    for (int32_t i = std::max(first, 0); i < *count;) {
-        const NoteRecord& n = notes[i];
+    auto inside = [&](const NoteRecord& n) {
         const int32_t middle = (n.left + n.right) / 2;
-        bool inside = false;
-        for (int32_t b = std::max(first, 0); b < *count && !inside && n.value != kBreve && live(n); ++b) {
+        for (int32_t b = std::max(first, 0); b < *count && n.value != kBreve && live(n); ++b) {
             const NoteRecord& r = notes[b];
-            inside = r.value == kBreve && live(r) && r.staveInGroup == n.staveInGroup &&
-                     std::abs(r.position - n.position) <= 1 && middle > r.left && middle < r.right;
+            if (r.value == kBreve && live(r) && r.staveInGroup == n.staveInGroup &&
+                std::abs(r.position - n.position) <= 1 && middle > r.left && middle < r.right)
+                return true;
         }
-        if (inside)
+        return false;
+    };
+    for (int32_t i = std::max(entry, 0); i < std::min(first, *count); ++i) {
+        if (inside(notes[i]))
+            notes[i].doubt = kGone;
+    }
+    for (int32_t i = std::max(first, 0); i < *count;) {
+        if (inside(notes[i]))
             Notes_RemoveAt(notes, count, i);
         else
             ++i;

@@ -525,7 +525,7 @@ bool RecogniseNoteheads(const NoteheadPage& page, const StaveRecord* staves, con
     if (end == ScanEnd::Done) {
         // The ledger walk moves on only half a gap after a find, so successive columns find a head beyond
         // the stave again; the duplicate passes of the clean-up look only inside the stave.
-        Breves_TakeTheirHeads(notes, first, noteCount);
+        Breves_TakeTheirHeads(notes, entry, first, noteCount);
         NotesCompactDuplicates(staves, notes, noteCount, first);
         FilterNoteheadConfidence(notes, first, noteCount, 86, 90);
         ClearNoteVoices(notes, first, noteCount);

@@ -132,15 +132,19 @@ if command -v mscore3 >/dev/null 2>&1; then
 fi
 # Breves (generated for these tests): a hymn in 4/2, minims and semibreves, a breve closing each line, the
 # last two on the ledger line under the stave, at LilyPond's own staff size; breves alone and in chords of
-# a third and a fifth set by MuseScore 3 (where mscore3 is installed); dotted breves in 6/2 at 16 points; and
-# dotted breves beside semibreves, and another hymn, made to look scanned: turned by 0.16 and -0.95 degrees,
-# blurred, grainy (ImageMagick's noise from a fixed seed) and thresholded.
+# a third and a fifth set by MuseScore 3 (where mscore3 is installed), and others at 16 points by LilyPond;
+# dotted breves in 6/2 at 16 points; and dotted breves beside semibreves, and another hymn, made to look
+# scanned: turned by 0.16 and -0.95 degrees, blurred, grainy (ImageMagick's noise from a fixed seed) and
+# thresholded.
 tools/score_notes/set_page.sh stages/heads/tests/data/hymn-with-breves.xml \
     stages/heads/tests/data/hymn-with-breves.tif
 echo stages/heads/tests/data/hymn-with-breves.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/dotted-breves.xml \
     stages/heads/tests/data/dotted-breves-16pt.tif 16
 echo stages/heads/tests/data/dotted-breves-16pt.tif
+tools/score_notes/set_page.sh stages/heads/tests/data/breves-in-chords.xml \
+    stages/heads/tests/data/breves-in-chords-16pt.tif 16
+echo stages/heads/tests/data/breves-in-chords-16pt.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/dotted-breves-and-semibreves.xml "$work/dotted.tif"
 convert "$work/dotted.tif" -seed 971 -background white -rotate 0.16 +repage -colorspace Gray -blur 0x0.8 \
     -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
@@ -151,6 +155,12 @@ convert "$work/hymn.tif" -seed 585 -background white -rotate -0.95 +repage -colo
     -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
     -density 300 stages/heads/tests/data/another-hymn-with-breves-scanned.tif
 echo stages/heads/tests/data/another-hymn-with-breves-scanned.tif
+# A melody with octave lines made to look scanned as above (turned by -0.25 degrees), whose noise was not
+# seeded: the committed page is kept as it was made, and this makes one like it.
+tools/score_notes/set_page.sh stages/heads/tests/data/melody-with-octave-lines.xml "$work/melody.tif"
+convert "$work/melody.tif" -background white -rotate -0.25 +repage -colorspace Gray -blur 0x0.8 -attenuate 0.5 \
+    +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
+    "$work/melody-scanned.tif"
 if command -v mscore3 >/dev/null 2>&1; then
     QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/chant.png" \
         stages/heads/tests/data/chant-with-breves.xml >/dev/null 2>&1

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "stages/heads/breve_heads.h"
@@ -160,12 +161,12 @@ TEST_F(BreveHeads, ShapesThatAreNoBreve) {
     apart.apart = 5;
     Shape slit;
     slit.hollowHigh = 3;
+
     const Case cases[] = {
-        {"a semibreve alone", {}, false},  {"a longa: its tail runs one bar on", longa},
-        {"bars of unlike length", unlike},
-        {"long bars a little apart in height", flats}, {"brackets about a semibreve", brackets},
-        {"a filled middle", filled},       {"a head that stands off its bars", apart},
-        {"a slit for a hollow", slit},
+        {"a semibreve alone", {}, false},           {"a longa: its tail runs one bar on", longa},
+        {"bars of unlike length", unlike},          {"long bars a little apart in height", flats},
+        {"brackets about a semibreve", brackets},   {"a filled middle", filled},
+        {"a head that stands off its bars", apart}, {"a slit for a hollow", slit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,8 +200,9 @@ TEST_F(BreveHeads, TheSearchMakesBreves) {
     EXPECT_EQ(positions, (std::vector<int>{10, 15, 20}));
 }
 
-// Every record from first on whose middle lies between a breve's bars, at its position or a step from it,
-// goes; another breve, a head two steps off, a head beside the bars and the records before first stay.
+// Every live record whose middle lies between a breve's bars, at its position or a step from it, goes: the
+// search's (from first on) removed, the engine's (before first) marked gone. Another breve, a head two steps
+// off, a head beside the bars, one not live and the engine's heads elsewhere stay as they were.
 TEST(BreveHeadsTakeTheirHeads, TheHeadsInsideABreveGo) {
     auto record = [](int16_t left, int16_t right, int16_t position, int32_t value) {
         NoteRecord n;
@@ -210,26 +212,28 @@ TEST(BreveHeadsTakeTheirHeads, TheHeadsInsideABreveGo) {
         n.value = value;
         return n;
     };
+    NoteRecord notLive = record(110, 135, 15, 5);
+    notLive.doubt = 50;
     std::vector<NoteRecord> notes = {
-        record(110, 130, 15, 7),  // before first: the engine's
-        record(100, 150, 15, 8),  // the breve
+        record(110, 130, 15, 4),  // the engine's: a head inside the breve
+        record(300, 320, 15, 5),  // and one elsewhere
+        record(100, 150, 15, 8),  // the search's: the breve
         record(110, 135, 15, 5),  // a filled head inside it
         record(112, 140, 16, 6),  // an open one a step off
         record(110, 135, 13, 5),  // two steps off
         record(150, 175, 15, 5),  // beside the bars
         record(100, 150, 15, 8),  // the breve found again
+        notLive,
     };
-    NoteRecord gone = record(110, 135, 15, 5);
-    gone.doubt = 100;
-    notes.push_back(gone);  // not live: no breve takes it, none keeps it
     int32_t count = static_cast<int32_t>(notes.size());
-    Breves_TakeTheirHeads(notes.data(), 1, &count);
+    Breves_TakeTheirHeads(notes.data(), 0, 2, &count);
     notes.resize(static_cast<size_t>(count));
-    std::vector<int16_t> lefts;
+    std::vector<std::pair<int16_t, int16_t>> kept;  // left, doubt
     for (const NoteRecord& n : notes) {
-        lefts.push_back(n.left);
+        kept.emplace_back(n.left, n.doubt);
     }
-    EXPECT_EQ(lefts, (std::vector<int16_t>{110, 100, 110, 150, 100, 110}));
+    EXPECT_EQ(kept, (std::vector<std::pair<int16_t, int16_t>>{
+                        {110, 100}, {300, 0}, {100, 0}, {110, 0}, {150, 0}, {100, 0}, {110, 50}}));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Breves on real pages, read by the program into MusicXML (pages made by
 // tools/head_test_pages/make_head_test_pages.sh from the MusicXML files beside them): a hymn in 4/2 set by
 // LilyPond, a breve closing each line, the last two on the ledger line under the stave; breves alone and in
-// chords of a third and a fifth set by MuseScore; dotted breves in 6/2 at 16 points; dotted breves beside
-// semibreves, and another hymn, made to look scanned.
+// chords of a third and a fifth set by MuseScore, and others at 16 points by LilyPond; dotted breves in 6/2
+// at 16 points; dotted breves beside semibreves, and another hymn, made to look scanned.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,12 +19,15 @@ constexpr const char* kChant = "chant-with-breves-musescore.tif";
 constexpr const char* kDotted = "dotted-breves-16pt.tif";
 constexpr const char* kScanned = "dotted-breves-scanned.tif";
 constexpr const char* kScannedHymn = "another-hymn-with-breves-scanned.tif";
+constexpr const char* kChords = "breves-in-chords-16pt.tif";
+constexpr const char* kMelody = "melody-with-octave-lines-scanned.tif";
 
 class BreveRealPages : public ReadDumpSuite<BreveRealPages> {
 public:
     static constexpr const char* kFolder = "breve-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kHymn, kChant, kDotted, kScanned, kScannedHymn}, dir, "stages/heads/tests/data");
+        return DataPageRuns({kHymn, kChant, kDotted, kScanned, kScannedHymn, kChords, kMelody}, dir,
+                            "stages/heads/tests/data");
     }
 };
 
@@ -55,6 +58,32 @@ TEST_F(BreveRealPages, BrevesOnAScanAreRead) {
                         18);
     ExpectScoredAgainst(Dir(), kScannedHymn, "stages/heads/tests/data/another-hymn-with-breves.xml", 32, 32,
                         32);
+}
+
+}  // namespace
+
+namespace {
+
+// Breves in chords at 16 points: the engine read a little head at the top of a chord of a fifth, on the
+// line, as a quaver on a stem, and the value stage took both breves for open heads on that stem (20 of the
+// 22 notes right among 21 read; 18 before breves were read). A head the engine read inside a breve's bars
+// is the breve's own.
+TEST_F(BreveRealPages, AHeadTheEngineReadInsideABreveIsTheBreves) {
+    ExpectScoredAgainst(Dir(), kChords, "stages/heads/tests/data/breves-in-chords.xml", 22, 22, 22);
+}
+
+}  // namespace
+
+namespace {
+
+// No breve on a scanned melody: a filled head whose stem leaves its left side downwards, just before a bar
+// line whose edge the scan left rough. Rated a step under the head, the stem and the bar line stood upright
+// alike over the band, the head's lower edge read as one rim and a speck on the bar line as the other; the
+// head the engine had read there went as the breve's own (128 of the 130 notes right among 129). A breve's
+// rims are alike and its hollow narrower.
+TEST_F(BreveRealPages, AFilledHeadBeforeARoughBarLineIsNoBreve) {
+    ExpectScoredAgainst(Dir(), kMelody, "stages/heads/tests/data/melody-with-octave-lines.xml", 130, 130,
+                        130);
 }
 
 }  // namespace
