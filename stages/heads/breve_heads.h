@@ -14,10 +14,10 @@
 // a better one. A longa (a breve with a tail, one bar run on) is none.
 bool EvaluateBreveHead(const NoteheadPage& page, const NoteheadBand& band, bool line, NoteheadSlot* slot);
 
-// The filled and open heads rated inside a breve's bars are the breve's own head, seen without its bars:
-// every live record but the breves whose middle lies between the bars of a live breve from first on, at its
-// position or a step from it, on its stave, goes; the engine's records of the stave (from entry to first)
-// are marked gone, the search's (from first on) removed. The search's duplicate pass would keep a filled
-// head there and drop the breve, and the value stage takes a breve for an open head on the stem of a head
-// the engine read inside its bars.
+// The filled and open heads rated inside a breve's bars are the breve's own head, seen without its bars.
+// A live record other than a breve goes when its middle lies between the bars of a live breve the search
+// found (from first on), on the breve's stave, at its position or a step from it: the engine's records of
+// the stave (from entry to first) are marked gone, the search's removed. The search's duplicate pass would
+// keep a filled head there and drop the breve, and the value stage takes a breve for an open head on the
+// stem of a head the engine read inside its bars.
 void Breves_TakeTheirHeads(NoteRecord* notes, int32_t entry, int32_t first, int32_t* count);

@@ -186,8 +186,8 @@ TEST_F(AppendagesTest, DotsCountedInTheBand) {
         {1, {230, 246}, 1, 32},
         {0, {230, 246}, 0, 0},  // back to none: no dots mark stays behind
         {0, {}, 0, 0},
-        {2, {230, 238}, 2, 33},  // a second dot set close by, as some engravers do
-        {0, {230, 246}, 2, 33, 8},
+        {2, {230, 238}, 2, 33},     // a second dot set close by, as some engravers do
+        {0, {230, 246}, 2, 33, 8},  // a breve counts its second dot
         {0, {230}, 1, 32, 8},
     };
     for (const Case& c : cases) {
