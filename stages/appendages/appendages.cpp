@@ -731,7 +731,8 @@ void AccidentalWindowLimits(int32_t* x0, int32_t* x1, int32_t i, const NoteRecor
         for (int16_t len : o.stemLength) {
             longest = std::max<int32_t>(longest, len);
         }
-        if (o.value < 4 || longest >= 4) {
+        // A breve's bars end its box as surely as a stem: the next note's accidental is not inside it.
+        if (o.value < 4 || longest >= 4 || o.value == kBreveValue) {
             return true;
         }
         int32_t alike = 0;

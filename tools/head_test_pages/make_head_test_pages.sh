@@ -133,9 +133,9 @@ fi
 # Breves (generated for these tests): a hymn in 4/2, minims and semibreves, a breve closing each line, the
 # last two on the ledger line under the stave, at LilyPond's own staff size; breves alone and in chords of
 # a third and a fifth set by MuseScore 3 (where mscore3 is installed), and others at 16 points by LilyPond;
-# dotted breves in 6/2 at 16 points; and dotted breves beside semibreves, and another hymn, made to look
-# scanned: turned by 0.16 and -0.95 degrees, blurred, grainy (ImageMagick's noise from a fixed seed) and
-# thresholded.
+# dotted breves in 6/2 at 16 points, in the treble and the bass clef; and dotted breves beside semibreves,
+# and another hymn, made to look scanned: turned by 0.16 and -0.95 degrees, blurred, grainy (ImageMagick's
+# noise from a fixed seed) and thresholded.
 tools/score_notes/set_page.sh stages/heads/tests/data/hymn-with-breves.xml \
     stages/heads/tests/data/hymn-with-breves.tif
 echo stages/heads/tests/data/hymn-with-breves.tif
@@ -145,6 +145,9 @@ echo stages/heads/tests/data/dotted-breves-16pt.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/breves-in-chords.xml \
     stages/heads/tests/data/breves-in-chords-16pt.tif 16
 echo stages/heads/tests/data/breves-in-chords-16pt.tif
+tools/score_notes/set_page.sh stages/heads/tests/data/dotted-breves-in-the-bass-clef.xml \
+    stages/heads/tests/data/dotted-breves-in-the-bass-clef-16pt.tif 16
+echo stages/heads/tests/data/dotted-breves-in-the-bass-clef-16pt.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/dotted-breves-and-semibreves.xml "$work/dotted.tif"
 convert "$work/dotted.tif" -seed 971 -background white -rotate 0.16 +repage -colorspace Gray -blur 0x0.8 \
     -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \

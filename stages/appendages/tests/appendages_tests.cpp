@@ -1146,3 +1146,30 @@ TEST_F(AppendagesTest, RandomRecordsStayInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// The accidental window of a note just after a breve on its position starts past the breve's right bar
+// (the bar and the head's rim beside it read as a double sharp); a semibreve there, which has no stem, does
+// not bound it.
+TEST(AccidentalWindow, ABreveBeforeTheNoteEndsIt) {
+    auto record = [](int16_t left, int16_t right, int32_t value) {
+        NoteRecord n;
+        n.left = left;
+        n.right = right;
+        n.position = 16;
+        n.value = value;
+        n.doubt = -12;
+        return n;
+    };
+    for (const int32_t before : {8, 7}) {
+        const NoteRecord notes[2] = {record(550, 590, before), record(646, 678, 7)};
+        const int32_t count = 2;
+        int32_t x0 = 546, x1 = 646;
+        AccidentalWindowLimits(&x0, &x1, 1, notes, &count, 8.0);
+        EXPECT_EQ(x0, before == 8 ? 591 : 546) << "value " << before;
+        EXPECT_EQ(x1, 646) << "value " << before;
+    }
+}
+
+}  // namespace

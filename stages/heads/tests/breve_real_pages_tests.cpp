@@ -2,7 +2,8 @@
 // tools/head_test_pages/make_head_test_pages.sh from the MusicXML files beside them): a hymn in 4/2 set by
 // LilyPond, a breve closing each line, the last two on the ledger line under the stave; breves alone and in
 // chords of a third and a fifth set by MuseScore, and others at 16 points by LilyPond; dotted breves in 6/2
-// at 16 points; dotted breves beside semibreves, and another hymn, made to look scanned.
+// at 16 points, in the treble and the bass clef; dotted breves beside semibreves, and another hymn, made to
+// look scanned; a melody with octave lines made to look scanned.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,13 +22,14 @@ constexpr const char* kScanned = "dotted-breves-scanned.tif";
 constexpr const char* kScannedHymn = "another-hymn-with-breves-scanned.tif";
 constexpr const char* kChords = "breves-in-chords-16pt.tif";
 constexpr const char* kMelody = "melody-with-octave-lines-scanned.tif";
+constexpr const char* kBassDotted = "dotted-breves-in-the-bass-clef-16pt.tif";
 
 class BreveRealPages : public ReadDumpSuite<BreveRealPages> {
 public:
     static constexpr const char* kFolder = "breve-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kHymn, kChant, kDotted, kScanned, kScannedHymn, kChords, kMelody}, dir,
-                            "stages/heads/tests/data");
+        return DataPageRuns({kHymn, kChant, kDotted, kScanned, kScannedHymn, kChords, kMelody, kBassDotted},
+                            dir, "stages/heads/tests/data");
     }
 };
 
@@ -84,6 +86,18 @@ namespace {
 TEST_F(BreveRealPages, AFilledHeadBeforeARoughBarLineIsNoBreve) {
     ExpectScoredAgainst(Dir(), kMelody, "stages/heads/tests/data/melody-with-octave-lines.xml", 130, 130,
                         130);
+}
+
+}  // namespace
+
+namespace {
+
+// Dotted breves in the bass clef at 16 points: the accidental search of a semibreve just after a breve on
+// its line looked into the breve's right bar and rim, and read them as a double sharp (18 of the 19 notes
+// right; 6 among 12 read before breves were read). A breve ends the window as a stem does.
+TEST_F(BreveRealPages, TheNextNotesAccidentalIsNotInsideABreve) {
+    ExpectScoredAgainst(Dir(), kBassDotted, "stages/heads/tests/data/dotted-breves-in-the-bass-clef.xml", 19,
+                        19, 19);
 }
 
 }  // namespace
