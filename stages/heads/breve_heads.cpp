@@ -171,13 +171,7 @@ bool EvaluateBreveHead(const NoteheadPage& page, const NoteheadBand& band, bool 
     const int32_t cx = (leftEnd + rightStart) / 2;
     int32_t rows[2] = {yc, yc};
     if (line) {
-        auto lineRow = [&](int32_t y) {
-            int32_t ink = 0;
-            for (int32_t c = left; c <= right; ++c) {
-                ink += page.Ink(c, y);
-            }
-            return ink * 10 >= 9 * (right - left + 1);
-        };
+        auto lineRow = [&](int32_t y) { return page.RowInk(y, left, right) * 10 >= 9 * (right - left + 1); };
         int32_t lineTop = INT32_MAX, lineBottom = INT32_MIN;
         for (int32_t y = yc - 2 * ht - 2; y <= yc + 2 * ht + 2; ++y) {
             if (lineRow(y)) {
@@ -213,11 +207,7 @@ bool EvaluateBreveHead(const NoteheadPage& page, const NoteheadBand& band, bool 
     // thicker than the stave's).
     const int32_t lineRows = line ? 2 * ht + 2 : 0;
     for (const int32_t c : {left - 2, right + 2}) {
-        int32_t ink = 0;
-        for (int32_t y = core.top; y <= core.bottom; ++y) {
-            ink += page.Ink(c, y);
-        }
-        if ((ink - lineRows) * 3 > core.bottom - core.top + 1)
+        if ((page.ColumnInk(c, core.top, core.bottom) - lineRows) * 3 > core.bottom - core.top + 1)
             return false;
     }
 

@@ -95,11 +95,7 @@ bool CrossingOnRow(const NoteheadPage& page, int32_t row, int32_t x, int32_t W, 
 bool Upright(const NoteheadPage& page, int32_t c, int32_t y0, int32_t y1) {
     if (y0 < 0 || y1 >= page.height || y1 <= y0)
         return false;
-    int32_t ink = 0;
-    for (int32_t y = y0; y <= y1; ++y) {
-        ink += page.Ink(c, y);
-    }
-    return ink * 10 >= 9 * (y1 - y0 + 1);
+    return page.ColumnInk(c, y0, y1) * 10 >= 9 * (y1 - y0 + 1);
 }
 
 }  // namespace
@@ -120,13 +116,7 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
         return false;
     // The line through a line position's middle, as thick as the page draws it there: the rows about the
     // middle that hold ink over three quarters of the two gaps from the column on.
-    auto lineRow = [&](int32_t row) {
-        int32_t ink = 0;
-        for (int32_t c = x; c < x + 2 * W; ++c) {
-            ink += page.Ink(c, row);
-        }
-        return ink * 4 >= 3 * 2 * W;
-    };
+    auto lineRow = [&](int32_t row) { return page.RowInk(row, x, x + 2 * W - 1) * 4 >= 3 * 2 * W; };
     int32_t lineTop = yc, lineBottom = yc;
     if (line) {
         while (lineTop > yc - 2 * ht - 2 && lineRow(lineTop - 1))

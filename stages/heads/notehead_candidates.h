@@ -49,6 +49,21 @@ struct NoteheadPage {
             return 0;
         return (bits[static_cast<size_t>(y) * rowBytes + (x >> 3)] >> (x & 7)) & 1;
     }
+    // The ink pixels of column x from row y0 to y1, and of row y from column x0 to x1 (both inclusive).
+    int32_t ColumnInk(int32_t x, int32_t y0, int32_t y1) const {
+        int32_t ink = 0;
+        for (int32_t y = y0; y <= y1; ++y) {
+            ink += Ink(x, y);
+        }
+        return ink;
+    }
+    int32_t RowInk(int32_t y, int32_t x0, int32_t x1) const {
+        int32_t ink = 0;
+        for (int32_t x = x0; x <= x1; ++x) {
+            ink += Ink(x, y);
+        }
+        return ink;
+    }
 };
 
 // The template matcher's work room, allocated by the search for the time of one stave.

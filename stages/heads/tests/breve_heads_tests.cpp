@@ -75,22 +75,9 @@ protected:
         return right;
     }
 
-    // The stave alone again.
-    void Clear() {
-        bits_.assign(bits_.size(), 0);
-        for (int k = 0; k < 5; ++k) {
-            Rule(stave_.leftX, stave_.rightX, kTop + k * kGap);
-        }
-    }
-
     // Evaluates the columns x0 to x1 over the band of the position's scan, as the stave scan does.
-    NoteheadSlot Evaluate(int x0, int x1, int position) {
-        NoteheadSlot slot;
-        const int p = 30 - position;
-        for (int x = x0; x <= x1; ++x) {
-            EvaluateBreveHead(Page(), BandAt(x, p), Stave_PositionOnLine(p, stave_), &slot);
-        }
-        return slot;
+    NoteheadSlot Evaluate(int x0, int x1, int position) const {
+        return RateColumns(x0, x1, position, EvaluateBreveHead);
     }
 };
 
@@ -127,7 +114,7 @@ TEST_F(BreveHeads, ABreveIsRatedInItsBox) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Clear();
+        ClearPage();
         const int right = Breve(300, c.position, c.shape);
         const NoteheadSlot slot = Evaluate(296, 304, c.position);
         EXPECT_EQ(slot.confidence, 100);
@@ -170,7 +157,7 @@ TEST_F(BreveHeads, ShapesThatAreNoBreve) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Clear();
+        ClearPage();
         if (c.bars) {
             Breve(300, 15, c.shape);
         } else {

@@ -51,14 +51,12 @@ protected:
     }
 
     // Evaluates the columns x0 to x1 over the band of the position's scan, as the stave scan does.
-    NoteheadSlot Evaluate(int x0, int x1, int position) {
-        NoteheadSlot slot;
-        const int p = 30 - position;
-        for (int x = x0; x <= x1; ++x) {
-            EvaluateCrossHead(Page(), BandAt(x, p), Stave_PositionOnLine(p, stave_),
-                              NoteheadState.NoteheadWidth, &slot);
-        }
-        return slot;
+    NoteheadSlot Evaluate(int x0, int x1, int position) const {
+        return RateColumns(
+            x0, x1, position,
+            [](const NoteheadPage& page, const NoteheadBand& band, bool line, NoteheadSlot* slot) {
+                return EvaluateCrossHead(page, band, line, NoteheadState.NoteheadWidth, slot);
+            });
     }
 };
 
@@ -84,10 +82,7 @@ TEST_F(CrossHeads, ACrossWithAStemIsRatedInItsBox) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bits_.assign(bits_.size(), 0);
-        for (int k = 0; k < 5; ++k) {
-            Rule(stave_.leftX, stave_.rightX, kTop + k * kGap);
-        }
+        ClearPage();
         Cross(400, c.position, c.up, 60, 24, 9, c.run);
         for (int t = 2; t < c.ledger; ++t) {
             for (int x = 395; x <= 429; ++x) {

@@ -51,9 +51,7 @@ protected:
         stave_.valueB = 2;
         stave_.system = 0;
         stave_.kind = kStaveOrdinary;
-        for (int k = 0; k < 5; ++k) {
-            Rule(stave_.leftX, stave_.rightX, kTop + k * kGap);
-        }
+        DrawStave();
         // The stem measurement reads the page being read, which these tests do not set up.
         savedHooks_ = NoteheadStages;
         NoteheadStages.measureNoteStems = nullptr;
@@ -79,6 +77,18 @@ protected:
         }
     }
     static int YOf(int position) { return kTop + (20 - position) * kGap / 2; }
+
+    // The stave's five lines.
+    void DrawStave() {
+        for (int k = 0; k < 5; ++k) {
+            Rule(stave_.leftX, stave_.rightX, kTop + k * kGap);
+        }
+    }
+    // The stave alone again: every other mark taken off the page.
+    void ClearPage() {
+        bits_.assign(bits_.size(), 0);
+        DrawStave();
+    }
 
     // The filled and the open head as the music font draws them at a gap of 20 pixels (copied from its
     // FreeType render at the size the template generator uses), 24 and 25 pixels wide, 20 high.
@@ -129,6 +139,18 @@ protected:
         b.p = p;
         b.V = 2;
         return b;
+    }
+
+    // Rates the columns x0 to x1 over the band of the position's scan, as the stave scan does, into one slot:
+    // rate(page, band, line, slot) is one of the search's evaluators.
+    template <typename Rate>
+    NoteheadSlot RateColumns(int x0, int x1, int position, Rate rate) const {
+        NoteheadSlot slot;
+        const int p = 30 - position;
+        for (int x = x0; x <= x1; ++x) {
+            rate(Page(), BandAt(x, p), Stave_PositionOnLine(p, stave_), &slot);
+        }
+        return slot;
     }
 
     bool Run() {
