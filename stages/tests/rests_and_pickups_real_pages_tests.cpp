@@ -3,8 +3,9 @@
 // value, read by read_dump, and the same rests as MuseScore sets them; and the first system of 03a, written
 // out, whose first bar holds a lone semibreve under a signature that asks for more (so it is taken for a
 // pickup) and whose second bar holds a note of every value; and the system of 11c, written out, whose
-// signatures are sums (3+2/8, 5+3+1/4) that the signature shapes read as one of their terms. The pages are
-// read side by side, each in a home of its own.
+// signatures are sums (3+2/8, 5+3+1/4) that the signature shapes read as one of their terms; and the page of
+// 11d as MuseScore sets it (tools/score_notes/pages/), written out, whose second bar prints the sum
+// 5/2+1/8 as its last term alone. The pages are read side by side, each in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,17 +27,25 @@ protected:
         const std::string data = ReadDump_SourceDir() + "/stages/tests/data/";
         const std::string xml = runner.Dir() + "/03a.xml";
         const std::string sums = runner.Dir() + "/11c.xml";
+        const std::string lastTerm = runner.Dir() + "/11d-musescore.xml";
         std::vector<PageRun> runs = {
             {"02a", {ReadDump_Tool(), data + "02a-cut.tif"}, ""},
             {"02a-musescore", {ReadDump_Tool(), data + "02a-musescore.tif"}, ""},
             ReadDump_MusicXmlRun("03a", data + "03a-cut.tif", xml),
             ReadDump_MusicXmlRun("11c", data + "11c-cut.tif", sums),
+            ReadDump_MusicXmlRun(
+                "11d-musescore",
+                ReadDump_SourceDir() +
+                    "/tools/score_notes/pages/musescore/11d-TimeSignatures-ComplexMultiple.tif",
+                lastTerm),
         };
         for (const auto& [key, text] : runner.Run(runs)) {
             if (key == "03a") {
                 export03a_ = text;
             } else if (key == "11c") {
                 export11c_ = text;
+            } else if (key == "11d-musescore") {
+                export11dMuseScore_ = text;
             } else if (key == "02a-musescore") {
                 page02aMuseScore_ = ReadDump_Parse(text);
             } else {
@@ -54,11 +63,13 @@ protected:
     static DumpPage page02aMuseScore_;
     static std::string export03a_;
     static std::string export11c_;
+    static std::string export11dMuseScore_;
 };
 DumpPage RestsAndPickupsRealPages::page02a_;
 DumpPage RestsAndPickupsRealPages::page02aMuseScore_;
 std::string RestsAndPickupsRealPages::export03a_;
 std::string RestsAndPickupsRealPages::export11c_;
+std::string RestsAndPickupsRealPages::export11dMuseScore_;
 
 TEST_F(RestsAndPickupsRealPages, ShortRestsKeepTheDotsOfTheirTopHook) {
     // Rest kinds 64 to 71 are the values 0 to 7; a rest's value field holds its dots. The semiquaver and
@@ -118,6 +129,22 @@ TEST_F(RestsAndPickupsRealPages, ASignatureReadFromOneTermOfASumCutsNoBar) {
         EXPECT_EQ(ReadDump_Count(bar, "<beats>2</beats>") + ReadDump_Count(bar, "<beats>3</beats>"), 0)
             << bar;
     }
+}
+
+TEST_F(RestsAndPickupsRealPages, ABarPastTheSignatureItPrintsKeepsItsNotes) {
+    // 11d's second bar holds a breve, a minim and a quaver under the 1/8 it prints after the first bar's
+    // 3/4. Measured against the 3/4, the bar lost its breve; under the 1/8 it was then written as a
+    // whole-bar rest. It keeps its three notes, and its printed 1/8.
+    ASSERT_FALSE(export11dMuseScore_.empty());
+    const std::string second = ReadDump_Measure(export11dMuseScore_, 2);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(ReadDump_Count(second, "<pitch>"), 3) << second;
+    for (const char* type : {"<type>breve</type>", "<type>half</type>", "<type>eighth</type>"}) {
+        EXPECT_EQ(ReadDump_Count(second, type), 1) << type << second;
+    }
+    EXPECT_EQ(ReadDump_Count(second, "<rest"), 0) << second;
+    EXPECT_EQ(ReadDump_Count(second, "<beats>1</beats>"), 1) << second;
+    EXPECT_EQ(ReadDump_Count(second, "<beat-type>8</beat-type>"), 1) << second;
 }
 
 }  // namespace

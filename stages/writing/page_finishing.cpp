@@ -367,6 +367,26 @@ Signature SignatureAt(int32_t system, bool recognitionSide, int32_t streams) {
     return sig;
 }
 
+// The signature a bar of stream s prints ahead of its first note or rest (a change of metre); unknown when
+// it prints none.
+Signature PrintedInBar(const PageLayout& p, int s, int32_t n, int32_t b) {
+    Signature sig;
+    const BarPlace* place = p.Bar(s, n, b);
+    if (place == nullptr) {
+        return sig;
+    }
+    const uint8_t* bytes = RecogStreamTable.base[s];
+    for (int32_t pos = place->start; pos < place->end;) {
+        const int32_t length = ScoreStream_ItemLength(bytes, RecogStreamTable.used[s], pos);
+        if (length == 0 || (bytes[pos] & 7) == kItemChord || (bytes[pos] & 7) == kItemRest ||
+            VisibleSignature(bytes + pos, &sig)) {
+            break;
+        }
+        pos += length;
+    }
+    return sig;
+}
+
 int32_t ScoreSystemCount() {
     return WriterStream_Systems(ScoreStreamTable);
 }
@@ -414,7 +434,8 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                 if (t.style < 0 && place->style >= 0) {
                     t.style = place->style;
                 }
-                // The signatures met on the way to the bar.
+                // The signatures met on the way to the bar, then the one the bar prints: its notes are
+                // measured against the signature they are read in.
                 Signature sig = inForce;
                 const uint8_t* bytes = RecogStreamTable.base[s];
                 for (int32_t pos = p.layout[s][n].start; pos < place->start;) {
@@ -424,6 +445,9 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                     }
                     VisibleSignature(bytes + pos, &sig);
                     pos += length;
+                }
+                if (const Signature printed = PrintedInBar(p, s, n, b); printed.Known()) {
+                    sig = printed;
                 }
                 int32_t filled = -1, longestVoice = 0;
                 lengths.push_back(SolveBar(p, s, n, b, sig, t.histogram, &filled, &longestVoice));
@@ -769,6 +793,41 @@ int32_t LongestBar(const BarTables& bars, int32_t systems) {
     return longest;
 }
 
+// A bar's length is the last signature in it that the score's readers see, its printed time the first one
+// printed. Within a system the bar's placeholder follows its opening bar line, ahead of the signature the
+// bar prints, which overrules a hidden length filled into it: the hidden length at pos and the printed
+// signature after it change places, rectangles too. A bar that prints none after it is left as it is.
+void PutHiddenLengthAfterPrinted(const PageLayout& p, int s, int32_t n, int32_t b, int32_t pos) {
+    const BarPlace* place = p.Bar(s, n, b);
+    if (place == nullptr) {
+        return;
+    }
+    uint8_t* bytes = RecogStreamTable.base[s];
+    const int32_t used = RecogStreamTable.used[s];
+    int32_t index = p.BarMark(s, n, b), hiddenIndex = -1;
+    for (int32_t at = place->start; at < place->end;) {
+        const int32_t length = ScoreStream_ItemLength(bytes, used, at);
+        if (length == 0) {
+            return;
+        }
+        uint8_t* item = bytes + at;
+        if (at == pos) {
+            hiddenIndex = index;
+        } else if (hiddenIndex >= 0 && (item[0] & 7) == kItemTimeSig && (item[1] & 0x88) == 0) {
+            std::swap(item[0], bytes[pos]);
+            std::swap(item[1], bytes[pos + 1]);
+            PageBuffer* page = WriterPage();
+            if (index < PageItems_Count() && index < kPageItemLimit) {
+                std::swap(page->itemRects[hiddenIndex], page->itemRects[index]);
+                std::swap(page->itemValues[hiddenIndex], page->itemValues[index]);
+            }
+            return;
+        }
+        index += Counted(item) ? 1 : 0;
+        at += length;
+    }
+}
+
 void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
     SignatureWalk walk;
     // A pickup's hidden signature holds for the first bar alone. The bar after it brings the full signature
@@ -808,9 +867,13 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
             }
             // A free bar's own length is no signature to mend the next bar against: a long first bar (a
             // clef or signature misread as notes ahead of the bar's own) would have every bar after it
-            // stretched to its length.
+            // stretched to its length. A bar that prints a signature was measured against that one.
+            bool prints = false;
+            for (int s = 1; s < p.streams && !prints; ++s) {
+                prints = PrintedInBar(p, s, n, b).Known();
+            }
             if (t.agreement >= 0 && walk.currentLength > 0 && walk.currentLength != t.consensus &&
-                !overrunInForce && !t.overrun && !walk.freeBar) {
+                !overrunInForce && !t.overrun && !walk.freeBar && !prints) {
                 ReSolve(p, t, n, b, walk);
             }
             Signature latest;
@@ -862,6 +925,12 @@ void FillTimeSignatures(const PageLayout& p, BarTables& bars) {
                     } else if ((item[0] & 7) == kItemTimeSig) {
                         Signature written;
                         if (FillPlaceholder(item, t, next, firstBar, own, walk, &written)) {
+                            // A bar whose notes run past the signature it prints keeps them under its
+                            // hidden length only when that comes after the printed one.
+                            const Signature printed = PrintedInBar(p, s, n, b);
+                            if (printed.Known() && written.Ticks() > printed.Ticks()) {
+                                PutHiddenLengthAfterPrinted(p, s, n, b, pos);
+                            }
                             // The page's metre when most of its bars share the length, or when it is no
                             // shorter than the 4/4 a score without signature is read in anyway and no bar
                             // of the page is half as long again (a dot or a value misread makes a bar a

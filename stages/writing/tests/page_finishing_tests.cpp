@@ -455,6 +455,71 @@ TEST_F(PageFinishingTest, ALastBarPastItsSignatureKeepsAllItsNotes) {
     }
 }
 
+// A last bar that prints a signature of its own after the page's 4/4 is measured against that one. When its
+// notes run past it (three minims under 2/4; a minim and a crotchet, or a breve, a minim and a quaver, under
+// 1/8, a misread or a sum of signatures printed as its last term) they all stay, under a hidden signature
+// of their length that comes after the printed one: the bar's placeholder stands ahead of the printed
+// signature, which would otherwise rule the bar and have the score's readers drop every note past it. The
+// printed signature keeps its rectangle, the hidden one takes the placeholder's. A bar that fits its
+// printed signature is left alone.
+TEST_F(PageFinishingTest, ALastBarPastItsOwnPrintedSignatureKeepsAllItsNotes) {
+    const ByteList kOpen{0x03, 0x80};
+    struct Case {
+        int32_t numerator, denominator;
+        std::vector<int32_t> values;
+        std::vector<ByteList> signatures;  // the last bar's, in order
+    } const cases[] = {
+        {2, 4, {6, 6, 6}, {{0x13, 0x05}, {0x1B, 0x0E}}},
+        {1, 8, {6, 5}, {{0x0B, 0x04}, {0x1B, 0x0D}}},
+        {1, 8, {8, 6, 4}, {{0x0B, 0x04}, {0xAB, 0x0C}}},
+        {2, 4, {5, 5}, {kOpen, {0x13, 0x05}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.numerator << "/" << c.denominator << ", " << c.values.size() << " notes");
+        ResetPage();
+        int16_t x = FourFourStave(true);
+        const int16_t signatureLeft = x;
+        AddSymbol(static_cast<uint16_t>(32 + c.numerator), x, static_cast<int16_t>(x + 14), 4, 8);
+        AddSymbol(static_cast<uint16_t>(32 + c.denominator), x, static_cast<int16_t>(x + 14), 8, 12);
+        x += 40;
+        for (const int32_t value : c.values) {
+            AddNote(x, 16, value);
+            x += 90;
+        }
+        AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+        ASSERT_TRUE(FinishPage());
+        const ByteList s = Stream(1);
+        ASSERT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        // The last bar's signatures with their item indexes, and its chords.
+        std::vector<ByteList> signatures;
+        std::vector<int32_t> indexes;
+        int32_t barLines = 0, chords = 0, index = 0;
+        for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
+            const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+            ASSERT_GT(length, 0);
+            const uint8_t* item = s.data() + pos;
+            const int kind = item[0] & 7;
+            barLines += kind == kItemBar && item[0] < 0x80 ? 1 : 0;
+            if (barLines == 1 && kind == kItemTimeSig) {
+                signatures.emplace_back(item, item + 2);
+                indexes.push_back(index);
+            }
+            chords += barLines == 1 && kind == kItemChord ? 1 : 0;
+            index += kind == kItemBar && item[0] >= 0x80 ? 0 : 1;
+            pos += length;
+        }
+        EXPECT_EQ(signatures, c.signatures);
+        EXPECT_EQ(chords, static_cast<int32_t>(c.values.size()));
+        ASSERT_EQ(indexes.size(), 2u);
+        const size_t printed = c.signatures[0] == kOpen ? 1 : 0;
+        EXPECT_EQ(Rect(indexes[printed]).left, signatureLeft);
+        EXPECT_EQ(Rect(indexes[printed]).right, signatureLeft + 14);
+        EXPECT_EQ(Rect(indexes[1 - printed]).left, Rect(indexes[1 - printed]).right);
+    }
+}
+
 TEST_F(PageFinishingTest, ABarOfNoStandardLengthAfterAPickupReturnsToTheSignature) {
     // 4/4 printed; a pickup of three quavers, then a bar of five minims, whose length is no standard
     // one, then a full bar. The pickup's hidden 3/8 rules its own bar only: the second bar's placeholder
