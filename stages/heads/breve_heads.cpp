@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "stages/heads/notehead_cleanup.h"
+
 namespace {
 
 // The rows a bar must hold ink on: the head's, less the lines about a space.
@@ -225,29 +227,6 @@ bool EvaluateBreveHead(const NoteheadPage& page, const NoteheadBand& band, bool 
 }
 
 void Breves_TakeTheirHeads(NoteRecord* notes, int32_t entry, int32_t first, int32_t* count) {
-    if (notes == nullptr || count == nullptr)
-        return;
-    constexpr int16_t kBreve = 8;
-    constexpr int16_t kGone = 100;
-    auto live = [](const NoteRecord& n) { return n.doubt <= kDoubtValid; };
-    auto inside = [&](const NoteRecord& n) {
-        const int32_t middle = (n.left + n.right) / 2;
-        for (int32_t b = std::max(first, 0); b < *count && n.value != kBreve && live(n); ++b) {
-            const NoteRecord& r = notes[b];
-            if (r.value == kBreve && live(r) && r.staveInGroup == n.staveInGroup &&
-                std::abs(r.position - n.position) <= 1 && middle > r.left && middle < r.right)
-                return true;
-        }
-        return false;
-    };
-    for (int32_t i = std::max(entry, 0); i < std::min(first, *count); ++i) {
-        if (inside(notes[i]))
-            notes[i].doubt = kGone;
-    }
-    for (int32_t i = std::max(first, 0); i < *count;) {
-        if (inside(notes[i]))
-            Notes_RemoveAt(notes, count, i);
-        else
-            ++i;
-    }
+    constexpr int32_t kBreve = 8;
+    NotesTakeHeadsInside(notes, entry, first, count, [](const NoteRecord& n) { return n.value == kBreve; });
 }

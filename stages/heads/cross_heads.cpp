@@ -268,7 +268,7 @@ void CrossHeads_MeasureStems(const uint8_t* image, int32_t imageWords, NoteRecor
     const int32_t count = std::min(*noteCount, kMaxNotes);
     for (int32_t i = std::max(first, 0); i < count; ++i) {
         NoteRecord& n = notes[i];
-        if (n.doubt > kDoubtValid || n.headStyle != 1)
+        if (n.doubt > kDoubtValid || (n.headStyle != 1 && n.headStyle != kHeadSlash))
             continue;
         // Corner 1 (right, up), its walk's first step on the gap over the head's top; corner 2 (left, down),
         // on the gap under its bottom. The windows stand where the measurement puts them.
@@ -278,9 +278,16 @@ void CrossHeads_MeasureStems(const uint8_t* image, int32_t imageWords, NoteRecor
             int32_t side;
             bool down;
         };
-        const Corner corners[2] = {{1, n.right - 4 * unit, n.top - gap, 1, false},
-                                   {2, n.left - 4 * unit, n.bottom + 1, 0, true}};
+        // A slash's box holds a normal head's rows, and the slash runs on half a gap under them: its down
+        // stem is measured from under the box, and again from under the slash (on a scan the walk can lose
+        // the stem inside the slash's lower end).
+        const bool slash = n.headStyle == kHeadSlash;
+        const Corner corners[3] = {{1, n.right - 4 * unit, n.top - gap, 1, false},
+                                   {2, n.left - 4 * unit, n.bottom + 1, 0, true},
+                                   {2, n.left - 4 * unit, n.bottom + 1 + gap / 2, 0, true}};
         for (const Corner& c : corners) {
+            if (&c == &corners[2] && !slash)
+                continue;
             int16_t length = 0, shape = 0;
             MeasureStem(image, imageWords, c.windowLeft, c.startY, 8 * unit, gap, &length, &shape, notes,
                         noteCount, staves, staveCount, group, i, false, c.side, c.down);

@@ -19,10 +19,10 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
 
 // A cross head's stem leaves its top right or bottom left end, not the middle of its side, where the stem
 // measurement of the new heads (MeasureStemCandidates) starts its corners: that finds paper there and a
-// short stem (two gaps above the end, as on a head in the space over the stave) measures as none. Measures
-// again each live cross head from first on from its ends, corner 1 up from the gap over its top and corner
-// 2 down from the gap under its bottom, with the same walk (MeasureStem) and its arguments as there, and
-// keeps what is the longer.
+// short stem (two gaps above the end, as on a head in the space over the stave) measures as none; so does
+// a slash head's. Measures again each live cross and slash head from first on from its ends, corner 1 up from
+// the gap over its top and corner 2 down from the gap under its bottom, with the same walk (MeasureStem) and
+// its arguments as there, and keeps what is the longer.
 void CrossHeads_MeasureStems(const uint8_t* image, int32_t imageWords, NoteRecord* notes, int32_t* noteCount,
                              int32_t group, const StaveRecord* staves, int32_t staveCount, float halfSpace,
                              int32_t first);

@@ -21,12 +21,16 @@ struct NoteheadStateRecord {
 };
 extern NoteheadStateRecord NoteheadState;
 
-// The result slots of one band: 0 black, 1 minim, 2 semibreve, 3 breve, 4 cross head; 5 to 7 unused.
+// The result slots of one band: 0 black, 1 minim, 2 semibreve, 3 breve, 4 cross head, 5 filled slash, 6
+// and 7 slashes in outline with a stem (a minim) and without one (a semibreve).
 constexpr int kNoteheadSlots = 8;
 constexpr int kSlotBlack = 0;
 constexpr int kSlotMinim = 1;
 constexpr int kSlotBreve = 3;
 constexpr int kSlotCross = 4;
+constexpr int kSlotSlash = 5;
+constexpr int kSlotSlashMinim = 6;
+constexpr int kSlotSlashWhole = 7;
 
 struct NoteheadSlot {
     int32_t top = 0;

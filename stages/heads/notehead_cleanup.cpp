@@ -278,13 +278,14 @@ void DropDuplicates(NoteRecord* notes, int32_t* count, int32_t first, int32_t W,
 // Pass 8: a short head beside a stemmed one at its position is the stem's neighbour read as a head.
 // The stemmed neighbour may be any record of the stave: the engine's notes before first too, since the
 // search refuses every place the engine has already read, and an accidental's white left of an engine
-// head would otherwise never meet its head here.
+// head would otherwise never meet its head here. A slash is left alone: the search saw its stem, which
+// leaves its end and is measured after the clean-up.
 void DropStemlessBesideStemmed(NoteRecord* notes, int32_t* count, int32_t neighboursFrom, int32_t first,
                                int32_t W) {
     for (int32_t l = first; l < *count;) {
         const NoteRecord& n = notes[l];
         bool remove = false;
-        if (Live(n) && n.value <= kMinim && n.small == 0) {
+        if (Live(n) && n.value <= kMinim && n.small == 0 && n.headStyle != kHeadSlash) {
             const bool stemmed = n.value == kMinim ? HasStemOf(n, 3) : HasStemOf(n, 2);
             for (int32_t m = neighboursFrom; m < *count && !stemmed && !remove; ++m) {
                 const NoteRecord& r = notes[m];
@@ -392,6 +393,33 @@ void StemlessMinimsOnSemibreves(NoteRecord* notes, const int32_t* count, int32_t
 }
 
 }  // namespace
+
+void NotesTakeHeadsInside(NoteRecord* notes, int32_t entry, int32_t first, int32_t* count,
+                          bool (*owns)(const NoteRecord&)) {
+    if (notes == nullptr || count == nullptr || owns == nullptr)
+        return;
+    constexpr int16_t kGone = 100;
+    auto inside = [&](const NoteRecord& n) {
+        const int32_t middle = (n.left + n.right) / 2;
+        for (int32_t b = std::max(first, 0); b < *count && !owns(n) && Live(n); ++b) {
+            const NoteRecord& r = notes[b];
+            if (owns(r) && Live(r) && r.staveInGroup == n.staveInGroup &&
+                std::abs(r.position - n.position) <= 1 && middle > r.left && middle < r.right)
+                return true;
+        }
+        return false;
+    };
+    for (int32_t i = std::max(entry, 0); i < std::min(first, *count); ++i) {
+        if (inside(notes[i]))
+            notes[i].doubt = kGone;
+    }
+    for (int32_t i = std::max(first, 0); i < *count;) {
+        if (inside(notes[i]))
+            Notes_RemoveAt(notes, count, i);
+        else
+            ++i;
+    }
+}
 
 bool NotesCompactDuplicates(const StaveRecord* /*staves*/, NoteRecord* notes, int32_t* count, int32_t first) {
     for (int32_t a = std::max(first, 0); a < *count;) {

@@ -16,6 +16,13 @@ constexpr int32_t kNoteheadCompactLimit = 4095;
 // records remain.
 bool NotesCompactDuplicates(const StaveRecord* staves, NoteRecord* notes, int32_t* count, int32_t first);
 
+// The heads rated inside a wider head are its own, read without the rest of it. A live record that owns
+// does not take goes when its middle lies between the left and right of a live record that owns takes,
+// found from first on, on the same stave, at its position or a step from it: the engine's records of the
+// stave (from entry to first) are marked gone, the search's removed.
+void NotesTakeHeadsInside(NoteRecord* notes, int32_t entry, int32_t first, int32_t* count,
+                          bool (*owns)(const NoteRecord&));
+
 // Removes the records from first whose confidence is below the low threshold and gives the others their
 // doubt; values 5 to 7 use 92 and 96 in place of the thresholds passed.
 void FilterNoteheadConfidence(NoteRecord* notes, int32_t first, int32_t* count, int32_t low, int32_t high);

@@ -19,6 +19,7 @@
 #include "shell/reading_settings.h"
 #include "stages/heads/breve_heads.h"
 #include "stages/heads/cross_heads.h"
+#include "stages/heads/slash_heads.h"
 
 NoteheadHooks NoteheadStages{MeasureStemCandidates};
 
@@ -79,7 +80,8 @@ struct Search {
         const bool cross =
             EvaluateCrossHead(page, band, line, NoteheadState.NoteheadWidth, &slots[kSlotCross]);
         const bool breve = EvaluateBreveHead(page, band, line, &slots[kSlotBreve]);
-        return cross || breve || found;
+        const bool slash = EvaluateSlashHead(page, band, line, slots);
+        return cross || breve || slash || found;
     }
     int32_t Best() const {
         int32_t best = 0;
@@ -116,7 +118,7 @@ struct Search {
             r.top = static_cast<int16_t>(slot.top);
             r.bottom = static_cast<int16_t>(slot.bottom);
             r.position = static_cast<int16_t>(n + 25 - p);
-            r.value = s <= 3 ? 5 + s : 5;
+            r.value = s <= 3 ? 5 + s : s >= kSlotSlash ? 5 + s - kSlotSlash : 5;
             r.staveInGroup = static_cast<int16_t>(staveInGroup);
             r.support = kStageSupport;
             r.topLineY = static_cast<int16_t>(Stave_TopYAt(staves, stave, slot.left) + Record().topY);
@@ -124,7 +126,7 @@ struct Search {
             r.origin = 1;
             r.small = slot.small;
             r.unbeamed = slot.small;
-            r.headStyle = s == kSlotCross ? 1 : 0;
+            r.headStyle = s == kSlotCross ? 1 : s >= kSlotSlash ? kHeadSlash : 0;
             ++*count;
             smallestRight = std::min<int32_t>(smallestRight, slot.right);
             if (startColumn != nullptr)
@@ -526,6 +528,7 @@ bool RecogniseNoteheads(const NoteheadPage& page, const StaveRecord* staves, con
         // The ledger walk moves on only half a gap after a find, so successive columns find a head beyond
         // the stave again; the duplicate passes of the clean-up look only inside the stave.
         Breves_TakeTheirHeads(notes, entry, first, noteCount);
+        Slashes_TakeTheirHeads(notes, entry, first, noteCount);
         NotesCompactDuplicates(staves, notes, noteCount, first);
         FilterNoteheadConfidence(notes, first, noteCount, 86, 90);
         ClearNoteVoices(notes, first, noteCount);

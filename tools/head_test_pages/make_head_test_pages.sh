@@ -172,3 +172,37 @@ if command -v mscore3 >/dev/null 2>&1; then
         stages/heads/tests/data/chant-with-breves-musescore.tif
     echo stages/heads/tests/data/chant-with-breves-musescore.tif
 fi
+# Slash heads (generated for these tests): a lead sheet whose accompaniment bars are slashes on the middle
+# line beside bars of melody, at LilyPond's own staff size; the same in the bass clef at 16 points; slashes
+# at the notes' own places at 16 points; the lead sheet and the places set by MuseScore 3 (where mscore3 is
+# installed); and the lead sheet, the places and the bass line made to look scanned as above (turned by 0.7,
+# 0.7 and -0.6 degrees).
+data=stages/heads/tests/data
+tools/score_notes/set_page.sh $data/lead-sheet-with-slashes.xml $data/lead-sheet-with-slashes.tif
+echo $data/lead-sheet-with-slashes.tif
+tools/score_notes/set_page.sh $data/bass-line-with-slashes.xml $data/bass-line-with-slashes-16pt.tif 16
+echo $data/bass-line-with-slashes-16pt.tif
+tools/score_notes/set_page.sh $data/slashes-at-their-places.xml $data/slashes-at-their-places-16pt.tif 16
+echo $data/slashes-at-their-places-16pt.tif
+tools/score_notes/set_page.sh $data/slashes-at-their-places.xml "$work/places.tif"
+for scan in "lead-sheet-with-slashes.tif 311 0.7" "$work/places.tif 311 0.7" \
+    "bass-line-with-slashes-16pt.tif 57 -0.6"; do
+    set -- $scan
+    case $1 in
+    /*) from=$1 to=$data/slashes-at-their-places-scanned.tif ;;
+    *) from=$data/$1 to=$data/${1%.tif}-scanned.tif ;;
+    esac
+    convert "$from" -seed "$2" -background white -rotate "$3" +repage -colorspace Gray -blur 0x0.8 \
+        -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
+        -density 300 "$to"
+    echo "$to"
+done
+if command -v mscore3 >/dev/null 2>&1; then
+    for piece in lead-sheet-with-slashes slashes-at-their-places; do
+        QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/$piece.png" $data/$piece.xml >/dev/null 2>&1
+        convert "$work/$piece-1.png" -background white -alpha remove -alpha off -colorspace Gray \
+            -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
+            $data/$piece-musescore.tif
+        echo $data/$piece-musescore.tif
+    done
+fi
