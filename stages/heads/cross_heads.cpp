@@ -91,13 +91,6 @@ bool CrossingOnRow(const NoteheadPage& page, int32_t row, int32_t x, int32_t W, 
     return true;
 }
 
-// Whether column c holds ink on nine rows in ten from y0 to y1.
-bool Upright(const NoteheadPage& page, int32_t c, int32_t y0, int32_t y1) {
-    if (y0 < 0 || y1 >= page.height || y1 <= y0)
-        return false;
-    return page.ColumnInk(c, y0, y1) * 10 >= 9 * (y1 - y0 + 1);
-}
-
 }  // namespace
 
 bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool line, int32_t headWidth,
@@ -172,7 +165,7 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
         }
         // Paper just outside the strokes, or a stem that passes the whole head (a chord's, from a head
         // beyond this one), but for the rows near the ends, where the head's own stem leaves.
-        auto clear = [&](int32_t c) { return !page.Ink(c, row) || Upright(page, c, yc - e, yc + e); };
+        auto clear = [&](int32_t c) { return !page.Ink(c, row) || page.Upright(c, yc - e, yc + e); };
         if (std::abs(d) * 10 < 7 * e && (!clear(s.leftOuter - 2) || !clear(s.rightOuter + 2)))
             continue;
         ++good;
@@ -236,14 +229,7 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
         return false;
     // A stem up from the top right end, or down from the bottom left one.
     const int32_t top = yc - e, bottom = yc + e;
-    bool stem = false;
-    for (int32_t c = right - 3 * ht - 1; c <= right + 1 && !stem; ++c) {
-        stem = Upright(page, c, top - 2 * W, top - 1);
-    }
-    for (int32_t c = left - 1; c <= left + 3 * ht + 1 && !stem; ++c) {
-        stem = Upright(page, c, bottom + 1, bottom + 2 * W);
-    }
-    if (!stem)
+    if (!page.StemAtAnEnd(left, right, top, bottom, ht, W))
         return false;
     // 92 at the least share, as the confidence filter asks of a crotchet's head; 100 when every row reads.
     const int32_t confidence = 92 + (good * 100 / rows - kAccepted) * 2 / 5;

@@ -68,6 +68,25 @@ struct NoteheadPage {
         }
         return ink;
     }
+    // Whether column x holds ink on nine rows in ten from y0 to y1 (none when they leave the page).
+    bool Upright(int32_t x, int32_t y0, int32_t y1) const {
+        if (y0 < 0 || y1 >= height || y1 <= y0)
+            return false;
+        return ColumnInk(x, y0, y1) * 10 >= 9 * (y1 - y0 + 1);
+    }
+    // A stem of two gaps W up from the top right end of a head whose ink spans left to right and top to
+    // bottom, or down from its bottom left end: upright within three half line thicknesses ht of the end.
+    bool StemAtAnEnd(int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t ht, int32_t W) const {
+        for (int32_t c = right - 3 * ht - 1; c <= right + 1; ++c) {
+            if (Upright(c, top - 2 * W, top - 1))
+                return true;
+        }
+        for (int32_t c = left - 1; c <= left + 3 * ht + 1; ++c) {
+            if (Upright(c, bottom + 1, bottom + 2 * W))
+                return true;
+        }
+        return false;
+    }
 };
 
 // The template matcher's work room, allocated by the search for the time of one stave.

@@ -78,13 +78,6 @@ Fit FitEdge(const std::vector<int32_t>& ds, const std::vector<int32_t>& xs) {
     return f;
 }
 
-// Whether column c holds ink on nine rows in ten from y0 to y1.
-bool Upright(const NoteheadPage& page, int32_t c, int32_t y0, int32_t y1) {
-    if (y0 < 0 || y1 >= page.height || y1 <= y0)
-        return false;
-    return page.ColumnInk(c, y0, y1) * 10 >= 9 * (y1 - y0 + 1);
-}
-
 }  // namespace
 
 bool EvaluateSlashHead(const NoteheadPage& page, const NoteheadBand& band, bool line, NoteheadSlot* slots) {
@@ -298,13 +291,7 @@ bool EvaluateSlashHead(const NoteheadPage& page, const NoteheadBand& band, bool 
         return false;
 
     // A stem up from the top right end, or down from the bottom left one; a filled slash has one.
-    bool stem = false;
-    for (int32_t c = right - 3 * ht - 1; c <= right + 1 && !stem; ++c) {
-        stem = Upright(page, c, top - 2 * W, top - 1);
-    }
-    for (int32_t c = left - 1; c <= left + 3 * ht + 1 && !stem; ++c) {
-        stem = Upright(page, c, bottom + 1, bottom + 2 * W);
-    }
+    const bool stem = page.StemAtAnEnd(left, right, top, bottom, ht, W);
     if (!outline && !stem)
         return false;
     NoteheadSlot* slot = &slots[!outline ? kSlotSlash : stem ? kSlotSlashMinim : kSlotSlashWhole];
