@@ -206,6 +206,43 @@ TEST(NotePlacement, DuplicateReadsOfOneHead) {
     }
 }
 
+// A crotchet with its stem down on the left and a head a step up starting in its right third is one of a
+// displaced second read twice, and goes; a slash (34 wide) before the next slash on its line, or a head a
+// step up, stays, as does a crotchet with its neighbour a space and more on.
+TEST(NotePlacement, DisplacedSecondsAreNoSlashes) {
+    auto slash = [](int16_t position, int16_t x) {
+        NoteRecord n = Stem(Head(position, 5, x), true, 3);
+        n.right = static_cast<int16_t>(x + 34);
+        n.headStyle = kHeadSlash;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::vector<NoteRecord> notes;
+        std::vector<int16_t> leftsKept;
+    };
+    const Case cases[] = {
+        {"a crotchet a step under a head in its right third goes",
+         {Stem(Head(16, 5), true, 3), Head(17, 5, 514)},
+         {514}},
+        {"a crotchet with the next head a space and more on stays",
+         {Stem(Head(16, 5), true, 3), Head(17, 5, 541)},
+         {500, 541}},
+        {"a slash before the next slash within a space stays", {slash(16, 500), slash(16, 547)}, {500, 547}},
+        {"a slash under a head a step up stays", {slash(16, 500), Head(17, 5, 525)}, {500, 525}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<NoteRecord> notes = c.notes;
+        Place(notes);
+        std::vector<int16_t> lefts;
+        for (const NoteRecord& n : notes) {
+            lefts.push_back(n.left);
+        }
+        EXPECT_EQ(lefts, c.leftsKept);
+    }
+}
+
 TEST(NotePlacement, RemovalGoesThroughTheGivenRemoval) {
     std::vector<NoteRecord> notes = {Head(16, 5), Stem(Head(23, 6), false, 3), Head(16, 5, 900)};
     struct Log {

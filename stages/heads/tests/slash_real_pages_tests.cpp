@@ -48,17 +48,19 @@ public:
 // 26 among 35); without the clean-up leaving a slash whose stem it has not measured yet beside a stemmed
 // head, the first of a bar goes before its neighbour (the lead sheet 55 among 57).
 TEST_F(SlashRealPages, SlashesAreRead) {
-    ExpectScoredAgainst(Dir(), kLeadSheet, kLeadSheetTruth, 58, 57, 58);
+    ExpectScoredAgainst(Dir(), kLeadSheet, kLeadSheetTruth, 58, 58, 58);
     ExpectScoredAgainst(Dir(), kBassLine, kBassLineTruth, 58, 58, 58);
     ExpectScoredAgainst(Dir(), kPlaces, kPlacesTruth, 47, 46, 47);
 }
 
 // MuseScore draws its slashes a little wider and its outlines thinner, its stems from the same ends (the
 // lead sheet 22 of its 58 notes right among 42 read, the places 6 of 47 among 24, before slashes were
-// read).
+// read). A quaver's slash with its stem down, set close before the next slash, was taken for the lower head
+// of a displaced second, whose partner starts in its right third, and went (the lead sheet 57 of 58 by
+// either engraver, the places 45 of 47 by MuseScore, the scanned lead sheet 54 among 57).
 TEST_F(SlashRealPages, SlashesSetByMuseScoreAreRead) {
-    ExpectScoredAgainst(Dir(), kLeadSheetMuseScore, kLeadSheetTruth, 58, 57, 58);
-    ExpectScoredAgainst(Dir(), kPlacesMuseScore, kPlacesTruth, 47, 45, 47);
+    ExpectScoredAgainst(Dir(), kLeadSheetMuseScore, kLeadSheetTruth, 58, 58, 58);
+    ExpectScoredAgainst(Dir(), kPlacesMuseScore, kPlacesTruth, 47, 46, 47);
 }
 
 // On a scan the page is turned and its lines wander by a row or two: a line's ragged edge joins a slash's
@@ -68,7 +70,7 @@ TEST_F(SlashRealPages, SlashesSetByMuseScoreAreRead) {
 // under the slash too (the bass line 53 among 58 with the stem measured from under the box alone). Before
 // slashes were read, 22 among 39, 6 among 32 and 24 among 41.
 TEST_F(SlashRealPages, SlashesOnAScanAreRead) {
-    ExpectScoredAgainst(Dir(), kLeadSheetScanned, kLeadSheetTruth, 58, 54, 57);
+    ExpectScoredAgainst(Dir(), kLeadSheetScanned, kLeadSheetTruth, 58, 55, 57);
     ExpectScoredAgainst(Dir(), kPlacesScanned, kPlacesTruth, 47, 45, 47);
     ExpectScoredAgainst(Dir(), kBassLineScanned, kBassLineTruth, 58, 55, 58);
 }
