@@ -244,6 +244,111 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
     return true;
 }
 
+bool EvaluateCircledCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool line,
+                              NoteheadSlot* slot) {
+    if (slot == nullptr || band.small || band.special || band.W < 8 || line)
+        return false;
+    const int32_t W = band.W;
+    const int32_t x = band.x;
+    const int32_t V = std::max(band.V, 1);
+    const int32_t yc = (band.y0 + band.y1 + 1) / 2;
+    if (yc - W < 0 || yc + W >= page.height || x < 2 || x + 3 * W >= page.width)
+        return false;
+    // The middle row: the ring's left side at the column, paper, the crossing, paper as wide again, the
+    // ring's right side (with the stem, when it leaves there).
+    auto runFrom = [&](int32_t from, int32_t limit, int32_t* a, int32_t* b) {
+        int32_t c = from;
+        while (c <= limit && !page.Ink(c, yc))
+            ++c;
+        if (c > limit)
+            return false;
+        *a = c;
+        while (c + 1 <= limit + W && page.Ink(c + 1, yc))
+            ++c;
+        *b = c;
+        return true;
+    };
+    int32_t ringLeft = 0, ringLeftEnd = 0, crossA = 0, crossB = 0, ringRight = 0, ringRightEnd = 0;
+    if (!runFrom(x, x + V, &ringLeft, &ringLeftEnd) || (ringLeftEnd - ringLeft + 1) * 4 > W + 4 ||
+        !runFrom(ringLeftEnd + 2, ringLeftEnd + W, &crossA, &crossB) || (crossB - crossA + 1) * 2 > W ||
+        !runFrom(crossB + 2, crossB + W, &ringRight, &ringRightEnd) ||
+        (ringRightEnd - ringRight + 1) * 4 > W + 4)
+        return false;
+    const int32_t paperLeft = crossA - ringLeftEnd - 1, paperRight = ringRight - crossB - 1;
+    const int32_t cx = (crossA + crossB) / 2;
+    const int32_t width = ringRightEnd - ringLeft + 1;
+    if (std::abs(paperLeft - paperRight) > 3 || std::abs(ringLeft + ringRight - 2 * cx) > 4 ||
+        width * 10 < 11 * W || width * 10 > 19 * W || page.Ink(ringLeft - 2, yc))
+        return false;
+    // The crossing's own middle row: the middle of its column's ink about the band's middle.
+    int32_t crossTop = yc, crossBottom = yc;
+    while (crossTop > yc - W / 2 && page.Ink(cx, crossTop - 1))
+        --crossTop;
+    while (crossBottom < yc + W / 2 && page.Ink(cx, crossBottom + 1))
+        ++crossBottom;
+    if ((crossBottom - crossTop + 1) * 2 > W)
+        return false;
+    const int32_t ym = (crossTop + crossBottom) / 2;
+    // Over and under the middle the strokes part, alike on both sides and further apart on each row out,
+    // with paper between each stroke and the ring on the rows near the middle.
+    const int32_t reach = (width - 2) / 2;
+    int32_t rows = 0, good = 0;
+    for (const int step : {-1, 1}) {
+        int32_t last = -1;
+        for (int32_t d = 2 + (crossBottom - crossTop) / 2; d <= W / 3 + 1; ++d) {
+            const int32_t y = ym + step * d;
+            if (page.RowInk(y, x - W / 2, x + 2 * W) * 10 >= 9 * (5 * W / 2 + 1))
+                continue;  // a line through the head
+            ++rows;
+            if (page.Ink(cx, y))
+                continue;
+            int32_t l = cx, r = cx;
+            while (l > cx - reach && !page.Ink(l, y))
+                --l;
+            while (r < cx + reach && !page.Ink(r, y))
+                ++r;
+            const int32_t apart = r - l;
+            if (l <= cx - reach || r >= cx + reach || std::abs((cx - l) - (r - cx)) > 3 || apart <= last)
+                continue;
+            int32_t lo = l, ro = r;
+            while (lo > cx - reach && page.Ink(lo - 1, y))
+                --lo;
+            while (ro < cx + reach && page.Ink(ro + 1, y))
+                ++ro;
+            if (page.Ink(lo - 1, y) || page.Ink(ro + 1, y) || (l - lo + 1) * 2 > W || (ro - r + 1) * 2 > W)
+                continue;
+            last = apart;
+            ++good;
+        }
+    }
+    if (rows < W / 4 || good * 4 < rows * 3)
+        return false;
+    // Closed over and under: the ring's top and bottom about two thirds of a gap from the middle, past the
+    // lines about the space.
+    auto closed = [&](int step) {
+        for (int32_t d = W / 2; d <= 4 * W / 5; ++d) {
+            const int32_t y = ym + step * d;
+            const bool lineRow = page.RowInk(y, cx - 3 * W / 2, cx + 3 * W / 2) * 10 >= 9 * (3 * W + 1);
+            if (page.Ink(cx, y) && !lineRow)
+                return true;
+        }
+        return false;
+    };
+    if (!closed(-1) || !closed(1))
+        return false;
+    // Sure once the ring closes about the strokes: the cross evaluator may rate the strokes inside alone.
+    constexpr int32_t confidence = 100;
+    if (!SlotIsBetter(width, confidence, *slot))
+        return false;
+    slot->left = ringLeft;
+    slot->right = static_cast<int16_t>(ringRightEnd);
+    slot->top = ym - W / 2;
+    slot->bottom = ym - W / 2 + W;
+    slot->confidence = confidence;
+    slot->small = 0;
+    return true;
+}
+
 void CrossHeads_MeasureStems(const uint8_t* image, int32_t imageWords, NoteRecord* notes, int32_t* noteCount,
                              int32_t group, const StaveRecord* staves, int32_t staveCount, float halfSpace,
                              int32_t first) {

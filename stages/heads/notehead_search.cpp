@@ -78,7 +78,8 @@ struct Search {
             return found;
         const bool line = Stave_PositionOnLine(p, Record());
         const bool cross =
-            EvaluateCrossHead(page, band, line, NoteheadState.NoteheadWidth, &slots[kSlotCross]);
+            EvaluateCrossHead(page, band, line, NoteheadState.NoteheadWidth, &slots[kSlotCross]) |
+            EvaluateCircledCrossHead(page, band, line, &slots[kSlotCross]);
         const bool breve = EvaluateBreveHead(page, band, line, &slots[kSlotBreve]);
         const bool slash = EvaluateSlashHead(page, band, line, slots);
         return cross || breve || slash || found;

@@ -206,3 +206,15 @@ if command -v mscore3 >/dev/null 2>&1; then
         echo $data/$piece-musescore.tif
     done
 fi
+# Circled crosses in the spaces (generated for these tests), set by LilyPond at 20 and 16 points and by
+# MuseScore 3 (where mscore3 is installed).
+tools/score_notes/set_page.sh $data/circled-crosses.xml $data/circled-crosses.tif
+echo $data/circled-crosses.tif
+tools/score_notes/set_page.sh $data/circled-crosses.xml $data/circled-crosses-16pt.tif 16
+echo $data/circled-crosses-16pt.tif
+if command -v mscore3 >/dev/null 2>&1; then
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/circled.png" $data/circled-crosses.xml >/dev/null 2>&1
+    convert "$work/circled-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 $data/circled-crosses-musescore.tif
+    echo $data/circled-crosses-musescore.tif
+fi

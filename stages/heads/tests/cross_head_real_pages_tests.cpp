@@ -3,7 +3,8 @@
 // set by LilyPond, the hi-hat in crosses in the space over the stave, alone or in a chord with the snare
 // drum's head, the bass drum under them stems down; another, the hi-hat on the first ledger line over the
 // stave, at 16 points, again ten bars of it on one system, and at 20 points made to look scanned; a melody
-// with ghost notes set by MuseScore.
+// with ghost notes set by MuseScore; and circled crosses in the spaces, set by LilyPond at 20 and 16
+// points and by MuseScore.
 // A cross head is exported unpitched at its place, which the scorer takes for its pitch.
 #include <gtest/gtest.h>
 
@@ -21,13 +22,17 @@ constexpr const char* kLedgerGroove = "drum-kit-groove-on-a-ledger-line-16pt.tif
 constexpr const char* kGhostNotes = "melody-with-ghost-notes-musescore.tif";
 constexpr const char* kCloseGroove = "drum-kit-groove-set-close-16pt.tif";
 constexpr const char* kScannedGroove = "drum-kit-groove-on-a-ledger-line-scanned.tif";
+constexpr const char* kCircled = "circled-crosses.tif";
+constexpr const char* kCircledSmall = "circled-crosses-16pt.tif";
+constexpr const char* kCircledMuseScore = "circled-crosses-musescore.tif";
 
 class CrossHeadRealPages : public ReadDumpSuite<CrossHeadRealPages> {
 public:
     static constexpr const char* kFolder = "cross-head-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kGroove, kLedgerGroove, kGhostNotes, kCloseGroove, kScannedGroove}, dir,
-                            "stages/heads/tests/data");
+        return DataPageRuns({kGroove, kLedgerGroove, kGhostNotes, kCloseGroove, kScannedGroove, kCircled,
+                             kCircledSmall, kCircledMuseScore},
+                            dir, "stages/heads/tests/data");
     }
 };
 
@@ -68,6 +73,22 @@ namespace {
 TEST_F(CrossHeadRealPages, CrossHeadsOnAScanAreRead) {
     ExpectScoredAgainst(Dir(), kScannedGroove, "stages/heads/tests/data/drum-kit-groove-on-a-ledger-line.xml",
                         162, 132, 133);
+}
+
+}  // namespace
+
+namespace {
+
+// Circled crosses: nothing read a cross inside a ring, whose middle row is ring, paper, crossing, paper,
+// ring, as an open head's is none (23 of the 38 notes right among 31 read by LilyPond at 20 points, 9
+// among 23 at 16, 20 among 33 by MuseScore). At 16 points the cross evaluator rates the strokes inside the
+// ring alone, as a cross without its stem: a ring that closes about them is sure (23 among 31 while it was
+// rated as the cross is).
+TEST_F(CrossHeadRealPages, CircledCrossesAreRead) {
+    const char* truth = "stages/heads/tests/data/circled-crosses.xml";
+    ExpectScoredAgainst(Dir(), kCircled, truth, 38, 36, 37);
+    ExpectScoredAgainst(Dir(), kCircledSmall, truth, 38, 33, 37);
+    ExpectScoredAgainst(Dir(), kCircledMuseScore, truth, 38, 30, 31);
 }
 
 }  // namespace
