@@ -62,6 +62,16 @@ int32_t Place(std::vector<NoteRecord>& notes) {
     return count;
 }
 
+// The left edges of the notes placement keeps, in order.
+std::vector<int16_t> KeptLefts(std::vector<NoteRecord> notes) {
+    Place(notes);
+    std::vector<int16_t> lefts;
+    for (const NoteRecord& n : notes) {
+        lefts.push_back(n.left);
+    }
+    return lefts;
+}
+
 TEST(NotePlacement, BandsOfEachLineCount) {
     struct Case {
         int lines;
@@ -196,13 +206,7 @@ TEST(NotePlacement, DuplicateReadsOfOneHead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<NoteRecord> notes = c.notes;
-        Place(notes);
-        std::vector<int16_t> lefts;
-        for (const NoteRecord& n : notes) {
-            lefts.push_back(n.left);
-        }
-        EXPECT_EQ(lefts, c.leftsKept);
+        EXPECT_EQ(KeptLefts(c.notes), c.leftsKept);
     }
 }
 
@@ -233,13 +237,7 @@ TEST(NotePlacement, DisplacedSecondsAreNoSlashes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<NoteRecord> notes = c.notes;
-        Place(notes);
-        std::vector<int16_t> lefts;
-        for (const NoteRecord& n : notes) {
-            lefts.push_back(n.left);
-        }
-        EXPECT_EQ(lefts, c.leftsKept);
+        EXPECT_EQ(KeptLefts(c.notes), c.leftsKept);
     }
 }
 

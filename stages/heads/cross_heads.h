@@ -19,9 +19,9 @@ bool EvaluateCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool 
 
 // Rates a circled cross head (a cross inside a ring, its stem on the ring's side as an open head's is)
 // whose ring's left side is the band's column, centred on the band's space, into slot as a cross head: a
-// confidence of 92 or more when the middle row reads ring, paper, crossing, paper, ring, the strokes part
-// alike over and under it with paper between them and the ring, and the ring closes over and under. False,
-// the slot untouched, when none is there, on a line, or the slot holds a better one.
+// confidence of 100 when the middle row reads ring, paper, crossing, paper, ring, the strokes part alike
+// over and under it with paper between them and the ring, and the ring closes over and under. False, the
+// slot untouched, when none is there, on a line, or the slot holds a better one.
 bool EvaluateCircledCrossHead(const NoteheadPage& page, const NoteheadBand& band, bool line,
                               NoteheadSlot* slot);
 

@@ -77,9 +77,10 @@ struct Search {
         if (measuring || Record().kind != kStaveOrdinary)
             return found;
         const bool line = Stave_PositionOnLine(p, Record());
-        const bool cross =
-            EvaluateCrossHead(page, band, line, NoteheadState.NoteheadWidth, &slots[kSlotCross]) |
-            EvaluateCircledCrossHead(page, band, line, &slots[kSlotCross]);
+        const bool plainCross =
+            EvaluateCrossHead(page, band, line, NoteheadState.NoteheadWidth, &slots[kSlotCross]);
+        const bool circledCross = EvaluateCircledCrossHead(page, band, line, &slots[kSlotCross]);
+        const bool cross = plainCross || circledCross;
         const bool breve = EvaluateBreveHead(page, band, line, &slots[kSlotBreve]);
         const bool slash = EvaluateSlashHead(page, band, line, slots);
         return cross || breve || slash || found;
