@@ -134,8 +134,10 @@ struct Pass {
         for (int32_t j = 0; j < *noteCount;) {
             const NoteRecord& head = notes[j];
             const NoteRecord& owner = notes[e];
+            // A slash is no piece of a beam: it leans as no beam can, and its box is wider than a head's.
             if (j == e || std::abs(head.staveInGroup - owner.staveInGroup) > 1 || !Live(head) ||
-                head.support > 99 || head.left > element.rangeEnd || head.right < element.rangeStart) {
+                head.support > 99 || head.headStyle == kHeadSlash || head.left > element.rangeEnd ||
+                head.right < element.rangeStart) {
                 ++j;
                 continue;
             }

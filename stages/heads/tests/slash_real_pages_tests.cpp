@@ -46,11 +46,13 @@ public:
 // search's duplicate pass and the engine keep heads a step off it (the bass line 46 among 46, the places 36
 // among 48); without the stem measured from the slash's ends, most come out stemless and go (26 among 36,
 // 26 among 35); without the clean-up leaving a slash whose stem it has not measured yet beside a stemmed
-// head, the first of a bar goes before its neighbour (the lead sheet 56 among 57).
+// head, the first of a bar goes before its neighbour (the lead sheet 56 among 57). A slash whose box the
+// steep beam of a pair far apart in pitch crosses is no piece of that beam (the places 46 of 47 by either
+// engraver when it was taken for one).
 TEST_F(SlashRealPages, SlashesAreRead) {
     ExpectScoredAgainst(Dir(), kLeadSheet, kLeadSheetTruth, 58, 58, 58);
     ExpectScoredAgainst(Dir(), kBassLine, kBassLineTruth, 58, 58, 58);
-    ExpectScoredAgainst(Dir(), kPlaces, kPlacesTruth, 47, 46, 47);
+    ExpectScoredAgainst(Dir(), kPlaces, kPlacesTruth, 47, 47, 47);
 }
 
 // MuseScore draws its slashes a little wider and its outlines thinner, its stems from the same ends (the
@@ -60,7 +62,7 @@ TEST_F(SlashRealPages, SlashesAreRead) {
 // either engraver, the places 45 of 47 by MuseScore, the scanned lead sheet 54 among 57).
 TEST_F(SlashRealPages, SlashesSetByMuseScoreAreRead) {
     ExpectScoredAgainst(Dir(), kLeadSheetMuseScore, kLeadSheetTruth, 58, 58, 58);
-    ExpectScoredAgainst(Dir(), kPlacesMuseScore, kPlacesTruth, 47, 46, 47);
+    ExpectScoredAgainst(Dir(), kPlacesMuseScore, kPlacesTruth, 47, 47, 47);
 }
 
 // On a scan the page is turned and its lines wander by a row or two: a line's ragged edge joins a slash's

@@ -126,3 +126,21 @@ TEST_F(HeadsUnderBeamsTest, ThickerBeamOfTheHeadWins) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slash whose box a steep beam crosses (the beam of a pair of slashes far apart in pitch) is no piece of
+// the beam and stays; a head there goes.
+TEST_F(HeadsUnderBeamsTest, ASlashOnTheBeamsLineStays) {
+    AddBeamedNote();
+    NoteRecord& slash = Add(150, 18);
+    slash.right = static_cast<int16_t>(slash.left + 34);
+    slash.headStyle = kHeadSlash;
+    Add(200, 18);  // a head on the beam
+    Run(BeamCoverMode::kRemove);
+    ASSERT_EQ(count_, 2);
+    EXPECT_EQ(notes_[1].left, 150);
+    EXPECT_EQ(notes_[1].headStyle, kHeadSlash);
+}
+
+}  // namespace
