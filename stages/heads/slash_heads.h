@@ -1,7 +1,7 @@
 // The slash notehead of an ordinary stave: a thick stroke leaning to the right, two gaps high, centred on
 // the head's place, or the outline of one (a minim's and a semibreve's), with a stem up from its top right
 // end or down from its bottom left one. Lead sheets write the rhythm of their accompaniment so, on the
-// middle line; other parts write a slash at the note's own place.
+// middle line; other music writes a slash at the note's own place.
 #pragma once
 
 #include <cstdint>

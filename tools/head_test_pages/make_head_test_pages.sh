@@ -198,12 +198,13 @@ for scan in "lead-sheet-with-slashes.tif 311 0.7" "$work/places.tif 311 0.7" \
     echo "$to"
 done
 if command -v mscore3 >/dev/null 2>&1; then
-    for piece in lead-sheet-with-slashes slashes-at-their-places; do
-        QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/$piece.png" $data/$piece.xml >/dev/null 2>&1
-        convert "$work/$piece-1.png" -background white -alpha remove -alpha off -colorspace Gray \
+    # MuseScore writes the first page of NAME.png as NAME-1.png.
+    for name in lead-sheet-with-slashes slashes-at-their-places; do
+        QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/$name.png" $data/$name.xml >/dev/null 2>&1
+        convert "$work/$name-1.png" -background white -alpha remove -alpha off -colorspace Gray \
             -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
-            $data/$piece-musescore.tif
-        echo $data/$piece-musescore.tif
+            $data/$name-musescore.tif
+        echo $data/$name-musescore.tif
     done
 fi
 # Circled crosses in the spaces (generated for these tests), set by LilyPond at 20 and 16 points and by

@@ -40,9 +40,9 @@ public:
 
 // Nothing read a slash: a bar of them came out as a bar's rest, or as heads found at the slash's middle a
 // step off (the lead sheet 22 of its 58 notes right among 37 read; the bass line 24 among 43; the slashes
-// at their places 6 of 47 among 31). Each needs its parts: without the box of a normal head's rows the
-// value stage reads the slash's own lower half as a flag or a beam on its stem (53 of the lead sheet's
-// notes among 60, 40 of the bass line's among 71); without the heads rated inside a slash taken, the
+// at their places 6 of 47 among 31). Each step of the reading is needed: without the box of a normal head's
+// rows the value stage reads the slash's own lower half as a flag or a beam on its stem (53 of the lead
+// sheet's notes among 60, 40 of the bass line's among 71); without the heads rated inside a slash taken, the
 // search's duplicate pass and the engine keep heads a step off it (the bass line 46 among 46, the places 36
 // among 48); without the stem measured from the slash's ends, most come out stemless and go (26 among 36,
 // 26 among 35); without the clean-up leaving a slash whose stem it has not measured yet beside a stemmed
