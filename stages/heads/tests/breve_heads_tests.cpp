@@ -192,12 +192,7 @@ TEST_F(BreveHeads, TheSearchMakesBreves) {
 // off, a head beside the bars, one not live and the engine's heads elsewhere stay as they were.
 TEST(BreveHeadsTakeTheirHeads, TheHeadsInsideABreveGo) {
     auto record = [](int16_t left, int16_t right, int16_t position, int32_t value) {
-        NoteRecord n;
-        n.left = left;
-        n.right = right;
-        n.position = position;
-        n.value = value;
-        return n;
+        return HeadRecord(left, right, position, value);
     };
     NoteRecord notLive = record(110, 135, 15, 5);
     notLive.doubt = 50;

@@ -16,6 +16,18 @@
 #include "stages/heads/notehead_search.h"
 #include "stages/tests/engine_test_page.h"
 
+// A record of the search's for the tests of the passes over records: its columns, position, value and style.
+inline NoteRecord HeadRecord(int16_t left, int16_t right, int16_t position, int32_t value,
+                             uint8_t style = 0) {
+    NoteRecord n;
+    n.left = left;
+    n.right = right;
+    n.position = position;
+    n.value = value;
+    n.headStyle = style;
+    return n;
+}
+
 class NoteheadPageTest : public EngineTestPage {
 protected:
     static constexpr int kWidth = 1200;

@@ -211,13 +211,7 @@ TEST_F(SlashHeads, TheSearchMakesSlashes) {
 // beside it stay.
 TEST(SlashHeadsTakeTheirHeads, TheHeadsInsideASlashGo) {
     auto record = [](int16_t left, int16_t right, int16_t position, uint8_t style) {
-        NoteRecord n;
-        n.left = left;
-        n.right = right;
-        n.position = position;
-        n.value = 5;
-        n.headStyle = style;
-        return n;
+        return HeadRecord(left, right, position, 5, style);
     };
     std::vector<NoteRecord> notes = {
         record(110, 130, 17, 0),           // the engine's: a head inside the slash, a step off
