@@ -237,12 +237,13 @@ void PlaceNotesOnStaves(NoteRecord* notes, int32_t* noteCount, const StaveRecord
     HeadsOffTheStave(p);
 
     // 2. Displaced seconds: a stem-down-left head with a neighbour starting in its right third. Not a slash:
-    // it is half as wide again as a head, and the next slash on its line starts within a space of it.
+    // it is half as wide again as a head, and the next slash on its line starts within a space of it; nor a
+    // fa, whose triangle is wider than a head and which a close-set note a step up follows so.
     PairWalk(
         p,
         [](const NoteRecord& i) {
             return Candidate(i) && i.value < 6 && i.beamFlags[0] == 0 && i.stemDown != 0 &&
-                   i.stemRight == 0 && i.headStyle != kHeadSlash;
+                   i.stemRight == 0 && i.headStyle != kHeadSlash && i.headStyle != kHeadFa;
         },
         [](const NoteRecord& i, const NoteRecord& j) {
             return LiveNote(j) && SameStave(i, j) && StepApart(i, j) &&

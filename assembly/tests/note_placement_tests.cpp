@@ -212,14 +212,16 @@ TEST(NotePlacement, DuplicateReadsOfOneHead) {
 
 // A crotchet with its stem down on the left and a head a step up starting in its right third is one of a
 // displaced second read twice, and goes; a slash (34 wide) before the next slash on its line, or a head a
-// step up, stays, as does a crotchet with its neighbour a space and more on.
-TEST(NotePlacement, DisplacedSecondsAreNoSlashes) {
-    auto slash = [](int16_t position, int16_t x) {
+// step up, stays, as does a fa (30 wide) under a close-set head a step up, and a crotchet with its
+// neighbour a space and more on.
+TEST(NotePlacement, DisplacedSecondsAreNoSlashesNorFaHeads) {
+    auto wide = [](int16_t position, int16_t x, int16_t width, uint8_t style) {
         NoteRecord n = Stem(Head(position, 5, x), true, 3);
-        n.right = static_cast<int16_t>(x + 34);
-        n.headStyle = kHeadSlash;
+        n.right = static_cast<int16_t>(x + width);
+        n.headStyle = style;
         return n;
     };
+    auto slash = [&](int16_t position, int16_t x) { return wide(position, x, 34, kHeadSlash); };
     struct Case {
         const char* name;
         std::vector<NoteRecord> notes;
@@ -234,6 +236,9 @@ TEST(NotePlacement, DisplacedSecondsAreNoSlashes) {
          {500, 541}},
         {"a slash before the next slash within a space stays", {slash(16, 500), slash(16, 547)}, {500, 547}},
         {"a slash under a head a step up stays", {slash(16, 500), Head(17, 5, 525)}, {500, 525}},
+        {"a fa under a close-set head a step up stays",
+         {wide(17, 500, 30, kHeadFa), Head(18, 5, 543)},
+         {500, 543}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -75,7 +75,7 @@ struct NoteRecord {
     uint8_t fret = 0;
     uint8_t small = 0;
     uint8_t unbeamed = 0;
-    uint8_t headStyle = 0;  // 0 normal, 1 cross, 4 placeholder copy on a neighbouring stave, 8 slash
+    uint8_t headStyle = 0;  // 0 normal, 1 cross, 4 placeholder copy on a neighbouring stave, 8 slash, 16 fa
     int32_t itemTag = 0;
     int16_t chordGroup = 0;  // notes of one stave with the same non-zero number form one chord
 };
@@ -91,6 +91,8 @@ constexpr uint8_t kHeadPlaceholder = 4;
 // A slash head: its stem leaves its ends as a cross head's does, but the score keeps no slash style, and it
 // is written as a normal head (the chord keeps the style's two low bits).
 constexpr uint8_t kHeadSlash = 8;
+// A fa head of shape-note music, written as a normal head as a slash is.
+constexpr uint8_t kHeadFa = 16;
 
 // One mark attached to a symbol.
 struct SymbolMark {

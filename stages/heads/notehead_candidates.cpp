@@ -832,6 +832,7 @@ bool EvaluateNoteheadCandidate(const NoteheadPage& page, const NoteheadBand& ban
         slot->bottom = e.bottom;
         slot->left = x;
         slot->right = static_cast<int16_t>(b->right);
+        slot->style = 0;
     };
     offer(&bb, &slots[kSlotBlack]);
     offer(&mb, &slots[kSlotMinim]);

@@ -39,6 +39,7 @@ struct NoteheadSlot {
     int16_t right = 0;
     int32_t confidence = 0;
     uint8_t small = 0;
+    uint8_t style = 0;  // the record's head style, as the evaluator that filled the slot read it
 };
 
 // The page as the search reads it: one bit a pixel, bit x & 7 of byte x >> 3 of a row, set for ink.

@@ -19,6 +19,7 @@
 #include "shell/reading_settings.h"
 #include "stages/heads/breve_heads.h"
 #include "stages/heads/cross_heads.h"
+#include "stages/heads/fa_heads.h"
 #include "stages/heads/slash_heads.h"
 
 NoteheadHooks NoteheadStages{MeasureStemCandidates};
@@ -60,6 +61,7 @@ struct Search {
     void ClearSlots() {
         for (NoteheadSlot& s : slots) {
             s.confidence = 0;
+            s.style = 0;
         }
     }
     bool Evaluate(int32_t x, int32_t y0, int32_t y1, int32_t p) {
@@ -83,7 +85,8 @@ struct Search {
         const bool cross = plainCross || circledCross;
         const bool breve = EvaluateBreveHead(page, band, line, &slots[kSlotBreve]);
         const bool slash = EvaluateSlashHead(page, band, line, slots);
-        return cross || breve || slash || found;
+        const bool fa = EvaluateFaHead(page, band, line, slots);
+        return cross || breve || slash || fa || found;
     }
     int32_t Best() const {
         int32_t best = 0;
@@ -128,7 +131,7 @@ struct Search {
             r.origin = 1;
             r.small = slot.small;
             r.unbeamed = slot.small;
-            r.headStyle = s == kSlotCross ? 1 : s >= kSlotSlash ? kHeadSlash : 0;
+            r.headStyle = s == kSlotCross ? 1 : s >= kSlotSlash ? kHeadSlash : slot.style;
             ++*count;
             smallestRight = std::min<int32_t>(smallestRight, slot.right);
             if (startColumn != nullptr)
@@ -531,6 +534,7 @@ bool RecogniseNoteheads(const NoteheadPage& page, const StaveRecord* staves, con
         // the stave again; the duplicate passes of the clean-up look only inside the stave.
         Breves_TakeTheirHeads(notes, entry, first, noteCount);
         Slashes_TakeTheirHeads(notes, entry, first, noteCount);
+        Fa_TakeTheirHeads(notes, entry, first, noteCount);
         NotesCompactDuplicates(staves, notes, noteCount, first);
         FilterNoteheadConfidence(notes, first, noteCount, 86, 90);
         ClearNoteVoices(notes, first, noteCount);

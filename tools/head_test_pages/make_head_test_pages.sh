@@ -219,3 +219,20 @@ if command -v mscore3 >/dev/null 2>&1; then
         -type bilevel -compress Group4 -units PixelsPerInch -density 300 $data/circled-crosses-musescore.tif
     echo $data/circled-crosses-musescore.tif
 fi
+# Fa heads (generated for these tests): fa crotchets at every place from the second ledger line under the
+# treble stave to the second over it, set by LilyPond at 20 and 16 points and by MuseScore 3; and, by
+# MuseScore 3 alone, two hymn tunes in seven shapes and a melody with ghost notes whose beams meet their
+# stems' ends.
+tools/score_notes/set_page.sh $data/fa-heads.xml $data/fa-heads.tif
+echo $data/fa-heads.tif
+tools/score_notes/set_page.sh $data/fa-heads.xml $data/fa-heads-16pt.tif 16
+echo $data/fa-heads-16pt.tif
+if command -v mscore3 >/dev/null 2>&1; then
+    for name in fa-heads seven-shape-hymn another-seven-shape-hymn beamed-ghost-notes; do
+        QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/$name.png" $data/$name.xml >/dev/null 2>&1
+        convert "$work/$name-1.png" -background white -alpha remove -alpha off -colorspace Gray \
+            -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
+            $data/$name-musescore.tif
+        echo $data/$name-musescore.tif
+    done
+fi

@@ -248,8 +248,6 @@ TEST_F(NoteheadRealPages, HeadsOfOtherShapesAreBlackHeads) {
     const std::vector<Expected> expected = ReadNotes(data + ".notes");
     ASSERT_EQ(expected.size(), 44u);
     const std::vector<size_t> fa = {12, 13, 14, 15, 31, 39};
-    // The stem-up fa heads: read as black heads where found, not yet found at this stage.
-    const std::vector<size_t> faUp = {12, 14, 31};
     size_t k = 0;
     std::string missed;
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -260,7 +258,7 @@ TEST_F(NoteheadRealPages, HeadsOfOtherShapesAreBlackHeads) {
             EXPECT_EQ(live[k].small, 0)
                 << (isFa ? "fa " : "head ") << i << " at position " << expected[i].position;
             ++k;
-        } else if (std::find(faUp.begin(), faUp.end(), i) == faUp.end()) {
+        } else {
             missed += " " + std::to_string(i) + "@" + std::to_string(expected[i].position);
         }
     }
