@@ -1,10 +1,10 @@
-// A fa head is read from a row near its middle outwards, row by row up and down along the run that carries
-// it on, to the rows where it ends: paper past its point, and past its level side only the stem (a line
-// may lie along that side). Between the ends every row is one solid run; one edge of the runs stands
-// upright, the other falls as a straight line of between two thirds of a column and two and a half columns
-// a row, and the rows narrow from the level side to the point. The rows of the lines and ledger lines about
-// the head (the stave's model of them, a gap apart, and runs much longer than the head is wide) are passed
-// over.
+// A fa head is read from a row near its middle outwards, row by row up and down along the span that carries
+// it on (a solid run, or an outline's two sides with paper between them), to the rows where it ends: paper
+// past its point, and past its level side the stem or paper (a line may lie along that side). One edge of
+// the spans stands upright, the other falls as a straight line of between two thirds of a column and two
+// and a half columns a row, and the rows narrow from the level side to the point. The rows of the lines and
+// ledger lines about the head (the stave's model of them, a gap apart, and runs much longer than the head
+// is wide) are passed over.
 #include "stages/heads/fa_heads.h"
 
 #include <algorithm>
@@ -43,6 +43,21 @@ Run RunBetween(const NoteheadPage& page, int32_t y, int32_t from, int32_t to, in
     return {};
 }
 
+// The span of row y from its first ink from column from to to on to the end of its last ink there: a run,
+// or the two strokes of an outline with paper between them; none when there is no ink there.
+Run SpanBetween(const NoteheadPage& page, int32_t y, int32_t from, int32_t to, int32_t reach) {
+    Run span = RunBetween(page, y, from, to, reach);
+    if (span.left == kNone)
+        return span;
+    for (int32_t c = span.right + 2; c <= to; ++c) {
+        if (page.Ink(c, y)) {
+            span.right = RunThrough(page, y, c, reach).right;
+            c = span.right + 1;
+        }
+    }
+    return span;
+}
+
 // A straight line through the points (y, x): its slope in columns a row and the largest distance of a
 // point from it.
 struct Fit {
@@ -72,7 +87,7 @@ Fit FitEdge(const std::vector<int32_t>& ys, const std::vector<int32_t>& xs) {
     return f;
 }
 
-// One row of the walk: a line crosses it, or it holds the head's run.
+// One row of the walk: a line crosses it, or it holds the head's span.
 struct Row {
     int32_t y = 0;
     bool line = false;
@@ -126,10 +141,34 @@ bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool lin
     // The head's first run: the first ink from the column on within half a gap. The scan rates a band only
     // where its column is mostly ink, which a fa's column is only near its upright side: the run may start
     // well left of the column.
-    const Run first = RunBetween(page, start, x, x + W / 2, longest);
+    Run first = RunBetween(page, start, x, x + W / 2, longest);
     const int32_t stemWidth = std::max(2 * ht + 2, W / 4);
-    if (first.left == kNone || first.Width() <= stemWidth || first.Width() > 2 * W)
+    if (first.left == kNone || first.Width() > 2 * W)
         return false;
+    // A stroke no wider than a stem is one side of an outline: the upright one, whose column the scan rates,
+    // with the falling one left or right of it within the head's width.
+    if (first.Width() <= stemWidth) {
+        // The nearer of the strokes either side (a bar line may stand a gap from the upright side).
+        const int32_t across = 19 * W / 10;
+        Run toLeft = {}, toRight = {};
+        for (int32_t c = first.left - 2; c >= first.right - across && toLeft.left == kNone; --c) {
+            if (page.Ink(c, start))
+                toLeft = RunThrough(page, start, c, longest);
+        }
+        for (int32_t c = first.right + 2; c <= first.left + across && toRight.left == kNone; ++c) {
+            if (page.Ink(c, start))
+                toRight = RunThrough(page, start, c, longest);
+        }
+        const bool left = toLeft.left != kNone, right = toRight.left != kNone;
+        if (!left && !right)
+            return false;
+        if (left && (!right || first.left - toLeft.right <= toRight.left - first.right))
+            first.left = toLeft.left;
+        else
+            first.right = toRight.right;
+        if (first.Width() > 2 * W)
+            return false;
+    }
 
     // The walk, up (step −1) and down (step +1): each row's run is the first ink from a little left of
     // the last run's start to its end.
@@ -140,6 +179,8 @@ bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool lin
         std::vector<Row>& rows = step < 0 ? up : down;
         bool& paper = step < 0 ? paperUp : paperDown;
         Run last = first;
+        int32_t passed = 0;  // the line rows passed over since the last row of the head
+        bool lastHollow = page.RowInk(start, first.left, first.right) < first.Width();
         for (int32_t k = 1; k <= reach; ++k) {
             const int32_t y = start + step * k;
             Row r;
@@ -147,25 +188,31 @@ bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool lin
             if (modelLine(y) || lineRow(y, (last.left + last.right) / 2)) {
                 r.line = true;
                 rows.push_back(r);
+                ++passed;
                 continue;
             }
-            const Run s = RunBetween(page, y, last.left - 3, last.right + 1, longest);
+            // An outline's falling side moves on by up to three columns a row under the line rows passed: it
+            // widens towards its level side, left going up, right going down. A filled head's run is followed
+            // through its ink.
+            const int32_t widen = lastHollow ? 3 * passed : 0;
+            const Run s = SpanBetween(page, y, last.left - 3 - (step < 0 ? widen : 0),
+                                      last.right + 1 + (step > 0 ? widen : 0), longest);
             if (s.left == kNone) {
                 paper = true;
                 break;
             }
             // A run much wider than a head is a line's ragged edge joined to it; one past both ends of the
-            // last run is a ledger line's edge (a fa's rows grow on their falling side alone). Away from
-            // the lines such a run is a beam's, which a stem's end meets as a fa's level side does.
+            // last run is a ledger line's edge (a fa's rows grow on their falling side alone).
             if (s.Width() > longest || (s.left < last.left - 2 && s.right > last.right + 2)) {
-                if (!byModelLine(y))
-                    return false;
                 r.line = true;
                 rows.push_back(r);
+                ++passed;
                 continue;
             }
             r.run = s;
             last = s;
+            lastHollow = page.RowInk(y, s.left, s.right) < s.Width();
+            passed = 0;
             rows.push_back(r);
         }
     }
@@ -197,15 +244,28 @@ bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool lin
     };
     const int32_t linesUp = cutStem(up, &stemUp);
     const int32_t linesDown = cutStem(down, &stemDown);
-    // A stem up and a point under, or a point over and a stem down; a walk that ran out of room is
-    // something longer.
-    if (stemUp == stemDown || (!stemUp && !paperUp) || (!stemDown && !paperDown))
+    // A stem up and a point under, a point over and a stem down, or (a semibreve's outline) paper at both
+    // ends; a walk that ran out of room is something longer.
+    if ((stemUp && stemDown) || (!stemUp && !paperUp) || (!stemDown && !paperDown))
         return false;
+    const bool stemmed = stemUp || stemDown;
 
     std::vector<Row> rows(up.rbegin(), up.rend());
     rows.push_back(Row{start, false, first});
     rows.insert(rows.end(), down.begin(), down.end());
     const int32_t top = rows.front().y, bottom = rows.back().y;
+    // A semibreve's outline stands as a fa with its stem down does, its upright side on the left: unless
+    // its right side is the upright one.
+    if (!stemmed) {
+        std::vector<int32_t> ys, rights;
+        for (const Row& r : rows) {
+            if (!r.line) {
+                ys.push_back(r.y);
+                rights.push_back(r.run.right);
+            }
+        }
+        stemUp = std::abs(FitEdge(ys, rights).slope) <= 0.25;
+    }
     // A line along the level side or through the point hides the head's end rows: they count to its height.
     const int32_t height = bottom - top + 1 + std::min(linesUp, ht + 1) + std::min(linesDown, ht + 1);
     if (height * 10 < 6 * W || height * 10 > 13 * W)
@@ -243,6 +303,39 @@ bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool lin
         return false;
     if (stemUp ? widestY - top > W / 3 + ht : bottom - widestY > W / 3 + ht)
         return false;
+    // The sides meet at the point: its end row is narrow.
+    if ((stemUp ? rows.back() : rows.front()).run.Width() * 5 > 3 * W)
+        return false;
+    // Solid, or an outline: on the rows wide enough to hold both sides and paper between them, but those by
+    // the ends and those a line or ledger line crosses (it runs on past the upright side), the middle between
+    // the sides is ink or paper.
+    int32_t inner = 0, hollow = 0;
+    for (int32_t y = top + 2; y <= bottom - 2; ++y) {
+        const double a = upright.At(y), b = falling.At(y);
+        if (std::abs(a - b) <= 2 * stemWidth)
+            continue;
+        const int32_t side = static_cast<int32_t>(std::lround(a));
+        if (lineRow(y, (left + right) / 2) ||
+            (stemUp ? page.RowInk(y, side + 3, side + W / 3) : page.RowInk(y, side - W / 3, side - 3)) > 0)
+            continue;
+        ++inner;
+        if (page.Ink(static_cast<int32_t>(std::lround((a + b) / 2)), y))
+            continue;
+        // Paper between two strokes, the sides, and no other ink between them.
+        const int32_t from = static_cast<int32_t>(std::lround(std::min(a, b))) - 2;
+        const int32_t to = static_cast<int32_t>(std::lround(std::max(a, b))) + 2;
+        const Run one = RunBetween(page, y, from, to, longest);
+        if (one.left == kNone)
+            return false;
+        const Run two = RunBetween(page, y, one.right + 2, to, longest);
+        if (two.left == kNone || RunBetween(page, y, two.right + 2, to, longest).left != kNone)
+            return false;
+        ++hollow;
+    }
+    // A line through an outline's middle hides most of its paper: a quarter of the rows read will do.
+    const bool outline = hollow >= std::max(2, inner / 4);
+    if (!outline && (hollow * 5 > inner || !stemmed))
+        return false;
     // A line along the level side hides its widest rows: the falling edge runs on under the line to them.
     if (stemUp)
         left = std::min(left, static_cast<int32_t>(std::lround(falling.At(top - std::min(linesUp, ht + 1)))));
@@ -252,6 +345,12 @@ bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool lin
     const int32_t width = right - left + 1;
     if (width * 10 < 10 * W || width * 10 > 19 * W || widest * 10 < 8 * W)
         return false;
+    // The head's box holds no ink but its rows' (a speck of a scan's grain aside): a cross head's arms read
+    // as a point and a level side with paper between them, but its other arms stand beside them.
+    for (const Row& r : rows) {
+        if (!r.line && page.RowInk(r.y, left, right) - page.RowInk(r.y, r.run.left, r.run.right) > 1)
+            return false;
+    }
     // Beside the level side, on the rows a line's reach hides but no line crosses (a line or a ledger line
     // runs on past the upright side too), the head's ink ends at its falling side: a beam that ends on the
     // line runs on from it.
@@ -269,18 +368,6 @@ bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool lin
         if (past > W / 3)
             return false;
     }
-    // Past the level side the stem alone: the first rows clear of the lines hold no more ink over the
-    // head's columns than a stem is wide. A beam that a stem's end meets falls as a fa's long side does,
-    // but runs on past the stem's end.
-    int32_t read = 0;
-    for (int32_t y = stemUp ? top - 1 : bottom + 1; read < 3 && std::abs(y - (stemUp ? top : bottom)) <= W;
-         y += stemUp ? -1 : 1) {
-        if (byModelLine(y))
-            continue;
-        ++read;
-        if (page.RowInk(y, left - 2, right + 2) > stemWidth + 1)
-            return false;
-    }
     // Centred on the band's middle row.
     if (std::abs((top + bottom) / 2 - yc) * 4 > W + 4 * ht)
         return false;
@@ -291,12 +378,12 @@ bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool lin
         if (stemUp ? page.Upright(c, top - 2 * W, top - 1) : page.Upright(c, bottom + 1, bottom + 2 * W))
             stem = true;
     }
-    if (!stem)
+    if (stemmed && !stem)
         return false;
     // 92 when the edges are as ragged as allowed, 100 when both are true to a pixel.
     const double rag = std::max(upright.worst, falling.worst) - 1.0;
     const int32_t confidence = 100 - std::clamp(static_cast<int32_t>(rag * 8 / (straight - 1.0)), 0, 8);
-    NoteheadSlot* slot = &slots[kSlotBlack];
+    NoteheadSlot* slot = &slots[!outline ? kSlotBlack : stemmed ? kSlotMinim : kSlotSemibreve];
     if (!SlotIsBetter(width, confidence, *slot))
         return false;
     slot->left = left;

@@ -26,6 +26,7 @@ extern NoteheadStateRecord NoteheadState;
 constexpr int kNoteheadSlots = 8;
 constexpr int kSlotBlack = 0;
 constexpr int kSlotMinim = 1;
+constexpr int kSlotSemibreve = 2;
 constexpr int kSlotBreve = 3;
 constexpr int kSlotCross = 4;
 constexpr int kSlotSlash = 5;

@@ -219,16 +219,29 @@ if command -v mscore3 >/dev/null 2>&1; then
         -type bilevel -compress Group4 -units PixelsPerInch -density 300 $data/circled-crosses-musescore.tif
     echo $data/circled-crosses-musescore.tif
 fi
-# Fa heads (generated for these tests): fa crotchets at every place from the second ledger line under the
-# treble stave to the second over it, set by LilyPond at 20 and 16 points and by MuseScore 3; and, by
-# MuseScore 3 alone, two hymn tunes in seven shapes and a melody with ghost notes whose beams meet their
-# stems' ends.
-tools/score_notes/set_page.sh $data/fa-heads.xml $data/fa-heads.tif
-echo $data/fa-heads.tif
-tools/score_notes/set_page.sh $data/fa-heads.xml $data/fa-heads-16pt.tif 16
-echo $data/fa-heads-16pt.tif
+# Fa heads (generated for these tests): fa crotchets, and fa minims and semibreves, at every place from
+# the second ledger line under the treble stave to the second over it, set by LilyPond at 20 and 16 points
+# and by MuseScore 3; by MuseScore 3 alone, two hymn tunes in seven shapes and a melody with ghost notes
+# whose beams meet their stems' ends; and another melody with ghost notes set by LilyPond at 16 points and
+# the close-set drum groove, made to look scanned (turned by -0.21 and 0.55 degrees, blurred, grainy).
+for name in fa-heads fa-minims-and-semibreves; do
+    tools/score_notes/set_page.sh $data/$name.xml $data/$name.tif
+    echo $data/$name.tif
+    tools/score_notes/set_page.sh $data/$name.xml $data/$name-16pt.tif 16
+    echo $data/$name-16pt.tif
+done
+tools/score_notes/set_page.sh $data/another-melody-with-ghost-notes.xml "$work/ghost-notes.tif" 16
+convert "$work/ghost-notes.tif" -seed 23 -background white -rotate -0.21 +repage -colorspace Gray \
+    -blur 0x0.8 -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 \
+    -units PixelsPerInch -density 300 $data/another-melody-with-ghost-notes-16pt-scanned.tif
+echo $data/another-melody-with-ghost-notes-16pt-scanned.tif
+convert $data/drum-kit-groove-set-close-16pt.tif -seed 311 -background white -rotate 0.55 +repage \
+    -colorspace Gray -blur 0x0.8 -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 \
+    -units PixelsPerInch -density 300 $data/drum-kit-groove-set-close-16pt-scanned.tif
+echo $data/drum-kit-groove-set-close-16pt-scanned.tif
 if command -v mscore3 >/dev/null 2>&1; then
-    for name in fa-heads seven-shape-hymn another-seven-shape-hymn beamed-ghost-notes; do
+    for name in fa-heads fa-minims-and-semibreves seven-shape-hymn another-seven-shape-hymn \
+        beamed-ghost-notes; do
         QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/$name.png" $data/$name.xml >/dev/null 2>&1
         convert "$work/$name-1.png" -background white -alpha remove -alpha off -colorspace Gray \
             -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \

@@ -15,11 +15,15 @@
 namespace {
 
 // How a test draws its fa, at a gap of 20 as LilyPond draws one: 20 rows high and 28 columns wide, the
-// falling side moving 1.4 columns a row, the stem 3 wide and 50 long from the upright side's end.
+// falling side moving 1.4 columns a row, the stem 3 wide and 50 long from the upright side's end. An
+// outline's sides are 3 rows (the level one) and 3 columns (the upright one) thick; a row crosses its
+// falling side over 4 columns.
 struct Fa {
     int stem = 1;             // 1 up from the top right corner, -1 down from the bottom left one, 0 none
     bool levelAtStem = true;  // false: the level side away from the stem (the triangle turned over)
     int wide = 28;
+    bool outline = false;
+    bool uprightRight = true;  // with no stem, the upright side on the right, the level side at the top
 };
 
 class FaHeads : public NoteheadPageTest {
@@ -28,15 +32,18 @@ protected:
     int Draw(int x, int position, const Fa& f = Fa()) {
         const int top = YOf(position) - 10, bottom = top + 19;
         const int right = x + f.wide - 1;
-        const bool up = f.stem >= 0;
+        const bool up = f.stem > 0 || (f.stem == 0 && f.uprightRight);
         for (int y = top; y <= bottom; ++y) {
             // Rows down from the level side: with the stem up the level side is the top, else the bottom.
             const bool levelTop = up == f.levelAtStem;
             const int fromLevel = levelTop ? y - top : bottom - y;
             const int cut = fromLevel * f.wide / 20;
-            for (int c = x; c <= right; ++c) {
-                // The upright side is the stem's: right with the stem up, left with it down.
-                if (up ? c >= x + cut : c <= right - cut)
+            // The upright side is the stem's: right with the stem up, left with it down.
+            const int from = up ? x + cut : x, to = up ? right : right - cut;
+            for (int c = from; c <= to; ++c) {
+                const bool side = up ? c > right - 3 : c < x + 3;
+                const bool slant = up ? c < from + 4 : c > to - 4;
+                if (!f.outline || fromLevel < 3 || side || slant)
                     Set(c, y);
             }
         }
@@ -56,6 +63,20 @@ protected:
         for (int p = 10; p >= position; p -= 2)
             Rule(x - 5, right + 5, YOf(p));
         return right;
+    }
+    // Rates into the slots as the search does; answers the given slot, and expects no other filled.
+    NoteheadSlot EvaluateIn(int slotIndex, int x0, int x1, int position) const {
+        std::vector<NoteheadSlot> slots(kNoteheadSlots);
+        const int p = 30 - position;
+        for (int x = x0; x <= x1; ++x) {
+            EvaluateFaHead(Page(), BandAt(x, p), Stave_PositionOnLine(p, stave_), slots.data());
+        }
+        for (int k = 0; k < kNoteheadSlots; ++k) {
+            if (k != slotIndex) {
+                EXPECT_EQ(slots[k].confidence, 0) << "slot " << k;
+            }
+        }
+        return slots[slotIndex];
     }
     NoteheadSlot Evaluate(int x0, int x1, int position) const {
         return RateColumns(
@@ -102,6 +123,42 @@ TEST_F(FaHeads, AFaIsRatedAsAFilledHead) {
         EXPECT_EQ(slot.bottom - slot.top, kGap);
         EXPECT_EQ(Evaluate(290, 330, c.position + 1).confidence, 0);
         EXPECT_EQ(Evaluate(290, 330, c.position - 1).confidence, 0);
+    }
+}
+
+// The fa minim and semibreve are outlines, the minim with its stem as the crotchet has it, the semibreve
+// with none, its upright side on either side.
+TEST_F(FaHeads, AnOutlineIsRatedAsAnOpenHead) {
+    struct Case {
+        const char* what;
+        int position;
+        int stem;
+        bool uprightRight;
+        int slot;
+    };
+    const Case cases[] = {
+        {"a minim in a space, its stem up", 15, 1, true, kSlotMinim},
+        {"a minim in a space, its stem down", 17, -1, false, kSlotMinim},
+        {"a minim on a line, its stem up", 14, 1, true, kSlotMinim},
+        {"a minim on a ledger line over the stave, its stem down", 22, -1, false, kSlotMinim},
+        {"a semibreve in a space, upright on the right", 15, 0, true, kSlotSemibreve},
+        {"a semibreve on a line, upright on the left", 16, 0, false, kSlotSemibreve},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearPage();
+        Fa f;
+        f.stem = c.stem;
+        f.outline = true;
+        f.uprightRight = c.uprightRight;
+        const int right = Draw(300, c.position, f);
+        const NoteheadSlot slot = EvaluateIn(c.slot, 290, 330, c.position);
+        EXPECT_GE(slot.confidence, 92);
+        EXPECT_NEAR(slot.left, 300, 1);
+        EXPECT_NEAR(slot.right, right, 1);
+        EXPECT_NEAR((slot.top + slot.bottom) / 2, YOf(c.position), 2);
+        EXPECT_EQ(EvaluateIn(c.slot, 290, 330, c.position + 1).confidence, 0);
+        EXPECT_EQ(EvaluateIn(c.slot, 290, 330, c.position - 1).confidence, 0);
     }
 }
 
