@@ -12,36 +12,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include "stages/heads/head_rows.h"
 #include "stages/heads/notehead_cleanup.h"
 
 namespace {
 
-constexpr int32_t kNone = -1;
-
-struct Run {
-    int32_t left = kNone;
-    int32_t right = kNone;
-    int32_t Width() const { return right - left + 1; }
-};
-
-// The ink run of row y through column c, each end at most reach from c.
-Run RunThrough(const NoteheadPage& page, int32_t y, int32_t c, int32_t reach) {
-    Run r{c, c};
-    while (r.left > c - reach && page.Ink(r.left - 1, y))
-        --r.left;
-    while (r.right < c + reach && page.Ink(r.right + 1, y))
-        ++r.right;
-    return r;
-}
-
-// The run of row y through its first ink from column from to to; none when there is no ink there.
-Run RunBetween(const NoteheadPage& page, int32_t y, int32_t from, int32_t to, int32_t reach) {
-    for (int32_t c = from; c <= to; ++c) {
-        if (page.Ink(c, y))
-            return RunThrough(page, y, c, reach);
-    }
-    return {};
-}
+using head_rows::FitEdge;
+using head_rows::kNone;
+using head_rows::Run;
+using head_rows::RunBetween;
+using head_rows::RunThrough;
+using Fit = head_rows::Fit;
 
 // The span of row y from its first ink from column from to to on to the end of its last ink there: a run,
 // or the two strokes of an outline with paper between them; none when there is no ink there.
@@ -58,35 +39,6 @@ Run SpanBetween(const NoteheadPage& page, int32_t y, int32_t from, int32_t to, i
     return span;
 }
 
-// A straight line through the points (y, x): its slope in columns a row and the largest distance of a
-// point from it.
-struct Fit {
-    double slope = 0;
-    double at0 = 0;
-    double worst = 1e9;
-    double At(int32_t y) const { return at0 + slope * y; }
-};
-Fit FitEdge(const std::vector<int32_t>& ys, const std::vector<int32_t>& xs) {
-    Fit f;
-    const size_t n = ys.size();
-    if (n < 3)
-        return f;
-    double sy = 0, sx = 0, syy = 0, syx = 0;
-    for (size_t i = 0; i < n; ++i) {
-        sy += ys[i], sx += xs[i], syy += double(ys[i]) * ys[i], syx += double(ys[i]) * xs[i];
-    }
-    const double spread = n * syy - sy * sy;
-    if (spread <= 0)
-        return f;
-    f.slope = (n * syx - sy * sx) / spread;
-    f.at0 = (sx - f.slope * sy) / n;
-    f.worst = 0;
-    for (size_t i = 0; i < n; ++i) {
-        f.worst = std::max(f.worst, std::abs(xs[i] - f.At(ys[i])));
-    }
-    return f;
-}
-
 // One row of the walk: a line crosses it, or it holds the head's span.
 struct Row {
     int32_t y = 0;
@@ -97,19 +49,12 @@ struct Row {
 }  // namespace
 
 bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool line, NoteheadSlot* slots) {
-    if (slots == nullptr || band.small || band.special || band.W < 8)
+    head_rows::Band b;
+    if (slots == nullptr || !head_rows::ReadBand(page, band, &b))
         return false;
-    const int32_t W = band.W;
-    const int32_t x = band.x;
-    const int32_t ht = (std::max(band.t, 1) + 1) / 2;
-    const int32_t yc = (band.y0 + band.y1 + 1) / 2;
-    if (yc - 3 * W < 0 || yc + 3 * W >= page.height || x < 2 * W || x + 3 * W >= page.width)
-        return false;
+    const int32_t W = b.W, x = b.x, ht = b.ht, yc = b.yc;
     const int32_t longest = 2 * W;
-    // A row a line crosses holds ink over nine tenths of a gap and a half either side of the column.
-    auto lineRow = [&](int32_t y, int32_t c) {
-        return page.RowInk(y, c - 3 * W / 2, c + 3 * W / 2) * 10 >= 9 * (3 * W + 1);
-    };
+    auto lineRow = [&](int32_t y, int32_t c) { return head_rows::LineRow(page, y, c, W); };
     // The stave's lines and ledger lines about the head, a gap apart: through its middle on a line, half a
     // gap over and under it in a space. A ledger line is too short to read as a line row.
     const int32_t gap = std::max<int32_t>(band.y1 - band.y0, 1);

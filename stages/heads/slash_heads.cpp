@@ -11,35 +11,19 @@
 #include <cstdlib>
 #include <vector>
 
+#include "stages/heads/head_rows.h"
 #include "stages/heads/notehead_cleanup.h"
 
 namespace {
 
 constexpr int32_t kAccepted = 80;  // the share of rows that must read as a slash's, in per cent
-constexpr int32_t kNone = -1;
-
-// The ink run of row y through column c: its first and last columns, each at most reach from c.
-struct Run {
-    int32_t left = kNone;
-    int32_t right = kNone;
-    int32_t Width() const { return right - left + 1; }
-};
-Run RunThrough(const NoteheadPage& page, int32_t y, int32_t c, int32_t reach) {
-    Run r{c, c};
-    while (r.left > c - reach && page.Ink(r.left - 1, y))
-        --r.left;
-    while (r.right < c + reach && page.Ink(r.right + 1, y))
-        ++r.right;
-    return r;
-}
+using head_rows::kNone;
+using head_rows::Run;
+using head_rows::RunThrough;
 
 // The run of row y through its first ink from column from to from + by; none when there is no ink there.
 Run RunFrom(const NoteheadPage& page, int32_t y, int32_t from, int32_t by, int32_t reach) {
-    for (int32_t c = from; c <= from + by; ++c) {
-        if (page.Ink(c, y))
-            return RunThrough(page, y, c, reach);
-    }
-    return {};
+    return head_rows::RunBetween(page, y, from, from + by, reach);
 }
 
 // What one row of the head reads: the left stroke, and for an outline its right stroke; a row a line
@@ -50,55 +34,23 @@ struct RowRead {
     Run second;
 };
 
-// A straight line through the points (d, x): its slope in columns a row and the largest distance of a
-// point from it.
-struct Fit {
-    double slope = 0;
-    double worst = 0;
-    int32_t points = 0;
-};
-Fit FitEdge(const std::vector<int32_t>& ds, const std::vector<int32_t>& xs) {
-    Fit f;
-    const size_t n = ds.size();
-    f.points = static_cast<int32_t>(n);
-    if (n < 3)
-        return f;
-    double sd = 0, sx = 0, sdd = 0, sdx = 0;
-    for (size_t i = 0; i < n; ++i) {
-        sd += ds[i], sx += xs[i], sdd += double(ds[i]) * ds[i], sdx += double(ds[i]) * xs[i];
-    }
-    const double spread = n * sdd - sd * sd;
-    if (spread <= 0)
-        return f;
-    f.slope = (n * sdx - sd * sx) / spread;
-    const double at0 = (sx - f.slope * sd) / n;
-    for (size_t i = 0; i < n; ++i) {
-        f.worst = std::max(f.worst, std::abs(xs[i] - (at0 + f.slope * ds[i])));
-    }
-    return f;
-}
+using head_rows::FitEdge;
+using Fit = head_rows::Fit;
 
 }  // namespace
 
 bool EvaluateSlashHead(const NoteheadPage& page, const NoteheadBand& band, bool line, NoteheadSlot* slots) {
-    if (slots == nullptr || band.small || band.special || band.W < 8)
+    head_rows::Band b;
+    if (slots == nullptr || !head_rows::ReadBand(page, band, &b))
         return false;
-    const int32_t W = band.W;
-    const int32_t x = band.x;
-    const int32_t ht = (std::max(band.t, 1) + 1) / 2;
-    const int32_t yc = (band.y0 + band.y1 + 1) / 2;
-    if (yc - 3 * W < 0 || yc + 3 * W >= page.height || x < 2 * W || x + 3 * W >= page.width)
-        return false;
+    const int32_t W = b.W, x = b.x, ht = b.ht, yc = b.yc;
     // A run this long is a line, a ledger line or a beam through the head, not its stroke.
     const int32_t longest = 2 * W;
     // The row the stroke is read from first: the middle, or the row nearest it clear of lines. The stroke's
     // first ink there is the first right of the band's column, within half a gap of it, and starts at most
     // a third of a gap left of it: the column is where the scan first rates the band, which may be where
     // the stroke, leaning, meets the band's lower rows, or on it.
-    // A row a line crosses holds ink over nine tenths of a gap and a half either side of the column.
-    auto lineRow = [&](int32_t y, int32_t c) {
-        return page.RowInk(y, c - 3 * W / 2, c + 3 * W / 2) * 10 >= 9 * (3 * W + 1);
-    };
+    auto lineRow = [&](int32_t y, int32_t c) { return head_rows::LineRow(page, y, c, W); };
     // The start is the row nearest the middle, over it first, that neither a line crosses nor touches (a
     // line's edge is rough on a scan).
     auto clear = [&](int32_t y) { return !lineRow(y - 1, x) && !lineRow(y, x) && !lineRow(y + 1, x); };
