@@ -6,6 +6,7 @@
 #include "assembly/rest_checks.h"
 #include "assembly/stave_group_lookups.h"
 #include "stages/bar_rests.h"
+#include "stages/heads/fa_heads.h"
 #include "stages/notes/articulation_templates.h"
 #include "stages/notes/articulations.h"
 #include "stages/notes/note_symbol_overlaps.h"
@@ -31,6 +32,7 @@ bool GroupStages_MarkDuplicateHeads(StaveGroupContext* g) {
 bool GroupStages_RemoveClashesWithRests(StaveGroupContext* g) {
     PageArrays* a = g->arrays;
     Notes_DropSearchedTwins(a->notes, &a->noteCount);
+    Fa_SplitDoubleBarsAtStems(a->notes, a->noteCount, a->symbols, a->symbolCount);
     RemoveClashesWithRests(a->notes, &a->noteCount, a->symbols, &a->symbolCount);
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include "stages/heads/head_rows.h"
 #include "stages/heads/notehead_cleanup.h"
+#include "stages/symbol_arrays.h"
 
 namespace {
 
@@ -345,4 +346,30 @@ bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool lin
 void Fa_TakeTheirHeads(NoteRecord* notes, int32_t entry, int32_t first, int32_t* count) {
     NotesTakeHeadsInside(notes, entry, first, count,
                          [](const NoteRecord& n) { return n.headStyle == kHeadFa; });
+}
+
+void Fa_SplitDoubleBarsAtStems(const NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
+                               int32_t symbolCount) {
+    constexpr int16_t kSingleWidth = 5;
+    for (int32_t i = 0; i < symbolCount; ++i) {
+        SymbolRecord& bar = symbols[i];
+        if (bar.kind != kSymbolBarDouble)
+            continue;
+        for (int32_t k = 0; k < noteCount; ++k) {
+            const NoteRecord& n = notes[k];
+            if (n.headStyle != kHeadFa || n.doubt > kDoubtValid || n.staveInGroup != bar.staveInGroup)
+                continue;
+            const int32_t near = std::max<int32_t>(2, n.space / 3);
+            if (n.left >= bar.right - near && n.left <= bar.right + 2) {
+                bar.kind = kSymbolBarSingle;
+                bar.right = static_cast<int16_t>(bar.left + kSingleWidth - 1);
+                break;
+            }
+            if (n.right >= bar.left - 2 && n.right <= bar.left + near) {
+                bar.kind = kSymbolBarSingle;
+                bar.left = static_cast<int16_t>(bar.right - kSingleWidth + 1);
+                break;
+            }
+        }
+    }
 }

@@ -21,3 +21,11 @@ bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool lin
 // The filled and open heads rated inside a fa (the engine's, which reads a head in its wider part, and the
 // search's) are the fa's own: they go as inside a breve (NotesTakeHeadsInside).
 void Fa_TakeTheirHeads(NoteRecord* notes, int32_t entry, int32_t first, int32_t* count);
+
+// The engine reads no fa, so the stem and upright side of one standing by a bar line (a stem down just after
+// it, a stem up just before it) read to it as the second line of a double bar line, and the fa then lies
+// under that symbol. Each double bar line (kind 54) whose right end is a live fa's left side, or whose left
+// end its right side, on the same stave, becomes the single bar line (kind 48) of its other end, 5 pixels
+// wide.
+void Fa_SplitDoubleBarsAtStems(const NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
+                               int32_t symbolCount);

@@ -11,6 +11,7 @@
 
 #include "stages/heads/fa_heads.h"
 #include "stages/heads/tests/notehead_page.h"
+#include "stages/symbol_arrays.h"
 
 namespace {
 
@@ -275,6 +276,47 @@ TEST(FaHeadsTakeTheirHeads, TheHeadsInsideAFaGo) {
         kept.emplace_back(n.left, n.doubt);
     }
     EXPECT_EQ(kept, (std::vector<std::pair<int16_t, int16_t>>{{100, 100}, {100, 0}, {124, 0}}));
+}
+
+// A double bar line one of whose lines is a fa's stem and upright side becomes the single bar line of its
+// other line; one by another head, by a fa a gap off or on another stave, stays double.
+TEST(FaSplitDoubleBarsAtStems, AFasStemIsNoBarLine) {
+    auto bar = [](int16_t left, int16_t right, uint16_t kind = kSymbolBarDouble) {
+        SymbolRecord s;
+        s.kind = kind;
+        s.left = left;
+        s.right = right;
+        return s;
+    };
+    auto fa = [](int16_t left, int16_t right, uint8_t style = kHeadFa, int16_t stave = 0) {
+        NoteRecord n = HeadRecord(left, right, 17, 5, style);
+        n.space = 20;
+        n.staveInGroup = stave;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        NoteRecord note;
+        uint16_t kind;
+        int16_t left, right;
+    };
+    const Case cases[] = {
+        {"a fa with its stem down just after the bar line", fa(500, 528), kSymbolBarSingle, 465, 469},
+        {"a fa with its stem up just before the bar line", fa(437, 466), kSymbolBarSingle, 497, 501},
+        {"a filled head there", fa(500, 528, 0), kSymbolBarDouble, 465, 501},
+        {"a fa a gap on", fa(521, 549), kSymbolBarDouble, 465, 501},
+        {"a fa on another stave", fa(500, 528, kHeadFa, 1), kSymbolBarDouble, 465, 501},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SymbolRecord symbols[] = {bar(465, 501), bar(700, 704, kSymbolBarSingle)};
+        Fa_SplitDoubleBarsAtStems(&c.note, 1, symbols, 2);
+        EXPECT_EQ(symbols[0].kind, c.kind);
+        EXPECT_EQ(symbols[0].left, c.left);
+        EXPECT_EQ(symbols[0].right, c.right);
+        EXPECT_EQ(symbols[1].kind, kSymbolBarSingle);
+        EXPECT_EQ(symbols[1].right, 704);
+    }
 }
 
 }  // namespace

@@ -53,28 +53,30 @@ std::string Truth(const char* name) {
 
 // Nothing read a fa: the filled head's templates are ovals (6 of the 20 notes right among 11 read at 20
 // points, 12 among 15 at 16, 5 among 17 by MuseScore), and the upright side and stem of a fa on a line
-// read as a bar line.
+// read as a bar line. The engine still takes the stem of a fa just after a bar line for the second line of
+// a double bar line: that line is the fa's (the first note of the fourth bar lost at 20 points and by
+// MuseScore when it was not).
 TEST_F(FaRealPages, FaHeadsAreRead) {
-    ExpectScoredAgainst(Dir(), kFa, Truth("fa-heads.xml"), 20, 19, 19);
+    ExpectScoredAgainst(Dir(), kFa, Truth("fa-heads.xml"), 20, 20, 20);
     ExpectScoredAgainst(Dir(), kFaSmall, Truth("fa-heads.xml"), 20, 20, 20);
-    ExpectScoredAgainst(Dir(), kFaMuseScore, Truth("fa-heads.xml"), 20, 19, 19);
+    ExpectScoredAgainst(Dir(), kFaMuseScore, Truth("fa-heads.xml"), 20, 20, 20);
 }
 
 // A fa minim is the outline of the crotchet's triangle, with its stem; a semibreve the outline without one,
 // its upright side on the left (LilyPond) or the right (MuseScore). A line through an outline's middle
 // hides most of the paper inside it. Nothing read them before (1 of the 27 notes right among 21 read at 20
-// points, none among 21 at 16, none among 18 by MuseScore). Semibreves on ledger lines, and minims with
-// their stems down just after a bar line (whose bar line and stem the engine takes for a double bar line),
-// are still missed.
+// points, none among 21 at 16, none among 18 by MuseScore; 22 among 25, 14 among 22 and 18 among 21 with
+// the double bar lines a stem just after a bar line makes left whole). Semibreves on ledger lines are still
+// missed.
 TEST_F(FaRealPages, FaMinimsAndSemibrevesAreRead) {
-    ExpectScoredAgainst(Dir(), kOpen, Truth("fa-minims-and-semibreves.xml"), 27, 22, 25);
-    ExpectScoredAgainst(Dir(), kOpenSmall, Truth("fa-minims-and-semibreves.xml"), 27, 14, 22);
-    ExpectScoredAgainst(Dir(), kOpenMuseScore, Truth("fa-minims-and-semibreves.xml"), 27, 18, 21);
+    ExpectScoredAgainst(Dir(), kOpen, Truth("fa-minims-and-semibreves.xml"), 27, 24, 27);
+    ExpectScoredAgainst(Dir(), kOpenSmall, Truth("fa-minims-and-semibreves.xml"), 27, 15, 23);
+    ExpectScoredAgainst(Dir(), kOpenMuseScore, Truth("fa-minims-and-semibreves.xml"), 27, 21, 26);
 }
 
 // A bar line before a time signature's figure reads as an outline's upright side and its stem, with the
-// figure's edge for the falling side; but the figure's stroke is thick and its end row wide, where a fa
-// meets at its point (a minim read there when they were not looked at: 10 of 12 notes right).
+// figure's edge for the falling side; but the figure's end row is wide, where a fa's sides meet at its point
+// (a minim read there when that was not looked at: 9 of the 12 notes right among 10 read).
 TEST_F(FaRealPages, ABarLineBesideAFigureIsNoFa) {
     ExpectScored(Dir(), kTimeSignatures, "11a-TimeSignatures", 12, 12, 12);
 }
@@ -82,10 +84,10 @@ TEST_F(FaRealPages, ABarLineBesideAFigureIsNoFa) {
 // In shape-note hymns MuseScore sets the notes close: a stem-down fa's triangle reaches to within a gap of
 // the next note a step up, which the placement took for the partner of a displaced second (the first tune
 // 28 of its 36 notes right when it was), and a beamed quaver's stem stands by a fa's level side, which is
-// no beam of the fa's (the second tune 30 among 40 read when it was taken for one).
+// no beam of the fa's (the second tune 35 among 49 read when it was taken for one).
 TEST_F(FaRealPages, HymnsInSevenShapes) {
     ExpectScoredAgainst(Dir(), kHymn, Truth("seven-shape-hymn.xml"), 36, 31, 37);
-    ExpectScoredAgainst(Dir(), kAnotherHymn, Truth("another-seven-shape-hymn.xml"), 46, 36, 50);
+    ExpectScoredAgainst(Dir(), kAnotherHymn, Truth("another-seven-shape-hymn.xml"), 46, 37, 51);
 }
 
 // A beam that leaves a stem's end falls from it as a fa's long side does, with the stem down from its
@@ -101,7 +103,7 @@ TEST_F(FaRealPages, ABeamAtAStemIsNoFa) {
 
 // On a scan a cross head on a line reads, over and under the line, as a fa's point and the ends of its
 // sides with paper between them; but its other arms stand in the box such a fa would have, which holds
-// only the fa's own ink (the groove 66 of its 121 notes right among 76 read when the box was not looked at,
+// only the fa's own ink (the groove 58 of its 121 notes right among 71 read when the box was not looked at,
 // 73 among 82 as before fa heads were read).
 TEST_F(FaRealPages, CrossHeadsOnAScanAreNoFa) {
     ExpectScoredAgainst(Dir(), kScannedGroove, Truth("drum-kit-groove-set-close.xml"), 121, 73, 82);
