@@ -66,12 +66,13 @@ TEST_F(FaRealPages, FaHeadsAreRead) {
 // its upright side on the left (LilyPond) or the right (MuseScore). A line through an outline's middle
 // hides most of the paper inside it. Nothing read them before (1 of the 27 notes right among 21 read at 20
 // points, none among 21 at 16, none among 18 by MuseScore; 22 among 25, 14 among 22 and 18 among 21 with
-// the double bar lines a stem just after a bar line makes left whole). Semibreves on ledger lines are still
-// missed.
+// the double bar lines a stem just after a bar line makes left whole). A semibreve off the stave, which the
+// engine does not read and so cannot vouch for, stays on its ledger lines (24 among 27, 15 among 23 and 21
+// among 26 when it went).
 TEST_F(FaRealPages, FaMinimsAndSemibrevesAreRead) {
-    ExpectScoredAgainst(Dir(), kOpen, Truth("fa-minims-and-semibreves.xml"), 27, 24, 27);
-    ExpectScoredAgainst(Dir(), kOpenSmall, Truth("fa-minims-and-semibreves.xml"), 27, 15, 23);
-    ExpectScoredAgainst(Dir(), kOpenMuseScore, Truth("fa-minims-and-semibreves.xml"), 27, 21, 26);
+    ExpectScoredAgainst(Dir(), kOpen, Truth("fa-minims-and-semibreves.xml"), 27, 27, 27);
+    ExpectScoredAgainst(Dir(), kOpenSmall, Truth("fa-minims-and-semibreves.xml"), 27, 16, 23);
+    ExpectScoredAgainst(Dir(), kOpenMuseScore, Truth("fa-minims-and-semibreves.xml"), 27, 23, 27);
 }
 
 // A bar line before a time signature's figure reads as an outline's upright side and its stem, with the
