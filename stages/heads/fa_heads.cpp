@@ -72,16 +72,8 @@ bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool lin
         }
         return false;
     };
-    auto clear = [&](int32_t y) {
-        return !modelLine(y) && !lineRow(y - 1, x) && !lineRow(y, x) && !lineRow(y + 1, x);
-    };
-    int32_t start = kNone;
-    for (int32_t d = 0; d <= 2 * ht + 3 && start == kNone; ++d) {
-        if (clear(yc - d))
-            start = yc - d;
-        else if (clear(yc + d))
-            start = yc + d;
-    }
+    auto clear = [&](int32_t y) { return !modelLine(y) && head_rows::ClearOfLines(page, y, x, W); };
+    const int32_t start = head_rows::NearestClearRow(yc, 2 * ht + 3, clear);
     if (start == kNone)
         return false;
     // The head's first run: the first ink from the column on within half a gap. The scan rates a band only

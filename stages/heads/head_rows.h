@@ -65,6 +65,24 @@ inline bool LineRow(const NoteheadPage& page, int32_t y, int32_t c, int32_t W) {
     return page.RowInk(y, c - 3 * W / 2, c + 3 * W / 2) * 10 >= 9 * (3 * W + 1);
 }
 
+// Whether no line crosses row y by column c, nor the rows next to it (a line's edge is rough on a scan).
+inline bool ClearOfLines(const NoteheadPage& page, int32_t y, int32_t c, int32_t W) {
+    return !LineRow(page, y - 1, c, W) && !LineRow(page, y, c, W) && !LineRow(page, y + 1, c, W);
+}
+
+// The row nearest the middle row yc, at most reach from it and over it first at each distance, that clear
+// accepts; kNone when there is none.
+template <typename Clear>
+int32_t NearestClearRow(int32_t yc, int32_t reach, Clear clear) {
+    for (int32_t d = 0; d <= reach; ++d) {
+        if (clear(yc - d))
+            return yc - d;
+        if (clear(yc + d))
+            return yc + d;
+    }
+    return kNone;
+}
+
 // A straight line through the points (d, x), fitted by least squares: its slope in columns a row, its
 // column at d = 0 and the largest distance of a point from it; with fewer than three points (or all on
 // one row) no line, its distance the largest there is.

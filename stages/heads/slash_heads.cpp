@@ -53,14 +53,8 @@ bool EvaluateSlashHead(const NoteheadPage& page, const NoteheadBand& band, bool 
     auto lineRow = [&](int32_t y, int32_t c) { return head_rows::LineRow(page, y, c, W); };
     // The start is the row nearest the middle, over it first, that neither a line crosses nor touches (a
     // line's edge is rough on a scan).
-    auto clear = [&](int32_t y) { return !lineRow(y - 1, x) && !lineRow(y, x) && !lineRow(y + 1, x); };
-    int32_t start = kNone;
-    for (int32_t d = 0; d <= 2 * ht + 3 && start == kNone; ++d) {
-        if (clear(yc - d))
-            start = yc - d;
-        else if (clear(yc + d))
-            start = yc + d;
-    }
+    auto clear = [&](int32_t y) { return head_rows::ClearOfLines(page, y, x, W); };
+    const int32_t start = head_rows::NearestClearRow(yc, 2 * ht + 3, clear);
     if (start == kNone)
         return false;
     int32_t from = x;

@@ -16,6 +16,25 @@ suite=${1:-tools/musicxml_corpus/testsuite}
 out=engine/heads/tests/data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+data=stages/heads/tests/data
+# Sets $data/NAME.xml with MuseScore 3 into $data/NAME-musescore.tif, where mscore3 is installed: its first
+# page (MuseScore writes the first page of NAME.png as NAME-1.png) flattened onto white and thresholded at
+# half grey.
+musescore_page() {
+    command -v mscore3 >/dev/null 2>&1 || return 0
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/$1.png" "$data/$1.xml" >/dev/null 2>&1
+    convert "$work/$1-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$data/$1-musescore.tif"
+    echo "$data/$1-musescore.tif"
+}
+# Makes the page FROM look scanned into TO: turned by ANGLE degrees, blurred, grainy (ImageMagick's noise
+# from SEED) and thresholded.
+scanned_page() {  # FROM TO SEED ANGLE
+    convert "$1" -seed "$3" -background white -rotate "$4" +repage -colorspace Gray -blur 0x0.8 \
+        -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
+        -density 300 "$2"
+    echo "$2"
+}
 for piece in 12a-Clefs; do
     short=${piece%%-*}
     render_test_page "$suite/$piece.xml" "$work" "$short" "$out/$short.tif" notagline
@@ -113,23 +132,13 @@ echo stages/heads/tests/data/drum-kit-groove-on-a-ledger-line-16pt.tif
 # The ledger-line groove at LilyPond's own staff size made to look scanned: turned by 0.6 degrees, blurred,
 # grainy (ImageMagick's noise from a fixed seed) and thresholded.
 tools/score_notes/set_page.sh stages/heads/tests/data/drum-kit-groove-on-a-ledger-line.xml "$work/ledger.tif"
-convert "$work/ledger.tif" -seed 29 -background white -rotate 0.6 +repage -colorspace Gray -blur 0x0.8 \
-    -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
-    -density 300 stages/heads/tests/data/drum-kit-groove-on-a-ledger-line-scanned.tif
-echo stages/heads/tests/data/drum-kit-groove-on-a-ledger-line-scanned.tif
+scanned_page "$work/ledger.tif" $data/drum-kit-groove-on-a-ledger-line-scanned.tif 29 0.6
 # A groove whose hi-hat stands on the first ledger line over the stave in quavers, ten bars on one system at
 # 16 points: the ledger lines close together along the stave.
 tools/score_notes/set_page.sh stages/heads/tests/data/drum-kit-groove-set-close.xml \
     stages/heads/tests/data/drum-kit-groove-set-close-16pt.tif 16
 echo stages/heads/tests/data/drum-kit-groove-set-close-16pt.tif
-if command -v mscore3 >/dev/null 2>&1; then
-    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/ghost.png" \
-        stages/heads/tests/data/melody-with-ghost-notes.xml >/dev/null 2>&1
-    convert "$work/ghost-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
-        -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
-        stages/heads/tests/data/melody-with-ghost-notes-musescore.tif
-    echo stages/heads/tests/data/melody-with-ghost-notes-musescore.tif
-fi
+musescore_page melody-with-ghost-notes
 # Breves (generated for these tests): a hymn in 4/2, minims and semibreves, a breve closing each line, the
 # last two on the ledger line under the stave, at LilyPond's own staff size; breves alone and in chords of
 # a third and a fifth set by MuseScore 3 (where mscore3 is installed), and others at 16 points by LilyPond;
@@ -149,35 +158,21 @@ tools/score_notes/set_page.sh stages/heads/tests/data/dotted-breves-in-the-bass-
     stages/heads/tests/data/dotted-breves-in-the-bass-clef-16pt.tif 16
 echo stages/heads/tests/data/dotted-breves-in-the-bass-clef-16pt.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/dotted-breves-and-semibreves.xml "$work/dotted.tif"
-convert "$work/dotted.tif" -seed 971 -background white -rotate 0.16 +repage -colorspace Gray -blur 0x0.8 \
-    -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
-    -density 300 stages/heads/tests/data/dotted-breves-scanned.tif
-echo stages/heads/tests/data/dotted-breves-scanned.tif
+scanned_page "$work/dotted.tif" $data/dotted-breves-scanned.tif 971 0.16
 tools/score_notes/set_page.sh stages/heads/tests/data/another-hymn-with-breves.xml "$work/hymn.tif"
-convert "$work/hymn.tif" -seed 585 -background white -rotate -0.95 +repage -colorspace Gray -blur 0x0.8 \
-    -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
-    -density 300 stages/heads/tests/data/another-hymn-with-breves-scanned.tif
-echo stages/heads/tests/data/another-hymn-with-breves-scanned.tif
+scanned_page "$work/hymn.tif" $data/another-hymn-with-breves-scanned.tif 585 -0.95
 # A melody with octave lines made to look scanned as above (turned by -0.25 degrees), whose noise was not
 # seeded: the committed page is kept as it was made, and this makes one like it.
 tools/score_notes/set_page.sh stages/heads/tests/data/melody-with-octave-lines.xml "$work/melody.tif"
 convert "$work/melody.tif" -background white -rotate -0.25 +repage -colorspace Gray -blur 0x0.8 -attenuate 0.5 \
     +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
     "$work/melody-scanned.tif"
-if command -v mscore3 >/dev/null 2>&1; then
-    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/chant.png" \
-        stages/heads/tests/data/chant-with-breves.xml >/dev/null 2>&1
-    convert "$work/chant-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
-        -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
-        stages/heads/tests/data/chant-with-breves-musescore.tif
-    echo stages/heads/tests/data/chant-with-breves-musescore.tif
-fi
+musescore_page chant-with-breves
 # Slash heads (generated for these tests): a lead sheet whose accompaniment bars are slashes on the middle
 # line beside bars of melody, at LilyPond's own staff size; the same in the bass clef at 16 points; slashes
 # at the notes' own places at 16 points; the lead sheet and the places set by MuseScore 3 (where mscore3 is
 # installed); and the lead sheet, the places and the bass line made to look scanned as above (turned by 0.7,
 # 0.7 and -0.6 degrees).
-data=stages/heads/tests/data
 tools/score_notes/set_page.sh $data/lead-sheet-with-slashes.xml $data/lead-sheet-with-slashes.tif
 echo $data/lead-sheet-with-slashes.tif
 tools/score_notes/set_page.sh $data/bass-line-with-slashes.xml $data/bass-line-with-slashes-16pt.tif 16
@@ -185,40 +180,18 @@ echo $data/bass-line-with-slashes-16pt.tif
 tools/score_notes/set_page.sh $data/slashes-at-their-places.xml $data/slashes-at-their-places-16pt.tif 16
 echo $data/slashes-at-their-places-16pt.tif
 tools/score_notes/set_page.sh $data/slashes-at-their-places.xml "$work/places.tif"
-for scan in "lead-sheet-with-slashes.tif 311 0.7" "$work/places.tif 311 0.7" \
-    "bass-line-with-slashes-16pt.tif 57 -0.6"; do
-    set -- $scan
-    case $1 in
-    /*) from=$1 to=$data/slashes-at-their-places-scanned.tif ;;
-    *) from=$data/$1 to=$data/${1%.tif}-scanned.tif ;;
-    esac
-    convert "$from" -seed "$2" -background white -rotate "$3" +repage -colorspace Gray -blur 0x0.8 \
-        -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
-        -density 300 "$to"
-    echo "$to"
-done
-if command -v mscore3 >/dev/null 2>&1; then
-    # MuseScore writes the first page of NAME.png as NAME-1.png.
-    for name in lead-sheet-with-slashes slashes-at-their-places; do
-        QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/$name.png" $data/$name.xml >/dev/null 2>&1
-        convert "$work/$name-1.png" -background white -alpha remove -alpha off -colorspace Gray \
-            -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
-            $data/$name-musescore.tif
-        echo $data/$name-musescore.tif
-    done
-fi
+scanned_page $data/lead-sheet-with-slashes.tif $data/lead-sheet-with-slashes-scanned.tif 311 0.7
+scanned_page "$work/places.tif" $data/slashes-at-their-places-scanned.tif 311 0.7
+scanned_page $data/bass-line-with-slashes-16pt.tif $data/bass-line-with-slashes-16pt-scanned.tif 57 -0.6
+musescore_page lead-sheet-with-slashes
+musescore_page slashes-at-their-places
 # Circled crosses in the spaces (generated for these tests), set by LilyPond at 20 and 16 points and by
 # MuseScore 3 (where mscore3 is installed).
 tools/score_notes/set_page.sh $data/circled-crosses.xml $data/circled-crosses.tif
 echo $data/circled-crosses.tif
 tools/score_notes/set_page.sh $data/circled-crosses.xml $data/circled-crosses-16pt.tif 16
 echo $data/circled-crosses-16pt.tif
-if command -v mscore3 >/dev/null 2>&1; then
-    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/circled.png" $data/circled-crosses.xml >/dev/null 2>&1
-    convert "$work/circled-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
-        -type bilevel -compress Group4 -units PixelsPerInch -density 300 $data/circled-crosses-musescore.tif
-    echo $data/circled-crosses-musescore.tif
-fi
+musescore_page circled-crosses
 # Fa heads (generated for these tests): fa crotchets, and fa minims and semibreves, at every place from
 # the second ledger line under the treble stave to the second over it, set by LilyPond at 20 and 16 points
 # and by MuseScore 3; by MuseScore 3 alone, two hymn tunes in seven shapes and a melody with ghost notes
@@ -231,21 +204,8 @@ for name in fa-heads fa-minims-and-semibreves; do
     echo $data/$name-16pt.tif
 done
 tools/score_notes/set_page.sh $data/another-melody-with-ghost-notes.xml "$work/ghost-notes.tif" 16
-convert "$work/ghost-notes.tif" -seed 23 -background white -rotate -0.21 +repage -colorspace Gray \
-    -blur 0x0.8 -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 \
-    -units PixelsPerInch -density 300 $data/another-melody-with-ghost-notes-16pt-scanned.tif
-echo $data/another-melody-with-ghost-notes-16pt-scanned.tif
-convert $data/drum-kit-groove-set-close-16pt.tif -seed 311 -background white -rotate 0.55 +repage \
-    -colorspace Gray -blur 0x0.8 -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 \
-    -units PixelsPerInch -density 300 $data/drum-kit-groove-set-close-16pt-scanned.tif
-echo $data/drum-kit-groove-set-close-16pt-scanned.tif
-if command -v mscore3 >/dev/null 2>&1; then
-    for name in fa-heads fa-minims-and-semibreves seven-shape-hymn another-seven-shape-hymn \
-        beamed-ghost-notes; do
-        QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/$name.png" $data/$name.xml >/dev/null 2>&1
-        convert "$work/$name-1.png" -background white -alpha remove -alpha off -colorspace Gray \
-            -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
-            $data/$name-musescore.tif
-        echo $data/$name-musescore.tif
-    done
-fi
+scanned_page "$work/ghost-notes.tif" $data/another-melody-with-ghost-notes-16pt-scanned.tif 23 -0.21
+scanned_page $data/drum-kit-groove-set-close-16pt.tif $data/drum-kit-groove-set-close-16pt-scanned.tif 311 0.55
+for name in fa-heads fa-minims-and-semibreves seven-shape-hymn another-seven-shape-hymn beamed-ghost-notes; do
+    musescore_page $name
+done
