@@ -32,7 +32,7 @@ bool GroupStages_MarkDuplicateHeads(StaveGroupContext* g) {
 bool GroupStages_RemoveClashesWithRests(StaveGroupContext* g) {
     PageArrays* a = g->arrays;
     Notes_DropSearchedTwins(a->notes, &a->noteCount);
-    Fa_SplitDoubleBarsAtStems(a->notes, a->noteCount, a->symbols, a->symbolCount);
+    Shapes_SplitDoubleBarsAtStems(a->notes, a->noteCount, a->symbols, a->symbolCount);
     RemoveClashesWithRests(a->notes, &a->noteCount, a->symbols, &a->symbolCount);
     return true;
 }

@@ -75,7 +75,8 @@ struct NoteRecord {
     uint8_t fret = 0;
     uint8_t small = 0;
     uint8_t unbeamed = 0;
-    uint8_t headStyle = 0;  // 0 normal, 1 cross, 4 placeholder copy on a neighbouring stave, 8 slash, 16 fa
+    uint8_t headStyle = 0;  // 0 normal, 1 cross, 4 placeholder copy on a neighbouring stave, 8 slash, 16 fa,
+                            // 32 outline of another shape
     int32_t itemTag = 0;
     int16_t chordGroup = 0;  // notes of one stave with the same non-zero number form one chord
 };
@@ -93,6 +94,8 @@ constexpr uint8_t kHeadPlaceholder = 4;
 constexpr uint8_t kHeadSlash = 8;
 // A fa head of shape-note music, written as a normal head as a slash is.
 constexpr uint8_t kHeadFa = 16;
+// An outline head of another shape, read by the paper it holds: written as a normal head.
+constexpr uint8_t kHeadOutline = 32;
 
 // One mark attached to a symbol.
 struct SymbolMark {

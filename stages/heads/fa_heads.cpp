@@ -340,8 +340,8 @@ void Fa_TakeTheirHeads(NoteRecord* notes, int32_t entry, int32_t first, int32_t*
                          [](const NoteRecord& n) { return n.headStyle == kHeadFa; });
 }
 
-void Fa_SplitDoubleBarsAtStems(const NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
-                               int32_t symbolCount) {
+void Shapes_SplitDoubleBarsAtStems(const NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
+                                   int32_t symbolCount) {
     constexpr int16_t kSingleWidth = 5;
     for (int32_t i = 0; i < symbolCount; ++i) {
         SymbolRecord& bar = symbols[i];
@@ -349,7 +349,8 @@ void Fa_SplitDoubleBarsAtStems(const NoteRecord* notes, int32_t noteCount, Symbo
             continue;
         for (int32_t k = 0; k < noteCount; ++k) {
             const NoteRecord& n = notes[k];
-            if (n.headStyle != kHeadFa || n.doubt > kDoubtValid || n.staveInGroup != bar.staveInGroup)
+            if ((n.headStyle != kHeadFa && n.headStyle != kHeadOutline) || n.doubt > kDoubtValid ||
+                n.staveInGroup != bar.staveInGroup)
                 continue;
             const int32_t near = std::max<int32_t>(2, n.space / 3);
             if (n.left >= bar.right - near && n.left <= bar.right + 2) {

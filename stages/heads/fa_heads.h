@@ -22,10 +22,10 @@ bool EvaluateFaHead(const NoteheadPage& page, const NoteheadBand& band, bool lin
 // search's) are the fa's own: they go as inside a breve (NotesTakeHeadsInside).
 void Fa_TakeTheirHeads(NoteRecord* notes, int32_t entry, int32_t first, int32_t* count);
 
-// The engine reads no fa, so the stem and upright side of one standing by a bar line (a stem down just after
-// it, a stem up just before it) read to it as the second line of a double bar line, and the fa then lies
-// under that symbol. Each double bar line (kind 54) whose right end is a live fa's left side, or whose left
-// end its right side, on the same stave, becomes the single bar line (kind 48) of its other end, 5 pixels
-// wide.
-void Fa_SplitDoubleBarsAtStems(const NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
-                               int32_t symbolCount);
+// The engine reads no fa, nor an outline head of another shape, so the stem and upright side of one standing
+// by a bar line (a stem down just after it, a stem up just before it) read to it as the second line of a
+// double bar line, and the head then lies under that symbol. Each double bar line (kind 54) whose right end
+// is the left side of a live fa or outline head (kHeadOutline), or whose left end its right side, on the
+// same stave, becomes the single bar line (kind 48) of its other end, 5 pixels wide.
+void Shapes_SplitDoubleBarsAtStems(const NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
+                                   int32_t symbolCount);

@@ -110,6 +110,8 @@ struct NoteheadBand {
     bool refuse = false;
     bool small = false;
     bool special = false;
+    int32_t topLine = -1;  // the rows of the stave's outer lines at the column, -1 when not known
+    int32_t bottomLine = -1;
 };
 
 bool Stave_PositionOnLine(int32_t p, const StaveRecord& stave);

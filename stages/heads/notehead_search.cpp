@@ -20,6 +20,7 @@
 #include "stages/heads/breve_heads.h"
 #include "stages/heads/cross_heads.h"
 #include "stages/heads/fa_heads.h"
+#include "stages/heads/outline_heads.h"
 #include "stages/heads/slash_heads.h"
 
 NoteheadHooks NoteheadStages{MeasureStemCandidates};
@@ -75,6 +76,8 @@ struct Search {
         band.V = V;
         band.small = small;
         band.special = Record().kind == kStaveFewLines;
+        band.topLine = TopLineY(x);
+        band.bottomLine = BottomLineY(x);
         const bool found = EvaluateNoteheadCandidate(page, band, slots, scratch, staves, staveCount, stave);
         if (measuring || Record().kind != kStaveOrdinary)
             return found;
@@ -86,7 +89,8 @@ struct Search {
         const bool breve = EvaluateBreveHead(page, band, line, &slots[kSlotBreve]);
         const bool slash = EvaluateSlashHead(page, band, line, slots);
         const bool fa = EvaluateFaHead(page, band, line, slots);
-        return cross || breve || slash || fa || found;
+        const bool outline = EvaluateOutlineHead(page, band, line, slots);
+        return cross || breve || slash || fa || outline || found;
     }
     int32_t Best() const {
         int32_t best = 0;
@@ -535,6 +539,7 @@ bool RecogniseNoteheads(const NoteheadPage& page, const StaveRecord* staves, con
         Breves_TakeTheirHeads(notes, entry, first, noteCount);
         Slashes_TakeTheirHeads(notes, entry, first, noteCount);
         Fa_TakeTheirHeads(notes, entry, first, noteCount);
+        Outlines_YieldToHeads(notes, entry, first, noteCount);
         NotesCompactDuplicates(staves, notes, noteCount, first);
         FilterNoteheadConfidence(notes, first, noteCount, 86, 90);
         ClearNoteVoices(notes, first, noteCount);

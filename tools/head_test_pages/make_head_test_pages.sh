@@ -209,3 +209,11 @@ scanned_page $data/drum-kit-groove-set-close-16pt.tif $data/drum-kit-groove-set-
 for name in fa-heads fa-minims-and-semibreves seven-shape-hymn another-seven-shape-hymn beamed-ghost-notes; do
     musescore_page $name
 done
+# Outline heads of other shapes (generated for these tests): minims and semibreves of each of the shapes
+# do, re, mi, la, ti, triangle, diamond, square and inverted triangle, at places from the second ledger line
+# under the treble stave to the second over it, set by LilyPond at 20 and 16 points and by MuseScore 3.
+tools/score_notes/set_page.sh $data/outline-minims-and-semibreves.xml $data/outline-minims-and-semibreves.tif
+echo $data/outline-minims-and-semibreves.tif
+tools/score_notes/set_page.sh $data/outline-minims-and-semibreves.xml $data/outline-minims-and-semibreves-16pt.tif 16
+echo $data/outline-minims-and-semibreves-16pt.tif
+musescore_page outline-minims-and-semibreves

@@ -280,7 +280,7 @@ TEST(FaHeadsTakeTheirHeads, TheHeadsInsideAFaGo) {
 
 // A double bar line one of whose lines is a fa's stem and upright side becomes the single bar line of its
 // other line; one by another head, by a fa a gap off or on another stave, stays double.
-TEST(FaSplitDoubleBarsAtStems, AFasStemIsNoBarLine) {
+TEST(ShapesSplitDoubleBarsAtStems, AStemOfAHeadTheEngineReadsNotIsNoBarLine) {
     auto bar = [](int16_t left, int16_t right, uint16_t kind = kSymbolBarDouble) {
         SymbolRecord s;
         s.kind = kind;
@@ -303,6 +303,7 @@ TEST(FaSplitDoubleBarsAtStems, AFasStemIsNoBarLine) {
     const Case cases[] = {
         {"a fa with its stem down just after the bar line", fa(500, 528), kSymbolBarSingle, 465, 469},
         {"a fa with its stem up just before the bar line", fa(437, 466), kSymbolBarSingle, 497, 501},
+        {"an outline head of another shape so", fa(500, 528, kHeadOutline), kSymbolBarSingle, 465, 469},
         {"a filled head there", fa(500, 528, 0), kSymbolBarDouble, 465, 501},
         {"a fa a gap on", fa(521, 549), kSymbolBarDouble, 465, 501},
         {"a fa on another stave", fa(500, 528, kHeadFa, 1), kSymbolBarDouble, 465, 501},
@@ -310,7 +311,7 @@ TEST(FaSplitDoubleBarsAtStems, AFasStemIsNoBarLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SymbolRecord symbols[] = {bar(465, 501), bar(700, 704, kSymbolBarSingle)};
-        Fa_SplitDoubleBarsAtStems(&c.note, 1, symbols, 2);
+        Shapes_SplitDoubleBarsAtStems(&c.note, 1, symbols, 2);
         EXPECT_EQ(symbols[0].kind, c.kind);
         EXPECT_EQ(symbols[0].left, c.left);
         EXPECT_EQ(symbols[0].right, c.right);

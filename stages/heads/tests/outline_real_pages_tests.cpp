@@ -1,0 +1,71 @@
+// Outline heads of other shapes on real pages, read by the program into MusicXML: minims and semibreves in
+// the shapes of shape-note music (do, re, mi, la, ti) and in the triangle, diamond, square and inverted
+// triangle, at places from the second ledger line under the treble stave to the second over it, set by
+// LilyPond at its own staff size and at 16 points, and by MuseScore (made by
+// tools/head_test_pages/make_head_test_pages.sh from the MusicXML file beside them); two hymn tunes in seven
+// shapes set by MuseScore; and the test suite's 22a as LilyPond and MuseScore set it (the pages of the
+// reading figure).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
+
+namespace {
+
+constexpr const char* kOpen = "outline-minims-and-semibreves.tif";
+constexpr const char* kOpenSmall = "outline-minims-and-semibreves-16pt.tif";
+constexpr const char* kOpenMuseScore = "outline-minims-and-semibreves-musescore.tif";
+constexpr const char* kHymn = "seven-shape-hymn-musescore.tif";
+constexpr const char* kAnotherHymn = "another-seven-shape-hymn-musescore.tif";
+constexpr const char* kData = "stages/heads/tests/data/";
+
+class OutlineRealPages : public ReadDumpSuite<OutlineRealPages> {
+public:
+    static constexpr const char* kFolder = "outline-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        std::vector<PageRun> runs = DataPageRuns({kOpen, kOpenSmall, kOpenMuseScore, kHymn, kAnotherHymn},
+                                                 dir, "stages/heads/tests/data");
+        // The two engravers' 22a share a name: each is read under its engraver's.
+        for (const char* engraver : {"lilypond", "musescore"}) {
+            const std::string key = std::string("22a-") + engraver;
+            runs.push_back(ReadDump_MusicXmlRun(
+                key, ReadDump_SourceDir() + "/tools/score_notes/pages/" + engraver + "/22a-Noteheads.tif",
+                dir + "/" + key + ".xml"));
+        }
+        return runs;
+    }
+};
+
+std::string Truth(const char* name) {
+    return std::string(kData) + name;
+}
+
+// The music font's references read an oval; of the other shapes' outlines they read few, and those as often
+// filled heads (19, 18 and 17 of the 45 notes right at 20 and 16 points and by MuseScore before). The stem of
+// a minim down from its left end just after a bar line reads to the engine as the second line of a double
+// bar line, under which the head went (29 and 37 at 20 points and by MuseScore when it did).
+TEST_F(OutlineRealPages, MinimsAndSemibrevesOfOtherShapesAreRead) {
+    ExpectScoredAgainst(Dir(), kOpen, Truth("outline-minims-and-semibreves.xml"), 45, 31, 45);
+    ExpectScoredAgainst(Dir(), kOpenSmall, Truth("outline-minims-and-semibreves.xml"), 45, 20, 51);
+    ExpectScoredAgainst(Dir(), kOpenMuseScore, Truth("outline-minims-and-semibreves.xml"), 45, 38, 45);
+}
+
+// A hymn tune's minims and semibreves in seven shapes (31 of the first tune's 36 notes right among 37 read,
+// 37 of the second's 46 among 51, before).
+TEST_F(OutlineRealPages, HymnsInSevenShapes) {
+    ExpectScoredAgainst(Dir(), kHymn, Truth("seven-shape-hymn.xml"), 36, 34, 35);
+    ExpectScoredAgainst(Dir(), kAnotherHymn, Truth("another-seven-shape-hymn.xml"), 46, 42, 46);
+}
+
+// 22a writes a bar of each of its shapes, its last two notes open, and then a bar of open notes of each
+// (107 and 90 of the 114 notes right among 109 and 105 read before).
+TEST_F(OutlineRealPages, TheHeadsOf22aAreRead) {
+    ExpectScored(Dir(), "22a-lilypond", "22a-Noteheads", 114, 111, 113);
+    ExpectScored(Dir(), "22a-musescore", "22a-Noteheads", 114, 105, 111);
+}
+
+}  // namespace
