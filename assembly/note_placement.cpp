@@ -144,13 +144,15 @@ bool KeptOffStave(const Placement& p, const NoteRecord& n, int32_t stave) {
 }
 
 // Rule 1 for an open head whose stem points away from the stave, which the rule above never keeps (a
-// letter d over the stave or p under it looks so), and for a breve and a fa semibreve, which the engine
-// never reads and so never vouches for: it stays when the page finds it on its ledger lines.
+// letter d over the stave or p under it looks so), and for a breve, a fa semibreve and an outline semibreve
+// of another shape, which the engine never reads and so never vouches for: it stays when the page finds it on
+// its ledger lines.
 bool OnItsLedgerLines(const Placement& p, const NoteRecord& n, int32_t stave) {
     const int32_t lines = p.staves[stave].lines;
     const bool awayFromTheStave = n.stemDown != 0 ? PositionBelowStaffBand(n.position, lines)
                                                   : PositionAboveStaffBand(n.position, lines);
-    const bool unvouched = n.value == 8 || (n.value == 7 && n.headStyle == kHeadFa);
+    const bool unvouched =
+        n.value == 8 || (n.value == 7 && (n.headStyle == kHeadFa || n.headStyle == kHeadOutline));
     return ((n.value == 6 && awayFromTheStave) || unvouched) && p.ledgers.onLedgerLines != nullptr &&
            p.ledgers.onLedgerLines(n, p.staves, p.staveCount, stave, p.ledgers.context);
 }

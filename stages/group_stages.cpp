@@ -33,6 +33,7 @@ bool GroupStages_RemoveClashesWithRests(StaveGroupContext* g) {
     PageArrays* a = g->arrays;
     Notes_DropSearchedTwins(a->notes, &a->noteCount);
     Shapes_SplitDoubleBarsAtStems(a->notes, a->noteCount, a->symbols, a->symbolCount);
+    Shapes_DropBarLinesAtStems(a->notes, a->noteCount, a->symbols, &a->symbolCount);
     RemoveClashesWithRests(a->notes, &a->noteCount, a->symbols, &a->symbolCount);
     return true;
 }

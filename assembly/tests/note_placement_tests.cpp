@@ -130,9 +130,9 @@ TEST(NotePlacement, HeadsOffTheStave) {
 }
 
 // An open head off the stave whose stem points away from it stays when the page's test finds it on its
-// ledger lines, and so do a breve and a fa semibreve over or under the stave (the engine, which would vouch
-// for them, reads none); the test is asked of no filled head, nor of one whose stem points to the stave, nor
-// of another semibreve, and without it such a minim, breve or fa goes.
+// ledger lines, and so do a breve, a fa semibreve and an outline semibreve of another shape over or under the
+// stave (the engine, which would vouch for them, reads none); the test is asked of no filled head, nor of one
+// whose stem points to the stave, nor of another semibreve, and without it such a minim, breve or fa goes.
 TEST(NotePlacement, AnOpenHeadOnItsLedgerLinesStays) {
     struct Asked {
         std::vector<int32_t> positions;
@@ -150,6 +150,8 @@ TEST(NotePlacement, AnOpenHeadOnItsLedgerLinesStays) {
         const int32_t staveCount = static_cast<int32_t>(staves.size());
         NoteRecord fa = Head(24, 7, 1700);
         fa.headStyle = kHeadFa;
+        NoteRecord outline = Head(9, 7, 2100);
+        outline.headStyle = kHeadOutline;
         std::vector<NoteRecord> notes = {Stem(Head(24, 6), false, 3),
                                          Stem(Head(8, 6, 700), true, 3),
                                          Stem(Head(25, 5, 900), false, 3),
@@ -157,7 +159,8 @@ TEST(NotePlacement, AnOpenHeadOnItsLedgerLinesStays) {
                                          Head(10, 8, 1300),
                                          Head(26, 8, 1500),
                                          fa,
-                                         Head(8, 7, 1900)};
+                                         Head(8, 7, 1900),
+                                         outline};
         int32_t count = static_cast<int32_t>(notes.size());
         Asked asked{{}, answer};
         LedgerTest ledgers;
@@ -165,8 +168,8 @@ TEST(NotePlacement, AnOpenHeadOnItsLedgerLinesStays) {
         ledgers.context = &asked;
         PlaceNotesOnStaves(notes.data(), &count, staves.data(), &staveCount, 0, {}, ledgers);
         notes.resize(static_cast<size_t>(count));
-        EXPECT_EQ(asked.positions, (std::vector<int32_t>{24, 8, 10, 26, 24}));
-        ASSERT_EQ(notes.size(), answer ? 6u : 1u);
+        EXPECT_EQ(asked.positions, (std::vector<int32_t>{24, 8, 10, 26, 24, 9}));
+        ASSERT_EQ(notes.size(), answer ? 7u : 1u);
         EXPECT_EQ(notes[answer ? 2 : 0].position, 25);
     }
 }

@@ -29,3 +29,11 @@ void Fa_TakeTheirHeads(NoteRecord* notes, int32_t entry, int32_t first, int32_t*
 // same stave, becomes the single bar line (kind 48) of its other end, 5 pixels wide.
 void Shapes_SplitDoubleBarsAtStems(const NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
                                    int32_t symbolCount);
+
+// The stem of such a head (a fa's or an outline head's) down from its left end or up from its right one,
+// across the stave, reads to the engine as a bar line too, the head again under it: a single bar line
+// (kind 48) that lies on it, within a third of a gap of the head's end, goes; but not by a head that lies a
+// third of its width or more in a clef, a key or a time signature the engine read (kinds under 48), whose
+// paper a bar line just before it closes as an outline's.
+void Shapes_DropBarLinesAtStems(const NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
+                                int32_t* symbolCount);

@@ -154,6 +154,13 @@ bool EvaluateOutlineHead(const NoteheadPage& page, const NoteheadBand& band, boo
         return false;
     if (std::abs((paper.top + paper.bottom) / 2 - yc) * 5 > W)
         return false;
+    // Paper a line closes over it and another under it fills a space between two uprights: a bar line and
+    // the figure of a time signature the engine did not read by it, or two stems. A head's own outline
+    // closes its paper on one side at least.
+    const int32_t middle = (paper.left + paper.right) / 2;
+    if (head_rows::LineRow(page, paper.top - 1, middle, W) &&
+        head_rows::LineRow(page, paper.bottom + 1, middle, W))
+        return false;
 
     // The outline: the ink beside the paper is a thin stroke, which some way out of it (straight out, or
     // slanting either side of that) reaches paper again a short run on; the head ends where those runs end.
@@ -224,12 +231,11 @@ bool EvaluateOutlineHead(const NoteheadPage& page, const NoteheadBand& band, boo
         if ((c < left || c > right) && page.ColumnInk(c, top, bottom) * 5 >= 4 * height)
             return false;
     }
-    // What runs on out of the box past a line's thickness at its ends: a stem up from the top right end or
-    // down from the bottom left one, two gaps long. An upright that runs on elsewhere, or not so far, is
-    // another sign's, and one at both those ends a stem of a neighbour's: the lines over and under them and
-    // the uprights of two signs close paper between them too.
-    const int32_t past = W / 2;
-    auto runsOn = [&](int32_t from, int32_t to, int32_t y, int32_t dy) {
+    // What runs on out of the box at its ends: a stem up from the top right end or down from the bottom left
+    // one, two gaps long. An upright that runs on elsewhere, or not so far, is another sign's, and one at
+    // both those ends a stem of a neighbour's: the lines over and under them and the uprights of two signs
+    // close paper between them too.
+    auto runsOn = [&](int32_t from, int32_t to, int32_t y, int32_t dy, int32_t past) {
         for (int32_t c = from; c <= to; ++c) {
             if (InkRun(page, c, y, 0, dy, past) > past)
                 return true;
@@ -254,10 +260,14 @@ bool EvaluateOutlineHead(const NoteheadPage& page, const NoteheadBand& band, boo
     };
     const int32_t rightFrom = right - 3 * ht - 1, rightTo = right + 2 * ht + 2;
     const int32_t leftFrom = left - 2 * ht - 2, leftTo = left + 3 * ht + 1;
-    if (runsOn(leftFrom, leftTo, top - 1, -1) || runsOn(rightFrom, rightTo, bottom + 1, 1))
+    // Past a line at the ends no stem leaves: a bar line that closes the paper of a time signature's
+    // figure by it stands on over the head to the top line, or under it to the bottom one.
+    const int32_t overLine = 2 * ht + 3;
+    if (runsOn(leftFrom, leftTo, top - 1, -1, overLine) ||
+        runsOn(rightFrom, rightTo, bottom + 1, 1, overLine))
         return false;
-    const bool up = runsOn(rightFrom, rightTo, top - 1, -1);
-    const bool down = runsOn(leftFrom, leftTo, bottom + 1, 1);
+    const bool up = runsOn(rightFrom, rightTo, top - 1, -1, W / 2);
+    const bool down = runsOn(leftFrom, leftTo, bottom + 1, 1, W / 2);
     if ((up && down) || (up && !stemAt(rightFrom, rightTo, top - 2 * W, top - 1)) ||
         (down && !stemAt(leftFrom, leftTo, bottom + 1, bottom + 2 * W)))
         return false;
@@ -267,9 +277,9 @@ bool EvaluateOutlineHead(const NoteheadPage& page, const NoteheadBand& band, boo
         return false;
     slot->left = left;
     slot->right = static_cast<int16_t>(right);
-    const int32_t middle = (top + bottom) / 2;
-    slot->top = middle - W / 2;
-    slot->bottom = middle - W / 2 + W;
+    const int32_t row = (top + bottom) / 2;
+    slot->top = row - W / 2;
+    slot->bottom = row - W / 2 + W;
     slot->confidence = kOutlineConfidence;
     slot->small = 0;
     slot->style = kHeadOutline;

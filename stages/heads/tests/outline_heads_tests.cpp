@@ -148,8 +148,9 @@ TEST_F(OutlineHeads, AnOutlineIsRatedAsAMinimOrASemibreve) {
         const std::vector<NoteheadSlot> slots = Rate(290, 330, c.position);
         const int expected = c.stem != 0 ? kSlotMinim : kSlotSemibreve;
         for (int k = 0; k < kNoteheadSlots; ++k) {
-            if (k != expected)
+            if (k != expected) {
                 EXPECT_EQ(slots[k].confidence, 0) << "slot " << k;
+            }
         }
         const NoteheadSlot& slot = slots[expected];
         EXPECT_EQ(slot.confidence, 92);
@@ -163,7 +164,8 @@ TEST_F(OutlineHeads, AnOutlineIsRatedAsAMinimOrASemibreve) {
     }
 }
 
-// Paper that other ink closes: none of it is an outline head's.
+// Paper that other ink closes: none of it is an outline head's. A head's own outline closes its paper on one
+// side at least, where a space's paper between two uprights has a line over it and another under it.
 TEST_F(OutlineHeads, PaperOtherSignsCloseIsNoHead) {
     struct Case {
         const char* what;
@@ -188,6 +190,18 @@ TEST_F(OutlineHeads, PaperOtherSignsCloseIsNoHead) {
              }
          },
          15},
+        {"a space between a bar line across the stave and the upright of a figure by it",
+         [this] {
+             for (int y = YOf(20); y <= YOf(12); ++y) {
+                 for (int c = 300; c < 304; ++c)
+                     Set(c, y);
+             }
+             for (int y = YOf(19) - 10; y <= YOf(19) + 10; ++y) {
+                 for (int c = 322; c < 327; ++c)
+                     Set(c, y);
+             }
+         },
+         19},
         {"a stem only a gap long",
          [this] {
              Shape s;

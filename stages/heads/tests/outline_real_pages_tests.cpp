@@ -45,13 +45,15 @@ std::string Truth(const char* name) {
 }
 
 // The music font's references read an oval; of the other shapes' outlines they read few, and those as often
-// filled heads (19, 18 and 17 of the 45 notes right at 20 and 16 points and by MuseScore before). The stem of
-// a minim down from its left end just after a bar line reads to the engine as the second line of a double
-// bar line, under which the head went (29 and 37 at 20 points and by MuseScore when it did).
+// filled heads (19, 18 and 17 of the 45 notes right at 20 and 16 points and by MuseScore before). A minim's
+// stem down from its left end, across the stave, reads to the engine as a bar line, and just after a bar
+// line as the second line of a double bar line: the head went under either (33, 20 and 39 right when it went
+// under a bar line, 35, 21 and 40 under a double one). A semibreve off the stave, which the engine cannot
+// vouch for, stays on its ledger lines (36, 21 and 40 when it went).
 TEST_F(OutlineRealPages, MinimsAndSemibrevesOfOtherShapesAreRead) {
-    ExpectScoredAgainst(Dir(), kOpen, Truth("outline-minims-and-semibreves.xml"), 45, 31, 45);
-    ExpectScoredAgainst(Dir(), kOpenSmall, Truth("outline-minims-and-semibreves.xml"), 45, 20, 51);
-    ExpectScoredAgainst(Dir(), kOpenMuseScore, Truth("outline-minims-and-semibreves.xml"), 45, 38, 45);
+    ExpectScoredAgainst(Dir(), kOpen, Truth("outline-minims-and-semibreves.xml"), 45, 37, 43);
+    ExpectScoredAgainst(Dir(), kOpenSmall, Truth("outline-minims-and-semibreves.xml"), 45, 21, 39);
+    ExpectScoredAgainst(Dir(), kOpenMuseScore, Truth("outline-minims-and-semibreves.xml"), 45, 41, 44);
 }
 
 // A hymn tune's minims and semibreves in seven shapes (31 of the first tune's 36 notes right among 37 read,
