@@ -44,10 +44,7 @@ protected:
                     Set(x + k, yc + half + r);
             }
         }
-        for (int p = 22; p <= position; p += 2)
-            Rule(x - 5, x + width + 5, YOf(p));
-        for (int p = 10; p >= position; p -= 2)
-            Rule(x - 5, x + width + 5, YOf(p));
+        LedgerLines(x - 5, x + width + 5, position);
     }
 
     // Evaluates the columns x0 to x1 over the band of the position's scan, as the stave scan does.

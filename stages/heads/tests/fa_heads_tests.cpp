@@ -59,10 +59,7 @@ protected:
                     Set(c, y);
             }
         }
-        for (int p = 22; p <= position; p += 2)
-            Rule(x - 5, right + 5, YOf(p));
-        for (int p = 10; p >= position; p -= 2)
-            Rule(x - 5, right + 5, YOf(p));
+        LedgerLines(x - 5, right + 5, position);
         return right;
     }
     // Rates into the slots as the search does; answers the given slot, and expects no other filled.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,20 @@ protected:
         }
     }
     static int YOf(int position) { return kTop + (20 - position) * kGap / 2; }
+    // The ledger lines from columns x0 to x1 out to the position, over the stave or under it.
+    void LedgerLines(int x0, int x1, int position) {
+        for (int p = 22; p <= position; p += 2)
+            Rule(x0, x1, YOf(p));
+        for (int p = 10; p >= position; p -= 2)
+            Rule(x0, x1, YOf(p));
+    }
+    // The highest confidence among the slots.
+    static int BestConfidence(const std::vector<NoteheadSlot>& slots) {
+        int best = 0;
+        for (const NoteheadSlot& s : slots)
+            best = std::max(best, s.confidence);
+        return best;
+    }
 
     // The stave's five lines.
     void DrawStave() {
@@ -131,10 +146,7 @@ protected:
                     Set(x + c, top + r);
             }
         }
-        for (int p = 22; p <= position; p += 2)
-            Rule(x - 5, x + 29, YOf(p));
-        for (int p = 10; p >= position; p -= 2)
-            Rule(x - 5, x + 29, YOf(p));
+        LedgerLines(x - 5, x + 29, position);
     }
 
     NoteheadPage Page() const { return {bits_.data(), rowBytes_, kWidth, kHeight}; }

@@ -88,10 +88,7 @@ protected:
                     Set(c, y);
             }
         }
-        for (int p = 22; p <= position; p += 2)
-            Rule(x - 5, right + 5, YOf(p));
-        for (int p = 10; p >= position; p -= 2)
-            Rule(x - 5, right + 5, YOf(p));
+        LedgerLines(x - 5, right + 5, position);
         return right;
     }
     // Rates the columns x0 to x1 as the search does, the stave's outer lines given when lines is set;
@@ -108,13 +105,6 @@ protected:
             EvaluateOutlineHead(Page(), band, Stave_PositionOnLine(p, stave_), slots.data());
         }
         return slots;
-    }
-    // The confidence of the best slot.
-    static int Best(const std::vector<NoteheadSlot>& slots) {
-        int best = 0;
-        for (const NoteheadSlot& s : slots)
-            best = std::max(best, s.confidence);
-        return best;
     }
 };
 
@@ -159,8 +149,8 @@ TEST_F(OutlineHeads, AnOutlineIsRatedAsAMinimOrASemibreve) {
         EXPECT_NEAR(slot.right, right, 2);
         EXPECT_NEAR((slot.top + slot.bottom) / 2, YOf(c.position), 2);
         EXPECT_EQ(slot.bottom - slot.top, kGap);
-        EXPECT_EQ(Best(Rate(290, 330, c.position + 1)), 0);
-        EXPECT_EQ(Best(Rate(290, 330, c.position - 1)), 0);
+        EXPECT_EQ(BestConfidence(Rate(290, 330, c.position + 1)), 0);
+        EXPECT_EQ(BestConfidence(Rate(290, 330, c.position - 1)), 0);
     }
 }
 
@@ -256,7 +246,7 @@ TEST_F(OutlineHeads, PaperOtherSignsCloseIsNoHead) {
         SCOPED_TRACE(c.what);
         ClearPage();
         c.draw();
-        EXPECT_EQ(Best(Rate(285, 340, c.position)), 0);
+        EXPECT_EQ(BestConfidence(Rate(285, 340, c.position)), 0);
     }
 }
 

@@ -81,12 +81,6 @@ protected:
         }
         return slots;
     }
-    static int Rated(const std::vector<NoteheadSlot>& slots) {
-        int best = 0;
-        for (const NoteheadSlot& s : slots)
-            best = std::max(best, s.confidence);
-        return best;
-    }
 };
 
 TEST_F(SlashHeads, ASlashIsRatedInItsSlot) {
@@ -119,8 +113,9 @@ TEST_F(SlashHeads, ASlashIsRatedInItsSlot) {
         const int right = Slash(300, c.position, c.shape);
         const std::vector<NoteheadSlot> slots = Evaluate(296, 330, c.position);
         for (int k = 0; k < kNoteheadSlots; ++k) {
-            if (k != c.slot)
+            if (k != c.slot) {
                 EXPECT_EQ(slots[k].confidence, 0) << "slot " << k;
+            }
         }
         const NoteheadSlot& slot = slots[c.slot];
         EXPECT_GE(slot.confidence, 92);
@@ -129,8 +124,8 @@ TEST_F(SlashHeads, ASlashIsRatedInItsSlot) {
         // A normal head's rows at the slash's place.
         EXPECT_NEAR((slot.top + slot.bottom) / 2, YOf(c.position), 1);
         EXPECT_EQ(slot.bottom - slot.top, kGap);
-        EXPECT_EQ(Rated(Evaluate(296, 330, c.position + 1)), 0);
-        EXPECT_EQ(Rated(Evaluate(296, 330, c.position - 1)), 0);
+        EXPECT_EQ(BestConfidence(Evaluate(296, 330, c.position + 1)), 0);
+        EXPECT_EQ(BestConfidence(Evaluate(296, 330, c.position - 1)), 0);
     }
 }
 
@@ -169,7 +164,7 @@ TEST_F(SlashHeads, ShapesThatAreNoSlash) {
         SCOPED_TRACE(c.what);
         ClearPage();
         Slash(c.shape.lean < 0 ? 340 : 300, 15, c.shape);
-        EXPECT_EQ(Rated(Evaluate(280, 340, 15)), 0);
+        EXPECT_EQ(BestConfidence(Evaluate(280, 340, 15)), 0);
     }
     // Heads of the music font's, filled and open, with a stem up from their right side.
     for (const bool open : {false, true}) {
@@ -180,7 +175,7 @@ TEST_F(SlashHeads, ShapesThatAreNoSlash) {
             for (int c = 321; c < 324; ++c)
                 Set(c, y);
         }
-        EXPECT_EQ(Rated(Evaluate(280, 340, 15)), 0);
+        EXPECT_EQ(BestConfidence(Evaluate(280, 340, 15)), 0);
     }
 }
 
