@@ -151,8 +151,7 @@ bool OnItsLedgerLines(const Placement& p, const NoteRecord& n, int32_t stave) {
     const int32_t lines = p.staves[stave].lines;
     const bool awayFromTheStave = n.stemDown != 0 ? PositionBelowStaffBand(n.position, lines)
                                                   : PositionAboveStaffBand(n.position, lines);
-    const bool unvouched =
-        n.value == 8 || (n.value == 7 && (n.headStyle == kHeadFa || n.headStyle == kHeadOutline));
+    const bool unvouched = n.value == 8 || (n.value == 7 && HeadOfAnotherShape(n.headStyle));
     return ((n.value == 6 && awayFromTheStave) || unvouched) && p.ledgers.onLedgerLines != nullptr &&
            p.ledgers.onLedgerLines(n, p.staves, p.staveCount, stave, p.ledgers.context);
 }

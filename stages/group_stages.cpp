@@ -6,7 +6,7 @@
 #include "assembly/rest_checks.h"
 #include "assembly/stave_group_lookups.h"
 #include "stages/bar_rests.h"
-#include "stages/heads/fa_heads.h"
+#include "stages/heads/stems_read_as_bar_lines.h"
 #include "stages/notes/articulation_templates.h"
 #include "stages/notes/articulations.h"
 #include "stages/notes/note_symbol_overlaps.h"

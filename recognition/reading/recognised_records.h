@@ -96,6 +96,10 @@ constexpr uint8_t kHeadSlash = 8;
 constexpr uint8_t kHeadFa = 16;
 // An outline head of another shape, read by the paper it holds: written as a normal head.
 constexpr uint8_t kHeadOutline = 32;
+// A head of a shape the engine's references do not read, and so never vouch for: a fa, an outline head.
+inline bool HeadOfAnotherShape(uint8_t style) {
+    return style == kHeadFa || style == kHeadOutline;
+}
 
 // One mark attached to a symbol.
 struct SymbolMark {

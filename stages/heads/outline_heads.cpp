@@ -101,7 +101,7 @@ bool EvaluateOutlineHead(const NoteheadPage& page, const NoteheadBand& band, boo
     auto clear = [&](int32_t y) { return head_rows::ClearOfLines(page, y, x, W); };
     // The paper: one piece in a space, centred on its middle row; two on a line, one each side of it.
     Paper paper;
-    std::vector<int32_t> lineRows;  // rows a line crosses between the pieces
+    int32_t lineRows = 0;  // the rows a line crosses between the pieces
     if (!line) {
         const int32_t y = head_rows::NearestClearRow(yc, W / 4, clear);
         if (y == head_rows::kNone || !PaperOnRow(page, y, x, x + W, yc, W, &paper))
@@ -142,7 +142,7 @@ bool EvaluateOutlineHead(const NoteheadPage& page, const NoteheadBand& band, boo
         for (int32_t y = over.bottom + 1; y < under.top; ++y) {
             paper.rowLeft.push_back(INT_MAX);
             paper.rowRight.push_back(INT_MIN);
-            lineRows.push_back(y);
+            ++lineRows;
         }
         paper.rowLeft.insert(paper.rowLeft.end(), under.rowLeft.begin(), under.rowLeft.end());
         paper.rowRight.insert(paper.rowRight.end(), under.rowRight.begin(), under.rowRight.end());
@@ -150,7 +150,7 @@ bool EvaluateOutlineHead(const NoteheadPage& page, const NoteheadBand& band, boo
             return false;
     }
     if (paper.Width() * 10 < 4 * W || paper.Width() * 20 > 29 * W ||
-        paper.area * 20 < 7 * paper.Width() * (paper.Height() - static_cast<int32_t>(lineRows.size())))
+        paper.area * 20 < 7 * paper.Width() * (paper.Height() - lineRows))
         return false;
     if (std::abs((paper.top + paper.bottom) / 2 - yc) * 5 > W)
         return false;
