@@ -377,6 +377,14 @@ void ScoreEveryStave() {
 // Staves of fewer lines do not follow bends: a line or two would follow any thin ink near them.
 constexpr int kLeastBentLines = 4;
 
+// A stave is kept when its weakest line has ink in three quarters of its columns. A stave of five or more
+// lines needs its weakest line inked over half of them only: so many equally spaced lines are no chance
+// ink, and a thin line thresholded from a light print breaks into dashes wherever it lies across two rows.
+bool WeakestLineHolds(const EngineStave& s, int64_t width) {
+    return s.lineCount >= 5 ? 2 * int64_t{s.weakestLineHits} >= width
+                            : 4 * int64_t{s.weakestLineHits} >= 3 * width;
+}
+
 // A stave whose weakest line misses its ink in more than a quarter of its columns follows its lines' bends
 // (Findstav_FollowBends) and is scored again; its lines stay as they were when that does not help.
 void FollowBends(EngineStave& s) {
@@ -752,8 +760,7 @@ const char* Findstav_Finish() {
             4 * int64_t{s.weakestLineHits} < 3 * w) {
             FollowBends(table.staves[i]);
         }
-        if (w < Findstav_LeastLength(s) || 4 * int64_t{s.weakestLineHits} < 3 * w ||
-            Findstav_BowsLikeACurve(s)) {
+        if (w < Findstav_LeastLength(s) || !WeakestLineHolds(s, w) || Findstav_BowsLikeACurve(s)) {
             Findstav_DeleteStave(i);
         }
     }

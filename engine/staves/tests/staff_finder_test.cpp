@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "engine/staff_space_scale.h"
@@ -211,6 +212,43 @@ TEST_F(StavesTest, TheFindersOwnEstimateNeverReachesBigStaves) {
     const int32_t estimate = Findstav_PageSpacingEstimate();
     EXPECT_LE(estimate, 71168);
     EXPECT_GT(estimate, 60 * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// A stave whose bottom line keeps ink over a share of its length only, in stretches of 100 columns:
+// a thin line thresholded from a light print is lost wherever it lies across two rows. Five equally
+// spaced lines are a stave with that line inked over half its length; fewer need three quarters.
+TEST_F(StavesTest, AFiveLineStaveKeepsALineBrokenOverLessThanHalfItsLength) {
+    struct Case {
+        int lines;
+        int inked;  // columns of each hundred the bottom line keeps
+        bool whole;
+    };
+    for (const Case& c : {Case{5, 100, true}, Case{5, 70, true}, Case{5, 55, true}, Case{5, 40, false},
+                          Case{4, 100, true}, Case{4, 55, false}}) {
+        TestPicture p(1400, 300);
+        DrawStave(p, {100, 1300, 100, c.lines - 1, 20, 2});
+        const int bottom = 100 + 20 * (c.lines - 1);
+        for (int x = 100; x < 1300; ++x) {
+            if ((x - 100) % 100 < c.inked) {
+                p.Set(bottom, x);
+                p.Set(bottom + 1, x);
+            }
+        }
+        ASSERT_EQ(RunPrepass(p), kPrepassFound);
+        bool whole = false;
+        for (int i = 0; i < Findstav_Count(); ++i) {
+            whole = whole || (Findstav_NumLines(i) == c.lines &&
+                              std::abs(Findstav_BottomLineY(i, 700) - (bottom + 1)) <= 1);
+        }
+        EXPECT_EQ(whole, c.whole) << c.lines << " lines, the bottom one inked over " << c.inked
+                                  << " of each 100 columns\n"
+                                  << DescribeStaves();
+        EngineFreeAll(true);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Makes light-print-melody-musescore.tif: the melody of light-print-melody.xml set by MuseScore 3 at 300 dpi
+# (its staff lines one or two pixels thick), made one-bit at half grey, then made to look as a light print
+# scanned one-bit does: turned a fiftieth of a degree, blurred, grainy (ImageMagick's noise from a fixed seed)
+# and thresholded again, which breaks the thin bottom lines of its staves into dashes wherever they lie
+# across two rows. Needs mscore3 and ImageMagick's convert.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/page.png" "$here/light-print-melody.xml" >/dev/null 2>&1
+png="$work/page.png"
+[ -f "$work/page-1.png" ] && png="$work/page-1.png"
+convert "$png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% "$work/set.png"
+convert "$work/set.png" -background white -rotate 0.02 +repage -colorspace Gray -blur 0x0.9 -seed 97313 \
+    -attenuate 0.5 +noise Gaussian -threshold 60% -type bilevel -compress Group4 -units PixelsPerInch \
+    -density 300 "$here/light-print-melody-musescore.tif"
+echo "$here/light-print-melody-musescore.tif"
