@@ -35,6 +35,9 @@ struct CleanUpPass {
     const PixelPlane& p;
     bool showBar;
     bool everyByte = false;
+    // The page as it was before specks were removed, which tells the dots of a line (DotOfALine): taken
+    // from the page as it is changed, a line's dots would go one after another from its ends.
+    PixelPlane before{};
 
     bool B(int32_t x, int32_t y) const { return p.Bit(x, y); }
     bool RowAll(int32_t y, int32_t x0, int32_t x1, bool ink) const {
@@ -52,6 +55,25 @@ struct CleanUpPass {
             }
         }
         return true;
+    }
+    // Whether the speck over columns [x0, x1) and rows [y0, y1) is a dot of a line along the rows: ink on
+    // both sides of it within a twentieth of an inch, in its rows or the row over or under them. A thin
+    // line thresholded from a light print falls apart into dots some pixels apart where it lies across
+    // two rows, and a stave whose lines lose them is lost; a speck on the paper has no such neighbours.
+    bool DotOfALine(int32_t x0, int32_t x1, int32_t y0, int32_t y1) const {
+        const int32_t reach = std::max(2, p.resolution / 20);
+        const PixelPlane& page = before.rows != nullptr ? before : p;
+        const auto inked = [&](int32_t a, int32_t b) {  // columns a to b
+            for (int32_t y = std::max(0, y0 - 1); y <= std::min(p.height - 1, y1); ++y) {
+                for (int32_t x = std::max(0, a); x <= std::min(p.width - 1, b); ++x) {
+                    if (page.Bit(x, y)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        return inked(x0 - 1 - reach, x0 - 2) && inked(x1 + 1, x1 + reach);
     }
     // The first byte of the row from b on, below end, that is mixed (end when there is none): eight bytes
     // at a time, since in a byte that is all white or all black each bit equals the next. A pass skips
@@ -152,7 +174,8 @@ struct CleanUpPass {
     // Looks for the squares to fill from row y and fills them, telling filled(top, bottom) of the rows of
     // each; dry, it stops at the first square and fills nothing. Answers whether there was a square.
     template <typename Filled>
-    bool CloseSquaresFromRow(int32_t y, bool ink, int32_t limit, int32_t kStep, bool dry, Filled filled) const {
+    bool CloseSquaresFromRow(int32_t y, bool ink, int32_t limit, int32_t kStep, bool dry,
+                             Filled filled) const {
         const bool target = !ink;  // the colour of the pixels the pass looks for
         bool any = false;
         const int32_t end = BytesBelow(p.width - 8 - limit);
@@ -188,7 +211,8 @@ struct CleanUpPass {
                         const int32_t left = std::max(0, x + j);
                         const int32_t right = x + j + k;
                         if (RowAll(y - 1, left, right, ink) && RowAll(y + k, left, right, ink) &&
-                            ColumnAll(x - 1, y, y + k, ink) && ColumnAll(x + k, y, y + k, ink)) {
+                            ColumnAll(x - 1, y, y + k, ink) && ColumnAll(x + k, y, y + k, ink) &&
+                            (ink || dry || !DotOfALine(x, x + k, y, y + k))) {
                             if (dry) {
                                 return true;
                             }
@@ -227,7 +251,8 @@ struct CleanUpPass {
         if (!everyByte && rowEnd > firstRow) {
             ColumnSlices_Run(rowEnd - firstRow, kLeastRowsPerSlice, [&](int, int32_t begin, int32_t end) {
                 for (int32_t y = firstRow + begin; y < firstRow + end; ++y) {
-                    const bool fills = CloseSquaresFromRow(y, ink, limit, kStep, true, [](int32_t, int32_t) {});
+                    const bool fills =
+                        CloseSquaresFromRow(y, ink, limit, kStep, true, [](int32_t, int32_t) {});
                     lookNow[size_t(y)] = fills ? 1 : 0;
                 }
             });
@@ -287,7 +312,8 @@ struct CleanUpPass {
             for (uint32_t lone = everyByte ? 0xFF : LonePixels(y, x0 >> 3); lone != 0; lone &= lone - 1) {
                 const int32_t x = x0 + std::countr_zero(lone);
                 if (B(x, y) && !B(x - 1, y - 1) && !B(x, y - 1) && !B(x + 1, y - 1) && !B(x - 1, y) &&
-                    !B(x + 1, y) && !B(x - 1, y + 1) && !B(x, y + 1) && !B(x + 1, y + 1)) {
+                    !B(x + 1, y) && !B(x - 1, y + 1) && !B(x, y + 1) && !B(x + 1, y + 1) &&
+                    !DotOfALine(x, x + 1, y, y + 1)) {
                     bits |= 1u << (x - x0);
                 }
             }
@@ -297,21 +323,13 @@ struct CleanUpPass {
         }
     }
 
-    // An ink pixel with white all round becomes white. Clearing a lone pixel leaves every other pixel
-    // as lone as it was (its neighbours are white, and a pixel beside ink is never lone), so a pass in
-    // row order clears exactly the lone pixels of the page as it was. The every-byte pass (for tests)
-    // clears them row by row as it goes; the others find them on the column threads, rows a slice each,
-    // and clear them once all are found.
+    // An ink pixel with white all round becomes white, unless it is a dot of a line (DotOfALine). The
+    // lone pixels of the page as it was are found first, on the column threads, rows a slice each (the
+    // every-byte pass, for tests, on this one), and cleared once all are found.
     void RemoveIsolated() const {
         const int32_t rows = p.height - 2;  // rows 1 to height - 2
         for (int32_t y = 1; y <= rows; ++y) {
             Bar(y, int32_t(int64_t(y) * 10 / p.height) + 60);
-        }
-        if (everyByte) {
-            for (int32_t y = 1; y <= rows; ++y) {
-                LoneInRow(y, [&](int32_t b, uint8_t bits) { p.Row(y)[b] &= uint8_t(~bits); });
-            }
-            return;
         }
         struct Lone {
             int32_t y;
@@ -319,12 +337,17 @@ struct CleanUpPass {
             uint8_t bits;
         };
         std::vector<std::vector<Lone>> found(static_cast<size_t>(kColumnThreadsMost));
-        ColumnSlices_Run(std::max(0, rows), kLeastRowsPerSlice, [&](int slice, int32_t begin, int32_t end) {
+        const auto findIn = [&](int slice, int32_t begin, int32_t end) {
             std::vector<Lone>& mine = found[size_t(slice)];
             for (int32_t y = 1 + begin; y < 1 + end; ++y) {
                 LoneInRow(y, [&](int32_t b, uint8_t bits) { mine.push_back(Lone{y, b, bits}); });
             }
-        });
+        };
+        if (everyByte) {
+            findIn(0, 0, std::max(0, rows));
+        } else {
+            ColumnSlices_Run(std::max(0, rows), kLeastRowsPerSlice, findIn);
+        }
         for (const std::vector<Lone>& slice : found) {
             for (const Lone& lone : slice) {
                 p.Row(lone.y)[lone.b] &= uint8_t(~lone.bits);
@@ -348,6 +371,9 @@ void CleanPlane(const PixelPlane& p, bool showBar, bool everyByte = false) {
         pass.CloseSquares(true, dpi / 100, std::max(1, dpi / 200), 24, 6);
     }
     if (dpi >= 150) {
+        std::vector<uint8_t> rows(p.rows, p.rows + int64_t(p.stride) * p.height);
+        pass.before = p;
+        pass.before.rows = rows.data();
         pass.RemoveIsolated();
         if (dpi >= 300) {
             pass.CloseSquares(false, dpi / 150, std::max(1, dpi / 300), 70, 5);

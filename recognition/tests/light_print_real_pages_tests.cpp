@@ -1,7 +1,6 @@
-// A light print scanned one-bit, read by the program into MusicXML: a melody set by MuseScore, whose staff
-// lines are a pixel or two thick, blurred, grainy and thresholded (see data/make_light_print_page.sh). The
-// bottom line of each stave is left as dashes over about half its length, and the page's staves were
-// dropped for their weakest line.
+// Light prints scanned one-bit, read by the program into MusicXML: a melody and the test suite's 01a set by
+// MuseScore, whose staff lines are a pixel or two thick, blurred, grainy and thresholded (see
+// data/make_light_print_page.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,16 +13,26 @@
 namespace {
 
 constexpr const char* kMelody = "light-print-melody-musescore.tif";
+constexpr const char* kPitches = "01a-light-print-musescore.tif";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
-    static std::vector<PageRun> Runs(const std::string& dir) { return DataPageRuns({kMelody}, dir); }
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns({kMelody, kPitches}, dir);
+    }
 };
 
-// No staves were found on the page, and it was not read.
+// The bottom line of each of the melody's staves is left as dashes over about half its length, and the
+// page's staves were dropped for their weakest line: no staves were found, and the page was not read.
 TEST_F(LightPrintRealPages, StavesWithALineBrokenIntoDashesAreRead) {
     ExpectScoredAgainst(Dir(), kMelody, "recognition/tests/data/light-print-melody.xml", 75, 75, 75);
+}
+
+// 01a's broken lines are in places no more than dots some pixels apart, which the clean-up took for specks
+// and removed: no staves were found on the page.
+TEST_F(LightPrintRealPages, TheDotsOfABrokenLineAreKept) {
+    ExpectScored(Dir(), kPitches, "01a-Pitches-Pitches", 108, 95, 100);
 }
 
 }  // namespace

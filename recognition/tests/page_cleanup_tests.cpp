@@ -181,6 +181,57 @@ TEST_F(Cleanup, PassingOverPlainBytesTogetherChangesWhatEachByteInTurnChanges) {
     EXPECT_GT(changed, 1000u) << changed;
 }
 
+// A thin line thresholded from a light print falls apart into dots where it lies across two rows: dots
+// of one pixel or of two by two, some pixels apart along a row, are a line's and stay; the same specks
+// alone on the paper, with ink on one side only, or twenty pixels apart go.
+TEST_F(Cleanup, TheDotsOfABrokenLineStayAndSpecksGo) {
+    for (const bool everyByte : {false, true}) {
+        SCOPED_TRACE(everyByte ? "every byte" : "fast");
+        const int32_t width = 640, height = 200, stride = (width + 31) / 32 * 4;
+        std::vector<uint8_t> page(size_t(stride) * height, 0);
+        PixelPlane p = Plane_OfRows(page.data(), stride, 1);
+        p.width = width;
+        p.height = height;
+        p.resolution = 300;
+        const auto dot = [&](int32_t x, int32_t y, int32_t side) {
+            for (int32_t yy = y; yy < y + side; ++yy) {
+                for (int32_t xx = x; xx < x + side; ++xx) {
+                    p.SetBit(xx, yy);
+                }
+            }
+        };
+        struct Row {
+            int32_t y, side, gap;
+            bool stays;
+        };
+        constexpr Row kRows[] = {
+            {20, 1, 6, true}, {40, 2, 12, true}, {60, 1, 15, true}, {80, 1, 20, false}, {100, 2, 20, false}};
+        for (const Row& r : kRows) {
+            for (int32_t x = 40; x < 600; x += r.gap) {
+                dot(x, r.y + (x / 97) % 2, r.side);  // the line steps a row now and then
+            }
+        }
+        dot(300, 140, 1);  // alone
+        dot(400, 140, 2);
+        dot(300, 170, 1);  // a dot with ink to its left only
+        dot(290, 170, 1);
+        Pixels_CleanUp(p, everyByte);
+        for (const Row& r : kRows) {
+            int32_t kept = 0, dots = 0;
+            for (int32_t x = 40; x < 600; x += r.gap) {
+                kept += p.Bit(x, r.y + (x / 97) % 2) ? 1 : 0;
+                ++dots;
+            }
+            // The first and last dots of a row have a neighbour on one side only.
+            EXPECT_EQ(kept, r.stays ? dots - 2 : 0) << "dots of side " << r.side << " every " << r.gap;
+        }
+        EXPECT_FALSE(p.Bit(300, 140));
+        EXPECT_FALSE(p.Bit(400, 140));
+        EXPECT_FALSE(p.Bit(300, 170));
+        EXPECT_FALSE(p.Bit(290, 170));
+    }
+}
+
 TEST_F(Cleanup, CleanUpOfGivenRowsUsesTheHoldersSize) {
     MakePage(640, 400, 300);
     std::vector<uint8_t> rows(size_t(80) * 400, 0);
