@@ -98,6 +98,18 @@ bool Ordinary(const StaveRecord& s) {
     return s.kind == kStaveOrdinary && s.lines == kLines && s.linkA == -1 && s.bottomY > s.topY;
 }
 
+// What the search may have left of a five-line stave: a record of two or three lines, or of four where
+// fourLines (the search takes four lines for tablature).
+bool Partial(const StaveRecord& s, bool fourLines) {
+    return (s.kind == kStaveFewLines || (fourLines && s.lines == kLines - 1)) && s.lines >= 2 &&
+           s.lines < kLines && s.linkA == -1 && s.bottomY > s.topY;
+}
+
+// The rows of a record's lines, evenly spaced from its top line to its bottom one.
+double LineRow(const StaveRecord& s, int line) {
+    return s.lines > 1 ? s.topY + line * (s.bottomY - s.topY) / double(s.lines - 1) : s.topY;
+}
+
 struct Fit {
     double top = 0;
     int matched = 0;
@@ -162,15 +174,27 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
         width <= 0 || height <= 0 || count > capacity || capacity > kPageMaxStaves) {
         return count;
     }
+    const bool fourLines =
+        std::none_of(staves, staves + count, [](const StaveRecord& s) { return s.lines == kLines + 1; });
     std::vector<double> gaps, lefts, rights, thicknesses;
-    for (int32_t i = 0; i < count; ++i) {
-        const StaveRecord& s = staves[i];
-        if (Ordinary(s)) {
-            gaps.push_back((s.bottomY - s.topY) / double(kLines - 1));
-            lefts.push_back(s.leftX);
-            rights.push_back(s.rightX);
-            thicknesses.push_back(s.valueB);
+    const auto measure = [&](auto takes) {
+        gaps.clear();
+        lefts.clear();
+        rights.clear();
+        thicknesses.clear();
+        for (int32_t i = 0; i < count; ++i) {
+            const StaveRecord& s = staves[i];
+            if (takes(s)) {
+                gaps.push_back((s.bottomY - s.topY) / double(s.lines - 1));
+                lefts.push_back(s.leftX);
+                rights.push_back(s.rightX);
+                thicknesses.push_back(s.valueB);
+            }
         }
+    };
+    measure(Ordinary);
+    if (gaps.size() < 2) {
+        measure([fourLines](const StaveRecord& s) { return Partial(s, fourLines); });
     }
     if (gaps.size() < 2) {
         return count;
@@ -184,14 +208,14 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
     const int32_t left = int32_t(Median(lefts)), right = int32_t(Median(rights));
     const int32_t inset = int32_t(std::ceil(g));  // clear of brackets and the bar lines at the ends
 
-    // Rows of long lines outside every stave of four lines or more, as centres of runs of rows.
+    // Rows of long lines outside every whole stave of four lines or more, as centres of runs of rows.
     std::vector<double> centres;
     for (int32_t y = 0, first = -1; y <= height; ++y) {
         // The cheap test first: rows within a stave are not looked at.
         bool line = y < height;
         for (int32_t i = 0; i < count && line; ++i) {
             const StaveRecord& s = staves[i];
-            line = s.lines < 4 || y < s.topY - g / 2 || y > s.bottomY + g / 2;
+            line = s.lines < 4 || Partial(s, fourLines) || y < s.topY - g / 2 || y > s.bottomY + g / 2;
         }
         line = line && bits.RowCovers(y, left + inset, right - inset, kLineCoverage);
         if (line && first < 0) {
@@ -202,12 +226,30 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
         }
     }
 
+    // The lines the search found of a stave that lost some are lines, though the picture may have kept too
+    // little of them to cover the row.
+    for (int32_t i = 0; i < count; ++i) {
+        const StaveRecord& s = staves[i];
+        if (!Partial(s, fourLines) && !(s.kind == kStaveFewLines && s.lines == 1)) {
+            continue;
+        }
+        for (int line = 0; line < s.lines; ++line) {
+            const double c = LineRow(s, line);
+            if (std::none_of(centres.begin(), centres.end(),
+                             [c](double v) { return std::fabs(v - c) <= 2; })) {
+                centres.push_back(c);
+            }
+        }
+    }
+    std::sort(centres.begin(), centres.end());
+
     std::vector<Entry> entries;
     std::vector<bool> replaced(size_t(count), false);
     std::vector<Entry> rebuilt;
     for (size_t a = 0; a < centres.size();) {
         size_t b = a + 1;
-        while (b < centres.size() && centres[b] - centres[b - 1] <= 2.5 * g) {
+        // Lines of one stave lie at most three gaps apart (two lost between them).
+        while (b < centres.size() && centres[b] - centres[b - 1] <= 3.5 * g) {
             ++b;
         }
         const std::vector<double> cluster(centres.begin() + std::ptrdiff_t(a),
@@ -227,7 +269,7 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
         std::vector<int32_t> covered;
         for (int32_t i = 0; i < count; ++i) {
             const StaveRecord& s = staves[i];
-            if (s.kind == kStaveFewLines && s.bottomY >= lo && s.topY <= hi) {
+            if ((s.kind == kStaveFewLines || Partial(s, fourLines)) && s.bottomY >= lo && s.topY <= hi) {
                 covered.push_back(i);
             }
         }

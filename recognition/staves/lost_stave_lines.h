@@ -1,8 +1,8 @@
 // Staves whose thin lines the one-bit picture lost. A page thresholded from a light print can drop a
 // whole stave line from margin to margin, and the line search, which looks for equally spaced lines, then
 // finds such a stave as one or two lines, or not at all (four lines left, or lines no longer equally
-// spaced). Where the page's other staves agree on one line
-// gap, the long lines left between them are fitted to five-line staves of that gap again.
+// spaced). Where the page's other staves agree on one line gap, the long lines left between them are
+// fitted to five-line staves of that gap again.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,13 @@ struct PageBuffer;
 struct StaveRecord;
 
 // Rebuilds, in top-to-bottom order, the records of staves that kept three or four of their five lines:
-// the few-line records lying on such a stave are replaced by one five-line record (its missing lines
-// where the gap puts them, its line shapes flat), and a stave the search missed is added. The stave's
-// bar line at its right end decides between two fits that keep the same lines; a stave it cannot decide
-// is left as it was. Nothing changes unless at least two ordinary five-line staves agree on the gap.
+// the records of fewer lines lying on such a stave are replaced by one five-line record (its missing
+// lines where the gap puts them, its line shapes flat), and a stave the search missed is added. The
+// stave's bar line at its right end decides between two fits that keep the same lines; a stave it cannot
+// decide is left as it was. The gap is the one at least two ordinary five-line staves agree on; on a page
+// with fewer, where every stave lost lines, the one at least two records of two to four lines agree on.
+// A four-line record is taken for a stave that lost a line only on a page without six-line staves (there
+// it is a bass guitar's tablature).
 // pixels: 1 bit a pixel, bit k of byte b is pixel 8b + k, rows rowBytes apart. Answers the new count
 // (at most capacity).
 int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capacity, PageBuffer* buffer,

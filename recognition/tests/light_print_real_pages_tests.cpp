@@ -13,13 +13,14 @@
 namespace {
 
 constexpr const char* kMelody = "light-print-melody-musescore.tif";
+constexpr const char* kLighter = "lighter-print-melody-musescore.tif";
 constexpr const char* kPitches = "01a-light-print-musescore.tif";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMelody, kPitches}, dir);
+        return DataPageRuns({kMelody, kLighter, kPitches}, dir);
     }
 };
 
@@ -27,6 +28,13 @@ public:
 // page's staves were dropped for their weakest line: no staves were found, and the page was not read.
 TEST_F(LightPrintRealPages, StavesWithALineBrokenIntoDashesAreRead) {
     ExpectScoredAgainst(Dir(), kMelody, "recognition/tests/data/light-print-melody.xml", 75, 75, 75);
+}
+
+// Printed lighter, the melody's staves each lose one or two lines from margin to margin, and no stave is
+// left with five: the search found them as staves of fewer lines, and no whole stave gave the gap the lost
+// lines are put back at. 36 notes were read, 1 of them right.
+TEST_F(LightPrintRealPages, StavesThatAllLostLinesAreRead) {
+    ExpectScoredAgainst(Dir(), kLighter, "recognition/tests/data/light-print-melody.xml", 75, 75, 75);
 }
 
 // 01a's broken lines are in places no more than dots some pixels apart, which the clean-up took for specks

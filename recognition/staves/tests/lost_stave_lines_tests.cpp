@@ -18,15 +18,18 @@ struct Page {
     int32_t rowBytes = (kWidth + 31) / 32 * 4;
     std::vector<uint8_t> bytes = std::vector<uint8_t>(size_t(rowBytes) * kHeight);
     void Set(int y, int x) { bytes[size_t(y) * rowBytes + x / 8] |= uint8_t(1u << (x % 8)); }
-    void Line(int y) {
+    // A line inked over `inked` columns of every hundred.
+    void Line(int y, int inked = 100) {
         for (int x = kLeft; x < kRight; ++x) {
-            Set(y, x);
+            if ((x - kLeft) % 100 < inked) {
+                Set(y, x);
+            }
         }
     }
     // The lines of a stave that the picture kept, and its closing bar line from top to bottom line.
-    void Stave(int top, int gap, std::vector<int> kept, bool bar = true) {
+    void Stave(int top, int gap, std::vector<int> kept, bool bar = true, int inked = 100) {
         for (int k : kept) {
-            Line(top + k * gap);
+            Line(top + k * gap, inked);
         }
         for (int y = top; bar && y <= top + 4 * gap; ++y) {
             Set(y, kRight - 2);
@@ -166,6 +169,65 @@ TEST(LostStaveLines, StavesMissedWithoutAFewLineRecordAreFound) {
     }
     EXPECT_EQ(f.buffer->lineShapes[0][0][0], 100);
     EXPECT_EQ(f.buffer->lineShapes[2][0][0], 101);
+}
+
+}  // namespace
+
+namespace {
+
+StaveRecord FourLines(int top, int bottom) {
+    StaveRecord r = Record(top, bottom, 4);
+    r.kind = kStaveTablature;  // as the search takes four lines
+    return r;
+}
+
+// No stave of the page kept all five lines, and what is left of their lines is broken over half their
+// length: the first kept lines 1 to 4 (a four-line record), the second lines 0 to 2, the third lines 0, 1
+// and 4 (records of two lines and one). The records agree on the gap, and each becomes a five-line stave.
+TEST(LostStaveLines, StavesThatAllLostLinesAreRebuiltFromTheirOwnGap) {
+    Fixture f;
+    f.page.Stave(50, 10, {1, 2, 3, 4}, true, 60);
+    f.page.Stave(160, 10, {0, 1, 2}, true, 60);
+    f.page.Stave(270, 10, {0, 1, 4}, true, 60);
+    f.staves = {FourLines(60, 90), Record(160, 180, 3), Record(270, 280, 2), Record(310, 310, 1)};
+
+    ASSERT_EQ(f.Run(), 3);
+    const int tops[] = {50, 160, 270};
+    for (int m = 0; m < 3; ++m) {
+        const StaveRecord& s = f.staves[size_t(m)];
+        EXPECT_EQ(s.topY, tops[m]) << m;
+        EXPECT_EQ(s.bottomY, tops[m] + 40) << m;
+        EXPECT_EQ(s.lines, 5) << m;
+        EXPECT_EQ(s.kind, kStaveOrdinary) << m;
+    }
+}
+
+// Four-line records that stay as they are: beside a six-line stave they are a bass guitar's tablature,
+// and a single record gives no gap to trust.
+TEST(LostStaveLines, FourLineStavesThatLostNoLineStay) {
+    for (const bool sixLines : {true, false}) {
+        Fixture f;
+        if (sixLines) {
+            for (int k = 0; k < 6; ++k) {
+                f.page.Line(50 + 10 * k);
+            }
+            StaveRecord tab = Record(50, 100, 6);
+            tab.kind = kStaveTablature;
+            f.staves.push_back(tab);
+        }
+        f.page.Stave(160, 10, {1, 2, 3, 4});
+        f.staves.push_back(FourLines(170, 200));
+        if (sixLines) {
+            f.page.Stave(270, 10, {1, 2, 3, 4});
+            f.staves.push_back(FourLines(280, 310));
+        }
+        const std::vector<StaveRecord> before = f.staves;
+        ASSERT_EQ(f.Run(), int32_t(before.size())) << sixLines;
+        for (size_t m = 0; m < before.size(); ++m) {
+            EXPECT_EQ(f.staves[m].topY, before[m].topY) << sixLines << " " << m;
+            EXPECT_EQ(f.staves[m].lines, before[m].lines) << sixLines << " " << m;
+        }
+    }
 }
 
 }  // namespace

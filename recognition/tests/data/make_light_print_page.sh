@@ -3,9 +3,10 @@
 # (its staff lines one or two pixels thick), made one-bit at half grey, then made to look as a light print
 # scanned one-bit does: turned a fiftieth of a degree, blurred, grainy (ImageMagick's noise from a fixed seed)
 # and thresholded again, which breaks the thin bottom lines of its staves into dashes wherever they lie
-# across two rows. Also 01a-light-print-musescore.tif, the committed MuseScore page of 01a
-# (tools/score_notes/pages/musescore/) made to look so, whose broken lines are in places no more than dots
-# some pixels apart. Needs mscore3 and ImageMagick's convert.
+# across two rows; and lighter-print-melody-musescore.tif, thresholded lighter still, which loses one or
+# two lines of every stave from margin to margin and breaks others. Also 01a-light-print-musescore.tif, the
+# committed MuseScore page of 01a (tools/score_notes/pages/musescore/) made to look so, whose broken lines
+# are in places no more than dots some pixels apart. Needs mscore3 and ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -18,6 +19,10 @@ convert "$work/set.png" -background white -rotate 0.02 +repage -colorspace Gray 
     -attenuate 0.5 +noise Gaussian -threshold 60% -type bilevel -compress Group4 -units PixelsPerInch \
     -density 300 "$here/light-print-melody-musescore.tif"
 echo "$here/light-print-melody-musescore.tif"
+convert "$work/set.png" -background white -rotate 0.02 +repage -colorspace Gray -blur 0x0.9 -seed 97313 \
+    -attenuate 0.5 +noise Gaussian -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch \
+    -density 300 "$here/lighter-print-melody-musescore.tif"
+echo "$here/lighter-print-melody-musescore.tif"
 convert "$here/../../../tools/score_notes/pages/musescore/01a-Pitches-Pitches.tif" -seed 2604 -background white \
     -rotate 0.03 +repage -colorspace Gray -blur 0x0.8 -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel \
     -compress Group4 -units PixelsPerInch -density 300 "$here/01a-light-print-musescore.tif"
