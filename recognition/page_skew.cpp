@@ -386,8 +386,18 @@ RotationFrame FrameFor(double degrees, int32_t width, int32_t height) {
     return f;
 }
 
+// Whether source pixel (x, y) is ink one pixel thin: paper over and under it (or the picture's edge).
+bool ThinInkNearest(const PixelPlane& src, int32_t x, int32_t y) {
+    const auto ink = [&](int32_t row) {
+        return uint32_t(row) < uint32_t(src.height) && ((src.Row(row)[x >> 3] >> (x & 7)) & 1) != 0;
+    };
+    return ink(y) && !ink(y - 1) && !ink(y + 1);
+}
+
 // Builds the rotated one-bit page: a new pixel is black when the bilinear mix of its four source pixels
-// is at least one half.
+// is at least one half, or when the nearest of them is ink one pixel thin. The mix alone takes away the
+// dots of a thin line thresholded from a light print, and a stave whose lines lose them is lost; ink
+// thicker than that is turned by the mix alone.
 void RotateBits(const PixelPlane& src, const PixelPlane& dst, const RotationFrame& f) {
     const int32_t w = src.width;
     const int32_t h = src.height;
@@ -422,7 +432,8 @@ void RotateBits(const PixelPlane& src, const PixelPlane& dst, const RotationFram
                 if ((p00 | p10 | p01 | p11) != 0) {
                     const double value =
                         (1 - fx) * (1 - fy) * p00 + (1 - fx) * fy * p01 + fx * fy * p11 + fx * (1 - fy) * p10;
-                    if (value >= 0.5) {
+                    if (value >= 0.5 || ThinInkNearest(src, x + (right && fx >= 0.5 ? 1 : 0),
+                                                       y + (down && fy >= 0.5 ? 1 : 0))) {
                         byte = uint8_t(byte | (1u << (c & 7)));
                     }
                 }

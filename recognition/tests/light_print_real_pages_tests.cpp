@@ -15,12 +15,13 @@ namespace {
 constexpr const char* kMelody = "light-print-melody-musescore.tif";
 constexpr const char* kLighter = "lighter-print-melody-musescore.tif";
 constexpr const char* kPitches = "01a-light-print-musescore.tif";
+constexpr const char* kTurned = "01a-turned-light-print-musescore.tif";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMelody, kLighter, kPitches}, dir);
+        return DataPageRuns({kMelody, kLighter, kPitches, kTurned}, dir);
     }
 };
 
@@ -41,6 +42,13 @@ TEST_F(LightPrintRealPages, StavesThatAllLostLinesAreRead) {
 // and removed: no staves were found on the page.
 TEST_F(LightPrintRealPages, TheDotsOfABrokenLineAreKept) {
     ExpectScored(Dir(), kPitches, "01a-Pitches-Pitches", 108, 95, 100);
+}
+
+// Laid crooked, 01a is turned level by the program, and the dots of its broken lines, each a pixel or two,
+// were lost in the turn where the mix of the four pixels round a new one was less than half ink: no staves
+// were found.
+TEST_F(LightPrintRealPages, TheDotsOfABrokenLineAreKeptWhenThePageIsTurned) {
+    ExpectScored(Dir(), kTurned, "01a-Pitches-Pitches", 108, 108, 108);
 }
 
 }  // namespace

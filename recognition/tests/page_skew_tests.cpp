@@ -2,6 +2,7 @@
 // its side measures near 90 degrees, and the rotated page has the size and the level lines it should.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -381,6 +382,41 @@ TEST_F(Skew, ALevelPageKeepsTheSideTestsAnswer) {
         Image_MeasureSkew(2, 1, &onSide);
         EXPECT_EQ(onSide, tested);
         EXPECT_EQ(tested, onItsSide);
+    }
+}
+
+// Turned level, a line one pixel thin keeps its ink: a pixel whose nearest pixel of the page as it lay is
+// ink with paper over and under it is ink, though the mix of the four round it is less than half. A thin
+// line thresholded from a light print is dots some pixels apart, each of which the mix alone took away.
+// Ink thicker than a pixel is turned by the mix alone: a bar keeps its area.
+TEST_F(Skew, ATurnedThinLineKeepsItsInk) {
+    struct Case {
+        const char* what;
+        std::function<bool(int32_t, int32_t)> ink;
+        int32_t least, most;  // ink pixels of the turned page
+    };
+    const Case cases[] = {
+        {"dots every third pixel",
+         [](int32_t x, int32_t y) { return y == 100 && x >= 100 && x < 700 && x % 3 == 0; }, 190, 210},
+        {"a line", [](int32_t x, int32_t y) { return y == 100 && x >= 100 && x < 700; }, 590, 610},
+        {"a bar six pixels high",
+         [](int32_t x, int32_t y) { return y >= 100 && y < 106 && x >= 100 && x < 700; }, 3528, 3672},
+    };
+    for (const Case& c : cases) {
+        for (const double degrees : {0.7, -1.3}) {
+            PixelPlane p = LoadPicture(800, 200, kSpriteMode1Bit);
+            Fill(p, c.ink);
+            ASSERT_TRUE(Image_RotateByAngle(degrees, &LoadedImage, ShownPageImage.pageSprite));
+            const PixelPlane turned = PagePlane();
+            int32_t ink = 0;
+            for (int32_t y = 0; y < turned.height; ++y) {
+                for (int32_t x = 0; x < turned.width; ++x) {
+                    ink += turned.Bit(x, y) ? 1 : 0;
+                }
+            }
+            EXPECT_GE(ink, c.least) << c.what << ", " << degrees << " degrees";
+            EXPECT_LE(ink, c.most) << c.what << ", " << degrees << " degrees";
+        }
     }
 }
 

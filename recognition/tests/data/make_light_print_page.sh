@@ -6,7 +6,9 @@
 # across two rows; and lighter-print-melody-musescore.tif, thresholded lighter still, which loses one or
 # two lines of every stave from margin to margin and breaks others. Also 01a-light-print-musescore.tif, the
 # committed MuseScore page of 01a (tools/score_notes/pages/musescore/) made to look so, whose broken lines
-# are in places no more than dots some pixels apart. Needs mscore3 and ImageMagick's convert.
+# are in places no more than dots some pixels apart, and 01a-turned-light-print-musescore.tif, the same
+# laid crooked on the scanner (turned 0.88 degrees), which the program turns level. Needs mscore3 and
+# ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -27,3 +29,7 @@ convert "$here/../../../tools/score_notes/pages/musescore/01a-Pitches-Pitches.ti
     -rotate 0.03 +repage -colorspace Gray -blur 0x0.8 -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel \
     -compress Group4 -units PixelsPerInch -density 300 "$here/01a-light-print-musescore.tif"
 echo "$here/01a-light-print-musescore.tif"
+convert "$here/../../../tools/score_notes/pages/musescore/01a-Pitches-Pitches.tif" -seed 2604 -background white \
+    -rotate -0.88 +repage -colorspace Gray -blur 0x0.8 -attenuate 0.5 +noise Gaussian -threshold 55% \
+    -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$here/01a-turned-light-print-musescore.tif"
+echo "$here/01a-turned-light-print-musescore.tif"
