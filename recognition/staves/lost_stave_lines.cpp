@@ -17,6 +17,7 @@ constexpr double kGapAgreement = 0.1;  // every ordinary stave's gap within this
 constexpr double kLineCoverage = 0.9;  // a stave line runs (nearly) the whole stave
 constexpr double kBarLineInk = 0.9;    // the end bar line inks this share of the rows from top to bottom
 constexpr double kBarLineLead = 0.1;   // and inks the chosen fit this much more than any other
+constexpr double kLostLineInk = 0.2;   // a lost line keeps ink in this share of its columns at least
 
 struct Bits {
     const uint8_t* pixels;
@@ -161,6 +162,35 @@ double BarLineInk(const Bits& bits, double top, double g, int32_t right) {
     return best;
 }
 
+// Where the bar lines do not tell the fits apart (those of a system run on from stave to stave), the
+// fit whose lost lines the picture kept most of: a thin line that breaks up keeps some of its ink, where
+// the wrong fit's line lies on the paper between staves. Its least kept line must cover kLostLineInk of
+// the columns from a to b, and twice what any other fit's does; fits.size() when none does.
+size_t FitByLostLines(const Bits& bits, const std::vector<Fit>& fits, const std::vector<double>& cluster,
+                      double g, int32_t a, int32_t b) {
+    const double tolerance = std::max(1.5, g / 5);
+    std::vector<double> kept;
+    for (const Fit& f : fits) {
+        double least = 1;
+        for (int j = 0; j < kLines; ++j) {
+            const double at = f.top + j * g;
+            if (std::none_of(cluster.begin(), cluster.end(),
+                             [&](double y) { return std::fabs(y - at) <= tolerance; })) {
+                const int64_t inked = bits.InkedColumns(int32_t(std::lround(at)), a, b);
+                least = std::min(least, double(inked) / std::max(1, b - a));
+            }
+        }
+        kept.push_back(least);
+    }
+    const size_t best = size_t(std::max_element(kept.begin(), kept.end()) - kept.begin());
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (k != best && kept[best] < 2 * kept[k]) {
+            return fits.size();
+        }
+    }
+    return kept[best] >= kLostLineInk ? best : fits.size();
+}
+
 struct Entry {
     StaveRecord record;
     int32_t from;  // the old index whose line shapes it keeps; -1 for a rebuilt stave
@@ -300,6 +330,10 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
             bool clear = ink[chosen] >= kBarLineInk;
             for (size_t k = 0; k < ink.size(); ++k) {
                 clear = clear && (k == chosen || ink[chosen] - ink[k] >= kBarLineLead);
+            }
+            if (!clear) {
+                chosen = FitByLostLines(bits, fits, cluster, g, made.leftX + inset, made.rightX - inset);
+                clear = chosen < fits.size();
             }
             if (!clear) {
                 continue;

@@ -13,8 +13,9 @@ struct StaveRecord;
 // Rebuilds, in top-to-bottom order, the records of staves that kept three or four of their five lines:
 // the records of fewer lines lying on such a stave are replaced by one five-line record (its missing
 // lines where the gap puts them, its line shapes flat), and a stave the search missed is added. The
-// stave's bar line at its right end decides between two fits that keep the same lines; a stave it cannot
-// decide is left as it was. The gap is the one at least two ordinary five-line staves agree on; on a page
+// stave's bar line at its right end decides between two fits that keep the same lines, and where it runs
+// on past both (a system's), the fit whose lost lines the picture kept some ink of; a stave neither
+// decides is left as it was. The gap is the one at least two ordinary five-line staves agree on; on a page
 // with fewer, where every stave lost lines, the one at least two records of two to four lines agree on.
 // A four-line record is taken for a stave that lost a line only on a page without six-line staves (there
 // it is a bass guitar's tablature).

@@ -1,6 +1,6 @@
-// Light prints scanned one-bit, read by the program into MusicXML: a melody and the test suite's 01a set by
-// MuseScore, whose staff lines are a pixel or two thick, blurred, grainy and thresholded (see
-// data/make_light_print_page.sh).
+// Light prints scanned one-bit, read by the program into MusicXML: a melody, a piano piece and the test
+// suite's 01a set by MuseScore, whose staff lines are a pixel or two thick, blurred, grainy and thresholded
+// (see data/make_light_print_page.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kMelody = "light-print-melody-musescore.tif";
 constexpr const char* kLighter = "lighter-print-melody-musescore.tif";
+constexpr const char* kPiano = "light-print-piano-musescore.tif";
 constexpr const char* kPitches = "01a-light-print-musescore.tif";
 constexpr const char* kTurned = "01a-turned-light-print-musescore.tif";
 
@@ -21,7 +22,7 @@ class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMelody, kLighter, kPitches, kTurned}, dir);
+        return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned}, dir);
     }
 };
 
@@ -36,6 +37,13 @@ TEST_F(LightPrintRealPages, StavesWithALineBrokenIntoDashesAreRead) {
 // lines are put back at. 36 notes were read, 1 of them right.
 TEST_F(LightPrintRealPages, StavesThatAllLostLinesAreRead) {
     ExpectScoredAgainst(Dir(), kLighter, "recognition/tests/data/light-print-melody.xml", 75, 75, 75);
+}
+
+// The piano piece's staves lost lines too, and the bar lines, which run from the top of each system to its
+// foot, meet either fit of a stave's lines over its height: the fit whose lost lines kept some ink is the
+// stave. 102 of its 200 notes were read right, among 130 read.
+TEST_F(LightPrintRealPages, TheStavesOfASystemThatLostLinesAreRead) {
+    ExpectScoredAgainst(Dir(), kPiano, "recognition/tests/data/light-print-piano.xml", 200, 188, 190);
 }
 
 // 01a's broken lines are in places no more than dots some pixels apart, which the clean-up took for specks

@@ -231,3 +231,29 @@ TEST(LostStaveLines, FourLineStavesThatLostNoLineStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two staves of a system whose bar lines run from the first stave's top line to the second's bottom one:
+// the first lost its top line, and either fit of its four lines meets the bar line over its height. The
+// fit whose lost line keeps some ink (dashes over a third of the row) is the stave; a line lost whole
+// leaves it as it was.
+TEST(LostStaveLines, TheLostLinesInkDecidesWhereTheBarLinesOfASystemDoNot) {
+    for (const int inked : {30, 0}) {
+        Fixture f;
+        f.page.Stave(50, 10, {1, 2, 3, 4}, false);
+        f.page.Line(50, inked);
+        f.page.Stave(160, 10, {0, 1, 2, 3, 4}, false);
+        for (int y = 50; y <= 200; ++y) {
+            f.page.Set(y, kRight - 2);
+            f.page.Set(y, kRight - 1);
+        }
+        f.page.Stave(300, 10, {0, 1, 2, 3, 4});
+        f.staves = {FourLines(60, 90), Record(160, 200, 5), Record(300, 340, 5)};
+        ASSERT_EQ(f.Run(), 3) << inked;
+        EXPECT_EQ(f.staves[0].topY, inked > 0 ? 50 : 60) << inked;
+        EXPECT_EQ(f.staves[0].lines, inked > 0 ? 5 : 4) << inked;
+    }
+}
+
+}  // namespace
