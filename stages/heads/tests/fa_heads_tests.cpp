@@ -68,11 +68,7 @@ protected:
         for (int x = x0; x <= x1; ++x) {
             EvaluateFaHead(Page(), BandAt(x, p), Stave_PositionOnLine(p, stave_), slots.data());
         }
-        for (int k = 0; k < kNoteheadSlots; ++k) {
-            if (k != slotIndex) {
-                EXPECT_EQ(slots[k].confidence, 0) << "slot " << k;
-            }
-        }
+        ExpectOnlySlotRated(slots.data(), slotIndex);
         return slots[slotIndex];
     }
     NoteheadSlot Evaluate(int x0, int x1, int position) const {
@@ -82,11 +78,7 @@ protected:
                 NoteheadSlot slots[kNoteheadSlots];
                 slots[kSlotBlack] = *slot;
                 EvaluateFaHead(page, band, line, slots);
-                for (int k = 0; k < kNoteheadSlots; ++k) {
-                    if (k != kSlotBlack) {
-                        EXPECT_EQ(slots[k].confidence, 0) << "slot " << k;
-                    }
-                }
+                ExpectOnlySlotRated(slots, kSlotBlack);
                 *slot = slots[kSlotBlack];
             });
     }

@@ -97,6 +97,14 @@ protected:
         for (int p = 10; p >= position; p -= 2)
             Rule(x0, x1, YOf(p));
     }
+    // Expects no slot but the rated one to hold a confidence.
+    static void ExpectOnlySlotRated(const NoteheadSlot* slots, int rated) {
+        for (int k = 0; k < kNoteheadSlots; ++k) {
+            if (k != rated) {
+                EXPECT_EQ(slots[k].confidence, 0) << "slot " << k;
+            }
+        }
+    }
     // The highest confidence among the slots.
     static int BestConfidence(const std::vector<NoteheadSlot>& slots) {
         int best = 0;

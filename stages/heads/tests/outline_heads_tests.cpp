@@ -137,11 +137,7 @@ TEST_F(OutlineHeads, AnOutlineIsRatedAsAMinimOrASemibreve) {
         const int right = Draw(300, c.position, s);
         const std::vector<NoteheadSlot> slots = Rate(290, 330, c.position);
         const int expected = c.stem != 0 ? kSlotMinim : kSlotSemibreve;
-        for (int k = 0; k < kNoteheadSlots; ++k) {
-            if (k != expected) {
-                EXPECT_EQ(slots[k].confidence, 0) << "slot " << k;
-            }
-        }
+        ExpectOnlySlotRated(slots.data(), expected);
         const NoteheadSlot& slot = slots[expected];
         EXPECT_EQ(slot.confidence, 92);
         EXPECT_EQ(slot.style, kHeadOutline);

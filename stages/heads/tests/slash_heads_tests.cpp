@@ -112,11 +112,7 @@ TEST_F(SlashHeads, ASlashIsRatedInItsSlot) {
         ClearPage();
         const int right = Slash(300, c.position, c.shape);
         const std::vector<NoteheadSlot> slots = Evaluate(296, 330, c.position);
-        for (int k = 0; k < kNoteheadSlots; ++k) {
-            if (k != c.slot) {
-                EXPECT_EQ(slots[k].confidence, 0) << "slot " << k;
-            }
-        }
+        ExpectOnlySlotRated(slots.data(), c.slot);
         const NoteheadSlot& slot = slots[c.slot];
         EXPECT_GE(slot.confidence, 92);
         EXPECT_NEAR(slot.left, 300, 1);
