@@ -196,6 +196,47 @@ struct Entry {
     int32_t from;  // the old index whose line shapes it keeps; -1 for a rebuilt stave
 };
 
+// The ends of a stave rebuilt from its lines alone, none of its lines a record of the search's: the median
+// ends of the page's records are another system's (the first system is set in for its part names), so
+// they are walked in or out to where the cluster's lines end. A window a gap wide holds where all but one
+// of the lines ink three quarters of its columns at least; a bracket or a bar line beside the stave inks
+// too few, and the words left of it lie past a stretch of paper. The walk goes out from each end while
+// the window beyond holds, and in, half the stave's length at most, while it does not; an end whose
+// window never holds stays where it was.
+void LineEnds(const Bits& bits, const std::vector<double>& cluster, double g, int32_t* left, int32_t* right) {
+    const int32_t w = std::max(4, int32_t(std::ceil(g)));
+    const int32_t step = std::max(1, w / 4);
+    const size_t need = std::max<size_t>(2, cluster.size() - 1);
+    const auto holds = [&](int32_t a) {
+        size_t lines = 0;
+        for (double c : cluster) {
+            lines += bits.InkedColumns(int32_t(std::lround(c)), a, a + w) * 4 >= int64_t{w} * 3 ? 1 : 0;
+        }
+        return lines >= need;
+    };
+    const int32_t reach = (*right - *left) / 2;
+    // The window's first column: at the left end it starts there, at the right end it ends there.
+    const auto walk = [&](int32_t from, int32_t out) {
+        int32_t x = from;
+        for (int32_t moved = 0; !holds(x) && moved < reach; moved += step) {
+            x -= out * step;
+        }
+        if (!holds(x)) {
+            return from;
+        }
+        for (const int32_t by : {step, 1}) {
+            while (x + out * by >= -w && x + out * by <= bits.width && holds(x + out * by)) {
+                x += out * by;
+            }
+        }
+        return x;
+    };
+    // The last window that holds has a quarter of its columns past the line's end.
+    const int32_t a = walk(*left, -1), b = walk(*right - w, 1);
+    *left = a == *left ? a : a + w / 4;
+    *right = b == *right - w ? *right : b + w - w / 4;
+}
+
 }  // namespace
 
 int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capacity, PageBuffer* buffer,
@@ -319,6 +360,12 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
             made.valueB = staves[covered.front()].valueB;
             made.system = staves[covered.front()].system;
             end = made.rightX;
+        } else {
+            int32_t a = left, b = right;
+            LineEnds(bits, cluster, g, &a, &b);
+            made.leftX = int16_t(a);
+            made.rightX = int16_t(b);
+            end = b;
         }
         size_t chosen = 0;
         if (fits.size() > 1) {

@@ -12,7 +12,8 @@ struct StaveRecord;
 
 // Rebuilds, in top-to-bottom order, the records of staves that kept three or four of their five lines:
 // the records of fewer lines lying on such a stave are replaced by one five-line record (its missing
-// lines where the gap puts them, its line shapes flat), and a stave the search missed is added. The
+// lines where the gap puts them, its line shapes flat), and a stave the search missed is added, ending
+// where its own lines end. The
 // stave's bar line at its right end decides between two fits that keep the same lines, and where it runs
 // on past both (a system's), the fit whose lost lines the picture kept some ink of; a stave neither
 // decides is left as it was. The gap is the one at least two ordinary five-line staves agree on; on a page

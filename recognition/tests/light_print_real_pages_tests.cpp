@@ -1,6 +1,6 @@
-// Light prints scanned one-bit, read by the program into MusicXML: a melody, a piano piece and the test
-// suite's 01a set by MuseScore, whose staff lines are a pixel or two thick, blurred, grainy and thresholded
-// (see data/make_light_print_page.sh).
+// Light prints scanned one-bit, read by the program into MusicXML: a melody, a piano piece, a string
+// quartet and the test suite's 01a set by MuseScore, whose staff lines are a pixel or two thick, blurred,
+// grainy and thresholded (see data/make_light_print_page.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,12 +17,13 @@ constexpr const char* kLighter = "lighter-print-melody-musescore.tif";
 constexpr const char* kPiano = "light-print-piano-musescore.tif";
 constexpr const char* kPitches = "01a-light-print-musescore.tif";
 constexpr const char* kTurned = "01a-turned-light-print-musescore.tif";
+constexpr const char* kQuartet = "light-print-quartet-musescore.tif";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned}, dir);
+        return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet}, dir);
     }
 };
 
@@ -57,6 +58,14 @@ TEST_F(LightPrintRealPages, TheDotsOfABrokenLineAreKept) {
 // were found.
 TEST_F(LightPrintRealPages, TheDotsOfABrokenLineAreKeptWhenThePageIsTurned) {
     ExpectScored(Dir(), kTurned, "01a-Pitches-Pitches", 108, 108, 108);
+}
+
+// The quartet's later systems lost lines, and the search left no record of them to say where their staves
+// end: rebuilt at the ends of the first system's staves, which is set in for the part names, they started
+// right of the line that joins each system's staves, so that every stave of those systems stood alone and
+// was read as the first part's (282 notes read, 112 of them right).
+TEST_F(LightPrintRealPages, StavesRebuiltFromTheirLinesAloneEndWhereTheirLinesDo) {
+    ExpectScoredAgainst(Dir(), kQuartet, "recognition/tests/data/light-print-quartet.xml", 210, 210, 210);
 }
 
 }  // namespace

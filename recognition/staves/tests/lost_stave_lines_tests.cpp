@@ -18,18 +18,18 @@ struct Page {
     int32_t rowBytes = (kWidth + 31) / 32 * 4;
     std::vector<uint8_t> bytes = std::vector<uint8_t>(size_t(rowBytes) * kHeight);
     void Set(int y, int x) { bytes[size_t(y) * rowBytes + x / 8] |= uint8_t(1u << (x % 8)); }
-    // A line inked over `inked` columns of every hundred.
-    void Line(int y, int inked = 100) {
-        for (int x = kLeft; x < kRight; ++x) {
-            if ((x - kLeft) % 100 < inked) {
+    // A line from column `from` to the right margin, inked over `inked` columns of every hundred.
+    void Line(int y, int inked = 100, int from = kLeft) {
+        for (int x = from; x < kRight; ++x) {
+            if ((x - from) % 100 < inked) {
                 Set(y, x);
             }
         }
     }
     // The lines of a stave that the picture kept, and its closing bar line from top to bottom line.
-    void Stave(int top, int gap, std::vector<int> kept, bool bar = true, int inked = 100) {
+    void Stave(int top, int gap, std::vector<int> kept, bool bar = true, int inked = 100, int from = kLeft) {
         for (int k : kept) {
-            Line(top + k * gap, inked);
+            Line(top + k * gap, inked, from);
         }
         for (int y = top; bar && y <= top + 4 * gap; ++y) {
             Set(y, kRight - 2);
@@ -253,6 +253,47 @@ TEST(LostStaveLines, TheLostLinesInkDecidesWhereTheBarLinesOfASystemDoNot) {
         ASSERT_EQ(f.Run(), 3) << inked;
         EXPECT_EQ(f.staves[0].topY, inked > 0 ? 50 : 60) << inked;
         EXPECT_EQ(f.staves[0].lines, inked > 0 ? 5 : 4) << inked;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two whole staves that start at column `recordsLeft`, then a stave that lost its top line and that the
+// search left no record of, starting at `staveLeft` with a bracket beside it: the rebuilt stave ends where
+// its own lines do, not where the records' staves do (a first system set in for its part names, or later
+// systems set out past it).
+TEST(LostStaveLines, AStaveRebuiltFromItsLinesAloneEndsWhereTheyDo) {
+    struct Case {
+        const char* what;
+        int recordsLeft, staveLeft;
+    };
+    const Case cases[] = {
+        {"the stave starts left of the records' staves", 150, 50},
+        {"the stave starts right of them", 50, 80},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.page.Stave(50, 10, {0, 1, 2, 3, 4}, true, 100, c.recordsLeft);
+        f.page.Stave(160, 10, {0, 1, 2, 3, 4}, true, 100, c.recordsLeft);
+        f.page.Stave(380, 10, {1, 2, 3, 4}, true, 100, c.staveLeft);
+        for (int y = 375; y <= 425; ++y) {
+            for (int x = c.staveLeft - 8; x < c.staveLeft - 4; ++x) {
+                f.page.Set(y, x);
+            }
+        }
+        f.staves = {Record(50, 90, 5), Record(160, 200, 5)};
+        for (StaveRecord& r : f.staves) {
+            r.leftX = int16_t(c.recordsLeft);
+        }
+        ASSERT_EQ(f.Run(), 3) << c.what;
+        const StaveRecord& s = f.staves[2];
+        EXPECT_EQ(s.topY, 380) << c.what;
+        EXPECT_EQ(s.lines, 5) << c.what;
+        EXPECT_NEAR(s.leftX, c.staveLeft, 1) << c.what;
+        EXPECT_NEAR(s.rightX, kRight, 1) << c.what;
+        EXPECT_EQ(f.staves[0].leftX, c.recordsLeft) << c.what;
     }
 }
 

@@ -9,7 +9,10 @@
 # 01a-light-print-musescore.tif, the committed MuseScore page of 01a (tools/score_notes/pages/musescore/)
 # made to look so, whose broken lines are in places no more than dots some pixels apart, and
 # 01a-turned-light-print-musescore.tif, the same laid crooked on the scanner (turned 0.88 degrees), which
-# the program turns level. Needs mscore3 and ImageMagick's convert.
+# the program turns level. And light-print-quartet-musescore.tif, the string quartet of
+# light-print-quartet.xml so set and made to look so, laid crooked (turned -0.44 degrees), whose later
+# systems start left of the first, which is set in for the full part names. Needs mscore3 and
+# ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -42,3 +45,11 @@ convert "$here/../../../tools/score_notes/pages/musescore/01a-Pitches-Pitches.ti
     -rotate -0.88 +repage -colorspace Gray -blur 0x0.8 -attenuate 0.5 +noise Gaussian -threshold 55% \
     -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$here/01a-turned-light-print-musescore.tif"
 echo "$here/01a-turned-light-print-musescore.tif"
+QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/quartet.png" "$here/light-print-quartet.xml" >/dev/null 2>&1
+png="$work/quartet.png"
+[ -f "$work/quartet-1.png" ] && png="$work/quartet-1.png"
+convert "$png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% "$work/quartet-set.png"
+convert "$work/quartet-set.png" -background white -rotate -0.44 +repage -colorspace Gray -blur 0x0.9 -seed 69055 \
+    -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
+    -density 300 "$here/light-print-quartet-musescore.tif"
+echo "$here/light-print-quartet-musescore.tif"
