@@ -196,6 +196,58 @@ struct Entry {
     int32_t from;  // the old index whose line shapes it keeps; -1 for a rebuilt stave
 };
 
+// Where the bar lines run on from stave to stave (a system's) and the lost line left no ink, the fit
+// whose top or bottom line an end of the bar line stops at: a system's bar line runs from its first
+// stave's top line to its last stave's bottom line, so that on a stave that lost its top line the bar line
+// stops a gap above the other fit's top, and it runs on past that fit's bottom to the next stave. The bar
+// line is the column of the last gap's width whose run of ink through the cluster is longest, gaps of two
+// pixels in it bridged (a thin line thresholded breaks); fits.size() when no fit or more than one fits.
+size_t FitByBarLineEnds(const Bits& bits, const std::vector<Fit>& fits, const std::vector<double>& cluster,
+                        double g, int32_t right) {
+    constexpr int32_t kBridged = 2;
+    const int32_t middle = int32_t(std::lround((cluster.front() + cluster.back()) / 2));
+    int32_t bestTop = 0, bestBottom = -1;
+    for (int32_t x = right - int32_t(std::ceil(g)); x <= right; ++x) {
+        const auto reach = [&](int32_t y, int32_t by) {
+            for (int32_t clear = 0; y + by >= 0 && y + by < bits.height && clear <= kBridged;) {
+                y += by;
+                clear = bits.Ink(x, y) ? 0 : clear + 1;
+                if (clear > kBridged) {
+                    return y - by * clear;
+                }
+            }
+            return y;
+        };
+        int32_t from = middle;
+        while (from < middle + kBridged && !bits.Ink(x, from)) {
+            ++from;
+        }
+        if (!bits.Ink(x, from)) {
+            continue;
+        }
+        const int32_t top = reach(from, -1), bottom = reach(from, 1);
+        if (bottom - top > bestBottom - bestTop) {
+            bestTop = top;
+            bestBottom = bottom;
+        }
+    }
+    if (bestBottom < bestTop) {
+        return fits.size();
+    }
+    const double tolerance = std::max(2.0, g / 5);
+    size_t chosen = fits.size();
+    for (size_t k = 0; k < fits.size(); ++k) {
+        const double top = fits[k].top, bottom = top + (kLines - 1) * g;
+        const bool stops =
+            std::fabs(bestTop - top) <= tolerance || std::fabs(bestBottom - bottom) <= tolerance;
+        if (stops && chosen < fits.size()) {
+            return fits.size();
+        }
+        chosen = stops ? k : chosen;
+    }
+    return chosen;
+}
+
 // The ends of a stave rebuilt from its lines alone, none of its lines a record of the search's: the median
 // ends of the page's records are another system's (the first system is set in for its part names), so
 // they are walked in or out to where the cluster's lines end. A window a gap wide holds where all but one
@@ -380,6 +432,10 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
             }
             if (!clear) {
                 chosen = FitByLostLines(bits, fits, cluster, g, made.leftX + inset, made.rightX - inset);
+                clear = chosen < fits.size();
+            }
+            if (!clear) {
+                chosen = FitByBarLineEnds(bits, fits, cluster, g, end);
                 clear = chosen < fits.size();
             }
             if (!clear) {

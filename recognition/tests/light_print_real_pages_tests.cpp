@@ -18,12 +18,13 @@ constexpr const char* kPiano = "light-print-piano-musescore.tif";
 constexpr const char* kPitches = "01a-light-print-musescore.tif";
 constexpr const char* kTurned = "01a-turned-light-print-musescore.tif";
 constexpr const char* kQuartet = "light-print-quartet-musescore.tif";
+constexpr const char* kStudy = "light-print-piano-study-musescore.tif";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet}, dir);
+        return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy}, dir);
     }
 };
 
@@ -66,6 +67,13 @@ TEST_F(LightPrintRealPages, TheDotsOfABrokenLineAreKeptWhenThePageIsTurned) {
 // was read as the first part's (282 notes read, 112 of them right).
 TEST_F(LightPrintRealPages, StavesRebuiltFromTheirLinesAloneEndWhereTheirLinesDo) {
     ExpectScoredAgainst(Dir(), kQuartet, "recognition/tests/data/light-print-quartet.xml", 210, 210, 210);
+}
+
+// The middle system of a piano study lost the top line of its upper stave and the bottom line of its lower
+// one whole, and its bar lines, running from stave to stave, meet either fit of both: the staves were left
+// with four lines, as tablature, and the system was not read (121 of 202 notes right).
+TEST_F(LightPrintRealPages, WhereASystemsBarLinesStopSaysWhereItsStavesLie) {
+    ExpectScoredAgainst(Dir(), kStudy, "recognition/tests/data/light-print-piano-study.xml", 202, 202, 202);
 }
 
 }  // namespace

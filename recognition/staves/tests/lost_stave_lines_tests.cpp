@@ -236,23 +236,68 @@ namespace {
 
 // Two staves of a system whose bar lines run from the first stave's top line to the second's bottom one:
 // the first lost its top line, and either fit of its four lines meets the bar line over its height. The
-// fit whose lost line keeps some ink (dashes over a third of the row) is the stave; a line lost whole
-// leaves it as it was.
+// fit whose lost line keeps some ink (dashes over a third of the row) is the stave; a line lost whole is
+// where the bar line stops; a bar line that runs on above it too leaves the stave as it was.
 TEST(LostStaveLines, TheLostLinesInkDecidesWhereTheBarLinesOfASystemDoNot) {
-    for (const int inked : {30, 0}) {
+    struct Case {
+        int inked;    // of every hundred columns of the lost line
+        int barFrom;  // the bar line's top row
+        int top, lines;
+    };
+    const Case cases[] = {{30, 50, 50, 5}, {30, 30, 50, 5}, {0, 50, 50, 5}, {0, 30, 60, 4}};
+    for (const Case& c : cases) {
         Fixture f;
         f.page.Stave(50, 10, {1, 2, 3, 4}, false);
-        f.page.Line(50, inked);
+        f.page.Line(50, c.inked);
         f.page.Stave(160, 10, {0, 1, 2, 3, 4}, false);
-        for (int y = 50; y <= 200; ++y) {
+        for (int y = c.barFrom; y <= 200; ++y) {
             f.page.Set(y, kRight - 2);
             f.page.Set(y, kRight - 1);
         }
         f.page.Stave(300, 10, {0, 1, 2, 3, 4});
         f.staves = {FourLines(60, 90), Record(160, 200, 5), Record(300, 340, 5)};
-        ASSERT_EQ(f.Run(), 3) << inked;
-        EXPECT_EQ(f.staves[0].topY, inked > 0 ? 50 : 60) << inked;
-        EXPECT_EQ(f.staves[0].lines, inked > 0 ? 5 : 4) << inked;
+        ASSERT_EQ(f.Run(), 3) << c.inked << " " << c.barFrom;
+        EXPECT_EQ(f.staves[0].topY, c.top) << c.inked << " " << c.barFrom;
+        EXPECT_EQ(f.staves[0].lines, c.lines) << c.inked << " " << c.barFrom;
+    }
+}
+
+// A system of two staves the search left no record of, the first without its top line and the second
+// without its bottom one, the lines lost whole, and a bar line from the first stave's top line to the
+// second's bottom one: where the bar line stops says where each stave lies, though it meets either fit
+// of either stave over its height. Broken where a thin line was thresholded, it still stops there; one
+// that runs on past both staves leaves them unfound.
+TEST(LostStaveLines, WhereTheBarLinesOfASystemStopSaysWhereItsStavesLie) {
+    struct Case {
+        const char* what;
+        int barFrom, barTo;
+        bool broken;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"the bar line stops at the lost lines", 300, 440, false, 4},
+        {"broken every few rows", 300, 440, true, 4},
+        {"it runs on past both staves", 280, 460, false, 2},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.page.Stave(50, 10, {0, 1, 2, 3, 4});
+        f.page.Stave(160, 10, {0, 1, 2, 3, 4});
+        f.page.Stave(300, 10, {1, 2, 3, 4}, false);
+        f.page.Stave(400, 10, {0, 1, 2, 3}, false);
+        for (int y = c.barFrom; y <= c.barTo; ++y) {
+            if (!c.broken || y % 7 != 3) {
+                f.page.Set(y, kRight - 2);
+                f.page.Set(y, kRight - 1);
+            }
+        }
+        f.staves = {Record(50, 90, 5), Record(160, 200, 5)};
+        ASSERT_EQ(f.Run(), c.count) << c.what;
+        if (c.count == 4) {
+            EXPECT_EQ(f.staves[2].topY, 300) << c.what;
+            EXPECT_EQ(f.staves[3].topY, 400) << c.what;
+            EXPECT_EQ(f.staves[3].bottomY, 440) << c.what;
+        }
     }
 }
 

@@ -11,8 +11,10 @@
 # 01a-turned-light-print-musescore.tif, the same laid crooked on the scanner (turned 0.88 degrees), which
 # the program turns level. And light-print-quartet-musescore.tif, the string quartet of
 # light-print-quartet.xml so set and made to look so, laid crooked (turned -0.44 degrees), whose later
-# systems start left of the first, which is set in for the full part names. Needs mscore3 and
-# ImageMagick's convert.
+# systems start left of the first, which is set in for the full part names; and
+# light-print-piano-study-musescore.tif, the piano piece of light-print-piano-study.xml so set, thresholded
+# at half grey and turned -1.07 degrees, whose middle system lost the top line of its upper stave and the
+# bottom line of its lower one from margin to margin. Needs mscore3 and ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -53,3 +55,11 @@ convert "$work/quartet-set.png" -background white -rotate -0.44 +repage -colorsp
     -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
     -density 300 "$here/light-print-quartet-musescore.tif"
 echo "$here/light-print-quartet-musescore.tif"
+QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/study.png" "$here/light-print-piano-study.xml" >/dev/null 2>&1
+png="$work/study.png"
+[ -f "$work/study-1.png" ] && png="$work/study-1.png"
+convert "$png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% "$work/study-set.png"
+convert "$work/study-set.png" -background white -rotate -1.07 +repage -colorspace Gray -blur 0x0.9 -seed 42092 \
+    -attenuate 0.5 +noise Gaussian -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch \
+    -density 300 "$here/light-print-piano-study-musescore.tif"
+echo "$here/light-print-piano-study-musescore.tif"
