@@ -193,8 +193,16 @@ size_t FitByLostLines(const Bits& bits, const std::vector<Fit>& fits, const std:
 
 struct Entry {
     StaveRecord record;
-    int32_t from;  // the old index whose line shapes it keeps; -1 for a rebuilt stave
+    int32_t from;      // the old index whose line shapes it keeps; -1 for a rebuilt stave
+    int32_t tiltFrom;  // for a rebuilt stave, the old record whose top line's slope its lines take; -1 flat
 };
+
+// How far a record's top line lies below its row at column `from` at column x, from its line shapes (its
+// own ends where x lies beyond them).
+int32_t TiltAt(const int16_t (*shapes)[kLineShapeColumns], const StaveRecord& r, int32_t from, int32_t x) {
+    return shapes[0][Stave_ShapeColumn(r.leftX, r.rightX, x)] -
+           shapes[0][Stave_ShapeColumn(r.leftX, r.rightX, from)];
+}
 
 // Where the bar lines run on from stave to stave (a system's) and the lost line left no ink, the fit
 // whose top or bottom line an end of the bar line stops at: a system's bar line runs from its first
@@ -402,6 +410,9 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
         fits.erase(std::remove_if(fits.begin(), fits.end(), [&](const Fit& f) { return f.matched < most; }),
                    fits.end());
         int32_t end = right;
+        // A page turned level may keep a slope of a few pixels over its width: the records lying on the
+        // stave give it, so that its lines and its bar line's ends are looked for where they lie.
+        int32_t tiltFrom = -1;
         if (!covered.empty()) {
             made.leftX = staves[covered.front()].leftX;
             made.rightX = staves[covered.front()].rightX;
@@ -412,6 +423,13 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
             made.valueB = staves[covered.front()].valueB;
             made.system = staves[covered.front()].system;
             end = made.rightX;
+            for (int32_t i : covered) {
+                if (buffer->sampled[i] != 0 &&
+                    (tiltFrom < 0 ||
+                     staves[i].rightX - staves[i].leftX > staves[tiltFrom].rightX - staves[tiltFrom].leftX)) {
+                    tiltFrom = i;
+                }
+            }
         } else {
             int32_t a = left, b = right;
             LineEnds(bits, cluster, g, &a, &b);
@@ -419,10 +437,28 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
             made.rightX = int16_t(b);
             end = b;
         }
+        // The rows of the lines found over the page lie where a sloping line runs at mid length; the
+        // fits are put where that record's lines lie at its left end, where a record's rows are counted.
+        if (tiltFrom >= 0) {
+            const double at = staves[tiltFrom].topY;
+            for (Fit& f : fits) {
+                f.top = at - std::round((at - f.top) / g) * g;
+            }
+        }
+        const int32_t endTilt =
+            tiltFrom >= 0 ? TiltAt(buffer->lineShapes[tiltFrom], staves[tiltFrom], made.leftX, end) : 0;
+        std::vector<Fit> atEnd = fits;
+        std::vector<double> clusterAtEnd = cluster;
+        for (Fit& f : atEnd) {
+            f.top += endTilt;
+        }
+        for (double& c : clusterAtEnd) {
+            c += endTilt;
+        }
         size_t chosen = 0;
         if (fits.size() > 1) {
             std::vector<double> ink;
-            for (const Fit& f : fits) {
+            for (const Fit& f : atEnd) {
                 ink.push_back(BarLineInk(bits, f.top, g, end));
             }
             chosen = size_t(std::max_element(ink.begin(), ink.end()) - ink.begin());
@@ -435,7 +471,7 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
                 clear = chosen < fits.size();
             }
             if (!clear) {
-                chosen = FitByBarLineEnds(bits, fits, cluster, g, end);
+                chosen = FitByBarLineEnds(bits, atEnd, clusterAtEnd, g, end);
                 clear = chosen < fits.size();
             }
             if (!clear) {
@@ -461,14 +497,14 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
         for (int32_t i : covered) {
             replaced[size_t(i)] = true;
         }
-        rebuilt.push_back({made, -1});
+        rebuilt.push_back({made, -1, tiltFrom});
     }
     if (rebuilt.empty()) {
         return count;
     }
     for (int32_t i = 0; i < count; ++i) {
         if (!replaced[size_t(i)]) {
-            entries.push_back({staves[i], i});
+            entries.push_back({staves[i], i, -1});
         }
     }
     entries.insert(entries.end(), rebuilt.begin(), rebuilt.end());
@@ -478,7 +514,9 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& x, const Entry& y) { return x.record.topY < y.record.topY; });
 
-    // Line shapes move with their records; a rebuilt stave's lines lie flat at the gap.
+    // Line shapes move with their records; a rebuilt stave's lines lie at the gap, flat or with the slope
+    // of the record it took it from.
+    const std::vector<StaveRecord> old(staves, staves + count);
     std::vector<int16_t> shapes(size_t(count) * kLineShapeLines * kLineShapeColumns);
     std::memcpy(shapes.data(), buffer->lineShapes, shapes.size() * sizeof(int16_t));
     const std::vector<uint8_t> sampled(buffer->sampled, buffer->sampled + count);
@@ -501,13 +539,21 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
             buffer->second[m] = second[size_t(from)];
             continue;
         }
+        const int32_t tiltFrom = entries[m].tiltFrom;
+        const auto* tiltShapes = reinterpret_cast<const int16_t(*)[kLineShapeColumns]>(
+            shapes.data() + size_t(std::max(tiltFrom, 0)) * kLineShapeLines * kLineShapeColumns);
+        const auto tilt = [&](int32_t x) {
+            return tiltFrom >= 0 ? TiltAt(tiltShapes, old[size_t(tiltFrom)], r.leftX, x) : 0;
+        };
         r.middleX = int16_t((int32_t{r.leftX} + r.rightX) / 2);
-        r.middleY = r.topY;
-        r.rightY = r.topY;
+        r.middleY = int16_t(r.topY + tilt(r.middleX));
+        r.rightY = int16_t(r.topY + tilt(r.rightX));
         const double gap = (r.bottomY - r.topY) / double(kLines - 1);
-        for (int j = 0; j < kLineShapeLines; ++j) {
-            for (int k = 0; k < kLineShapeColumns; ++k) {
-                buffer->lineShapes[m][j][k] = j < kLines ? int16_t(std::lround(j * gap)) : 0;
+        for (int k = 0; k < kLineShapeColumns; ++k) {
+            const int32_t lean =
+                tilt(r.leftX + int32_t(std::trunc(double(r.rightX - r.leftX) / kLineShapeColumns * k + 0.5)));
+            for (int j = 0; j < kLineShapeLines; ++j) {
+                buffer->lineShapes[m][j][k] = j < kLines ? int16_t(std::lround(j * gap) + lean) : 0;
             }
         }
         buffer->sampled[m] = 1;

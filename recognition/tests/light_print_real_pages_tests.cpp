@@ -19,12 +19,13 @@ constexpr const char* kPitches = "01a-light-print-musescore.tif";
 constexpr const char* kTurned = "01a-turned-light-print-musescore.tif";
 constexpr const char* kQuartet = "light-print-quartet-musescore.tif";
 constexpr const char* kStudy = "light-print-piano-study-musescore.tif";
+constexpr const char* kSloping = "light-print-melody-turned-musescore.tif";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy}, dir);
+        return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy, kSloping}, dir);
     }
 };
 
@@ -74,6 +75,15 @@ TEST_F(LightPrintRealPages, StavesRebuiltFromTheirLinesAloneEndWhereTheirLinesDo
 // with four lines, as tablature, and the system was not read (121 of 202 notes right).
 TEST_F(LightPrintRealPages, WhereASystemsBarLinesStopSaysWhereItsStavesLie) {
     ExpectScoredAgainst(Dir(), kStudy, "recognition/tests/data/light-print-piano-study.xml", 202, 202, 202);
+}
+
+// The melody lies a seventh of a degree crooked, too little to be turned level, and its staves slope by
+// six pixels over their length; one of them lost its two lowest lines whole. Rebuilt flat, the stave's
+// bar line at its right end, six pixels higher, did not meet its fit well enough to say where the stave
+// lay, and the stave was left with three lines: its system was read as rests (66 of 108 notes right).
+TEST_F(LightPrintRealPages, StavesRebuiltOnASlopingPageKeepTheSlope) {
+    ExpectScoredAgainst(Dir(), kSloping, "recognition/tests/data/light-print-melody-turned.xml", 108, 108,
+                        108);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int kWidth = 600, kHeight = 700, kLeft = 50, kRight = 550;
+// The marks that say whose line shapes a record has are kept in the sixth line's, which a five-line
+// stave does not use: its top line's shape is its slope.
+constexpr int kMark = kLineShapeLines - 1;
 
 // A one-bit picture: pixel x in bit x % 8 of byte x / 8.
 struct Page {
@@ -61,7 +64,7 @@ struct Fixture {
         const int32_t count = int32_t(staves.size());
         staves.resize(kPageMaxStaves);
         for (int32_t m = 0; m < count; ++m) {
-            buffer->lineShapes[m][0][0] = int16_t(100 + m);  // marks whose shapes these are
+            buffer->lineShapes[m][kMark][0] = int16_t(100 + m);  // marks whose shapes these are
             buffer->sampled[m] = 1;
         }
         const int32_t n = Staves_RestoreLostLines(staves.data(), count, kPageMaxStaves, buffer.get(),
@@ -91,7 +94,7 @@ TEST(LostStaveLines, FewLineRecordsAndAMissedStaveBecomeFiveLineStaves) {
         const StaveRecord& s = f.staves[size_t(m)];
         EXPECT_EQ(s.topY, tops[m]) << m;
         EXPECT_EQ(s.indexInSystem, m + 1) << m;
-        EXPECT_EQ(f.buffer->lineShapes[m][0][0], marks[m]) << m;
+        EXPECT_EQ(f.buffer->lineShapes[m][kMark][0], marks[m]) << m;
         EXPECT_EQ(f.buffer->sampled[m], 1) << m;
         if (m == 5) {
             EXPECT_EQ(s.lines, 1);
@@ -137,7 +140,7 @@ TEST(LostStaveLines, PagesThatDoNotSayWhereTheStaveLiesAreLeftAlone) {
         for (size_t m = 0; m < before.size(); ++m) {
             EXPECT_EQ(f.staves[m].topY, before[m].topY) << c.what;
             EXPECT_EQ(f.staves[m].lines, before[m].lines) << c.what;
-            EXPECT_EQ(f.buffer->lineShapes[m][0][0], 100 + int(m)) << c.what;
+            EXPECT_EQ(f.buffer->lineShapes[m][kMark][0], 100 + int(m)) << c.what;
         }
     }
 }
@@ -167,8 +170,8 @@ TEST(LostStaveLines, StavesMissedWithoutAFewLineRecordAreFound) {
         EXPECT_EQ(s.lines, 5) << m;
         EXPECT_EQ(s.kind, kStaveOrdinary) << m;
     }
-    EXPECT_EQ(f.buffer->lineShapes[0][0][0], 100);
-    EXPECT_EQ(f.buffer->lineShapes[2][0][0], 101);
+    EXPECT_EQ(f.buffer->lineShapes[0][kMark][0], 100);
+    EXPECT_EQ(f.buffer->lineShapes[2][kMark][0], 101);
 }
 
 }  // namespace
@@ -339,6 +342,51 @@ TEST(LostStaveLines, AStaveRebuiltFromItsLinesAloneEndsWhereTheyDo) {
         EXPECT_NEAR(s.leftX, c.staveLeft, 1) << c.what;
         EXPECT_NEAR(s.rightX, kRight, 1) << c.what;
         EXPECT_EQ(f.staves[0].leftX, c.recordsLeft) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A page left with a slope of some pixels over a stave's length: the search's record of three lines of a
+// stave that lost its two lowest whole gives the slope, and the stave's bar line, lower at the right end
+// than at the left, says where the stave lies; the lines rebuilt keep the slope, from the record's rows at
+// its left end. Sloping by six pixels, the bar line met the flat fit too little to say where the stave lay;
+// by two, the lines were found along the rows they cross at mid length, a pixel below their left end.
+TEST(LostStaveLines, AStaveRebuiltOnASlopingPageKeepsTheSlopeOfItsRecord) {
+    constexpr int kTop = 380, kGap = 10;
+    for (const int drop : {6, 2}) {
+        const auto dropAt = [drop](int x) { return (x - kLeft) * drop / (kRight - kLeft); };
+        Fixture f;
+        f.page.Stave(50, kGap, {0, 1, 2, 3, 4});
+        f.page.Stave(160, kGap, {0, 1, 2, 3, 4});
+        for (int k = 0; k < 3; ++k) {
+            for (int x = kLeft; x < kRight; ++x) {
+                f.page.Set(kTop + k * kGap + dropAt(x), x);
+            }
+        }
+        for (int y = kTop + drop; y <= kTop + drop + 4 * kGap; ++y) {
+            f.page.Set(y, kRight - 2);
+            f.page.Set(y, kRight - 1);
+        }
+        f.staves = {Record(50, 90, 5), Record(160, 200, 5), Record(kTop, kTop + 2 * kGap, 3)};
+        // The record's line shapes, as the search measures them: offsets from its top line's left end.
+        f.buffer->sampled[2] = 1;
+        for (int k = 0; k < kLineShapeColumns; ++k) {
+            const int at = dropAt(kLeft + (kRight - kLeft) * k / kLineShapeColumns);
+            for (int j = 0; j < 3; ++j) {
+                f.buffer->lineShapes[2][j][k] = int16_t(j * kGap + at);
+            }
+        }
+        ASSERT_EQ(f.Run(), 3) << drop;
+        const StaveRecord& s = f.staves[2];
+        EXPECT_EQ(s.lines, 5) << drop;
+        EXPECT_EQ(s.topY, kTop) << drop;
+        EXPECT_EQ(s.bottomY, kTop + 4 * kGap) << drop;
+        EXPECT_NEAR(s.rightY, kTop + drop, 1) << drop;
+        EXPECT_NEAR(f.buffer->lineShapes[2][4][kLineShapeColumns - 1], 4 * kGap + drop, 1) << drop;
+        EXPECT_EQ(f.buffer->lineShapes[2][4][0], 4 * kGap) << drop;
     }
 }
 

@@ -14,7 +14,10 @@
 # systems start left of the first, which is set in for the full part names; and
 # light-print-piano-study-musescore.tif, the piano piece of light-print-piano-study.xml so set, thresholded
 # at half grey and turned -1.07 degrees, whose middle system lost the top line of its upper stave and the
-# bottom line of its lower one from margin to margin. Needs mscore3 and ImageMagick's convert.
+# bottom line of its lower one from margin to margin; and light-print-melody-turned-musescore.tif, the
+# melody of light-print-melody-turned.xml so set, thresholded at half grey and turned -0.14 degrees, too
+# little for the program to turn it level: its staves slope by some pixels over their length. Needs
+# mscore3 and ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -63,3 +66,11 @@ convert "$work/study-set.png" -background white -rotate -1.07 +repage -colorspac
     -attenuate 0.5 +noise Gaussian -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch \
     -density 300 "$here/light-print-piano-study-musescore.tif"
 echo "$here/light-print-piano-study-musescore.tif"
+QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/turned.png" "$here/light-print-melody-turned.xml" >/dev/null 2>&1
+png="$work/turned.png"
+[ -f "$work/turned-1.png" ] && png="$work/turned-1.png"
+convert "$png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% "$work/turned-set.png"
+convert "$work/turned-set.png" -background white -rotate -0.14 +repage -colorspace Gray -blur 0x0.9 -seed 93315 \
+    -attenuate 0.5 +noise Gaussian -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch \
+    -density 300 "$here/light-print-melody-turned-musescore.tif"
+echo "$here/light-print-melody-turned-musescore.tif"
