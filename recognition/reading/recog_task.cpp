@@ -34,6 +34,7 @@
 #include "recognition/reading/stave_group.h"
 #include "recognition/reading/user_cancel.h"
 #include "recognition/recog_state.h"
+#include "recognition/staves/heavy_ink.h"
 #include "score/layout_item_table.h"
 #include "score/page_start_table.h"
 #include "score/stave_sampling.h"
@@ -763,6 +764,9 @@ int Recog_TaskMain() {
         EndPage(false);
         return 0;
     }
+    // Heavy ink is read thinned, and the staves' lines with it; a page's grey copy is read as it is.
+    Page_ThinHeavyInk(page.rows, page.stride, page.width, page.height, page.resolution, work->staves,
+                      work->staveCount);
     FillStaveBoxes(work);
     ReadSettledPage(work, page, second);
     EndPage(true);
