@@ -22,55 +22,36 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/page.png" "$here/light-print-melody.xml" >/dev/null 2>&1
-png="$work/page.png"
-[ -f "$work/page-1.png" ] && png="$work/page-1.png"
-convert "$png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% "$work/set.png"
-convert "$work/set.png" -background white -rotate 0.02 +repage -colorspace Gray -blur 0x0.9 -seed 97313 \
-    -attenuate 0.5 +noise Gaussian -threshold 60% -type bilevel -compress Group4 -units PixelsPerInch \
-    -density 300 "$here/light-print-melody-musescore.tif"
-echo "$here/light-print-melody-musescore.tif"
-convert "$work/set.png" -background white -rotate 0.02 +repage -colorspace Gray -blur 0x0.9 -seed 97313 \
-    -attenuate 0.5 +noise Gaussian -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch \
-    -density 300 "$here/lighter-print-melody-musescore.tif"
-echo "$here/lighter-print-melody-musescore.tif"
-QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/piano.png" "$here/light-print-piano.xml" >/dev/null 2>&1
-png="$work/piano.png"
-[ -f "$work/piano-1.png" ] && png="$work/piano-1.png"
-convert "$png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% "$work/piano-set.png"
-convert "$work/piano-set.png" -background white -rotate -1.06 +repage -colorspace Gray -blur 0x0.9 -seed 39840 \
-    -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
-    -density 300 "$here/light-print-piano-musescore.tif"
-echo "$here/light-print-piano-musescore.tif"
-convert "$here/../../../tools/score_notes/pages/musescore/01a-Pitches-Pitches.tif" -seed 2604 -background white \
-    -rotate 0.03 +repage -colorspace Gray -blur 0x0.8 -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel \
-    -compress Group4 -units PixelsPerInch -density 300 "$here/01a-light-print-musescore.tif"
-echo "$here/01a-light-print-musescore.tif"
-convert "$here/../../../tools/score_notes/pages/musescore/01a-Pitches-Pitches.tif" -seed 2604 -background white \
-    -rotate -0.88 +repage -colorspace Gray -blur 0x0.8 -attenuate 0.5 +noise Gaussian -threshold 55% \
-    -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$here/01a-turned-light-print-musescore.tif"
-echo "$here/01a-turned-light-print-musescore.tif"
-QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/quartet.png" "$here/light-print-quartet.xml" >/dev/null 2>&1
-png="$work/quartet.png"
-[ -f "$work/quartet-1.png" ] && png="$work/quartet-1.png"
-convert "$png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% "$work/quartet-set.png"
-convert "$work/quartet-set.png" -background white -rotate -0.44 +repage -colorspace Gray -blur 0x0.9 -seed 69055 \
-    -attenuate 0.5 +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
-    -density 300 "$here/light-print-quartet-musescore.tif"
-echo "$here/light-print-quartet-musescore.tif"
-QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/study.png" "$here/light-print-piano-study.xml" >/dev/null 2>&1
-png="$work/study.png"
-[ -f "$work/study-1.png" ] && png="$work/study-1.png"
-convert "$png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% "$work/study-set.png"
-convert "$work/study-set.png" -background white -rotate -1.07 +repage -colorspace Gray -blur 0x0.9 -seed 42092 \
-    -attenuate 0.5 +noise Gaussian -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch \
-    -density 300 "$here/light-print-piano-study-musescore.tif"
-echo "$here/light-print-piano-study-musescore.tif"
-QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/turned.png" "$here/light-print-melody-turned.xml" >/dev/null 2>&1
-png="$work/turned.png"
-[ -f "$work/turned-1.png" ] && png="$work/turned-1.png"
-convert "$png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% "$work/turned-set.png"
-convert "$work/turned-set.png" -background white -rotate -0.14 +repage -colorspace Gray -blur 0x0.9 -seed 93315 \
-    -attenuate 0.5 +noise Gaussian -threshold 50% -type bilevel -compress Group4 -units PixelsPerInch \
-    -density 300 "$here/light-print-melody-turned-musescore.tif"
-echo "$here/light-print-melody-turned-musescore.tif"
+
+# set_piece NAME XML: the piece of XML set by MuseScore 3 at 300 dpi and made one-bit at half grey, into
+# $work/NAME-set.png.
+set_piece() {
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/$1.png" "$here/$2" >/dev/null 2>&1
+    png="$work/$1.png"
+    [ -f "$work/$1-1.png" ] && png="$work/$1-1.png"
+    convert "$png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% "$work/$1-set.png"
+}
+
+# light_print PICTURE DEGREES BLUR SEED THRESHOLD OUT: PICTURE made to look like a light print scanned
+# one-bit, into OUT (beside this script).
+light_print() {
+    convert "$1" -background white -rotate "$2" +repage -colorspace Gray -blur "$3" -seed "$4" \
+        -attenuate 0.5 +noise Gaussian -threshold "$5" -type bilevel -compress Group4 -units PixelsPerInch \
+        -density 300 "$here/$6"
+    echo "$here/$6"
+}
+
+set_piece melody light-print-melody.xml
+light_print "$work/melody-set.png" 0.02 0x0.9 97313 60% light-print-melody-musescore.tif
+light_print "$work/melody-set.png" 0.02 0x0.9 97313 50% lighter-print-melody-musescore.tif
+set_piece piano light-print-piano.xml
+light_print "$work/piano-set.png" -1.06 0x0.9 39840 55% light-print-piano-musescore.tif
+pitches="$here/../../../tools/score_notes/pages/musescore/01a-Pitches-Pitches.tif"
+light_print "$pitches" 0.03 0x0.8 2604 55% 01a-light-print-musescore.tif
+light_print "$pitches" -0.88 0x0.8 2604 55% 01a-turned-light-print-musescore.tif
+set_piece quartet light-print-quartet.xml
+light_print "$work/quartet-set.png" -0.44 0x0.9 69055 55% light-print-quartet-musescore.tif
+set_piece study light-print-piano-study.xml
+light_print "$work/study-set.png" -1.07 0x0.9 42092 50% light-print-piano-study-musescore.tif
+set_piece turned light-print-melody-turned.xml
+light_print "$work/turned-set.png" -0.14 0x0.9 93315 50% light-print-melody-turned-musescore.tif
