@@ -261,8 +261,9 @@ size_t FitByBarLineEnds(const Bits& bits, const std::vector<Fit>& fits, const st
 // they are walked in or out to where the cluster's lines end. A window a gap wide holds where all but one
 // of the lines ink three quarters of its columns at least; a bracket or a bar line beside the stave inks
 // too few, and the words left of it lie past a stretch of paper. The walk goes out from each end while
-// the window beyond holds, and in, half the stave's length at most, while it does not; an end whose
-// window never holds stays where it was.
+// the window beyond holds, and in, two thirds of the stave's length at most (a short last system's
+// staves are looked for over the first third), while it does not; an end whose window never holds stays
+// where it was.
 void LineEnds(const Bits& bits, const std::vector<double>& cluster, double g, int32_t* left, int32_t* right) {
     const int32_t w = std::max(4, int32_t(std::ceil(g)));
     const int32_t step = std::max(1, w / 4);
@@ -274,7 +275,7 @@ void LineEnds(const Bits& bits, const std::vector<double>& cluster, double g, in
         }
         return lines >= need;
     };
-    const int32_t reach = (*right - *left) / 2;
+    const int32_t reach = (*right - *left) * 2 / 3;
     // The window's first column: at the left end it starts there, at the right end it ends there.
     const auto walk = [&](int32_t from, int32_t out) {
         int32_t x = from;
@@ -348,7 +349,9 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
             const StaveRecord& s = staves[i];
             line = s.lines < 4 || Partial(s, fourLines) || y < s.topY - g / 2 || y > s.bottomY + g / 2;
         }
-        line = line && bits.RowCovers(y, left + inset, right - inset, kLineCoverage);
+        // A short last system's lines run from the same left end over a third of the length at least.
+        line = line && (bits.RowCovers(y, left + inset, right - inset, kLineCoverage) ||
+                        bits.RowCovers(y, left + inset, left + (right - left) / 3, kLineCoverage));
         if (line && first < 0) {
             first = y;
         } else if (!line && first >= 0) {

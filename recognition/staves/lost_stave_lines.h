@@ -13,13 +13,13 @@ struct StaveRecord;
 // Rebuilds, in top-to-bottom order, the records of staves that kept three or four of their five lines: the
 // records of fewer lines lying on such a stave are replaced by one five-line record (its missing lines where
 // the gap puts them, its line shapes with the slope of the widest of those records, or flat where there is
-// none), and a stave the search missed is added, ending where its own lines end. The stave's bar line at its
-// right end decides between two fits that keep the same lines, and where it runs on past both (a system's),
-// the fit whose lost lines the picture kept some ink of, or else the one whose top or bottom line the bar
-// line stops at; a stave none decides is left as it was. The gap is the one at least two ordinary five-line
-// staves agree on; on a page with fewer, where every stave lost lines, the one at least two records of two to
-// four lines agree on. A four-line record is taken for a stave that lost a line only on a page without
-// six-line staves (there it is a bass guitar's tablature).
+// none), and a stave the search missed (a short last system's among them) is added, ending where its own
+// lines end. The stave's bar line at its right end decides between two fits that keep the same lines, and
+// where it runs on past both (a system's), the fit whose lost lines the picture kept some ink of, or else the
+// one whose top or bottom line the bar line stops at; a stave none decides is left as it was. The gap is the
+// one at least two ordinary five-line staves agree on; on a page with fewer, where every stave lost lines,
+// the one at least two records of two to four lines agree on. A four-line record is taken for a stave that
+// lost a line only on a page without six-line staves (there it is a bass guitar's tablature).
 // pixels: 1 bit a pixel, bit k of byte b is pixel 8b + k, rows rowBytes apart. Answers the new count
 // (at most capacity).
 int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capacity, PageBuffer* buffer,

@@ -46,13 +46,20 @@ TEST_F(LightPrintRealPages, StavesThatAllLostLinesAreRead) {
 // foot, meet either fit of a stave's lines over its height: the fit whose lost lines kept some ink is the
 // stave. 102 of its 200 notes were read right, among 130 read.
 TEST_F(LightPrintRealPages, TheStavesOfASystemThatLostLinesAreRead) {
-    ExpectScoredAgainst(Dir(), kPiano, "recognition/tests/data/light-print-piano.xml", 200, 188, 190);
+    ExpectScoredAgainst(Dir(), kPiano, "recognition/tests/data/light-print-piano.xml", 200, 188, 201);
+}
+
+// The piano piece's last bar stands alone on a short system, half the page wide, whose staves lost lines
+// and which the search left no record of: their lines, over half the length of the others', were not
+// looked for, and the bar was lost (188 of 200 notes right, among 190 read).
+TEST_F(LightPrintRealPages, AShortLastSystemThatLostLinesIsRead) {
+    ExpectScoredAgainst(Dir(), kPiano, "recognition/tests/data/light-print-piano.xml", 200, 199, 201);
 }
 
 // 01a's broken lines are in places no more than dots some pixels apart, which the clean-up took for specks
 // and removed: no staves were found on the page.
 TEST_F(LightPrintRealPages, TheDotsOfABrokenLineAreKept) {
-    ExpectScored(Dir(), kPitches, "01a-Pitches-Pitches", 108, 95, 100);
+    ExpectScored(Dir(), kPitches, "01a-Pitches-Pitches", 108, 99, 104);
 }
 
 // Laid crooked, 01a is turned level by the program, and the dots of its broken lines, each a pixel or two,

@@ -391,3 +391,40 @@ TEST(LostStaveLines, AStaveRebuiltOnASlopingPageKeepsTheSlopeOfItsRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two whole staves, then a short last system's stave that lost its top line and that the search left no
+// record of, its lines running over two fifths of the others' length from the same left end: it is found,
+// and ends where its lines do. Lines over a fifth of the length are no stave's.
+TEST(LostStaveLines, AShortStaveThatLostALineIsFound) {
+    for (const int length : {200, 100}) {
+        Fixture f;
+        f.page.Stave(50, 10, {0, 1, 2, 3, 4});
+        f.page.Stave(160, 10, {0, 1, 2, 3, 4});
+        const int end = kLeft + length;
+        for (int k = 1; k < 5; ++k) {
+            for (int x = kLeft; x < end; ++x) {
+                f.page.Set(380 + 10 * k, x);
+            }
+        }
+        for (int y = 380; y <= 420; ++y) {
+            f.page.Set(y, end - 2);
+            f.page.Set(y, end - 1);
+        }
+        f.staves = {Record(50, 90, 5), Record(160, 200, 5)};
+        const int32_t count = f.Run();
+        if (length == 100) {
+            EXPECT_EQ(count, 2);
+            continue;
+        }
+        ASSERT_EQ(count, 3);
+        const StaveRecord& s = f.staves[2];
+        EXPECT_EQ(s.topY, 380);
+        EXPECT_EQ(s.lines, 5);
+        EXPECT_NEAR(s.leftX, kLeft, 1);
+        EXPECT_NEAR(s.rightX, end, 1);
+    }
+}
+
+}  // namespace
