@@ -175,6 +175,10 @@ int32_t Stave_ShapeColumn(int32_t left, int32_t right, int32_t x) {
     return static_cast<int32_t>(column);
 }
 
+int32_t Stave_SampleX(int32_t left, int32_t right, int32_t k) {
+    return left + static_cast<int32_t>(std::trunc(double(right - left) / kLineShapeColumns * k + 0.5));
+}
+
 void StaveRecord_Encode(const StaveRecord& record, uint8_t out[kStaveRecordSize]) {
     Put16(out + 0, record.leftX);
     Put16(out + 2, record.rightX);

@@ -50,6 +50,8 @@ int32_t Round(double value);
 // The sample of a stave's line shapes nearest to column x, for a stave from left to right; a stave
 // without width reads its first sample.
 int32_t Stave_ShapeColumn(int32_t left, int32_t right, int32_t x);
+// The column that sample k of a stave's line shapes is taken at, for a stave from left to right.
+int32_t Stave_SampleX(int32_t left, int32_t right, int32_t k);
 // Offset of line `line` (0 the top line) from the stave's top y at x, in page pixels.
 float Stave_LineY(const StaveRecord* staves, int32_t stave, int32_t line, int32_t x);
 int32_t Stave_LineYRounded(const StaveRecord* staves, int32_t stave, int32_t line, int32_t x);

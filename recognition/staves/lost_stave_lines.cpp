@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -216,15 +217,14 @@ size_t FitByBarLineEnds(const Bits& bits, const std::vector<Fit>& fits, const st
     const int32_t middle = int32_t(std::lround((cluster.front() + cluster.back()) / 2));
     int32_t bestTop = 0, bestBottom = -1;
     for (int32_t x = right - int32_t(std::ceil(g)); x <= right; ++x) {
+        // The last ink of the run from y going by, over gaps of kBridged rows at most.
         const auto reach = [&](int32_t y, int32_t by) {
-            for (int32_t clear = 0; y + by >= 0 && y + by < bits.height && clear <= kBridged;) {
-                y += by;
-                clear = bits.Ink(x, y) ? 0 : clear + 1;
-                if (clear > kBridged) {
-                    return y - by * clear;
-                }
+            int32_t last = y;
+            for (int32_t at = y + by; at >= 0 && at < bits.height && std::abs(at - last) <= kBridged + 1;
+                 at += by) {
+                last = bits.Ink(x, at) ? at : last;
             }
-            return y;
+            return last;
         };
         int32_t from = middle;
         while (from < middle + kBridged && !bits.Ink(x, from)) {
@@ -553,8 +553,7 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
         r.rightY = int16_t(r.topY + tilt(r.rightX));
         const double gap = (r.bottomY - r.topY) / double(kLines - 1);
         for (int k = 0; k < kLineShapeColumns; ++k) {
-            const int32_t lean =
-                tilt(r.leftX + int32_t(std::trunc(double(r.rightX - r.leftX) / kLineShapeColumns * k + 0.5)));
+            const int32_t lean = tilt(Stave_SampleX(r.leftX, r.rightX, k));
             for (int j = 0; j < kLineShapeLines; ++j) {
                 buffer->lineShapes[m][j][k] = j < kLines ? int16_t(std::lround(j * gap) + lean) : 0;
             }

@@ -84,10 +84,6 @@ int16_t SampleOffset(int64_t v) {
     return Narrow(v);
 }
 
-int32_t SampleColumn(int32_t left, int32_t right, int k) {
-    return left + static_cast<int32_t>(std::trunc(double(right - left) / 1024.0 * k + 0.5));
-}
-
 int16_t StaveKind(int lines) {
     if (lines == 4 || lines == 6) {
         return 1;
@@ -127,7 +123,7 @@ int32_t Convert(StaveRecord* staves, PageBuffer* buffer) {
             r.linkB = -1;
             for (int j = 0; j < lines && j < kLineShapeLines; ++j) {
                 for (int k = 0; k < kLineShapeColumns; ++k) {
-                    const int32_t x = SampleColumn(r.leftX, r.rightX, k);
+                    const int32_t x = Stave_SampleX(r.leftX, r.rightX, k);
                     shapes[j][k] = SampleOffset(int64_t{Findstav_LineY(h, j, x)} - r.topY);
                 }
             }
@@ -147,7 +143,7 @@ int32_t Convert(StaveRecord* staves, PageBuffer* buffer) {
             const int pieceLines = std::min(lines, Findstav_NumLines(g));
             for (int j = 0; j < lines && j < kLineShapeLines; ++j) {
                 for (int k = 0; k < kLineShapeColumns; ++k) {
-                    const int32_t x = SampleColumn(r.leftX, r.rightX, k);
+                    const int32_t x = Stave_SampleX(r.leftX, r.rightX, k);
                     int32_t y;
                     if (x >= leftH && x < rightH) {
                         y = Findstav_LineY(h, j, x);
@@ -203,7 +199,7 @@ void RestoreHiddenLines(StaveRecord* staves, int32_t count, PageBuffer* buffer, 
         const int32_t reach = std::max<int32_t>(1, r.valueB / 2);
         int32_t inked = 0, crowded = 0;
         for (int k = 0; k < kLineShapeColumns; ++k) {
-            const int32_t x = SampleColumn(r.leftX, r.rightX, k);
+            const int32_t x = Stave_SampleX(r.leftX, r.rightX, k);
             bool halfway = true;
             bool quarter = false;
             for (int j = 0; j < 2; ++j) {
@@ -304,7 +300,7 @@ int32_t RestoreBeamedEdgeLines(StaveRecord* staves, int32_t count, PageBuffer* b
         for (int s = 0; s < 2; ++s) {
             int32_t inked[2] = {}, crowded = 0;
             for (int k = 0; k < kLineShapeColumns; ++k) {
-                const int32_t x = SampleColumn(r.leftX, r.rightX, k);
+                const int32_t x = Stave_SampleX(r.leftX, r.rightX, k);
                 const int32_t g = (shapes[last][k] - shapes[0][k]) / last;
                 const int32_t edge = r.topY + (s == 0 ? shapes[last][k] : shapes[0][k]);
                 const int32_t away = s == 0 ? 1 : -1;
@@ -385,7 +381,7 @@ void StaveSamples_MoveEnds(int16_t (*shapes)[kLineShapeColumns], int32_t lines, 
         int16_t old[kLineShapeColumns];
         std::copy(shapes[j], shapes[j] + kLineShapeColumns, old);
         for (int k = 0; k < kLineShapeColumns; ++k) {
-            shapes[j][k] = old[Stave_ShapeColumn(oldLeft, oldRight, SampleColumn(left, right, k))];
+            shapes[j][k] = old[Stave_ShapeColumn(oldLeft, oldRight, Stave_SampleX(left, right, k))];
         }
     }
 }

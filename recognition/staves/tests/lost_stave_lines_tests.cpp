@@ -55,6 +55,17 @@ StaveRecord Record(int top, int bottom, int lines) {
     return r;
 }
 
+// The records are ordinary five-line staves of gap 10, their top lines at tops.
+void ExpectFiveLineStaves(const std::vector<StaveRecord>& staves, const std::vector<int>& tops) {
+    for (size_t m = 0; m < tops.size(); ++m) {
+        const StaveRecord& s = staves[m];
+        EXPECT_EQ(s.topY, tops[m]) << m;
+        EXPECT_EQ(s.bottomY, tops[m] + 40) << m;
+        EXPECT_EQ(s.lines, 5) << m;
+        EXPECT_EQ(s.kind, kStaveOrdinary) << m;
+    }
+}
+
 struct Fixture {
     Page page;
     std::vector<StaveRecord> staves;
@@ -162,14 +173,7 @@ TEST(LostStaveLines, StavesMissedWithoutAFewLineRecordAreFound) {
     f.staves = {Record(50, 90, 5), Record(270, 310, 5)};
 
     ASSERT_EQ(f.Run(), 4);
-    const int tops[] = {50, 160, 270, 380};
-    for (int m = 0; m < 4; ++m) {
-        const StaveRecord& s = f.staves[size_t(m)];
-        EXPECT_EQ(s.topY, tops[m]) << m;
-        EXPECT_EQ(s.bottomY, tops[m] + 40) << m;
-        EXPECT_EQ(s.lines, 5) << m;
-        EXPECT_EQ(s.kind, kStaveOrdinary) << m;
-    }
+    ExpectFiveLineStaves(f.staves, {50, 160, 270, 380});
     EXPECT_EQ(f.buffer->lineShapes[0][kMark][0], 100);
     EXPECT_EQ(f.buffer->lineShapes[2][kMark][0], 101);
 }
@@ -195,14 +199,7 @@ TEST(LostStaveLines, StavesThatAllLostLinesAreRebuiltFromTheirOwnGap) {
     f.staves = {FourLines(60, 90), Record(160, 180, 3), Record(270, 280, 2), Record(310, 310, 1)};
 
     ASSERT_EQ(f.Run(), 3);
-    const int tops[] = {50, 160, 270};
-    for (int m = 0; m < 3; ++m) {
-        const StaveRecord& s = f.staves[size_t(m)];
-        EXPECT_EQ(s.topY, tops[m]) << m;
-        EXPECT_EQ(s.bottomY, tops[m] + 40) << m;
-        EXPECT_EQ(s.lines, 5) << m;
-        EXPECT_EQ(s.kind, kStaveOrdinary) << m;
-    }
+    ExpectFiveLineStaves(f.staves, {50, 160, 270});
 }
 
 // Four-line records that stay as they are: beside a six-line stave they are a bass guitar's tablature,
