@@ -19,6 +19,7 @@
 #include "documents/page_data_files.h"
 #include "documents/page_store.h"
 #include "foundation/paths.h"
+#include "output/tests/musicxml_reading.h"
 #include "output/tests/output_test_support.h"
 #include "platform/roots/roots.h"
 #include "tools/read_dump/read_dump_runner.h"
@@ -152,6 +153,28 @@ TEST_F(ReadProgram, TheSamplePageBecomesAMusicXmlFileOfItsBars) {
     const std::string figures{std::istreambuf_iterator<char>(scored), {}};
     std::printf("%s", figures.c_str());
     EXPECT_NE(figures.find("overall: notes 108 "), std::string::npos) << figures;
+}
+
+// The test suite's nested tuplets, as both engravers set them: the first bar prints 2/4, and its nine
+// notes (two quavers, five semiquavers and two quavers under a triplet bracket whose inner quintuplet has
+// no number) read past it at their plain values, as the next bar's do. All nine are written, under a
+// hidden signature of their length after the printed one; under the printed 2/4 alone the score's readers
+// dropped the last three.
+TEST_F(ReadProgram, AFirstBarOfTupletsWhoseNumbersAreNotReadKeepsAllItsNotes) {
+    const fs::path pages = fs::path(TESSARELLE_SOURCE_DIR) / "tools/score_notes/pages";
+    for (const char* engraver : {"lilypond", "musescore"}) {
+        SCOPED_TRACE(engraver);
+        const std::string xml = home_ + "/" + engraver + ".musicxml";
+        ASSERT_EQ(Run({"--export-musicxml", xml, (pages / engraver / "23d-Tuplets-Nested.tif").string()}), 0)
+            << Output() << Errors();
+        EXPECT_TRUE(output_test::PassesCheckMusicXml(xml));
+        std::ifstream in(xml);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        const std::vector<std::string> measures = output_test::Blocks(text, "measure");
+        ASSERT_FALSE(measures.empty());
+        EXPECT_EQ(output_test::Blocks(measures[0], "note").size(), 9u);
+        EXPECT_EQ(output_test::ElementText(measures[0], "beats"), "2");
+    }
 }
 
 // Pages become the score in the order they came, whether as files one after another or as the pages of one

@@ -612,10 +612,11 @@ TEST_F(RhythmRealPages, ABracketsNumberOverNoNoteTakesANoteBesideIt) {
 // 23d as MuseScore sets it: tuplets within tuplets, one bracket's 3 over two quavers of one value with
 // nothing between them. Given to the nearer of the two, the 3 stood for no tuplet the bar could hold, and the
 // bar lost its second quaver and last five semiquavers (20 of the 26 notes right among 21 read). Two notes
-// of one value with no rest between them leave such a number alone, and the bar reads as before.
+// of one value with no rest between them leave such a number alone, and the bar reads as before: every
+// note right, the first bar keeping its notes past its printed 2/4 under a hidden length, as the second does.
 TEST_F(RhythmRealPages, ABracketsNumberOverTwoLikeNotesIsLeftAlone) {
-    ExpectScoredAgainst(Dir(), "23d-ms", "tools/musicxml_corpus/testsuite/23d-Tuplets-Nested.xml", 26, 22,
-                        22);
+    ExpectScoredAgainst(Dir(), "23d-ms", "tools/musicxml_corpus/testsuite/23d-Tuplets-Nested.xml", 26, 26,
+                        26);
 }
 
 }  // namespace

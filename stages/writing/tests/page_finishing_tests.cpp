@@ -520,6 +520,56 @@ TEST_F(PageFinishingTest, ALastBarPastItsOwnPrintedSignatureKeepsAllItsNotes) {
     }
 }
 
+// A first bar that prints its signature and whose notes run past it (a minim and a crotchet under 2/4:
+// tuplets whose numbers the page does not show) keeps them all under a hidden signature of their length
+// after the printed one, whether the next bar reads as long or not: the score's readers would otherwise
+// drop the notes past the printed length. A bar that reads twice its signature or more holds misread
+// values, and the printed signature rules it.
+TEST_F(PageFinishingTest, AFirstBarPastItsPrintedSignatureKeepsItsNotes) {
+    struct Case {
+        std::vector<std::vector<int32_t>> bars;  // value codes of each bar's notes
+        std::vector<ByteList> signatures;        // the first bar's, open placeholders aside
+    } const cases[] = {
+        {{{6, 5}, {6, 5}}, {{0x13, 0x05}, {0x1B, 0x0D}}},
+        {{{6, 5}, {6, 5}, {6, 5}}, {{0x13, 0x05}, {0x1B, 0x0D}}},
+        {{{6, 4, 4}, {6, 4, 4}}, {{0x13, 0x05}, {0x33, 0x0C}}},  // quavers: 6/8
+        {{{6, 5}, {6}}, {{0x13, 0x05}, {0x1B, 0x0D}}},
+        {{{7}, {7}}, {{0x13, 0x05}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bars[0].size() << " notes then " << c.bars[1].size());
+        ResetPage();
+        AddSymbol(32 + 2, 380, 394, 4, 8);
+        AddSymbol(32 + 4, 380, 394, 8, 12);
+        int16_t x = 420;
+        for (const std::vector<int32_t>& bar : c.bars) {
+            for (const int32_t value : bar) {
+                AddNote(x, 16, value);
+                x += 70;
+            }
+            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+            x += 40;
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+        ASSERT_TRUE(FinishPage());
+        const ByteList s = Stream(1);
+        ASSERT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        std::vector<ByteList> signatures;
+        int32_t barLines = 0;
+        for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
+            const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+            ASSERT_GT(length, 0);
+            const uint8_t* item = s.data() + pos;
+            barLines += (item[0] & 7) == kItemBar && item[0] < 0x80 ? 1 : 0;
+            if (barLines == 0 && (item[0] & 7) == kItemTimeSig && item[1] != 0x80) {
+                signatures.emplace_back(item, item + 2);
+            }
+            pos += length;
+        }
+        EXPECT_EQ(signatures, c.signatures);
+    }
+}
+
 TEST_F(PageFinishingTest, ABarOfNoStandardLengthAfterAPickupReturnsToTheSignature) {
     // 4/4 printed; a pickup of three quavers, then a bar of five minims, whose length is no standard
     // one, then a full bar. The pickup's hidden 3/8 rules its own bar only: the second bar's placeholder
