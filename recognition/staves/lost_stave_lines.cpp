@@ -9,6 +9,7 @@
 
 #include "documents/page_buffer.h"
 #include "foundation/bit_count_clones.h"
+#include "recognition/staves/stave_finding.h"
 #include "score/stave_records.h"
 
 namespace {
@@ -562,4 +563,49 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
         buffer->second[m] = 0;
     }
     return int32_t(entries.size());
+}
+
+void Staves_ExtendLeftEnds(StaveRecord* staves, int32_t count, PageBuffer* buffer, const uint8_t* pixels,
+                           int64_t rowBytes, int32_t width, int32_t height) {
+    if (staves == nullptr || buffer == nullptr || pixels == nullptr || count <= 0 || rowBytes <= 0 ||
+        width <= 0 || height <= 0 || count > kPageMaxStaves) {
+        return;
+    }
+    constexpr int kNeed = 3;
+    constexpr int kReachGaps = 8;
+    const Bits bits{pixels, rowBytes, width, height};
+    for (int32_t i = 0; i < count; ++i) {
+        StaveRecord& s = staves[i];
+        if (s.kind != kStaveOrdinary || s.lines != kLines || s.bottomY <= s.topY || s.rightX <= s.leftX) {
+            continue;
+        }
+        const double g = (s.bottomY - s.topY) / double(kLines - 1);
+        const int32_t w = std::max(4, int32_t(std::ceil(g)));
+        const int32_t step = std::max(1, w / 4);
+        const auto holds = [&](int32_t a) {
+            int lines = 0;
+            for (int j = 0; j < kLines; ++j) {
+                const int32_t y = int32_t(std::lround(s.topY + j * g));
+                lines += bits.InkedColumns(y, a, a + w) * 4 >= int64_t{w} * 3 ? 1 : 0;
+            }
+            return lines >= kNeed;
+        };
+        const int32_t least = std::max<int32_t>(0, s.leftX - int32_t(std::lround(kReachGaps * g)));
+        int32_t x = s.leftX;
+        for (const int32_t by : {step, 1}) {
+            while (x - by >= least && holds(x - by)) {
+                x -= by;
+            }
+        }
+        // The last window that holds has a quarter of its columns past the lines' end. An end that the
+        // lines run on past by less than a gap is where the search found it, give or take its own pixel.
+        const int32_t left = x + w / 4;
+        if (s.leftX - left < w) {
+            continue;
+        }
+        if (buffer->sampled[i] != 0) {
+            StaveSamples_MoveEnds(buffer->lineShapes[i], s.lines, s.leftX, s.rightX, left, s.rightX);
+        }
+        s.leftX = int16_t(left);
+    }
 }

@@ -24,3 +24,15 @@ struct StaveRecord;
 // (at most capacity).
 int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capacity, PageBuffer* buffer,
                                 const uint8_t* pixels, int64_t rowBytes, int32_t width, int32_t height);
+
+// Moves the left end of every ordinary five-line stave out to where most of its lines still run: a light
+// print keeps its thicker lines to the line that begins the system while the thinnest break up there, and
+// the search, which starts a stave where all its lines are found, starts it some gaps later (behind the
+// clef), too far from that line for the staves to be joined into their system by it. A window a gap wide
+// holds where three of the five lines ink three quarters of its columns at least; the walk goes out while
+// the window beyond holds, eight gaps at most, and the end moves when the lines run on a gap or more past
+// it, the line shapes with it. A bracket or a bar line
+// beside the stave inks too few of the window's columns, and the words left of it lie past a stretch of
+// paper.
+void Staves_ExtendLeftEnds(StaveRecord* staves, int32_t count, PageBuffer* buffer, const uint8_t* pixels,
+                           int64_t rowBytes, int32_t width, int32_t height);

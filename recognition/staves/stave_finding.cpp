@@ -581,6 +581,7 @@ bool FindStaves(const uint8_t* pixels, int32_t rowWordsMinus1, int32_t /*rowsMin
             *count = RestoreBeamedEdgeLines(staves, *count, buffer, rows, engineRowBytes, width, height);
             *count = Staves_RestoreLostLines(staves, *count, kStaveCapacity, buffer, rows, engineRowBytes,
                                              width, height);
+            Staves_ExtendLeftEnds(staves, *count, buffer, rows, engineRowBytes, width, height);
         }
     } catch (const EngineFatalStop&) {
         EngineFreeAll(true);

@@ -1,6 +1,7 @@
 // Light prints scanned one-bit, read by the program into MusicXML: a melody, a piano piece, a string
 // quartet and the test suite's 01a set by MuseScore, whose staff lines are a pixel or two thick, blurred,
-// grainy and thresholded (see data/make_light_print_page.sh).
+// grainy and thresholded, and a quartet so set and scanned grey at 150 dpi (see
+// data/make_light_print_page.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,12 +21,14 @@ constexpr const char* kTurned = "01a-turned-light-print-musescore.tif";
 constexpr const char* kQuartet = "light-print-quartet-musescore.tif";
 constexpr const char* kStudy = "light-print-piano-study-musescore.tif";
 constexpr const char* kSloping = "light-print-melody-turned-musescore.tif";
+constexpr const char* kQuick = "quartet-150-dpi-musescore.jpg";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy, kSloping}, dir);
+        return DataPageRuns(
+            {kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy, kSloping, kQuick}, dir);
     }
 };
 
@@ -91,6 +94,15 @@ TEST_F(LightPrintRealPages, WhereASystemsBarLinesStopSaysWhereItsStavesLie) {
 TEST_F(LightPrintRealPages, StavesRebuiltOnASlopingPageKeepTheSlope) {
     ExpectScoredAgainst(Dir(), kSloping, "recognition/tests/data/light-print-melody-turned.xml", 108, 108,
                         108);
+}
+
+// A quartet set by MuseScore and scanned grey at 150 dpi, read at twice its size: at the start of the second
+// system the thinnest lines of the first two staves break up as far as the clef and the key, and the search
+// started those staves there, right of the line that begins the system, which then joined neither to the
+// staves below it. The first stood alone as a system of its own and the parts of the rest of the page were
+// read into the wrong staves (146 of 185 notes right, among 201 read).
+TEST_F(LightPrintRealPages, StavesWhoseThinnestLinesBreakUpAtTheSystemsStartAreJoinedIntoIt) {
+    ExpectScoredAgainst(Dir(), kQuick, "recognition/tests/data/quartet-150-dpi.xml", 185, 185, 185);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the few-line records the line search made of them, a stave it missed, and the pages left alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -421,6 +422,76 @@ TEST(LostStaveLines, AShortStaveThatLostALineIsFound) {
         EXPECT_EQ(s.lines, 5);
         EXPECT_NEAR(s.leftX, kLeft, 1);
         EXPECT_NEAR(s.rightX, end, 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two staves of gap 10 whose lines run from the line that begins their system, at column 50, with a
+// bracket and a word left of it; the search started each some gaps later, where its thinnest lines came
+// back. The left ends go out to the system's line while three lines still run (the fourth and fifth lines
+// lost there, or dashed at half), with the line shapes moved along; with two lines only, or lines that
+// begin where the search found them, an end stays.
+TEST(LostStaveLines, AStavesLeftEndGoesOutToWhereMostOfItsLinesRun) {
+    struct Case {
+        const char* what;
+        std::vector<int> whole;  // the lines that run from the system's line
+        int halfInked;           // a line dashed at half from there, -1 for none
+        int found;               // where the search started the staves
+        int left;                // where they start then
+    };
+    const Case cases[] = {
+        {"four lines run on", {0, 1, 2, 3}, -1, 120, 52},
+        {"three lines run on, a fourth dashed", {0, 1, 2}, 3, 120, 52},
+        {"two lines run on", {0, 1}, 3, 120, 120},
+        {"the lines begin where the staves were found", {}, -1, 120, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page page;
+        std::vector<StaveRecord> staves;
+        auto buffer = std::make_unique<PageBuffer>();
+        for (const int top : {100, 200}) {
+            for (int k = 0; k < 5; ++k) {
+                const bool whole = std::find(c.whole.begin(), c.whole.end(), k) != c.whole.end();
+                page.Line(top + 10 * k, 100, whole ? 52 : c.found);
+                for (int x = 52; k == c.halfInked && x < c.found; x += 2) {
+                    page.Set(top + 10 * k, x);
+                }
+            }
+            StaveRecord r = Record(top, top + 40, 5);
+            r.leftX = int16_t(c.found);
+            staves.push_back(r);
+        }
+        for (int y = 100; y <= 240; ++y) {
+            page.Set(y, 50);
+            page.Set(y, 51);
+            for (int x = 40; x < 45; ++x) {
+                page.Set(y, x);  // the bracket
+            }
+        }
+        for (int x = 5; x < 30; ++x) {
+            for (int y : {100, 110, 120, 130, 140}) {
+                page.Set(y, x);  // a word's strokes along the lines' rows
+            }
+        }
+        for (int j = 0; j < 5; ++j) {
+            for (int k = 0; k < kLineShapeColumns; ++k) {
+                buffer->lineShapes[0][j][k] = int16_t(k);  // a shape that shows where it moved
+            }
+        }
+        buffer->sampled[0] = 1;
+        Staves_ExtendLeftEnds(staves.data(), 2, buffer.get(), page.bytes.data(), page.rowBytes, kWidth,
+                              kHeight);
+        for (const StaveRecord& s : staves) {
+            EXPECT_NEAR(s.leftX, c.left, 2);
+            EXPECT_EQ(s.rightX, kRight);
+        }
+        // The shape's column at the old left end is now found where that column lies in the longer stave.
+        const int shifted = buffer->lineShapes[0][0][Stave_ShapeColumn(staves[0].leftX, kRight, c.found)];
+        EXPECT_NEAR(shifted, 0, 1);
     }
 }
 

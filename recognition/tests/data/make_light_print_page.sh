@@ -16,8 +16,10 @@
 # at half grey and turned -1.07 degrees, whose middle system lost the top line of its upper stave and the
 # bottom line of its lower one from margin to margin; and light-print-melody-turned-musescore.tif, the
 # melody of light-print-melody-turned.xml so set, thresholded at half grey and turned -0.14 degrees, too
-# little for the program to turn it level: its staves slope by some pixels over their length. Needs
-# mscore3 and ImageMagick's convert.
+# little for the program to turn it level: its staves slope by some pixels over their length. And
+# quartet-150-dpi-musescore.jpg, the string quartet of quartet-150-dpi.xml so set and kept grey as a quick
+# scan at 150 dpi saved as JPEG (quality 75), whose thinnest lines break up at the start of the later
+# systems. Needs mscore3 and ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -41,6 +43,13 @@ light_print() {
     echo "$here/$6"
 }
 
+# grey_150 PICTURE DEGREES SEED OUT: PICTURE as a grey scan at 150 dpi saved as JPEG, into OUT.
+grey_150() {
+    convert "$1" -background white -rotate "$2" +repage -colorspace Gray -blur 0x0.8 -resize 50% -seed "$3" \
+        -attenuate 0.3 +noise Gaussian -quality 75 -units PixelsPerInch -density 150 "$here/$4"
+    echo "$here/$4"
+}
+
 set_piece melody light-print-melody.xml
 light_print "$work/melody-set.png" 0.02 0x0.9 97313 60% light-print-melody-musescore.tif
 light_print "$work/melody-set.png" 0.02 0x0.9 97313 50% lighter-print-melody-musescore.tif
@@ -55,3 +64,5 @@ set_piece study light-print-piano-study.xml
 light_print "$work/study-set.png" -1.07 0x0.9 42092 50% light-print-piano-study-musescore.tif
 set_piece turned light-print-melody-turned.xml
 light_print "$work/turned-set.png" -0.14 0x0.9 93315 50% light-print-melody-turned-musescore.tif
+set_piece quartet150 quartet-150-dpi.xml
+grey_150 "$work/quartet150-set.png" 0.09 80563 quartet-150-dpi-musescore.jpg
