@@ -31,8 +31,7 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
 // clef), too far from that line for the staves to be joined into their system by it. A window a gap wide
 // holds where three of the five lines ink three quarters of its columns at least; the walk goes out while
 // the window beyond holds, eight gaps at most, and the end moves when the lines run on a gap or more past
-// it, the line shapes with it. A bracket or a bar line
-// beside the stave inks too few of the window's columns, and the words left of it lie past a stretch of
-// paper.
+// it, the line shapes with it. A bracket or a bar line beside the stave inks too few of the window's
+// columns, and the words left of it lie past a stretch of paper.
 void Staves_ExtendLeftEnds(StaveRecord* staves, int32_t count, PageBuffer* buffer, const uint8_t* pixels,
                            int64_t rowBytes, int32_t width, int32_t height);

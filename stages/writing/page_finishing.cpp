@@ -642,11 +642,11 @@ bool FillPlaceholder(uint8_t* item, BarTable& t, const BarTable* next, bool firs
         return false;
     }
     const Signature pick{kStandardNumerator[chosen], kStandardCode[chosen]};
-    // A bar that prints its signature keeps it when the next bar reads as long (a change of metre would
-    // print the new one). Its notes run past it when tuplets whose numbers the page does not show are
-    // read at their plain values: a hidden signature of their length follows the printed one, as when
-    // the next bar reads another length, or the score's readers drop every note past the printed length.
-    // Twice the signature or more is misread values, which the signature cuts.
+    // A bar that prints its signature and reads longer, as long as the next bar, holds tuplets whose
+    // numbers the page does not show, read at their plain values: a hidden signature of their length
+    // follows the printed one, as it does when the next bar reads another length, or the score's readers
+    // drop every note past the printed length. Twice the signature or more is misread values, which the
+    // signature cuts.
     if (walk.changeState == 0 && ownSignature) {
         if (!(walk.current.Known() && t.consensus > walk.current.Ticks() &&
               t.consensus < 2 * walk.current.Ticks() && next != nullptr)) {
