@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "documents/page_buffer.h"
@@ -257,41 +258,57 @@ size_t FitByBarLineEnds(const Bits& bits, const std::vector<Fit>& fits, const st
     return chosen;
 }
 
-// The ends of a stave rebuilt from its lines alone, none of its lines a record of the search's: the median
-// ends of the page's records are another system's (the first system is set in for its part names), so
-// they are walked in or out to where the cluster's lines end. A window a gap wide holds where all but one
-// of the lines ink three quarters of its columns at least; a bracket or a bar line beside the stave inks
-// too few, and the words left of it lie past a stretch of paper. The walk goes out from each end while
-// the window beyond holds, and in, two thirds of the stave's length at most (a short last system's
-// staves are looked for over the first third), while it does not; an end whose window never holds stays
-// where it was.
-void LineEnds(const Bits& bits, const std::vector<double>& cluster, double g, int32_t* left, int32_t* right) {
-    const int32_t w = std::max(4, int32_t(std::ceil(g)));
-    const int32_t step = std::max(1, w / 4);
-    const size_t need = std::max<size_t>(2, cluster.size() - 1);
-    const auto holds = [&](int32_t a) {
+// A window a gap wide on the rows of a stave's lines: it holds where `need` of the lines ink three quarters
+// of its columns at least. A bracket or a bar line beside the stave inks too few, and the words left of it
+// lie past a stretch of paper.
+struct LineWindow {
+    const Bits& bits;
+    std::vector<double> rows;
+    size_t need;
+    int32_t w;
+
+    LineWindow(const Bits& b, std::vector<double> lineRows, size_t needed, double g)
+        : bits(b), rows(std::move(lineRows)), need(needed), w(std::max(4, int32_t(std::ceil(g)))) {}
+    int32_t Step() const { return std::max(1, w / 4); }
+    bool Holds(int32_t a) const {
         size_t lines = 0;
-        for (double c : cluster) {
+        for (double c : rows) {
             lines += bits.InkedColumns(int32_t(std::lround(c)), a, a + w) * 4 >= int64_t{w} * 3 ? 1 : 0;
         }
         return lines >= need;
-    };
-    const int32_t reach = (*right - *left) * 2 / 3;
-    // The window's first column: at the left end it starts there, at the right end it ends there.
-    const auto walk = [&](int32_t from, int32_t out) {
-        int32_t x = from;
-        for (int32_t moved = 0; !holds(x) && moved < reach; moved += step) {
-            x -= out * step;
-        }
-        if (!holds(x)) {
-            return from;
-        }
-        for (const int32_t by : {step, 1}) {
-            while (x + out * by >= -w && x + out * by <= bits.width && holds(x + out * by)) {
+    }
+    // From window x, the last window going out (-1 left, +1 right) while the next one holds, a quarter
+    // window at a time and then a column; x stays within lo..hi.
+    int32_t WalkOut(int32_t x, int32_t out, int32_t lo, int32_t hi) const {
+        for (const int32_t by : {Step(), 1}) {
+            while (x + out * by >= lo && x + out * by <= hi && Holds(x + out * by)) {
                 x += out * by;
             }
         }
         return x;
+    }
+};
+
+// The ends of a stave rebuilt from its lines alone, none of its lines a record of the search's: the median
+// ends of the page's records are another system's (the first system is set in for its part names), so
+// they are walked in or out to where the cluster's lines end, where the window holds for all but one of
+// them. The walk goes out from each end while the window beyond holds, and in, two thirds of the stave's
+// length at most (a short last system's staves are looked for over the first third), while it does not;
+// an end whose window never holds stays where it was.
+void LineEnds(const Bits& bits, const std::vector<double>& cluster, double g, int32_t* left, int32_t* right) {
+    const LineWindow window(bits, cluster, std::max<size_t>(2, cluster.size() - 1), g);
+    const int32_t w = window.w, step = window.Step();
+    const int32_t reach = (*right - *left) * 2 / 3;
+    // The window's first column: at the left end it starts there, at the right end it ends there.
+    const auto walk = [&](int32_t from, int32_t out) {
+        int32_t x = from;
+        for (int32_t moved = 0; !window.Holds(x) && moved < reach; moved += step) {
+            x -= out * step;
+        }
+        if (!window.Holds(x)) {
+            return from;
+        }
+        return window.WalkOut(x, out, -w, bits.width);
     };
     // The last window that holds has a quarter of its columns past the line's end.
     const int32_t a = walk(*left, -1), b = walk(*right - w, 1);
@@ -571,7 +588,7 @@ void Staves_ExtendLeftEnds(StaveRecord* staves, int32_t count, PageBuffer* buffe
         width <= 0 || height <= 0 || count > kPageMaxStaves) {
         return;
     }
-    constexpr int kNeed = 3;
+    constexpr size_t kNeed = 3;
     constexpr int kReachGaps = 8;
     const Bits bits{pixels, rowBytes, width, height};
     for (int32_t i = 0; i < count; ++i) {
@@ -580,23 +597,14 @@ void Staves_ExtendLeftEnds(StaveRecord* staves, int32_t count, PageBuffer* buffe
             continue;
         }
         const double g = (s.bottomY - s.topY) / double(kLines - 1);
-        const int32_t w = std::max(4, int32_t(std::ceil(g)));
-        const int32_t step = std::max(1, w / 4);
-        const auto holds = [&](int32_t a) {
-            int lines = 0;
-            for (int j = 0; j < kLines; ++j) {
-                const int32_t y = int32_t(std::lround(s.topY + j * g));
-                lines += bits.InkedColumns(y, a, a + w) * 4 >= int64_t{w} * 3 ? 1 : 0;
-            }
-            return lines >= kNeed;
-        };
-        const int32_t least = std::max<int32_t>(0, s.leftX - int32_t(std::lround(kReachGaps * g)));
-        int32_t x = s.leftX;
-        for (const int32_t by : {step, 1}) {
-            while (x - by >= least && holds(x - by)) {
-                x -= by;
-            }
+        std::vector<double> rows;
+        for (int j = 0; j < kLines; ++j) {
+            rows.push_back(s.topY + j * g);
         }
+        const LineWindow window(bits, std::move(rows), kNeed, g);
+        const int32_t w = window.w;
+        const int32_t least = std::max<int32_t>(0, s.leftX - int32_t(std::lround(kReachGaps * g)));
+        const int32_t x = window.WalkOut(s.leftX, -1, least, bits.width);
         // The last window that holds has a quarter of its columns past the lines' end. An end that the
         // lines run on past by less than a gap is where the search found it, give or take its own pixel.
         const int32_t left = x + w / 4;
