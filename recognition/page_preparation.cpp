@@ -22,6 +22,7 @@
 #include "recognition/grey_threshold.h"
 #include "recognition/page_cleanup.h"
 #include "recognition/page_enlarging.h"
+#include "recognition/page_lean.h"
 #include "recognition/page_orientation.h"
 #include "recognition/page_pixels.h"
 #include "recognition/page_reducing.h"
@@ -89,7 +90,10 @@ bool Straighten(PageImageHolder& holder, bool measure, double* skew, std::option
         *onSide = measuredOnSide;
     }
     *skew = Skew_ApplyDeadZone(*skew);
-    return Image_RotateByAngle(*skew, &LoadedImage, holder.pageSprite);
+    if (!Image_RotateByAngle(*skew, &LoadedImage, holder.pageSprite)) {
+        return false;
+    }
+    return !measure || Image_StraightenLean();
 }
 
 // Copies a one-bit block of rows into a new one-bit sprite area.

@@ -2,7 +2,8 @@
 // home of its own: pages bent as a book's page curls towards the binding (committed LilyPond pages, their
 // columns moved down by a sine; see data/make_bent_pages.sh), and a page laid crooked (turned; see
 // data/make_turned_pages.sh). Straightened as a whole, a bent page's system leans: each stave stands a
-// little right of the one above.
+// little right of the one above. And a piano piece photographed at a slant (see
+// data/make_photographed_pages.sh), whose bar lines and stems lean against its level stave lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,7 @@ constexpr const char* kSmallStaves = "41c-bent.tif";
 constexpr const char* kTablature = "71e-bent.tif";
 constexpr const char* kBowed = "41c-bowed.tif";
 constexpr const char* kTurned = "11c-turned.tif";
+constexpr const char* kPhotographed = "photographed-piano-musescore.tif";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -76,6 +78,21 @@ public:
 TEST_F(TurnedRealPages, ATermOfASumIsNoSignatureOfItsOwn) {
     ExpectScored(Dir(), kTurned, "11c-TimeSignatures-Complex", 9, 9, 11);
     EXPECT_EQ(ReadDump_Count(Output(kTurned), "<beats>"), 0);
+}
+
+class PhotographedRealPages : public ReadDumpSuite<PhotographedRealPages> {
+public:
+    static constexpr const char* kFolder = "photographed-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) { return DataPageRuns({kPhotographed}, dir); }
+};
+
+// Turned level, the photographed piano piece's bar lines lean four degrees and more against its staves:
+// over a stave they cross seven columns, and down a grand staff's two staves more than twenty. No column
+// held a bar line, so that each system was read as a bar or two of chords run together (6 bars of the 26,
+// 28 of the 152 notes right among 41 read). Its strokes are now stood upright first.
+TEST_F(PhotographedRealPages, BarLinesLeaningAgainstTheStavesAreStoodUpright) {
+    ExpectScoredAgainst(Dir(), kPhotographed, "recognition/tests/data/photographed-piano.xml", 152, 152, 152);
+    EXPECT_EQ(ReadDump_Count(Output(kPhotographed), "<measure "), 26);
 }
 
 }  // namespace
