@@ -1,9 +1,9 @@
-// Pages whose upright strokes lean. A page photographed at a slant, or a book's page pressed crooked on
-// the glass, has its stave lines straightened by the skew rotation while its stems and bar lines still
-// lean against them: past a degree or two a bar line no longer runs down any one column through its
-// stave, and the bar lines and stems are lost. The lean is measured on the page's long upright strokes and
-// taken out by sliding each row along, the rows above the middle one way and those below the other, so
-// that the stave lines keep their rows and the strokes stand upright.
+// Pages whose upright strokes lean. A page photographed at a slant has its stave lines turned level by
+// the skew rotation while its stems and bar lines still lean against them: past a degree or two a bar
+// line no longer runs down any one column through its stave, and the bar lines and stems are lost. The lean
+// is measured on the page's long upright strokes and taken out by sliding each row along, the rows above the
+// middle one way and those below the other, so that the stave lines keep their rows and the strokes stand
+// upright.
 #pragma once
 
 #include <cstdint>

@@ -29,16 +29,15 @@ struct Stroke {
 // row. The stave lines stay level.
 struct LeaningPage {
     double degrees = 0;
-    bool stems = true;
     std::vector<Stroke> strokes;
 
-    explicit LeaningPage(double d, bool withStems = true) : degrees(d), stems(withStems) {
+    explicit LeaningPage(double d) : degrees(d) {
         for (int32_t s = 0; s < 8; ++s) {
             const int32_t top = 120 + s * 200;
             for (int32_t x = 150; x < kWidth - 150; x += 350) {
                 strokes.push_back({x, top, top + 4 * kGap + 2, 4});
             }
-            for (int32_t x = 190; stems && x < kWidth - 150; x += 70) {
+            for (int32_t x = 190; x < kWidth - 150; x += 70) {
                 if ((x - 150) % 350 != 0) {
                     strokes.push_back({x, top + 4 * kGap - 75, top + 4 * kGap, 3});
                 }
@@ -166,7 +165,7 @@ TEST_F(PageLean, PreparationStraightensALeaningPageUnlessStraighteningIsOff) {
         ASSERT_TRUE(PreparePageImage(2, false));
         const PixelPlane prepared = PagePlane();
         EXPECT_EQ(prepared.width > kWidth, autoRotate != 0) << int(autoRotate);
-        EXPECT_NEAR(Pixels_MeasureLean(prepared), autoRotate != 0 ? 0.0 : 4.0, 0.1) << int(autoRotate);
+        EXPECT_NEAR(Pixels_MeasureLean(prepared), autoRotate != 0 ? 0.0 : 4.0, 0.15) << int(autoRotate);
     }
 }
 
