@@ -22,6 +22,7 @@
 #include "recognition/grey_threshold.h"
 #include "recognition/page_cleanup.h"
 #include "recognition/page_enlarging.h"
+#include "recognition/page_keystone.h"
 #include "recognition/page_lean.h"
 #include "recognition/page_orientation.h"
 #include "recognition/page_pixels.h"
@@ -93,7 +94,7 @@ bool Straighten(PageImageHolder& holder, bool measure, double* skew, std::option
     if (!Image_RotateByAngle(*skew, &LoadedImage, holder.pageSprite)) {
         return false;
     }
-    return !measure || Image_StraightenLean();
+    return !measure || (Image_StraightenLean() && Image_StraightenConvergence());
 }
 
 // Copies a one-bit block of rows into a new one-bit sprite area.

@@ -2,8 +2,9 @@
 // home of its own: pages bent as a book's page curls towards the binding (committed LilyPond pages, their
 // columns moved down by a sine; see data/make_bent_pages.sh), and a page laid crooked (turned; see
 // data/make_turned_pages.sh). Straightened as a whole, a bent page's system leans: each stave stands a
-// little right of the one above. And a piano piece photographed at a slant (see
-// data/make_photographed_pages.sh), whose bar lines and stems lean against its level stave lines.
+// little right of the one above. And pages photographed (see data/make_photographed_pages.sh): a piano
+// piece seen at a slant, whose bar lines and stems lean against its level stave lines, and a melody seen
+// with the camera turned to one side, whose stave lines run towards a point off the page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,7 @@ constexpr const char* kTablature = "71e-bent.tif";
 constexpr const char* kBowed = "41c-bowed.tif";
 constexpr const char* kTurned = "11c-turned.tif";
 constexpr const char* kPhotographed = "photographed-piano-musescore.tif";
+constexpr const char* kKeystoned = "keystoned-melody-musescore.tif";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -83,7 +85,9 @@ TEST_F(TurnedRealPages, ATermOfASumIsNoSignatureOfItsOwn) {
 class PhotographedRealPages : public ReadDumpSuite<PhotographedRealPages> {
 public:
     static constexpr const char* kFolder = "photographed-pages";
-    static std::vector<PageRun> Runs(const std::string& dir) { return DataPageRuns({kPhotographed}, dir); }
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns({kPhotographed, kKeystoned}, dir);
+    }
 };
 
 // Turned level, the photographed piano piece's bar lines lean four degrees and more against its staves:
@@ -93,6 +97,16 @@ public:
 TEST_F(PhotographedRealPages, BarLinesLeaningAgainstTheStavesAreStoodUpright) {
     ExpectScoredAgainst(Dir(), kPhotographed, "recognition/tests/data/photographed-piano.xml", 152, 152, 152);
     EXPECT_EQ(ReadDump_Count(Output(kPhotographed), "<measure "), 26);
+}
+
+// The melody seen with the camera turned to the left: turned level as a whole, its top staves still slope
+// down to the right by two degrees and its bottom ones up by as much, the page drawn a sixteenth larger at
+// its right edge than at its left. The last system's notes were lost to rests, and a bar of the page was
+// read as nine more (101 of the 126 notes right among 120 read). Seen again from straight ahead, the page
+// reads whole.
+TEST_F(PhotographedRealPages, StaveLinesRunningTowardsAPointOffThePageAreSeenLevel) {
+    ExpectScoredAgainst(Dir(), kKeystoned, "recognition/tests/data/keystoned-melody.xml", 126, 126, 126);
+    EXPECT_EQ(ReadDump_Count(Output(kKeystoned), "<measure "), 24);
 }
 
 }  // namespace

@@ -3,16 +3,31 @@
 # 300 dpi and made to look as a page photographed at a slant does, its corners moved as the camera's view
 # moves them (the top edge turned four degrees, the right edge drawn in), so that once its stave lines
 # are turned level its bar lines and stems lean against them by three to five degrees; blurred and made
-# one-bit again. Needs mscore3 and ImageMagick's convert.
+# one-bit again. And keystoned-melody-musescore.tif, the melody of keystoned-melody.xml so set and seen
+# with the camera turned a little to the left: its right edge is drawn shorter by 204 of its 3,508 rows,
+# so that its stave lines run towards a point far off to the right, the top ones sloping 2.4 degrees down
+# and the bottom ones as much up (then turned a fifth of a degree). Needs mscore3 and ImageMagick's
+# convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/set.png" "$here/photographed-piano.xml" >/dev/null 2>&1
-png="$work/set.png"
-[ -f "$work/set-1.png" ] && png="$work/set-1.png"
-convert "$png" -background white -alpha remove -alpha off -colorspace Gray -virtual-pixel white \
+# set_piece NAME XML: the piece of XML set by MuseScore 3 at 300 dpi, into $work/NAME.png.
+set_piece() {
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/$1.png" "$here/$2" >/dev/null 2>&1
+    [ -f "$work/$1-1.png" ] && mv "$work/$1-1.png" "$work/$1.png"
+    return 0
+}
+
+set_piece piano photographed-piano.xml
+convert "$work/piano.png" -background white -alpha remove -alpha off -colorspace Gray -virtual-pixel white \
     -distort Perspective '0,0 22,97 2480,0 2563,-77 2480,3508 2459,3411 0,3508 29,3561' +repage \
     -blur 0x0.8 -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
     "$here/photographed-piano-musescore.tif"
+
+set_piece melody keystoned-melody.xml
+convert "$work/melody.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+    -virtual-pixel white -distort Perspective '0,0 0,0 2480,0 2480,102 2480,3508 2480,3406 0,3508 0,3508' \
+    -rotate -0.18 +repage -blur 0x0.8 -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
+    -density 300 "$here/keystoned-melody-musescore.tif"
