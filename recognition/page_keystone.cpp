@@ -197,6 +197,14 @@ Convergence Pixels_MeasureConvergence(const PixelPlane& p) {
             }
         }
     });
+    // Each band's lines stand at the mean row of its points, from the middle row.
+    std::vector<double> at(kBands, 0.0);
+    for (int32_t b = 0; b < kBands; ++b) {
+        for (const LinePoint& q : bands[size_t(b)]) {
+            at[size_t(b)] += q.y;
+        }
+        at[size_t(b)] = at[size_t(b)] / double(std::max<size_t>(bands[size_t(b)].size(), 1)) - p.height / 2.0;
+    }
     // The even change that fits the bands' slopes best, each band weighed by its points.
     double sw = 0, sy = 0, ss = 0, syy = 0, sys = 0;
     double first = 1e300, last = -1e300;
@@ -204,12 +212,8 @@ Convergence Pixels_MeasureConvergence(const PixelPlane& p) {
         if (measured[size_t(b)] == 0) {
             continue;
         }
-        double rowSum = 0;
-        for (const LinePoint& q : bands[size_t(b)]) {
-            rowSum += q.y;
-        }
         const double w = double(bands[size_t(b)].size());
-        const double y = rowSum / w - p.height / 2.0;
+        const double y = at[size_t(b)];
         const double s = Tangent(slopes[size_t(b)].degrees);
         sw += w;
         sy += w * y;
@@ -234,12 +238,7 @@ Convergence Pixels_MeasureConvergence(const PixelPlane& p) {
         if (measured[size_t(b)] == 0) {
             continue;
         }
-        double rowSum = 0;
-        for (const LinePoint& q : bands[size_t(b)]) {
-            rowSum += q.y;
-        }
-        const double y = rowSum / double(bands[size_t(b)].size()) - p.height / 2.0;
-        const double off = Tangent(slopes[size_t(b)].degrees) - (c.slope + c.change * y);
+        const double off = Tangent(slopes[size_t(b)].degrees) - (c.slope + c.change * at[size_t(b)]);
         if (std::fabs(off) > kMostUnevenness * across) {
             return none;
         }
