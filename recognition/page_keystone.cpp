@@ -247,25 +247,56 @@ Convergence Pixels_MeasureConvergence(const PixelPlane& p) {
     return c;
 }
 
+namespace {
+
+// The source pixels whose centres lie in [from, to): at least the one nearest the middle of that stretch,
+// so that a stretch drawn out past a pixel still takes one, and one drawn in takes every pixel it holds
+// and no more.
+void CentresIn(double from, double to, int32_t* first, int32_t* last) {
+    *first = int32_t(std::ceil(from - 0.5));
+    *last = int32_t(std::ceil(to - 0.5)) - 1;
+    if (*last < *first) {
+        *first = *last = int32_t(std::floor((from + to) / 2));
+    }
+}
+
+}  // namespace
+
 void Pixels_StraightenConvergence(const PixelPlane& src, const PixelPlane& dst, const Convergence& c,
                                   const ConvergenceFrame& frame) {
     const ConvergenceView view{c.slope, c.change, src.width / 2.0, src.height / 2.0};
+    // A column of the straightened page comes from one stretch of columns, and from rows spread about
+    // the point the lines run to by that column's share.
+    struct Column {
+        int32_t first, last;
+        double spread, toward;
+    };
+    std::vector<Column> columns(size_t(std::max(dst.width, 0)));
+    for (int32_t x = 0; x < dst.width; ++x) {
+        double x0, x1, unused;
+        view.Source(x - frame.left, 0, &x0, &unused);
+        view.Source(x + 1 - frame.left, 0, &x1, &unused);
+        Column& col = columns[size_t(x)];
+        CentresIn(x0, x1, &col.first, &col.last);
+        double yTop, yBottom;
+        view.Source(x + 0.5 - frame.left, 0, &unused, &yTop);
+        view.Source(x + 0.5 - frame.left, 1, &unused, &yBottom);
+        col.spread = yBottom - yTop;
+        col.toward = yTop;
+    }
     ColumnSlices_Run(dst.height, 16, [&](int, int32_t begin, int32_t end) {
         for (int32_t y = begin; y < end; ++y) {
             uint8_t* out = dst.Row(y);
             std::memset(out, 0, size_t(dst.stride));
+            const double row = y - frame.top;
             for (int32_t x = 0; x < dst.width; ++x) {
-                double x0, y0, x1, y1;
-                view.Source(x - frame.left, y - frame.top, &x0, &y0);
-                view.Source(x + 1 - frame.left, y + 1 - frame.top, &x1, &y1);
-                // The source pixels the pixel covers, at least the one it falls on.
-                const int32_t left = int32_t(std::floor(std::min(x0, x1)));
-                const int32_t right = std::max(left, int32_t(std::ceil(std::max(x0, x1))) - 1);
-                const int32_t top = int32_t(std::floor(std::min(y0, y1)));
-                const int32_t bottom = std::max(top, int32_t(std::ceil(std::max(y0, y1))) - 1);
+                const Column& col = columns[size_t(x)];
+                int32_t top, bottom;
+                CentresIn(col.toward + row * col.spread, col.toward + (row + 1) * col.spread, &top, &bottom);
                 bool ink = false;
                 for (int32_t sy = std::max(top, 0); sy <= std::min(bottom, src.height - 1) && !ink; ++sy) {
-                    for (int32_t sx = std::max(left, 0); sx <= std::min(right, src.width - 1) && !ink; ++sx) {
+                    for (int32_t sx = std::max(col.first, 0); sx <= std::min(col.last, src.width - 1) && !ink;
+                         ++sx) {
                         ink = src.Bit(sx, sy);
                     }
                 }

@@ -42,7 +42,8 @@ struct ConvergenceFrame {
 ConvergenceFrame Convergence_Frame(const Convergence& c, int32_t width, int32_t height);
 
 // Writes into dst (of the frame's size) the one-bit src seen from straight ahead: each pixel of dst is ink
-// when any pixel of src that it covers is.
+// when a pixel of src whose middle it covers is, or, covering none, the pixel under its own middle. Strokes
+// keep their width: a pixel of dst that took in every pixel it touched would thicken them by one.
 void Pixels_StraightenConvergence(const PixelPlane& src, const PixelPlane& dst, const Convergence& c,
                                   const ConvergenceFrame& frame);
 

@@ -151,6 +151,49 @@ TEST_F(PageKeystone, TheStraightenedPageHasItsLinesLevelAndUnbroken) {
     }
 }
 
+// Straightening keeps strokes as thin as they were: two upright strokes two pixels wide with a pixel of
+// paper between them (a clef against the line that begins its system) stay apart in every row, near the
+// middle of the page and near either edge, where it is drawn out or in.
+TEST_F(PageKeystone, StrokesAPixelApartStayApart) {
+    void* area = nullptr;
+    const ConvergingPage page = Converging(3.0);
+    const PixelPlane src = Draw(&area, page);
+    const std::vector<int32_t> columns = {300, 797, 1290};
+    for (int32_t x : columns) {
+        for (int32_t y = 120; y < 1900; ++y) {
+            for (int32_t dx : {0, 1, 3, 4}) {
+                src.SetBit(x + dx, y);
+            }
+        }
+    }
+    const Convergence c = Pixels_MeasureConvergence(src);
+    ASSERT_TRUE(c.found);
+    const ConvergenceFrame frame = Convergence_Frame(c, kWidth, kHeight);
+    void* out = nullptr;
+    const PixelPlane dst = MakeArea(&out, frame.width, frame.height, kSpriteMode1Bit, 300);
+    Pixels_StraightenConvergence(src, dst, c, frame);
+    const ConvergenceView view{c.slope, c.change, kWidth / 2.0, kHeight / 2.0};
+    for (int32_t x : columns) {
+        for (int32_t y = 200; y < 1800; y += 7) {
+            double tx, ty;
+            view.Seen(x + 2.5, y, &tx, &ty);
+            const int32_t cx = int32_t(std::lround(tx)) + frame.left,
+                          cy = int32_t(std::lround(ty)) + frame.top;
+            // The runs of ink across the row about the pair; a row that a stave line crosses there, ink
+            // beside the pair, is passed over.
+            int32_t runs = 0;
+            for (int32_t k = cx - 6; k <= cx + 6; ++k) {
+                runs += dst.Bit(k, cy) && !dst.Bit(k - 1, cy);
+            }
+            if (!dst.Bit(cx - 6, cy) && !dst.Bit(cx + 6, cy)) {
+                EXPECT_EQ(runs, 2) << "strokes at " << x << ", row " << y;
+            }
+        }
+    }
+    Mem_Free(&out);
+    Mem_Free(&area);
+}
+
 // Seen from straight ahead, a page spreads past its frame at its nearer edge: the new page is larger, and
 // a mark in each corner of the page as it was is in it still.
 TEST_F(PageKeystone, NothingOfTheStraightenedPageIsCutOff) {
