@@ -3,8 +3,9 @@
 // columns moved down by a sine; see data/make_bent_pages.sh), and a page laid crooked (turned; see
 // data/make_turned_pages.sh). Straightened as a whole, a bent page's system leans: each stave stands a
 // little right of the one above. And pages photographed (see data/make_photographed_pages.sh): a piano
-// piece seen at a slant, whose bar lines and stems lean against its level stave lines, and a melody seen
-// with the camera turned to one side, whose stave lines run towards a point off the page.
+// piece seen at a slant, whose bar lines and stems lean against its level stave lines, a melody seen with
+// the camera turned to one side, whose stave lines run towards a point off the page, and a quartet seen
+// askew.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +23,7 @@ constexpr const char* kBowed = "41c-bowed.tif";
 constexpr const char* kTurned = "11c-turned.tif";
 constexpr const char* kPhotographed = "photographed-piano-musescore.tif";
 constexpr const char* kKeystoned = "keystoned-melody-musescore.tif";
+constexpr const char* kQuartet = "photographed-quartet-lilypond.tif";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -86,7 +88,7 @@ class PhotographedRealPages : public ReadDumpSuite<PhotographedRealPages> {
 public:
     static constexpr const char* kFolder = "photographed-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPhotographed, kKeystoned}, dir);
+        return DataPageRuns({kPhotographed, kKeystoned, kQuartet}, dir);
     }
 };
 
@@ -107,6 +109,14 @@ TEST_F(PhotographedRealPages, BarLinesLeaningAgainstTheStavesAreStoodUpright) {
 TEST_F(PhotographedRealPages, StaveLinesRunningTowardsAPointOffThePageAreSeenLevel) {
     ExpectScoredAgainst(Dir(), kKeystoned, "recognition/tests/data/keystoned-melody.xml", 126, 126, 126);
     EXPECT_EQ(ReadDump_Count(Output(kKeystoned), "<measure "), 24);
+}
+
+// The quartet seen askew: its first system's viola clef stands a pixel from the line that begins the
+// system. Seen again from straight ahead with each new pixel taking in every pixel it touched, the paper
+// between them was filled, the clef was read as part of the line, and the viola's first bars were read in
+// the treble clef (173 of the 185 notes right). Strokes keep their width now.
+TEST_F(PhotographedRealPages, AClefAPixelFromTheSystemsLineStaysApartFromIt) {
+    ExpectScoredAgainst(Dir(), kQuartet, "recognition/tests/data/photographed-quartet.xml", 185, 185, 185);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 # one-bit again. And keystoned-melody-musescore.tif, the melody of keystoned-melody.xml so set and seen
 # with the camera turned a little to the left: its right edge is drawn shorter by 204 of its 3,508 rows,
 # so that its stave lines run towards a point far off to the right, the top ones sloping 2.4 degrees down
-# and the bottom ones as much up (then turned a fifth of a degree). Needs mscore3 and ImageMagick's
-# convert.
+# and the bottom ones as much up (then turned a fifth of a degree). And photographed-quartet-lilypond.tif,
+# the string quartet of photographed-quartet.xml set by LilyPond (tools/score_notes/set_page.sh) and seen
+# askew, its corners moved by up to 85 pixels, blurred, grainy (ImageMagick's noise from a fixed seed) and
+# made one-bit again; its first system's viola clef stands a pixel from the line that begins the system.
+# Needs mscore3, lilypond and ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -31,3 +34,9 @@ convert "$work/melody.png" -background white -alpha remove -alpha off -colorspac
     -virtual-pixel white -distort Perspective '0,0 0,0 2480,0 2480,102 2480,3508 2480,3406 0,3508 0,3508' \
     -rotate -0.18 +repage -blur 0x0.8 -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch \
     -density 300 "$here/keystoned-melody-musescore.tif"
+
+"$here/../../../tools/score_notes/set_page.sh" "$here/photographed-quartet.xml" "$work/quartet.tif"
+convert "$work/quartet.tif" -background white -virtual-pixel white \
+    -distort Perspective '0,0 43,69 2480,0 2407,9 2480,3508 2524,3442 0,3508 -20,3423' +repage \
+    -colorspace Gray -blur 0x0.8 -seed 1 -attenuate 0.4 +noise Gaussian -threshold 55% -type bilevel -compress Group4 \
+    -units PixelsPerInch -density 300 "$here/photographed-quartet-lilypond.tif"
