@@ -6,7 +6,6 @@
 #include <functional>
 #include <vector>
 
-#include "documents/sprite_area.h"
 #include "foundation/column_slices.h"
 #include "recognition/page_image_holder.h"
 #include "recognition/page_pixels.h"
@@ -309,9 +308,8 @@ void Pixels_StraightenConvergence(const PixelPlane& src, const PixelPlane& dst, 
 }
 
 bool Image_StraightenConvergence() {
-    PageImageHolder& holder = ShownPageImage;
     PixelPlane src;
-    if (!Plane_OfArea(holder.pageSprite, holder.resolution, &src) || src.bits != 1) {
+    if (!Plane_OfArea(ShownPageImage.pageSprite, ShownPageImage.resolution, &src) || src.bits != 1) {
         return true;
     }
     const Convergence c = Pixels_MeasureConvergence(src);
@@ -319,16 +317,7 @@ bool Image_StraightenConvergence() {
         return true;
     }
     const ConvergenceFrame frame = Convergence_Frame(c, src.width, src.height);
-    void* straightened = nullptr;
-    const int64_t bytes = (int64_t(frame.width) / 8 + 9) * (int64_t(frame.height) + 5);
-    if (!Area_Create(&straightened, bytes + 1280, bytes + 256, "ER_mempi", holder.spriteName, frame.width,
-                     frame.height, kSpriteMode1Bit)) {
-        return false;
-    }
-    PixelPlane dst;
-    Plane_OfArea(&straightened, holder.resolution, &dst);
-    Pixels_StraightenConvergence(src, dst, c, frame);
-    Area_Replace(holder.pageSprite, &straightened);
-    PageImageHolder_Refresh(&holder, holder.pageSprite);
-    return true;
+    return Image_ReplacePage(frame.width, frame.height, [&](const PixelPlane& old, const PixelPlane& fresh) {
+        Pixels_StraightenConvergence(old, fresh, c, frame);
+    });
 }

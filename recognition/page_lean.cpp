@@ -6,7 +6,6 @@
 #include <functional>
 #include <vector>
 
-#include "documents/sprite_area.h"
 #include "foundation/column_slices.h"
 #include "recognition/page_image_holder.h"
 #include "recognition/page_pixels.h"
@@ -211,26 +210,15 @@ void Pixels_StraightenLean(const PixelPlane& src, const PixelPlane& dst, double 
 }
 
 bool Image_StraightenLean() {
-    PageImageHolder& holder = ShownPageImage;
     PixelPlane src;
-    if (!Plane_OfArea(holder.pageSprite, holder.resolution, &src) || src.bits != 1) {
+    if (!Plane_OfArea(ShownPageImage.pageSprite, ShownPageImage.resolution, &src) || src.bits != 1) {
         return true;
     }
     const double lean = Pixels_MeasureLean(src);
     if (lean == 0.0) {
         return true;
     }
-    const int32_t width = src.width + 2 * Lean_Margin(lean, src.height) + 1;
-    void* straightened = nullptr;
-    const int64_t bytes = (int64_t(width) / 8 + 9) * (int64_t(src.height) + 5);
-    if (!Area_Create(&straightened, bytes + 1280, bytes + 256, "ER_mempi", holder.spriteName, width,
-                     src.height, kSpriteMode1Bit)) {
-        return false;
-    }
-    PixelPlane dst;
-    Plane_OfArea(&straightened, holder.resolution, &dst);
-    Pixels_StraightenLean(src, dst, lean);
-    Area_Replace(holder.pageSprite, &straightened);
-    PageImageHolder_Refresh(&holder, holder.pageSprite);
-    return true;
+    return Image_ReplacePage(
+        src.width + 2 * Lean_Margin(lean, src.height) + 1, src.height,
+        [&](const PixelPlane& old, const PixelPlane& fresh) { Pixels_StraightenLean(old, fresh, lean); });
 }

@@ -152,6 +152,27 @@ void Area_Replace(void** old, void** fresh) {
     Mem_MoveAnchor(fresh, old);
 }
 
+bool Image_ReplacePage(int32_t width, int32_t height,
+                       const std::function<void(const PixelPlane& old, const PixelPlane& fresh)>& draw) {
+    PageImageHolder& holder = ShownPageImage;
+    PixelPlane old;
+    if (!Plane_OfArea(holder.pageSprite, holder.resolution, &old)) {
+        return false;
+    }
+    void* fresh = nullptr;
+    const int64_t bytes = (int64_t(width) / 8 + 9) * (int64_t(height) + 5);
+    if (!Area_Create(&fresh, bytes + 1280, bytes + 256, "ER_mempi", holder.spriteName, width, height,
+                     kSpriteMode1Bit)) {
+        return false;
+    }
+    PixelPlane plane;
+    Plane_OfArea(&fresh, holder.resolution, &plane);
+    draw(old, plane);
+    Area_Replace(holder.pageSprite, &fresh);
+    PageImageHolder_Refresh(&holder, holder.pageSprite);
+    return true;
+}
+
 void Prep_ShowStep(const char* key) {
     char16_t text[kStepTextUnits];
     Msgs_Lookup(key, text, kStepTextUnits);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "recognition/page_image_holder.h"
 
@@ -79,6 +80,11 @@ bool Area_Create(void** anchor, int64_t blockBytes, int64_t sizeWord, const char
 void Area_Fill(void* const* anchor, uint8_t value);
 // Frees what old held and moves the new area into it.
 void Area_Replace(void** old, void** fresh);
+// Puts a new one-bit picture of width by height in place of the shown page's one-bit picture: draw gets
+// the old picture and the new one, cleared, to fill from it. False when the new picture cannot be had
+// ("ER_mempi"), the page left as it was.
+bool Image_ReplacePage(int32_t width, int32_t height,
+                       const std::function<void(const PixelPlane& old, const PixelPlane& fresh)>& draw);
 
 // The step's text in the progress window, with the page file on the second line.
 void Prep_ShowStep(const char* key);

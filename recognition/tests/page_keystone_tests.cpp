@@ -67,6 +67,24 @@ PixelPlane Draw(void** anchor, const ConvergingPage& page) {
     return p;
 }
 
+// The page measured and straightened into a new area held by anchor, when its lines converge.
+struct Straightened {
+    Convergence c;
+    ConvergenceFrame frame;
+    PixelPlane page;
+};
+
+Straightened Straighten(const PixelPlane& src, void** anchor) {
+    Straightened s;
+    s.c = Pixels_MeasureConvergence(src);
+    if (s.c.found) {
+        s.frame = Convergence_Frame(s.c, src.width, src.height);
+        s.page = MakeArea(anchor, s.frame.width, s.frame.height, kSpriteMode1Bit, 300);
+        Pixels_StraightenConvergence(src, s.page, s.c, s.frame);
+    }
+    return s;
+}
+
 TEST_F(PageKeystone, LinesRunningTowardsAPointOffThePageMeasureHowTheirSlopeChanges) {
     struct Case {
         double degrees, common;
@@ -131,12 +149,11 @@ TEST_F(PageKeystone, TheStraightenedPageHasItsLinesLevelAndUnbroken) {
         ConvergingPage page = Converging(3.0);
         page.thickness = thickness;
         const PixelPlane src = Draw(&area, page);
-        const Convergence c = Pixels_MeasureConvergence(src);
-        ASSERT_TRUE(c.found);
-        const ConvergenceFrame frame = Convergence_Frame(c, kWidth, kHeight);
         void* out = nullptr;
-        const PixelPlane dst = MakeArea(&out, frame.width, frame.height, kSpriteMode1Bit, 300);
-        Pixels_StraightenConvergence(src, dst, c, frame);
+        const Straightened seen = Straighten(src, &out);
+        ASSERT_TRUE(seen.c.found);
+        const ConvergenceFrame& frame = seen.frame;
+        const PixelPlane& dst = seen.page;
         // The middle column keeps its rows, so each line is found about the row it crossed it at. The
         // ends of the page were drawn apart by the view, so only the middle four fifths are followed.
         for (int32_t y : page.Lines()) {
@@ -166,12 +183,12 @@ TEST_F(PageKeystone, StrokesAPixelApartStayApart) {
             }
         }
     }
-    const Convergence c = Pixels_MeasureConvergence(src);
-    ASSERT_TRUE(c.found);
-    const ConvergenceFrame frame = Convergence_Frame(c, kWidth, kHeight);
     void* out = nullptr;
-    const PixelPlane dst = MakeArea(&out, frame.width, frame.height, kSpriteMode1Bit, 300);
-    Pixels_StraightenConvergence(src, dst, c, frame);
+    const Straightened seen = Straighten(src, &out);
+    ASSERT_TRUE(seen.c.found);
+    const Convergence& c = seen.c;
+    const ConvergenceFrame& frame = seen.frame;
+    const PixelPlane& dst = seen.page;
     const ConvergenceView view{c.slope, c.change, kWidth / 2.0, kHeight / 2.0};
     for (int32_t x : columns) {
         for (int32_t y = 200; y < 1800; y += 7) {
@@ -209,14 +226,14 @@ TEST_F(PageKeystone, NothingOfTheStraightenedPageIsCutOff) {
                 src.SetBit(kWidth - 1 - x, kHeight - 1 - y);
             }
         }
-        const Convergence c = Pixels_MeasureConvergence(src);
-        ASSERT_TRUE(c.found);
-        const ConvergenceFrame frame = Convergence_Frame(c, kWidth, kHeight);
+        void* out = nullptr;
+        const Straightened seen = Straighten(src, &out);
+        ASSERT_TRUE(seen.c.found);
+        const Convergence& c = seen.c;
+        const ConvergenceFrame& frame = seen.frame;
+        const PixelPlane& dst = seen.page;
         EXPECT_GT(frame.width, kWidth) << degrees;
         EXPECT_GT(frame.height, kHeight) << degrees;
-        void* out = nullptr;
-        const PixelPlane dst = MakeArea(&out, frame.width, frame.height, kSpriteMode1Bit, 300);
-        Pixels_StraightenConvergence(src, dst, c, frame);
         const ConvergenceView view{c.slope, c.change, kWidth / 2.0, kHeight / 2.0};
         for (double x : {3.0, kWidth - 3.0}) {
             for (double y : {3.0, kHeight - 3.0}) {
