@@ -89,6 +89,21 @@ void Load(const StaveRecord* records, const int16_t* samples, int count, EngineP
         }
         s->group = record.system;
     }
+    // The refinement matches runs within a share of each stave's spacing and looks for them from half a
+    // spacing above the top line: a stave loaded without one would match none of its top line's runs
+    // (they start above its middle) and could be redrawn through whatever ink lies below it. One-line
+    // staves take the others' mean, once those have theirs.
+    for (int i = 0; i < table.count; ++i) {
+        if (table.staves[i].lineCount > 1) {
+            Findstav_ComputeSpacing(table.staves[i], 0);
+        }
+    }
+    const int32_t oneLine = Findstav_OneLineSpacing();
+    for (int i = 0; i < table.count; ++i) {
+        if (table.staves[i].lineCount == 1) {
+            table.staves[i].spacing = oneLine;
+        }
+    }
 }
 
 // The records' left ends were measured by the staff search, which starts a stave where its spaces start

@@ -154,4 +154,47 @@ TEST_F(StavesTest, AnImportedStaveIsNotExtendedLeftThroughABracket) {
     EXPECT_GT(Findstav_Right(0), 1220);
 }
 
+// A stave that falls 30 rows across a page whose other staves run level, imported with its own line
+// shapes, but for its last columns, where the record puts its top line a row high (as a shape sampled
+// on a noisy line may). The refinement must keep the top line on its ink along the whole stave: matched
+// by only those last columns, it was once redrawn from there at the page's slope, 29 rows below its
+// ink at its left end.
+TEST_F(StavesTest, AnImportedFallingStaveKeepsItsTopLineWhereItsRecordIsARowHigh) {
+    // 1,024 columns: one line sample a column, so that the record's rows are the ink's own exactly.
+    constexpr int kLeft = 100, kRight = 1124, kTop = 100, kFall = 30, kGap = 30;
+    TestPicture p(1300, 900);
+    for (const int top : {300, 450, 600, 750}) {
+        DrawStave(p, {kLeft, kRight, top});
+    }
+    const auto row = [&](int x) { return kTop + (x - kLeft) * kFall / (kRight - kLeft); };
+    for (int x = kLeft; x < kRight; ++x) {
+        for (int k = 0; k < 5; ++k) {
+            for (int t = 0; t < 3; ++t) {
+                p.Set(row(x) + k * kGap + t, x);
+            }
+        }
+    }
+    EngineInit();
+    ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
+    StaveRecord record = ImportRecord(kLeft, kRight, kTop + 1);
+    record.bottomY = int16_t(kTop + 1 + 4 * kGap);
+    std::vector<int16_t> samples(6 * 1024, 0);
+    for (int i = 0; i < 1024; ++i) {
+        const int x = kLeft + i;
+        for (int k = 0; k < 5; ++k) {
+            // The middle row of each line; the top line's last 20 samples a row above it.
+            const bool high = k == 0 && i >= 1004;
+            samples[size_t(k * 1024 + i)] = int16_t(row(x) + 1 + k * kGap - (high ? 1 : 0) - (kTop + 1));
+        }
+    }
+    EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr);
+    ASSERT_EQ(Findstav_Count(), 1);
+    for (const int x : {110, 300, 600, 900, 1110}) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(Findstav_LineY(0, 0, x), row(x) + 1, 1);
+        EXPECT_NEAR(Findstav_LineY(0, 4, x), row(x) + 1 + 4 * kGap, 1);
+    }
+    EXPECT_NEAR(Findstav_Spacing(0), kGap * 1024, 300);
+}
+
 }  // namespace
