@@ -5,7 +5,7 @@
 // little right of the one above. And pages photographed (see data/make_photographed_pages.sh): a piano
 // piece seen at a slant, whose bar lines and stems lean against its level stave lines, a melody seen with
 // the camera turned to one side, whose stave lines run towards a point off the page, and a quartet seen
-// askew.
+// askew, and a piano piece photographed by a telephone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +24,7 @@ constexpr const char* kTurned = "11c-turned.tif";
 constexpr const char* kPhotographed = "photographed-piano-musescore.tif";
 constexpr const char* kKeystoned = "keystoned-melody-musescore.tif";
 constexpr const char* kQuartet = "photographed-quartet-lilypond.tif";
+constexpr const char* kPhone = "phone-piano-musescore.jpg";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -88,7 +89,7 @@ class PhotographedRealPages : public ReadDumpSuite<PhotographedRealPages> {
 public:
     static constexpr const char* kFolder = "photographed-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPhotographed, kKeystoned, kQuartet}, dir);
+        return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone}, dir);
     }
 };
 
@@ -117,6 +118,16 @@ TEST_F(PhotographedRealPages, StaveLinesRunningTowardsAPointOffThePageAreSeenLev
 // the treble clef (173 of the 185 notes right). Strokes keep their width now.
 TEST_F(PhotographedRealPages, AClefAPixelFromTheSystemsLineStaysApartFromIt) {
     ExpectScoredAgainst(Dir(), kQuartet, "recognition/tests/data/photographed-quartet.xml", 185, 185, 185);
+}
+
+// The piano piece photographed by a telephone: soft, its light falling off towards the top left corner.
+// Its first stave's top line, faint there, was found anew as the page was read and was redrawn level
+// from a few columns at its right end, half a space below its ink at the left: the line was not
+// taken out, the treble clef was read with the line, the bar line that begins the system and the key
+// signature as one shape, and the first system was read without its clefs and its three flats (106 of
+// the 133 notes right).
+TEST_F(PhotographedRealPages, AFaintTopLineIsFoundWhereItsInkIs) {
+    ExpectScoredAgainst(Dir(), kPhone, "recognition/tests/data/phone-piano.xml", 133, 133, 133);
 }
 
 }  // namespace

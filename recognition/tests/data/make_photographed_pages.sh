@@ -10,6 +10,9 @@
 # the string quartet of photographed-quartet.xml set by LilyPond (tools/score_notes/set_page.sh) and seen
 # askew, its corners moved by up to 85 pixels, blurred, grainy (ImageMagick's noise from a fixed seed) and
 # made one-bit again; its first system's viola clef stands a pixel from the line that begins the system.
+# And phone-piano-musescore.jpg, the piano piece of phone-piano.xml set by MuseScore 3 and photographed as
+# a telephone does: seen a little askew and turned, soft, on tinted paper whose light falls off towards
+# the top left corner, grainy (a fixed seed), a colour JPEG of 200 dpi.
 # Needs mscore3, lilypond and ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,3 +43,12 @@ convert "$work/quartet.tif" -background white -virtual-pixel white \
     -distort Perspective '0,0 43,69 2480,0 2407,9 2480,3508 2524,3442 0,3508 -20,3423' +repage \
     -colorspace Gray -blur 0x0.8 -seed 1 -attenuate 0.4 +noise Gaussian -threshold 55% -type bilevel -compress Group4 \
     -units PixelsPerInch -density 300 "$here/photographed-quartet-lilypond.tif"
+
+set_piece phone phone-piano.xml
+convert "$work/phone.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+    -colorspace sRGB -type TrueColor -virtual-pixel white \
+    -distort Perspective '0,0 -15,42 2480,0 2466,25 2480,3508 2459,3509 0,3508 38,3555' -background white \
+    -rotate 0.75 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
+    -composite \( +clone -sparse-color Barycentric '0,0 gray70 %[fx:w/2],%[fx:h/2] white' \) -compose multiply \
+    -composite -seed 35225 -attenuate 0.4 +noise Gaussian -resize 66.667% -quality 80 -units PixelsPerInch \
+    -density 200 "$here/phone-piano-musescore.jpg"
