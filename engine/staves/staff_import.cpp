@@ -90,9 +90,10 @@ void Load(const StaveRecord* records, const int16_t* samples, int count, EngineP
         s->group = record.system;
     }
     // The refinement matches runs within a share of each stave's spacing and looks for them from half a
-    // spacing above the top line: a stave loaded without one would match none of its top line's runs
-    // (they start above its middle) and could be redrawn through whatever ink lies below it. One-line
-    // staves take the others' mean, once those have theirs.
+    // spacing above the top line: a stave loaded without one matches only those runs of its top line
+    // that start no higher than its middle (a line's runs mostly start above it), and its top line can be
+    // redrawn level from the few columns that hold such runs. One-line staves take the others' mean,
+    // once those have theirs.
     for (int i = 0; i < table.count; ++i) {
         if (table.staves[i].lineCount > 1) {
             Findstav_ComputeSpacing(table.staves[i], 0);
