@@ -385,6 +385,27 @@ bool WeakestLineHolds(const EngineStave& s, int64_t width) {
                             : 4 * int64_t{s.weakestLineHits} >= 3 * width;
 }
 
+// A five-line stave whose top or bottom line alone is faint: its other four lines have ink in three
+// quarters of its columns, as a stave of fewer lines needs, and the faint one in a quarter of them. Thin
+// lines photographed where the light falls off break up so; the stave's four lines are not found as a
+// stave of their own, since they lie on this one's. The hits of its weakest line but the faint one, or
+// -1 for any other stave.
+int64_t HitsBesideAFaintOuterLine(const EngineStave& s, int64_t width) {
+    if (s.lineCount != 5) {
+        return -1;
+    }
+    StaveTally tally;
+    const auto [x0, x1] = OwnColumns(s);
+    TallyColumns(s, x0, x1, tally);
+    const int64_t* hits = tally.hits;
+    const int64_t faint = std::min(hits[0], hits[4]);
+    int64_t held = std::max(hits[0], hits[4]);
+    for (int k = 1; k < 4; ++k) {
+        held = std::min(held, hits[k]);
+    }
+    return 4 * held >= 3 * width && 4 * faint >= width ? held : -1;
+}
+
 // A stave whose weakest line misses its ink in more than a quarter of its columns follows its lines' bends
 // (Findstav_FollowBends) and is scored again; its lines stay as they were when that does not help.
 void FollowBends(EngineStave& s) {
@@ -751,8 +772,14 @@ const char* Findstav_Finish() {
     // Each stave's ends come from the page and its own lines, and only it is changed.
     FindEveryStaveEnds();
 
-    // Filter.
+    // Filter. A stave kept for four strong lines beside a faint outer one is weighed below by the
+    // weakest of those four.
     ScoreEveryStave();
+    std::vector<int64_t> heldHits(size_t(table.count), -1);
+    const auto drop = [&](int i) {
+        Findstav_DeleteStave(i);
+        heldHits.erase(heldHits.begin() + i);
+    };
     for (int i = table.count - 1; i >= 0; --i) {
         const EngineStave& s = table.staves[i];
         const int64_t w = int64_t{s.right} - s.left;
@@ -760,8 +787,15 @@ const char* Findstav_Finish() {
             4 * int64_t{s.weakestLineHits} < 3 * w) {
             FollowBends(table.staves[i]);
         }
-        if (w < Findstav_LeastLength(s) || !WeakestLineHolds(s, w) || Findstav_BowsLikeACurve(s)) {
-            Findstav_DeleteStave(i);
+        if (w < Findstav_LeastLength(s) || Findstav_BowsLikeACurve(s)) {
+            drop(i);
+        } else if (!WeakestLineHolds(s, w)) {
+            const int64_t held = HitsBesideAFaintOuterLine(s, w);
+            if (held >= 0) {
+                heldHits[size_t(i)] = held;
+            } else {
+                drop(i);
+            }
         }
     }
     bool someLarge = false;
@@ -786,8 +820,11 @@ const char* Findstav_Finish() {
         }
         const int64_t W = std::max(1, s.right - s.left);
         const int64_t w = RoundToInt(double(W) / r(100));
-        int64_t m = std::max<int64_t>(0, 30 - w) + std::max<int64_t>(0, 50 - w) +
-                    RoundToInt(200.0 * double(W - s.weakestLineHits) / double(W));
+        int64_t m =
+            std::max<int64_t>(0, 30 - w) + std::max<int64_t>(0, 50 - w) +
+            RoundToInt(200.0 *
+                       double(W - (heldHits[size_t(i)] >= 0 ? heldHits[size_t(i)] : s.weakestLineHits)) /
+                       double(W));
         switch (s.lineCount) {
             case 1:
                 m += 40;

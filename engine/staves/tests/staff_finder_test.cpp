@@ -220,15 +220,17 @@ namespace {
 
 // A stave whose bottom line keeps ink over a share of its length only, in stretches of 100 columns:
 // a thin line thresholded from a light print is lost wherever it lies across two rows. Five equally
-// spaced lines are a stave with that line inked over half its length; fewer need three quarters.
+// spaced lines are a stave with that line inked over half its length, or over a quarter when the other
+// four are whole (a faint outer line once lost the stave and, lying on its four lines, the four-line
+// stave they make as well); fewer need three quarters.
 TEST_F(StavesTest, AFiveLineStaveKeepsALineBrokenOverLessThanHalfItsLength) {
     struct Case {
         int lines;
         int inked;  // columns of each hundred the bottom line keeps
         bool whole;
     };
-    for (const Case& c : {Case{5, 100, true}, Case{5, 70, true}, Case{5, 55, true}, Case{5, 40, false},
-                          Case{4, 100, true}, Case{4, 55, false}}) {
+    for (const Case& c : {Case{5, 100, true}, Case{5, 70, true}, Case{5, 55, true}, Case{5, 40, true},
+                          Case{5, 30, true}, Case{5, 20, false}, Case{4, 100, true}, Case{4, 55, false}}) {
         TestPicture p(1400, 300);
         DrawStave(p, {100, 1300, 100, c.lines - 1, 20, 2});
         const int bottom = 100 + 20 * (c.lines - 1);
