@@ -5,7 +5,7 @@
 // little right of the one above. And pages photographed (see data/make_photographed_pages.sh): a piano
 // piece seen at a slant, whose bar lines and stems lean against its level stave lines, a melody seen with
 // the camera turned to one side, whose stave lines run towards a point off the page, and a quartet seen
-// askew, and a piano piece photographed by a telephone.
+// askew, and a piano piece and a melody photographed by a telephone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +25,7 @@ constexpr const char* kPhotographed = "photographed-piano-musescore.tif";
 constexpr const char* kKeystoned = "keystoned-melody-musescore.tif";
 constexpr const char* kQuartet = "photographed-quartet-lilypond.tif";
 constexpr const char* kPhone = "phone-piano-musescore.jpg";
+constexpr const char* kDim = "dim-melody-musescore.jpg";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -89,7 +90,7 @@ class PhotographedRealPages : public ReadDumpSuite<PhotographedRealPages> {
 public:
     static constexpr const char* kFolder = "photographed-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone}, dir);
+        return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone, kDim}, dir);
     }
 };
 
@@ -128,6 +129,14 @@ TEST_F(PhotographedRealPages, AClefAPixelFromTheSystemsLineStaysApartFromIt) {
 // the 133 notes right).
 TEST_F(PhotographedRealPages, AFaintTopLineIsFoundWhereItsInkIs) {
     ExpectScoredAgainst(Dir(), kPhone, "recognition/tests/data/phone-piano.xml", 133, 133, 133);
+}
+
+// The melody photographed by a telephone in poor light: where the light falls to half towards the top
+// right corner, the bottom line of its first stave keeps ink over less than half its length. The stave
+// was dropped for that line, and its four other lines, lying on it, were not taken for a stave either:
+// the first system was lost (31 of the 65 notes read).
+TEST_F(PhotographedRealPages, AStaveWhoseBottomLineIsFaintIsKept) {
+    ExpectScoredAgainst(Dir(), kDim, "recognition/tests/data/dim-melody.xml", 65, 65, 65);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 # made one-bit again; its first system's viola clef stands a pixel from the line that begins the system.
 # And phone-piano-musescore.jpg, the piano piece of phone-piano.xml set by MuseScore 3 and photographed as
 # a telephone does: seen a little askew and turned, soft, on tinted paper whose light falls off towards
-# the top left corner, grainy (a fixed seed), a colour JPEG of 200 dpi.
+# the top left corner, grainy (a fixed seed), a colour JPEG of 200 dpi. And dim-melody-musescore.jpg, the
+# melody of dim-melody.xml so photographed in poor light: its light falls to 55 per cent towards the top
+# right corner, where the bottom line of its first stave breaks into dashes; a colour JPEG of 170 dpi.
 # Needs mscore3, lilypond and ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -52,3 +54,12 @@ convert "$work/phone.png" -background white -alpha remove -alpha off -colorspace
     -composite \( +clone -sparse-color Barycentric '0,0 gray70 %[fx:w/2],%[fx:h/2] white' \) -compose multiply \
     -composite -seed 35225 -attenuate 0.4 +noise Gaussian -resize 66.667% -quality 80 -units PixelsPerInch \
     -density 200 "$here/phone-piano-musescore.jpg"
+
+set_piece dim dim-melody.xml
+convert "$work/dim.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+    -colorspace sRGB -type TrueColor -virtual-pixel white \
+    -distort Perspective '0,0 -73,-21 2480,0 2545,73 2480,3508 2436,3490 0,3508 82,3614' -background white \
+    -rotate -0.74 +repage -blur 0x1.2 \( +clone -fill 'rgb(230,225,210)' -colorize 100 \) -compose multiply \
+    -composite \( +clone -sparse-color Barycentric '%[fx:w],0 gray55 %[fx:w/2],%[fx:h/2] white' \) -compose \
+    multiply -composite -seed 52494 -attenuate 0.5 +noise Gaussian -resize 56.667% -quality 80 \
+    -units PixelsPerInch -density 170 "$here/dim-melody-musescore.jpg"
