@@ -166,7 +166,10 @@ bool Image_ReplacePage(int32_t width, int32_t height,
         return false;
     }
     PixelPlane plane;
-    Plane_OfArea(&fresh, holder.resolution, &plane);
+    if (!Plane_OfArea(&fresh, holder.resolution, &plane)) {
+        Mem_Free(&fresh);
+        return false;
+    }
     draw(old, plane);
     Area_Replace(holder.pageSprite, &fresh);
     PageImageHolder_Refresh(&holder, holder.pageSprite);

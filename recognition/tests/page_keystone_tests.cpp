@@ -72,6 +72,15 @@ struct Straightened {
     Convergence c;
     ConvergenceFrame frame;
     PixelPlane page;
+
+    // The pixel of the new page that the point (x, y) of the page as it was is seen at.
+    void Where(double x, double y, int32_t* cx, int32_t* cy) const {
+        const ConvergenceView view{c.slope, c.change, kWidth / 2.0, kHeight / 2.0};
+        double tx, ty;
+        view.Seen(x, y, &tx, &ty);
+        *cx = int32_t(std::lround(tx)) + frame.left;
+        *cy = int32_t(std::lround(ty)) + frame.top;
+    }
 };
 
 Straightened Straighten(const PixelPlane& src, void** anchor) {
@@ -186,16 +195,11 @@ TEST_F(PageKeystone, StrokesAPixelApartStayApart) {
     void* out = nullptr;
     const Straightened seen = Straighten(src, &out);
     ASSERT_TRUE(seen.c.found);
-    const Convergence& c = seen.c;
-    const ConvergenceFrame& frame = seen.frame;
     const PixelPlane& dst = seen.page;
-    const ConvergenceView view{c.slope, c.change, kWidth / 2.0, kHeight / 2.0};
     for (int32_t x : columns) {
         for (int32_t y = 200; y < 1800; y += 7) {
-            double tx, ty;
-            view.Seen(x + 2.5, y, &tx, &ty);
-            const int32_t cx = int32_t(std::lround(tx)) + frame.left,
-                          cy = int32_t(std::lround(ty)) + frame.top;
+            int32_t cx, cy;
+            seen.Where(x + 2.5, y, &cx, &cy);
             // The runs of ink across the row about the pair; a row that a stave line crosses there, ink
             // beside the pair, is passed over.
             int32_t runs = 0;
@@ -229,17 +233,13 @@ TEST_F(PageKeystone, NothingOfTheStraightenedPageIsCutOff) {
         void* out = nullptr;
         const Straightened seen = Straighten(src, &out);
         ASSERT_TRUE(seen.c.found);
-        const Convergence& c = seen.c;
-        const ConvergenceFrame& frame = seen.frame;
         const PixelPlane& dst = seen.page;
-        EXPECT_GT(frame.width, kWidth) << degrees;
-        EXPECT_GT(frame.height, kHeight) << degrees;
-        const ConvergenceView view{c.slope, c.change, kWidth / 2.0, kHeight / 2.0};
+        EXPECT_GT(seen.frame.width, kWidth) << degrees;
+        EXPECT_GT(seen.frame.height, kHeight) << degrees;
         for (double x : {3.0, kWidth - 3.0}) {
             for (double y : {3.0, kHeight - 3.0}) {
-                double tx, ty;
-                view.Seen(x, y, &tx, &ty);
-                const int32_t cx = int32_t(tx) + frame.left, cy = int32_t(ty) + frame.top;
+                int32_t cx, cy;
+                seen.Where(x, y, &cx, &cy);
                 ASSERT_TRUE(cx >= 0 && cx < dst.width && cy >= 0 && cy < dst.height) << degrees;
                 EXPECT_TRUE(dst.Bit(cx, cy)) << degrees << " corner " << x << "," << y;
             }
