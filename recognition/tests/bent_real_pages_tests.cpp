@@ -5,7 +5,7 @@
 // little right of the one above. And pages photographed (see data/make_photographed_pages.sh): a piano
 // piece seen at a slant, whose bar lines and stems lean against its level stave lines, a melody seen with
 // the camera turned to one side, whose stave lines run towards a point off the page, and a quartet seen
-// askew, and a piano piece and a melody photographed by a telephone.
+// askew, and a piano piece, a melody and the test suite's page of spanners photographed by a telephone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +26,7 @@ constexpr const char* kKeystoned = "keystoned-melody-musescore.tif";
 constexpr const char* kQuartet = "photographed-quartet-lilypond.tif";
 constexpr const char* kPhone = "phone-piano-musescore.jpg";
 constexpr const char* kDim = "dim-melody-musescore.jpg";
+constexpr const char* kSpanners = "phone-spanners-lilypond.jpg";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -90,7 +91,7 @@ class PhotographedRealPages : public ReadDumpSuite<PhotographedRealPages> {
 public:
     static constexpr const char* kFolder = "photographed-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone, kDim}, dir);
+        return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone, kDim, kSpanners}, dir);
     }
 };
 
@@ -137,6 +138,15 @@ TEST_F(PhotographedRealPages, AFaintTopLineIsFoundWhereItsInkIs) {
 // the first system was lost (31 of the 65 notes read).
 TEST_F(PhotographedRealPages, AStaveWhoseBottomLineIsFaintIsKept) {
     ExpectScoredAgainst(Dir(), kDim, "recognition/tests/data/dim-melody.xml", 65, 65, 65);
+}
+
+// The page of spanners photographed by a telephone: thickened by the blur, the slur that begins its second
+// bar reaches the left side of the bar's first head, and slur and head matched a lone flat right after the
+// bar line, its stem rising over half the space above its bowl. It was read as a key of one flat, and
+// every B after it as a B flat (12 of the 69 notes right).
+TEST_F(PhotographedRealPages, ASlursTipOnAHeadAfterABarLineIsNoKeyOfOneFlat) {
+    ExpectScoredAgainst(Dir(), kSpanners, "tools/musicxml_corpus/testsuite/33a-Spanners.xml", 69, 69, 69);
+    EXPECT_EQ(ReadDump_Count(Output(kSpanners), "<fifths>-1</fifths>"), 0);
 }
 
 }  // namespace

@@ -222,6 +222,7 @@ struct ClassResult {
     int32_t count = 0;
     int32_t firstX = 0, lastX = 0, firstScore = 0;
     int32_t firstMatch = 0;   // how well the first matched its template
+    int32_t firstStem = 0;    // a flat's: the most rows inked, in per cent, of a column over its bowl
     int32_t beforeLastX = 0;  // the x of the accidental before the last, when there are two or more
     // The rows of the window the last accidental matched in, and the one before it.
     int32_t lastY = 0, lastHeight = 0;
@@ -316,6 +317,10 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
             r.firstX = best.x;
             r.firstScore = score;
             r.firstMatch = best.score;
+            int32_t offset = 0;
+            r.firstStem = sharps || cls == kNaturalClass ? 0
+                                                         : MostSet(s.page, best.x - s.U, best.y - best.height,
+                                                                   s.U + s.J / 2, best.height, &offset);
         }
         r.beforeLastX = r.lastX;
         r.beforeLastY = r.lastY;
@@ -709,7 +714,8 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
                (single && NoteBeforeTheRow(r, anchor, staveInGroup, notes, noteCount)) ||
                (single && HeadOwnsAnAccidentalOfTheRow(s, r, row.sharps ? kMarkSharp : kMarkFlat,
                                                        staveInGroup, notes, noteCount)) ||
-               HeadOverLoneAccidental(s, r, keyAccidental, row.sharps, staveInGroup, notes, noteCount);
+               HeadOverLoneAccidental(s, r, keyAccidental, row.sharps, staveInGroup, notes, noteCount) ||
+               (single && !row.sharps && r.count == 1 && r.firstStem <= 60);
     };
     const auto headOver = [&](const ClassResult& r) {
         return HeadOutsideTheAccidentals(s, r, staveInGroup, notes, noteCount) ||

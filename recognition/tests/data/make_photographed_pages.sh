@@ -15,7 +15,10 @@
 # the top left corner, grainy (a fixed seed), a colour JPEG of 200 dpi. And dim-melody-musescore.jpg, the
 # melody of dim-melody.xml so photographed in poor light: its light falls to 55 per cent towards the top
 # right corner, where the bottom line of its first stave breaks into dashes; a colour JPEG of 170 dpi.
-# Needs mscore3, lilypond and ImageMagick's convert.
+# And phone-spanners-lilypond.jpg, the committed LilyPond page of the test suite's 33a so photographed by a
+# telephone (its light falling off towards the top right corner), cut to its two systems: thickened by the
+# blur, the slur that begins its second bar reaches the left side of the bar's first head.
+# Needs mscore3, lilypond and ImageMagick's convert (the last page only convert).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -63,3 +66,11 @@ convert "$work/dim.png" -background white -alpha remove -alpha off -colorspace G
     -composite \( +clone -sparse-color Barycentric '%[fx:w],0 gray55 %[fx:w/2],%[fx:h/2] white' \) -compose \
     multiply -composite -seed 52494 -attenuate 0.5 +noise Gaussian -resize 56.667% -quality 80 \
     -units PixelsPerInch -density 170 "$here/dim-melody-musescore.jpg"
+
+convert "$here/../../../tools/score_notes/pages/lilypond/33a-Spanners.tif" -colorspace Gray -colorspace sRGB \
+    -type TrueColor -virtual-pixel white \
+    -distort Perspective '0,0 29,-41 2480,0 2490,17 2480,3508 2452,3534 0,3508 -21,3485' -background white \
+    -rotate -1.21 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
+    -composite \( +clone -sparse-color Barycentric '%[fx:w],0 gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
+    multiply -composite -seed 1556 -attenuate 0.4 +noise Gaussian -resize 66.667% -crop 1700x800+0+0 +repage \
+    -quality 80 -units PixelsPerInch -density 200 "$here/phone-spanners-lilypond.jpg"

@@ -886,6 +886,45 @@ TEST_F(KeySignaturesTest, AHeadOnALoneFlatsBowlAfterABarLineIsTheBowl) {
     }
 }
 
+// A lone flat after a single bar line is a key only when its stem rises over the whole of the space above
+// its bowl: a head whose left side a slur's tip reaches from above (a thickened print) matches a flat
+// whose stem rises half as far. After the clef that shorter stem still makes a key, as it always did; a
+// stem that hardly rises makes none in either place.
+TEST_F(KeySignaturesTest, ALoneFlatAfterABarLineNeedsItsStemOverTheSpaceAbove) {
+    struct Case {
+        int stemTop;  // rows the stem rises above the middle line
+        int afterBar;
+        int afterClef;
+    } const cases[] = {{30, 1, 1}, {20, 0, 1}, {8, 0, 0}};
+    // The template is the whole flat's, whatever the flats drawn.
+    SymbolTestPage whole(700, 300);
+    whole.AddStave(5);
+    DrawFlat(&whole, 126, 140, 30);
+    const NoteRecord none[1] = {};
+    for (const Case& c : cases) {
+        for (const bool afterBar : {true, false}) {
+            // B on the middle line, its bowl in the space below, after the bar line at 312 or after the clef.
+            const int x = afterBar ? 326 : 66;
+            SymbolTestPage page(700, 300);
+            page.AddStave(5);
+            DrawFlat(&page, x, 140, c.stemTop);
+            page_ = page;
+            records_.clear();
+            AddTemplate(kSymbolKeyFlats, whole, 125, 130);
+            count_ = 0;
+            AddClef(2, 30, 60);
+            if (afterBar) {
+                AddClef(48, 312, 314);
+            }
+            FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                      symbols_, 0, &count_, none, 0);
+            const SymbolRecord* key = Key();
+            EXPECT_EQ(key == nullptr ? 0 : key->value, afterBar ? c.afterBar : c.afterClef)
+                << (afterBar ? "after the bar line" : "after the clef") << ", stem " << c.stemTop;
+        }
+    }
+}
+
 // A key of one sharp after a bar line, on a blurred scan: the sharp's thickened middle reads as a head. A
 // head within 0.6 of a space of the sharp's middle is that ink when the sharp stands close after the bar
 // line; one farther on, a space off the middle or above the sharp, is a note's. After the clef such a head
