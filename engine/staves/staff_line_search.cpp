@@ -1011,20 +1011,23 @@ int PairOrder(const void* a, const void* b) {
 
 // Whether the lines of an end cross-section go on past the chain's end, step -1 to the left and +1 to the
 // right: over the next 8 spacings of columns, more than half hold ink on at least two of the lines (each
-// line's three-row window, moved along the run slope).
+// line's three-row window, moved along the run slope). Lines end where every window holds paper for half
+// a spacing of columns: what lies beyond (a brace, the next stave's clef) is none of theirs.
 bool LinesGoOn(const CrossSection& end, int step, double spacing) {
     const int32_t columns = RoundToInt(8 * spacing);
+    const int32_t ended = std::max(2, RoundToInt(spacing / 2));
     const int32_t slope = Findstav_PageValues().runSlope;
-    int32_t inked = 0;
-    for (int32_t d = 1; d <= columns; ++d) {
+    int32_t inked = 0, paper = 0;
+    for (int32_t d = 1; d <= columns && paper < ended; ++d) {
         const int x = end.column + step * d;
         const int32_t shift = static_cast<int32_t>((int64_t{step} * d * slope + 512) >> 10);
         int lines = 0;
-        for (int k = 0; k < end.lines && lines < 2; ++k) {
+        for (int k = 0; k < end.lines; ++k) {
             const int32_t row = (Mid2(end.runs[k]) - 1) / 2 + shift;
             lines += Findstav_ColumnInk(x, row, row + 2) ? 1 : 0;
         }
         inked += lines >= 2 ? 1 : 0;
+        paper = lines == 0 ? paper + 1 : 0;
     }
     return 2 * inked > columns;
 }

@@ -5,7 +5,8 @@
 // little right of the one above. And pages photographed (see data/make_photographed_pages.sh): a piano
 // piece seen at a slant, whose bar lines and stems lean against its level stave lines, a melody seen with
 // the camera turned to one side, whose stave lines run towards a point off the page, and a quartet seen
-// askew, and a piano piece, a melody and the test suite's page of spanners photographed by a telephone.
+// askew, and a piano piece, a melody and two of the test suite's pages (spanners, and a grand staff of one
+// bar) photographed by a telephone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +28,7 @@ constexpr const char* kQuartet = "photographed-quartet-lilypond.tif";
 constexpr const char* kPhone = "phone-piano-musescore.jpg";
 constexpr const char* kDim = "dim-melody-musescore.jpg";
 constexpr const char* kSpanners = "phone-spanners-lilypond.jpg";
+constexpr const char* kGrandStaff = "phone-grand-staff-musescore.jpg";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -91,7 +93,7 @@ class PhotographedRealPages : public ReadDumpSuite<PhotographedRealPages> {
 public:
     static constexpr const char* kFolder = "photographed-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone, kDim, kSpanners}, dir);
+        return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone, kDim, kSpanners, kGrandStaff}, dir);
     }
 };
 
@@ -147,6 +149,19 @@ TEST_F(PhotographedRealPages, AStaveWhoseBottomLineIsFaintIsKept) {
 TEST_F(PhotographedRealPages, ASlursTipOnAHeadAfterABarLineIsNoKeyOfOneFlat) {
     ExpectScoredAgainst(Dir(), kSpanners, "tools/musicxml_corpus/testsuite/33a-Spanners.xml", 69, 69, 69);
     EXPECT_EQ(ReadDump_Count(Output(kSpanners), "<fifths>-1</fifths>"), 0);
+}
+
+// The grand staff of one bar photographed by a telephone: the bottom line of its upper stave is lost from
+// the stave's start to past its clef, so that its five lines were found only after the clef, over 31 of its
+// 35 spacings. A stave that short is taken only when its lines do not go on past its ends, and its other
+// four lines, with the brace before them, went on. The stave was found as three lines with a stave of two
+// over them; the three were made whole, the two stayed, and the time signature's figure on them was read
+// as a rest of four bars (10 notes and rests read for 2, in 10 bars).
+TEST_F(PhotographedRealPages, AShortStaveWhoseBottomLineIsLostUnderItsClefIsOneStave) {
+    ExpectScoredAgainst(Dir(), kGrandStaff,
+                        "tools/musicxml_corpus/testsuite/43c-MultiStaff-DifferentKeysAfterBackup.xml", 2, 2,
+                        2);
+    EXPECT_EQ(ReadDump_Count(Output(kGrandStaff), "<measure "), 2);
 }
 
 }  // namespace

@@ -66,6 +66,26 @@ TEST_F(StavesTest, ALoneShortStaveIsFoundAndATinyOneIsNot) {
     }
 }
 
+// A stave of one bar, 25 spacings long, whose bottom line is lost for its first 3.5 spacings under its
+// clef, with a brace a half spacing before it: its five lines are found only from there on, over 21.5
+// spacings. Its four other lines run on to its start, and with the brace they ink more than half of the 8
+// spacings before the lines found, as a longer stave's lines do past a beam; but the lines end at the
+// paper before the brace, so they do not go on, and the stave is found.
+TEST_F(StavesTest, AShortStaveWhoseLineIsLostBeforeItsClefIsFound) {
+    TestPicture p(1000, 400);
+    DrawStave(p, {200, 270, 150, 4});
+    DrawStave(p, {270, 700, 150});
+    DrawVertical(p, 697, 150, 233, 3);
+    for (int x = 220; x < 240; ++x) {
+        DrawVertical(p, x, 140, 250, 1);
+    }
+    DrawVertical(p, 176, 130, 250, 14);
+    ASSERT_EQ(RunPrepass(p), kPrepassFound);
+    ASSERT_EQ(Findstav_Count(), 1) << DescribeStaves();
+    EXPECT_EQ(Findstav_NumLines(0), 5);
+    EXPECT_NEAR(Findstav_Right(0), 700, 12) << DescribeStaves();
+}
+
 bool LoadScorerPage(const std::string& engraver, const std::string& name, TestPicture* picture) {
     return LoadTiffPage(
         std::string(TESSARELLE_SOURCE_DIR) + "/tools/score_notes/pages/" + engraver + "/" + name + ".tif",

@@ -18,7 +18,10 @@
 # And phone-spanners-lilypond.jpg, the committed LilyPond page of the test suite's 33a so photographed by a
 # telephone (its light falling off towards the top right corner), cut to its two systems: thickened by the
 # blur, the slur that begins its second bar reaches the left side of the bar's first head.
-# Needs mscore3, lilypond and ImageMagick's convert (the last page only convert).
+# And phone-grand-staff-musescore.jpg, the committed MuseScore page of the test suite's 43c, a grand staff of
+# one bar, so photographed (its light falling off towards the bottom left corner): the bottom line of its
+# upper stave is lost from the stave's start to past its clef.
+# Needs mscore3, lilypond and ImageMagick's convert (the last two pages only convert).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -74,3 +77,11 @@ convert "$here/../../../tools/score_notes/pages/lilypond/33a-Spanners.tif" -colo
     -composite \( +clone -sparse-color Barycentric '%[fx:w],0 gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
     multiply -composite -seed 1556 -attenuate 0.4 +noise Gaussian -resize 66.667% -crop 1700x800+0+0 +repage \
     -quality 80 -units PixelsPerInch -density 200 "$here/phone-spanners-lilypond.jpg"
+
+convert "$here/../../../tools/score_notes/pages/musescore/43c-MultiStaff-DifferentKeysAfterBackup.tif" \
+    -colorspace Gray -colorspace sRGB -type TrueColor -virtual-pixel white \
+    -distort Perspective '0,0 -38,-38 2480,0 2523,36 2480,3508 2468,3442 0,3508 6,3574' -background white \
+    -rotate -0.69 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
+    -composite \( +clone -sparse-color Barycentric '0,%[fx:h] gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
+    multiply -composite -seed 29881 -attenuate 0.4 +noise Gaussian -resize 66.667% -quality 80 \
+    -units PixelsPerInch -density 200 "$here/phone-grand-staff-musescore.jpg"
