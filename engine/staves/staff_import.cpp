@@ -94,16 +94,8 @@ void Load(const StaveRecord* records, const int16_t* samples, int count, EngineP
     // that start no higher than its middle (a line's runs mostly start above it), and its top line can be
     // redrawn level from the few columns that hold such runs. One-line staves take the others' mean,
     // once those have theirs.
-    for (int i = 0; i < table.count; ++i) {
-        if (table.staves[i].lineCount > 1) {
-            Findstav_ComputeSpacing(table.staves[i], 0);
-        }
-    }
-    const int32_t oneLine = Findstav_OneLineSpacing();
-    for (int i = 0; i < table.count; ++i) {
-        if (table.staves[i].lineCount == 1) {
-            table.staves[i].spacing = oneLine;
-        }
+    for (int n = kStaveMaxLines; n >= 1; --n) {
+        Findstav_ComputeSpacings(n);
     }
 }
 

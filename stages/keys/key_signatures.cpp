@@ -133,19 +133,27 @@ int32_t MostClear(const BitPage& p, int32_t x, int32_t y, int32_t w, int32_t h) 
     return Bitmap_MostClearColumn(p.bits, p.rowWords, p.width, p.height, x, y, w, h, &offset);
 }
 
+// The stem over a window's left half (a flat's over its bowl, a sharp's left one): the most rows inked, in
+// per cent, of a column of that half (and a little before it) over the rows above the window. A flat's
+// stem inks more than kFlatStemInked.
+constexpr int32_t kFlatStemInked = 60;
+int32_t StemOverTheWindow(const Search& s, const Best& b, int32_t* offset) {
+    return MostSet(s.page, b.x - s.U, b.y - b.height, s.U + s.J / 2, b.height, offset);
+}
+
 // 100 adjusted by the ink of the columns above and below the best window.
 int32_t ColumnScore(const Search& s, bool sharps, const Best& b) {
     const int32_t hw = s.J / 2;
     const int32_t width = s.U + hw;
     const int32_t bh = b.height;
     int32_t oa = 0, ob = 0, oc = 0, od = 0;
-    const int32_t a = MostSet(s.page, b.x - s.U, b.y - bh, width, bh, &oa);
+    const int32_t a = StemOverTheWindow(s, b, &oa);
     const int32_t bb = MostSet(s.page, b.x + hw, b.y - bh, width, bh, &ob);
     const int32_t c = MostSet(s.page, b.x - s.U, b.y + bh, width, bh, &oc);
     const int32_t d = MostSet(s.page, b.x + hw, b.y + bh, width, bh, &od);
     int32_t score = 100;
     if (!sharps) {
-        score += a > 60 ? 16 : a <= 39 ? -32 : 0;
+        score += a > kFlatStemInked ? 16 : a <= 39 ? -32 : 0;
         score += bb < 40 ? 6 : bb >= 61 ? -16 : 0;
         score += c < 40 ? 6 : c >= 61 ? -16 : 0;
         score += d <= 39 ? 6 : d >= 61 ? -16 : 0;
@@ -222,7 +230,7 @@ struct ClassResult {
     int32_t count = 0;
     int32_t firstX = 0, lastX = 0, firstScore = 0;
     int32_t firstMatch = 0;   // how well the first matched its template
-    int32_t firstStem = 0;    // a flat's: the most rows inked, in per cent, of a column over its bowl
+    int32_t firstStem = 0;    // a flat's: StemOverTheWindow of the first
     int32_t beforeLastX = 0;  // the x of the accidental before the last, when there are two or more
     // The rows of the window the last accidental matched in, and the one before it.
     int32_t lastY = 0, lastHeight = 0;
@@ -318,9 +326,7 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
             r.firstScore = score;
             r.firstMatch = best.score;
             int32_t offset = 0;
-            r.firstStem = sharps || cls == kNaturalClass ? 0
-                                                         : MostSet(s.page, best.x - s.U, best.y - best.height,
-                                                                   s.U + s.J / 2, best.height, &offset);
+            r.firstStem = sharps || cls == kNaturalClass ? 0 : StemOverTheWindow(s, best, &offset);
         }
         r.beforeLastX = r.lastX;
         r.beforeLastY = r.lastY;
@@ -715,7 +721,7 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
                (single && HeadOwnsAnAccidentalOfTheRow(s, r, row.sharps ? kMarkSharp : kMarkFlat,
                                                        staveInGroup, notes, noteCount)) ||
                HeadOverLoneAccidental(s, r, keyAccidental, row.sharps, staveInGroup, notes, noteCount) ||
-               (single && !row.sharps && r.count == 1 && r.firstStem <= 60);
+               (single && !row.sharps && r.count == 1 && r.firstStem <= kFlatStemInked);
     };
     const auto headOver = [&](const ClassResult& r) {
         return HeadOutsideTheAccidentals(s, r, staveInGroup, notes, noteCount) ||
