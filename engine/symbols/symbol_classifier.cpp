@@ -180,71 +180,6 @@ bool RepeatsTheLeftFigure(const std::vector<uint8_t>& band, int32_t width, int32
     return false;
 }
 
-// A teen's right figure, matched alone: the band splits into a narrow left figure (a one) and a right one
-// at columns of little ink. The right figure's digit, 2 to 9 (or 1 where ones are looked for), or -1 when
-// the band does not split so. Read without the twelve's shape to go by (strict), the left figure must also
-// stand on an upright stem inked in nearly every row in its middle, as a one does (a three's right edge is
-// inked as far down).
-int32_t TeenDigit(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave, bool strict,
-                  bool ones = false) {
-    // A column with ink in at most an eighth of the rows parts the figures: the top of the lower number
-    // or a speck may reach into the band's last rows between them.
-    const std::vector<int32_t> ink = ColumnInk(band.data(), width, 0, rows - 1);
-    const int32_t sparse = std::max(rows / 8, 1);
-    // The one's flag and foot are sparse too: its figure starts at its first dense column.
-    int32_t first = 0;
-    while (first < width && ink[static_cast<size_t>(first)] <= sparse) {
-        ++first;
-    }
-    int32_t gap = first;
-    while (gap < width && ink[static_cast<size_t>(gap)] > sparse) {
-        ++gap;
-    }
-    int32_t start = gap;
-    while (start < width && ink[static_cast<size_t>(start)] <= sparse) {
-        ++start;
-    }
-    if (gap == 0 || start >= width) {
-        return -1;
-    }
-    const auto stem = std::max_element(ink.begin() + first, ink.begin() + gap);
-    // The figures have no one of their own: a right figure that is the left one over again is a one.
-    if (ones && 20 * *stem >= 17 * rows && RepeatsTheLeftFigure(band, width, rows, first, start)) {
-        return 1;
-    }
-    // The left figure of a teen is a one: narrower than the right digit.
-    if (gap >= width - start) {
-        return -1;
-    }
-    if (strict) {
-        const int32_t at = static_cast<int32_t>(stem - ink.begin()) - first, dense = gap - first;
-        if (10 * gap >= 9 * (width - start) || 20 * *stem < 17 * rows || 4 * at < dense ||
-            5 * at > 3 * dense) {
-            return -1;
-        }
-    }
-    const int32_t kept = width - start;
-    std::vector<uint8_t> right(static_cast<size_t>(kept) * rows, 0);
-    for (int32_t r = 0; r < rows; ++r) {
-        std::copy_n(band.begin() + static_cast<ptrdiff_t>(r) * width + start, kept,
-                    right.begin() + static_cast<ptrdiff_t>(r) * kept);
-    }
-    const MclassifResult digit = Mclassif_Match(right.data(), kept, rows, stave);
-    if (digit.count == 0) {
-        return -1;
-    }
-    const int32_t code = digit.codes[0];
-    return code >= 402 && code <= 409 ? code - 400 : -1;
-}
-
-// The upper number of a signature whose band reads as 12: the twelve shape is the only two-digit one, so
-// any number from 10 to 19 comes closest to it. When the band splits into a narrow left figure and a right
-// one, a digit from 3 to 9 there names the number (14 for a 4). Otherwise the reading stays 12.
-int32_t TeensNumber(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave) {
-    const int32_t digit = TeenDigit(band, width, rows, stave, false);
-    return digit >= 3 ? 10 + digit : 12;
-}
-
 // An upper figure that is a one: the music font has no reference for it, and it comes closest to a four
 // or to nothing. The band is narrow (at most 1.2 stave spaces) and stands on an upright stem, inked in
 // nearly every row of the figure, away from its edges, with the one's flag left of the stem in its top
@@ -297,6 +232,84 @@ bool IsLoneOne(const std::vector<uint8_t>& band, int32_t width, int32_t rows, in
         }
     }
     return 8 * beside <= height;
+}
+
+// Whether the band's columns before gap hold a one by its shape (see IsLoneOne): a one whose flag is
+// blurred wide stands on a stem past three fifths of its dense columns, as a four's upright does.
+bool LeftFigureIsLoneOne(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t gap,
+                         int32_t stave) {
+    std::vector<uint8_t> left(static_cast<size_t>(gap) * rows, 0);
+    for (int32_t r = 0; r < rows; ++r) {
+        std::copy_n(band.begin() + static_cast<ptrdiff_t>(r) * width, gap,
+                    left.begin() + static_cast<ptrdiff_t>(r) * gap);
+    }
+    return IsLoneOne(left, gap, rows, stave);
+}
+
+// A teen's right figure, matched alone: the band splits into a narrow left figure (a one) and a right one
+// at columns of little ink. The right figure's digit, 2 to 9 (or 1 where ones are looked for), or -1 when
+// the band does not split so. Read without the twelve's shape to go by (strict), the left figure must also
+// stand on an upright stem inked in nearly every row in its middle, as a one does (a three's right edge is
+// inked as far down); a stem further right than that must hold a one's shape, its flag and nothing else
+// beside it in the rows between flag and foot, where a four's strokes cross.
+int32_t TeenDigit(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave, bool strict,
+                  bool ones = false) {
+    // A column with ink in at most an eighth of the rows parts the figures: the top of the lower number
+    // or a speck may reach into the band's last rows between them.
+    const std::vector<int32_t> ink = ColumnInk(band.data(), width, 0, rows - 1);
+    const int32_t sparse = std::max(rows / 8, 1);
+    // The one's flag and foot are sparse too: its figure starts at its first dense column.
+    int32_t first = 0;
+    while (first < width && ink[static_cast<size_t>(first)] <= sparse) {
+        ++first;
+    }
+    int32_t gap = first;
+    while (gap < width && ink[static_cast<size_t>(gap)] > sparse) {
+        ++gap;
+    }
+    int32_t start = gap;
+    while (start < width && ink[static_cast<size_t>(start)] <= sparse) {
+        ++start;
+    }
+    if (gap == 0 || start >= width) {
+        return -1;
+    }
+    const auto stem = std::max_element(ink.begin() + first, ink.begin() + gap);
+    // The figures have no one of their own: a right figure that is the left one over again is a one.
+    if (ones && 20 * *stem >= 17 * rows && RepeatsTheLeftFigure(band, width, rows, first, start)) {
+        return 1;
+    }
+    // The left figure of a teen is a one: narrower than the right digit.
+    if (gap >= width - start) {
+        return -1;
+    }
+    if (strict) {
+        const int32_t at = static_cast<int32_t>(stem - ink.begin()) - first, dense = gap - first;
+        if (10 * gap >= 9 * (width - start) || 20 * *stem < 17 * rows || 4 * at < dense ||
+            (5 * at > 3 * dense && !LeftFigureIsLoneOne(band, width, rows, gap, stave))) {
+            return -1;
+        }
+    }
+    const int32_t kept = width - start;
+    std::vector<uint8_t> right(static_cast<size_t>(kept) * rows, 0);
+    for (int32_t r = 0; r < rows; ++r) {
+        std::copy_n(band.begin() + static_cast<ptrdiff_t>(r) * width + start, kept,
+                    right.begin() + static_cast<ptrdiff_t>(r) * kept);
+    }
+    const MclassifResult digit = Mclassif_Match(right.data(), kept, rows, stave);
+    if (digit.count == 0) {
+        return -1;
+    }
+    const int32_t code = digit.codes[0];
+    return code >= 402 && code <= 409 ? code - 400 : -1;
+}
+
+// The upper number of a signature whose band reads as 12: the twelve shape is the only two-digit one, so
+// any number from 10 to 19 comes closest to it. When the band splits into a narrow left figure and a right
+// one, a digit from 3 to 9 there names the number (14 for a 4). Otherwise the reading stays 12.
+int32_t TeensNumber(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t stave) {
+    const int32_t digit = TeenDigit(band, width, rows, stave, false);
+    return digit >= 3 ? 10 + digit : 12;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ constexpr const char* kPhone = "phone-piano-musescore.jpg";
 constexpr const char* kDim = "dim-melody-musescore.jpg";
 constexpr const char* kSpanners = "phone-spanners-lilypond.jpg";
 constexpr const char* kGrandStaff = "phone-grand-staff-musescore.jpg";
+constexpr const char* kMultiRests = "phone-multirests-musescore.jpg";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -93,7 +94,8 @@ class PhotographedRealPages : public ReadDumpSuite<PhotographedRealPages> {
 public:
     static constexpr const char* kFolder = "photographed-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone, kDim, kSpanners, kGrandStaff}, dir);
+        return DataPageRuns(
+            {kPhotographed, kKeystoned, kQuartet, kPhone, kDim, kSpanners, kGrandStaff, kMultiRests}, dir);
     }
 };
 
@@ -162,6 +164,16 @@ TEST_F(PhotographedRealPages, AShortStaveWhoseBottomLineIsLostUnderItsClefIsOneS
                         "tools/musicxml_corpus/testsuite/43c-MultiStaff-DifferentKeysAfterBackup.xml", 2, 2,
                         2);
     EXPECT_EQ(ReadDump_Count(Output(kGrandStaff), "<measure "), 2);
+}
+
+// Multi-bar rests photographed by a telephone: the blur fills out the flag of the one in the count 15
+// until it is as wide as the stem, which it stands past three fifths of the figure, where a four's upright
+// stands. The music font's figures refused the count, and the text reader's reading of it, 415, stood: the
+// page was read with 400 bars of rest too many.
+TEST_F(PhotographedRealPages, ABlurredOneInTheCountOverAMultiBarRestIsNoFour) {
+    ExpectScoredAgainst(Dir(), kMultiRests, "tools/musicxml_corpus/testsuite/02c-Rests-MultiMeasureRests.xml",
+                        34, 34, 34);
+    EXPECT_EQ(ReadDump_Count(Output(kMultiRests), "<multiple-rest>15</multiple-rest>"), 1);
 }
 
 }  // namespace

@@ -371,6 +371,15 @@ TEST_F(SymbolReadingsTest, NumbersReadInTheTimeFigures) {
     }
     const std::vector<uint8_t> paper(30 * 40, 0);
     EXPECT_EQ(Mclassif_ReadNumber(paper.data(), 30, 40, -1), -1);
+
+    // Blurred by a telephone, a one's flag grows as wide as its stem and stands it past three fifths of
+    // the figure, where a four's upright stands: its shape tells it from a four.
+    Scale_SetSpace(28 * 1024);
+    const Glyph photographed = ReadGlyph("fifteen-photographed.pbm");
+    EXPECT_EQ(Mclassif_ReadNumber(photographed.pixels.data(), photographed.width, photographed.height, -1),
+              15);
+    const Glyph fortyFive = SideBySide({four, five}, 4);
+    EXPECT_EQ(Mclassif_ReadNumber(fortyFive.pixels.data(), fortyFive.width, fortyFive.height, -1), -1);
     EXPECT_EQ(Mclassif_ReadNumber(nullptr, 30, 40, -1), -1);
 }
 

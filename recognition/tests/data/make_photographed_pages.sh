@@ -85,3 +85,11 @@ convert "$here/../../../tools/score_notes/pages/musescore/43c-MultiStaff-Differe
     -composite \( +clone -sparse-color Barycentric '0,%[fx:h] gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
     multiply -composite -seed 29881 -attenuate 0.4 +noise Gaussian -resize 66.667% -quality 80 \
     -units PixelsPerInch -density 200 "$here/phone-grand-staff-musescore.jpg"
+
+convert "$here/../../../tools/score_notes/pages/musescore/02c-Rests-MultiMeasureRests.tif" -colorspace Gray \
+    -colorspace sRGB -type TrueColor -virtual-pixel white \
+    -distort Perspective '0,0 -31,22 2480,0 2461,-35 2480,3508 2497,3529 0,3508 24,3470' -background white \
+    -rotate 1.34 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
+    -composite \( +clone -sparse-color Barycentric '0,0 gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
+    multiply -composite -seed 2027 -attenuate 0.4 +noise Gaussian -resize 66.667% -crop 1700x700+0+0 +repage \
+    -quality 80 -units PixelsPerInch -density 200 "$here/phone-multirests-musescore.jpg"
