@@ -30,6 +30,7 @@ constexpr const char* kDim = "dim-melody-musescore.jpg";
 constexpr const char* kSpanners = "phone-spanners-lilypond.jpg";
 constexpr const char* kGrandStaff = "phone-grand-staff-musescore.jpg";
 constexpr const char* kMultiRests = "phone-multirests-musescore.jpg";
+constexpr const char* kTimeSignatures = "phone-time-signatures-musescore.jpg";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -94,8 +95,9 @@ class PhotographedRealPages : public ReadDumpSuite<PhotographedRealPages> {
 public:
     static constexpr const char* kFolder = "photographed-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(
-            {kPhotographed, kKeystoned, kQuartet, kPhone, kDim, kSpanners, kGrandStaff, kMultiRests}, dir);
+        return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone, kDim, kSpanners, kGrandStaff,
+                             kMultiRests, kTimeSignatures},
+                            dir);
     }
 };
 
@@ -174,6 +176,16 @@ TEST_F(PhotographedRealPages, ABlurredOneInTheCountOverAMultiBarRestIsNoFour) {
     ExpectScoredAgainst(Dir(), kMultiRests, "tools/musicxml_corpus/testsuite/02c-Rests-MultiMeasureRests.xml",
                         34, 34, 34);
     EXPECT_EQ(ReadDump_Count(Output(kMultiRests), "<multiple-rest>15</multiple-rest>"), 1);
+}
+
+// A time signature in every bar, photographed by a telephone: the thin bar lines break up, and none holds a
+// run through the stave in any of its columns. Their pieces beside the signatures after them were taken
+// for strokes of digits the signatures had not read, and those signatures were dropped: 5 of the 11 were
+// written, and 10 of the 12 notes read right among 16, the bars filled out with rests.
+TEST_F(PhotographedRealPages, ABrokenBarLineBesideATimeSignatureIsNoDigitOfIt) {
+    ExpectScoredAgainst(Dir(), kTimeSignatures, "tools/musicxml_corpus/testsuite/11a-TimeSignatures.xml", 12,
+                        12, 12);
+    EXPECT_EQ(ReadDump_Count(Output(kTimeSignatures), "<time"), 11);
 }
 
 }  // namespace

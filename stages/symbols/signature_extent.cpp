@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "stages/symbol_arrays.h"
 
@@ -27,6 +28,8 @@ constexpr double kStrokeMost = 3.5;
 constexpr double kPlusReach = 1.0;
 constexpr double kPlusStrokeMost = 1.3;
 constexpr double kPlusStrokeWidest = 0.4;
+// The ink a bar line's blur leaves beside its found columns, each way.
+constexpr double kBarLineBlur = 0.1;
 
 bool IsDigit(const SymbolRecord& r) {
     return r.kind >= kSymbolDigitZero && r.kind <= kSymbolDigitZero + 9 && r.doubt <= kDoubtValid;
@@ -48,12 +51,26 @@ int32_t LongestRun(const BitPage& page, int32_t x, int32_t top, int32_t bottom) 
     return best;
 }
 
+// The columns of the bar lines found on a stave, each widened by a margin for the ink its blur leaves
+// beside it.
+using ColumnSpans = std::vector<std::pair<int32_t, int32_t>>;
+
+bool InSpans(const ColumnSpans& spans, int32_t x) {
+    return std::any_of(spans.begin(), spans.end(),
+                       [x](const std::pair<int32_t, int32_t>& s) { return x >= s.first && x <= s.second; });
+}
+
 // Whether one of the columns beyond the edge (step -1 to the left, +1 to the right), up to reach columns
-// away, holds a stroke of least to most rows.
+// away, holds a stroke of least to most rows. The columns of a bar line are passed over: blurred or broken,
+// as on a photographed page, a thin bar line holds no run through the stave, only pieces a digit long.
 bool StrokeBeside(const BitPage& page, int32_t edge, int32_t step, int32_t reach, int32_t top, int32_t bottom,
-                  int32_t least, int32_t most) {
+                  int32_t least, int32_t most, const ColumnSpans& barLines) {
     for (int32_t d = 1; d <= reach; ++d) {
-        const int32_t run = LongestRun(page, edge + step * d, top, bottom);
+        const int32_t x = edge + step * d;
+        if (InSpans(barLines, x)) {
+            continue;
+        }
+        const int32_t run = LongestRun(page, x, top, bottom);
         if (run >= least && run <= most) {
             return true;
         }
@@ -169,16 +186,26 @@ void BigSymbols_DropPartSignatures(const BitPage& page, const StaveRecord* stave
     const auto least = static_cast<int32_t>(kStrokeLeast * gap);
     const auto most = static_cast<int32_t>(kStrokeMost * gap);
     const auto plusReach = static_cast<int32_t>(std::lround(kPlusReach * gap));
+    const auto blur = std::max<int32_t>(1, static_cast<int32_t>(kBarLineBlur * gap));
     for (int32_t i = std::max(from, 0); i < count; ++i) {
         if (!IsDigit(symbols[i])) {
             continue;
+        }
+        // The bar lines found on the digit's stave, all of them (they come before the engine's symbols).
+        ColumnSpans barLines;
+        for (int32_t k = 0; k < count; ++k) {
+            const SymbolRecord& b = symbols[k];
+            if (b.staveInGroup == symbols[i].staveInGroup && b.kind >= kSymbolBarSingle &&
+                b.kind <= kSymbolBarLast && b.doubt <= kDoubtValid) {
+                barLines.emplace_back(b.left - blur, b.right + blur);
+            }
         }
         // Every digit of one signature carries the signature's box.
         const int32_t left = symbols[i].left, right = symbols[i].right;
         const int32_t top = st.topY + Stave_TopYAt(staves, stave, left);
         const int32_t bottom = top + (st.bottomY - st.topY);
-        const bool digitBeside = StrokeBeside(page, left, -1, reach, top, bottom, least, most) ||
-                                 StrokeBeside(page, right, 1, reach, top, bottom, least, most);
+        const bool digitBeside = StrokeBeside(page, left, -1, reach, top, bottom, least, most, barLines) ||
+                                 StrokeBeside(page, right, 1, reach, top, bottom, least, most, barLines);
         const bool plusBeside = !digitBeside && (PlusBeside(page, staves, stave, left, -1, plusReach, gap) ||
                                                  PlusBeside(page, staves, stave, right, 1, plusReach, gap));
         if (!digitBeside && !plusBeside) {

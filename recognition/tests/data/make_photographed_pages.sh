@@ -93,3 +93,11 @@ convert "$here/../../../tools/score_notes/pages/musescore/02c-Rests-MultiMeasure
     -composite \( +clone -sparse-color Barycentric '0,0 gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
     multiply -composite -seed 2027 -attenuate 0.4 +noise Gaussian -resize 66.667% -crop 1700x700+0+0 +repage \
     -quality 80 -units PixelsPerInch -density 200 "$here/phone-multirests-musescore.jpg"
+
+convert "$here/../../../tools/score_notes/pages/musescore/11a-TimeSignatures.tif" -colorspace Gray -colorspace sRGB \
+    -type TrueColor -virtual-pixel white \
+    -distort Perspective '0,0 18,-27 2480,0 2502,31 2480,3508 2455,3490 0,3508 -12,3541' -background white \
+    -rotate -0.92 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
+    -composite \( +clone -sparse-color Barycentric '%[fx:w],0 gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
+    multiply -composite -seed 1107 -attenuate 0.4 +noise Gaussian -resize 66.667% -crop 1700x900+0+0 +repage \
+    -quality 80 -units PixelsPerInch -density 200 "$here/phone-time-signatures-musescore.jpg"

@@ -1,6 +1,7 @@
 // Time signatures read from part of their ink: a digit signature with a stroke of a glyph close beside it is
-// dropped, and one beside a bar line is kept, a bar line with specks of paper in it among them; a signature
-// beside a plus sign is one term of a sum, and dropped too, the plus upright, leaning or blurred.
+// dropped, and one beside a bar line is kept, a bar line with specks of paper in it among them, or broken
+// up but found as a bar line on the stave; a signature beside a plus sign is one term of a sum, and dropped
+// too, the plus upright, leaning or blurred.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -75,6 +76,46 @@ TEST(SignatureExtent, AStrokeBesideDropsTheSignatureAndABarLineDoesNot) {
          },
          true},
     });
+}
+
+// A thin bar line photographed: broken in every column, and its blur left a piece a digit long in the
+// column beside it. Found as a bar line on the stave, its columns and their blur are passed over; a
+// digit's stroke beyond them still drops the signature.
+TEST(SignatureExtent, TheColumnsOfABarLineFoundOnTheStaveAreNoDigitsStrokes) {
+    const auto drawBrokenBarLine = [](SymbolTestPage& p) {
+        p.Fill(190, 100, 192, 128);
+        p.Fill(190, 131, 192, 181);
+        p.Fill(193, 140, 193, 160);
+    };
+    SymbolRecord barLine{};
+    barLine.kind = kSymbolBarSingle;
+    barLine.left = 190;
+    barLine.right = 192;
+    barLine.topCode = 4;
+    barLine.bottomCode = 12;
+    struct BarCase {
+        const char* what;
+        bool found;
+        bool strokeBeyond;
+        bool dropped;
+    } const cases[] = {
+        {"not found as a bar line", false, false, true},
+        {"found as a bar line", true, false, false},
+        {"found, with a digit's stroke beyond its blur", true, true, true},
+    };
+    for (const BarCase& c : cases) {
+        SymbolTestPage page(400, 300);
+        page.AddStave(5);
+        drawBrokenBarLine(page);
+        if (c.strokeBeyond) {
+            page.Fill(196, 110, 197, 150);
+        }
+        std::vector<SymbolRecord> symbols = ThreeFour();
+        if (c.found) {
+            symbols.push_back(barLine);
+        }
+        EXPECT_EQ(Dropped(page, symbols), c.dropped) << c.what;
+    }
 }
 
 // The plus sign of a 2+3 left of the signature's box: its stroke from y 112 to 130 at x 181 to 183 in the
