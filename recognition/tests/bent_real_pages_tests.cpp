@@ -31,6 +31,7 @@ constexpr const char* kSpanners = "phone-spanners-lilypond.jpg";
 constexpr const char* kGrandStaff = "phone-grand-staff-musescore.jpg";
 constexpr const char* kMultiRests = "phone-multirests-musescore.jpg";
 constexpr const char* kTimeSignatures = "phone-time-signatures-musescore.jpg";
+constexpr const char* kBreve = "phone-breve-lilypond.jpg";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -96,7 +97,7 @@ public:
     static constexpr const char* kFolder = "photographed-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone, kDim, kSpanners, kGrandStaff,
-                             kMultiRests, kTimeSignatures},
+                             kMultiRests, kTimeSignatures, kBreve},
                             dir);
     }
 };
@@ -186,6 +187,15 @@ TEST_F(PhotographedRealPages, ABrokenBarLineBesideATimeSignatureIsNoDigitOfIt) {
     ExpectScoredAgainst(Dir(), kTimeSignatures, "tools/musicxml_corpus/testsuite/11a-TimeSignatures.xml", 12,
                         12, 12);
     EXPECT_EQ(ReadDump_Count(Output(kTimeSignatures), "<time"), 11);
+}
+
+// A breve photographed by a telephone: the blur fills the paper between each of its bars and the head, so
+// that bar and rim make one stroke too wide for a bar, and the breve was read as a semibreve, its bar filled
+// out with rests (10 of the 11 notes right among 14).
+TEST_F(PhotographedRealPages, ABrevesBarsBlurredIntoItsHeadAreStillItsBars) {
+    ExpectScoredAgainst(Dir(), kBreve,
+                        "tools/musicxml_corpus/testsuite/11d-TimeSignatures-ComplexMultiple.xml", 11, 11, 11);
+    EXPECT_EQ(ReadDump_Count(Output(kBreve), "<type>breve</type>"), 1);
 }
 
 }  // namespace

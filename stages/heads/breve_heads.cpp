@@ -27,18 +27,6 @@ bool Upright(const NoteheadPage& page, int32_t c, const CoreRows& core) {
     return missed <= 1;
 }
 
-// One stroke of a bar read from its column from outwards (step +1 rightwards, −1 leftwards): the upright
-// columns there, at most a third of a gap wide. Answers its far column (from − step when from is not
-// upright or the stroke is wider).
-int32_t StrokeEnd(const NoteheadPage& page, int32_t from, int step, int32_t W, const CoreRows& core) {
-    int32_t end = from - step;
-    while (std::abs(end - from) + 1 <= W / 3 + 1 && Upright(page, end + step, core))
-        end += step;
-    if (std::abs(end - from) + 1 > W / 3 + 1)
-        return from - step;
-    return end;
-}
-
 // The ink run of column c through row y: its first and last rows.
 void RunThrough(const NoteheadPage& page, int32_t c, int32_t y, int32_t* top, int32_t* bottom) {
     int32_t a = y, b = y;
@@ -50,12 +38,32 @@ void RunThrough(const NoteheadPage& page, int32_t c, int32_t y, int32_t* top, in
     *bottom = b;
 }
 
+// One stroke of a bar read from its column from outwards (step +1 rightwards, −1 leftwards): the upright
+// columns there, at most a third of a gap wide. Answers its far column (from − step when from is not
+// upright or the stroke is wider). With merged, a wider stroke is a bar blurred into the head's rim, as on
+// a photographed page, when its outer column runs on past the head's rows at both ends (the bar's own
+// tips): the bar is its outer third of a gap.
+int32_t StrokeEnd(const NoteheadPage& page, int32_t from, int step, int32_t W, const CoreRows& core,
+                  bool merged = false, int32_t headTop = 0, int32_t headBottom = 0) {
+    int32_t end = from - step;
+    while (std::abs(end - from) + 1 <= W / 3 + 1 && Upright(page, end + step, core))
+        end += step;
+    if (std::abs(end - from) + 1 > W / 3 + 1) {
+        if (!merged)
+            return from - step;
+        int32_t top = 0, bottom = 0;
+        RunThrough(page, from, (core.top + core.bottom) / 2, &top, &bottom);
+        return top < headTop && bottom > headBottom ? end - step : from - step;
+    }
+    return end;
+}
+
 // The bar whose outer column is from, read inwards (step +1 for the left bar, −1 for the right one): a
 // stroke, or two thin ones with at most a sixth of a gap between them that run as far up and down as each
 // other. Answers its inner column, from − step when there is none.
 int32_t BarEnd(const NoteheadPage& page, int32_t from, int step, int32_t W, int32_t yc, int32_t slack,
-               const CoreRows& core) {
-    const int32_t end = StrokeEnd(page, from, step, W, core);
+               const CoreRows& core, int32_t headTop, int32_t headBottom) {
+    const int32_t end = StrokeEnd(page, from, step, W, core, true, headTop, headBottom);
     if (end == from - step)
         return end;
     int32_t next = end + step;
@@ -134,11 +142,15 @@ bool EvaluateBreveHead(const NoteheadPage& page, const NoteheadBand& band, bool 
     }
     if (left < 0)
         return false;
-    const int32_t leftEnd = BarEnd(page, left, 1, W, yc, slack, core);
+    // A bar's tips reach past these rows; the side of a filled head against the lines over and under it
+    // does not.
+    const int32_t headTop = yc - hh - ht, headBottom = yc + hh + ht;
+    const int32_t leftEnd = BarEnd(page, left, 1, W, yc, slack, core, headTop, headBottom);
     if (leftEnd < left)
         return false;
     int32_t topL = 0, bottomL = 0;
-    RunThrough(page, (left + StrokeEnd(page, left, 1, W, core)) / 2, yc, &topL, &bottomL);
+    RunThrough(page, (left + StrokeEnd(page, left, 1, W, core, true, headTop, headBottom)) / 2, yc, &topL,
+               &bottomL);
     // The right bar, looked for from three gaps past the left bar back towards it: the first upright stroke
     // met that runs as far up and down as the left bar and leaves a head's room between them (the head's
     // rims are upright on its middle rows too, but shorter; a stem or a bar line beyond is longer).
@@ -152,7 +164,7 @@ bool EvaluateBreveHead(const NoteheadPage& page, const NoteheadBand& band, bool 
         const int32_t closer = std::max(bottomL, bottomR) - std::min(topL, topR) > 2 * W ? ht + 2 : slack;
         if (std::abs(topL - topR) > closer || std::abs(bottomL - bottomR) > closer)
             continue;
-        const int32_t start = BarEnd(page, c, -1, W, yc, slack, core);
+        const int32_t start = BarEnd(page, c, -1, W, yc, slack, core, headTop, headBottom);
         const int32_t inner = start - leftEnd - 1;
         if (start > c || inner * 5 < W * 6 || inner * 5 > W * 13)
             continue;

@@ -101,3 +101,11 @@ convert "$here/../../../tools/score_notes/pages/musescore/11a-TimeSignatures.tif
     -composite \( +clone -sparse-color Barycentric '%[fx:w],0 gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
     multiply -composite -seed 1107 -attenuate 0.4 +noise Gaussian -resize 66.667% -crop 1700x900+0+0 +repage \
     -quality 80 -units PixelsPerInch -density 200 "$here/phone-time-signatures-musescore.jpg"
+
+convert "$here/../../../tools/score_notes/pages/lilypond/11d-TimeSignatures-ComplexMultiple.tif" -colorspace Gray \
+    -colorspace sRGB -type TrueColor -virtual-pixel white \
+    -distort Perspective '0,0 -22,31 2480,0 2470,-18 2480,3508 2503,3522 0,3508 15,3481' -background white \
+    -rotate 0.83 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
+    -composite \( +clone -sparse-color Barycentric '0,0 gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
+    multiply -composite -seed 311 -attenuate 0.4 +noise Gaussian -resize 66.667% -crop 1700x500+0+0 +repage \
+    -quality 80 -units PixelsPerInch -density 200 "$here/phone-breve-lilypond.jpg"

@@ -1,7 +1,7 @@
 // Breves on a drawn stave: in a space, on a line, on ledger lines and over the stave, with one bar a side or
-// two thin ones, found once by the search; shapes that are no breve (a semibreve alone, a longa, bars of
-// unlike length, brackets, a filled middle, a head standing off its bars); and the heads the search rates
-// inside a breve's bars.
+// two thin ones, or bars blurred into the head, found once by the search; shapes that are no breve (a
+// semibreve alone, a longa, bars of unlike length, brackets, a filled middle, a head standing off its bars);
+// and the heads the search rates inside a breve's bars.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +98,10 @@ TEST_F(BreveHeads, ABreveIsRatedInItsBox) {
     thickLedger.ledger = 6;
     Shape turned;
     turned.shift = 3;
+    // Photographed by a telephone: the blur fills the paper between each bar and the head's rim, so that
+    // bar and rim stand as one stroke wider than a third of a gap, the bars' tips over and under the head.
+    Shape blurred;
+    blurred.bar = 9;
     const Case cases[] = {
         {"in a space", 15, {}},
         {"on a line", 14, {}},
@@ -111,6 +115,7 @@ TEST_F(BreveHeads, ABreveIsRatedInItsBox) {
         // few rows off the stave's model of it on a turned page.
         {"on a thick ledger line", 8, thickLedger},
         {"on a ledger line off the model", 10, turned},
+        {"its bars blurred into its rims", 15, blurred},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,12 +153,21 @@ TEST_F(BreveHeads, ShapesThatAreNoBreve) {
     apart.apart = 5;
     Shape slit;
     slit.hollowHigh = 3;
+    // Strokes that wide are a breve's only where its bars' tips show over and under the head.
+    Shape wideNoTips;
+    wideNoTips.bar = 9;
+    wideNoTips.over = 0;
 
     const Case cases[] = {
-        {"a semibreve alone", {}, false},           {"a longa: its tail runs one bar on", longa},
-        {"bars of unlike length", unlike},          {"long bars a little apart in height", flats},
-        {"brackets about a semibreve", brackets},   {"a filled middle", filled},
-        {"a head that stands off its bars", apart}, {"a slit for a hollow", slit},
+        {"a semibreve alone", {}, false},
+        {"a longa: its tail runs one bar on", longa},
+        {"bars of unlike length", unlike},
+        {"long bars a little apart in height", flats},
+        {"brackets about a semibreve", brackets},
+        {"a filled middle", filled},
+        {"a head that stands off its bars", apart},
+        {"a slit for a hollow", slit},
+        {"strokes wider than a bar, no taller than the head", wideNoTips},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
