@@ -237,25 +237,38 @@ void RestoreHiddenLines(StaveRecord* staves, int32_t count, PageBuffer* buffer, 
 // columns of ten while the rows halfway to them are clear in most (a beam lies on a line; it does not fill
 // the space up to it), and the other edge has no such rows. Four lines also need a five-line stave of the
 // page with the same gap: a stave really of four lines has nothing of the kind. For three lines the two
-// found beyond the edge are that evidence, as on a page of one stave. One-line records lying on an added
-// line are the stave's own and go; their ends widen the stave's. Answers the new count.
+// found beyond the edge are that evidence, as on a page of one stave. Records of one or two lines lying on
+// added lines are the stave's own and go (a photograph's blur may have split the stave into three lines and
+// two); their ends widen the stave's. Answers the new count.
 constexpr int kEdgeGapAgreementPercent = 10;
 
-// The index of an unlinked one-line record lying on the line of staves[i] whose row offsets (from that
-// record's top) are line, over at least half its own length; -1 when there is none.
-int32_t OneLineRecordOn(const StaveRecord* staves, int32_t count, int32_t i, const int16_t* line,
-                        double gap) {
+// The index of an unlinked record of one or two lines whose every line lies on one of the lines first to
+// last of staves[i] (row offsets from that record's top in shapes), the lines taken in turn, over at least
+// half its own length; -1 when there is none.
+int32_t RecordOnLines(const StaveRecord* staves, int32_t count, int32_t i,
+                      const int16_t (*shapes)[kLineShapeColumns], int first, int last, double gap) {
     const StaveRecord& r = staves[i];
     for (int32_t j = 0; j < count; ++j) {
         const StaveRecord& o = staves[j];
-        if (j == i || o.lines != 1 || o.linkA != -1 || o.rightX <= o.leftX) {
+        if (j == i || o.lines < 1 || o.lines > std::min(2, last - first + 1) || o.linkA != -1 ||
+            o.rightX <= o.leftX) {
             continue;
         }
         const int32_t shared = std::min(r.rightX, o.rightX) - std::max(r.leftX, o.leftX);
-        const int32_t x = std::clamp<int32_t>(o.leftX, r.leftX, r.rightX);
-        const int32_t y = r.topY + line[Stave_ShapeColumn(r.leftX, r.rightX, x)];
-        if (2 * shared >= o.rightX - o.leftX && std::fabs(double(o.topY) - y) <= gap / 2) {
-            return j;
+        if (2 * shared < o.rightX - o.leftX) {
+            continue;
+        }
+        const int32_t column =
+            Stave_ShapeColumn(r.leftX, r.rightX, std::clamp<int32_t>(o.leftX, r.leftX, r.rightX));
+        const double spacing = o.lines > 1 ? double(o.bottomY - o.topY) / (o.lines - 1) : 0;
+        for (int k = first; k + o.lines - 1 <= last; ++k) {
+            bool on = true;
+            for (int m = 0; m < o.lines && on; ++m) {
+                on = std::fabs(o.topY + m * spacing - (r.topY + shapes[k + m][column])) <= gap / 2;
+            }
+            if (on) {
+                return j;
+            }
         }
     }
     return -1;
@@ -350,21 +363,20 @@ int32_t RestoreBeamedEdgeLines(StaveRecord* staves, int32_t count, PageBuffer* b
         r.lines = 5;
         r.kind = static_cast<uint16_t>(StaveKind(5));
         const int firstAdded = side[0] ? 5 - missing : 0;
-        for (int j = firstAdded; j < firstAdded + missing; ++j) {
-            for (int32_t o; (o = OneLineRecordOn(staves, count, i, buffer->lineShapes[i][j], gap)) >= 0;) {
-                StaveRecord& made = staves[i];
-                const int16_t left = std::min(made.leftX, staves[o].leftX);
-                const int16_t right = std::max(made.rightX, staves[o].rightX);
-                if (left != made.leftX || right != made.rightX) {
-                    StaveSamples_MoveEnds(buffer->lineShapes[i], 5, made.leftX, made.rightX, left, right);
-                    made.leftX = left;
-                    made.rightX = right;
-                    made.middleX = Narrow((int32_t{left} + right) / 2);
-                }
-                RemoveRecord(staves, count, buffer, o);
-                --count;
-                i -= o < i ? 1 : 0;
+        for (int32_t o; (o = RecordOnLines(staves, count, i, buffer->lineShapes[i], firstAdded,
+                                           firstAdded + missing - 1, gap)) >= 0;) {
+            StaveRecord& made = staves[i];
+            const int16_t left = std::min(made.leftX, staves[o].leftX);
+            const int16_t right = std::max(made.rightX, staves[o].rightX);
+            if (left != made.leftX || right != made.rightX) {
+                StaveSamples_MoveEnds(buffer->lineShapes[i], 5, made.leftX, made.rightX, left, right);
+                made.leftX = left;
+                made.rightX = right;
+                made.middleX = Narrow((int32_t{left} + right) / 2);
             }
+            RemoveRecord(staves, count, buffer, o);
+            --count;
+            i -= o < i ? 1 : 0;
         }
     }
     return count;

@@ -32,6 +32,7 @@ constexpr const char* kGrandStaff = "phone-grand-staff-musescore.jpg";
 constexpr const char* kMultiRests = "phone-multirests-musescore.jpg";
 constexpr const char* kTimeSignatures = "phone-time-signatures-musescore.jpg";
 constexpr const char* kBreve = "phone-breve-lilypond.jpg";
+constexpr const char* kFourStaves = "phone-four-staves-musescore.jpg";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -97,7 +98,7 @@ public:
     static constexpr const char* kFolder = "photographed-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone, kDim, kSpanners, kGrandStaff,
-                             kMultiRests, kTimeSignatures, kBreve},
+                             kMultiRests, kTimeSignatures, kBreve, kFourStaves},
                             dir);
     }
 };
@@ -196,6 +197,16 @@ TEST_F(PhotographedRealPages, ABrevesBarsBlurredIntoItsHeadAreStillItsBars) {
     ExpectScoredAgainst(Dir(), kBreve,
                         "tools/musicxml_corpus/testsuite/11d-TimeSignatures-ComplexMultiple.xml", 11, 11, 11);
     EXPECT_EQ(ReadDump_Count(Output(kBreve), "<type>breve</type>"), 1);
+}
+
+// Four staves of rests photographed by a telephone: the search found the third stave as two lines over
+// three. The three were made a stave of five, their two lost lines put back where the two found lines lay,
+// and those two stayed a stave of their own, which split the system in two (12 rests read for 8, 6 of them
+// right).
+TEST_F(PhotographedRealPages, TwoLinesFoundApartOfAStaveMadeWholeAreThatStaves) {
+    ExpectScoredAgainst(Dir(), kFourStaves, "tools/musicxml_corpus/testsuite/43g-MultiStaff-PartSymbol.xml",
+                        8, 8, 8);
+    EXPECT_EQ(ReadDump_Count(Output(kFourStaves), "<measure "), 8);
 }
 
 }  // namespace

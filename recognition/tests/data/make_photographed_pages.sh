@@ -109,3 +109,11 @@ convert "$here/../../../tools/score_notes/pages/lilypond/11d-TimeSignatures-Comp
     -composite \( +clone -sparse-color Barycentric '0,0 gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
     multiply -composite -seed 311 -attenuate 0.4 +noise Gaussian -resize 66.667% -crop 1700x500+0+0 +repage \
     -quality 80 -units PixelsPerInch -density 200 "$here/phone-breve-lilypond.jpg"
+
+convert "$here/../../../tools/score_notes/pages/musescore/43g-MultiStaff-PartSymbol.tif" -colorspace Gray \
+    -colorspace sRGB -type TrueColor -virtual-pixel white \
+    -distort Perspective '0,0 41,-27 2480,0 2473,54 2480,3508 2488,3510 0,3508 49,3446' -background white \
+    -rotate 1.70 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
+    -composite \( +clone -sparse-color Barycentric '0,%[fx:h] gray65 %[fx:w/2],%[fx:h/2] white' \) -compose \
+    multiply -composite -seed 36726 -attenuate 0.4 +noise Gaussian -resize 66.667% -quality 80 \
+    -units PixelsPerInch -density 200 "$here/phone-four-staves-musescore.jpg"
