@@ -20,8 +20,11 @@
 # blur, the slur that begins its second bar reaches the left side of the bar's first head.
 # And phone-grand-staff-musescore.jpg, the committed MuseScore page of the test suite's 43c, a grand staff of
 # one bar, so photographed (its light falling off towards the bottom left corner): the bottom line of its
-# upper stave is lost from the stave's start to past its clef.
-# Needs mscore3, lilypond and ImageMagick's convert (the last two pages only convert).
+# upper stave is lost from the stave's start to past its clef. And so photographed: the multi-bar rests of
+# 02c set by MuseScore (the flag of the one in its count 15 blurred as wide as the stem), its time
+# signatures of 11a (its thin bar lines broken up), the breve of 11d set by LilyPond (its bars blurred into
+# its head) and the four staves of 43g set by MuseScore (its third stave found as two lines over three).
+# Needs mscore3, lilypond and ImageMagick's convert (the test suite's pages only convert).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -70,50 +73,32 @@ convert "$work/dim.png" -background white -alpha remove -alpha off -colorspace G
     multiply -composite -seed 52494 -attenuate 0.5 +noise Gaussian -resize 56.667% -quality 80 \
     -units PixelsPerInch -density 170 "$here/dim-melody-musescore.jpg"
 
-convert "$here/../../../tools/score_notes/pages/lilypond/33a-Spanners.tif" -colorspace Gray -colorspace sRGB \
-    -type TrueColor -virtual-pixel white \
-    -distort Perspective '0,0 29,-41 2480,0 2490,17 2480,3508 2452,3534 0,3508 -21,3485' -background white \
-    -rotate -1.21 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
-    -composite \( +clone -sparse-color Barycentric '%[fx:w],0 gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
-    multiply -composite -seed 1556 -attenuate 0.4 +noise Gaussian -resize 66.667% -crop 1700x800+0+0 +repage \
-    -quality 80 -units PixelsPerInch -density 200 "$here/phone-spanners-lilypond.jpg"
+# photograph ENGRAVER PAGE CORNERS TURN LIGHT SEED CROP OUT: the committed page of the test suite PAGE set
+# by ENGRAVER, photographed by a telephone: its corners moved to CORNERS, turned by TURN degrees, soft, on
+# tinted paper whose light falls off as LIGHT says (the corner, then the grey there), grainy from SEED,
+# and cut to CROP; a colour JPEG of 200 dpi in $here/OUT.
+photograph() {
+    convert "$here/../../../tools/score_notes/pages/$1/$2.tif" -colorspace Gray -colorspace sRGB \
+        -type TrueColor -virtual-pixel white -distort Perspective "$3" -background white -rotate "$4" \
+        +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
+        -composite \( +clone -sparse-color Barycentric "$5 %[fx:w/2],%[fx:h/2] white" \) -compose multiply \
+        -composite -seed "$6" -attenuate 0.4 +noise Gaussian -resize 66.667% -crop "$7" +repage \
+        -quality 80 -units PixelsPerInch -density 200 "$here/$8"
+}
 
-convert "$here/../../../tools/score_notes/pages/musescore/43c-MultiStaff-DifferentKeysAfterBackup.tif" \
-    -colorspace Gray -colorspace sRGB -type TrueColor -virtual-pixel white \
-    -distort Perspective '0,0 -38,-38 2480,0 2523,36 2480,3508 2468,3442 0,3508 6,3574' -background white \
-    -rotate -0.69 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
-    -composite \( +clone -sparse-color Barycentric '0,%[fx:h] gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
-    multiply -composite -seed 29881 -attenuate 0.4 +noise Gaussian -resize 66.667% -quality 80 \
-    -units PixelsPerInch -density 200 "$here/phone-grand-staff-musescore.jpg"
-
-convert "$here/../../../tools/score_notes/pages/musescore/02c-Rests-MultiMeasureRests.tif" -colorspace Gray \
-    -colorspace sRGB -type TrueColor -virtual-pixel white \
-    -distort Perspective '0,0 -31,22 2480,0 2461,-35 2480,3508 2497,3529 0,3508 24,3470' -background white \
-    -rotate 1.34 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
-    -composite \( +clone -sparse-color Barycentric '0,0 gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
-    multiply -composite -seed 2027 -attenuate 0.4 +noise Gaussian -resize 66.667% -crop 1700x700+0+0 +repage \
-    -quality 80 -units PixelsPerInch -density 200 "$here/phone-multirests-musescore.jpg"
-
-convert "$here/../../../tools/score_notes/pages/musescore/11a-TimeSignatures.tif" -colorspace Gray -colorspace sRGB \
-    -type TrueColor -virtual-pixel white \
-    -distort Perspective '0,0 18,-27 2480,0 2502,31 2480,3508 2455,3490 0,3508 -12,3541' -background white \
-    -rotate -0.92 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
-    -composite \( +clone -sparse-color Barycentric '%[fx:w],0 gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
-    multiply -composite -seed 1107 -attenuate 0.4 +noise Gaussian -resize 66.667% -crop 1700x900+0+0 +repage \
-    -quality 80 -units PixelsPerInch -density 200 "$here/phone-time-signatures-musescore.jpg"
-
-convert "$here/../../../tools/score_notes/pages/lilypond/11d-TimeSignatures-ComplexMultiple.tif" -colorspace Gray \
-    -colorspace sRGB -type TrueColor -virtual-pixel white \
-    -distort Perspective '0,0 -22,31 2480,0 2470,-18 2480,3508 2503,3522 0,3508 15,3481' -background white \
-    -rotate 0.83 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
-    -composite \( +clone -sparse-color Barycentric '0,0 gray73 %[fx:w/2],%[fx:h/2] white' \) -compose \
-    multiply -composite -seed 311 -attenuate 0.4 +noise Gaussian -resize 66.667% -crop 1700x500+0+0 +repage \
-    -quality 80 -units PixelsPerInch -density 200 "$here/phone-breve-lilypond.jpg"
-
-convert "$here/../../../tools/score_notes/pages/musescore/43g-MultiStaff-PartSymbol.tif" -colorspace Gray \
-    -colorspace sRGB -type TrueColor -virtual-pixel white \
-    -distort Perspective '0,0 41,-27 2480,0 2473,54 2480,3508 2488,3510 0,3508 49,3446' -background white \
-    -rotate 1.70 +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
-    -composite \( +clone -sparse-color Barycentric '0,%[fx:h] gray65 %[fx:w/2],%[fx:h/2] white' \) -compose \
-    multiply -composite -seed 36726 -attenuate 0.4 +noise Gaussian -resize 66.667% -quality 80 \
-    -units PixelsPerInch -density 200 "$here/phone-four-staves-musescore.jpg"
+photograph lilypond 33a-Spanners '0,0 29,-41 2480,0 2490,17 2480,3508 2452,3534 0,3508 -21,3485' -1.21 \
+    '%[fx:w],0 gray73' 1556 1700x800+0+0 phone-spanners-lilypond.jpg
+photograph musescore 43c-MultiStaff-DifferentKeysAfterBackup \
+    '0,0 -38,-38 2480,0 2523,36 2480,3508 2468,3442 0,3508 6,3574' -0.69 '0,%[fx:h] gray73' 29881 \
+    100%x100%+0+0 phone-grand-staff-musescore.jpg
+photograph musescore 02c-Rests-MultiMeasureRests \
+    '0,0 -31,22 2480,0 2461,-35 2480,3508 2497,3529 0,3508 24,3470' 1.34 '0,0 gray73' 2027 1700x700+0+0 \
+    phone-multirests-musescore.jpg
+photograph musescore 11a-TimeSignatures '0,0 18,-27 2480,0 2502,31 2480,3508 2455,3490 0,3508 -12,3541' \
+    -0.92 '%[fx:w],0 gray73' 1107 1700x900+0+0 phone-time-signatures-musescore.jpg
+photograph lilypond 11d-TimeSignatures-ComplexMultiple \
+    '0,0 -22,31 2480,0 2470,-18 2480,3508 2503,3522 0,3508 15,3481' 0.83 '0,0 gray73' 311 1700x500+0+0 \
+    phone-breve-lilypond.jpg
+photograph musescore 43g-MultiStaff-PartSymbol \
+    '0,0 41,-27 2480,0 2473,54 2480,3508 2488,3510 0,3508 49,3446' 1.70 '0,%[fx:h] gray65' 36726 \
+    100%x100%+0+0 phone-four-staves-musescore.jpg
