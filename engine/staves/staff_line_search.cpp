@@ -1012,7 +1012,9 @@ int PairOrder(const void* a, const void* b) {
 // Whether the lines of an end cross-section go on past the chain's end, step -1 to the left and +1 to the
 // right: over the next 8 spacings of columns, more than half hold ink on at least two of the lines (each
 // line's three-row window, moved along the run slope). Lines end where every window holds paper for half
-// a spacing of columns: what lies beyond (a brace, the next stave's clef) is none of theirs.
+// a spacing of columns: lines that end so within the 8 spacings do not go on (the chain stops short of its
+// stave's end under a clef and a time signature the blur of a photograph has run together with the lines),
+// and what lies beyond (a brace, the next stave's clef) is none of theirs.
 bool LinesGoOn(const CrossSection& end, int step, double spacing) {
     const int32_t columns = RoundToInt(8 * spacing);
     const int32_t ended = std::max(2, RoundToInt(spacing / 2));
@@ -1029,7 +1031,7 @@ bool LinesGoOn(const CrossSection& end, int step, double spacing) {
         inked += lines >= 2 ? 1 : 0;
         paper = lines == 0 ? paper + 1 : 0;
     }
-    return 2 * inked > columns;
+    return paper < ended && 2 * inked > columns;
 }
 
 uint8_t LongEnough(MergeNode* node) {

@@ -33,6 +33,7 @@ constexpr const char* kMultiRests = "phone-multirests-musescore.jpg";
 constexpr const char* kTimeSignatures = "phone-time-signatures-musescore.jpg";
 constexpr const char* kBreve = "phone-breve-lilypond.jpg";
 constexpr const char* kFourStaves = "phone-four-staves-musescore.jpg";
+constexpr const char* kShortStave = "phone-short-stave-musescore.jpg";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -98,7 +99,7 @@ public:
     static constexpr const char* kFolder = "photographed-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone, kDim, kSpanners, kGrandStaff,
-                             kMultiRests, kTimeSignatures, kBreve, kFourStaves},
+                             kMultiRests, kTimeSignatures, kBreve, kFourStaves, kShortStave},
                             dir);
     }
 };
@@ -207,6 +208,16 @@ TEST_F(PhotographedRealPages, TwoLinesFoundApartOfAStaveMadeWholeAreThatStaves) 
     ExpectScoredAgainst(Dir(), kFourStaves, "tools/musicxml_corpus/testsuite/43g-MultiStaff-PartSymbol.xml",
                         8, 8, 8);
     EXPECT_EQ(ReadDump_Count(Output(kFourStaves), "<measure "), 8);
+}
+
+// A last system of one bar photographed by a telephone: the blur runs its clef and time signature together
+// with its lines, and its five lines were found only after them, the chain less than 32 spacings long. The
+// lines before it, inked under the clef and time signature for more than half of 8 spacings, were taken
+// for lines going on past its end, as a longer stave's do past a beam, and the stave was refused (2 bars
+// read of 3, 4 of the 7 notes right); they end at the paper before the stave's start.
+TEST_F(PhotographedRealPages, AShortLastStaveWhoseClefIsBlurredIntoItsLinesIsFound) {
+    ExpectScoredAgainst(Dir(), kShortStave, "tools/musicxml_corpus/testsuite/46j-EmptyMeasure.xml", 7, 7, 8);
+    EXPECT_EQ(ReadDump_Count(Output(kShortStave), "<measure "), 3);
 }
 
 }  // namespace

@@ -86,6 +86,24 @@ TEST_F(StavesTest, AShortStaveWhoseLineIsLostBeforeItsClefIsFound) {
     EXPECT_NEAR(Findstav_Right(0), 700, 12) << DescribeStaves();
 }
 
+// A stave of one bar, 25 spacings long, whose clef and time signature a photograph's blur has run together
+// with its lines into one blot over its first 5 spacings: its five lines are found only after the blot.
+// The blot inks every line's window for more than half of the 8 spacings before the lines found, as a
+// longer stave's lines do past a beam; but the lines end at the paper before the stave's start, so they
+// do not go on, and the stave is found.
+TEST_F(StavesTest, AShortStaveWhoseStartIsOneBlotIsFound) {
+    TestPicture p(1000, 400);
+    DrawStave(p, {200, 720, 150});
+    DrawVertical(p, 717, 150, 233, 3);
+    for (int x = 198; x < 300; ++x) {
+        DrawVertical(p, x, 140, 245, 1);
+    }
+    ASSERT_EQ(RunPrepass(p), kPrepassFound);
+    ASSERT_EQ(Findstav_Count(), 1) << DescribeStaves();
+    EXPECT_EQ(Findstav_NumLines(0), 5);
+    EXPECT_NEAR(Findstav_Right(0), 720, 12) << DescribeStaves();
+}
+
 bool LoadScorerPage(const std::string& engraver, const std::string& name, TestPicture* picture) {
     return LoadTiffPage(
         std::string(TESSARELLE_SOURCE_DIR) + "/tools/score_notes/pages/" + engraver + "/" + name + ".tif",
@@ -157,7 +175,8 @@ TEST_F(StavesTest, LedgerLinesCloseTogetherAreNoSixthLine) {
     for (int x = 200; x < 600; x += 40) {
         for (int t = 0; t < 3; ++t) {
             for (int c = x; c < x + 8; ++c) {
-                p.bytes[size_t(550 + t) * TestPicture::RowBytes(p.width) + c / 8] &= uint8_t(~(1u << (c % 8)));
+                p.bytes[size_t(550 + t) * TestPicture::RowBytes(p.width) + c / 8] &=
+                    uint8_t(~(1u << (c % 8)));
             }
         }
     }

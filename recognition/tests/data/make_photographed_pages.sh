@@ -23,7 +23,8 @@
 # upper stave is lost from the stave's start to past its clef. And so photographed: the multi-bar rests of
 # 02c set by MuseScore (the flag of the one in its count 15 blurred as wide as the stem), its time
 # signatures of 11a (its thin bar lines broken up), the breve of 11d set by LilyPond (its bars blurred into
-# its head) and the four staves of 43g set by MuseScore (its third stave found as two lines over three).
+# its head), the four staves of 43g set by MuseScore (its third stave found as two lines over three) and
+# the short last stave of 46j (its clef and time signature blurred into its lines).
 # Needs mscore3, lilypond and ImageMagick's convert (the test suite's pages only convert).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -102,3 +103,5 @@ photograph lilypond 11d-TimeSignatures-ComplexMultiple \
 photograph musescore 43g-MultiStaff-PartSymbol \
     '0,0 41,-27 2480,0 2473,54 2480,3508 2488,3510 0,3508 49,3446' 1.70 '0,%[fx:h] gray65' 36726 \
     100%x100%+0+0 phone-four-staves-musescore.jpg
+photograph musescore 46j-EmptyMeasure '0,0 -40,46 2480,0 2522,0 2480,3508 2485,3534 0,3508 14,3472' -1.36 \
+    '0,0 gray73' 2724 1700x900+0+0 phone-short-stave-musescore.jpg
