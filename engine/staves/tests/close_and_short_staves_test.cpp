@@ -175,8 +175,7 @@ TEST_F(StavesTest, LedgerLinesCloseTogetherAreNoSixthLine) {
     for (int x = 200; x < 600; x += 40) {
         for (int t = 0; t < 3; ++t) {
             for (int c = x; c < x + 8; ++c) {
-                p.bytes[size_t(550 + t) * TestPicture::RowBytes(p.width) + c / 8] &=
-                    uint8_t(~(1u << (c % 8)));
+                p.bytes[size_t(550 + t) * TestPicture::RowBytes(p.width) + c / 8] &= uint8_t(~(1u << (c % 8)));
             }
         }
     }
