@@ -234,16 +234,16 @@ bool IsLoneOne(const std::vector<uint8_t>& band, int32_t width, int32_t rows, in
     return 8 * beside <= height;
 }
 
-// Whether the band's columns before gap hold a one by its shape (see IsLoneOne): a one whose flag is
-// blurred wide stands on a stem past three fifths of its dense columns, as a four's upright does.
-bool LeftFigureIsLoneOne(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t gap,
-                         int32_t stave) {
-    std::vector<uint8_t> left(static_cast<size_t>(gap) * rows, 0);
+// The columns [from, to) of a band of rows rows and width columns.
+std::vector<uint8_t> BandColumns(const std::vector<uint8_t>& band, int32_t width, int32_t rows, int32_t from,
+                                 int32_t to) {
+    const int32_t kept = to - from;
+    std::vector<uint8_t> part(static_cast<size_t>(kept) * rows, 0);
     for (int32_t r = 0; r < rows; ++r) {
-        std::copy_n(band.begin() + static_cast<ptrdiff_t>(r) * width, gap,
-                    left.begin() + static_cast<ptrdiff_t>(r) * gap);
+        std::copy_n(band.begin() + static_cast<ptrdiff_t>(r) * width + from, kept,
+                    part.begin() + static_cast<ptrdiff_t>(r) * kept);
     }
-    return IsLoneOne(left, gap, rows, stave);
+    return part;
 }
 
 // A teen's right figure, matched alone: the band splits into a narrow left figure (a one) and a right one
@@ -286,16 +286,12 @@ int32_t TeenDigit(const std::vector<uint8_t>& band, int32_t width, int32_t rows,
     if (strict) {
         const int32_t at = static_cast<int32_t>(stem - ink.begin()) - first, dense = gap - first;
         if (10 * gap >= 9 * (width - start) || 20 * *stem < 17 * rows || 4 * at < dense ||
-            (5 * at > 3 * dense && !LeftFigureIsLoneOne(band, width, rows, gap, stave))) {
+            (5 * at > 3 * dense && !IsLoneOne(BandColumns(band, width, rows, 0, gap), gap, rows, stave))) {
             return -1;
         }
     }
     const int32_t kept = width - start;
-    std::vector<uint8_t> right(static_cast<size_t>(kept) * rows, 0);
-    for (int32_t r = 0; r < rows; ++r) {
-        std::copy_n(band.begin() + static_cast<ptrdiff_t>(r) * width + start, kept,
-                    right.begin() + static_cast<ptrdiff_t>(r) * kept);
-    }
+    const std::vector<uint8_t> right = BandColumns(band, width, rows, start, width);
     const MclassifResult digit = Mclassif_Match(right.data(), kept, rows, stave);
     if (digit.count == 0) {
         return -1;

@@ -187,18 +187,23 @@ void BigSymbols_DropPartSignatures(const BitPage& page, const StaveRecord* stave
     const auto most = static_cast<int32_t>(kStrokeMost * gap);
     const auto plusReach = static_cast<int32_t>(std::lround(kPlusReach * gap));
     const auto blur = std::max<int32_t>(1, static_cast<int32_t>(kBarLineBlur * gap));
+    // The bar lines found on the stave, all of them (they come before the engine's symbols), taken when
+    // the first digit gives the stave's place in its group.
+    ColumnSpans barLines;
+    bool barLinesTaken = false;
     for (int32_t i = std::max(from, 0); i < count; ++i) {
         if (!IsDigit(symbols[i])) {
             continue;
         }
-        // The bar lines found on the digit's stave, all of them (they come before the engine's symbols).
-        ColumnSpans barLines;
-        for (int32_t k = 0; k < count; ++k) {
-            const SymbolRecord& b = symbols[k];
-            if (b.staveInGroup == symbols[i].staveInGroup && b.kind >= kSymbolBarSingle &&
-                b.kind <= kSymbolBarLast && b.doubt <= kDoubtValid) {
-                barLines.emplace_back(b.left - blur, b.right + blur);
+        if (!barLinesTaken) {
+            for (int32_t k = 0; k < count; ++k) {
+                const SymbolRecord& b = symbols[k];
+                if (b.staveInGroup == symbols[i].staveInGroup && b.kind >= kSymbolBarSingle &&
+                    b.kind <= kSymbolBarLast && b.doubt <= kDoubtValid) {
+                    barLines.emplace_back(b.left - blur, b.right + blur);
+                }
             }
+            barLinesTaken = true;
         }
         // Every digit of one signature carries the signature's box.
         const int32_t left = symbols[i].left, right = symbols[i].right;
