@@ -343,10 +343,16 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
         }
     };
     measure(Ordinary);
+    // A page whose only stave lost lines gives the gap of that record alone; its lost lines must then
+    // show on the picture (the closing bar line running over them, or ink kept of them), as a stave of
+    // fewer lines drawn so does not.
+    bool lone = false;
     if (gaps.size() < 2) {
+        const bool whole = !gaps.empty();
         measure([fourLines](const StaveRecord& s) { return Partial(s, fourLines); });
+        lone = !whole && gaps.size() == 1;
     }
-    if (gaps.size() < 2) {
+    if (gaps.size() < 2 && !lone) {
         return count;
     }
     const double g = Median(gaps);
@@ -477,7 +483,7 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
             c += endTilt;
         }
         size_t chosen = 0;
-        if (fits.size() > 1) {
+        if (fits.size() > 1 || lone) {
             std::vector<double> ink;
             for (const Fit& f : atEnd) {
                 ink.push_back(BarLineInk(bits, f.top, g, end));
@@ -491,7 +497,7 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
                 chosen = FitByLostLines(bits, fits, cluster, g, made.leftX + inset, made.rightX - inset);
                 clear = chosen < fits.size();
             }
-            if (!clear) {
+            if (!clear && !lone) {
                 chosen = FitByBarLineEnds(bits, atEnd, clusterAtEnd, g, end);
                 clear = chosen < fits.size();
             }

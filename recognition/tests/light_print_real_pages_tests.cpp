@@ -22,13 +22,14 @@ constexpr const char* kQuartet = "light-print-quartet-musescore.tif";
 constexpr const char* kStudy = "light-print-piano-study-musescore.tif";
 constexpr const char* kSloping = "light-print-melody-turned-musescore.tif";
 constexpr const char* kQuick = "quartet-150-dpi-musescore.jpg";
+constexpr const char* kChords = "21c-light-print-musescore.tif";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns(
-            {kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy, kSloping, kQuick}, dir);
+            {kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy, kSloping, kQuick, kChords}, dir);
     }
 };
 
@@ -103,6 +104,13 @@ TEST_F(LightPrintRealPages, StavesRebuiltOnASlopingPageKeepTheSlope) {
 // read into the wrong staves (146 of 185 notes right, among 201 read).
 TEST_F(LightPrintRealPages, StavesWhoseThinnestLinesBreakUpAtTheSystemsStartAreJoinedIntoIt) {
     ExpectScoredAgainst(Dir(), kQuick, "recognition/tests/data/quartet-150-dpi.xml", 185, 185, 185);
+}
+
+// 21c's only stave lost its bottom line, a pixel thick, from margin to margin, and with no other stave on
+// the page to give the gap it was left with four lines: its three-note chords, thickened into blocks
+// between the lines, were read as four-bar rests (25 read, none of its 21 notes right).
+TEST_F(LightPrintRealPages, APagesOnlyStaveThatLostALineIsRead) {
+    ExpectScored(Dir(), kChords, "21c-Chords-ThreeNotesDuration", 21, 21, 21);
 }
 
 }  // namespace

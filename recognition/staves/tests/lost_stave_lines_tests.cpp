@@ -204,7 +204,8 @@ TEST(LostStaveLines, StavesThatAllLostLinesAreRebuiltFromTheirOwnGap) {
 }
 
 // Four-line records that stay as they are: beside a six-line stave they are a bass guitar's tablature,
-// and a single record gives no gap to trust.
+// and a page's only stave whose bar line runs over its four lines alone, with nothing kept of a fifth, is a
+// stave of four lines.
 TEST(LostStaveLines, FourLineStavesThatLostNoLineStay) {
     for (const bool sixLines : {true, false}) {
         Fixture f;
@@ -216,17 +217,58 @@ TEST(LostStaveLines, FourLineStavesThatLostNoLineStay) {
             tab.kind = kStaveTablature;
             f.staves.push_back(tab);
         }
-        f.page.Stave(160, 10, {1, 2, 3, 4});
-        f.staves.push_back(FourLines(170, 200));
         if (sixLines) {
+            f.page.Stave(160, 10, {1, 2, 3, 4});
             f.page.Stave(270, 10, {1, 2, 3, 4});
+            f.staves.push_back(FourLines(170, 200));
             f.staves.push_back(FourLines(280, 310));
+        } else {
+            f.page.Stave(160, 10, {1, 2, 3, 4}, false);
+            for (int y = 170; y <= 200; ++y) {
+                f.page.Set(y, kRight - 2);
+                f.page.Set(y, kRight - 1);
+            }
+            f.staves.push_back(FourLines(170, 200));
         }
         const std::vector<StaveRecord> before = f.staves;
         ASSERT_EQ(f.Run(), int32_t(before.size())) << sixLines;
         for (size_t m = 0; m < before.size(); ++m) {
             EXPECT_EQ(f.staves[m].topY, before[m].topY) << sixLines << " " << m;
             EXPECT_EQ(f.staves[m].lines, before[m].lines) << sixLines << " " << m;
+        }
+    }
+}
+
+// A page's only stave that lost a line (the thinnest, thresholded away from margin to margin): its own
+// four lines give the gap, and the closing bar line running on over the lost line, or the ink the picture
+// kept of it, says which side it was lost on. Neither, and the stave stays as the search found it.
+TEST(LostStaveLines, APagesOnlyStaveThatLostALineIsRebuiltWhereThePictureSaysSo) {
+    struct Case {
+        const char* what;
+        std::vector<int> kept;
+        bool bar;
+        int lostInk;  // of every hundred columns of the lost line
+        int top, lines;
+    };
+    const Case cases[] = {
+        {"lost its bottom line, the bar line runs over it", {0, 1, 2, 3}, true, 0, 160, 5},
+        {"lost its top line, the bar line runs over it", {1, 2, 3, 4}, true, 0, 160, 5},
+        {"lost its top line, no bar line, dashes of it kept", {1, 2, 3, 4}, false, 30, 160, 5},
+        {"lost its top line, nothing says so", {1, 2, 3, 4}, false, 0, 170, 4},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.page.Stave(160, 10, c.kept, c.bar);
+        const int lost = c.kept.front() == 0 ? 200 : 160;
+        f.page.Line(lost, c.lostInk);
+        const int first = 160 + 10 * c.kept.front();
+        f.staves = {FourLines(first, first + 30)};
+        ASSERT_EQ(f.Run(), 1) << c.what;
+        EXPECT_EQ(f.staves[0].topY, c.top) << c.what;
+        EXPECT_EQ(f.staves[0].lines, c.lines) << c.what;
+        if (c.lines == 5) {
+            EXPECT_EQ(f.staves[0].bottomY, 200) << c.what;
+            EXPECT_EQ(f.staves[0].kind, kStaveOrdinary) << c.what;
         }
     }
 }
