@@ -224,7 +224,7 @@ inline int32_t Findstav_Px(int64_t v) {
 
 // Staves of at least kShortStaveLeastLines lines may be as short as kShortStaveSpacings spacings when they
 // stand alone (a page or part of one short bar); others need the longer lengths of the search and filters.
-inline constexpr int kShortStaveLeastLines = 5;
+inline constexpr int kShortStaveLeastLines = 4;
 inline constexpr int kShortStaveSpacings = 16;
 // The least length of a finished stave, in its spacings rounded to pixels.
 inline int64_t Findstav_LeastLength(const EngineStave& stave) {

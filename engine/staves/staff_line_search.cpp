@@ -1057,10 +1057,11 @@ uint8_t LongEnough(MergeNode* node) {
     if (span >= RoundToInt(32 * x) && sections >= RoundToInt(8 * x)) {
         return 1;
     }
-    // A stave of one short bar (a page of a single bar, a part of one bar) is shorter than 32 spacings. Five
-    // or six equally spaced lines are evidence enough for a stave of half that length, as long as it stands
-    // alone: a short chain whose lines go on past an end is a piece of a longer stave that beams or chords
-    // cut, which the other line counts may find whole.
+    // A stave of one short bar (a page of a single bar, a part of one bar) is shorter than 32 spacings. Four
+    // to six equally spaced lines (four where the picture lost a stave's thinnest line) are evidence enough
+    // for a stave of half that length, as long as it stands alone: a short chain whose lines go on past an
+    // end is a piece of a longer stave that beams or chords cut, which the other line counts may find
+    // whole.
     return g_search.lines >= kShortStaveLeastLines && span >= RoundToInt(kShortStaveSpacings * x) &&
                    sections >= RoundToInt(kShortStaveSpacings / 4 * x) && !LinesGoOn(*leftEnd, -1, x) &&
                    !LinesGoOn(*rightEnd, 1, x)

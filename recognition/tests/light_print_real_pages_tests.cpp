@@ -23,13 +23,15 @@ constexpr const char* kStudy = "light-print-piano-study-musescore.tif";
 constexpr const char* kSloping = "light-print-melody-turned-musescore.tif";
 constexpr const char* kQuick = "quartet-150-dpi-musescore.jpg";
 constexpr const char* kChords = "21c-light-print-musescore.tif";
+constexpr const char* kGroups = "41f-light-print-musescore.tif";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(
-            {kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy, kSloping, kQuick, kChords}, dir);
+        return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy, kSloping, kQuick,
+                             kChords, kGroups},
+                            dir);
     }
 };
 
@@ -111,6 +113,12 @@ TEST_F(LightPrintRealPages, StavesWhoseThinnestLinesBreakUpAtTheSystemsStartAreJ
 // between the lines, were read as four-bar rests (25 read, none of its 21 notes right).
 TEST_F(LightPrintRealPages, APagesOnlyStaveThatLostALineIsRead) {
     ExpectScored(Dir(), kChords, "21c-Chords-ThreeNotesDuration", 21, 21, 21);
+}
+
+// 41f's five staves of one short bar each lost a line from margin to margin; the search took a stave of
+// four lines under 32 spacings long for a piece of a longer stave, and no staves were found on the page.
+TEST_F(LightPrintRealPages, ShortStavesThatLostALineAreRead) {
+    ExpectScored(Dir(), kGroups, "41f-StaffGroups-Overlapping", 5, 5, 5);
 }
 
 }  // namespace

@@ -41,24 +41,26 @@ TEST_F(StavesTest, StavesLittleMoreThanASpacingApartAreAllKept) {
     }
 }
 
-// A stave of one bar, 20 spacings long, with its clef-like block and closing bar line: found. One of 12
-// spacings stays too short to tell from other ink.
+// A stave of one bar, 20 spacings long, with its clef-like block and closing bar line: found, with five
+// lines or with the four that a stave of five keeps when the picture loses its thinnest line. One of 12
+// spacings stays too short to tell from other ink, and so does one of three lines.
 TEST_F(StavesTest, ALoneShortStaveIsFoundAndATinyOneIsNot) {
     struct Case {
         int length;  // pixels, at gap 20
+        int lines;
         int found;
     };
-    for (const Case c : {Case{400, 1}, Case{240, 0}}) {
+    for (const Case c : {Case{400, 5, 1}, Case{400, 4, 1}, Case{240, 5, 0}, Case{400, 3, 0}}) {
         TestPicture p(1000, 400);
-        DrawStave(p, {200, 200 + c.length, 150});
-        DrawVertical(p, 200 + c.length - 3, 150, 233, 3);
+        DrawStave(p, {200, 200 + c.length, 150, c.lines});
+        DrawVertical(p, 200 + c.length - 3, 150, 153 + 20 * (c.lines - 1), 3);
         for (int x = 220; x < 240; ++x) {
             DrawVertical(p, x, 140, 250, 1);
         }
-        ASSERT_EQ(RunPrepass(p), kPrepassFound) << c.length;
-        ASSERT_EQ(Findstav_Count(), c.found) << c.length << "\n" << DescribeStaves();
+        ASSERT_EQ(RunPrepass(p), kPrepassFound) << c.length << " " << c.lines;
+        ASSERT_EQ(Findstav_Count(), c.found) << c.length << " " << c.lines << "\n" << DescribeStaves();
         if (c.found == 1) {
-            EXPECT_EQ(Findstav_NumLines(0), 5);
+            EXPECT_EQ(Findstav_NumLines(0), c.lines);
             EXPECT_NEAR(Findstav_Left(0), 200, 12) << DescribeStaves();
             EXPECT_NEAR(Findstav_Right(0), 200 + c.length, 12) << DescribeStaves();
         }

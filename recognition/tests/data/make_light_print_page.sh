@@ -21,8 +21,9 @@
 # scan at 150 dpi saved as JPEG (quality 75), whose thinnest lines break up at the start of the later
 # systems. And 21c-light-print-musescore.tif, the committed MuseScore page of 21c, a single stave of
 # three-note chords, made to look as a light print does at half grey and laid crooked (turned -0.6
-# degrees): its bottom line, a pixel thick, is lost from margin to margin. Needs mscore3 and ImageMagick's
-# convert.
+# degrees): its bottom line, a pixel thick, is lost from margin to margin; and 41f-light-print-musescore.tif,
+# the committed MuseScore page of 41f, five staves of one short bar, so made (turned -0.7 degrees), each
+# stave with four of its lines left. Needs mscore3 and ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -63,6 +64,8 @@ light_print "$pitches" 0.03 0x0.8 2604 55% 01a-light-print-musescore.tif
 light_print "$pitches" -0.88 0x0.8 2604 55% 01a-turned-light-print-musescore.tif
 chords="$here/../../../tools/score_notes/pages/musescore/21c-Chords-ThreeNotesDuration.tif"
 light_print "$chords" -0.6 0x0.8 2117 50% 21c-light-print-musescore.tif
+groups="$here/../../../tools/score_notes/pages/musescore/41f-StaffGroups-Overlapping.tif"
+light_print "$groups" -0.7 0x0.8 4161 50% 41f-light-print-musescore.tif
 set_piece quartet light-print-quartet.xml
 light_print "$work/quartet-set.png" -0.44 0x0.9 69055 55% light-print-quartet-musescore.tif
 set_piece study light-print-piano-study.xml
