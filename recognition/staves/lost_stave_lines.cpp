@@ -258,6 +258,57 @@ size_t FitByBarLineEnds(const Bits& bits, const std::vector<Fit>& fits, const st
     return chosen;
 }
 
+// Where neither end of the stave says which fit it is (a system that ends with the time signature of the
+// next, a first bar line inside the clef's ink), the bar lines along it: a column whose run of ink from
+// the lines' middle, gaps of two pixels in it bridged, stops at one fit's top and bottom lines is a bar
+// line (or a signature's digit) of that fit, the columns of one run side by side counted once. The fit
+// that at least two meet, where no other fit's does, is the stave; fits.size() when none is. at(x) gives
+// the rows fits' tops and the lines' middle move by at column x.
+template <typename TiltFn>
+size_t FitByBarLines(const Bits& bits, const std::vector<Fit>& fits, double middle, double g, int32_t a,
+                     int32_t b, TiltFn at) {
+    constexpr int32_t kBridged = 2;
+    const double tolerance = std::max(2.0, g / 5);
+    std::vector<int> votes(fits.size(), 0);
+    size_t previous = fits.size();
+    for (int32_t x = std::max(a, 0); x < std::min(b, bits.width); ++x) {
+        const int32_t shift = at(x);
+        const auto reach = [&](int32_t y, int32_t by) {
+            int32_t last = y;
+            for (int32_t row = y + by; row >= 0 && row < bits.height && std::abs(row - last) <= kBridged + 1;
+                 row += by) {
+                last = bits.Ink(x, row) ? row : last;
+            }
+            return last;
+        };
+        size_t met = fits.size();
+        int32_t from = int32_t(std::lround(middle)) + shift;
+        while (from < int32_t(std::lround(middle)) + shift + kBridged && !bits.Ink(x, from)) {
+            ++from;
+        }
+        if (bits.Ink(x, from)) {
+            const int32_t top = reach(from, -1), bottom = reach(from, 1);
+            for (size_t k = 0; k < fits.size(); ++k) {
+                const double fitTop = fits[k].top + shift, fitBottom = fitTop + (kLines - 1) * g;
+                if (std::fabs(top - fitTop) <= tolerance && std::fabs(bottom - fitBottom) <= tolerance) {
+                    met = k;
+                }
+            }
+        }
+        if (met < fits.size() && met != previous) {
+            ++votes[met];
+        }
+        previous = met;
+    }
+    const size_t best = size_t(std::max_element(votes.begin(), votes.end()) - votes.begin());
+    for (size_t k = 0; k < votes.size(); ++k) {
+        if (k != best && votes[k] > 0) {
+            return fits.size();
+        }
+    }
+    return votes[best] >= 2 ? best : fits.size();
+}
+
 // A window a gap wide on the rows of a stave's lines: it holds where `need` of the lines ink three quarters
 // of its columns at least. A bracket or a bar line beside the stave inks too few, and the words left of it
 // lie past a stretch of paper.
@@ -345,11 +396,12 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
     measure(Ordinary);
     // A page whose only stave lost lines gives the gap of that record alone; its lost lines must then
     // show on the picture (the closing bar line running over them, or ink kept of them), as a stave of
-    // fewer lines drawn so does not.
+    // fewer lines drawn so does not. One whole stave gives the gap with a record that lost lines and
+    // agrees with it.
     bool lone = false;
     if (gaps.size() < 2) {
         const bool whole = !gaps.empty();
-        measure([fourLines](const StaveRecord& s) { return Partial(s, fourLines); });
+        measure([fourLines](const StaveRecord& s) { return Ordinary(s) || Partial(s, fourLines); });
         lone = !whole && gaps.size() == 1;
     }
     if (gaps.size() < 2 && !lone) {
@@ -466,12 +518,14 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
         }
         // The rows of the lines found over the page lie where a sloping line runs at mid length; the
         // fits are put where that record's lines lie at its left end, where a record's rows are counted.
+        const double middleBelowTop = (cluster.front() + cluster.back()) / 2 - fits.front().top;
         if (tiltFrom >= 0) {
             const double at = staves[tiltFrom].topY;
             for (Fit& f : fits) {
                 f.top = at - std::round((at - f.top) / g) * g;
             }
         }
+        const double middle = fits.front().top + middleBelowTop;
         const int32_t endTilt =
             tiltFrom >= 0 ? TiltAt(buffer->lineShapes[tiltFrom], staves[tiltFrom], made.leftX, end) : 0;
         std::vector<Fit> atEnd = fits;
@@ -499,6 +553,15 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
             }
             if (!clear && !lone) {
                 chosen = FitByBarLineEnds(bits, atEnd, clusterAtEnd, g, end);
+                clear = chosen < fits.size();
+            }
+            if (!clear) {
+                const auto tiltAt = [&](int32_t x) {
+                    return tiltFrom >= 0
+                               ? TiltAt(buffer->lineShapes[tiltFrom], staves[tiltFrom], made.leftX, x)
+                               : 0;
+                };
+                chosen = FitByBarLines(bits, fits, middle, g, made.leftX + inset, made.rightX, tiltAt);
                 clear = chosen < fits.size();
             }
             if (!clear) {

@@ -24,13 +24,14 @@ constexpr const char* kSloping = "light-print-melody-turned-musescore.tif";
 constexpr const char* kQuick = "quartet-150-dpi-musescore.jpg";
 constexpr const char* kChords = "21c-light-print-musescore.tif";
 constexpr const char* kGroups = "41f-light-print-musescore.tif";
+constexpr const char* kSignatures = "11a-light-print-musescore.tif";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy, kSloping, kQuick,
-                             kChords, kGroups},
+                             kChords, kGroups, kSignatures},
                             dir);
     }
 };
@@ -119,6 +120,14 @@ TEST_F(LightPrintRealPages, APagesOnlyStaveThatLostALineIsRead) {
 // four lines under 32 spacings long for a piece of a longer stave, and no staves were found on the page.
 TEST_F(LightPrintRealPages, ShortStavesThatLostALineAreRead) {
     ExpectScored(Dir(), kGroups, "41f-StaffGroups-Overlapping", 5, 5, 5);
+}
+
+// 11a's first stave lost its bottom line from margin to margin and ends with the time signature of the
+// next system, not a bar line, and the lost line kept no ink: with the page's one whole stave alone to give
+// the gap, it was left with four lines and read as tablature (19 notes read, none of the 12 right). Its
+// bar lines, which run on over the lost line, say where it lies.
+TEST_F(LightPrintRealPages, AStaveThatLostALineIsPlacedByTheBarLinesAlongIt) {
+    ExpectScored(Dir(), kSignatures, "11a-TimeSignatures", 12, 12, 12);
 }
 
 }  // namespace

@@ -240,8 +240,9 @@ TEST(LostStaveLines, FourLineStavesThatLostNoLineStay) {
 }
 
 // A page's only stave that lost a line (the thinnest, thresholded away from margin to margin): its own
-// four lines give the gap, and the closing bar line running on over the lost line, or the ink the picture
-// kept of it, says which side it was lost on. Neither, and the stave stays as the search found it.
+// four lines give the gap, and the closing bar line running on over the lost line, the ink the picture
+// kept of it, or two bar lines along the stave that do, say which side it was lost on. None of them, and
+// the stave stays as the search found it.
 TEST(LostStaveLines, APagesOnlyStaveThatLostALineIsRebuiltWhereThePictureSaysSo) {
     struct Case {
         const char* what;
@@ -249,16 +250,25 @@ TEST(LostStaveLines, APagesOnlyStaveThatLostALineIsRebuiltWhereThePictureSaysSo)
         bool bar;
         int lostInk;  // of every hundred columns of the lost line
         int top, lines;
+        int barsAlong = 0;  // bar lines inside the stave, from its top line's row to its bottom line's
     };
     const Case cases[] = {
         {"lost its bottom line, the bar line runs over it", {0, 1, 2, 3}, true, 0, 160, 5},
         {"lost its top line, the bar line runs over it", {1, 2, 3, 4}, true, 0, 160, 5},
         {"lost its top line, no bar line, dashes of it kept", {1, 2, 3, 4}, false, 30, 160, 5},
         {"lost its top line, nothing says so", {1, 2, 3, 4}, false, 0, 170, 4},
+        {"lost its top line, two bar lines along it run over it", {1, 2, 3, 4}, false, 0, 160, 5, 2},
+        {"lost its top line, one bar line along it runs over it", {1, 2, 3, 4}, false, 0, 170, 4, 1},
     };
     for (const Case& c : cases) {
         Fixture f;
         f.page.Stave(160, 10, c.kept, c.bar);
+        for (int k = 0; k < c.barsAlong; ++k) {
+            for (int y = 160; y <= 200; ++y) {
+                f.page.Set(y, 200 + 150 * k);
+                f.page.Set(y, 201 + 150 * k);
+            }
+        }
         const int lost = c.kept.front() == 0 ? 200 : 160;
         f.page.Line(lost, c.lostInk);
         const int first = 160 + 10 * c.kept.front();
@@ -534,6 +544,38 @@ TEST(LostStaveLines, AStavesLeftEndGoesOutToWhereMostOfItsLinesRun) {
         // The shape's column at the old left end is now found where that column lies in the longer stave.
         const int shifted = buffer->lineShapes[0][0][Stave_ShapeColumn(staves[0].leftX, kRight, c.found)];
         EXPECT_NEAR(shifted, 0, 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A whole stave and one that lost its bottom line, whose four lines agree with the whole stave's gap: the
+// two give the gap. The second ends with the time signature of the next system, not a bar line, and its
+// lost line left no ink; the bar lines along it, which run from its top line to the lost one, say where it
+// lies. Bar lines that stop at its fourth line are those of a stave of four lines, left as it is.
+TEST(LostStaveLines, AStaveThatLostALineBesideOneWholeStaveIsRebuiltWhereItsBarLinesSay) {
+    for (const int barTo : {200, 190}) {
+        Fixture f;
+        f.page.Stave(50, 10, {0, 1, 2, 3, 4});
+        f.page.Stave(160, 10, {0, 1, 2, 3}, false);
+        for (const int x : {150, 300, 450}) {
+            for (int y = 160; y <= barTo; ++y) {
+                f.page.Set(y, x);
+                f.page.Set(y, x + 1);
+            }
+        }
+        for (int y = 160; y <= 200; y += 4) {  // the next system's time signature at the end
+            for (int x = kRight - 12; x < kRight - 2; ++x) {
+                f.page.Set(y, x);
+            }
+        }
+        f.staves = {Record(50, 90, 5), FourLines(160, 190)};
+        ASSERT_EQ(f.Run(), 2) << barTo;
+        EXPECT_EQ(f.staves[1].topY, 160) << barTo;
+        EXPECT_EQ(f.staves[1].lines, barTo == 200 ? 5 : 4) << barTo;
+        EXPECT_EQ(f.staves[1].bottomY, barTo) << barTo;
     }
 }
 

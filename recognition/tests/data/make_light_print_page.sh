@@ -23,7 +23,9 @@
 # three-note chords, made to look as a light print does at half grey and laid crooked (turned -0.6
 # degrees): its bottom line, a pixel thick, is lost from margin to margin; and 41f-light-print-musescore.tif,
 # the committed MuseScore page of 41f, five staves of one short bar, so made (turned -0.7 degrees), each
-# stave with four of its lines left. Needs mscore3 and ImageMagick's convert.
+# stave with four of its lines left; and 11a-light-print-musescore.tif, the committed MuseScore page of 11a
+# so made (turned 0.8 degrees), whose first stave lost its bottom line from margin to margin and ends with
+# the time signature of the next system. Needs mscore3 and ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -66,6 +68,8 @@ chords="$here/../../../tools/score_notes/pages/musescore/21c-Chords-ThreeNotesDu
 light_print "$chords" -0.6 0x0.8 2117 50% 21c-light-print-musescore.tif
 groups="$here/../../../tools/score_notes/pages/musescore/41f-StaffGroups-Overlapping.tif"
 light_print "$groups" -0.7 0x0.8 4161 50% 41f-light-print-musescore.tif
+signatures="$here/../../../tools/score_notes/pages/musescore/11a-TimeSignatures.tif"
+light_print "$signatures" 0.8 0x0.8 1131 50% 11a-light-print-musescore.tif
 set_piece quartet light-print-quartet.xml
 light_print "$work/quartet-set.png" -0.44 0x0.9 69055 55% light-print-quartet-musescore.tif
 set_piece study light-print-piano-study.xml
