@@ -394,19 +394,17 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
         }
     };
     measure(Ordinary);
-    // A page whose only stave lost lines gives the gap of that record alone; its lost lines must then
-    // show on the picture (the closing bar line running over them, or ink kept of them), as a stave of
-    // fewer lines drawn so does not. One whole stave gives the gap with a record that lost lines and
-    // agrees with it.
-    bool lone = false;
+    // One whole stave gives the gap with a record that lost lines and agrees with it. A page of one stave,
+    // whole or not, gives the gap of that record alone; the lost lines of a stave must then show on the
+    // picture (a bar line running over them, or ink kept of them), as those of a stave of fewer lines drawn
+    // so do not.
     if (gaps.size() < 2) {
-        const bool whole = !gaps.empty();
         measure([fourLines](const StaveRecord& s) { return Ordinary(s) || Partial(s, fourLines); });
-        lone = !whole && gaps.size() == 1;
     }
-    if (gaps.size() < 2 && !lone) {
+    if (gaps.empty()) {
         return count;
     }
+    const bool lone = gaps.size() == 1;
     const double g = Median(gaps);
     if (g < 3 || std::any_of(gaps.begin(), gaps.end(),
                              [&](double v) { return std::fabs(v - g) > kGapAgreement * g; })) {

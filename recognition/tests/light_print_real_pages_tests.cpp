@@ -25,13 +25,14 @@ constexpr const char* kQuick = "quartet-150-dpi-musescore.jpg";
 constexpr const char* kChords = "21c-light-print-musescore.tif";
 constexpr const char* kGroups = "41f-light-print-musescore.tif";
 constexpr const char* kSignatures = "11a-light-print-musescore.tif";
+constexpr const char* kSignaturesLighter = "11a-lighter-print-musescore.tif";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy, kSloping, kQuick,
-                             kChords, kGroups, kSignatures},
+                             kChords, kGroups, kSignatures, kSignaturesLighter},
                             dir);
     }
 };
@@ -128,6 +129,13 @@ TEST_F(LightPrintRealPages, ShortStavesThatLostALineAreRead) {
 // bar lines, which run on over the lost line, say where it lies.
 TEST_F(LightPrintRealPages, AStaveThatLostALineIsPlacedByTheBarLinesAlongIt) {
     ExpectScored(Dir(), kSignatures, "11a-TimeSignatures", 12, 12, 12);
+}
+
+// Printed lighter, 11a's second stave kept three whole lines and two broken into dashes, and the search
+// left no record of it: with one whole stave on the page to give the gap, the lines were not looked for
+// and the second system was lost (6 of 12 notes read).
+TEST_F(LightPrintRealPages, AStaveMissedBesideOneWholeStaveIsFound) {
+    ExpectScored(Dir(), kSignaturesLighter, "11a-TimeSignatures", 12, 12, 12);
 }
 
 }  // namespace

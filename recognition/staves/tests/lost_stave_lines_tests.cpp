@@ -134,7 +134,7 @@ TEST(LostStaveLines, PagesThatDoNotSayWhereTheStaveLiesAreLeftAlone) {
     };
     const Case cases[] = {
         {"no bar line to choose between the fits that keep lines 1, 3 and 4", 10, false, true},
-        {"one whole stave gives no gap to trust", 10, true, false},
+        {"with one whole stave to give the gap, no bar line says where the stave lies", 10, false, false},
         {"whole staves of two sizes", 14, true, true},
     };
     for (const Case& c : cases) {
@@ -551,31 +551,41 @@ TEST(LostStaveLines, AStavesLeftEndGoesOutToWhereMostOfItsLinesRun) {
 
 namespace {
 
-// A whole stave and one that lost its bottom line, whose four lines agree with the whole stave's gap: the
-// two give the gap. The second ends with the time signature of the next system, not a bar line, and its
-// lost line left no ink; the bar lines along it, which run from its top line to the lost one, say where it
-// lies. Bar lines that stop at its fourth line are those of a stave of four lines, left as it is.
+// A whole stave and one that lost its bottom line, whose four lines agree with the whole stave's gap (or
+// which the search left no record of, its four lines at that gap): the whole stave gives the gap. The
+// second ends with the time signature of the next system, not a bar line, and its lost line left no ink;
+// the bar lines along it, which run from its top line to the lost one, say where it lies. Bar lines that
+// stop at its fourth line are those of a stave of four lines, left as it is.
 TEST(LostStaveLines, AStaveThatLostALineBesideOneWholeStaveIsRebuiltWhereItsBarLinesSay) {
     for (const int barTo : {200, 190}) {
-        Fixture f;
-        f.page.Stave(50, 10, {0, 1, 2, 3, 4});
-        f.page.Stave(160, 10, {0, 1, 2, 3}, false);
-        for (const int x : {150, 300, 450}) {
-            for (int y = 160; y <= barTo; ++y) {
-                f.page.Set(y, x);
-                f.page.Set(y, x + 1);
+        for (const bool record : {true, false}) {
+            Fixture f;
+            f.page.Stave(50, 10, {0, 1, 2, 3, 4});
+            f.page.Stave(160, 10, {0, 1, 2, 3}, false);
+            for (const int x : {150, 300, 450}) {
+                for (int y = 160; y <= barTo; ++y) {
+                    f.page.Set(y, x);
+                    f.page.Set(y, x + 1);
+                }
             }
-        }
-        for (int y = 160; y <= 200; y += 4) {  // the next system's time signature at the end
-            for (int x = kRight - 12; x < kRight - 2; ++x) {
-                f.page.Set(y, x);
+            for (int y = 160; y <= 200; y += 4) {  // the next system's time signature at the end
+                for (int x = kRight - 12; x < kRight - 2; ++x) {
+                    f.page.Set(y, x);
+                }
             }
+            f.staves = {Record(50, 90, 5)};
+            if (record) {
+                f.staves.push_back(FourLines(160, 190));
+            }
+            if (!record && barTo == 190) {
+                EXPECT_EQ(f.Run(), 1);
+                continue;
+            }
+            ASSERT_EQ(f.Run(), 2) << barTo << " " << record;
+            EXPECT_EQ(f.staves[1].topY, 160) << barTo << " " << record;
+            EXPECT_EQ(f.staves[1].lines, barTo == 200 ? 5 : 4) << barTo << " " << record;
+            EXPECT_EQ(f.staves[1].bottomY, barTo) << barTo << " " << record;
         }
-        f.staves = {Record(50, 90, 5), FourLines(160, 190)};
-        ASSERT_EQ(f.Run(), 2) << barTo;
-        EXPECT_EQ(f.staves[1].topY, 160) << barTo;
-        EXPECT_EQ(f.staves[1].lines, barTo == 200 ? 5 : 4) << barTo;
-        EXPECT_EQ(f.staves[1].bottomY, barTo) << barTo;
     }
 }
 
