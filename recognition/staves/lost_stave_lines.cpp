@@ -262,12 +262,14 @@ size_t FitByBarLineEnds(const Bits& bits, const std::vector<Fit>& fits, const st
 // next, a first bar line inside the clef's ink), the bar lines along it: a column whose run of ink from
 // the lines' middle, gaps of two pixels in it bridged, stops at one fit's top and bottom lines is a bar
 // line (or a signature's digit) of that fit, the columns of one run side by side counted once. The fit
-// that at least two meet, where no other fit's does, is the stave; fits.size() when none is. at(x) gives
+// that at least two meet, three times as many as meet any other (a stem may stop at a line too), is the
+// stave; fits.size() when none is. at(x) gives
 // the rows fits' tops and the lines' middle move by at column x.
 template <typename TiltFn>
 size_t FitByBarLines(const Bits& bits, const std::vector<Fit>& fits, double middle, double g, int32_t a,
                      int32_t b, TiltFn at) {
     constexpr int32_t kBridged = 2;
+    constexpr int kBarLinesLead = 3;
     const double tolerance = std::max(2.0, g / 5);
     std::vector<int> votes(fits.size(), 0);
     size_t previous = fits.size();
@@ -302,7 +304,7 @@ size_t FitByBarLines(const Bits& bits, const std::vector<Fit>& fits, double midd
     }
     const size_t best = size_t(std::max_element(votes.begin(), votes.end()) - votes.begin());
     for (size_t k = 0; k < votes.size(); ++k) {
-        if (k != best && votes[k] > 0) {
+        if (k != best && votes[best] < kBarLinesLead * votes[k]) {
             return fits.size();
         }
     }

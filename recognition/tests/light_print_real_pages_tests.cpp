@@ -26,13 +26,14 @@ constexpr const char* kChords = "21c-light-print-musescore.tif";
 constexpr const char* kGroups = "41f-light-print-musescore.tif";
 constexpr const char* kSignatures = "11a-light-print-musescore.tif";
 constexpr const char* kSignaturesLighter = "11a-lighter-print-musescore.tif";
+constexpr const char* kHeads = "22a-light-print-musescore.tif";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy, kSloping, kQuick,
-                             kChords, kGroups, kSignatures, kSignaturesLighter},
+                             kChords, kGroups, kSignatures, kSignaturesLighter, kHeads},
                             dir);
     }
 };
@@ -136,6 +137,13 @@ TEST_F(LightPrintRealPages, AStaveThatLostALineIsPlacedByTheBarLinesAlongIt) {
 // and the second system was lost (6 of 12 notes read).
 TEST_F(LightPrintRealPages, AStaveMissedBesideOneWholeStaveIsFound) {
     ExpectScored(Dir(), kSignaturesLighter, "11a-TimeSignatures", 12, 12, 12);
+}
+
+// 22a's fifth stave lost its two top lines from margin to margin, and its bar lines, which run on over
+// them, stop at the lines of that fit; but two of its down stems stop at the lines of another, and the
+// stave was left with three lines: its bars were lost (55 notes right among 73 read).
+TEST_F(LightPrintRealPages, AStaveThatLostLinesIsPlacedByItsBarLinesThoughStemsStopAtOtherLines) {
+    ExpectScored(Dir(), kHeads, "22a-Noteheads", 114, 85, 106);
 }
 
 }  // namespace

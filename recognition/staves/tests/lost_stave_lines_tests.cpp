@@ -554,8 +554,9 @@ namespace {
 // A whole stave and one that lost its bottom line, whose four lines agree with the whole stave's gap (or
 // which the search left no record of, its four lines at that gap): the whole stave gives the gap. The
 // second ends with the time signature of the next system, not a bar line, and its lost line left no ink;
-// the bar lines along it, which run from its top line to the lost one, say where it lies. Bar lines that
-// stop at its fourth line are those of a stave of four lines, left as it is.
+// the bar lines along it, which run from its top line to the lost one, say where it lies, though a stem
+// stops at the lines of the other fit. Bar lines that stop at its fourth line are those of a stave of four
+// lines, left as it is.
 TEST(LostStaveLines, AStaveThatLostALineBesideOneWholeStaveIsRebuiltWhereItsBarLinesSay) {
     for (const int barTo : {200, 190}) {
         for (const bool record : {true, false}) {
@@ -567,6 +568,9 @@ TEST(LostStaveLines, AStaveThatLostALineBesideOneWholeStaveIsRebuiltWhereItsBarL
                     f.page.Set(y, x);
                     f.page.Set(y, x + 1);
                 }
+            }
+            for (int y = 150; y <= 190; ++y) {  // a stem from a head in the top space up to a line
+                f.page.Set(y, 220);
             }
             for (int y = 160; y <= 200; y += 4) {  // the next system's time signature at the end
                 for (int x = kRight - 12; x < kRight - 2; ++x) {

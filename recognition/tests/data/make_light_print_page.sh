@@ -26,8 +26,9 @@
 # stave with four of its lines left; and 11a-light-print-musescore.tif, the committed MuseScore page of 11a
 # so made (turned 0.8 degrees), whose first stave lost its bottom line from margin to margin and ends with
 # the time signature of the next system, and 11a-lighter-print-musescore.tif, so made at a lighter
-# threshold, whose second stave kept three whole lines and two broken into dashes. Needs mscore3 and
-# ImageMagick's convert.
+# threshold, whose second stave kept three whole lines and two broken into dashes; and
+# 22a-light-print-musescore.tif, the committed MuseScore page of 22a so made (turned -0.9 degrees), whose
+# fifth stave lost its two top lines from margin to margin. Needs mscore3 and ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -73,6 +74,8 @@ light_print "$groups" -0.7 0x0.8 4161 50% 41f-light-print-musescore.tif
 signatures="$here/../../../tools/score_notes/pages/musescore/11a-TimeSignatures.tif"
 light_print "$signatures" 0.8 0x0.8 1131 50% 11a-light-print-musescore.tif
 light_print "$signatures" 0.8 0x0.8 1131 52% 11a-lighter-print-musescore.tif
+heads="$here/../../../tools/score_notes/pages/musescore/22a-Noteheads.tif"
+light_print "$heads" -0.9 0x0.8 2207 50% 22a-light-print-musescore.tif
 set_piece quartet light-print-quartet.xml
 light_print "$work/quartet-set.png" -0.44 0x0.9 69055 55% light-print-quartet-musescore.tif
 set_piece study light-print-piano-study.xml
