@@ -260,17 +260,17 @@ size_t FitByBarLineEnds(const Bits& bits, const std::vector<Fit>& fits, const st
 
 // Where neither end of the stave says which fit it is (a system that ends with the time signature of the
 // next, a first bar line inside the clef's ink), the bar lines along it: a column whose run of ink from
-// the lines' middle, gaps of two pixels in it bridged, stops at one fit's top and bottom lines is a bar
-// line (or a signature's digit) of that fit, the columns of one run side by side counted once. The fit
-// that at least two meet, three times as many as meet any other (a stem may stop at a line too), is the
-// stave; fits.size() when none is. at(x) gives
-// the rows fits' tops and the lines' middle move by at column x.
+// the lines' middle, gaps of two pixels in it bridged, stops at one fit's top and bottom lines (within an
+// eighth of a gap, or two pixels) is a bar line (or a signature's digit) of that fit, the columns of one
+// run side by side counted once. The fit that at least two meet, three times as many as meet any other (a
+// stem may stop at a line too), is the stave; fits.size() when none is. at(x) gives the rows fits' tops and
+// the lines' middle move by at column x.
 template <typename TiltFn>
 size_t FitByBarLines(const Bits& bits, const std::vector<Fit>& fits, double middle, double g, int32_t a,
                      int32_t b, TiltFn at) {
     constexpr int32_t kBridged = 2;
     constexpr int kBarLinesLead = 3;
-    const double tolerance = std::max(2.0, g / 5);
+    const double tolerance = std::max(2.0, g / 8);
     std::vector<int> votes(fits.size(), 0);
     size_t previous = fits.size();
     for (int32_t x = std::max(a, 0); x < std::min(b, bits.width); ++x) {

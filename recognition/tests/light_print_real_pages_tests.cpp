@@ -1,7 +1,7 @@
 // Light prints scanned one-bit, read by the program into MusicXML: a melody, a piano piece, a string
-// quartet and the test suite's 01a set by MuseScore, whose staff lines are a pixel or two thick, blurred,
-// grainy and thresholded, and a quartet so set and scanned grey at 150 dpi (see
-// data/make_light_print_page.sh).
+// quartet and test suite pages set by MuseScore (01a, 11a, 21c, 22a, 41f), whose staff lines are a pixel
+// or two thick, blurred, grainy and thresholded (22a also blurred more and thresholded darker), and a
+// quartet so set and scanned grey at 150 dpi (see data/make_light_print_page.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,13 +27,14 @@ constexpr const char* kGroups = "41f-light-print-musescore.tif";
 constexpr const char* kSignatures = "11a-light-print-musescore.tif";
 constexpr const char* kSignaturesLighter = "11a-lighter-print-musescore.tif";
 constexpr const char* kHeads = "22a-light-print-musescore.tif";
+constexpr const char* kHeadsHeavy = "22a-heavy-print-musescore.tif";
 
 class LightPrintRealPages : public ReadDumpSuite<LightPrintRealPages> {
 public:
     static constexpr const char* kFolder = "light-print-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kMelody, kLighter, kPiano, kPitches, kTurned, kQuartet, kStudy, kSloping, kQuick,
-                             kChords, kGroups, kSignatures, kSignaturesLighter, kHeads},
+                             kChords, kGroups, kSignatures, kSignaturesLighter, kHeads, kHeadsHeavy},
                             dir);
     }
 };
@@ -144,6 +145,13 @@ TEST_F(LightPrintRealPages, AStaveMissedBesideOneWholeStaveIsFound) {
 // stave was left with three lines: its bars were lost (55 notes right among 73 read).
 TEST_F(LightPrintRealPages, AStaveThatLostLinesIsPlacedByItsBarLinesThoughStemsStopAtOtherLines) {
     ExpectScored(Dir(), kHeads, "22a-Noteheads", 114, 85, 106);
+}
+
+// Printed heavier, 22a's fifth stave lost its two top lines too, and its down stems stop four pixels above
+// the lines a gap lower, within the fifth of a gap that a bar line was let off by: taken for bar lines of
+// that fit, they left the stave's own unsure, and its bars were lost (66 notes right among 101 read).
+TEST_F(LightPrintRealPages, StemsThatStopNearALineAreNoBarLines) {
+    ExpectScored(Dir(), kHeadsHeavy, "22a-Noteheads", 114, 90, 109);
 }
 
 }  // namespace

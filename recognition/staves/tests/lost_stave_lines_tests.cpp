@@ -594,3 +594,33 @@ TEST(LostStaveLines, AStaveThatLostALineBesideOneWholeStaveIsRebuiltWhereItsBarL
 }
 
 }  // namespace
+
+namespace {
+
+// A stave of gap 20 that lost its bottom line beside a whole one, with no bar line at its end: three bar
+// lines along it run from its top line to the lost one, and two stems from its fourth line up stop three
+// pixels short of the other fit's top line, a gap higher. A bar line meets its fit's lines to a pixel or
+// two; the stems are no bar lines of the other fit, and the stave is rebuilt.
+TEST(LostStaveLines, StemsThatStopNearTheOtherFitsLinesAreNoBarLinesOfIt) {
+    Fixture f;
+    f.page.Stave(50, 20, {0, 1, 2, 3, 4});
+    f.page.Stave(250, 20, {0, 1, 2, 3}, false);
+    for (const int x : {150, 300, 450}) {
+        for (int y = 250; y <= 330; ++y) {
+            f.page.Set(y, x);
+            f.page.Set(y, x + 1);
+        }
+    }
+    for (const int x : {200, 380}) {
+        for (int y = 233; y <= 310; ++y) {
+            f.page.Set(y, x);
+        }
+    }
+    f.staves = {Record(50, 130, 5), FourLines(250, 310)};
+    ASSERT_EQ(f.Run(), 2);
+    EXPECT_EQ(f.staves[1].topY, 250);
+    EXPECT_EQ(f.staves[1].bottomY, 330);
+    EXPECT_EQ(f.staves[1].lines, 5);
+}
+
+}  // namespace

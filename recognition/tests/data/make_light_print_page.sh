@@ -28,7 +28,9 @@
 # the time signature of the next system, and 11a-lighter-print-musescore.tif, so made at a lighter
 # threshold, whose second stave kept three whole lines and two broken into dashes; and
 # 22a-light-print-musescore.tif, the committed MuseScore page of 22a so made (turned -0.9 degrees), whose
-# fifth stave lost its two top lines from margin to margin. Needs mscore3 and ImageMagick's convert.
+# fifth stave lost its two top lines from margin to margin, and 22a-heavy-print-musescore.tif, so made
+# more blurred and darker (turned -0.5 degrees), where it lost them too and its down stems stop a few pixels
+# above the lines a gap lower. Needs mscore3 and ImageMagick's convert.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -76,6 +78,7 @@ light_print "$signatures" 0.8 0x0.8 1131 50% 11a-light-print-musescore.tif
 light_print "$signatures" 0.8 0x0.8 1131 52% 11a-lighter-print-musescore.tif
 heads="$here/../../../tools/score_notes/pages/musescore/22a-Noteheads.tif"
 light_print "$heads" -0.9 0x0.8 2207 50% 22a-light-print-musescore.tif
+light_print "$heads" -0.5 0x1.2 2208 62% 22a-heavy-print-musescore.tif
 set_piece quartet light-print-quartet.xml
 light_print "$work/quartet-set.png" -0.44 0x0.9 69055 55% light-print-quartet-musescore.tif
 set_piece study light-print-piano-study.xml
