@@ -30,6 +30,30 @@ struct Bits {
         return x >= 0 && y >= 0 && x < width && y < height &&
                (pixels[int64_t{y} * rowBytes + x / 8] >> (x % 8) & 1) != 0;
     }
+    // The run of ink down column x through row y, or through the first ink of the kBridged rows below it,
+    // gaps of kBridged rows in it bridged (a thin line thresholded breaks); false when there is no ink.
+    bool BridgedRun(int32_t x, int32_t y, int32_t* top, int32_t* bottom) const {
+        constexpr int32_t kBridged = 2;
+        int32_t from = y;
+        while (from < y + kBridged && !Ink(x, from)) {
+            ++from;
+        }
+        if (!Ink(x, from)) {
+            return false;
+        }
+        // The last ink of the run from `from` going by, over gaps of kBridged rows at most.
+        const auto reach = [&](int32_t by) {
+            int32_t last = from;
+            for (int32_t at = from + by; at >= 0 && at < height && std::abs(at - last) <= kBridged + 1;
+                 at += by) {
+                last = Ink(x, at) ? at : last;
+            }
+            return last;
+        };
+        *top = reach(-1);
+        *bottom = reach(1);
+        return true;
+    }
     // Whether at least share of columns a to b are inked within a row of y, so that a line that wanders by
     // a row still counts. The search asks this of every row of the page, so the three rows are taken a
     // word at a time and their inked columns counted.
@@ -215,27 +239,13 @@ int32_t TiltAt(const int16_t (*shapes)[kLineShapeColumns], const StaveRecord& r,
 // pixels in it bridged (a thin line thresholded breaks); fits.size() when no fit or more than one fits.
 size_t FitByBarLineEnds(const Bits& bits, const std::vector<Fit>& fits, const std::vector<double>& cluster,
                         double g, int32_t right) {
-    constexpr int32_t kBridged = 2;
     const int32_t middle = int32_t(std::lround((cluster.front() + cluster.back()) / 2));
     int32_t bestTop = 0, bestBottom = -1;
     for (int32_t x = right - int32_t(std::ceil(g)); x <= right; ++x) {
-        // The last ink of the run from y going by, over gaps of kBridged rows at most.
-        const auto reach = [&](int32_t y, int32_t by) {
-            int32_t last = y;
-            for (int32_t at = y + by; at >= 0 && at < bits.height && std::abs(at - last) <= kBridged + 1;
-                 at += by) {
-                last = bits.Ink(x, at) ? at : last;
-            }
-            return last;
-        };
-        int32_t from = middle;
-        while (from < middle + kBridged && !bits.Ink(x, from)) {
-            ++from;
-        }
-        if (!bits.Ink(x, from)) {
+        int32_t top = 0, bottom = 0;
+        if (!bits.BridgedRun(x, middle, &top, &bottom)) {
             continue;
         }
-        const int32_t top = reach(from, -1), bottom = reach(from, 1);
         if (bottom - top > bestBottom - bestTop) {
             bestTop = top;
             bestBottom = bottom;
@@ -268,28 +278,15 @@ size_t FitByBarLineEnds(const Bits& bits, const std::vector<Fit>& fits, const st
 template <typename TiltFn>
 size_t FitByBarLines(const Bits& bits, const std::vector<Fit>& fits, double middle, double g, int32_t a,
                      int32_t b, TiltFn at) {
-    constexpr int32_t kBridged = 2;
     constexpr int kBarLinesLead = 3;
     const double tolerance = std::max(2.0, g / 8);
     std::vector<int> votes(fits.size(), 0);
     size_t previous = fits.size();
     for (int32_t x = std::max(a, 0); x < std::min(b, bits.width); ++x) {
         const int32_t shift = at(x);
-        const auto reach = [&](int32_t y, int32_t by) {
-            int32_t last = y;
-            for (int32_t row = y + by; row >= 0 && row < bits.height && std::abs(row - last) <= kBridged + 1;
-                 row += by) {
-                last = bits.Ink(x, row) ? row : last;
-            }
-            return last;
-        };
         size_t met = fits.size();
-        int32_t from = int32_t(std::lround(middle)) + shift;
-        while (from < int32_t(std::lround(middle)) + shift + kBridged && !bits.Ink(x, from)) {
-            ++from;
-        }
-        if (bits.Ink(x, from)) {
-            const int32_t top = reach(from, -1), bottom = reach(from, 1);
+        int32_t top = 0, bottom = 0;
+        if (bits.BridgedRun(x, int32_t(std::lround(middle)) + shift, &top, &bottom)) {
             for (size_t k = 0; k < fits.size(); ++k) {
                 const double fitTop = fits[k].top + shift, fitBottom = fitTop + (kLines - 1) * g;
                 if (std::fabs(top - fitTop) <= tolerance && std::fabs(bottom - fitBottom) <= tolerance) {
