@@ -16,10 +16,12 @@ struct StaveRecord;
 // none), and a stave the search missed (a short last system's among them) is added, ending where its own
 // lines end. The stave's bar line at its right end decides between two fits that keep the same lines, and
 // where it runs on past both (a system's), the fit whose lost lines the picture kept some ink of, or else the
-// one whose top or bottom line the bar line stops at; a stave none decides is left as it was. The gap is the
-// one at least two ordinary five-line staves agree on; on a page with fewer, where every stave lost lines,
-// the one at least two records of two to four lines agree on. A four-line record is taken for a stave that
-// lost a line only on a page without six-line staves (there it is a bass guitar's tablature).
+// one whose top or bottom line the bar line stops at, or else the fit the bar lines along the stave meet;
+// a stave none decides is left as it was. The gap is the one at least two ordinary five-line staves agree
+// on; on a page with fewer, the one that its ordinary staves and its records of two to four lines agree on,
+// or, on a page of one stave, that stave's own, its lost lines then rebuilt only where a bar line or the
+// ink kept of them says where they lie. A four-line record is taken for a stave that lost a line only on a
+// page without six-line staves (there it is a bass guitar's tablature).
 // pixels: 1 bit a pixel, bit k of byte b is pixel 8b + k, rows rowBytes apart. Answers the new count
 // (at most capacity).
 int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capacity, PageBuffer* buffer,
