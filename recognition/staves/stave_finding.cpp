@@ -409,6 +409,7 @@ void FindSystems(StaveRecord* staves, int32_t count, PageBuffer* buffer, const u
         return;
     }
     staves[0].system = 0;
+    staves[0].indexInSystem = 1;
     if (count < 2) {
         return;
     }
@@ -470,6 +471,11 @@ void FindSystems(StaveRecord* staves, int32_t count, PageBuffer* buffer, const u
             left = staves[h].leftX;
             right = staves[h].rightX;
         }
+    }
+    // Each stave's place in its system, from 1, follows the systems as joined here.
+    for (int32_t h = 1; h < count; ++h) {
+        staves[h].indexInSystem =
+            staves[h].system == staves[h - 1].system ? int16_t(staves[h - 1].indexInSystem + 1) : int16_t(1);
     }
 }
 

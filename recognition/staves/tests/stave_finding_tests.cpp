@@ -174,6 +174,9 @@ TEST_F(StaveFindingTest, ABarLineOverNinetyPercentOfTheGapJoinsStaves) {
         ASSERT_EQ(count, 2);
         ASSERT_EQ(staves_[1].topY - staves_[0].bottomY, 100);
         EXPECT_EQ(staves_[1].system, c.joined ? 0 : 1) << c.inkedRows << " % of the rows inked";
+        // Its place in its system goes with it: the first of a system of its own.
+        EXPECT_EQ(staves_[0].indexInSystem, 1);
+        EXPECT_EQ(staves_[1].indexInSystem, c.joined ? 2 : 1) << c.inkedRows << " % of the rows inked";
     }
 }
 
