@@ -431,9 +431,10 @@ void OpenImageFile() {
             FileExists(staveFile)) {
             ReadStaveFile(path);
         }
-        // A page shown without staves has them found, as showing a page does.
-        if (!ScanPreviewActive && MainPageBuffer.staveCount == 0 && PageTable.shown >= 0 &&
-            (PageTable.records[PageTable.shown].flags & kPageHandwriting) == 0) {
+        // A page shown in the image window without staves has them found, as showing a page does. A run
+        // without windows shows no page: its staves are found when it is read.
+        if (PageStoreServices.windowsExist && !ScanPreviewActive && MainPageBuffer.staveCount == 0 &&
+            PageTable.shown >= 0 && (PageTable.records[PageTable.shown].flags & kPageHandwriting) == 0) {
             FindStavesOfShownPage(true);
         }
     }

@@ -641,6 +641,8 @@ bool Recog_LoadPageImage() {
     std::memcpy(RecogPageBuffer.pictureName, RecogPageImage.spriteName,
                 std::min(sizeof RecogPageBuffer.pictureName, sizeof RecogPageImage.spriteName));
     PageImage_ClearBorder(&RecogPageImage);
+    // The stave finder and the line removal take the page's size from the buffer's picture.
+    PageBuffer_AttachPicture(&RecogPageBuffer, &RecogSpriteArea);
     int32_t index = RecogState.currentPage;
     ReadPageDataFile(&RecogPageBuffer, &index);
     return true;

@@ -88,19 +88,21 @@ protected:
         return FindStaves(p.bytes.data(), p.rowBytes / 4 - 1, p.height - 1, staves_, count, buffer);
     }
     uint32_t Flags() const { return PageTable.records[0].flags; }
-    // Opens the picture at the path below the source tree as the program does, into a fresh page table,
-    // with the stave search the page store calls; answers whether it was queued.
+    // Opens the picture at the path below the source tree as the program with its windows does, into a
+    // fresh page table, with the stave search the page store calls; answers whether it was queued.
     static bool OpenWithStaveSearch(const std::string& below) {
         MusicPages_Setup(false);
         PageTable.count = 0;
         PageTable.shown = -1;
         ReadPagesIndex();
         PageStoreServices.findStaves = FindStavesForPageStore;
+        PageStoreServices.windowsExist = true;
         const std::u16string path = prep_test::U16(std::string(TESSARELLE_SOURCE_DIR) + "/" + below);
         const bool queued = OpenQueue_Append(path.c_str(), u"");
         if (queued) {
             OpenQueuedDocuments();
         }
+        PageStoreServices.windowsExist = false;
         PageStoreServices.findStaves = nullptr;
         return queued;
     }
