@@ -374,11 +374,12 @@ namespace {
 
 // The stave finder starts while a page's picture is read, prepared and stored, which leave it alone; the
 // finding of the page's staves takes it, and whatever way the page ends, a start it did not take goes.
-// Not while a reading runs: the reading has the finder.
+// Only for a page shown in the image window (a run without windows finds no staves as it opens a page),
+// and not while a reading runs: the reading has the finder.
 class StaveFinderAhead {
 public:
     StaveFinderAhead() {
-        if (!ScanPreviewActive && !StaveServices.recognitionActive &&
+        if (PageStoreServices.windowsExist && !ScanPreviewActive && !StaveServices.recognitionActive &&
             PageStoreServices.startStaveFinderAhead != nullptr) {
             PageStoreServices.startStaveFinderAhead();
         }
