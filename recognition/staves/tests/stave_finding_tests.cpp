@@ -90,13 +90,13 @@ protected:
     uint32_t Flags() const { return PageTable.records[0].flags; }
     // Opens the picture at the path below the source tree as the program with its windows does, into a
     // fresh page table, with the stave search the page store calls; answers whether it was queued.
-    static bool OpenWithStaveSearch(const std::string& below) {
+    static bool OpenWithStaveSearch(const std::string& below, bool windows = true) {
         MusicPages_Setup(false);
         PageTable.count = 0;
         PageTable.shown = -1;
         ReadPagesIndex();
         PageStoreServices.findStaves = FindStavesForPageStore;
-        PageStoreServices.windowsExist = true;
+        PageStoreServices.windowsExist = windows;
         const std::u16string path = prep_test::U16(std::string(TESSARELLE_SOURCE_DIR) + "/" + below);
         const bool queued = OpenQueue_Append(path.c_str(), u"");
         if (queued) {
@@ -589,6 +589,17 @@ TEST_F(StaveFindingTest, OpeningAPictureFindsTheStavesOfItsPage) {
     EXPECT_EQ(head[1], 6);
     in.seekg(0, std::ios::end);
     EXPECT_GT(static_cast<int64_t>(in.tellg()), 5 * 1024 * 2);
+}
+
+// A run without windows shows no page: it stores the page as it opens it, and the reading finds its staves.
+TEST_F(StaveFindingTest, OpeningAPictureWithoutWindowsLeavesItsStavesToTheReading) {
+    ASSERT_TRUE(OpenWithStaveSearch("engine/staves/tests/data/01c.tif", false));
+    ASSERT_EQ(PageTable.count, 1);
+    EXPECT_EQ(MainPageBuffer.staveCount, 0);
+    MainPageBuffer.staveCount = 3;
+    int32_t index = 0;
+    ReadPageDataFile(&MainPageBuffer, &index);
+    EXPECT_EQ(MainPageBuffer.staveCount, 0);
 }
 
 TEST_F(StaveFindingTest, AStaveWhoseSecondAndFourthLinesLieUnderBeamsKeepsFiveLines) {
