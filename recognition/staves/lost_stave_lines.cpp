@@ -523,8 +523,11 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
             }
         }
         const double middle = fits.front().top + middleBelowTop;
-        const int32_t endTilt =
-            tiltFrom >= 0 ? TiltAt(buffer->lineShapes[tiltFrom], staves[tiltFrom], made.leftX, end) : 0;
+        // The rows the stave's lines move by at column x, from its left end.
+        const auto tiltAt = [&](int32_t x) {
+            return tiltFrom >= 0 ? TiltAt(buffer->lineShapes[tiltFrom], staves[tiltFrom], made.leftX, x) : 0;
+        };
+        const int32_t endTilt = tiltAt(end);
         std::vector<Fit> atEnd = fits;
         std::vector<double> clusterAtEnd = cluster;
         for (Fit& f : atEnd) {
@@ -553,11 +556,6 @@ int32_t Staves_RestoreLostLines(StaveRecord* staves, int32_t count, int32_t capa
                 clear = chosen < fits.size();
             }
             if (!clear) {
-                const auto tiltAt = [&](int32_t x) {
-                    return tiltFrom >= 0
-                               ? TiltAt(buffer->lineShapes[tiltFrom], staves[tiltFrom], made.leftX, x)
-                               : 0;
-                };
                 chosen = FitByBarLines(bits, fits, middle, g, made.leftX + inset, made.rightX, tiltAt);
                 clear = chosen < fits.size();
             }
