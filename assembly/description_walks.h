@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Flag bits: a set bit leaves that kind of object out of a walk (except kWalkTakeGraceStems).
 constexpr uint32_t kWalkNoHeads = 0x0001;

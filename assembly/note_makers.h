@@ -11,7 +11,7 @@
 #include "engine/description/score_description.h"
 #include "handwriting/bar_results.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Appends the engine's notes of the stave; false when the description does not hold it.
 bool StaveItemsFromEngine(const StaveRecord* staves, int32_t staveInSystem, int32_t staveCount,

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // The band of a stave of `lines` lines: positions lines - high + 25 .. lines - low + 25 (11..21 on five
 // lines: the stave and one step beyond each outer line).

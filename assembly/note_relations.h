@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Every placeholder record (head style 4) becomes a hidden rest symbol on its stave and leaves the note
 // array; the symbols are sorted by stave and x afterwards.

@@ -20,9 +20,9 @@
 #include "recognition/reading/read_queue.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/recog_state.h"
-#include "score/layout_item_table.h"
-#include "score/page_start_table.h"
-#include "score/stream_tables.h"
+#include "score/editing/layout_item_table.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/stream_tables.h"
 
 namespace {
 

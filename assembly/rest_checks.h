@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 constexpr int32_t kNoExtent = -65536;
 

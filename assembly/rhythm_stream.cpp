@@ -13,8 +13,8 @@
 #include "assembly/rhythm_search.h"
 #include "assembly/stave_group_lookups.h"
 #include "documents/page_buffer.h"
-#include "score/score_items.h"
-#include "score/stream_tables.h"
+#include "score/streams/score_items.h"
+#include "score/streams/stream_tables.h"
 #include "shell/reading_settings.h"
 
 namespace {

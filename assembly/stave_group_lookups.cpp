@@ -10,12 +10,12 @@
 
 #include "documents/page_buffer.h"
 #include "foundation/tasks.h"
-#include "score/layout_item_table.h"
-#include "score/page_start_table.h"
-#include "score/score_items.h"
-#include "score/stave_records.h"
-#include "score/stave_services.h"
-#include "score/stream_tables.h"
+#include "score/editing/layout_item_table.h"
+#include "score/staves/stave_records.h"
+#include "score/staves/stave_services.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/score_items.h"
+#include "score/streams/stream_tables.h"
 
 RecognitionScaleSettings RecogScale;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // The previous offset of a walk before any step has set one.
 constexpr int32_t kNoPreviousOffset = 65536;

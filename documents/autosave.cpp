@@ -12,7 +12,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/wide_adapters.h"
-#include "score/page_start_table.h"
+#include "score/streams/page_start_table.h"
 
 namespace {
 

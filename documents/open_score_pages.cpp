@@ -22,13 +22,13 @@
 #include "foundation/tasks.h"
 #include "foundation/wide_adapters.h"
 #include "recognition/page_image_holder.h"
-#include "score/caret.h"
-#include "score/layout_item_table.h"
-#include "score/page_start_table.h"
-#include "score/score_items.h"
-#include "score/stave_services.h"
-#include "score/stream_tables.h"
-#include "score/undo_ring.h"
+#include "score/editing/caret.h"
+#include "score/editing/layout_item_table.h"
+#include "score/staves/stave_services.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/score_items.h"
+#include "score/streams/stream_tables.h"
+#include "score/streams/undo_ring.h"
 
 PageTimeSignatureRecord PageTimeSignature = {-1, -1};
 

@@ -34,7 +34,7 @@
 #include "recognition/page_image_holder.h"
 #include "recognition/page_pixels.h"
 #include "recognition/page_preparation.h"
-#include "score/stave_services.h"
+#include "score/staves/stave_services.h"
 #include "shell/alloc_or_report.h"
 #include "shell/scan_settings.h"
 

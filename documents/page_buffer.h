@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "score/stream_tables.h"
+#include "score/streams/stream_tables.h"
 #include "view/long_rect.h"
 
 constexpr int kPageMaxStaves = 64;

@@ -18,10 +18,10 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/wide_adapters.h"
-#include "score/caret.h"
-#include "score/score_view_services.h"
-#include "score/stave_records.h"
-#include "score/stave_services.h"
+#include "score/editing/caret.h"
+#include "score/editing/score_view_services.h"
+#include "score/staves/stave_records.h"
+#include "score/staves/stave_services.h"
 
 namespace {
 

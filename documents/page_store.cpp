@@ -26,7 +26,7 @@
 #include "foundation/text_conversion.h"
 #include "foundation/wide_adapters.h"
 #include "recognition/page_image_holder.h"
-#include "score/stave_services.h"
+#include "score/staves/stave_services.h"
 
 PageTableRecord PageTable{{}, 0, -1, -1};
 ReadQueueRecord ReadQueue;

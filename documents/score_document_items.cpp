@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "score/score_items.h"
+#include "score/streams/score_items.h"
 
 namespace {
 

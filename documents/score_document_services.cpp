@@ -6,8 +6,8 @@
 
 #include "documents/page_store.h"
 #include "documents/score_pages.h"
-#include "score/page_start_table.h"
-#include "score/stream_tables.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/stream_tables.h"
 
 ScoreDocumentServiceState ScoreDocumentServices;
 

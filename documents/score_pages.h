@@ -1,12 +1,12 @@
 // The page lists of the open score: one entry per score page tying it to a page of the page store and to
 // its page data file. The score's page count and current page are those of the page start table
-// (score/page_start_table.h). Only the lists that the page store and the page data files use are here;
-// the operations on whole score pages come with the score document.
+// (score/streams/page_start_table.h). Only the lists that the page store and the page data files use are
+// here; the operations on whole score pages come with the score document.
 #pragma once
 
 #include <cstdint>
 
-#include "score/page_start_table.h"
+#include "score/streams/page_start_table.h"
 
 struct ScorePageEntry {
     int16_t number;  // names the page's data files; 0xFFFF none

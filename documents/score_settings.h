@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "score/stream_tables.h"
+#include "score/streams/stream_tables.h"
 
 constexpr int kStaveValues = 3;
 // A new document's second size value; nothing reads it.

@@ -4,8 +4,8 @@
 #include "output/note_def.h"
 
 #include "foundation/check_or_throw.h"
-#include "score/chord_symbol_codec.h"
-#include "score/score_items.h"
+#include "score/items/chord_symbol_codec.h"
+#include "score/streams/score_items.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/staves/stave_finding.h"
 #include "recognition/templates/recognition_data.h"
-#include "score/instrument_name_lists.h"
-#include "score/stave_services.h"
+#include "score/staves/instrument_name_lists.h"
+#include "score/staves/stave_services.h"
 
 void Startup_Foundation() {
     Mem_KeepFreedBlocks();

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Whether a live note of the stave lies wholly within [xFrom, xTo].
 bool NoteInRange(const NoteRecord* notes, const int32_t* noteCount, int32_t staveInGroup, int32_t xFrom,

@@ -7,7 +7,7 @@
 
 #include "engine/description/score_description.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Appends the stave's records; false when the description does not hold the stave.
 bool SymbolsFromEngineStave(const StaveRecord* staves, int32_t staveInSystem, SymbolRecord* symbols,

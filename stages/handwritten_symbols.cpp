@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "assembly/stave_group_lookups.h"
-#include "score/instruments.h"
-#include "score/pitch_spelling.h"
+#include "score/items/pitch_spelling.h"
+#include "score/staves/instruments.h"
 #include "stages/symbol_arrays.h"
 
 HandwrittenResultSource HandwrittenResults;

@@ -8,7 +8,7 @@
 
 #include "handwriting/bar_results.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Where the parser's results come from. The defaults are the bar results; a test installs a source of
 // its own. partInstrumentName gives the instrument name of a part of the handwritten score (null: none).

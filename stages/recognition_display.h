@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "view/drawing.h"
 
 // The image window's drawing port. Coordinates are the window's, y counting upwards; a negative height

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "view/long_rect.h"
 
 // Kind codes of symbol records.

@@ -7,7 +7,7 @@
 
 #include "assembly/texts/text_records.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 constexpr int16_t kMarkLyric = 19;
 // AlignLyricLines handles at most this many rows of a page.

@@ -7,7 +7,7 @@
 
 #include "assembly/texts/text_records.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Mark kinds of the numbers.
 constexpr int16_t kMarkBarNumber = 23;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "assembly/texts/text_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // The copyright sign that a bracketed C and "@" become.
 constexpr char16_t kCopyrightSign = 169;

@@ -9,7 +9,7 @@
 #include "assembly/texts/text_marks.h"
 #include "assembly/texts/text_records.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace pagetexts {
 

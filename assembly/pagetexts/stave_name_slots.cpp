@@ -15,9 +15,9 @@
 #include "foundation/tasks.h"
 #include "foundation/text_conversion.h"
 #include "platform/text/text_classes.h"
-#include "score/instrument_name_lists.h"
-#include "score/page_start_table.h"
-#include "score/stream_tables.h"
+#include "score/staves/instrument_name_lists.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/stream_tables.h"
 
 int16_t ScoreStaveSmallFlags[65] = {};
 

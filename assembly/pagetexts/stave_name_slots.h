@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "assembly/texts/text_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Names in the stave-name table hold at most this many units.
 constexpr int32_t kStaveNameMaxUnits = 127;

@@ -23,9 +23,9 @@
 #include "recognition/reading/recog_events.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/recog_state.h"
-#include "score/page_start_table.h"
-#include "score/stave_records.h"
-#include "score/stream_tables.h"
+#include "score/staves/stave_records.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/stream_tables.h"
 
 using namespace page_store_test;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "assembly/stave_group_lookups.h"
-#include "score/stream_tables.h"
+#include "score/streams/stream_tables.h"
 
 inline void ClearReadStreams() {
     for (int slot = 0; slot < kStreamSlots; ++slot) {

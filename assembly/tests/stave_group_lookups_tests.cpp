@@ -7,10 +7,10 @@
 
 #include "assembly/stave_group_lookups.h"
 #include "documents/page_buffer.h"
-#include "score/layout_item_table.h"
-#include "score/page_start_table.h"
-#include "score/stave_records.h"
-#include "score/stream_tables.h"
+#include "score/editing/layout_item_table.h"
+#include "score/staves/stave_records.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/stream_tables.h"
 
 namespace {
 

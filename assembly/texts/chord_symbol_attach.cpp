@@ -13,7 +13,7 @@
 #include "assembly/texts/text_marks.h"
 #include "assembly/texts/text_records.h"
 #include "handwriting/handwritten_objects.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "foundation/messages.h"
 #include "foundation/text_conversion.h"
 #include "handwriting/handwritten_objects.h"
-#include "score/playback_words.h"
-#include "score/stave_records.h"
+#include "score/staves/playback_words.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "assembly/stave_group_lookups.h"
 #include "handwriting/bar_results.h"
 #include "handwriting/handwritten_objects.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "shell/reading_settings.h"
 
 const char16_t* const kOrnamentWords[kOrnamentWordCount] = {u"PEDALENGAGE", u"PEDALRELEASE", u"PEDALVARIABLE",

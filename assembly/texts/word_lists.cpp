@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/text_conversion.h"
-#include "score/list_file_index.h"
+#include "score/staves/list_file_index.h"
 
 namespace {
 

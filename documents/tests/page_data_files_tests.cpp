@@ -7,8 +7,8 @@
 #include "documents/page_data_files.h"
 #include "documents/score_settings.h"
 #include "documents/tests/page_store_test_support.h"
-#include "score/caret.h"
-#include "score/score_view_services.h"
+#include "score/editing/caret.h"
+#include "score/editing/score_view_services.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "platform/strings/string_resources.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/page_image_holder.h"
-#include "score/page_start_table.h"
-#include "score/stave_services.h"
+#include "score/staves/stave_services.h"
+#include "score/streams/page_start_table.h"
 #include "shell/scan_settings.h"
 
 namespace page_store_test {

@@ -22,13 +22,13 @@
 #include "foundation/file_stream.h"
 #include "foundation/wide_adapters.h"
 #include "platform/clock/process_clock.h"
-#include "score/caret.h"
-#include "score/layout_item_table.h"
-#include "score/page_start_table.h"
-#include "score/score_items.h"
-#include "score/score_view_services.h"
-#include "score/span_anchoring.h"
-#include "score/stream_tables.h"
+#include "score/editing/caret.h"
+#include "score/editing/layout_item_table.h"
+#include "score/editing/score_view_services.h"
+#include "score/items/span_anchoring.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/score_items.h"
+#include "score/streams/stream_tables.h"
 
 namespace score_document_test {
 

@@ -9,8 +9,8 @@
 
 #include "documents/page_data_files.h"
 #include "documents/tests/page_store_test_support.h"
-#include "score/stave_records.h"
-#include "score/stave_services.h"
+#include "score/staves/stave_records.h"
+#include "score/staves/stave_services.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "foundation/wide_adapters.h"
 #include "output/musicxml/musicxml_export.h"
 #include "platform/roots/roots.h"
-#include "score/page_start_table.h"
-#include "score/stream_tables.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/stream_tables.h"
 #include "tools/benchmark_support/ratio_reporter.h"
 #include "tools/benchmark_support/score_streams.h"
 

@@ -24,8 +24,8 @@
 #include "output/midi/playback_timing.h"
 #include "output/musicxml/musicxml_parts.h"
 #include "output/readers/score_reader.h"
-#include "score/page_start_table.h"
-#include "score/playback_words.h"
+#include "score/staves/playback_words.h"
+#include "score/streams/page_start_table.h"
 
 MidiWriterSettingsRecord MidiWriterSettings;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "score/stream_tables.h"
+#include "score/streams/stream_tables.h"
 
 constexpr int kMidiTicksPerQuarter = 256;
 constexpr const char* kErrExportMidi = "ER_exportmidi";

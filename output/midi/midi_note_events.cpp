@@ -10,10 +10,10 @@
 #include "foundation/text_conversion.h"
 #include "output/midi/midi_walk.h"
 #include "output/midi/playback_timing.h"
-#include "score/chord_item.h"
-#include "score/instruments.h"
-#include "score/pitch_spelling.h"
-#include "score/playback_words.h"
+#include "score/items/chord_item.h"
+#include "score/items/pitch_spelling.h"
+#include "score/staves/instruments.h"
+#include "score/staves/playback_words.h"
 
 namespace {
 

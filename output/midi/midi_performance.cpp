@@ -10,7 +10,7 @@
 #include "foundation/text_conversion.h"
 #include "foundation/wide_adapters.h"
 #include "output/midi/midi_walk.h"
-#include "score/playback_words.h"
+#include "score/staves/playback_words.h"
 
 namespace {
 

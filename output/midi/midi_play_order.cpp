@@ -5,7 +5,7 @@
 #include <set>
 
 #include "output/midi/midi_walk.h"
-#include "score/score_queries.h"
+#include "score/streams/score_queries.h"
 
 namespace {
 

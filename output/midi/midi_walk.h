@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "score/stream_tables.h"
+#include "score/streams/stream_tables.h"
 
 // ---- Tempo and texts --------------------------------------------------------------------------------
 // Tempi are kept at 4 quarters a minute or more: below that FF 51 leaves its 24 bits, and relative

@@ -8,7 +8,7 @@
 
 #include "documents/open_score_pages.h"
 #include "documents/page_buffer.h"
-#include "score/layout_item_table.h"
+#include "score/editing/layout_item_table.h"
 
 PlaybackTablesRecord PlaybackTables;
 

@@ -6,7 +6,7 @@
 #include "foundation/check_or_throw.h"
 #include "foundation/text_conversion.h"
 #include "output/musicxml/xml_writer.h"
-#include "score/chord_symbol_codec.h"
+#include "score/items/chord_symbol_codec.h"
 
 namespace {
 

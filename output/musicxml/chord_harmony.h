@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "score/score_items.h"
+#include "score/streams/score_items.h"
 
 class CXmlOutput;
 

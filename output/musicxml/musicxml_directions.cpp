@@ -7,7 +7,7 @@
 #include "output/musicxml/musicxml_parts.h"
 #include "output/niff/text_descriptions.h"
 #include "output/readers/lyric_lines.h"
-#include "score/stream_tables.h"
+#include "score/streams/stream_tables.h"
 
 namespace {
 

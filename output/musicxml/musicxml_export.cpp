@@ -21,10 +21,10 @@
 #include "output/musicxml/musicxml_parts.h"
 #include "output/niff/text_descriptions.h"
 #include "output/readers/drum_sounds_divisions.h"
-#include "score/instruments.h"
-#include "score/short_stave_names.h"
-#include "score/stave_names.h"
-#include "score/stream_tables.h"
+#include "score/staves/instruments.h"
+#include "score/staves/short_stave_names.h"
+#include "score/staves/stave_names.h"
+#include "score/streams/stream_tables.h"
 
 namespace {
 

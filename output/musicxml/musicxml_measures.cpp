@@ -9,8 +9,8 @@
 #include "output/musicxml/musicxml_parts.h"
 #include "output/niff/bar_padding.h"
 #include "output/readers/drum_sounds_divisions.h"
-#include "score/chord_item.h"
-#include "score/stream_tables.h"
+#include "score/items/chord_item.h"
+#include "score/streams/stream_tables.h"
 
 namespace {
 

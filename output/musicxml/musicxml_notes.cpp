@@ -6,8 +6,8 @@
 #include "foundation/check_or_throw.h"
 #include "output/musicxml/musicxml_parts.h"
 #include "output/readers/read_ahead.h"
-#include "score/chord_item.h"
-#include "score/stream_tables.h"
+#include "score/items/chord_item.h"
+#include "score/streams/stream_tables.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "output/beat_counter.h"
 #include "output/musicxml/xml_writer.h"
 #include "output/niff/symbol_states.h"
-#include "score/score_items.h"
+#include "score/streams/score_items.h"
 
 class CTSReaderIndexer;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "score/score_items.h"
+#include "score/streams/score_items.h"
 
 int32_t TextItemLength(const ScoreItem* item);
 int TextUnitSize();

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "foundation/check_or_throw.h"
-#include "score/chord_item.h"
-#include "score/chord_symbol_codec.h"
+#include "score/items/chord_item.h"
+#include "score/items/chord_symbol_codec.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "output/note_def.h"
-#include "score/score_items.h"
+#include "score/streams/score_items.h"
 
 class CGuitarGrid {
 public:

@@ -26,10 +26,10 @@
 #include "output/niff/niff_writers.h"
 #include "output/readers/indexers.h"
 #include "output/readers/read_ahead.h"
-#include "score/instruments.h"
-#include "score/page_start_table.h"
-#include "score/short_stave_names.h"
-#include "score/stream_tables.h"
+#include "score/staves/instruments.h"
+#include "score/staves/short_stave_names.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/stream_tables.h"
 
 namespace {
 

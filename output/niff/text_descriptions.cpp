@@ -12,8 +12,8 @@
 #include "output/musicxml/musicxml_writer.h"
 #include "output/musicxml/text_item_fields.h"
 #include "output/niff/niff_writers.h"
-#include "score/chord_symbol_codec.h"
-#include "score/playback_words.h"
+#include "score/items/chord_symbol_codec.h"
+#include "score/staves/playback_words.h"
 
 namespace {
 

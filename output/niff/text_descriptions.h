@@ -9,7 +9,7 @@
 
 #include "output/niff/string_table.h"
 #include "output/niff/symbol_states.h"
-#include "score/score_items.h"
+#include "score/streams/score_items.h"
 
 class CMXMLWriter;
 class CNiffDescriptionTextLyric;

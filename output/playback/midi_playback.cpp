@@ -14,11 +14,11 @@
 #include "output/midi/midi_file_writer.h"
 #include "output/midi/playback_timing.h"
 #include "platform/toolbox/toolbox.h"
-#include "score/layout_item_table.h"
-#include "score/page_start_table.h"
-#include "score/score_items.h"
-#include "score/score_queries.h"
-#include "score/score_view_services.h"
+#include "score/editing/layout_item_table.h"
+#include "score/editing/score_view_services.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/score_items.h"
+#include "score/streams/score_queries.h"
 
 PlaybackStateRecord Playback;
 PlaybackServiceState PlaybackServices;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/audio/midi_synth.h"
-#include "score/stream_tables.h"
+#include "score/streams/stream_tables.h"
 
 constexpr const char* kErrPlayNoMidiFile = "ER_noplaymidi3";
 constexpr const char* kErrPlayNoSynthesiser = "ER_noplaymidi4";

@@ -6,11 +6,11 @@
 #include "documents/page_buffer.h"
 #include "foundation/settings_store.h"
 #include "output/playback/midi_playback.h"
-#include "score/caret.h"
-#include "score/layout_item_table.h"
-#include "score/page_start_table.h"
-#include "score/score_items.h"
-#include "score/score_view_services.h"
+#include "score/editing/caret.h"
+#include "score/editing/layout_item_table.h"
+#include "score/editing/score_view_services.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/score_items.h"
 
 namespace {
 

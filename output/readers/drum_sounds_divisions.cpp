@@ -5,8 +5,8 @@
 
 #include "documents/page_buffer.h"
 #include "output/readers/indexers.h"
-#include "score/instruments.h"
-#include "score/stream_tables.h"
+#include "score/staves/instruments.h"
+#include "score/streams/stream_tables.h"
 
 void BeginWithIndex(CTSReader& reader, const CTSReaderIndexer* index, int32_t staff) {
     std::deque<FileExporting::CTimeSig> queue;

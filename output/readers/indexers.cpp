@@ -2,7 +2,7 @@
 // yet), then the merge that gives every system its signatures, length and start.
 #include "output/readers/indexers.h"
 
-#include "score/stream_tables.h"
+#include "score/streams/stream_tables.h"
 
 namespace {
 

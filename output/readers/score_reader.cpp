@@ -9,8 +9,8 @@
 #include "foundation/check_or_throw.h"
 #include "output/niff/bar_padding.h"
 #include "output/niff/text_descriptions.h"
-#include "score/chord_symbol_codec.h"
-#include "score/stream_tables.h"
+#include "score/items/chord_symbol_codec.h"
+#include "score/streams/stream_tables.h"
 
 void ReaderCheck(bool ok) {
     CheckFailure failure;

@@ -12,8 +12,8 @@
 
 #include "output/beat_counter.h"
 #include "output/niff/symbol_states.h"
-#include "score/chord_item.h"
-#include "score/score_items.h"
+#include "score/items/chord_item.h"
+#include "score/streams/score_items.h"
 
 class CNiffDescriptionText;
 

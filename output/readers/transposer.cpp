@@ -8,8 +8,8 @@
 #include "foundation/check_or_throw.h"
 #include "foundation/messages.h"
 #include "output/niff/guitar_grids.h"
-#include "score/page_start_table.h"
-#include "score/stream_tables.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/stream_tables.h"
 
 // ---- Key signature check ----------------------------------------------------------------------------
 

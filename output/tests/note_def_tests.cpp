@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "output/note_def.h"
-#include "score/chord_symbol_codec.h"
-#include "score/score_items.h"
+#include "score/items/chord_symbol_codec.h"
+#include "score/streams/score_items.h"
 #include "view/niff_writer_error.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "documents/tests/score_document_test_support.h"
 #include "foundation/wide_adapters.h"
 #include "output/musicxml/musicxml_export.h"
-#include "score/instruments.h"
-#include "score/page_start_table.h"
-#include "score/score_items.h"
-#include "score/stream_tables.h"
+#include "score/staves/instruments.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/score_items.h"
+#include "score/streams/stream_tables.h"
 #include "view/niff_writer_error.h"
 
 namespace output_test {

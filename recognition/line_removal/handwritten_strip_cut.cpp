@@ -8,8 +8,8 @@
 #include "documents/page_buffer.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/line_removal/handwritten_line_removal.h"
-#include "score/stave_services.h"
-#include "score/stave_strips.h"
+#include "score/staves/stave_services.h"
+#include "score/staves/stave_strips.h"
 #include "shell/alloc_or_report.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "assembly/stave_group_lookups.h"
 #include "documents/page_buffer.h"
 #include "recognition/line_removal/handwritten_line_removal.h"
-#include "score/stave_services.h"
+#include "score/staves/stave_services.h"
 #include "shell/alloc_or_report.h"
 
 namespace line_removal {

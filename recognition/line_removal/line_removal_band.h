@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace line_removal {
 

@@ -12,7 +12,7 @@
 #include "recognition/line_removal/handwritten_line_removal.h"
 #include "recognition/line_removal/line_removal_band.h"
 #include "recognition/recog_state.h"
-#include "score/stave_services.h"
+#include "score/staves/stave_services.h"
 #include "shell/alloc_or_report.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Answers 0, or the handwritten method's answer (0x10000 when its memory failed, which ends the page).
 // copy: one bit a pixel in rows of rowWordsMinus1 + 1 words; second: the grey copy, one byte a pixel in rows

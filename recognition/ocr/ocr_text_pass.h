@@ -9,7 +9,7 @@
 #include "platform/ocr/ocr_kit.h"
 #include "recognition/ocr/ocr_records.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 bool ReadPageTexts(const uint8_t* pixels, const uint8_t* grey, int32_t rowWordsMinus1,
                    int32_t greyWordsMinus1, const StaveRecord* staves, int32_t* staveCount, TextItem* items,

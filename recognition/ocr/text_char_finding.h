@@ -8,7 +8,7 @@
 #include "recognition/ocr/ocr_records.h"
 #include "recognition/reading/ink_objects.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // What the text steps call outside themselves; tests put their own in place.
 struct TextPassServiceState {

@@ -8,7 +8,7 @@
 #include "assembly/stave_group_lookups.h"
 #include "recognition/page_image_holder.h"
 #include "recognition/recog_state.h"
-#include "score/layout_item_table.h"
+#include "score/editing/layout_item_table.h"
 
 ArcServiceHooks ArcServices;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // A slur of the engine's score description: its ends and the signed radius of its circle (negative: the
 // slur is the top of its circle).

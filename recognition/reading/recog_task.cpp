@@ -35,10 +35,10 @@
 #include "recognition/reading/user_cancel.h"
 #include "recognition/recog_state.h"
 #include "recognition/staves/heavy_ink.h"
-#include "score/layout_item_table.h"
-#include "score/page_start_table.h"
-#include "score/stave_sampling.h"
-#include "score/stave_services.h"
+#include "score/editing/layout_item_table.h"
+#include "score/staves/stave_sampling.h"
+#include "score/staves/stave_services.h"
+#include "score/streams/page_start_table.h"
 #include "shell/reading_settings.h"
 
 RecogStageHooks RecogStages;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 constexpr int kMaxScorePagesForReading = 400;
 constexpr int kRecogStackBytes = 0x100000;

@@ -11,8 +11,8 @@
 #include "documents/page_buffer.h"
 #include "recognition/page_preparation.h"
 #include "recognition/refinding/byte_ink_count.h"
-#include "score/stave_records.h"
-#include "score/stave_sampling.h"
+#include "score/staves/stave_records.h"
+#include "score/staves/stave_sampling.h"
 
 namespace {
 

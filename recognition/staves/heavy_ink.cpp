@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 bool Staves_InkIsHeavy(const StaveRecord* staves, int32_t count, int32_t resolution) {
     if (staves == nullptr || count <= 0 || resolution <= 0) {

@@ -11,7 +11,7 @@
 #include "documents/page_buffer.h"
 #include "foundation/bit_count_clones.h"
 #include "recognition/staves/stave_finding.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "foundation/text_conversion.h"
 #include "foundation/wide_adapters.h"
 #include "recognition/staves/lost_stave_lines.h"
-#include "score/stave_records.h"
-#include "score/stave_services.h"
+#include "score/staves/stave_records.h"
+#include "score/staves/stave_services.h"
 
 StaffProblemPagesRecord StaffProblemPages;
 StaveFindingServiceState StaveFindingServices;

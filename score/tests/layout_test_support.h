@@ -17,12 +17,12 @@
 #include "platform/roots/roots.h"
 #include "platform/strings/string_resources.h"
 #include "platform/toolbox/headless_toolbox.h"
-#include "score/caret.h"
-#include "score/layout_item_table.h"
-#include "score/page_start_table.h"
-#include "score/score_view_services.h"
-#include "score/span_anchoring.h"
-#include "score/stream_tables.h"
+#include "score/editing/caret.h"
+#include "score/editing/layout_item_table.h"
+#include "score/editing/score_view_services.h"
+#include "score/items/span_anchoring.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/stream_tables.h"
 #include "view/stave_line_list.h"
 
 namespace layout_test {

@@ -8,7 +8,7 @@
 
 #include "recognition/reading/recognised_records.h"
 #include "recognition/reading/stave_group.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/symbols/big_symbol_regions.h"
 
 // The words the page's text reading found before the stage (either array may be absent).

@@ -14,7 +14,7 @@
 #include "foundation/tasks.h"
 #include "handwriting/bar_results.h"
 #include "recognition/templates/template_files.h"
-#include "score/instruments.h"
+#include "score/staves/instruments.h"
 #include "shell/reading_settings.h"
 #include "stages/appendages/appendage_passes.h"
 #include "stages/barlines/barline_pass_context.h"

@@ -8,7 +8,7 @@
 
 #include "recognition/reading/recognised_records.h"
 #include "recognition/reading/stave_group.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/symbols/big_symbol_regions.h"
 
 // first: the group's first stave; staveCount: the staves of the page. The image is read only by the

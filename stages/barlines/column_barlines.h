@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/symbols/big_symbol_regions.h"
 
 // The value of a single bar line read from a dotted, dashed, short or tick line: such a line may also divide

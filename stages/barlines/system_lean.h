@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Fills lean[0, size) with how far the columns of each stave of the system whose first stave is `first`
 // stand right of the first stave's, measured from the clefs that open the staves (symbols' staveInGroup

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 constexpr int kTraceBranches = 8;
 constexpr int kTracePoints = 500;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/curves/curve_tracing.h"
 
 // Extends arcs[0 .. arcCount - 1] where the stroke runs on beyond an end, staying on the same side of its

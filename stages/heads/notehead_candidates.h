@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "recognition/templates/template_matching.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // The notehead stage's process-wide state: the expected width of a normal head on the stave being read
 // (kept after the stage, as the next stave starts from it) and the stave's scale values.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // The notehead stage stops appending while the compaction leaves at least this many records.
 constexpr int32_t kNoteheadCompactLimit = 4095;

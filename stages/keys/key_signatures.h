@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/symbols/big_symbol_regions.h"
 
 // The top code of the search box of accidental k (0-6) in writing order, for clef code 0-7 (the clef

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // The context score of symbol i among count symbols (the symbol context scorer of the large-symbol stage).
 using SymbolScoreFunction = int32_t (*)(const SymbolRecord* symbols, int32_t count, int32_t i);

@@ -7,7 +7,7 @@
 
 #include "assembly/angle_tables.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // A one-bit page: set bits are ink, the leftmost pixel of a byte in its least significant bit. Reads
 // outside the page see paper.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Reads the number in the page's box (left, top, right, bottom inclusive) on the stave; -1 when it is
 // none.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // The one-bit page the stages read: bit (x & 7) of byte x / 8 of a row, rows (rowWords + 1) x 4 bytes
 // apart, 1 for ink. Reads outside width x height are paper.

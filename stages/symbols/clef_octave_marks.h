@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/symbols/big_symbol_regions.h"
 
 // Octave variants of a clef record's value, as the clef item keeps them.

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/symbols/big_symbol_regions.h"
 
 // An octave line found from a text: the page stave it belongs to, the columns from the figure's left to

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/symbols/big_symbol_regions.h"
 
 // The digit records from..count-1 of the stave: a signature whose box has a glyph stroke close beside it,

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // The context score of symbol i among the count symbols of the array.
 int32_t SymbolContextScore(const SymbolRecord* symbols, int32_t count, int32_t i);

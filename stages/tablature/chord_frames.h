@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/symbols/big_symbol_regions.h"
 
 constexpr int16_t kChordFrameMark = 176;

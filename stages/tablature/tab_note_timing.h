@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Units of a 128th: a whole note is 128.
 constexpr int32_t kTabWholeNote = 128;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/symbols/big_symbol_regions.h"
 
 // What ReadTabNumber answers for a dead note ('x').

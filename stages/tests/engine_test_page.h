@@ -10,7 +10,7 @@
 #include "assembly/stave_group_lookups.h"
 #include "engine/description/tests/description_test_support.h"
 #include "engine/symbols/fixed_symbols.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 class EngineTestPage : public ScoreDescriptionTest {
 protected:

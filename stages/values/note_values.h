@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // image: one bit a pixel, ink set, the leftmost pixel of a byte in its least significant bit, rows of
 // 4 * (imageWords + 1) bytes; group: the group's first stave. False when the page is to be given up

@@ -8,7 +8,7 @@
 
 #include "assembly/stave_group_lookups.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/notes/beam_analysis.h"
 
 // One corner of one note: the elements left and right of its stem.

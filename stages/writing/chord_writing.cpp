@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
-#include "score/chord_item.h"
-#include "score/score_items.h"
+#include "score/items/chord_item.h"
+#include "score/streams/score_items.h"
 #include "stages/writing/text_writing.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "assembly/stave_group_lookups.h"
 #include "documents/page_buffer.h"
-#include "score/stream_tables.h"
+#include "score/streams/stream_tables.h"
 
 WritingServiceHooks WritingServices;
 ClefStateRecord WriterClefState;

@@ -11,7 +11,7 @@
 #include "assembly/rhythm_stream.h"
 #include "assembly/texts/text_records.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 struct PageBuffer;
 

@@ -6,7 +6,7 @@
 
 #include "assembly/stave_group_lookups.h"
 #include "recognition/recog_state.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/writing/chord_writing.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 // Systems and bars of a page that the consensus tables keep; later bars keep their placeholders.
 constexpr int kFinishSystems = 65;

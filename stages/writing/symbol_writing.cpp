@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "score/score_items.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
+#include "score/streams/score_items.h"
 #include "stages/symbol_arrays.h"
 #include "stages/writing/chord_writing.h"
 #include "stages/writing/text_writing.h"

@@ -8,7 +8,7 @@
 #include "documents/page_buffer.h"
 #include "foundation/formatter.h"
 #include "foundation/text_conversion.h"
-#include "score/score_items.h"
+#include "score/streams/score_items.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/staves/staff_finder.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 inline StaveRecord StaveRecordFromEngine(const EngineStave& e) {
     StaveRecord s{};

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "score/stream_tables.h"
+#include "score/streams/stream_tables.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -5,7 +5,7 @@
 #include "documents/page_data_files.h"
 #include "documents/page_store.h"
 #include "documents/score_pages.h"
-#include "score/page_start_table.h"
+#include "score/streams/page_start_table.h"
 #include "tools/fuzz/fuzz_support.h"
 
 namespace {

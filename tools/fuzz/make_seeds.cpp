@@ -18,9 +18,9 @@
 #include "documents/score_settings.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/page_image_holder.h"
-#include "score/page_start_table.h"
-#include "score/score_items.h"
-#include "score/stream_tables.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/score_items.h"
+#include "score/streams/stream_tables.h"
 #include "tools/fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;

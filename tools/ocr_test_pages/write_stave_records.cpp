@@ -11,7 +11,7 @@
 #include "platform/roots/roots.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/staves/stave_finding.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "tools/benchmark_support/one_bit_page.h"
 
 int main(int argc, char** argv) {

@@ -32,7 +32,7 @@
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/symbol_classifier.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "tools/refgen/fss_render.h"
 
 namespace {

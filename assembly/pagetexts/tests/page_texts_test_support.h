@@ -14,8 +14,8 @@
 #include "assembly/texts/text_records.h"
 #include "documents/page_buffer.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/page_start_table.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
+#include "score/streams/page_start_table.h"
 #include "shell/reading_settings.h"
 
 namespace pagetexts_test {

@@ -4,8 +4,8 @@
 
 #include "assembly/pagetexts/stave_name_slots.h"
 #include "assembly/pagetexts/tests/page_texts_test_support.h"
-#include "score/instrument_name_lists.h"
-#include "score/page_start_table.h"
+#include "score/staves/instrument_name_lists.h"
+#include "score/streams/page_start_table.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "assembly/texts/text_records.h"
 #include "documents/page_buffer.h"
 #include "handwriting/handwritten_objects.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "shell/reading_settings.h"
 
 namespace {

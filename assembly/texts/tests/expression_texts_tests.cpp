@@ -17,7 +17,7 @@
 #include "handwriting/handwritten_objects.h"
 #include "platform/roots/roots.h"
 #include "platform/strings/string_files.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "shell/reading_settings.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "assembly/texts/word_lists.h"
 #include "documents/page_buffer.h"
 #include "handwriting/handwritten_objects.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "assembly/texts/text_records.h"
 #include "handwriting/bar_results.h"
 #include "handwriting/handwritten_objects.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/objects/ledger_finder.h"
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/tests/objects_test_support.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

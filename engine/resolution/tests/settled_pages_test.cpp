@@ -16,7 +16,7 @@
 #include "engine/objects/tests/objects_test_support.h"
 #include "engine/resolution/ambiguity_resolution.h"
 #include "engine/staff_space_scale.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

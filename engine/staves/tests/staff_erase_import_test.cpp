@@ -6,7 +6,7 @@
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/staves/tests/staves_test_support.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/staves/staff_finder_steps.h"
 #include "engine/staves/tests/staves_test_support.h"
 #include "engine/vertical_segments.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

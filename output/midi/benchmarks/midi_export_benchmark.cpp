@@ -18,8 +18,8 @@
 #include "output/midi/midi_file_writer.h"
 #include "output/midi/playback_timing.h"
 #include "platform/roots/roots.h"
-#include "score/page_start_table.h"
-#include "score/stream_tables.h"
+#include "score/streams/page_start_table.h"
+#include "score/streams/stream_tables.h"
 #include "tools/benchmark_support/ratio_reporter.h"
 #include "tools/benchmark_support/score_streams.h"
 

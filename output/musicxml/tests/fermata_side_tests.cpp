@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "output/tests/output_test_support.h"
-#include "score/chord_item.h"
+#include "score/items/chord_item.h"
 
 namespace output_test {
 namespace {

@@ -8,9 +8,9 @@
 #include "output/playback/midi_playback.h"
 #include "platform/clock/process_clock.h"
 #include "platform/roots/roots.h"
-#include "score/caret.h"
-#include "score/layout_item_table.h"
-#include "score/score_view_services.h"
+#include "score/editing/caret.h"
+#include "score/editing/layout_item_table.h"
+#include "score/editing/score_view_services.h"
 
 namespace {
 

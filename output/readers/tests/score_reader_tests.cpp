@@ -6,7 +6,7 @@
 #include "output/niff/text_descriptions.h"
 #include "output/readers/score_reader.h"
 #include "output/tests/output_test_support.h"
-#include "score/stream_tables.h"
+#include "score/streams/stream_tables.h"
 
 namespace output_test {
 namespace {

@@ -3,7 +3,7 @@
 #include "output/niff/guitar_grids.h"
 #include "output/readers/transposer.h"
 #include "output/tests/output_test_support.h"
-#include "score/chord_symbol_codec.h"
+#include "score/items/chord_symbol_codec.h"
 
 namespace output_test {
 namespace {

@@ -18,7 +18,7 @@
 #include "documents/page_buffer.h"
 #include "recognition/line_removal/handwritten_line_removal.h"
 #include "recognition/recog_state.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "tools/benchmark_support/one_bit_page.h"
 #include "tools/benchmark_support/ratio_reporter.h"
 

@@ -16,9 +16,9 @@
 #include "foundation/memory_blocks.h"
 #include "recognition/line_removal/handwritten_line_removal.h"
 #include "recognition/recog_state.h"
-#include "score/stave_records.h"
-#include "score/stave_services.h"
-#include "score/stave_strips.h"
+#include "score/staves/stave_records.h"
+#include "score/staves/stave_services.h"
+#include "score/staves/stave_strips.h"
 
 namespace {
 

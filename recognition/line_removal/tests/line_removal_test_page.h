@@ -11,8 +11,8 @@
 
 #include "documents/page_buffer.h"
 #include "recognition/recog_state.h"
-#include "score/stave_records.h"
-#include "score/stave_services.h"
+#include "score/staves/stave_records.h"
+#include "score/staves/stave_services.h"
 
 class LineRemovalPageTest : public ::testing::Test {
 protected:

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace ocr_test {
 

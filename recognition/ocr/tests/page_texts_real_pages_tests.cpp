@@ -15,7 +15,7 @@
 #include "foundation/text_conversion.h"
 #include "recognition/ocr/ocr_text_pass.h"
 #include "recognition/ocr/tests/ocr_test_support.h"
-#include "score/page_start_table.h"
+#include "score/streams/page_start_table.h"
 #include "tools/benchmark_support/one_bit_page.h"
 
 namespace {

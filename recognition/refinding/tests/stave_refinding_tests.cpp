@@ -10,7 +10,7 @@
 #include "documents/page_buffer.h"
 #include "recognition/refinding/stave_refinding.h"
 #include "recognition/tests/prep_test_support.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

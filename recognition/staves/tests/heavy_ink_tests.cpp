@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "recognition/staves/heavy_ink.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "documents/page_buffer.h"
 #include "recognition/staves/lost_stave_lines.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

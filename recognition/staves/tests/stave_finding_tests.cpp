@@ -19,7 +19,7 @@
 #include "foundation/wide_adapters.h"
 #include "recognition/staves/stave_finding.h"
 #include "recognition/tests/prep_test_support.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "documents/page_buffer.h"
 #include "handwriting/bar_results.h"
 #include "platform/roots/roots.h"
-#include "score/instruments.h"
+#include "score/staves/instruments.h"
 #include "shell/reading_settings.h"
 #include "stages/barlines/barline_pass.h"
 #include "stages/barlines/column_barlines.h"

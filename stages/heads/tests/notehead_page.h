@@ -12,7 +12,7 @@
 #include "platform/roots/roots.h"
 #include "recognition/recog_state.h"
 #include "recognition/templates/template_files.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "shell/reading_settings.h"
 #include "stages/heads/notehead_search.h"
 #include "stages/tests/engine_test_page.h"

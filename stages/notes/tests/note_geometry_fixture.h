@@ -8,7 +8,7 @@
 #include "assembly/angle_tables.h"
 #include "assembly/stave_group_lookups.h"
 #include "recognition/reading/recognised_records.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/notes/stem_scans.h"
 
 struct TestPage {

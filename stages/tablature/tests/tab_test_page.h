@@ -14,7 +14,7 @@
 #include "assembly/stave_group_lookups.h"
 #include "platform/roots/roots.h"
 #include "recognition/characters/char_templates.h"
-#include "score/stave_records.h"
+#include "score/staves/stave_records.h"
 #include "stages/symbols/big_symbol_regions.h"
 
 struct Glyph {

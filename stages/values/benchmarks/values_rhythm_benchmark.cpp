@@ -31,7 +31,7 @@
 #include "recognition/reading/stave_group.h"
 #include "recognition/staves/stave_finding.h"
 #include "recognition/templates/recognition_data.h"
-#include "score/stave_services.h"
+#include "score/staves/stave_services.h"
 #include "stages/writing/group_writer.h"
 #include "tools/benchmark_support/convert_reference.h"
 

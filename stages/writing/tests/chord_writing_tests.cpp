@@ -3,7 +3,7 @@
 // their group, and a run of held-back chords that writes far more than one reservation.
 #include <gtest/gtest.h>
 
-#include "score/score_items.h"
+#include "score/streams/score_items.h"
 #include "stages/writing/chord_writing.h"
 #include "stages/writing/tests/writing_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/messages.h"
-#include "score/score_items.h"
+#include "score/streams/score_items.h"
 #include "stages/writing/stave_group_finishing.h"
 #include "stages/writing/tests/writing_fixture.h"
 

@@ -14,9 +14,9 @@
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/reading/recognised_records.h"
 #include "recognition/recog_state.h"
-#include "score/score_items.h"
-#include "score/stave_records.h"
-#include "score/stream_tables.h"
+#include "score/staves/stave_records.h"
+#include "score/streams/score_items.h"
+#include "score/streams/stream_tables.h"
 #include "shell/reading_settings.h"
 #include "stages/writing/group_writer.h"
 

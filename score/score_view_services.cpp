@@ -1,4 +1,0 @@
-// The score model's hooks into the score view and the shell; empty until those subsystems fill them.
-#include "score/score_view_services.h"
-
-ScoreViewServiceState ScoreViewServices;
