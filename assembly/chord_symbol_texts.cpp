@@ -6,7 +6,7 @@
 #include <string>
 
 #include "assembly/text_control_chars.h"
-#include "foundation/text_conversion.h"
+#include "foundation/text/text_conversion.h"
 
 namespace {
 

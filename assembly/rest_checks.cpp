@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "assembly/stave_group_lookups.h"
-#include "foundation/text_conversion.h"
+#include "foundation/text/text_conversion.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "assembly/late_voice_leads.h"
 #include "assembly/rhythm_search.h"
 #include "assembly/stave_group_lookups.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "score/streams/score_items.h"
 #include "score/streams/stream_tables.h"
 #include "shell/reading_settings.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "documents/page_buffer.h"
-#include "foundation/tasks.h"
+#include "documents/page_store/page_buffer.h"
+#include "foundation/tasks/tasks.h"
 #include "score/editing/layout_item_table.h"
 #include "score/staves/stave_records.h"
 #include "score/staves/stave_services.h"

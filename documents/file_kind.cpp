@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foundation/file_stream.h"
-#include "foundation/paths.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
 
 namespace {
 

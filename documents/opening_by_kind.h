@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 
 constexpr int kOpenQueueEntries = 400;
 constexpr int kKindBmp = 1692;

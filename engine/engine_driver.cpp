@@ -51,7 +51,7 @@
 #include "engine/text/text_references.h"
 #include "engine/text/user_dictionary.h"
 #include "engine/vertical_segments.h"
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 
 namespace {
 

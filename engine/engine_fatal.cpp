@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/data_folder.h"
-#include "foundation/file_stream.h"
+#include "foundation/files/file_stream.h"
 
 void EngineFatal(const char* sourceFile, int line, const char* tag) {
     throw EngineFatalStop(tag != nullptr ? tag : kEngineTagFatal, sourceFile, line);

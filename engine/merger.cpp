@@ -15,7 +15,7 @@
 
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 
 namespace {
 

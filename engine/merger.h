@@ -41,9 +41,9 @@ int32_t Merger_Cluster(MergerDistanceFn distance, MergerMergeFn merge, MergerKey
                        MergerOrderFn order, int xCellHint, int yCellHint, int32_t threshold);
 void Merger_RefreshNearest(MergerDistanceFn distance, MergerBoxFn box);
 // As Merger_Cluster and Merger_RefreshNearest, with the nearest-cluster search of every cluster shared among
-// the column threads (foundation/column_slices.h); the queue is filled in cluster order as by the one-thread
-// forms, so the clustering is the same. Only for distance and box functions that may run on several
-// threads at once (they read, or guard what they keep).
+// the column threads (foundation/tasks/column_slices.h); the queue is filled in cluster order as by the
+// one-thread forms, so the clustering is the same. Only for distance and box functions that may run on
+// several threads at once (they read, or guard what they keep).
 int32_t Merger_ClusterInSlices(MergerDistanceFn distance, MergerMergeFn merge, MergerKeyFn key,
                                MergerBoxFn box, MergerOrderFn order, int xCellHint, int yCellHint,
                                int32_t threshold);

@@ -15,7 +15,7 @@
 #include "engine/heap_arena.h"
 #include "engine/staff_space_scale.h"
 #include "engine/vertical_segments.h"
-#include "foundation/file_stream.h"
+#include "foundation/files/file_stream.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
 #include "engine/one_bit_page_image.h"
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 #include "platform/memory/heap_large_pages.h"
 #include "platform/memory/large_blocks.h"
 

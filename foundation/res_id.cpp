@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/error_module.h"
+#include "foundation/messages/error_module.h"
 #include "platform/strings/string_resources.h"
 #include "platform/text/text_codec.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "foundation/ustring.h"
+#include "foundation/text/ustring.h"
 
 class ResId {
 public:

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "foundation/formatter.h"
-#include "foundation/text_conversion.h"
-#include "foundation/wide_adapters.h"
+#include "foundation/text/formatter.h"
+#include "foundation/text/text_conversion.h"
+#include "foundation/text/wide_adapters.h"
 #include "platform/settings/settings_file.h"
 
 namespace {

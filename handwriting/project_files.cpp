@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "documents/page_store.h"
-#include "foundation/file_stream.h"
-#include "foundation/messages.h"
+#include "documents/page_store/page_store.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/messages/messages.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "documents/score_document.h"
-#include "foundation/formatter.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
+#include "documents/score_document/score_document.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/formatter.h"
 
 int RunExportCommand(const std::string& out, const std::string& in, const char* failKey,
                      const std::function<const char*(const char16_t* path)>& write) {

@@ -3,7 +3,7 @@
 // keep any spelling up to double sharps and flats, and Respell chooses the plainer of two spellings.
 #include "output/note_def.h"
 
-#include "foundation/check_or_throw.h"
+#include "foundation/messages/check_or_throw.h"
 #include "score/items/chord_symbol_codec.h"
 #include "score/streams/score_items.h"
 

@@ -1,7 +1,7 @@
 // The palette-to-grey table of the picture loader, rebuilt for every picture that has a palette.
 #include "recognition/colour_normalisation.h"
 
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 
 namespace {
 

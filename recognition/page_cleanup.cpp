@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/column_slices.h"
 #include "foundation/memory_blocks.h"
+#include "foundation/tasks/column_slices.h"
 #include "recognition/page_pixels.h"
 #include "recognition/recog_state.h"
 #include "shell/reading_settings.h"

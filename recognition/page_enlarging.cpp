@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "documents/sprite_area.h"
-#include "documents/sprite_support.h"
-#include "foundation/column_slices.h"
+#include "documents/pictures/sprite_area.h"
+#include "documents/pictures/sprite_support.h"
 #include "foundation/memory_blocks.h"
+#include "foundation/tasks/column_slices.h"
 #include "shell/scan_settings.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "documents/sprite_area.h"
+#include "documents/pictures/sprite_area.h"
 #include "view/long_rect.h"
 
 struct PageImageHolder {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 #include "recognition/page_image_holder.h"
 #include "recognition/page_pixels.h"
 

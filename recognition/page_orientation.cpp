@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 #include "foundation/memory_blocks.h"
-#include "foundation/progress.h"
+#include "foundation/messages/progress.h"
 #include "recognition/page_pixels.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "foundation/memory_blocks.h"
-#include "foundation/messages.h"
-#include "foundation/progress.h"
+#include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
 #include "shell/alloc_or_report.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <optional>
 #include <string>
 
-#include "documents/page_file_name.h"
-#include "documents/sprite_area.h"
-#include "foundation/file_stream.h"
+#include "documents/page_store/page_file_name.h"
+#include "documents/pictures/sprite_area.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
 #include "foundation/memory_blocks.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
-#include "foundation/progress.h"
+#include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
 #include "foundation/screen.h"
 #include "recognition/grey_threshold.h"
 #include "recognition/page_cleanup.h"

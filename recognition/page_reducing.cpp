@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 #include "recognition/page_enlarging.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <immintrin.h>
 #endif
 
-#include "foundation/column_slices.h"
 #include "foundation/memory_blocks.h"
+#include "foundation/tasks/column_slices.h"
 #include "recognition/page_orientation.h"
 #include "recognition/page_pixels.h"
 

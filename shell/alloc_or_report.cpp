@@ -1,9 +1,9 @@
 // Allocation with a report by message key.
 #include "shell/alloc_or_report.h"
 
-#include "foundation/formatter.h"
 #include "foundation/memory_blocks.h"
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/formatter.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // with its bad bytes shown as replacement characters and left out, as is an empty one.
 #include "shell/command_line.h"
 
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 #include "shell/open_documents.h"
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 #include "platform/toolbox/toolbox.h"
 #include "shell/reading_settings.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/messages.h"
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/messages.h"
 #include "output/midi/midi_file_writer.h"
 #include "output/musicxml/musicxml_export.h"
 #include "output/niff/niff_export.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 
 struct MouseTrackerState {
     uint8_t buttonPressed = 0;

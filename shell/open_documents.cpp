@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "documents/opening_by_kind.h"
-#include "foundation/file_stream.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
-#include "foundation/text_conversion.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/text_conversion.h"
 #include "shell/program_startup.h"
 
 namespace {

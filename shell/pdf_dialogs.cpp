@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <string>
 
-#include "documents/pdf_import.h"
-#include "foundation/formatter.h"
-#include "foundation/messages.h"
-#include "foundation/text_conversion.h"
-#include "foundation/wide_adapters.h"
+#include "documents/pictures/pdf_import.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/formatter.h"
+#include "foundation/text/text_conversion.h"
+#include "foundation/text/wide_adapters.h"
 #include "platform/toolbox/toolbox.h"
 #include "shell/scan_settings.h"
 

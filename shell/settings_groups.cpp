@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_store_services.h"
-#include "documents/recent_documents.h"
-#include "documents/score_document_services.h"
-#include "foundation/file_stream.h"
-#include "foundation/formatter.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
+#include "documents/page_store/page_store_services.h"
+#include "documents/score_document/recent_documents.h"
+#include "documents/score_document/score_document_services.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/messages.h"
 #include "foundation/settings_store.h"
-#include "foundation/wide_adapters.h"
+#include "foundation/text/formatter.h"
+#include "foundation/text/wide_adapters.h"
 #include "output/midi/midi_file_writer.h"
 #include "recognition/page_image_holder.h"
 #include "shell/reading_settings.h"

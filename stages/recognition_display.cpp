@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "foundation/screen.h"
-#include "foundation/tasks.h"
+#include "foundation/tasks/tasks.h"
 
 RecognitionDisplayState RecognitionDisplay;
 

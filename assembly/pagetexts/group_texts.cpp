@@ -19,8 +19,8 @@
 #include "assembly/texts/chord_symbol_attach.h"
 #include "assembly/texts/expression_texts.h"
 #include "assembly/texts/shared_text_routines.h"
-#include "foundation/formatter.h"
-#include "foundation/text_conversion.h"
+#include "foundation/text/formatter.h"
+#include "foundation/text/text_conversion.h"
 #include "recognition/reading/stave_group.h"
 
 using namespace pagetexts;

@@ -15,7 +15,7 @@
 #include "assembly/stave_group_lookups.h"
 #include "assembly/text_control_chars.h"
 #include "assembly/texts/shared_text_routines.h"
-#include "foundation/text_conversion.h"
+#include "foundation/text/text_conversion.h"
 #include "shell/reading_settings.h"
 
 using namespace pagetexts;

@@ -10,7 +10,7 @@
 #include "assembly/pagetexts/page_text_support.h"
 #include "assembly/stave_group_lookups.h"
 #include "assembly/text_control_chars.h"
-#include "foundation/text_conversion.h"
+#include "foundation/text/text_conversion.h"
 
 using namespace pagetexts;
 

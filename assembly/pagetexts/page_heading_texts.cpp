@@ -9,8 +9,8 @@
 #include "assembly/stave_group_lookups.h"
 #include "assembly/text_control_chars.h"
 #include "assembly/texts/word_lists.h"
-#include "foundation/messages.h"
-#include "foundation/text_conversion.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/text_conversion.h"
 
 using namespace pagetexts;
 

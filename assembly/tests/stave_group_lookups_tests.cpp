@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "score/editing/layout_item_table.h"
 #include "score/staves/stave_records.h"
 #include "score/streams/page_start_table.h"

@@ -6,7 +6,7 @@
 
 #include "assembly/stave_group_lookups.h"
 #include "assembly/stem_candidates.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 
 namespace {
 

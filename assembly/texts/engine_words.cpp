@@ -9,7 +9,7 @@
 
 #include "assembly/texts/text_records.h"
 #include "engine/description/score_description.h"
-#include "foundation/text_conversion.h"
+#include "foundation/text/text_conversion.h"
 #include "shell/reading_settings.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "assembly/texts/text_records.h"
-#include "foundation/text_conversion.h"
+#include "foundation/text/text_conversion.h"
 #include "platform/text/text_classes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/text_conversion.h"
+#include "foundation/text/text_conversion.h"
 #include "score/staves/list_file_index.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_file_name.h"
-#include "documents/page_store.h"
-#include "documents/sprite_area.h"
-#include "documents/sprite_support.h"
+#include "documents/page_store/page_file_name.h"
+#include "documents/page_store/page_store.h"
+#include "documents/pictures/sprite_area.h"
+#include "documents/pictures/sprite_support.h"
+#include "foundation/files/paths.h"
 #include "foundation/memory_blocks.h"
-#include "foundation/paths.h"
-#include "foundation/wide_adapters.h"
+#include "foundation/text/wide_adapters.h"
 #include "platform/roots/roots.h"
 #include "tools/benchmark_support/ratio_reporter.h"
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "documents/opening_by_kind.h"
-#include "documents/page_data_files.h"
+#include "documents/page_store/page_data_files.h"
 #include "documents/tests/bilevel_test_pages.h"
 #include "documents/tests/page_store_test_support.h"
 #include "documents/tests/score_document_test_support.h"
-#include "foundation/file_stream.h"
-#include "foundation/messages.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/messages/messages.h"
 #include "platform/tests/pdf_test_support.h"
 
 namespace {

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
-#include "documents/page_store.h"
-#include "documents/page_store_services.h"
-#include "documents/scan_intake.h"
-#include "documents/score_pages.h"
-#include "documents/sprite_area.h"
+#include "documents/page_store/page_buffer.h"
+#include "documents/page_store/page_store.h"
+#include "documents/page_store/page_store_services.h"
+#include "documents/page_store/scan_intake.h"
+#include "documents/pictures/sprite_area.h"
+#include "documents/score_document/score_pages.h"
+#include "foundation/files/paths.h"
 #include "foundation/memory_blocks.h"
-#include "foundation/paths.h"
 #include "platform/roots/roots.h"
 #include "platform/strings/string_resources.h"
 #include "platform/toolbox/headless_toolbox.h"

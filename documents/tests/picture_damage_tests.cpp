@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "documents/opening_by_kind.h"
-#include "documents/page_image_files.h"
+#include "documents/page_store/page_image_files.h"
 #include "documents/tests/page_store_test_support.h"
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 
 namespace {
 

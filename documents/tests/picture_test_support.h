@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/sprite_area.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
+#include "documents/pictures/sprite_area.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/messages.h"
 #include "platform/roots/roots.h"
 #include "platform/strings/string_resources.h"
 #include "platform/toolbox/headless_toolbox.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/staves/staff_finder_steps.h"
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 
 namespace {
 

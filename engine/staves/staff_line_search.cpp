@@ -24,7 +24,7 @@
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "foundation/bit_count_clones.h"
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 
 struct ChainPair {
     CrossSection first;

@@ -14,7 +14,7 @@
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "engine/symbols/symbol_classifier.h"
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 
 namespace {
 

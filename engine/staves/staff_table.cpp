@@ -11,7 +11,7 @@
 #include "engine/one_bit_page_image.h"
 #include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder_steps.h"
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/line_fit.h"
 #include "engine/smoothing.h"
 #include "engine/staves/staff_finder_steps.h"
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 
 namespace {
 

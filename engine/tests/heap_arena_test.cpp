@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/tests/engine_test_support.h"
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 #include "platform/memory/large_blocks.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "engine/one_bit_page_image.h"
 #include "engine/tests/engine_test_support.h"
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 
 namespace file_test {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
-#include "documents/score_pages.h"
-#include "documents/score_settings.h"
-#include "foundation/wide_adapters.h"
+#include "documents/page_store/page_buffer.h"
+#include "documents/score_document/score_pages.h"
+#include "documents/score_document/score_settings.h"
+#include "foundation/text/wide_adapters.h"
 #include "output/musicxml/musicxml_export.h"
 #include "platform/roots/roots.h"
 #include "score/streams/page_start_table.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "assembly/voice_times.h"
-#include "documents/page_buffer.h"
-#include "foundation/text_conversion.h"
+#include "documents/page_store/page_buffer.h"
+#include "foundation/text/text_conversion.h"
 #include "output/midi/midi_walk.h"
 #include "output/midi/playback_timing.h"
 #include "score/items/chord_item.h"

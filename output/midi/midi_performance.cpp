@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "assembly/text_control_chars.h"
-#include "foundation/file_stream.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
-#include "foundation/text_conversion.h"
-#include "foundation/wide_adapters.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/text_conversion.h"
+#include "foundation/text/wide_adapters.h"
 #include "output/midi/midi_walk.h"
 #include "score/staves/playback_words.h"
 

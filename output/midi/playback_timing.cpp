@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "documents/open_score_pages.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
+#include "documents/score_document/open_score_pages.h"
 #include "score/editing/layout_item_table.h"
 
 PlaybackTablesRecord PlaybackTables;

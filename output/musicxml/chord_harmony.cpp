@@ -3,8 +3,8 @@
 #include "output/musicxml/chord_harmony.h"
 
 #include "assembly/chord_symbol_texts.h"
-#include "foundation/check_or_throw.h"
-#include "foundation/text_conversion.h"
+#include "foundation/messages/check_or_throw.h"
+#include "foundation/text/text_conversion.h"
 #include "output/musicxml/xml_writer.h"
 #include "score/items/chord_symbol_codec.h"
 

@@ -3,7 +3,7 @@
 // follow, found by small readers that walk from that note to the next one.
 #include <cstdlib>
 
-#include "foundation/check_or_throw.h"
+#include "foundation/messages/check_or_throw.h"
 #include "output/musicxml/musicxml_parts.h"
 #include "output/niff/text_descriptions.h"
 #include "output/readers/lyric_lines.h"

@@ -3,9 +3,9 @@
 // itself with a bar context of its own; the index gives each system's bars and signatures.
 #include <cstdlib>
 
-#include "documents/page_buffer.h"
-#include "documents/score_settings.h"
-#include "foundation/check_or_throw.h"
+#include "documents/page_store/page_buffer.h"
+#include "documents/score_document/score_settings.h"
+#include "foundation/messages/check_or_throw.h"
 #include "output/musicxml/musicxml_parts.h"
 #include "output/niff/bar_padding.h"
 #include "output/readers/drum_sounds_divisions.h"

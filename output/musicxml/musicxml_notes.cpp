@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "foundation/check_or_throw.h"
+#include "foundation/messages/check_or_throw.h"
 #include "output/musicxml/musicxml_parts.h"
 #include "output/readers/read_ahead.h"
 #include "score/items/chord_item.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "foundation/check_or_throw.h"
+#include "foundation/messages/check_or_throw.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // read in place; 16-bit characters are little-endian whatever the machine.
 #include "output/musicxml/text_item_fields.h"
 
-#include "foundation/text_conversion.h"
+#include "foundation/text/text_conversion.h"
 
 namespace {
 

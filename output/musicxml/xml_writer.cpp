@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "foundation/check_or_throw.h"
-#include "foundation/file_stream.h"
-#include "foundation/paths.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/check_or_throw.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/save_target.h"
+#include "foundation/files/save_target.h"
 
 class CXmlOutput;
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "foundation/check_or_throw.h"
+#include "foundation/messages/check_or_throw.h"
 #include "score/items/chord_item.h"
 #include "score/items/chord_symbol_codec.h"
 

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "documents/page_buffer.h"
-#include "foundation/check_or_throw.h"
-#include "foundation/messages.h"
-#include "foundation/text_conversion.h"
+#include "documents/page_store/page_buffer.h"
+#include "foundation/messages/check_or_throw.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/text_conversion.h"
 #include "output/niff/niff_export.h"
 #include "output/niff/niff_writers.h"
 #include "output/niff/text_descriptions.h"

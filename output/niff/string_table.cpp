@@ -2,7 +2,7 @@
 // terminator); the chunk writer reports the real byte offsets, which replace them.
 #include "output/niff/string_table.h"
 
-#include "foundation/check_or_throw.h"
+#include "foundation/messages/check_or_throw.h"
 #include "output/musicxml/text_item_fields.h"
 
 namespace {

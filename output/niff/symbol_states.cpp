@@ -3,7 +3,7 @@
 // voice filtering lives in the events, so a state of another voice never hears a voice's events.
 #include "output/niff/symbol_states.h"
 
-#include "foundation/check_or_throw.h"
+#include "foundation/messages/check_or_throw.h"
 #include "output/niff/niff_writers.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "foundation/check_or_throw.h"
-#include "foundation/messages.h"
-#include "foundation/text_conversion.h"
+#include "foundation/messages/check_or_throw.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/text_conversion.h"
 #include "output/musicxml/chord_harmony.h"
 #include "output/musicxml/musicxml_writer.h"
 #include "output/musicxml/text_item_fields.h"

@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <thread>
 
-#include "documents/score_document.h"
-#include "foundation/clocks.h"
-#include "foundation/file_stream.h"
-#include "foundation/formatter.h"
-#include "foundation/messages.h"
-#include "foundation/progress.h"
-#include "foundation/save_target.h"
+#include "documents/score_document/score_document.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/save_target.h"
+#include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
 #include "foundation/screen.h"
-#include "foundation/wide_adapters.h"
+#include "foundation/tasks/clocks.h"
+#include "foundation/text/formatter.h"
+#include "foundation/text/wide_adapters.h"
 #include "output/export_command.h"
 #include "output/midi/midi_file_writer.h"
 #include "output/playback/render_plugin.h"

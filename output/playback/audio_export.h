@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "documents/score_document_services.h"
-#include "foundation/paths.h"
+#include "documents/score_document/score_document_services.h"
+#include "foundation/files/paths.h"
 
 constexpr const char* kErrMovieNoMidi = "ER_qtm1";
 constexpr const char* kErrMovieNoDestination = "ER_qtm2";

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "documents/score_document_services.h"
-#include "foundation/clocks.h"
-#include "foundation/file_stream.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
+#include "documents/score_document/score_document_services.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/messages.h"
+#include "foundation/tasks/clocks.h"
 #include "output/midi/midi_file_writer.h"
 #include "output/midi/playback_timing.h"
 #include "platform/toolbox/toolbox.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 
 namespace {
 

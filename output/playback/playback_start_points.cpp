@@ -3,7 +3,7 @@
 // and a stave starts at the item after the marker or bar line that completes the wanted counts.
 #include <algorithm>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "foundation/settings_store.h"
 #include "output/playback/midi_playback.h"
 #include "score/editing/caret.h"

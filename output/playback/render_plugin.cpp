@@ -4,7 +4,7 @@
 
 #include <dlfcn.h>
 
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 
 RenderBindingRecord RenderBinding;
 

@@ -9,9 +9,9 @@
 #include <new>
 #include <string>
 
-#include "foundation/file_stream.h"
-#include "foundation/paths.h"
-#include "foundation/save_target.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
+#include "foundation/files/save_target.h"
 
 namespace {
 

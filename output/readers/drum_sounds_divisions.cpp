@@ -3,7 +3,7 @@
 
 #include <numeric>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "output/readers/indexers.h"
 #include "score/staves/instruments.h"
 #include "score/streams/stream_tables.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "documents/page_buffer.h"
-#include "foundation/check_or_throw.h"
+#include "documents/page_store/page_buffer.h"
+#include "foundation/messages/check_or_throw.h"
 #include "output/niff/bar_padding.h"
 #include "output/niff/text_descriptions.h"
 #include "score/items/chord_symbol_codec.h"

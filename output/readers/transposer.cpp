@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/check_or_throw.h"
-#include "foundation/messages.h"
+#include "foundation/messages/check_or_throw.h"
+#include "foundation/messages/messages.h"
 #include "output/niff/guitar_grids.h"
 #include "score/streams/page_start_table.h"
 #include "score/streams/stream_tables.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/score_settings.h"
+#include "documents/score_document/score_settings.h"
 #include "documents/tests/score_document_test_support.h"
-#include "foundation/wide_adapters.h"
+#include "foundation/text/wide_adapters.h"
 #include "output/musicxml/musicxml_export.h"
 #include "score/staves/instruments.h"
 #include "score/streams/page_start_table.h"

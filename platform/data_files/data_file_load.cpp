@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "foundation/file_stream.h"
-#include "foundation/formatter.h"
-#include "foundation/messages.h"
-#include "foundation/tasks.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/messages/messages.h"
+#include "foundation/tasks/tasks.h"
+#include "foundation/text/formatter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/tasks.h"
+#include "foundation/tasks/tasks.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/sprite_area.h"
+#include "documents/pictures/sprite_area.h"
+#include "foundation/files/paths.h"
 #include "foundation/memory_blocks.h"
-#include "foundation/paths.h"
 #include "recognition/page_image_holder.h"
 #include "recognition/page_preparation.h"
 #include "shell/scan_settings.h"

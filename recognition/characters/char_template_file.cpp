@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "documents/bounded_file.h"
-#include "foundation/file_stream.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
+#include "documents/page_store/bounded_file.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/messages.h"
 #include "platform/data_files/data_file_load.h"
 #include "recognition/characters/char_templates.h"
 #include "recognition/templates/template_files.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/line_removal/handwritten_line_removal.h"
 #include "score/staves/stave_services.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "documents/sprite_area.h"
+#include "documents/pictures/sprite_area.h"
 #include "recognition/page_image_holder.h"
 
 // What the last trace found. Rows grow downwards: the smallest row is the highest one reached.

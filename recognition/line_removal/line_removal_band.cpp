@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "assembly/stave_group_lookups.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/line_removal/handwritten_line_removal.h"
 #include "score/staves/stave_services.h"
 #include "shell/alloc_or_report.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/line_removal/handwritten_line_removal.h"
 #include "recognition/recog_state.h"
 

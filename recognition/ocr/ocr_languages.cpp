@@ -8,10 +8,10 @@
 #include <set>
 #include <string>
 
-#include "foundation/file_stream.h"
-#include "foundation/formatter.h"
-#include "foundation/paths.h"
-#include "foundation/text_conversion.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
+#include "foundation/text/formatter.h"
+#include "foundation/text/text_conversion.h"
 
 std::atomic<uint8_t> OcrLanguageAvailable[kOcrLanguageCodes];
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "foundation/file_stream.h"
-#include "foundation/paths.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
 #include "recognition/page_image_holder.h"
 #include "recognition/reading/user_cancel.h"
 

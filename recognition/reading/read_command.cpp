@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "assembly/page_append.h"
-#include "documents/page_store.h"
-#include "documents/score_pages.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
+#include "documents/page_store/page_store.h"
+#include "documents/score_document/score_pages.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/messages.h"
 #include "output/musicxml/musicxml_export.h"
 #include "platform/toolbox/event_queue.h"
 #include "recognition/ocr/ocr_languages.h"

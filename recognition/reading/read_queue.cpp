@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "documents/page_data_files.h"
-#include "documents/page_image_files.h"
-#include "documents/page_store.h"
-#include "documents/score_pages.h"
-#include "documents/sprite_area.h"
-#include "foundation/messages.h"
-#include "foundation/text_conversion.h"
-#include "foundation/wide_adapters.h"
+#include "documents/page_store/page_data_files.h"
+#include "documents/page_store/page_image_files.h"
+#include "documents/page_store/page_store.h"
+#include "documents/pictures/sprite_area.h"
+#include "documents/score_document/score_pages.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/text_conversion.h"
+#include "foundation/text/wide_adapters.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/recog_state.h"
 #include "shell/reading_settings.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 
 // What the queue asks of the windows, the score and the handwriting mode; unset hooks do nothing, and
 // the answering ones answer as their comment says.

@@ -7,7 +7,7 @@
 #include "assembly/stave_group_lookups.h"
 #include "assembly/texts/engine_words.h"
 #include "assembly/texts/expression_texts.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "engine/description/score_description.h"
 #include "engine/staves/staff_finder.h"
 #include "recognition/line_removal/stave_line_erasure.h"

@@ -1,9 +1,9 @@
 // The recognition events and the main thread's follow-up after a finished page.
 #include "recognition/reading/recog_events.h"
 
-#include "documents/page_store.h"
-#include "documents/score_pages.h"
-#include "foundation/messages.h"
+#include "documents/page_store/page_store.h"
+#include "documents/score_document/score_pages.h"
+#include "foundation/messages/messages.h"
 #include "recognition/reading/read_queue.h"
 #include "recognition/recog_state.h"
 #include "shell/reading_settings.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 #include "platform/toolbox/event_queue.h"
 
 constexpr uint32_t kRecogEventClass = FourCharCode("QRdr");

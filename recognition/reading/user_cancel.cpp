@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "foundation/clocks.h"
+#include "foundation/tasks/clocks.h"
 #include "platform/toolbox/toolbox.h"
 #include "recognition/recog_state.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/page_preparation.h"
 #include "recognition/refinding/byte_ink_count.h"
 #include "score/staves/stave_records.h"

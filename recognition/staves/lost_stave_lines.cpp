@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "foundation/bit_count_clones.h"
 #include "recognition/staves/stave_finding.h"
 #include "score/staves/stave_records.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "engine/engine_callbacks.h"
 
 struct PageBuffer;

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "documents/bounded_file.h"
-#include "foundation/file_stream.h"
+#include "documents/page_store/bounded_file.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
 #include "foundation/memory_blocks.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
+#include "foundation/messages/messages.h"
 #include "platform/data_files/data_file_load.h"
 #include "shell/alloc_or_report.h"
 

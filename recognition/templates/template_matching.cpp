@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 #include "recognition/templates/cell_score.h"
 #include "recognition/templates/template_files.h"
 #include "stages/recognition_display.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "documents/opening_by_kind.h"
-#include "documents/pdf_import.h"
-#include "documents/picture_files.h"
+#include "documents/pictures/pdf_import.h"
+#include "documents/pictures/picture_files.h"
 #include "documents/tests/picture_test_support.h"
 #include "foundation/memory_blocks.h"
 #include "platform/tests/pdf_test_support.h"

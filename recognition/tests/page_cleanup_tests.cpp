@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 #include "recognition/colour_normalisation.h"
 #include "recognition/page_cleanup.h"
 #include "recognition/page_pixels.h"

@@ -2,8 +2,8 @@
 // give back the same picture for any width and height, padding bits included).
 #include <random>
 
-#include "foundation/column_slices.h"
 #include "foundation/memory_blocks.h"
+#include "foundation/tasks/column_slices.h"
 #include "recognition/page_orientation.h"
 #include "recognition/page_pixels.h"
 #include "recognition/tests/prep_test_support.h"

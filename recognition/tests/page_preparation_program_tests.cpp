@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_image_files.h"
+#include "documents/page_store/page_image_files.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/page_pixels.h"
 #include "recognition/tests/prep_test_support.h"

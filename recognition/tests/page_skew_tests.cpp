@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 #include "recognition/page_pixels.h"
 #include "recognition/page_skew.h"
 #include "recognition/tests/prep_test_support.h"

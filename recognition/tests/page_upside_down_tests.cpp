@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/sprite_area.h"
+#include "documents/pictures/sprite_area.h"
 #include "recognition/page_upside_down.h"
 #include "recognition/tests/prep_test_support.h"
 

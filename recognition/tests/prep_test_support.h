@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_file_name.h"
-#include "documents/sprite_area.h"
+#include "documents/page_store/page_file_name.h"
+#include "documents/pictures/sprite_area.h"
+#include "foundation/files/paths.h"
 #include "foundation/memory_blocks.h"
-#include "foundation/paths.h"
 #include "platform/roots/roots.h"
 #include "platform/strings/string_resources.h"
 #include "platform/toolbox/headless_toolbox.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "documents/page_data_files.h"
+#include "documents/page_store/page_data_files.h"
 #include "score/editing/caret.h"
 #include "score/editing/layout_item_table.h"
 #include "score/items/span_anchoring.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "score/streams/score_items.h"
 
 constexpr int kSelectionCapacity = 1024;

@@ -2,7 +2,7 @@
 // those subsystems fill them.
 #include "score/editing/editing_services.h"
 
-#include "documents/score_document_services.h"
+#include "documents/score_document/score_document_services.h"
 #include "score/editing/score_view_services.h"
 
 EditingServiceState EditingServices;

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "documents/page_buffer.h"
-#include "documents/page_data_files.h"
+#include "documents/page_store/page_buffer.h"
+#include "documents/page_store/page_data_files.h"
 #include "foundation/screen.h"
 #include "score/editing/bar_tidying.h"
 #include "score/editing/caret.h"

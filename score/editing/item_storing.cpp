@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "documents/page_buffer.h"
-#include "documents/page_data_files.h"
-#include "foundation/messages.h"
+#include "documents/page_store/page_buffer.h"
+#include "documents/page_store/page_data_files.h"
+#include "foundation/messages/messages.h"
 #include "foundation/screen.h"
 #include "score/editing/bar_tidying.h"
 #include "score/editing/caret.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "view/long_rect.h"
 
 // Room for the entries, and the count the add routine never passes: once full, every further item lands

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "documents/page_data_files.h"
-#include "documents/score_settings.h"
-#include "foundation/messages.h"
+#include "documents/page_store/page_data_files.h"
+#include "documents/score_document/score_settings.h"
+#include "foundation/messages/messages.h"
 #include "score/editing/caret.h"
 #include "score/editing/editing_services.h"
 #include "score/editing/layout_item_table.h"

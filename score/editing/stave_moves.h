@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 
 // Message keys.
 constexpr const char* kErrMoveNoRoom = "ER_memts";            // the target stave cannot grow

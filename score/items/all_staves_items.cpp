@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "documents/page_buffer.h"
-#include "documents/page_data_files.h"
-#include "foundation/messages.h"
+#include "documents/page_store/page_buffer.h"
+#include "documents/page_store/page_data_files.h"
+#include "foundation/messages/messages.h"
 #include "score/editing/caret.h"
 #include "score/editing/editing_services.h"
 #include "score/editing/item_storing.h"

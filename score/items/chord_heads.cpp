@@ -1,7 +1,7 @@
 // Adding a notehead to a chord item in an item buffer, refused at the five-bit limit of the head count.
 #include "score/items/chord_heads.h"
 
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/check_or_throw.h"
+#include "foundation/messages/check_or_throw.h"
 #include "output/note_def.h"
 #include "score/streams/page_start_table.h"
 #include "score/streams/stream_tables.h"

@@ -3,7 +3,7 @@
 // the notes lie on. A bar that holds two voices keeps the directions its voices were given.
 #include "score/items/chord_stems.h"
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "score/items/chord_item.h"
 #include "score/streams/stream_tables.h"
 

@@ -3,7 +3,7 @@
 // The text of the symbol is built elsewhere, when it is drawn or exported.
 #include "score/items/chord_symbol_codec.h"
 
-#include "foundation/check_or_throw.h"
+#include "foundation/messages/check_or_throw.h"
 
 namespace {
 

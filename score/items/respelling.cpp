@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "documents/page_buffer.h"
-#include "foundation/messages.h"
+#include "documents/page_store/page_buffer.h"
+#include "foundation/messages/messages.h"
 #include "score/items/chord_item.h"
 #include "score/items/chord_stems.h"
 #include "score/staves/instruments.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
-#include "documents/score_settings.h"
-#include "foundation/messages.h"
-#include "foundation/text_conversion.h"
+#include "documents/page_store/page_buffer.h"
+#include "documents/score_document/score_settings.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/text_conversion.h"
 #include "score/editing/caret.h"
 #include "score/editing/editing_services.h"
 #include "score/editing/item_deleting.h"

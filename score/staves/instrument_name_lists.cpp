@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/messages.h"
-#include "foundation/text_conversion.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/text_conversion.h"
 #include "platform/data_files/data_file_load.h"
 #include "score/staves/list_file_index.h"
 

@@ -8,12 +8,12 @@
 #include <mutex>
 #include <string>
 
-#include "documents/page_buffer.h"
-#include "foundation/file_stream.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
-#include "foundation/text_conversion.h"
-#include "foundation/wide_adapters.h"
+#include "documents/page_store/page_buffer.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/text_conversion.h"
+#include "foundation/text/wide_adapters.h"
 #include "score/staves/instrument_name_lists.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 #include "platform/data_files/data_file_load.h"
 
 bool ListFile_Read(const char16_t* name, long maxBytes, std::vector<char>* bytes) {

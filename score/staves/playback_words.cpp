@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "foundation/messages.h"
-#include "foundation/text_conversion.h"
-#include "foundation/wide_adapters.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/text_conversion.h"
+#include "foundation/text/wide_adapters.h"
 
 const PlaybackWord kPlaybackWords[kPlaybackWordCount] = {
     {u"Adagio", kMatchPhrase, 6, 60},

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "foundation/text_conversion.h"
+#include "foundation/text/text_conversion.h"
 #include "score/staves/instrument_name_lists.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 
 constexpr int kStaveNameCacheEntries = kStreamTableEntries;
 

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "assembly/stave_group_lookups.h"
-#include "foundation/file_stream.h"
+#include "foundation/files/file_stream.h"
 #include "score/staves/stave_sampling.h"
 #include "score/staves/stave_services.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 
 // One stave of a page (40 bytes on disc and in hand-overs, little-endian; int16 unless said).
 struct StaveRecord {

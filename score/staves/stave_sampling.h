@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "score/staves/stave_records.h"
 
 // A line that leaves the ink for this many columns makes the stave doubtful; on a shown page that was

@@ -11,7 +11,7 @@
 
 #include "assembly/stave_group_lookups.h"
 #include "foundation/memory_blocks.h"
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 #include "score/staves/stave_services.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // stream starts no page.
 #include "score/streams/page_start_table.h"
 
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 
 PageStartTableRecord PageStartTable = {};
 

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <string>
 
-#include "foundation/check_or_throw.h"
-#include "foundation/text_conversion.h"
+#include "foundation/messages/check_or_throw.h"
+#include "foundation/text/text_conversion.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "score/streams/stream_tables.h"
 
 // The score context of these queries is a page buffer: its stream table, its slot count and its number of

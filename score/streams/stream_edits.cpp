@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "score/editing/layout_item_table.h"
 #include "score/streams/page_start_table.h"
 #include "score/streams/stream_tables.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 
 StreamTable RecogStreamTable = {};
 StreamTable ScoreStreamTable = {};

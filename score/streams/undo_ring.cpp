@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "documents/page_store.h"
-#include "documents/score_document.h"
-#include "foundation/file_refs.h"
-#include "foundation/file_stream.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
+#include "documents/page_store/page_store.h"
+#include "documents/score_document/score_document.h"
+#include "foundation/files/file_refs.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/messages.h"
 #include "foundation/screen.h"
-#include "foundation/wide_adapters.h"
+#include "foundation/text/wide_adapters.h"
 #include "score/editing/score_view_services.h"
 #include "score/streams/page_start_table.h"
 

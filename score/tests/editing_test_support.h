@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/score_document.h"
+#include "documents/score_document/score_document.h"
 #include "documents/tests/score_document_test_support.h"
-#include "foundation/wide_adapters.h"
+#include "foundation/text/wide_adapters.h"
 #include "score/editing/caret.h"
 #include "score/editing/editing_services.h"
 #include "score/editing/item_storing.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
-#include "foundation/paths.h"
+#include "documents/page_store/page_buffer.h"
+#include "foundation/files/paths.h"
 #include "platform/roots/roots.h"
 #include "platform/strings/string_resources.h"
 #include "platform/toolbox/headless_toolbox.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "documents/pdf_import.h"
+#include "documents/pictures/pdf_import.h"
 #include "documents/tests/page_store_test_support.h"
 #include "shell/pdf_dialogs.h"
 #include "shell/scan_settings.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_store.h"
+#include "documents/page_store/page_store.h"
 #include "documents/tests/bilevel_test_pages.h"
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 #include "foundation/settings_store.h"
 #include "platform/roots/roots.h"
 #include "platform/settings/settings_file.h"

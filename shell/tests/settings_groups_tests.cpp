@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_store_services.h"
-#include "documents/recent_documents.h"
-#include "documents/score_document_services.h"
+#include "documents/page_store/page_store_services.h"
+#include "documents/score_document/recent_documents.h"
+#include "documents/score_document/score_document_services.h"
 #include "foundation/settings_store.h"
 #include "output/midi/midi_file_writer.h"
 #include "platform/roots/roots.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "stages/barlines/barline_pass_context.h"
 #include "stages/symbol_arrays.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
-#include "documents/page_buffer.h"
-#include "foundation/tasks.h"
+#include "documents/page_store/page_buffer.h"
+#include "foundation/tasks/tasks.h"
 #include "handwriting/bar_results.h"
 #include "recognition/templates/template_files.h"
 #include "score/staves/instruments.h"

@@ -12,7 +12,7 @@
 #include "assembly/description_walks.h"
 #include "assembly/note_relations.h"
 #include "assembly/stave_group_lookups.h"
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 #include "recognition/reading/arcs_lines.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/reading/stave_bands.h"

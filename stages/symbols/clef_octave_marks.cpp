@@ -8,7 +8,7 @@
 
 #include "assembly/stave_group_lookups.h"
 #include "assembly/texts/text_records.h"
-#include "foundation/text_conversion.h"
+#include "foundation/text/text_conversion.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "assembly/stave_group_lookups.h"
 #include "assembly/texts/text_records.h"
-#include "foundation/text_conversion.h"
+#include "foundation/text/text_conversion.h"
 #include "stages/symbol_arrays.h"
 #include "stages/writing/symbol_writing.h"
 

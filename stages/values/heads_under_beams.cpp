@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 #include "stages/symbol_arrays.h"
 
 using namespace note_values;

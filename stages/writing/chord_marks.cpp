@@ -2,7 +2,7 @@
 // small items made from them: marks, tuplets, the time-signature placeholders and beam-group tuplets.
 #include <algorithm>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "stages/writing/chord_writing.h"
 #include "stages/writing/group_writer.h"
 

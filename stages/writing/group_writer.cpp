@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "assembly/stave_group_lookups.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "score/streams/stream_tables.h"
 
 WritingServiceHooks WritingServices;

@@ -7,7 +7,7 @@
 
 #include "assembly/rhythm_search.h"
 #include "assembly/stave_group_lookups.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/reading/stave_group.h"
 #include "recognition/recog_state.h"
 #include "score/streams/score_items.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "documents/page_buffer.h"
-#include "foundation/formatter.h"
-#include "foundation/text_conversion.h"
+#include "documents/page_store/page_buffer.h"
+#include "foundation/text/formatter.h"
+#include "foundation/text/text_conversion.h"
 #include "score/streams/score_items.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Fuzz target: a page data file, read for a page of the store, for a score page, and for its staves only.
 #include <filesystem>
 
-#include "documents/page_buffer.h"
-#include "documents/page_data_files.h"
-#include "documents/page_store.h"
-#include "documents/score_pages.h"
+#include "documents/page_store/page_buffer.h"
+#include "documents/page_store/page_data_files.h"
+#include "documents/page_store/page_store.h"
+#include "documents/score_document/score_pages.h"
 #include "score/streams/page_start_table.h"
 #include "tools/fuzz/fuzz_support.h"
 

@@ -1,8 +1,8 @@
 // Fuzz target: a page image file of the store ("Compressed" or a plain picture), loaded as the shown page.
 #include <filesystem>
 
-#include "documents/page_image_files.h"
-#include "documents/page_store.h"
+#include "documents/page_store/page_image_files.h"
+#include "documents/page_store/page_store.h"
 #include "foundation/memory_blocks.h"
 #include "tools/fuzz/fuzz_support.h"
 

@@ -1,5 +1,5 @@
 // Fuzz target: the page store's index file "!Index", read as at start-up.
-#include "documents/page_store.h"
+#include "documents/page_store/page_store.h"
 #include "tools/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

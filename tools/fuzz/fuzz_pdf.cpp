@@ -1,7 +1,7 @@
 // Fuzz target: PDF files, through the whole import at a low resolution: the working copy, the library's
 // opening and drawing of every page, the page images written and queued.
 #include "documents/opening_by_kind.h"
-#include "documents/pdf_import.h"
+#include "documents/pictures/pdf_import.h"
 #include "shell/scan_settings.h"
 #include "tools/fuzz/fuzz_support.h"
 

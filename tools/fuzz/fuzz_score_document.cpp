@@ -1,5 +1,5 @@
 // Fuzz target: score documents, opened as the open command opens them and as a backup is restored.
-#include "documents/score_document.h"
+#include "documents/score_document/score_document.h"
 #include "tools/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <memory>
 
-#include "documents/page_store.h"
-#include "foundation/paths.h"
+#include "documents/page_store/page_store.h"
+#include "foundation/files/paths.h"
 #include "platform/roots/roots.h"
 #include "platform/strings/string_resources.h"
 #include "platform/toolbox/headless_toolbox.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
-#include "documents/page_data_files.h"
-#include "documents/page_store.h"
-#include "documents/page_store_services.h"
-#include "documents/picture_files.h"
-#include "documents/score_document.h"
-#include "documents/score_pages.h"
-#include "documents/score_settings.h"
+#include "documents/page_store/page_buffer.h"
+#include "documents/page_store/page_data_files.h"
+#include "documents/page_store/page_store.h"
+#include "documents/page_store/page_store_services.h"
+#include "documents/pictures/picture_files.h"
+#include "documents/score_document/score_document.h"
+#include "documents/score_document/score_pages.h"
+#include "documents/score_document/score_settings.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/page_image_holder.h"
 #include "score/streams/page_start_table.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "documents/sprite_area.h"
+#include "documents/pictures/sprite_area.h"
 #include "tools/fuzz/fuzz_support.h"
 
 namespace fuzz {

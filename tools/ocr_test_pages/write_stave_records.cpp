@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "documents/page_buffer.h"
-#include "foundation/file_stream.h"
+#include "documents/page_store/page_buffer.h"
+#include "foundation/files/file_stream.h"
 #include "platform/roots/roots.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/staves/stave_finding.h"

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "assembly/texts/text_records.h"
-#include "foundation/messages.h"
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
+#include "foundation/messages/messages.h"
 #include "platform/roots/roots.h"
 #include "platform/text/text_codec.h"
 #include "recognition/reading/read_command.h"

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "documents/bounded_file.h"
-#include "foundation/paths.h"
+#include "documents/page_store/bounded_file.h"
+#include "foundation/files/paths.h"
 #include "platform/roots/roots.h"
 #include "recognition/characters/char_templates.h"
 #include "recognition/templates/bitmap_transforms.h"

@@ -12,7 +12,7 @@
 
 #include "assembly/stave_group_lookups.h"
 #include "assembly/texts/text_records.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/reading/recognised_records.h"
 #include "score/staves/stave_records.h"
 #include "score/streams/page_start_table.h"

@@ -10,7 +10,7 @@
 #include "assembly/texts/chord_symbol_attach.h"
 #include "assembly/texts/text_marks.h"
 #include "assembly/texts/text_records.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "handwriting/handwritten_objects.h"
 #include "score/staves/stave_records.h"
 #include "shell/reading_settings.h"

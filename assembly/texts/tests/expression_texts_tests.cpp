@@ -13,7 +13,7 @@
 #include "assembly/texts/text_marks.h"
 #include "assembly/texts/text_records.h"
 #include "assembly/texts/word_lists.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "handwriting/handwritten_objects.h"
 #include "platform/roots/roots.h"
 #include "platform/strings/string_files.h"

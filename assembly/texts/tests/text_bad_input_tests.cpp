@@ -15,7 +15,7 @@
 #include "assembly/texts/shared_text_routines.h"
 #include "assembly/texts/text_records.h"
 #include "assembly/texts/word_lists.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "handwriting/handwritten_objects.h"
 #include "score/staves/stave_records.h"
 

@@ -14,7 +14,7 @@
 #include "engine/staves/staff_finder_steps.h"
 #include "engine/staves/tests/staves_test_support.h"
 #include "engine/vertical_segments.h"
-#include "foundation/column_slices.h"
+#include "foundation/tasks/column_slices.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
-#include "documents/score_pages.h"
-#include "documents/score_settings.h"
-#include "foundation/wide_adapters.h"
+#include "documents/page_store/page_buffer.h"
+#include "documents/score_document/score_pages.h"
+#include "documents/score_document/score_settings.h"
+#include "foundation/text/wide_adapters.h"
 #include "output/midi/midi_file_writer.h"
 #include "output/midi/playback_timing.h"
 #include "platform/roots/roots.h"

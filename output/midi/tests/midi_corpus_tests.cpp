@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "documents/score_document.h"
+#include "documents/score_document/score_document.h"
 #include "output/midi/tests/midi_test_support.h"
 
 namespace midi_test {

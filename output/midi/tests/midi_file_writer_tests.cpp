@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "foundation/settings_store.h"
-#include "foundation/wide_adapters.h"
+#include "foundation/text/wide_adapters.h"
 #include "output/midi/tests/midi_test_support.h"
 
 namespace midi_test {

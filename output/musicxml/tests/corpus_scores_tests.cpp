@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "documents/score_document.h"
+#include "documents/score_document/score_document.h"
 #include "output/tests/musicxml_reading.h"
 #include "output/tests/output_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "documents/score_document.h"
+#include "documents/score_document/score_document.h"
 #include "output/niff/tests/niff_test_support.h"
 
 namespace niff_test {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "foundation/paths.h"
-#include "foundation/text_conversion.h"
+#include "foundation/files/paths.h"
+#include "foundation/text/text_conversion.h"
 #include "output/musicxml/text_item_fields.h"
 #include "output/niff/niff_storage.h"
 #include "output/niff/tests/niff_test_support.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "documents/score_document.h"
+#include "documents/score_document/score_document.h"
 #include "foundation/screen.h"
 #include "output/midi/tests/midi_test_support.h"
 #include "output/playback/audio_export.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/line_removal/handwritten_line_removal.h"
 #include "recognition/recog_state.h"
 #include "score/staves/stave_records.h"

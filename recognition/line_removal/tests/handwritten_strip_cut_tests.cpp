@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "foundation/memory_blocks.h"
 #include "recognition/line_removal/handwritten_line_removal.h"
 #include "recognition/recog_state.h"

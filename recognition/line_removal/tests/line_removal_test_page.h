@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/recog_state.h"
 #include "score/staves/stave_records.h"
 #include "score/staves/stave_services.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/file_stream.h"
+#include "foundation/files/file_stream.h"
 #include "recognition/ocr/tests/ocr_test_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 #include "platform/roots/roots.h"
 #include "recognition/ocr/ocr_languages.h"
 #include "recognition/ocr/tests/erase_stave_lines.h"

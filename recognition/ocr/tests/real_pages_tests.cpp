@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 #include "recognition/ocr/ocr_text_pass.h"
 #include "recognition/ocr/tests/ocr_test_support.h"
 #include "tools/benchmark_support/one_bit_page.h"

@@ -9,7 +9,7 @@
 #include "assembly/texts/text_marks.h"
 #include "assembly/texts/text_records.h"
 #include "assembly/texts/word_lists.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/reading/reading_steps.h"
 #include "recognition/reading/stave_group.h"
 #include "recognition/recog_state.h"

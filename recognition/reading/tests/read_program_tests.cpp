@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
-#include "documents/page_data_files.h"
-#include "documents/page_store.h"
-#include "foundation/paths.h"
+#include "documents/page_store/page_buffer.h"
+#include "documents/page_store/page_data_files.h"
+#include "documents/page_store/page_store.h"
+#include "foundation/files/paths.h"
 #include "output/tests/musicxml_reading.h"
 #include "output/tests/output_test_support.h"
 #include "platform/roots/roots.h"

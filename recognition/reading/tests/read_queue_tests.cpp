@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "documents/tests/page_store_test_support.h"
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 #include "platform/toolbox/event_queue.h"
 #include "recognition/reading/read_queue.h"
 #include "recognition/reading/recog_events.h"

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "documents/page_data_files.h"
-#include "documents/page_file_name.h"
-#include "documents/page_image_files.h"
-#include "documents/picture_files.h"
-#include "documents/score_settings.h"
+#include "documents/page_store/page_data_files.h"
+#include "documents/page_store/page_file_name.h"
+#include "documents/page_store/page_image_files.h"
+#include "documents/pictures/picture_files.h"
+#include "documents/score_document/score_settings.h"
 #include "documents/tests/page_store_test_support.h"
 #include "engine/engine_driver.h"
 #include "engine/engine_fatal.h"

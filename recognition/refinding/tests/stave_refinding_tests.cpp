@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/refinding/stave_refinding.h"
 #include "recognition/tests/prep_test_support.h"
 #include "score/staves/stave_records.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/staves/lost_stave_lines.h"
 #include "score/staves/stave_records.h"
 

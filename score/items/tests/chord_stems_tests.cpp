@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "score/items/chord_item.h"
 #include "score/items/chord_stems.h"
 #include "score/streams/stream_tables.h"

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "documents/page_buffer.h"
-#include "foundation/messages.h"
+#include "documents/page_store/page_buffer.h"
+#include "foundation/messages/messages.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "score/items/chord_item.h"
 #include "score/items/respelling.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "platform/roots/roots.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "score/staves/instrument_name_lists.h"

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "assembly/stave_group_lookups.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "score/staves/stave_records.h"
 #include "score/staves/stave_services.h"
 

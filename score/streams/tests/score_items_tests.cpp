@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/check_or_throw.h"
+#include "foundation/messages/check_or_throw.h"
 #include "score/streams/score_items.h"
 #include "view/niff_writer_error.h"
 

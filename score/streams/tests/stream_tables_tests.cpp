@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "score/streams/stream_tables.h"
 

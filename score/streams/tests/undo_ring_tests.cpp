@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "documents/tests/score_document_test_support.h"
-#include "foundation/file_refs.h"
+#include "foundation/files/file_refs.h"
 #include "score/streams/undo_ring.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "handwriting/bar_results.h"
 #include "platform/roots/roots.h"
 #include "score/staves/instruments.h"

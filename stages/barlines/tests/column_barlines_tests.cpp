@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/reading/user_cancel.h"
 #include "stages/barlines/column_barlines.h"
 #include "stages/symbol_arrays.h"

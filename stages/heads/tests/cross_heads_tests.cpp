@@ -8,7 +8,7 @@
 
 #include "assembly/stave_group_lookups.h"
 #include "assembly/stem_candidates.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "stages/heads/cross_heads.h"
 #include "stages/heads/tests/notehead_page.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "engine/engine_driver.h"
 #include "engine/one_bit_page_image.h"
 #include "engine/staves/staff_finder.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "stages/symbols/bar_count_reading.h"
 
 namespace {

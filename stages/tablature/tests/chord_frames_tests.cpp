@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/reading/ink_objects.h"
 #include "shell/reading_settings.h"
 #include "stages/components_in_box.h"

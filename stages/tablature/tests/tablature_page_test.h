@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "engine/engine_driver.h"
 #include "platform/roots/roots.h"
 #include "recognition/characters/char_templates.h"

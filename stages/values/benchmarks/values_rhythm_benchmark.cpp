@@ -18,12 +18,12 @@
 #include <system_error>
 
 #include "assembly/angle_tables.h"
-#include "documents/page_store.h"
-#include "documents/page_store_lock.h"
-#include "documents/page_store_services.h"
+#include "documents/page_store/page_store.h"
+#include "documents/page_store/page_store_lock.h"
+#include "documents/page_store/page_store_services.h"
 #include "engine/engine_driver.h"
 #include "engine/staves/staff_finder.h"
-#include "foundation/paths.h"
+#include "foundation/files/paths.h"
 #include "platform/roots/roots.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/reading/read_command.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "recognition/recog_state.h"
 #include "stages/values/note_values.h"
 #include "stages/values/tests/values_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/messages.h"
+#include "foundation/messages/messages.h"
 #include "score/streams/score_items.h"
 #include "stages/writing/stave_group_finishing.h"
 #include "stages/writing/tests/writing_fixture.h"

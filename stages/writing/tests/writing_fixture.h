@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
-#include "documents/page_buffer.h"
+#include "documents/page_store/page_buffer.h"
 #include "platform/toolbox/headless_toolbox.h"
 #include "recognition/reading/recognised_records.h"
 #include "recognition/recog_state.h"

@@ -1,6 +1,0 @@
-// The path of the picture file just opened or received: the file in work that the progress window names.
-#pragma once
-
-#include "foundation/paths.h"
-
-extern char16_t PageFileName[kPathCapacity];

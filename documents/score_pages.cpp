@@ -1,4 +1,0 @@
-// Storage of the open score's page lists; no score is open at start-up.
-#include "documents/score_pages.h"
-
-ScorePagesRecord ScorePages;

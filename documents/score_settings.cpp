@@ -1,4 +1,0 @@
-// Storage of the open score's per-stave settings and size values.
-#include "documents/score_settings.h"
-
-ScoreSettingsRecord ScoreSettings = {{}, {}, 0, 0, kNewDocumentSecondSize};
