@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "assembly/voice_times.h"
+#include "assembly/rhythm/voice_times.h"
 
 // Whether the open stemmed chord (value code 6, no dots, no beam, no tuplet, alone in its row) at
 // (row, entry) may be read as a crotchet: the page gives it no more room than the bar's crotchets get (the

@@ -12,7 +12,7 @@
 #include "engine/data_folder.h"
 #include "engine/edge_features.h"
 #include "engine/engine_fatal.h"
-#include "engine/integer_maths.h"
+#include "engine/maths/integer_maths.h"
 
 uint8_t MuslrefOldStyle = 1;
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "assembly/open_head_values.h"
-#include "assembly/rhythm_search.h"
+#include "assembly/rhythm/rhythm_search.h"
 
 namespace {
 

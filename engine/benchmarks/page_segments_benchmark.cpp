@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/one_bit_page_image.h"
-#include "engine/vertical_segments.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/vertical_segments.h"
 #include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/sorting.h"
-#include "engine/staff_space_scale.h"
+#include "engine/maths/sorting.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
 

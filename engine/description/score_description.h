@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "engine/fractions.h"
-#include "engine/geometry.h"
+#include "engine/maths/fractions.h"
+#include "engine/maths/geometry.h"
 #include "engine/objects/object_point.h"
 
 inline constexpr int kScoreTitleBytes = 256;

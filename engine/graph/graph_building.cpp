@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "engine/engine_fatal.h"
-#include "engine/geometry.h"
 #include "engine/graph/junctions.h"
 #include "engine/graph/object_graph.h"
 #include "engine/heads/head_finder.h"
 #include "engine/heap_arena.h"
-#include "engine/line_end_points.h"
-#include "engine/merger.h"
+#include "engine/maths/geometry.h"
+#include "engine/maths/merger.h"
 #include "engine/objects/bar_line_finder.h"
 #include "engine/objects/beam_finder.h"
 #include "engine/objects/finder_support.h"
 #include "engine/objects/ledger_finder.h"
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/line_end_points.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/text/text_line_finding.h"
 
 namespace {

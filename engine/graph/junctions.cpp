@@ -8,16 +8,16 @@
 #include <cstdlib>
 
 #include "engine/engine_fatal.h"
-#include "engine/geometry.h"
 #include "engine/graph/object_graph.h"
 #include "engine/heads/head_finder.h"
+#include "engine/maths/geometry.h"
 #include "engine/objects/bar_line_finder.h"
 #include "engine/objects/beam_finder.h"
 #include "engine/objects/finder_support.h"
 #include "engine/objects/ledger_finder.h"
 #include "engine/objects/stem_finder.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
 

@@ -13,8 +13,8 @@
 #include "engine/engine_fatal.h"
 #include "engine/heads/head_finder_steps.h"
 #include "engine/music_references.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "engine/edge_features.h"
 #include "engine/engine_fatal.h"
 #include "engine/heads/head_finder_steps.h"
+#include "engine/maths/smoothing.h"
 #include "engine/objects/ledger_finder.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/smoothing.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "engine/engine_fatal.h"
 #include "engine/heads/head_finder_steps.h"
 #include "engine/heap_arena.h"
-#include "engine/line_end_points.h"
 #include "engine/objects/pixel_erase.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/line_end_points.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "engine/engine_array.h"
 #include "engine/heap_arena.h"
-#include "engine/integer_maths.h"
-#include "engine/line_end_points.h"
+#include "engine/maths/integer_maths.h"
 #include "engine/objects/finder_support.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/line_end_points.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 
 namespace {

@@ -14,14 +14,14 @@
 
 #include "engine/engine_array.h"
 #include "engine/heap_arena.h"
-#include "engine/line_end_points.h"
-#include "engine/line_fit.h"
-#include "engine/merger.h"
+#include "engine/maths/line_fit.h"
+#include "engine/maths/merger.h"
 #include "engine/objects/finder_support.h"
 #include "engine/objects/pixel_erase.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/line_end_points.h"
+#include "engine/page/staff_space_scale.h"
+#include "engine/page/vertical_segments.h"
 #include "engine/staves/staff_finder.h"
-#include "engine/vertical_segments.h"
 
 namespace {
 

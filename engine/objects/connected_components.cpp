@@ -9,12 +9,12 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/bit_streams.h"
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
+#include "engine/maths/bit_streams.h"
+#include "engine/maths/point_index.h"
 #include "engine/objects/finder_support.h"
-#include "engine/point_index.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 
 namespace {

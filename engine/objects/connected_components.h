@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/concomp_record.h"
+#include "engine/page/concomp_record.h"
 
 inline constexpr int32_t kConcompFirstCapacity = 1000;
 inline constexpr int32_t kConcompRunBuffer = 2000;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 
 // a / b rounded half away from zero; b must not be 0.
 inline int64_t Finder_DivRound(int64_t a, int64_t b) {

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/bit_streams.h"
 #include "engine/engine_array.h"
 #include "engine/heap_arena.h"
+#include "engine/maths/bit_streams.h"
 #include "engine/objects/connected_components.h"
 #include "engine/objects/finder_support.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/concomp_record.h"
+#include "engine/page/concomp_record.h"
 
 struct HairpinRecord {
     int8_t direction;  // +1 opens to the right (tip on the left), -1 opens to the left

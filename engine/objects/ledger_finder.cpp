@@ -12,11 +12,11 @@
 
 #include "engine/engine_array.h"
 #include "engine/heap_arena.h"
-#include "engine/line_end_points.h"
-#include "engine/merger.h"
+#include "engine/maths/merger.h"
 #include "engine/objects/finder_support.h"
 #include "engine/objects/pixel_erase.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/line_end_points.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/objects/bar_line_finder.h"
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "engine/engine_array.h"
 #include "engine/heap_arena.h"
-#include "engine/line_end_points.h"
 #include "engine/objects/finder_support.h"
 #include "engine/objects/stem_finder.h"
+#include "engine/page/line_end_points.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
-#include "engine/integer_maths.h"
-#include "engine/text_position_scale.h"
+#include "engine/maths/integer_maths.h"
+#include "engine/text/text_position_scale.h"
 
 namespace {
 

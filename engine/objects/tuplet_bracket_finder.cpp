@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/engine_fatal.h"
-#include "engine/line_fit.h"
+#include "engine/maths/line_fit.h"
 #include "engine/objects/connected_components.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
 
 namespace {
 

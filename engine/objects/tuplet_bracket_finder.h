@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/concomp_record.h"
+#include "engine/page/concomp_record.h"
 
 struct TupletBracket {
     int32_t leftRow;         // row of the straight edge at the left end

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 
 class WhiteColumns {
 public:

@@ -14,9 +14,9 @@
 #include "engine/objects/beam_finder.h"
 #include "engine/objects/finder_support.h"
 #include "engine/objects/stem_finder.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/resolution/object_probabilities.h"
 #include "engine/resolution/resolution_state.h"
-#include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/description/score_description.h"
-#include "engine/fractions.h"
+#include "engine/maths/fractions.h"
 
 // The bar's lists, as the engine keeps them.
 inline constexpr int kBarHeads = 1000;

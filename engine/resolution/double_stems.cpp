@@ -10,9 +10,9 @@
 #include "engine/graph/object_graph.h"
 #include "engine/heads/head_finder.h"
 #include "engine/objects/stem_finder.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/resolution/ambiguity_resolution.h"
 #include "engine/resolution/resolution_state.h"
-#include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 
 namespace {

@@ -5,21 +5,21 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/bit_streams.h"
 #include "engine/engine_fatal.h"
 #include "engine/graph/object_graph.h"
 #include "engine/heads/head_finder.h"
 #include "engine/heap_arena.h"
+#include "engine/maths/bit_streams.h"
 #include "engine/objects/bar_line_finder.h"
 #include "engine/objects/beam_finder.h"
 #include "engine/objects/ledger_finder.h"
 #include "engine/objects/pixel_erase.h"
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/resolution/ambiguity_resolution.h"
 #include "engine/resolution/object_probabilities.h"
 #include "engine/resolution/resolution_state.h"
-#include "engine/staff_space_scale.h"
 #include "engine/symbols/symbol_atoms.h"
 
 namespace {

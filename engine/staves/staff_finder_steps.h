@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/vertical_segments.h"
 #include "engine/staves/staff_finder.h"
-#include "engine/vertical_segments.h"
 
 struct StaffFinderPage {
     int32_t spread = 0;            // page thickness spread, at least 512 once measured

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "engine/engine_fatal.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
+#include "engine/page/vertical_segments.h"
 #include "engine/staves/staff_finder_steps.h"
-#include "engine/vertical_segments.h"
 #include "score/staves/stave_records.h"
 
 namespace {

@@ -19,9 +19,9 @@
 
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
-#include "engine/line_fit.h"
-#include "engine/merger.h"
-#include "engine/staff_space_scale.h"
+#include "engine/maths/line_fit.h"
+#include "engine/maths/merger.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "foundation/bit_count_clones.h"
 #include "foundation/tasks/column_slices.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/engine_fatal.h"
-#include "engine/integer_maths.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/smoothing.h"
-#include "engine/staff_space_scale.h"
+#include "engine/maths/integer_maths.h"
+#include "engine/maths/smoothing.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "engine/symbols/symbol_classifier.h"
 #include "foundation/tasks/column_slices.h"

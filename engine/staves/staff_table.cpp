@@ -8,8 +8,8 @@
 
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "foundation/tasks/column_slices.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/engine_fatal.h"
-#include "engine/line_fit.h"
-#include "engine/smoothing.h"
+#include "engine/maths/line_fit.h"
+#include "engine/maths/smoothing.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "foundation/tasks/column_slices.h"
 

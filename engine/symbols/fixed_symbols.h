@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/geometry.h"
+#include "engine/maths/geometry.h"
 #include "engine/objects/object_point.h"
 
 struct Fixsym {

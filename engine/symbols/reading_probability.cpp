@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
 
 double Ambigres_ReadingProb(int32_t cost, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     const double space = std::max<int32_t>(1, (Scale_Space() + 512) / 1024);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/geometry.h"
+#include "engine/maths/geometry.h"
 
 struct FssAtom {
     int32_t top, left;

@@ -10,7 +10,7 @@
 
 #include "engine/engine_fatal.h"
 #include "engine/music_references.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
 

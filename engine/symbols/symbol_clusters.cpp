@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/engine_fatal.h"
-#include "engine/integer_maths.h"
-#include "engine/staff_space_scale.h"
+#include "engine/maths/integer_maths.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/symbols/symbol_atoms.h"
 
 namespace {

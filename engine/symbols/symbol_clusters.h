@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/geometry.h"
+#include "engine/maths/geometry.h"
 
 inline constexpr int kFssMaxAtoms = 8;
 inline constexpr int kFssMaxSubsets = 512;

@@ -8,16 +8,16 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/bit_streams.h"
 #include "engine/engine_fatal.h"
 #include "engine/graph/graph_building.h"
 #include "engine/graph/object_graph.h"
 #include "engine/heap_arena.h"
-#include "engine/line_end_points.h"
-#include "engine/merger.h"
+#include "engine/maths/bit_streams.h"
+#include "engine/maths/merger.h"
 #include "engine/objects/connected_components.h"
 #include "engine/objects/pixel_erase.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/line_end_points.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
 #include "engine/symbols/reading_probability.h"

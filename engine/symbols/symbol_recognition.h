@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/concomp_record.h"
+#include "engine/page/concomp_record.h"
 #include "engine/symbols/symbol_classifier.h"
 
 void Fssrecog_Run();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/data_folder.h"
-#include "engine/integer_maths.h"
+#include "engine/maths/integer_maths.h"
 #include "engine/tests/engine_test_support.h"
 
 namespace fs = std::filesystem;

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/character_cuts.h"
 #include "engine/engine_fatal.h"
 #include "engine/objects/text_candidates.h"
+#include "engine/text/character_cuts.h"
 #include "engine/text/spelling_data.h"
-#include "engine/text_position_scale.h"
+#include "engine/text/text_position_scale.h"
 
 namespace {
 

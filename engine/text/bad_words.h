@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/segmentation_paths.h"
+#include "engine/text/segmentation_paths.h"
 #include "engine/text/word_spelling.h"
 
 constexpr int kBadwordsMinPaths = 80;

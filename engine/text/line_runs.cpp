@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/heap_arena.h"
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/character_cuts.h"
 #include "engine/engine_array.h"
+#include "engine/text/character_cuts.h"
 
 // Replaces the run table by the runs of the one-bit picture block.
 void TextRead_ExtractRuns(const uint8_t* picture);

@@ -12,7 +12,7 @@
 
 #include "engine/data_folder.h"
 #include "engine/engine_config.h"
-#include "engine/sorting.h"
+#include "engine/maths/sorting.h"
 #include "engine/text/user_dictionary.h"
 
 namespace {

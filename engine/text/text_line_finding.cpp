@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/bit_streams.h"
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
-#include "engine/integer_maths.h"
-#include "engine/merger.h"
+#include "engine/maths/bit_streams.h"
+#include "engine/maths/integer_maths.h"
+#include "engine/maths/merger.h"
+#include "engine/maths/smoothing.h"
 #include "engine/objects/connected_components.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/smoothing.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/text_line_reading.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/geometry.h"
+#include "engine/maths/geometry.h"
 
 inline constexpr int kTextWordChars = 32;
 

@@ -8,19 +8,19 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/character_cuts.h"
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
-#include "engine/integer_maths.h"
+#include "engine/maths/integer_maths.h"
 #include "engine/objects/text_candidates.h"
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 #include "engine/text/bad_words.h"
+#include "engine/text/character_cuts.h"
 #include "engine/text/line_runs.h"
 #include "engine/text/spelling_data.h"
+#include "engine/text/text_position_scale.h"
 #include "engine/text/text_references.h"
+#include "engine/text/word_segmentation.h"
 #include "engine/text/word_spelling.h"
-#include "engine/text_position_scale.h"
-#include "engine/word_segmentation.h"
 
 namespace {
 

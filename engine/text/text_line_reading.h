@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/segmentation_paths.h"
+#include "engine/text/segmentation_paths.h"
 
 inline constexpr int kWordReadChars = 32;
 inline constexpr int kTypeStyles = 12;

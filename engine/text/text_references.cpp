@@ -11,8 +11,8 @@
 #include "engine/data_folder.h"
 #include "engine/edge_features.h"
 #include "engine/engine_config.h"
-#include "engine/integer_maths.h"
-#include "engine/sorting.h"
+#include "engine/maths/integer_maths.h"
+#include "engine/maths/sorting.h"
 
 namespace {
 

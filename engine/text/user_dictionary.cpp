@@ -14,7 +14,7 @@
 #include "engine/data_folder.h"
 #include "engine/engine_fatal.h"
 #include "engine/heap_arena.h"
-#include "engine/sorting.h"
+#include "engine/maths/sorting.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/word_cost.h"
 

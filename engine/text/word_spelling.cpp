@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/character_cuts.h"
 #include "engine/engine_fatal.h"
 #include "engine/objects/text_candidates.h"
+#include "engine/text/character_cuts.h"
 #include "engine/text/spelling_data.h"
 #include "engine/text/word_cost.h"
 

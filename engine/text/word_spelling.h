@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/segmentation_paths.h"
+#include "engine/text/segmentation_paths.h"
 
 constexpr int kWordResultCuts = 34;
 constexpr int kWordResultChars = 36;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assembly/voice_times.h"
+#include "assembly/rhythm/voice_times.h"
 #include "documents/page_store/page_buffer.h"
 #include "foundation/text/text_conversion.h"
 #include "output/midi/midi_walk.h"

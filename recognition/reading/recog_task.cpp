@@ -22,7 +22,7 @@
 #include "engine/engine_config.h"
 #include "engine/engine_driver.h"
 #include "engine/engine_fatal.h"
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 #include "foundation/messages/messages.h"
 #include "foundation/tasks/tasks.h"
 #include "foundation/text/wide_adapters.h"

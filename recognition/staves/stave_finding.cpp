@@ -14,7 +14,7 @@
 #include "documents/page_store/page_store.h"
 #include "engine/engine_driver.h"
 #include "engine/engine_fatal.h"
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 #include "engine/staves/staff_finder.h"
 #include "foundation/files/paths.h"
 #include "foundation/messages/messages.h"

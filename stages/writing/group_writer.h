@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "assembly/chord_symbol_texts.h"
-#include "assembly/rhythm_stream.h"
+#include "assembly/rhythm/rhythm_stream.h"
 #include "assembly/texts/text_records.h"
 #include "recognition/reading/recognised_records.h"
 #include "score/staves/stave_records.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "assembly/rhythm_search.h"
+#include "assembly/rhythm/rhythm_search.h"
 #include "assembly/stave_group_lookups.h"
 #include "documents/page_store/page_buffer.h"
 #include "recognition/reading/stave_group.h"

@@ -28,7 +28,7 @@
 #include "engine/data_folder.h"
 #include "engine/edge_features.h"
 #include "engine/engine_config.h"
-#include "engine/integer_maths.h"
+#include "engine/maths/integer_maths.h"
 #include "engine/objects/text_candidates.h"
 #include "engine/text/engine_text_code.h"
 #include "engine/text/text_references.h"

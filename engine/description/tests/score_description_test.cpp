@@ -11,7 +11,7 @@
 #include "engine/description/tests/description_test_support.h"
 #include "engine/engine_driver.h"
 #include "engine/heap_arena.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
 #include "engine/tests/engine_test_support.h"

@@ -11,11 +11,11 @@
 #include "engine/graph/object_graph.h"
 #include "engine/heads/head_finder.h"
 #include "engine/heads/head_finder_steps.h"
-#include "engine/line_end_points.h"
 #include "engine/objects/beam_finder.h"
 #include "engine/objects/ledger_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/objects/tests/objects_test_support.h"
+#include "engine/page/line_end_points.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <cstdio>
 
 #include "engine/engine_driver.h"
-#include "engine/line_end_points.h"
 #include "engine/objects/bar_line_finder.h"
 #include "engine/objects/beam_finder.h"
 #include "engine/objects/connected_components.h"
 #include "engine/objects/hairpin_finder.h"
 #include "engine/objects/ledger_finder.h"
 #include "engine/objects/slur_finder.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/line_end_points.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "tools/benchmark_support/engraved_page.h"
 

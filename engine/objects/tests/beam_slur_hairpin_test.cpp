@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/bit_streams.h"
 #include "engine/heap_arena.h"
+#include "engine/maths/bit_streams.h"
 #include "engine/objects/beam_finder.h"
 #include "engine/objects/connected_components.h"
 #include "engine/objects/hairpin_finder.h"

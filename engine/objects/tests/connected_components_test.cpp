@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bit_streams.h"
+#include "engine/maths/bit_streams.h"
 #include "engine/objects/tests/objects_test_support.h"
 
 namespace {

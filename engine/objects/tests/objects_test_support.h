@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine_driver.h"
-#include "engine/line_end_points.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/line_end_points.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/tests/staves_test_support.h"
 #include "engine/tests/engine_test_support.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/description/score_description.h"
 #include "engine/engine_driver.h"
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 #include "tools/benchmark_support/engraved_page.h"
 
 namespace {

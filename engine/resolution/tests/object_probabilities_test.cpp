@@ -3,8 +3,8 @@
 // signatures.
 #include <gtest/gtest.h>
 
+#include "engine/page/staff_space_scale.h"
 #include "engine/resolution/tests/resolution_test_support.h"
-#include "engine/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/reading_probability.h"
 

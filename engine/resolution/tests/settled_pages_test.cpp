@@ -14,8 +14,8 @@
 #include "engine/graph/object_graph.h"
 #include "engine/heads/tests/head_page_figures.h"
 #include "engine/objects/tests/objects_test_support.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/resolution/ambiguity_resolution.h"
-#include "engine/staff_space_scale.h"
 #include "score/staves/stave_records.h"
 
 namespace {

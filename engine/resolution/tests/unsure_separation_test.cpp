@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 #include "engine/resolution/resolution_state.h"
 #include "engine/resolution/tests/resolution_test_support.h"
 #include "engine/symbols/symbol_atoms.h"

@@ -11,8 +11,8 @@
 
 #include "engine/description/score_description.h"
 #include "engine/engine_driver.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/tests/engine_test_support.h"
 #include "score/staves/stave_records.h"

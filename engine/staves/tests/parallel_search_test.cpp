@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/engine_fatal.h"
+#include "engine/page/vertical_segments.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "engine/staves/tests/staves_test_support.h"
-#include "engine/vertical_segments.h"
 #include "foundation/tasks/column_slices.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/staves/tests/staves_test_support.h"
 #include "score/staves/stave_records.h"

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
+#include "engine/page/vertical_segments.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "engine/staves/tests/staves_test_support.h"
-#include "engine/vertical_segments.h"
 
 namespace {
 

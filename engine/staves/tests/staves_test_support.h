@@ -10,7 +10,7 @@
 
 #include "engine/engine_driver.h"
 #include "engine/heap_arena.h"
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/tests/engine_test_support.h"
 

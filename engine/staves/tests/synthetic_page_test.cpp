@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/staves/tests/staves_test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
 
 namespace {
 

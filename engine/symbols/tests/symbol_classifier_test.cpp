@@ -14,9 +14,9 @@
 #include "engine/data_folder.h"
 #include "engine/edge_features.h"
 #include "engine/heap_arena.h"
-#include "engine/integer_maths.h"
+#include "engine/maths/integer_maths.h"
 #include "engine/music_references.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/heap_arena.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/symbols/symbol_atoms.h"
 #include "engine/tests/engine_test_support.h"
 

@@ -11,7 +11,7 @@
 #include "engine/graph/object_graph.h"
 #include "engine/heap_arena.h"
 #include "engine/objects/tests/objects_test_support.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/symbols/fixed_symbols.h"
 #include "engine/symbols/symbol_atoms.h"
 

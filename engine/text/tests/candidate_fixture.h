@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/character_cuts.h"
 #include "engine/engine_driver.h"
 #include "engine/objects/text_candidates.h"
-#include "engine/text_position_scale.h"
+#include "engine/text/character_cuts.h"
+#include "engine/text/text_position_scale.h"
 
 namespace candidate_fixture {
 

@@ -1,5 +1,5 @@
 // The runs of a line picture and the cut finder's cells.
-#include "engine/character_cuts.h"
+#include "engine/text/character_cuts.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "engine/engine_driver.h"
 #include "engine/objects/connected_components.h"
 #include "engine/objects/tests/objects_test_support.h"
-#include "engine/one_bit_page_image.h"
-#include "engine/staff_space_scale.h"
+#include "engine/page/one_bit_page_image.h"
+#include "engine/page/staff_space_scale.h"
 #include "engine/tests/engine_test_support.h"
 #include "engine/text/spelling_data.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/engine_driver.h"
-#include "engine/integer_maths.h"
+#include "engine/maths/integer_maths.h"
 #include "engine/music_references.h"
 #include "engine/tests/engine_test_support.h"
 #include "engine/text/tests/text_picture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 
 struct LinePicture {
     std::vector<uint8_t> block;

@@ -1,12 +1,12 @@
 // Text position and scale: votes, defaults, the peak confidence and the sort and prune of a span.
-#include "engine/text_position_scale.h"
+#include "engine/text/text_position_scale.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/engine_driver.h"
-#include "engine/integer_maths.h"
+#include "engine/maths/integer_maths.h"
 #include "engine/music_references.h"
 #include "engine/tests/engine_test_support.h"
 #include "engine/text/text_references.h"

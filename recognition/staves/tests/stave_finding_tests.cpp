@@ -13,7 +13,7 @@
 #include "documents/page_store/page_store.h"
 #include "documents/page_store/page_store_services.h"
 #include "engine/engine_fatal.h"
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 #include "engine/staves/staff_finder.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/wide_adapters.h"

@@ -12,7 +12,7 @@
 #include "assembly/stave_group_lookups.h"
 #include "engine/description/score_description.h"
 #include "engine/engine_driver.h"
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 #include "engine/staves/staff_finder.h"
 #include "recognition/reading/arcs_lines.h"
 #include "recognition/reading/stave_bands.h"

@@ -10,7 +10,7 @@
 
 #include "documents/page_store/page_buffer.h"
 #include "engine/engine_driver.h"
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 #include "engine/staves/staff_finder.h"
 #include "recognition/recog_state.h"
 #include "recognition/staves/stave_finding.h"

@@ -11,7 +11,7 @@
 #include "assembly/stave_group_lookups.h"
 #include "documents/page_store/page_buffer.h"
 #include "engine/engine_driver.h"
-#include "engine/one_bit_page_image.h"
+#include "engine/page/one_bit_page_image.h"
 #include "engine/staves/staff_finder.h"
 #include "platform/roots/roots.h"
 #include "recognition/characters/char_templates.h"
