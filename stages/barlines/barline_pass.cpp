@@ -991,6 +991,20 @@ void TimeAgreement(Group& g) {
     }
 }
 
+// Whether a bar line of the symbol's stave reaches within a scale unit of it.
+bool NextToBarline(const Group& g, const SymbolRecord& r) {
+    SetStaffScale(g.staves, g.PageStave(r.staveInGroup));
+    const int32_t U = ScaleUnit();
+    for (int32_t j = 0; j < g.Count(); ++j) {
+        const SymbolRecord& b = g.symbols[j];
+        if (IsBar(b.kind) && b.staveInGroup == r.staveInGroup && b.right >= r.left - U &&
+            b.left <= r.right + U) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // 21 to 23: marks under symbols, long rests on notes, short rests at bar lines.
 void MarksAndRests(Group& g) {
     for (int32_t i = 0; i < g.Count(); ++i) {
@@ -1035,15 +1049,8 @@ void MarksAndRests(Group& g) {
         if ((r.kind != 68 && r.kind != 69) || Certain(r) || g.PageStave(r.staveInGroup) < 0) {
             continue;
         }
-        SetStaffScale(g.staves, g.PageStave(r.staveInGroup));
-        const int32_t U = ScaleUnit();
-        for (int32_t j = 0; j < g.Count(); ++j) {
-            const SymbolRecord& b = g.symbols[j];
-            if (IsBar(b.kind) && b.staveInGroup == r.staveInGroup && b.right >= r.left - U &&
-                b.left <= r.right + U) {
-                g.RemoveSymbol(i);
-                break;
-            }
+        if (NextToBarline(g, r)) {
+            g.RemoveSymbol(i);
         }
     }
     g.Compact();
@@ -1132,15 +1139,8 @@ void SymbolsAtBarlines(Group& g) {
             g.PageStave(r.staveInGroup) < 0) {
             continue;
         }
-        SetStaffScale(g.staves, g.PageStave(r.staveInGroup));
-        const int32_t U = ScaleUnit();
-        for (int32_t j = 0; j < g.Count(); ++j) {
-            const SymbolRecord& b = g.symbols[j];
-            if (IsBar(b.kind) && b.staveInGroup == r.staveInGroup && b.right >= r.left - U &&
-                b.left <= r.right + U) {
-                g.RemoveSymbol(i);
-                break;
-            }
+        if (NextToBarline(g, r)) {
+            g.RemoveSymbol(i);
         }
     }
     g.Compact();
