@@ -101,20 +101,26 @@ bool WriteBmpHeader(FILE* file, const BmpLayout& layout, const sprite_info& info
     return failed == 0;
 }
 
+// What both writers check first: an area, a sprite of a mode they know (its bits a pixel) and its size.
+sprite_error* ReadWrittenSprite(const sprite_areainfo* area, int* bits, sprite_info* info) {
+    if (area == nullptr) {
+        return SpriteError_Fail("ER_spritenotfound");
+    }
+    *bits = Sprite_BitsOfMode(area->sprite.mode);
+    if (*bits == 0) {
+        return SpriteError_Fail("ER_badscreenmode");
+    }
+    return Sprite_ReadInfo(area, area->sprite.name, info);
+}
+
 // The BMP writer of Sprite_Save and Sprite_SaveMem: rows bottom-up, 1-bit rows in the file's bit order,
 // 4-, 8- and 24-bit rows inverted when asked.
 sprite_error* WriteBmp(const sprite_areainfo* area, const char16_t* path, const uint8_t* pixels,
                        int32_t pixelsPerMetre, bool invert) {
     SpriteError_Begin();
-    if (area == nullptr) {
-        return SpriteError_Fail("ER_spritenotfound");
-    }
-    int bits = Sprite_BitsOfMode(area->sprite.mode);
-    if (bits == 0) {
-        return SpriteError_Fail("ER_badscreenmode");
-    }
+    int bits = 0;
     sprite_info info;
-    if (sprite_error* error = Sprite_ReadInfo(area, area->sprite.name, &info)) {
+    if (sprite_error* error = ReadWrittenSprite(area, &bits, &info)) {
         return error;
     }
     if (info.width > kWidestBmp) {
@@ -175,15 +181,9 @@ sprite_error* Sprite_SaveMem(const sprite_areainfo* area, const char16_t* path, 
 
 sprite_error* Sprite_SaveTiff(const sprite_areainfo* area, const char16_t* path) {
     SpriteError_Begin();
-    if (area == nullptr) {
-        return SpriteError_Fail("ER_spritenotfound");
-    }
-    int bits = Sprite_BitsOfMode(area->sprite.mode);
-    if (bits == 0) {
-        return SpriteError_Fail("ER_badscreenmode");
-    }
+    int bits = 0;
     sprite_info info;
-    if (sprite_error* error = Sprite_ReadInfo(area, area->sprite.name, &info)) {
+    if (sprite_error* error = ReadWrittenSprite(area, &bits, &info)) {
         return error;
     }
     if (path == nullptr) {
