@@ -328,10 +328,11 @@ bool ReadStaveName(const char16_t* text, int32_t top, int32_t right, int32_t bot
         if (between && stave + 1 < staveCount && next < kMaxSlots &&
             !SlotFedInGroup(staves, staveCount, stave + 1, next)) {
             staves[stave + 1].indexInSystem = static_cast<int16_t>(next);
-            if (next >= SlotCount(page)) {
-                SetName(page, SlotCount(page), name);
-                g_state.feederOfSlot[SlotCount(page)] = stave + 1;
-                page.streamCount = SlotCount(page) + 1;
+            if (next == SlotCount(page)) {
+                // The next stave's slot is one past the page's last: it becomes a slot of its own.
+                SetName(page, next, name);
+                g_state.feederOfSlot[next] = stave + 1;
+                page.streamCount = next + 1;
             }
         }
         break;
