@@ -133,11 +133,6 @@ int32_t Judge(uint32_t best, int type) {
                                                                     : static_cast<int32_t>(best);
 }
 
-bool SamePlace(const HeadCandidate& a, const HeadCandidate& b) {
-    return a.stave == b.stave && a.position == b.position && a.left == b.left && a.right == b.right &&
-           a.y == b.y;
-}
-
 // Whether each candidate of the list (in place order) stands in an upright stroke: on a stave of three
 // lines or more, live candidates over its columns at every position from the stave's top line to its
 // bottom line (the candidate itself may lie beyond them, where a bar line joins the next stave). A bar

@@ -72,8 +72,9 @@ TEST_F(SymbolClustersTest, GapWeightsFallWithTheSquareOfTheGap) {
     const int32_t expected[] = {4194304, 466033, 167772, 85598, 51781, 34663, 24818, 0};
     for (int g = 0; g < 8; ++g) {
         EXPECT_EQ(Fssrecog_GapWeight(g), expected[g]);
-        if (g < 7)
+        if (g < 7) {
             EXPECT_EQ(Fssrecog_GapWeight(g), (1 << 22) / ((2 * g + 1) * (2 * g + 1)));
+        }
     }
 }
 

@@ -240,7 +240,6 @@ TEST_F(StaveGroupFinishingTest, ResolutionBelowOneCountsAs200) {
               (ByteList{0x87, 0x04, 0x00, 0xBE, 0x00, 0x7D, 0x01}));
 }
 
-void* g_failingBlock = nullptr;
 int g_allowed = 0;
 void* FailingRealloc(void* block, size_t size) {
     if (g_allowed-- <= 0) {
