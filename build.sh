@@ -20,7 +20,8 @@ clang libclang-rt-14-dev
 libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont sox libsox-fmt-all
 libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-ita
 tesseract-ocr-dan tesseract-ocr-nld tesseract-ocr-lat
-wamerican wngerman wfrench witalian wspanish wdutch wdanish"
+wamerican wngerman wfrench witalian wspanish wdutch wdanish
+lilypond-doc-html dict-freedict-eng-deu dict-freedict-eng-fra dict-freedict-eng-ita dict-freedict-eng-spa"
 
 setup() {
     packages
