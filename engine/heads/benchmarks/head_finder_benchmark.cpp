@@ -14,6 +14,7 @@
 #include "engine/page/one_bit_page_image.h"
 #include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
+#include "tools/benchmark_support/engine_start.h"
 #include "tools/benchmark_support/engraved_page.h"
 
 namespace {
@@ -27,9 +28,7 @@ void BM_FindHeads(benchmark::State& state) {
     int found = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (EngineInit() != 0 ||
-            EngineLoadPageImage(page.rows.data(), page.width, page.height, 0) != nullptr ||
-            EngineFindStaves(nullptr, nullptr) != kPrepassFound) {
+        if (!StartEngineOnPage(page)) {
             state.SkipWithError("the engine did not start or the staves were not found");
             break;
         }

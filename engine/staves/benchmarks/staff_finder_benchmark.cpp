@@ -16,6 +16,7 @@
 #include "engine/engine_driver.h"
 #include "engine/page/one_bit_page_image.h"
 #include "engine/staves/staff_finder.h"
+#include "tools/benchmark_support/engine_start.h"
 #include "tools/benchmark_support/one_bit_page.h"
 #include "tools/benchmark_support/ratio_reporter.h"
 
@@ -35,10 +36,8 @@ void BM_LoadPageAndFindStaves(benchmark::State& state) {
     }
     int staves = 0;
     for (auto _ : state) {
-        EngineInit();
-        if (EngineLoadPageImage(page.rows.data(), page.width, page.height, 0) != nullptr ||
-            EngineFindStaves(nullptr, nullptr) != kPrepassFound) {
-            state.SkipWithError("the staves were not found");
+        if (!StartEngineOnPage(page)) {
+            state.SkipWithError("the engine did not start or the staves were not found");
             break;
         }
         staves = Findstav_Count();

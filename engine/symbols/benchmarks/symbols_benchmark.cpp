@@ -25,6 +25,7 @@
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
 #include "engine/symbols/symbol_recognition.h"
+#include "tools/benchmark_support/engine_start.h"
 #include "tools/benchmark_support/engraved_page.h"
 
 namespace {
@@ -38,10 +39,8 @@ void BM_SymbolSteps(benchmark::State& state) {
     int found = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        EngineInit();
-        if (EngineLoadPageImage(page.rows.data(), page.width, page.height, 0) != nullptr ||
-            EngineFindStaves(nullptr, nullptr) != kPrepassFound) {
-            state.SkipWithError("the staves were not found");
+        if (!StartEngineOnPage(page)) {
+            state.SkipWithError("the engine did not start or the staves were not found");
             break;
         }
         Scale_MeasureSlope();

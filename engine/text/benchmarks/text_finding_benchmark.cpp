@@ -15,6 +15,7 @@
 #include "engine/page/one_bit_page_image.h"
 #include "engine/page/staff_space_scale.h"
 #include "engine/text/text_line_finding.h"
+#include "tools/benchmark_support/engine_start.h"
 #include "tools/benchmark_support/one_bit_page.h"
 #include "tools/benchmark_support/ratio_reporter.h"
 
@@ -40,9 +41,7 @@ void FindText(benchmark::State& state, int i) {
     int words = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (EngineInit() != 0 ||
-            EngineLoadPageImage(page.rows.data(), page.width, page.height, 0) != nullptr ||
-            EngineFindStaves(nullptr, nullptr) != kPrepassFound) {
+        if (!StartEngineOnPage(page)) {
             state.SkipWithError("the engine did not start or the staves were not found");
             break;
         }

@@ -19,6 +19,7 @@
 #include "recognition/reading/arcs_lines.h"
 #include "recognition/reading/stave_bands.h"
 #include "stages/curves/slurs_ties_hairpins.h"
+#include "tools/benchmark_support/engine_start.h"
 #include "tools/benchmark_support/engine_stave_records.h"
 #include "tools/benchmark_support/one_bit_page.h"
 #include "tools/benchmark_support/ratio_reporter.h"
@@ -36,9 +37,7 @@ const OneBitPage& Page() {
 // The engine's staves of the page, and its description built without objects.
 bool FindPageStaves(std::vector<StaveRecord>* staves) {
     const OneBitPage& page = Page();
-    if (page.width == 0 || EngineInit() != 0 ||
-        EngineLoadPageImage(page.rows.data(), page.width, page.height, 0) != nullptr ||
-        EngineFindStaves(nullptr, nullptr) != kPrepassFound) {
+    if (page.width == 0 || !StartEngineOnPage(page)) {
         return false;
     }
     Mscript_SetTitle("page");
