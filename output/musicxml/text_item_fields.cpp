@@ -2,6 +2,9 @@
 // read in place; 16-bit characters are little-endian whatever the machine.
 #include "output/musicxml/text_item_fields.h"
 
+#include <string>
+#include <type_traits>
+
 #include "foundation/text/text_conversion.h"
 
 namespace {
@@ -14,6 +17,34 @@ bool ClosesRun(unsigned u) {
 }
 bool IsControl(unsigned u) {
     return u < 32 || (u >= 127 && u <= 159);
+}
+
+// The text without its control units and without the runs they open and close; units past 255 (16-bit
+// texts) are always text.
+template <typename String, typename Unit>
+String FilterText(const Unit* text, int32_t count) {
+    String out;
+    bool inRun = false;
+    for (int32_t i = 0; i < count && text[i] != 0; ++i) {
+        const unsigned u = static_cast<std::make_unsigned_t<Unit>>(text[i]);
+        if (u < 256) {
+            if (OpensRun(u)) {
+                inRun = true;
+                continue;
+            }
+            if (ClosesRun(u)) {
+                inRun = false;
+                continue;
+            }
+            if (IsControl(u)) {
+                continue;
+            }
+        }
+        if (!inRun) {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -63,51 +94,11 @@ void ReadAbsolutePosition(const ScoreItem* item, int32_t* x, int32_t* y) {
 }
 
 std::u16string FilterText16(const char16_t* text, int32_t count) {
-    std::u16string out;
-    bool inRun = false;
-    for (int32_t i = 0; i < count && text[i] != 0; ++i) {
-        const char16_t u = text[i];
-        if (u < 256) {
-            if (OpensRun(u)) {
-                inRun = true;
-                continue;
-            }
-            if (ClosesRun(u)) {
-                inRun = false;
-                continue;
-            }
-            if (IsControl(u)) {
-                continue;
-            }
-        }
-        if (!inRun) {
-            out += u;
-        }
-    }
-    return out;
+    return FilterText<std::u16string>(text, count);
 }
 
 std::string FilterText8(const char* text, int32_t count) {
-    std::string out;
-    bool inRun = false;
-    for (int32_t i = 0; i < count && text[i] != 0; ++i) {
-        const unsigned u = static_cast<unsigned char>(text[i]);
-        if (OpensRun(u)) {
-            inRun = true;
-            continue;
-        }
-        if (ClosesRun(u)) {
-            inRun = false;
-            continue;
-        }
-        if (IsControl(u)) {
-            continue;
-        }
-        if (!inRun) {
-            out += text[i];
-        }
-    }
-    return out;
+    return FilterText<std::string>(text, count);
 }
 
 std::u16string CopyItemText(const ScoreItem* text, int32_t count, bool filter) {

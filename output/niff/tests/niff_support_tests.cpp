@@ -123,6 +123,9 @@ TEST_F(TextFieldsTest, FilteringRemovesRunsAndControls) {
     EXPECT_EQ(FilterText8(text8, 8), "abcd");
     const char open[] = {'a', 'b', 0x15, 'x', 'y', 0};
     EXPECT_EQ(FilterText8(open, 5), "ab");
+    // Bytes past 127 are units of the system encoding: the C1 controls go, letters stay.
+    const char high[] = {'a', static_cast<char>(0x85), static_cast<char>(0xE9), 'b', 0};
+    EXPECT_EQ(FilterText8(high, 4), std::string("a\xE9") + 'b');
     const char16_t text16[] = {u'a', 0x2013, 0x0085, u'b', 0};
     EXPECT_EQ(FilterText16(text16, 4), std::u16string(u"a\u2013b"));
 }
