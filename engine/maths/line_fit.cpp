@@ -10,9 +10,11 @@ namespace {
 
 using Wide = __int128;
 
-// The centred sums are formed exactly before they become doubles, so that points far from the origin
-// keep their precision; for ordinary pixel sums this is the same as forming them in doubles.
-LineFit Fit(Wide n, Wide sx, Wide sy, Wide sxx, Wide sxy, Wide syy, int32_t count) {
+// The centred sums are formed exactly (in 64 bits where they fit, else in 128) before they become
+// doubles, so that points far from the origin keep their precision; for ordinary pixel sums this is the
+// same as forming them in doubles.
+template <typename Sum>
+LineFit FitOfSums(Sum n, Sum sx, Sum sy, Sum sxx, Sum sxy, Sum syy, int32_t count) {
     const double dn = static_cast<double>(n);
     const double Sxx = static_cast<double>(n * sxx - sx * sx);
     const double Sxy = static_cast<double>(n * sxy - sx * sy);
@@ -25,21 +27,16 @@ LineFit Fit(Wide n, Wide sx, Wide sy, Wide sxx, Wide sxy, Wide syy, int32_t coun
     return fit;
 }
 
+LineFit Fit(Wide n, Wide sx, Wide sy, Wide sxx, Wide sxy, Wide syy, int32_t count) {
+    return FitOfSums(n, sx, sy, sxx, sxy, syy, count);
+}
+
 // Below 2^20 in size and 2^10 in count, a sum of squares stays under 2^50 and a centred sum under 2^61.
 constexpr int64_t kNarrowValue = int64_t{1} << 20;
 constexpr int kNarrowCount = 1 << 10;
 
 LineFit FitNarrow(int64_t n, int64_t sx, int64_t sy, int64_t sxx, int64_t sxy, int64_t syy) {
-    const double dn = static_cast<double>(n);
-    const double Sxx = static_cast<double>(n * sxx - sx * sx);
-    const double Sxy = static_cast<double>(n * sxy - sx * sy);
-    const double Syy = static_cast<double>(n * syy - sy * sy);
-    LineFit fit;
-    fit.slope = Sxy / Sxx;
-    fit.residual = (Syy - Sxy * Sxy / Sxx) / dn;
-    fit.intercept = (static_cast<double>(sy) - fit.slope * static_cast<double>(sx)) / dn;
-    fit.count = static_cast<int32_t>(n);
-    return fit;
+    return FitOfSums(n, sx, sy, sxx, sxy, syy, static_cast<int32_t>(n));
 }
 
 }  // namespace
