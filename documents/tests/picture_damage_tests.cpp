@@ -11,6 +11,7 @@
 
 #include "documents/opening_by_kind.h"
 #include "documents/page_store/page_image_files.h"
+#include "documents/tests/jpeg_test_encoder.h"
 #include "documents/tests/page_store_test_support.h"
 #include "foundation/messages/messages.h"
 
@@ -26,32 +27,8 @@ std::u16string KeyText(const char* key) {
 
 // A grey JPEG with a texture that does not pack, so that 2,000 bytes are only a part of it.
 std::string TexturedJpeg(int width, int height) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            row[static_cast<size_t>(x)] = static_cast<JSAMPLE>((x * 37 + y * 91 + (x * y) % 13 * 17) % 256);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string bytes(reinterpret_cast<char*>(buffer), size);
-    std::free(buffer);
-    return bytes;
+    return picture_test::EncodeGrey(width, height,
+                                    [](int x, int y) { return (x * 37 + y * 91 + (x * y) % 13 * 17) % 256; });
 }
 
 // A grey LZW TIFF whose first strip is garbage: libtiff cannot read it ("can't read strip 0").
