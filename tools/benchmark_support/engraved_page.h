@@ -5,12 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tools/benchmark_support/convert_reference.h"
 #include "tools/benchmark_support/one_bit_page.h"
+#include "tools/benchmark_support/ratio_reporter.h"
 
 // The page, read on first use; empty (width 0) when the file cannot be read.
 inline const OneBitPage& EngravedPage() {
@@ -25,4 +27,20 @@ inline const OneBitPage& EngravedPage() {
 inline void RunConnectedComponentsReference(benchmark::State& state, const std::string& folderName,
                                             const std::vector<std::string>& options) {
     RunConnectedComponentsReference(state, folderName, EngravedPage(), options);
+}
+
+// The main of a benchmark measured against the labelling: runs the benchmarks and prints how many times the
+// time of `measured` the labelling (BM_ConvertConnectedComponents) takes, beside its aim.
+inline int RunAgainstLabelling(int argc, char** argv, const char* measured, const char* what, int aim) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double steps = reporter.Time(measured);
+    const double labelling = reporter.Time("BM_ConvertConnectedComponents");
+    if (steps > 0 && labelling > 0) {
+        std::printf("page %d x %d: connected-component labelling / %s: %.1f (aim: %d)\n",
+                    EngravedPage().width, EngravedPage().height, what, labelling / steps, aim);
+    }
+    benchmark::Shutdown();
+    return 0;
 }

@@ -4,16 +4,8 @@
 // labelling's time over the finder's; the aim is five.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 #include "engine/engine_driver.h"
 #include "engine/heads/head_finder.h"
-#include "engine/objects/bar_line_finder.h"
-#include "engine/objects/ledger_finder.h"
-#include "engine/page/line_end_points.h"
-#include "engine/page/one_bit_page_image.h"
-#include "engine/page/staff_space_scale.h"
-#include "engine/staves/staff_finder.h"
 #include "tools/benchmark_support/engine_start.h"
 #include "tools/benchmark_support/engraved_page.h"
 
@@ -32,11 +24,7 @@ void BM_FindHeads(benchmark::State& state) {
             state.SkipWithError("the engine did not start or the staves were not found");
             break;
         }
-        Scale_MeasureSlope();
-        Scale_MeasurePerspective();
-        Lnheadpt_Init();
-        Findledg_Find();
-        Findbarl_Find();
+        FindLedgerAndBarLines();
         state.ResumeTiming();
         Findhead_Run();
         found = Findhead_Count();
@@ -56,15 +44,5 @@ BENCHMARK(BM_ConvertConnectedComponents)->Unit(benchmark::kMillisecond)->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double finder = reporter.Time("BM_FindHeads");
-    const double labelling = reporter.Time("BM_ConvertConnectedComponents");
-    if (finder > 0 && labelling > 0) {
-        std::printf("page %d x %d: connected-component labelling / notehead finder: %.1f (aim: 5)\n",
-                    EngravedPage().width, EngravedPage().height, labelling / finder);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunAgainstLabelling(argc, argv, "BM_FindHeads", "notehead finder", 5);
 }

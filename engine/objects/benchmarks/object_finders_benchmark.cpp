@@ -5,9 +5,6 @@
 // over the finders'; the aim is ten.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstdio>
-
 #include "engine/engine_driver.h"
 #include "engine/objects/bar_line_finder.h"
 #include "engine/objects/beam_finder.h"
@@ -15,10 +12,7 @@
 #include "engine/objects/hairpin_finder.h"
 #include "engine/objects/ledger_finder.h"
 #include "engine/objects/slur_finder.h"
-#include "engine/page/line_end_points.h"
 #include "engine/page/one_bit_page_image.h"
-#include "engine/page/staff_space_scale.h"
-#include "engine/staves/staff_finder.h"
 #include "tools/benchmark_support/engine_start.h"
 #include "tools/benchmark_support/engraved_page.h"
 
@@ -38,11 +32,7 @@ void BM_FindSymbols(benchmark::State& state) {
             break;
         }
         state.ResumeTiming();
-        Scale_MeasureSlope();
-        Scale_MeasurePerspective();
-        Lnheadpt_Init();
-        Findledg_Find();
-        Findbarl_Find();
+        FindLedgerAndBarLines();
         Onebpp_SaveCopy();
         Concomp_Init();
         Concomp_Label(5000, 500, 500);
@@ -72,15 +62,5 @@ BENCHMARK(BM_ConvertConnectedComponents)->Unit(benchmark::kMillisecond)->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double finders = reporter.Time("BM_FindSymbols");
-    const double labelling = reporter.Time("BM_ConvertConnectedComponents");
-    if (finders > 0 && labelling > 0) {
-        std::printf("page %d x %d: connected-component labelling / symbol finders: %.1f (aim: 10)\n",
-                    EngravedPage().width, EngravedPage().height, labelling / finders);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunAgainstLabelling(argc, argv, "BM_FindSymbols", "symbol finders", 10);
 }

@@ -6,22 +6,15 @@
 // labelling's time over the steps'; the aim is ten.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstdio>
-
 #include "engine/engine_driver.h"
 #include "engine/graph/graph_building.h"
 #include "engine/heads/head_finder.h"
-#include "engine/objects/bar_line_finder.h"
 #include "engine/objects/beam_finder.h"
 #include "engine/objects/connected_components.h"
-#include "engine/objects/ledger_finder.h"
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/objects/tuplet_bracket_finder.h"
-#include "engine/page/line_end_points.h"
 #include "engine/page/one_bit_page_image.h"
-#include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/symbols/fixed_symbols.h"
 #include "engine/symbols/symbol_recognition.h"
@@ -43,11 +36,7 @@ void BM_SymbolSteps(benchmark::State& state) {
             state.SkipWithError("the engine did not start or the staves were not found");
             break;
         }
-        Scale_MeasureSlope();
-        Scale_MeasurePerspective();
-        Lnheadpt_Init();
-        Findledg_Find();
-        Findbarl_Find();
+        FindLedgerAndBarLines();
         Findhead_Run();
         Findstav_EraseLines();
         state.ResumeTiming();
@@ -80,15 +69,5 @@ BENCHMARK(BM_ConvertConnectedComponents)->Unit(benchmark::kMillisecond)->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double steps = reporter.Time("BM_SymbolSteps");
-    const double labelling = reporter.Time("BM_ConvertConnectedComponents");
-    if (steps > 0 && labelling > 0) {
-        std::printf("page %d x %d: connected-component labelling / symbol and graph steps: %.1f (aim: 10)\n",
-                    EngravedPage().width, EngravedPage().height, labelling / steps);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunAgainstLabelling(argc, argv, "BM_SymbolSteps", "symbol and graph steps", 10);
 }
