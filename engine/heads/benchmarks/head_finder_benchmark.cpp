@@ -12,26 +12,13 @@
 namespace {
 
 void BM_FindHeads(benchmark::State& state) {
-    const OneBitPage& page = EngravedPage();
-    if (page.width == 0) {
-        state.SkipWithError("the page could not be read");
-        return;
-    }
     int found = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!StartEngineOnPage(page)) {
-            state.SkipWithError("the engine did not start or the staves were not found");
-            break;
-        }
-        FindLedgerAndBarLines();
-        state.ResumeTiming();
-        Findhead_Run();
-        found = Findhead_Count();
-        state.PauseTiming();
-        EngineFreeAll(true);
-        state.ResumeTiming();
-    }
+    RunEngineRounds(
+        state, [] { FindLedgerAndBarLines(); },
+        [&] {
+            Findhead_Run();
+            found = Findhead_Count();
+        });
     state.counters["heads"] = found;
 }
 BENCHMARK(BM_FindHeads)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -19,37 +19,26 @@
 namespace {
 
 void BM_FindSymbols(benchmark::State& state) {
-    const OneBitPage& page = EngravedPage();
-    if (page.width == 0) {
-        state.SkipWithError("the page could not be read");
-        return;
-    }
     int found = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!StartEngineOnPage(page)) {
-            state.SkipWithError("the engine did not start or the staves were not found");
-            break;
-        }
-        state.ResumeTiming();
-        FindLedgerAndBarLines();
-        Onebpp_SaveCopy();
-        Concomp_Init();
-        Concomp_Label(5000, 500, 500);
-        Findhpin_Find();
-        Concomp_Free();
-        Onebpp_RestoreCopy();
-        Findbeam_Find();
-        Findslur_Find();
-        Onebpp_SaveCopy();
-        Concomp_Init();
-        Concomp_Label(1000, 900, 1600);
-        found = Findledg_Count() + Findbarl_Count() + Findbeam_Count() + Findslur_Count() + Concomp_Count();
-        Onebpp_RestoreCopy();
-        state.PauseTiming();
-        EngineFreeAll(true);
-        state.ResumeTiming();
-    }
+    RunEngineRounds(
+        state, [] {},
+        [&] {
+            FindLedgerAndBarLines();
+            Onebpp_SaveCopy();
+            Concomp_Init();
+            Concomp_Label(5000, 500, 500);
+            Findhpin_Find();
+            Concomp_Free();
+            Onebpp_RestoreCopy();
+            Findbeam_Find();
+            Findslur_Find();
+            Onebpp_SaveCopy();
+            Concomp_Init();
+            Concomp_Label(1000, 900, 1600);
+            found =
+                Findledg_Count() + Findbarl_Count() + Findbeam_Count() + Findslur_Count() + Concomp_Count();
+            Onebpp_RestoreCopy();
+        });
     state.counters["found"] = found;
 }
 BENCHMARK(BM_FindSymbols)->Unit(benchmark::kMillisecond);

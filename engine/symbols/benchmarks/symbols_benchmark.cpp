@@ -24,39 +24,29 @@
 namespace {
 
 void BM_SymbolSteps(benchmark::State& state) {
-    const OneBitPage& page = EngravedPage();
-    if (page.width == 0) {
-        state.SkipWithError("the page could not be read");
-        return;
-    }
     int found = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!StartEngineOnPage(page)) {
-            state.SkipWithError("the engine did not start or the staves were not found");
-            break;
-        }
-        FindLedgerAndBarLines();
-        Findhead_Run();
-        Findstav_EraseLines();
-        state.ResumeTiming();
-        Findbeam_Find();
-        Findstem_Find();
-        Findslur_Find();
-        Makemocg_AddObjects();
-        Onebpp_SaveCopy();
-        Concomp_Init();
-        Concomp_Label(1000, 900, 1600);
-        Onebpp_RestoreCopy();
-        Findtupb_Find();
-        Fssrecog_Run();
-        Makemocg_LinkSymbols();
-        Makemocg_KeySignatures();
-        found = Fixsym_Count();
-        state.PauseTiming();
-        EngineFreeAll(true);
-        state.ResumeTiming();
-    }
+    RunEngineRounds(
+        state,
+        [] {
+            FindLedgerAndBarLines();
+            Findhead_Run();
+            Findstav_EraseLines();
+        },
+        [&] {
+            Findbeam_Find();
+            Findstem_Find();
+            Findslur_Find();
+            Makemocg_AddObjects();
+            Onebpp_SaveCopy();
+            Concomp_Init();
+            Concomp_Label(1000, 900, 1600);
+            Onebpp_RestoreCopy();
+            Findtupb_Find();
+            Fssrecog_Run();
+            Makemocg_LinkSymbols();
+            Makemocg_KeySignatures();
+            found = Fixsym_Count();
+        });
     state.counters["symbols"] = found;
 }
 BENCHMARK(BM_SymbolSteps)->Unit(benchmark::kMillisecond);
