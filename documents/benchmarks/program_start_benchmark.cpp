@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/benchmark_support/program_setup.h"
 #include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 constexpr double kNoFileAim = 2.0;
 constexpr double kPageAim = 4.0;
 
-struct BenchmarkSetup {
-    std::string program;
-    std::string picture;
-    std::string scratch;
-};
-BenchmarkSetup g_setup;
+ProgramBenchmarkSetup g_setup;
 
 // Runs a program with the environment given, its output thrown away; true when it ended with 0. The
 // processor time it took (user and system) is added to *cpuSeconds: on a busy machine that figure
@@ -128,16 +124,9 @@ BENCHMARK(BM_ProgramOnThePage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    g_setup.program = (fs::read_symlink("/proc/self/exe").parent_path() / "tessarelle").string();
-    g_setup.picture =
-        argc > 1
-            ? fs::absolute(argv[1]).string()
-            : (fs::path(__FILE__).parent_path().parent_path().parent_path() / "samples/page.tif").string();
-    char pattern[] = "/tmp/tessarelle-start-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    if (!g_setup.Begin(argc, argv, "start")) {
         return 1;
     }
-    g_setup.scratch = pattern;
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -161,7 +150,6 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(pattern, ignored);
+    g_setup.End();
     return 0;
 }

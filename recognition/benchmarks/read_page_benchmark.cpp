@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/benchmark_support/program_setup.h"
 #include "tools/benchmark_support/ratio_reporter.h"
 
 namespace {
@@ -17,18 +18,14 @@ namespace fs = std::filesystem;
 
 constexpr double kAim = 3.0;
 
-struct BenchmarkSetup {
-    std::string program;
-    std::string picture;
-    std::string png;
-    std::string scratch;
-};
-BenchmarkSetup g_setup;
+// The page as a PNG file, for Tesseract.
+std::string g_png;
+ProgramBenchmarkSetup g_setup;
 
 void BM_TesseractPage(benchmark::State& state) {
     const std::string out = g_setup.scratch + "/text";
     for (auto _ : state) {
-        if (!RunProgram({"tesseract", g_setup.png, out}, {}, true)) {
+        if (!RunProgram({"tesseract", g_png, out}, {}, true)) {
             state.SkipWithError("tesseract failed");
             break;
         }
@@ -59,22 +56,16 @@ BENCHMARK(BM_ReadPageToMusicXml)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    g_setup.program = (fs::read_symlink("/proc/self/exe").parent_path() / "tessarelle").string();
-    g_setup.picture =
-        argc > 1
-            ? fs::absolute(argv[1]).string()
-            : (fs::path(__FILE__).parent_path().parent_path().parent_path() / "samples/page.tif").string();
-    char pattern[] = "/tmp/tessarelle-read-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    if (!g_setup.Begin(argc, argv, "read")) {
         return 1;
     }
-    g_setup.scratch = pattern;
-    g_setup.png = g_setup.scratch + "/page.png";
+    g_png = g_setup.scratch + "/page.png";
     // Tesseract reads the same page as a PNG, on one thread as the program reads it.
     setenv("OMP_THREAD_LIMIT", "1", 1);
     setenv("LANG", "C.UTF-8", 1);
-    if (!RunProgram({"convert", g_setup.picture, g_setup.png}, {}, true)) {
-        std::fprintf(stderr, "convert could not make %s\n", g_setup.png.c_str());
+    if (!RunProgram({"convert", g_setup.picture, g_png}, {}, true)) {
+        std::fprintf(stderr, "convert could not make %s\n", g_png.c_str());
+        g_setup.End();
         return 1;
     }
 
@@ -87,7 +78,6 @@ int main(int argc, char** argv) {
         std::printf("page read to MusicXML / tesseract: %.2f (aim: at most %.0f)\n", read / tesseract, kAim);
     }
     benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(pattern, ignored);
+    g_setup.End();
     return 0;
 }
