@@ -7,6 +7,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "documents/page_store/page_buffer.h"
+#include "documents/score_document/score_pages.h"
+#include "documents/score_document/score_settings.h"
+#include "foundation/text/wide_adapters.h"
 #include "score/streams/stream_tables.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -27,4 +31,24 @@ inline void SetStream(int slot, const Bytes& bytes) {
     ScoreStream_Reserve(slot, static_cast<int32_t>(bytes.size()) + 8);
     std::memcpy(ScoreStreamTable.base[slot], bytes.data(), bytes.size());
     ScoreStreamTable.used[slot] = static_cast<int32_t>(bytes.size());
+}
+
+// The playback benchmarks' score: eight staves (four winds, three strings, the piano) on an A4 page, each
+// named and holding what stave(clef, base, slot) makes of its clef code and its first stave position.
+template <typename MakeStave>
+void SetEightStaveScore(MakeStave stave) {
+    SetStream(0, {0x90});
+    const char16_t* names[8] = {u"Flute",  u"Oboe",  u"Clarinet", u"Horn",
+                                u"Violin", u"Viola", u"Cello",    u"Piano"};
+    const int clefs[8] = {1, 1, 1, 1, 1, 4, 7, 7};
+    for (int s = 1; s <= 8; ++s) {
+        SetStream(s, stave(clefs[s - 1], 10 + s, s));
+        u16copy_bounded(MainPageBuffer.staveNames[s], kStaveNameUnits, names[s - 1]);
+        MainPageBuffer.staveLineCounts[s] = 5;
+    }
+    MainPageBuffer.streamCount = 9;
+    ScoreSettings.staveSize = 4;
+    ScorePages.pageWidth = 2100;
+    ScorePages.pageHeight = 2970;
+    ScorePages_Index();
 }

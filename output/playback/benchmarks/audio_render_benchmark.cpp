@@ -60,20 +60,7 @@ struct Fixture {
         const std::filesystem::path source =
             std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
         Roots_SetResources((source / "resources").string());
-        SetStream(0, {0x90});
-        const char16_t* names[8] = {u"Flute",  u"Oboe",  u"Clarinet", u"Horn",
-                                    u"Violin", u"Viola", u"Cello",    u"Piano"};
-        const int clefs[8] = {1, 1, 1, 1, 1, 4, 7, 7};
-        for (int s = 1; s <= 8; ++s) {
-            SetStream(s, Stave(clefs[s - 1], 10 + s, s > 5));
-            u16copy_bounded(MainPageBuffer.staveNames[s], kStaveNameUnits, names[s - 1]);
-            MainPageBuffer.staveLineCounts[s] = 5;
-        }
-        MainPageBuffer.streamCount = 9;
-        ScoreSettings.staveSize = 4;
-        ScorePages.pageWidth = 2100;
-        ScorePages.pageHeight = 2970;
-        ScorePages_Index();
+        SetEightStaveScore([](int clef, int base, int slot) { return Stave(clef, base, slot > 5); });
         PlaybackTiming_SetLocator(NoLocation);
         MidiWriterSettings.defaultTempo = 120;
         MidiSynth_SetSoundFont(kSoundFont);
