@@ -57,19 +57,8 @@ struct Fixture {
         const std::filesystem::path source =
             std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
         Roots_SetResources((source / "resources").string());
-        SetStream(0, {0x90});
-        const char16_t* names[4] = {u"Flute", u"Violin", u"Cello", u"Piano"};
-        const int clefs[4] = {1, 1, 7, 7};
-        for (int s = 1; s <= 4; ++s) {
-            SetStream(s, Stave(clefs[s - 1], 12 + s));
-            u16copy_bounded(MainPageBuffer.staveNames[s], kStaveNameUnits, names[s - 1]);
-            MainPageBuffer.staveLineCounts[s] = 5;
-        }
-        MainPageBuffer.streamCount = 5;
-        ScoreSettings.staveSize = 4;
-        ScorePages.pageWidth = 2100;
-        ScorePages.pageHeight = 2970;
-        ScorePages_Index();
+        SetScore({{u"Flute", 1}, {u"Violin", 1}, {u"Cello", 7}, {u"Piano", 7}}, 12,
+                 [](int clef, int base, int) { return Stave(clef, base); });
         path = (std::filesystem::temp_directory_path() / "tessarelle-benchmark-export.xml").string();
     }
 };

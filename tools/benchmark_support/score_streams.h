@@ -33,22 +33,40 @@ inline void SetStream(int slot, const Bytes& bytes) {
     ScoreStreamTable.used[slot] = static_cast<int32_t>(bytes.size());
 }
 
-// The playback benchmarks' score: eight staves (four winds, three strings, the piano) on an A4 page, each
-// named and holding what stave(clef, base, slot) makes of its clef code and its first stave position.
+// A score of one system on an A4 page: a stave for each entry of `staves` (its name and clef code), slot 1
+// upwards, each holding what stave(clef, base, slot) makes of its clef and its first stave position, base
+// counting up from firstBase.
+struct NamedStave {
+    const char16_t* name;
+    int clef;
+};
 template <typename MakeStave>
-void SetEightStaveScore(MakeStave stave) {
+void SetScore(std::initializer_list<NamedStave> staves, int firstBase, MakeStave stave) {
     SetStream(0, {0x90});
-    const char16_t* names[8] = {u"Flute",  u"Oboe",  u"Clarinet", u"Horn",
-                                u"Violin", u"Viola", u"Cello",    u"Piano"};
-    const int clefs[8] = {1, 1, 1, 1, 1, 4, 7, 7};
-    for (int s = 1; s <= 8; ++s) {
-        SetStream(s, stave(clefs[s - 1], 10 + s, s));
-        u16copy_bounded(MainPageBuffer.staveNames[s], kStaveNameUnits, names[s - 1]);
+    int s = 0;
+    for (const NamedStave& named : staves) {
+        ++s;
+        SetStream(s, stave(named.clef, firstBase + s, s));
+        u16copy_bounded(MainPageBuffer.staveNames[s], kStaveNameUnits, named.name);
         MainPageBuffer.staveLineCounts[s] = 5;
     }
-    MainPageBuffer.streamCount = 9;
+    MainPageBuffer.streamCount = s + 1;
     ScoreSettings.staveSize = 4;
     ScorePages.pageWidth = 2100;
     ScorePages.pageHeight = 2970;
     ScorePages_Index();
+}
+
+// The playback benchmarks' score: four winds, three strings and the piano.
+template <typename MakeStave>
+void SetEightStaveScore(MakeStave stave) {
+    SetScore({{u"Flute", 1},
+              {u"Oboe", 1},
+              {u"Clarinet", 1},
+              {u"Horn", 1},
+              {u"Violin", 1},
+              {u"Viola", 4},
+              {u"Cello", 7},
+              {u"Piano", 7}},
+             10, stave);
 }
