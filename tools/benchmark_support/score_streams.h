@@ -33,13 +33,15 @@ inline void SetStream(int slot, const Bytes& bytes) {
     ScoreStreamTable.used[slot] = static_cast<int32_t>(bytes.size());
 }
 
-// A score of one system on an A4 page: a stave for each entry of `staves` (its name and clef code), slot 1
-// upwards, each holding what stave(clef, base, slot) makes of its clef and its first stave position, base
-// counting up from firstBase.
+// A stave of a made-up score: its name and its clef code.
 struct NamedStave {
     const char16_t* name;
     int clef;
 };
+
+// A score of one system on an A4 page: a stave for each entry of `staves`, slot 1 upwards, each holding
+// what stave(clef, base, slot) makes of its clef and its first stave position, base counting up from
+// firstBase.
 template <typename MakeStave>
 void SetScore(std::initializer_list<NamedStave> staves, int firstBase, MakeStave stave) {
     SetStream(0, {0x90});
