@@ -1,14 +1,17 @@
-// Helpers shared by the engine's tests: the check for a fatal stop with its tag, and small page images
-// drawn from text ('#' ink, anything else white).
+// Helpers shared by the engine's tests: the check for a fatal stop with its tag, small page images drawn
+// from text ('#' ink, anything else white), and a flat stave handed to the engine.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/engine_fatal.h"
+#include "engine/staves/staff_finder.h"
+#include "score/staves/stave_records.h"
 
 #define EXPECT_ENGINE_STOP(statement, tag)                        \
     do {                                                          \
@@ -47,3 +50,21 @@ struct TestPicture {
         return p;
     }
 };
+
+// Hands the engine one flat five-line stave, as the recognition task hands over the staves it found
+// itself: from column left to column right, its top line at row top, its lines gap rows apart and
+// thickness pixels thick. Gives the engine's answer (0 when the stave was taken).
+inline int ImportFlatStave(int left, int right, int top, int gap, int thickness) {
+    StaveRecord record{};
+    record.leftX = int16_t(left);
+    record.rightX = int16_t(right);
+    record.topY = int16_t(top);
+    record.bottomY = int16_t(top + 4 * gap);
+    record.lines = 5;
+    record.valueB = int16_t(thickness);
+    std::vector<int16_t> samples(6 * 1024, 0);
+    for (int k = 0; k < 5; ++k) {
+        std::fill(samples.begin() + k * 1024, samples.begin() + (k + 1) * 1024, int16_t(gap * k));
+    }
+    return EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr);
+}

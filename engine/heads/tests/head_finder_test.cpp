@@ -20,7 +20,6 @@
 #include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/tests/engine_test_support.h"
-#include "score/staves/stave_records.h"
 
 namespace {
 
@@ -47,12 +46,7 @@ protected:
     void Load(const TestPicture& p) {
         ASSERT_EQ(EngineInit(), 0);
         ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
-        StaveRecord record = {50, int16_t(p.width - 50), kTop, kTop + 4 * kGap, 5, 2, 0, 0};
-        std::vector<int16_t> samples(6 * 1024, 0);
-        for (int k = 0; k < 5; ++k) {
-            std::fill(samples.begin() + k * 1024, samples.begin() + (k + 1) * 1024, int16_t(kGap * k));
-        }
-        ASSERT_EQ(EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr), 0);
+        ASSERT_EQ(ImportFlatStave(50, p.width - 50, kTop, kGap, 2), 0);
         ASSERT_EQ(Findstav_Count(), 1);
         Scale_MeasureSlope();
         Scale_MeasurePerspective();
@@ -190,12 +184,7 @@ TEST_F(HeadFinderTest, NoHeadReachesTheLastColumn) {
     }
     ASSERT_EQ(EngineInit(), 0);
     ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
-    StaveRecord record = {0, int16_t(p.width), kTop, kTop + 4 * kGap, 5, 2, 0, 0};
-    std::vector<int16_t> samples(6 * 1024, 0);
-    for (int k = 0; k < 5; ++k) {
-        std::fill(samples.begin() + k * 1024, samples.begin() + (k + 1) * 1024, int16_t(kGap * k));
-    }
-    ASSERT_EQ(EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr), 0);
+    ASSERT_EQ(ImportFlatStave(0, p.width, kTop, kGap, 2), 0);
     Scale_MeasureSlope();
     Lnheadpt_Init();
     Findhead_Run();

@@ -13,7 +13,6 @@
 #include "engine/objects/ledger_finder.h"
 #include "engine/objects/slur_finder.h"
 #include "engine/objects/tests/objects_test_support.h"
-#include "score/staves/stave_records.h"
 
 namespace {
 
@@ -45,12 +44,7 @@ TEST_P(BadPageTest, EveryFinderEndsWithoutAStop) {
     try {
         // The stave is handed over as the recognition driver hands over staves it found itself: the
         // staff search over random ink is the staff finder's own test.
-        StaveRecord record = {50, 950, 401, 481, 5, 3, 0, 0};
-        std::vector<int16_t> samples(6 * 1024, 0);
-        for (int k = 0; k < 5; ++k) {
-            std::fill(samples.begin() + k * 1024, samples.begin() + (k + 1) * 1024, int16_t(20 * k));
-        }
-        EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr);
+        ImportFlatStave(50, 950, 401, 20, 3);
         if (Scale_Space() <= 0) {
             Scale_SetSpace(20480);
         }

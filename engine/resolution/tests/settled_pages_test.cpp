@@ -16,7 +16,6 @@
 #include "engine/objects/tests/objects_test_support.h"
 #include "engine/page/staff_space_scale.h"
 #include "engine/resolution/ambiguity_resolution.h"
-#include "score/staves/stave_records.h"
 
 namespace {
 
@@ -49,12 +48,7 @@ TEST_P(SettledBadPageTest, ThePagePipelineEndsWithoutAStop) {
     ASSERT_EQ(EngineInit(), 0);
     ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
     try {
-        StaveRecord record = {50, 950, 151, 231, 5, 3, 0, 0};
-        std::vector<int16_t> samples(6 * 1024, 0);
-        for (int k = 0; k < 5; ++k) {
-            std::fill(samples.begin() + k * 1024, samples.begin() + (k + 1) * 1024, int16_t(20 * k));
-        }
-        EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr);
+        ImportFlatStave(50, 950, 151, 20, 3);
         // Over half random ink the notehead and stem finders take minutes under the sanitizers (the
         // finders' own bad-page tests run them); without them the graph still holds every ledger line the
         // page gives, tens of thousands, for the resolution to prune.

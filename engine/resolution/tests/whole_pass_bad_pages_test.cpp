@@ -15,7 +15,6 @@
 #include "engine/page/staff_space_scale.h"
 #include "engine/staves/staff_finder.h"
 #include "engine/tests/engine_test_support.h"
-#include "score/staves/stave_records.h"
 
 namespace {
 
@@ -49,18 +48,7 @@ TEST_P(WholePassBadPageTest, EndsWithoutAStopAndWithClosedBars) {
     ASSERT_EQ(EngineInit(), 0);
     ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
     try {
-        StaveRecord record{};
-        record.leftX = 20;
-        record.rightX = 380;
-        record.topY = 60;
-        record.bottomY = 140;
-        record.lines = 5;
-        record.valueB = 3;
-        std::vector<int16_t> samples(6 * 1024, 0);
-        for (int k = 0; k < 5; ++k) {
-            std::fill(samples.begin() + k * 1024, samples.begin() + (k + 1) * 1024, int16_t(20 * k));
-        }
-        EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr);
+        ImportFlatStave(20, 380, 60, 20, 3);
         if (Scale_Space() <= 0) {
             Scale_SetSpace(20480);
         }

@@ -140,14 +140,7 @@ TEST_F(StavesTest, AnImportedStaveIsNotExtendedLeftThroughABracket) {
     }
     EngineInit();
     ASSERT_EQ(EngineLoadPageImage(p.bytes.data(), p.width, p.height, 0), nullptr);
-    const StaveRecord record = ImportRecord(100, 1200, 101);
-    std::vector<int16_t> samples(6 * 1024, 0);
-    for (int k = 0; k < 5; ++k) {
-        for (int i = 0; i < 1024; ++i) {
-            samples[k * 1024 + i] = static_cast<int16_t>(20 * k);
-        }
-    }
-    EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr);
+    ImportFlatStave(100, 1200, 101, 20, 0);
     ASSERT_EQ(Findstav_Count(), 1);
     EXPECT_GE(Findstav_Left(0), 100);
     EXPECT_LE(Findstav_Left(0), 102);

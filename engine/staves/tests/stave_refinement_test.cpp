@@ -7,20 +7,8 @@
 #include "engine/staves/staff_finder.h"
 #include "engine/staves/staff_finder_steps.h"
 #include "engine/staves/tests/staves_test_support.h"
-#include "score/staves/stave_records.h"
 
 namespace {
-
-// The fields the import reads: ends, top line, five lines, system 0.
-StaveRecord ImportRecord(int left, int right, int top) {
-    StaveRecord r{};
-    r.leftX = int16_t(left);
-    r.rightX = int16_t(right);
-    r.topY = int16_t(top);
-    r.bottomY = int16_t(top + 80);
-    r.lines = 5;
-    return r;
-}
 
 class MadeStavesTest : public StavesTest {
 protected:
@@ -86,14 +74,7 @@ TEST_F(StavesTest, ImportKeepsTheLineValuesOfTheStaffSearch) {
     ASSERT_GT(thickness, 0);
     // The runs are gone; with the thickness in place the import does not build them again.
     Vertsegs_Free();
-    StaveRecord record = ImportRecord(100, 1300, 101);
-    std::vector<int16_t> samples(6 * 1024, 0);
-    for (int k = 0; k < 5; ++k) {
-        for (int i = 0; i < 1024; ++i) {
-            samples[k * 1024 + i] = int16_t(20 * k);
-        }
-    }
-    EngineImportStaves(&record, samples.data(), 1, nullptr, nullptr);
+    ImportFlatStave(100, 1300, 101, 20, 0);
     EXPECT_EQ(Vertsegs_Count(), 0);
     EXPECT_EQ(Findstav_PageThickness(), thickness);
     ASSERT_EQ(Findstav_Count(), 1);
