@@ -117,7 +117,29 @@ void StartDecoder(JpegDecoder* decoder) {
         jpeg_save_markers(&decoder->cinfo, JPEG_APP0 + app, kMarkerLimit);
     }
     jpeg_read_header(&decoder->cinfo, TRUE);
-    decoder->cinfo.out_color_space = JCS_GRAYSCALE;
+    // libjpeg makes grey only from pictures of one or three components; a picture in printing inks (CMYK,
+    // or YCCK, which libjpeg turns into CMYK) is taken in its inks and made grey here.
+    const J_COLOR_SPACE coded = decoder->cinfo.jpeg_color_space;
+    decoder->cinfo.out_color_space = coded == JCS_CMYK || coded == JCS_YCCK ? JCS_CMYK : JCS_GRAYSCALE;
+}
+
+// The grey of a row of CMYK pixels, weighting red, green and blue as libjpeg does when it makes grey of a
+// colour picture. Files with an Adobe marker hold each ink inverted (0 is full ink), as Adobe's
+// programs write them; others hold the ink itself.
+void InksToGrey(const uint8_t* inks, uint32_t width, bool inverted, uint8_t* grey) {
+    for (uint32_t i = 0; i < width; ++i) {
+        const uint8_t* p = inks + size_t(i) * 4;
+        int paper[4];
+        for (int c = 0; c < 4; ++c) {
+            paper[c] = inverted ? p[c] : 255 - p[c];
+        }
+        const int red = paper[0] * paper[3];
+        const int green = paper[1] * paper[3];
+        const int blue = paper[2] * paper[3];
+        // 0.299, 0.587 and 0.114 in 16-bit fixed point, over the 255 that the products carry.
+        const int64_t weighted = int64_t(19595) * red + int64_t(38470) * green + int64_t(7471) * blue;
+        grey[i] = uint8_t((weighted + (int64_t(255) << 15)) / (int64_t(255) << 16));
+    }
 }
 
 // Where source row r of a picture W x H goes, for each orientation: (x, y) of pixel p[i] in a picture
@@ -153,9 +175,11 @@ void PlaceRow(int orientation, const uint8_t* source, uint32_t r, uint32_t W, ui
 bool Decode(JpegDecoder* decoder, JpegPicture* picture, int64_t maxBytes, bool* tooLarge, bool* endedEarly) {
     uint8_t* volatile pixels = nullptr;
     uint8_t* volatile rowBuffer = nullptr;
+    uint8_t* volatile inkRow = nullptr;
     if (setjmp(decoder->error.mark) != 0) {
         std::free(pixels);
         std::free(rowBuffer);
+        std::free(inkRow);
         JpegDestroy(decoder);
         return false;
     }
@@ -183,9 +207,14 @@ bool Decode(JpegDecoder* decoder, JpegPicture* picture, int64_t maxBytes, bool* 
     if (orientation >= 2) {
         rowBuffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>((int64_t(W) + 3) / 4 * 4)));
     }
-    if (pixels == nullptr || (orientation >= 2 && rowBuffer == nullptr)) {
+    const bool inks = decoder->cinfo.out_color_space == JCS_CMYK;
+    if (inks) {
+        inkRow = static_cast<uint8_t*>(std::malloc(size_t(W) * 4));
+    }
+    if (pixels == nullptr || (orientation >= 2 && rowBuffer == nullptr) || (inks && inkRow == nullptr)) {
         std::free(pixels);
         std::free(rowBuffer);
+        std::free(inkRow);
         JpegDestroy(decoder);
         return false;
     }
@@ -199,9 +228,13 @@ bool Decode(JpegDecoder* decoder, JpegPicture* picture, int64_t maxBytes, bool* 
     while (decoder->cinfo.output_scanline < decoder->cinfo.output_height) {
         uint32_t r = decoder->cinfo.output_scanline;
         Progress_SetValue(static_cast<int>((uint64_t(r) * 100) / H));
-        JSAMPROW target = orientation >= 2 ? rowBuffer : pixels + size_t(r) * stride;
+        uint8_t* const grey = orientation >= 2 ? rowBuffer : pixels + size_t(r) * stride;
+        JSAMPROW target = inks ? inkRow : grey;
         if (jpeg_read_scanlines(&decoder->cinfo, &target, 1) != 1) {
             break;
+        }
+        if (inks) {
+            InksToGrey(inkRow, W, decoder->cinfo.saw_Adobe_marker, grey);
         }
         if (orientation >= 2) {
             PlaceRow(orientation, rowBuffer, r, W, H, pixels, stride);
@@ -210,6 +243,7 @@ bool Decode(JpegDecoder* decoder, JpegPicture* picture, int64_t maxBytes, bool* 
     *endedEarly = scansMissing || decoder->error.dataEndedEarly;
     jpeg_finish_decompress(&decoder->cinfo);
     std::free(rowBuffer);
+    std::free(inkRow);
     JpegDestroy(decoder);
     picture->rowLength = static_cast<int32_t>(rowLength);
     picture->height = static_cast<int32_t>(rows);

@@ -1,7 +1,8 @@
-// JPEG reading: grey output of grey and colour files, every Exif orientation in both byte orders, damaged
-// Exif blocks, truncated files, and the measuring and loading of turned pictures into sprite areas.
+// JPEG reading: grey output of grey, colour and CMYK files, every Exif orientation in both byte orders,
+// damaged Exif blocks, truncated files, and the measuring and loading of turned pictures into sprite areas.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -14,6 +15,8 @@
 #include "documents/tests/picture_test_support.h"
 
 namespace {
+
+constexpr const char* kImageMagick = "convert-im6.q16";
 
 using picture_test::AreaBlock;
 using picture_test::EncodeGrey;
@@ -193,6 +196,72 @@ TEST_F(JpegReadingTest, FilesOfOtherProgramsColourAndTruncatedOnes) {
     EXPECT_FALSE(Read(whole.substr(0, 40), &none));
     EXPECT_FALSE(Read("\xFF\xD8\xFF\xE0 not a picture at all", &none));
     EXPECT_FALSE(JpegRead(At16("missing.jpg").c_str(), &none));
+}
+
+// Pictures in printing inks, which libjpeg cannot make grey itself, were refused as damaged. Three bands
+// of inverted inks: no ink, full cyan and full black; coded as CMYK and as YCCK, upright and turned.
+TEST_F(JpegReadingTest, PicturesInPrintingInksComeOutGrey) {
+    constexpr int kWidth = 48, kHeight = 16;
+    const auto bands = [](int x, int) -> std::array<int, 4> {
+        if (x < 16) {
+            return {255, 255, 255, 255};
+        }
+        if (x < 32) {
+            return {0, 255, 255, 255};
+        }
+        return {255, 255, 255, 0};
+    };
+    for (const J_COLOR_SPACE coded : {JCS_CMYK, JCS_YCCK}) {
+        for (const bool turned : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (coded == JCS_CMYK ? "CMYK" : "YCCK") << (turned ? " turned" : ""));
+            std::string bytes = picture_test::EncodeInks(kWidth, kHeight, coded, bands);
+            JpegPicture p{};
+            ASSERT_TRUE(Read(turned ? WithOrientation(bytes, 6) : bytes, &p));
+            // Turned a quarter clockwise, column x of the file becomes row x.
+            const auto at = [&](int x) {
+                return turned ? Pixel(p, kHeight / 2, x) : Pixel(p, x, kHeight / 2);
+            };
+            EXPECT_NEAR(at(8), 255, 3);
+            EXPECT_NEAR(at(24), 179, 4);  // red 0, green and blue 255
+            EXPECT_NEAR(at(40), 0, 3);
+        }
+    }
+}
+
+// The same in a file of another program: ImageMagick's CMYK copy of a grey ramp reads as the greys that
+// ImageMagick itself sees in it.
+TEST_F(JpegReadingTest, PrintingInksOfAnotherProgramReadAsItReadsThem) {
+    constexpr int kWidth = 64, kHeight = 8;
+    std::string ramp = "P5\n64 8\n255\n";
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            ramp += static_cast<char>(x * 4);
+        }
+    }
+    picture_test::WriteBytes(At("ramp.pgm"), ramp);
+    std::string log;
+    ASSERT_EQ(picture_test::RunTool(
+                  {kImageMagick, At("ramp.pgm"), "-colorspace", "CMYK", "-quality", "100", At("inks.jpg")},
+                  At("inks.log"), &log),
+              0)
+        << log;
+    ASSERT_EQ(picture_test::RunTool({kImageMagick, At("inks.jpg"), "-colorspace", "gray", "-depth", "8",
+                                     "gray:" + At("inks.raw")},
+                                    At("grey.log"), &log),
+              0)
+        << log;
+    const std::string theirs = picture_test::ReadBytes(At("inks.raw"));
+    ASSERT_EQ(theirs.size(), size_t(kWidth) * kHeight);
+    JpegPicture p{};
+    ASSERT_TRUE(Read(picture_test::ReadBytes(At("inks.jpg")), &p));
+    ASSERT_EQ(p.rowLength, kWidth);
+    ASSERT_EQ(p.height, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            ASSERT_NEAR(Pixel(p, x, y), uint8_t(theirs[size_t(y) * kWidth + x]), 6) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(JpegReadingTest, TurnedPicturesAreMeasuredAsTheyLoad) {
