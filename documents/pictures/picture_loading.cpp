@@ -86,7 +86,8 @@ struct BmpHeader {
     uint32_t fileSize;
     uint32_t offset;
     uint32_t infoSize;
-    int64_t width, height;
+    int64_t width, height;  // the height made positive
+    bool topDown;           // the rows run top row first (a negative height in the file)
     int bits;
     uint32_t compression;
     int32_t xPixelsPerMetre;
@@ -127,10 +128,15 @@ bool ReadBmpHeader(FILE* file, BmpHeader* header) {
         header->xPixelsPerMetre = 0;
         header->colourTableAt = kBmpCoreHeaderBytes;
         header->colourEntryBytes = 3;
+        header->topDown = false;
         return length >= kBmpCoreHeaderBytes;
     }
     header->width = static_cast<int32_t>(width);
     header->height = static_cast<int32_t>(height);
+    header->topDown = header->height < 0;
+    if (header->topDown) {
+        header->height = -header->height;
+    }
     header->bits = bits;
     header->colourTableAt = kBmpFileHeaderBytes + header->infoSize;
     header->colourEntryBytes = 4;
@@ -208,7 +214,7 @@ sprite_error* LoadBmp(sprite_areainfo* area, const char16_t* path, uint8_t colou
     } else if (!colour) {
         return SpriteError_Fail("ER_no24bitimages");
     }
-    // Top-down files (a negative height) and empty pictures are not read.
+    // Empty pictures are not read.
     int64_t bytesPerRow = Sprite_BytesPerRow(header.bits, header.width);
     if (bytesPerRow < 0 || header.height < 1) {
         return SpriteError_Fail("ER_badbitmapfile2");
@@ -227,7 +233,7 @@ sprite_error* LoadBmp(sprite_areainfo* area, const char16_t* path, uint8_t colou
         return SpriteError_Fail("ER_bitmapnotread");
     }
     for (int64_t r = 0; r < height; ++r) {
-        uint8_t* row = pixels + static_cast<size_t>(height - 1 - r) * rowBytes;
+        uint8_t* row = pixels + static_cast<size_t>(header.topDown ? r : height - 1 - r) * rowBytes;
         if (std::fread(row, 1, rowBytes, file.get()) != rowBytes) {
             return SpriteError_Fail("ER_bitmapnotread");
         }

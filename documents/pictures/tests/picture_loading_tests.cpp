@@ -84,6 +84,36 @@ TEST_F(PictureLoadingTest, OneBitBmpWithWhiteFirstLoadsInkAsOnesLeftmostInBitZer
     EXPECT_EQ(block.row(1)[1], 0x02);
 }
 
+// A negative height says the rows run top row first; such files were refused as damaged.
+TEST_F(PictureLoadingTest, TopDownBmpLoadsAndMeasuresUpright) {
+    std::vector<uint32_t> greys256;
+    for (uint32_t i = 0; i < 256; ++i) {
+        greys256.push_back(i * 0x010101u);
+    }
+    const std::string top("\x07\x08\x00\x00", 4), bottom("\x09\x0A\x00\x00", 4);
+    picture_test::WriteBytes(At("down.bmp"), MakeBmp(2, -2, 8, greys256, {top, bottom}));
+    picture_test::WriteBytes(At("up.bmp"), MakeBmp(2, 2, 8, greys256, {bottom, top}));
+    for (const char* name : {"down.bmp", "up.bmp"}) {
+        SCOPED_TRACE(name);
+        AreaBlock block(8 + kSpritePixelOffset);
+        ASSERT_EQ(Sprite_Load(block.area(), At16(name).c_str(), 0), nullptr);
+        EXPECT_EQ(block.row(0)[0], 7);
+        EXPECT_EQ(block.row(0)[1], 8);
+        EXPECT_EQ(block.row(1)[0], 9);
+        EXPECT_EQ(block.row(1)[1], 10);
+        int32_t size = 0, width = 0, height = 0, mode = 0, resolution = 0;
+        ASSERT_EQ(Sprite_PreLoad(At16(name).c_str(), &size, &width, &height, &mode, &resolution, 1), nullptr);
+        EXPECT_EQ(width, 2);
+        EXPECT_EQ(height, 2);
+        EXPECT_EQ(size, 8);
+    }
+    // One row short is refused, as for a file stored bottom row first.
+    const std::string whole = picture_test::ReadBytes(At("down.bmp"));
+    picture_test::WriteBytes(At("short.bmp"), whole.substr(0, whole.size() - 4));
+    AreaBlock block(8 + kSpritePixelOffset);
+    EXPECT_TRUE(HasKey(Sprite_Load(block.area(), At16("short.bmp").c_str(), 0), "ER_bitmapnotread"));
+}
+
 TEST_F(PictureLoadingTest, BmpFilesOfOtherProgramsLoadAsTheirPixels) {
     // The 1-bit file's colour table is black first: its zeros are ink.
     AreaBlock bw(4 * 9 + kSpritePixelOffset);
@@ -185,7 +215,6 @@ TEST_F(PictureLoadingTest, BmpFailuresNameTheirKeyAndKeepTheHeaders) {
         {"header.bmp", good.substr(0, 40), "ER_badbitmapfile2"},
         {"sig.bmp", "BX" + good.substr(2), "ER_badbitmapfile2"},
         {"wide.bmp", MakeBmp(-8, 2, 1, {0xFFFFFF, 0}, {row, row}), "ER_badbitmapfile2"},
-        {"topdown.bmp", MakeBmp(8, -2, 1, {0xFFFFFF, 0}, {row, row}), "ER_badbitmapfile2"},
         {"huge.bmp", MakeBmp(0x7FFFFFFF, 0x7FFFFFFF, 8, {}, {row}), "ER_bitmapnomem"},
         {"huge8.bmp", MakeBmp(0x40000000, 0x40000000, 24, {}, {row}), "ER_bitmapnomem"},
         {"bits16.bmp", MakeBmp(2, 1, 16, {}, {row}), "ER_badbitmapfile3"},
@@ -494,9 +523,9 @@ TEST_F(PictureLoadingTest, OnlyAJpegFilesResolutionIsAssumed) {
         std::string path;
         bool assumed;
     };
-    for (const Case& c : {Case{Fixture("plain.jpg"), true}, Case{At("jpeg.tif"), true},
-                          Case{Fixture("res_cm.tif"), false}, Case{Fixture("res_none.tif"), false},
-                          Case{Fixture("bw_pil.bmp"), false}}) {
+    for (const Case& c :
+         {Case{Fixture("plain.jpg"), true}, Case{At("jpeg.tif"), true}, Case{Fixture("res_cm.tif"), false},
+          Case{Fixture("res_none.tif"), false}, Case{Fixture("bw_pil.bmp"), false}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(Sprite_ResolutionAssumed(U16(c.path).c_str()), c.assumed);
     }
