@@ -1,10 +1,11 @@
-// Damaged pictures opened as a user opens them, through the open queue: a JPEG whose data ends early, a
-// grey LZW TIFF whose strip does not decode and a BMP that claims more than it holds are refused by key
-// and store no page; a blank page is stored as it is, not turned.
+// Damaged pictures opened as a user opens them, through the open queue: JPEG files (grey and in printing
+// inks) whose data ends early, a grey LZW TIFF whose strip does not decode and a BMP that claims more than
+// it holds are refused by key and store no page; a blank page is stored as it is, not turned.
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <tiffio.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -115,14 +116,23 @@ TEST_F(PictureDamageTest, DamagedPicturesAreRefusedAndStoreNoPage) {
     const std::string jpeg = TexturedJpeg(400, 300);
     ASSERT_GT(jpeg.size(), 2000u);
     WriteBytes(Home() + "/cut.jpg", jpeg.substr(0, 2000));
+    // The same texture in printing inks, which the reader turns into grey itself.
+    const std::string inks = picture_test::EncodeInks(400, 300, JCS_CMYK, [](int x, int y) {
+        const int v = (x * 37 + y * 91 + (x * y) % 13 * 17) % 256;
+        return std::array<int, 4>{v, 255 - v, v / 2, 255};
+    });
+    ASSERT_GT(inks.size(), 2000u);
+    WriteBytes(Home() + "/cut-inks.jpg", inks.substr(0, 2000));
     WriteGreyTiffWithBadStrip(Home() + "/grey.tif");
     WriteBytes(Home() + "/claim.bmp", ClaimingBmp());
     struct Case {
         const char* file;
         const char* key;
     };
-    const Case cases[] = {
-        {"cut.jpg", "ER_badbitmapfile2"}, {"grey.tif", "ER_tiffnotread"}, {"claim.bmp", "ER_bitmapnotread"}};
+    const Case cases[] = {{"cut.jpg", "ER_badbitmapfile2"},
+                          {"cut-inks.jpg", "ER_badbitmapfile2"},
+                          {"grey.tif", "ER_tiffnotread"},
+                          {"claim.bmp", "ER_bitmapnotread"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Headless().ClearLog();
