@@ -16,9 +16,11 @@
 namespace picture_test {
 
 // A JPEG of the given size whose pixels have components samples each, given in the input colour space
-// and coded in the coded one; fill(y, row) puts the samples of row y.
+// and coded in the coded one; fill(y, row) puts the samples of row y. Without an Adobe marker a file in
+// printing inks is written without the marker that libjpeg otherwise gives it.
 inline std::string EncodeJpeg(int width, int height, int components, J_COLOR_SPACE input, J_COLOR_SPACE coded,
-                              int quality, bool progressive, const std::function<void(int, JSAMPLE*)>& fill) {
+                              int quality, bool progressive, const std::function<void(int, JSAMPLE*)>& fill,
+                              bool adobeMarker = true) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
     cinfo.err = jpeg_std_error(&error);
@@ -33,6 +35,9 @@ inline std::string EncodeJpeg(int width, int height, int components, J_COLOR_SPA
     jpeg_set_defaults(&cinfo);
     jpeg_set_colorspace(&cinfo, coded);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (!adobeMarker) {
+        cinfo.write_Adobe_marker = FALSE;
+    }
     if (progressive) {
         jpeg_simple_progression(&cinfo);
     }
@@ -62,18 +67,22 @@ inline std::string EncodeGrey(int width, int height, const std::function<int(int
 }
 
 // A JPEG in printing inks of the given size, coded as CMYK or as YCCK, with the four values inks(x, y)
-// stored as given. libjpeg writes an Adobe marker with such files, so readers take the values as
-// inverted inks (255 is no ink), as Adobe's programs store them.
+// stored as given. With the Adobe marker that libjpeg writes by default, readers take the values as
+// inverted inks (255 is no ink), as Adobe's programs store them; without it, as the inks themselves.
 inline std::string EncodeInks(int width, int height, J_COLOR_SPACE coded,
-                              const std::function<std::array<int, 4>(int, int)>& inks) {
-    return EncodeJpeg(width, height, 4, JCS_CMYK, coded, 100, false, [&](int y, JSAMPLE* row) {
-        for (int x = 0; x < width; ++x) {
-            const std::array<int, 4> v = inks(x, y);
-            for (int c = 0; c < 4; ++c) {
-                row[size_t(x) * 4 + size_t(c)] = static_cast<JSAMPLE>(v[size_t(c)]);
+                              const std::function<std::array<int, 4>(int, int)>& inks,
+                              bool adobeMarker = true) {
+    return EncodeJpeg(
+        width, height, 4, JCS_CMYK, coded, 100, false,
+        [&](int y, JSAMPLE* row) {
+            for (int x = 0; x < width; ++x) {
+                const std::array<int, 4> v = inks(x, y);
+                for (int c = 0; c < 4; ++c) {
+                    row[size_t(x) * 4 + size_t(c)] = static_cast<JSAMPLE>(v[size_t(c)]);
+                }
             }
-        }
-    });
+        },
+        adobeMarker);
 }
 
 }  // namespace picture_test

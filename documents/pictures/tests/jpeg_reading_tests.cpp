@@ -199,7 +199,8 @@ TEST_F(JpegReadingTest, FilesOfOtherProgramsColourAndTruncatedOnes) {
 }
 
 // Pictures in printing inks, which libjpeg cannot make grey itself, were refused as damaged. Three bands
-// of inverted inks: no ink, full cyan and full black; coded as CMYK and as YCCK, upright and turned.
+// of inverted inks: no ink, full cyan and full black; coded as CMYK and as YCCK, upright and turned; and
+// the same inks in a file without the Adobe marker, which holds them uninverted.
 TEST_F(JpegReadingTest, PicturesInPrintingInksComeOutGrey) {
     constexpr int kWidth = 48, kHeight = 16;
     const auto bands = [](int x, int) -> std::array<int, 4> {
@@ -227,6 +228,19 @@ TEST_F(JpegReadingTest, PicturesInPrintingInksComeOutGrey) {
             EXPECT_NEAR(at(40), 0, 3);
         }
     }
+    // Without an Adobe marker the values are the inks themselves.
+    const auto inks = [&](int x, int y) {
+        std::array<int, 4> v = bands(x, y);
+        for (int& c : v) {
+            c = 255 - c;
+        }
+        return v;
+    };
+    JpegPicture plain{};
+    ASSERT_TRUE(Read(picture_test::EncodeInks(kWidth, kHeight, JCS_CMYK, inks, false), &plain));
+    EXPECT_NEAR(Pixel(plain, 8, kHeight / 2), 255, 3);
+    EXPECT_NEAR(Pixel(plain, 24, kHeight / 2), 179, 4);
+    EXPECT_NEAR(Pixel(plain, 40, kHeight / 2), 0, 3);
 }
 
 // The same in a file of another program: ImageMagick's CMYK copy of a grey ramp reads as the greys that
