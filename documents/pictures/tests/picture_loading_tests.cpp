@@ -523,9 +523,9 @@ TEST_F(PictureLoadingTest, OnlyAJpegFilesResolutionIsAssumed) {
         std::string path;
         bool assumed;
     };
-    for (const Case& c :
-         {Case{Fixture("plain.jpg"), true}, Case{At("jpeg.tif"), true}, Case{Fixture("res_cm.tif"), false},
-          Case{Fixture("res_none.tif"), false}, Case{Fixture("bw_pil.bmp"), false}}) {
+    for (const Case& c : {Case{Fixture("plain.jpg"), true}, Case{At("jpeg.tif"), true},
+                          Case{Fixture("res_cm.tif"), false}, Case{Fixture("res_none.tif"), false},
+                          Case{Fixture("bw_pil.bmp"), false}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(Sprite_ResolutionAssumed(U16(c.path).c_str()), c.assumed);
     }
