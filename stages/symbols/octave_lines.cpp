@@ -97,6 +97,11 @@ bool IsDash(char16_t c) {
     return c == u'-' || c == u'_' || c == u'\u2013';
 }
 
+// What a hook drawn close to its figure is read as.
+bool IsHookMark(char16_t c) {
+    return c == u';' || c == u':' || c == u']' || c == u'|' || c == u',' || c == u'J';
+}
+
 // The letters of a text before the dashes read with it, control codes and spaces left out.
 int32_t FigureLetters(const char16_t* text) {
     int32_t letters = 0;
@@ -104,6 +109,42 @@ int32_t FigureLetters(const char16_t* text) {
         letters += text[k] > u' ' ? 1 : 0;
     }
     return letters;
+}
+
+// Whether the text ends in a hook read as a stroke of punctuation: the line over a single note, its hook
+// drawn close to the figure.
+bool EndsInHookMark(const char16_t* text) {
+    int32_t last = -1;
+    for (int k = 0; k < kTextItemUnits && text[k] != 0; ++k) {
+        last = text[k] > u' ' ? k : last;
+    }
+    return last > 0 && IsHookMark(text[last]);
+}
+
+// The figure's last column of ink before the white that parts it from the hook inside its read box, or
+// the box's right where no such white is found.
+int32_t InkBeforeHook(const BitPage& page, const TextItem& text, int32_t noTop, int32_t noBottom) {
+    const int32_t top = std::max<int32_t>(0, text.top),
+                  bottom = std::min<int32_t>(page.height - 1, text.bottom);
+    const auto clear = [&](int32_t x) {
+        for (int32_t y = top; y <= bottom; ++y) {
+            if (Ink(page, x, y, noTop, noBottom)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    int32_t x = std::min<int32_t>(text.right, page.width - 1);
+    while (x > text.left && clear(x)) {
+        --x;
+    }
+    while (x > text.left && !clear(x)) {
+        --x;
+    }
+    while (x > text.left && clear(x)) {
+        --x;
+    }
+    return x > text.left ? x : text.right;
 }
 
 // Whether the upright stroke [top, bottom] at column x, one end on the dashes' row, ends the line: a stroke
@@ -149,6 +190,10 @@ int32_t OctaveLine_Octaves(const char16_t* text) {
         if (text[k] > u' ' && text[k] != u'.') {
             copy[n++] = text[k];
         }
+    }
+    // A hook drawn close to the figure, over a single note, is read as a stroke of punctuation after it.
+    if (n > 1 && IsHookMark(copy[n - 1])) {
+        copy[--n] = 0;
     }
     if (n == 0) {
         return 0;
@@ -360,10 +405,14 @@ OctaveLine OctaveLine_FromText(const BitPage& page, const StaveRecord* staves, i
         std::max(under >= 0 ? staves[under].rightX : 0, over >= 0 ? staves[over].rightX : 0);
     int32_t hook = 0;
     // A read box may take in the line's first dashes, or all of them: the figure ends about where its
-    // letters end.
-    const int32_t figureRight = std::min<int32_t>(
-        text.right, text.left + static_cast<int32_t>(std::lround(kLetterWidth * FigureLetters(text.text) *
-                                                                 (text.bottom - text.top + 1))));
+    // letters end; where the box took in the hook too, at the white before the hook's stub of a dash.
+    const int32_t figureRight =
+        EndsInHookMark(text.text)
+            ? InkBeforeHook(page, text, topLine - margin, bottomLine + margin)
+            : std::min<int32_t>(
+                  text.right,
+                  text.left + static_cast<int32_t>(std::lround(kLetterWidth * FigureLetters(text.text) *
+                                                               (text.bottom - text.top + 1))));
     const int32_t end = OctaveLine_End(page, text.top, figureRight, text.bottom, limit, gap, topLine - margin,
                                        bottomLine + margin, &hook);
     if (end < 0) {

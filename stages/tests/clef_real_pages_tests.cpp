@@ -161,4 +161,19 @@ TEST(ClefRealPages, AnOctaveLineMovesTheNotesUnderItByItsOctaves) {
     }
 }
 
+// The line of 15 over a single note as LilyPond sets it in 33db (tools/score_notes/pages/): its hook stands
+// so close to the figure that both were read as one word, the hook as a semicolon, and the note under it was
+// read two octaves low (9 of 10 notes right).
+TEST(ClefRealPages, AShortLineWhoseHookIsReadWithItsFigure) {
+    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ReadDumpRunner runner("clef-pages-hook-with-figure");
+    ASSERT_TRUE(runner.Ready());
+    const std::string file = "33db-Spanners-OctaveShifts-after.tif";
+    ASSERT_EQ(runner.Run(DataPageRuns({file}, runner.Dir(), "tools/score_notes/pages/lilypond")).count(file),
+              1u);
+    ExpectScored(runner.Dir(), file, "33db-Spanners-OctaveShifts-after", 10, 10, 10);
+}
+
 }  // namespace

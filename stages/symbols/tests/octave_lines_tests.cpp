@@ -71,7 +71,8 @@ TEST(OctaveLines, TheFigureTellsTheOctaves) {
     const std::vector<Case> cases = {
         {u"8", 1}, {code + u"8-", 1}, {u"B", 1}, {u"8va", 1}, {u"8vb", 1}, {u"8va bassa", 1},
         {code + u"8---4", 1}, {u"15", 2}, {code + u"15-", 2}, {u"15ma", 2}, {u"15mb", 2}, {u"l5", 2},
-        {u"5", 2}, {u"15- - ]", 2}, {u"3", 0}, {u"18", 0}, {u"88", 0}, {u"8x", 0}, {u"Bb", 0}, {u"ff", 0},
+        {u"5", 2}, {u"15- - ]", 2}, {u"15;", 2}, {u"8]", 1}, {u"15ma|", 2}, {u";", 0}, {u"3;", 0},
+        {u"3", 0}, {u"18", 0}, {u"88", 0}, {u"8x", 0}, {u"Bb", 0}, {u"ff", 0},
         {u"", 0}, {u"-", 0}, {u"-8", 0}, {u"8vaxyz", 0}};
     // clang-format on
     for (const Case& c : cases) {
@@ -153,6 +154,26 @@ TEST(OctaveLines, TheLineEndsAtItsHook) {
         c.draw(page);
         EXPECT_EQ(EndOf(page, c.over), c.end) << c.what;
     }
+}
+
+// A line over a single note, its hook so close to the figure that the read box takes in the hook, read as a
+// stroke of punctuation: the line starts at the white between the figure and the stub of its dash.
+TEST(OctaveLines, AHookReadWithTheFigureEndsTheLine) {
+    SymbolTestPage page = PageWithFigure(true);
+    page.Fill(220, 45, 226, 46);
+    page.Fill(226, 45, 227, 58);
+    for (const std::u16string& s : {std::u16string(u"15;"), std::u16string(u"15]"), std::u16string(u"8J")}) {
+        TextItem text = Text(s, true);
+        text.right = 228;
+        const OctaveLine line = OctaveLine_FromText(page.Page(), page.staves.data(), 1, text);
+        EXPECT_EQ(line.stave, 0) << std::string(s.begin(), s.end());
+        EXPECT_EQ(line.variant, s[0] == u'8' ? 2 : 4) << std::string(s.begin(), s.end());
+        EXPECT_EQ(line.right, 226) << std::string(s.begin(), s.end());
+    }
+    // The same box read as the figure alone: the line is looked for past the hook, and not found.
+    TextItem figure = Text(u"15", true);
+    figure.right = 228;
+    EXPECT_EQ(OctaveLine_FromText(page.Page(), page.staves.data(), 1, figure).variant, 0);
 }
 
 // A figure between the staves of two systems (lines from y 100 and from y 260) belongs to the stave its
