@@ -99,7 +99,7 @@ bool IsDash(char16_t c) {
 
 // What a hook drawn close to its figure is read as.
 bool IsHookMark(char16_t c) {
-    return c == u';' || c == u':' || c == u']' || c == u'|' || c == u',' || c == u'J';
+    return c == u';' || c == u':' || c == u']' || c == u'|' || c == u',' || c == u'J' || c == u'!';
 }
 
 // The letters of a text before the dashes read with it, control codes and spaces left out.
@@ -405,16 +405,20 @@ OctaveLine OctaveLine_FromText(const BitPage& page, const StaveRecord* staves, i
         std::max(under >= 0 ? staves[under].rightX : 0, over >= 0 ? staves[over].rightX : 0);
     int32_t hook = 0;
     // A read box may take in the line's first dashes, or all of them: the figure ends about where its
-    // letters end; where the box took in the hook too, at the white before the hook's stub of a dash.
-    const int32_t figureRight =
-        EndsInHookMark(text.text)
-            ? InkBeforeHook(page, text, topLine - margin, bottomLine + margin)
-            : std::min<int32_t>(
-                  text.right,
-                  text.left + static_cast<int32_t>(std::lround(kLetterWidth * FigureLetters(text.text) *
-                                                               (text.bottom - text.top + 1))));
-    const int32_t end = OctaveLine_End(page, text.top, figureRight, text.bottom, limit, gap, topLine - margin,
-                                       bottomLine + margin, &hook);
+    // letters end.
+    const int32_t noTop = topLine - margin, noBottom = bottomLine + margin;
+    const int32_t byLetters = std::min<int32_t>(
+        text.right, text.left + static_cast<int32_t>(std::lround(kLetterWidth * FigureLetters(text.text) *
+                                                                 (text.bottom - text.top + 1))));
+    int32_t end = OctaveLine_End(page, text.top, byLetters, text.bottom, limit, gap, noTop, noBottom, &hook);
+    // Over a single note the hook stands close to the figure, and the box may take it in, read as a stroke
+    // of punctuation: the figure then ends at the white before the hook's stub of a dash.
+    if (end < 0 && EndsInHookMark(text.text)) {
+        const int32_t beforeHook = InkBeforeHook(page, text, noTop, noBottom);
+        if (beforeHook < text.right) {
+            end = OctaveLine_End(page, text.top, beforeHook, text.bottom, limit, gap, noTop, noBottom, &hook);
+        }
+    }
     if (end < 0) {
         return line;
     }

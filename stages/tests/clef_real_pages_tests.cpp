@@ -161,19 +161,26 @@ TEST(ClefRealPages, AnOctaveLineMovesTheNotesUnderItByItsOctaves) {
     }
 }
 
-// The line of 15 over a single note as LilyPond sets it in 33db (tools/score_notes/pages/): its hook stands
-// so close to the figure that both were read as one word, the hook as a semicolon, and the note under it was
-// read two octaves low (9 of 10 notes right).
+// Lines of 15 over and under a single note as LilyPond sets them in 33da and 33db (tools/score_notes/pages/):
+// the hook stands so close to the figure that both were read as one word, the hook as a stroke of
+// punctuation, and the note was read two octaves off (9 of 10 notes right on each page).
 TEST(ClefRealPages, AShortLineWhoseHookIsReadWithItsFigure) {
     if (!ReadDump_Built({"read_dump", "tessarelle"})) {
         GTEST_SKIP() << "the program is not built";
     }
     ReadDumpRunner runner("clef-pages-hook-with-figure");
     ASSERT_TRUE(runner.Ready());
-    const std::string file = "33db-Spanners-OctaveShifts-after.tif";
-    ASSERT_EQ(runner.Run(DataPageRuns({file}, runner.Dir(), "tools/score_notes/pages/lilypond")).count(file),
-              1u);
-    ExpectScored(runner.Dir(), file, "33db-Spanners-OctaveShifts-after", 10, 10, 10);
+    const std::vector<std::string> pages = {"33da-Spanners-OctaveShifts-before",
+                                            "33db-Spanners-OctaveShifts-after"};
+    std::vector<std::string> files;
+    for (const std::string& page : pages) {
+        files.push_back(page + ".tif");
+    }
+    const auto out = runner.Run(DataPageRuns(files, runner.Dir(), "tools/score_notes/pages/lilypond"));
+    for (const std::string& page : pages) {
+        ASSERT_EQ(out.count(page + ".tif"), 1u) << page;
+        ExpectScored(runner.Dir(), page + ".tif", page, 10, 10, 10);
+    }
 }
 
 }  // namespace

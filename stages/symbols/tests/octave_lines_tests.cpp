@@ -71,7 +71,7 @@ TEST(OctaveLines, TheFigureTellsTheOctaves) {
     const std::vector<Case> cases = {
         {u"8", 1}, {code + u"8-", 1}, {u"B", 1}, {u"8va", 1}, {u"8vb", 1}, {u"8va bassa", 1},
         {code + u"8---4", 1}, {u"15", 2}, {code + u"15-", 2}, {u"15ma", 2}, {u"15mb", 2}, {u"l5", 2},
-        {u"5", 2}, {u"15- - ]", 2}, {u"15;", 2}, {u"8]", 1}, {u"15ma|", 2}, {u";", 0}, {u"3;", 0},
+        {u"5", 2}, {u"15- - ]", 2}, {u"15;", 2}, {u"15!", 2}, {u"8]", 1}, {u"15ma|", 2}, {u";", 0}, {u"3;", 0},
         {u"3", 0}, {u"18", 0}, {u"88", 0}, {u"8x", 0}, {u"Bb", 0}, {u"ff", 0},
         {u"", 0}, {u"-", 0}, {u"-8", 0}, {u"8vaxyz", 0}};
     // clang-format on
@@ -162,7 +162,8 @@ TEST(OctaveLines, AHookReadWithTheFigureEndsTheLine) {
     SymbolTestPage page = PageWithFigure(true);
     page.Fill(220, 45, 226, 46);
     page.Fill(226, 45, 227, 58);
-    for (const std::u16string& s : {std::u16string(u"15;"), std::u16string(u"15]"), std::u16string(u"8J")}) {
+    for (const std::u16string& s :
+         {std::u16string(u"15;"), std::u16string(u"15!"), std::u16string(u"15]"), std::u16string(u"8J")}) {
         TextItem text = Text(s, true);
         text.right = 228;
         const OctaveLine line = OctaveLine_FromText(page.Page(), page.staves.data(), 1, text);
