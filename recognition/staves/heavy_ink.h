@@ -8,12 +8,12 @@
 
 struct StaveRecord;
 
-// Heavy ink: stave lines at least this share of their gap thick (in hundredths), and at least a sixtieth
-// of an inch (five pixels at 300 dots an inch). Both: a page set with small staves keeps its lines as
-// thick as large staves have them, and a heavy scan of large staves thickens lines that are thin to begin
-// with to no more than a fifth of the gap.
+// Heavy ink: stave lines at least this share of their gap thick (in hundredths), and at least an
+// eighty-fourth of an inch (four pixels at 300 dots an inch, five at 406: a page of 203 read at twice its
+// size). Both: a page set with small staves keeps its lines as thick as large staves have them, and a heavy
+// scan of large staves thickens lines that are thin to begin with to no more than a fifth of the gap.
 inline constexpr int32_t kHeavyInkPercent = 23;
-inline constexpr int32_t kHeavyLinesPerInch = 60;
+inline constexpr int32_t kHeavyLinesPerInch = 84;
 
 // True when the page's ordinary five-line staves, the middle one of them by line thickness, have heavy
 // lines at the page's resolution (dots an inch). False with no such stave, or no resolution.

@@ -107,8 +107,9 @@ StaveRecord Stave(int16_t thickness, int16_t gap, uint16_t kind = kStaveOrdinary
     return s;
 }
 
-// Lines a quarter of their gap thick and a sixtieth of an inch are heavy ink; a fifth of their gap, as a
-// heavy engraving prints them, is not, nor are the lines of small staves as thick as large staves have them.
+// Lines a quarter of their gap thick and an eighty-fourth of an inch are heavy ink; a fifth of their gap, as
+// a heavy engraving prints them, is not, nor are the lines of small staves as thick as large staves have
+// them.
 TEST(HeavyInk, APageIsHeavilyInkedWhenItsStaveLinesAreAQuarterOfTheirGapThick) {
     struct Case {
         const char* what;
@@ -120,6 +121,11 @@ TEST(HeavyInk, APageIsHeavilyInkedWhenItsStaveLinesAreAQuarterOfTheirGapThick) {
         {"lines 5 pixels thick, 21 apart", {Stave(5, 21), Stave(5, 21)}, true},
         {"lines 4 pixels thick, 21 apart", {Stave(4, 21), Stave(4, 21)}, false},
         {"the same at 600 dots an inch", {Stave(10, 42)}, true, 600},
+        {"a page of 203 dots an inch read at twice its size: lines 5 pixels thick, 21 apart",
+         {Stave(5, 21)},
+         true,
+         406},
+        {"lines 5 pixels thick, 21 apart at 600 dots an inch", {Stave(5, 21)}, false, 600},
         {"small staves, their lines 3 pixels thick, 10 apart", {Stave(3, 10), Stave(3, 10)}, false},
         {"the same printed heavily", {Stave(5, 10), Stave(5, 10)}, true},
         {"no resolution", {Stave(5, 21)}, false, 0},

@@ -24,7 +24,10 @@
 # 02c set by MuseScore (the flag of the one in its count 15 blurred as wide as the stem), its time
 # signatures of 11a (its thin bar lines broken up), the breve of 11d set by LilyPond (its bars blurred into
 # its head), the four staves of 43g set by MuseScore (its third stave found as two lines over three) and
-# the short last stave of 46j (its clef and time signature blurred into its lines).
+# the short last stave of 46j (its clef and time signature blurred into its lines). And so photographed:
+# phone-violin-lilypond.jpg, the melody in seven sharps of phone-violin.xml set by LilyPond at 16 points
+# (tools/score_notes/set_page.sh), read at twice its size, where its blurred stave lines are five pixels
+# thick, a quarter of their gap.
 # Needs mscore3, lilypond and ImageMagick's convert (the test suite's pages only convert).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -74,17 +77,26 @@ convert "$work/dim.png" -background white -alpha remove -alpha off -colorspace G
     multiply -composite -seed 52494 -attenuate 0.5 +noise Gaussian -resize 56.667% -quality 80 \
     -units PixelsPerInch -density 170 "$here/dim-melody-musescore.jpg"
 
+# photograph_picture PICTURE CORNERS TURN LIGHT SEED CROP OUT: the one-bit PICTURE photographed by a
+# telephone: its corners moved to CORNERS, turned by TURN degrees, soft, on tinted paper whose light falls
+# off as LIGHT says (the corner, then the grey there), grainy from SEED, and cut to CROP; a colour JPEG of
+# 200 dpi in $here/OUT.
+photograph_picture() {
+    convert "$1" -colorspace Gray -colorspace sRGB -type TrueColor -virtual-pixel white \
+        -distort Perspective "$2" -background white -rotate "$3" +repage -blur 0x1.1 \
+        \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply -composite \
+        \( +clone -sparse-color Barycentric "$4 %[fx:w/2],%[fx:h/2] white" \) -compose multiply -composite \
+        -seed "$5" -attenuate 0.4 +noise Gaussian -resize 66.667% -crop "$6" +repage -quality 80 \
+        -units PixelsPerInch -density 200 "$here/$7"
+}
+
 # photograph ENGRAVER PAGE CORNERS TURN LIGHT SEED CROP OUT: the committed page of the test suite PAGE set
-# by ENGRAVER, photographed by a telephone: its corners moved to CORNERS, turned by TURN degrees, soft, on
-# tinted paper whose light falls off as LIGHT says (the corner, then the grey there), grainy from SEED,
-# and cut to CROP; a colour JPEG of 200 dpi in $here/OUT.
+# by ENGRAVER so photographed.
 photograph() {
-    convert "$here/../../../tools/score_notes/pages/$1/$2.tif" -colorspace Gray -colorspace sRGB \
-        -type TrueColor -virtual-pixel white -distort Perspective "$3" -background white -rotate "$4" \
-        +repage -blur 0x1.1 \( +clone -fill 'rgb(245,238,225)' -colorize 100 \) -compose multiply \
-        -composite \( +clone -sparse-color Barycentric "$5 %[fx:w/2],%[fx:h/2] white" \) -compose multiply \
-        -composite -seed "$6" -attenuate 0.4 +noise Gaussian -resize 66.667% -crop "$7" +repage \
-        -quality 80 -units PixelsPerInch -density 200 "$here/$8"
+    engraver=$1
+    page=$2
+    shift 2
+    photograph_picture "$here/../../../tools/score_notes/pages/$engraver/$page.tif" "$@"
 }
 
 photograph lilypond 33a-Spanners '0,0 29,-41 2480,0 2490,17 2480,3508 2452,3534 0,3508 -21,3485' -1.21 \
@@ -105,3 +117,7 @@ photograph musescore 43g-MultiStaff-PartSymbol \
     100%x100%+0+0 phone-four-staves-musescore.jpg
 photograph musescore 46j-EmptyMeasure '0,0 -40,46 2480,0 2522,0 2480,3508 2485,3534 0,3508 14,3472' -1.36 \
     '0,0 gray73' 2724 1700x900+0+0 phone-short-stave-musescore.jpg
+
+"$here/../../../tools/score_notes/set_page.sh" "$here/phone-violin.xml" "$work/violin.tif" 16
+photograph_picture "$work/violin.tif" '0,0 -49,66 2480,0 2432,69 2480,3508 2516,3452 0,3508 27,3465' -0.52 \
+    '0,0 gray69' 76143 100%x100%+0+0 phone-violin-lilypond.jpg
