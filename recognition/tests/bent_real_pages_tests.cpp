@@ -5,8 +5,8 @@
 // little right of the one above. And pages photographed (see data/make_photographed_pages.sh): a piano
 // piece seen at a slant, whose bar lines and stems lean against its level stave lines, a melody seen with
 // the camera turned to one side, whose stave lines run towards a point off the page, and a quartet seen
-// askew, and a piano piece, a melody and two of the test suite's pages (spanners, and a grand staff of one
-// bar) photographed by a telephone.
+// askew, and a piano piece, a melody, a viola part and two of the test suite's pages (spanners, and a grand
+// staff of one bar) photographed by a telephone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +34,7 @@ constexpr const char* kTimeSignatures = "phone-time-signatures-musescore.jpg";
 constexpr const char* kBreve = "phone-breve-lilypond.jpg";
 constexpr const char* kFourStaves = "phone-four-staves-musescore.jpg";
 constexpr const char* kShortStave = "phone-short-stave-musescore.jpg";
+constexpr const char* kViola = "phone-viola-lilypond.jpg";
 
 class BentRealPages : public ReadDumpSuite<BentRealPages> {
 public:
@@ -99,7 +100,7 @@ public:
     static constexpr const char* kFolder = "photographed-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kPhotographed, kKeystoned, kQuartet, kPhone, kDim, kSpanners, kGrandStaff,
-                             kMultiRests, kTimeSignatures, kBreve, kFourStaves, kShortStave},
+                             kMultiRests, kTimeSignatures, kBreve, kFourStaves, kShortStave, kViola},
                             dir);
     }
 };
@@ -156,6 +157,15 @@ TEST_F(PhotographedRealPages, AStaveWhoseBottomLineIsFaintIsKept) {
 TEST_F(PhotographedRealPages, ASlursTipOnAHeadAfterABarLineIsNoKeyOfOneFlat) {
     ExpectScoredAgainst(Dir(), kSpanners, "tools/musicxml_corpus/testsuite/33a-Spanners.xml", 69, 69, 69);
     EXPECT_EQ(ReadDump_Count(Output(kSpanners), "<fifths>-1</fifths>"), 0);
+}
+
+// A viola part in five sharps set by LilyPond at 16 points and photographed by a telephone: the grace note
+// that opens its third bar, its stem and slash blurred together, matched a lone flat after the bar line, on
+// the B flat's place. It was read as a key of one flat without the naturals that cancel five sharps,
+// and the bars up to the next line lost their sharps (58 of the 74 notes right).
+TEST_F(PhotographedRealPages, AGraceNoteAfterABarLineIsNoKeyOfOneFlat) {
+    ExpectScoredAgainst(Dir(), kViola, "recognition/tests/data/phone-viola.xml", 74, 70, 75);
+    EXPECT_EQ(ReadDump_Count(Output(kViola), "<fifths>-1</fifths>"), 0);
 }
 
 // The grand staff of one bar photographed by a telephone: the bottom line of its upper stave is lost from

@@ -705,6 +705,15 @@ KeyRow KeyRowAfter(Search& s, const SymbolRecord& anchor, int32_t clefCode, bool
 bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
                const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup, const KeyRow& row,
                bool single, const NoteRecord* notes, int32_t noteCount, int32_t left) {
+    // A lone sign after a single bar line that would turn a key of sharps into one of flats, or flats into
+    // sharps, with no naturals cancelling the key before it: engravers print those naturals, and a lone sign
+    // there is the music's (a grace note's stem and slash, blurred, match a flat). A row found past such
+    // naturals, its record starting at them, has them already.
+    const auto turnsTheKind = [&](const ClassResult& r) {
+        const SymbolRecord* key = AccidentalKeyBefore(symbols, first, *symbolCount, staveInGroup, anchor);
+        return key != nullptr && (key->kind == kSymbolKeySharps) != row.sharps &&
+               !NaturalsPrecede(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, r.firstX);
+    };
     const auto refused = [&](const ClassResult& r) {
         // A lone flat set where a key's stands, close after the anchor or after naturals cancelling the key
         // before, may have its bowl taken for a head; so may a lone sharp after a bar line its middle, which
@@ -721,7 +730,8 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
                (single && HeadOwnsAnAccidentalOfTheRow(s, r, row.sharps ? kMarkSharp : kMarkFlat,
                                                        staveInGroup, notes, noteCount)) ||
                HeadOverLoneAccidental(s, r, keyAccidental, row.sharps, staveInGroup, notes, noteCount) ||
-               (single && !row.sharps && r.count == 1 && r.firstStem <= kFlatStemInked);
+               (single && !row.sharps && r.count == 1 && r.firstStem <= kFlatStemInked) ||
+               (single && r.count == 1 && left >= r.firstX && turnsTheKind(r));
     };
     const auto headOver = [&](const ClassResult& r) {
         return HeadOutsideTheAccidentals(s, r, staveInGroup, notes, noteCount) ||

@@ -27,7 +27,8 @@
 # the short last stave of 46j (its clef and time signature blurred into its lines). And so photographed:
 # phone-violin-lilypond.jpg, the melody in seven sharps of phone-violin.xml set by LilyPond at 16 points
 # (tools/score_notes/set_page.sh), read at twice its size, where its blurred stave lines are five pixels
-# thick, a quarter of their gap.
+# thick, a quarter of their gap; and phone-viola-lilypond.jpg, the viola part in five sharps of
+# phone-viola.xml so set and photographed, a grace note after its second bar line blurred into a flat.
 # Needs mscore3, lilypond and ImageMagick's convert (the test suite's pages only convert).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -121,3 +122,6 @@ photograph musescore 46j-EmptyMeasure '0,0 -40,46 2480,0 2522,0 2480,3508 2485,3
 "$here/../../../tools/score_notes/set_page.sh" "$here/phone-violin.xml" "$work/violin.tif" 16
 photograph_picture "$work/violin.tif" '0,0 -49,66 2480,0 2432,69 2480,3508 2516,3452 0,3508 27,3465' -0.52 \
     '0,0 gray69' 76143 100%x100%+0+0 phone-violin-lilypond.jpg
+"$here/../../../tools/score_notes/set_page.sh" "$here/phone-viola.xml" "$work/viola.tif" 16
+photograph_picture "$work/viola.tif" '0,0 14,67 2480,0 2471,-67 2480,3508 2439,3480 0,3508 -39,3484' 1.61 \
+    '0,%[fx:h] gray65' 97868 100%x100%+0+0 phone-viola-lilypond.jpg

@@ -510,6 +510,57 @@ TEST_F(KeySignaturesTest, FlatsWithABeamedHeadAmongThemAreTheNotes) {
     }
 }
 
+// After a single bar line a lone flat on B's place, with no naturals before it, is a key of one flat only
+// where the key in force has no sharps: engravers cancel sharps with naturals before the flats come. After
+// a double bar line, or after those naturals, it is the new key.
+TEST_F(KeySignaturesTest, ALoneFlatAfterASingleBarLineTurnsNoSharpsIntoFlats) {
+    struct Case {
+        const char* what;
+        int keyKind, keyValue;  // the key before the bar line; kind 0 for none
+        int anchorKind;
+        bool naturals;  // naturals on the two sharps' places before the flat
+        int flats;      // the key found after the bar line: its flats, 0 for none
+    };
+    const Case cases[] = {
+        {"no key before", 0, 0, 48, false, 1},
+        {"two sharps before", kSymbolKeySharps, 2, 48, false, 0},
+        {"two sharps before a double bar line", kSymbolKeySharps, 2, 54, false, 1},
+        {"two sharps cancelled first", kSymbolKeySharps, 2, 48, true, 1},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        const int flatX = c.naturals ? 246 : 206;
+        if (c.naturals) {
+            DrawNatural(&page, 206, 100);
+            DrawNatural(&page, 226, 130);
+        }
+        DrawFlat(&page, flatX, 140, 30);
+        DrawNatural(&page, 506, 100);
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeyFlats, page_, flatX - 1, 130);
+        AddTemplate(kMarkNaturalClass, page_, 505, 90);
+        count_ = 0;
+        if (c.keyKind != 0) {
+            AddClef(c.keyKind, 40, 60);
+            symbols_[count_ - 1].value = c.keyValue;
+        }
+        AddClef(c.anchorKind, 194, 200);
+        const NoteRecord none[1] = {};
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, none, 0);
+        int flats = 0;
+        for (int i = 0; i < count_; ++i) {
+            if (symbols_[i].left > 200 && IsAccidentalKey(symbols_[i])) {
+                EXPECT_EQ(symbols_[i].kind, kSymbolKeyFlats) << c.what;
+                flats = symbols_[i].value;
+            }
+        }
+        EXPECT_EQ(flats, c.flats) << c.what;
+    }
+}
+
 // Naturals on every place of the key in force after a bar line are a key without accidentals: the key
 // read last on the stave before the bar line says which places and how many. Fewer naturals than the
 // key has, naturals on other places, a clef as anchor or a head right against the last natural are no
