@@ -441,17 +441,29 @@ bool HeadOutsideTheAccidentals(const Search& s, const ClassResult& r, int32_t st
 // Whether a valid head of the stave stands over the columns of a flat found, more than half a space above
 // the window the flat matched in and within four spaces of it: the flat is a note's stem, stem down, and
 // its flags, which curl back like a flat's bowl (the first sixteenth after a bar line), and the head stands
-// at the top of that stem. A flat's bowl taken for a head lies in the flat's own window.
+// at the top of that stem. A flat's bowl taken for a head lies in the flat's own window, which may reach
+// over the next flat's columns when the key's flats stand close.
 bool HeadAboveAFlat(const Search& s, const ClassResult& r, int32_t staveInGroup, const NoteRecord* notes,
                     int32_t noteCount) {
-    for (int32_t k = 0; k < std::min(r.count, kAccidentals); ++k) {
+    const int32_t found = std::min(r.count, kAccidentals);
+    const auto inAWindow = [&](int32_t across, int32_t middle) {
+        for (int32_t k = 0; k < found; ++k) {
+            if (across >= r.windowX[k] && across <= r.windowX[k] + s.J && middle >= r.windowY[k] &&
+                middle <= r.windowY[k] + r.windowHeight[k]) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int32_t k = 0; k < found; ++k) {
         const int32_t x0 = r.windowX[k], x1 = r.windowX[k] + s.J;
         for (int32_t j = 0; j < noteCount; ++j) {
             const NoteRecord& n = notes[j];
             const int32_t across = (n.left + n.right) / 2;
             const int32_t middle = (n.top + n.bottom) / 2;
             if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && across >= x0 && across <= x1 &&
-                middle < r.windowY[k] - s.halfGap && middle >= r.windowY[k] - 4 * s.gap) {
+                middle < r.windowY[k] - s.halfGap && middle >= r.windowY[k] - 4 * s.gap &&
+                !inAWindow(across, middle)) {
                 return true;
             }
         }

@@ -36,7 +36,8 @@
 // points, and -six-flats-16pt.xml and -five-sharps-16pt.xml, at 16), and one in three sharps whose left hand
 // changes to the treble clef after a bar's first beat (piano-piece-left-hand-into-the-treble-clef-16pt.xml,
 // at 16 points); and an orchestral viola part at 16 points whose key changes twice within its second line
-// (stages/tests/data/viola-part-key-changes-16pt.xml, made by stages/tests/data/make_clef_pages.sh). The
+// (stages/tests/data/viola-part-key-changes-16pt.xml, made by stages/tests/data/make_clef_pages.sh), and a
+// cello part in five flats scanned and made one-bit again (cello-part-in-five-flats-scanned.tif). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -114,7 +115,8 @@ public:
                                  "piano-piece-chromatic-chords-in-one-sharp",
                                  "piano-piece-chromatic-chords-in-six-flats-16pt",
                                  "piano-piece-chromatic-chords-in-five-sharps-16pt",
-                                 "piano-piece-left-hand-into-the-treble-clef-16pt"}) {
+                                 "piano-piece-left-hand-into-the-treble-clef-16pt",
+                                 "cello-part-in-five-flats-scanned"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -535,4 +537,15 @@ TEST_F(KeyChangeReadPages, ANotesSharpBeyondTheKeysStepIsNoPartOfIt) {
     ExpectScoredAgainst(Dir(), "piano-piece-chromatic-chords-in-five-sharps-16pt",
                         "stages/keys/tests/data/piano-piece-chromatic-chords-in-five-sharps-16pt.xml", 288,
                         287, 287);
+}
+
+// The cello part in five flats, scanned: the key's fourth flat, on the middle line, had its bowl read as a
+// head, which stood over the columns of the fifth flat set lower and close after it, and that flat was
+// taken for a note's stem and flags under the head. The second line's key was read as four flats and its G
+// flats as Gs (70 of 73 notes right). A head within the window of one of the key's flats is that flat's
+// bowl: every line keeps five flats.
+TEST_F(KeyChangeReadPages, AFlatsBowlOverTheNextFlatLeavesTheKeyWhole) {
+    EXPECT_EQ(Output("cello-part-in-five-flats-scanned").find("<fifths>-4</fifths>"), std::string::npos);
+    ExpectScoredAgainst(Dir(), "cello-part-in-five-flats-scanned",
+                        "stages/keys/tests/data/cello-part-in-five-flats.xml", 73, 73, 73);
 }

@@ -510,6 +510,35 @@ TEST_F(KeySignaturesTest, FlatsWithABeamedHeadAmongThemAreTheNotes) {
     }
 }
 
+// A head within the window of one of the key's flats is that flat's bowl, even where its columns reach
+// over another flat's set lower: the key's second flat (E) read as a head over the first (B). A head
+// above the flats' windows and in none is the top of a note's stem and flags, which the flats are: no key.
+TEST_F(KeySignaturesTest, AFlatsBowlReadAsAHeadIsNoNoteOverTheNextFlat) {
+    DrawFlat(&page_, 66, 140, 30);
+    DrawFlat(&page_, 80, 110, 30);
+    AddTemplate(kSymbolKeyFlats, page_, 65, 130);
+    const auto head = [](int left, int top) {
+        NoteRecord n;
+        n.left = static_cast<int16_t>(left), n.right = static_cast<int16_t>(left + 16);
+        n.top = static_cast<int16_t>(top), n.bottom = static_cast<int16_t>(top + 14);
+        n.doubt = -5;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        NoteRecord note;
+        int value;
+    } const cases[] = {
+        {"the second flat's bowl, over the first flat's columns", head(75, 104), 2},
+        {"a head above the second flat, in no window", head(84, 60), 0},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(2, 30, 56);
+        EXPECT_EQ(KeyValueGiven(c.note), c.value) << c.what;
+    }
+}
+
 // After a single bar line a lone flat on B's place, with no naturals before it, is a key of one flat only
 // where the key in force has no sharps: engravers cancel sharps with naturals before the flats come. After
 // a double bar line, or after those naturals, it is the new key.

@@ -69,7 +69,11 @@
 #     bar line;
 #   cello-part-three-flats-to-one-sharp-16pt: an orchestral cello part in three flats and 6/8 whose key
 #     and time change within its third and fourth lines, the last to one sharp and 4/4 after a double bar
-#     line (three naturals, then the sharp).
+#     line (three naturals, then the sharp);
+#   cello-part-in-five-flats-scanned: a generated cello part in five flats and 2/4 with grace notes,
+#     dotted pairs and thirty-seconds, set at 20 points and scanned: turned 0.46 degrees, blurred, levelled,
+#     grainy (ImageMagick's noise from a fixed seed), saved as a JPEG and made one-bit again at 55 per cent,
+#     which leaves the key's flats close and thick.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the last five as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
@@ -110,3 +114,11 @@ for name in piano-piece-in-3-4-one-sharp-cancelled-16pt piano-piece-in-4-4-one-s
     cello-part-three-flats-to-one-sharp-16pt; do
     "$set_page" "$here/$name.xml" "$here/$name.tif" 16
 done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$set_page" "$here/cello-part-in-five-flats.xml" "$work/cello.tif"
+convert "$work/cello.tif" -colorspace Gray -background white -rotate 0.46 +repage -blur 0x0.64 -level 0%,94% \
+    -seed 5285 -attenuate 0.31 +noise Gaussian -depth 8 -quality 88 -units PixelsPerInch -density 300 \
+    "$work/cello.jpg"
+convert "$work/cello.jpg" -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
+    "$here/cello-part-in-five-flats-scanned.tif"
