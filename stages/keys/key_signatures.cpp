@@ -788,19 +788,6 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
     return true;
 }
 
-// Where naturals cancelling the key in force before an anchor start, when the row of them on every place of
-// that key stands before firstX, where the new key's accidentals start; else firstX. The width found for
-// the naturals is not kept.
-int32_t NaturalsBefore(Search& s, const SymbolRecord* symbols, int32_t first, int32_t symbolCount,
-                       const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup, int32_t firstX) {
-    const SymbolRecord* key = AccidentalKeyBefore(symbols, first, symbolCount, staveInGroup, anchor);
-    if (key == nullptr) {
-        return firstX;
-    }
-    const ClassResult r = NaturalsRow(s, anchor, clefCode, *key, 0, nullptr);
-    return r.count == key->value && r.lastX < firstX ? r.firstX : firstX;
-}
-
 // Removes the rests of the stave that start in columns from..to - 1; how many of them stood before index at.
 int32_t RemoveRestsIn(SymbolRecord* symbols, int32_t* symbolCount, int32_t first, int32_t at,
                       int32_t staveInGroup, int32_t from, int32_t to) {
@@ -993,9 +980,13 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
             continue;
         }
         if (!IsClef(anchor.kind)) {
-            // Naturals cancelling the key in force before the new key's accidentals are no rest.
+            // Naturals cancelling the key in force before the new key's accidentals are no rest, nor are the
+            // strokes of them that a scan leaves matching no natural: no rest stands between a bar line and
+            // the key after it.
             const int32_t from =
-                NaturalsBefore(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, row.r.firstX);
+                AccidentalKeyBefore(symbols, first, *symbolCount, staveInGroup, anchor) != nullptr
+                    ? anchor.right + 1
+                    : row.r.firstX;
             if (from < row.r.firstX) {
                 i -= RemoveRestsIn(symbols, symbolCount, first, i, staveInGroup, from, row.r.firstX);
             }

@@ -37,7 +37,9 @@
 // changes to the treble clef after a bar's first beat (piano-piece-left-hand-into-the-treble-clef-16pt.xml,
 // at 16 points); and an orchestral viola part at 16 points whose key changes twice within its second line
 // (stages/tests/data/viola-part-key-changes-16pt.xml, made by stages/tests/data/make_clef_pages.sh), and a
-// cello part in five flats scanned and made one-bit again (cello-part-in-five-flats-scanned.tif). The
+// cello part in five flats and a string quartet whose three flats become one sharp after a double bar line,
+// both scanned and made one-bit again (cello-part-in-five-flats-scanned.tif,
+// quartet-three-flats-to-one-sharp-16pt-scanned.tif). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -116,7 +118,8 @@ public:
                                  "piano-piece-chromatic-chords-in-six-flats-16pt",
                                  "piano-piece-chromatic-chords-in-five-sharps-16pt",
                                  "piano-piece-left-hand-into-the-treble-clef-16pt",
-                                 "cello-part-in-five-flats-scanned"}) {
+                                 "cello-part-in-five-flats-scanned",
+                                 "quartet-three-flats-to-one-sharp-16pt-scanned"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -548,4 +551,16 @@ TEST_F(KeyChangeReadPages, AFlatsBowlOverTheNextFlatLeavesTheKeyWhole) {
     EXPECT_EQ(Output("cello-part-in-five-flats-scanned").find("<fifths>-4</fifths>"), std::string::npos);
     ExpectScoredAgainst(Dir(), "cello-part-in-five-flats-scanned",
                         "stages/keys/tests/data/cello-part-in-five-flats.xml", 73, 73, 73);
+}
+
+// The quartet's three naturals after the double bar line, scanned: on the second violin's and the cello's
+// staves they matched no natural whole, and their strokes were read as a rest of a 128th and one of a 64th
+// before the new key. The bars after the line were filled out with rests from a 128th to a crotchet (161
+// of 165 notes right among 175 read). No rest stands between a bar line and the key after it.
+TEST_F(KeyChangeReadPages, ScannedNaturalsBeforeANewKeyAreNoRests) {
+    ExpectKeyChangeIn("quartet-three-flats-to-one-sharp-16pt-scanned", 9, 1, 4);
+    EXPECT_EQ(Output("quartet-three-flats-to-one-sharp-16pt-scanned").find("<type>128th</type>"),
+              std::string::npos);
+    ExpectScoredAgainst(Dir(), "quartet-three-flats-to-one-sharp-16pt-scanned",
+                        "stages/keys/tests/data/quartet-three-flats-to-one-sharp-16pt.xml", 165, 163, 165);
 }

@@ -73,7 +73,10 @@
 #   cello-part-in-five-flats-scanned: a generated cello part in five flats and 2/4 with grace notes,
 #     dotted pairs and thirty-seconds, set at 20 points and scanned: turned 0.46 degrees, blurred, levelled,
 #     grainy (ImageMagick's noise from a fixed seed), saved as a JPEG and made one-bit again at 55 per cent,
-#     which leaves the key's flats close and thick.
+#     which leaves the key's flats close and thick;
+#   quartet-three-flats-to-one-sharp-16pt-scanned: a generated string quartet in three flats and 2/4 whose
+#     key becomes one sharp and whose time 4/4 after a double bar line (three naturals, then the sharp), set
+#     at 16 points and so scanned.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the last five as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
@@ -122,3 +125,9 @@ convert "$work/cello.tif" -colorspace Gray -background white -rotate 0.46 +repag
     "$work/cello.jpg"
 convert "$work/cello.jpg" -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
     "$here/cello-part-in-five-flats-scanned.tif"
+"$set_page" "$here/quartet-three-flats-to-one-sharp-16pt.xml" "$work/quartet.tif" 16
+convert "$work/quartet.tif" -colorspace Gray -background white -rotate 0.08 +repage -blur 0x0.67 \
+    -level 11%,97% -seed 1072 -attenuate 0.43 +noise Gaussian -depth 8 -quality 88 -units PixelsPerInch \
+    -density 300 "$work/quartet.jpg"
+convert "$work/quartet.jpg" -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
+    "$here/quartet-three-flats-to-one-sharp-16pt-scanned.tif"
