@@ -517,20 +517,13 @@ TEST_F(KeySignaturesTest, AFlatsBowlReadAsAHeadIsNoNoteOverTheNextFlat) {
     DrawFlat(&page_, 66, 140, 30);
     DrawFlat(&page_, 80, 110, 30);
     AddTemplate(kSymbolKeyFlats, page_, 65, 130);
-    const auto head = [](int left, int top) {
-        NoteRecord n;
-        n.left = static_cast<int16_t>(left), n.right = static_cast<int16_t>(left + 16);
-        n.top = static_cast<int16_t>(top), n.bottom = static_cast<int16_t>(top + 14);
-        n.doubt = -5;
-        return n;
-    };
     struct Case {
         const char* what;
         NoteRecord note;
         int value;
     } const cases[] = {
-        {"the second flat's bowl, over the first flat's columns", head(75, 104), 2},
-        {"a head above the second flat, in no window", head(84, 60), 0},
+        {"the second flat's bowl, over the first flat's columns", HeadAt(75, 104), 2},
+        {"a head above the second flat, in no window", HeadAt(84, 60), 0},
     };
     for (const Case& c : cases) {
         count_ = 0;
