@@ -159,6 +159,19 @@ void MergeChurchRests(SymbolRecord* s, int32_t* count, const NoteRecord* notes, 
     }
 }
 
+// Whether a live note of the stave stands in the rest's columns: a note of the other voice, held over the
+// rest, which then rests for that voice alone.
+bool NoteOverRest(const NoteRecord* notes, const int32_t* noteCount, const SymbolRecord& rest) {
+    for (int32_t i = 0; i < *noteCount; ++i) {
+        const NoteRecord& n = notes[i];
+        if (n.doubt <= kDoubtValid && n.staveInGroup == rest.staveInGroup && n.left < rest.right &&
+            n.right > rest.left) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RestsFillingBars(SymbolRecord* s, int32_t count, const NoteRecord* notes, const int32_t* noteCount) {
     for (int32_t r = 0; r < count; ++r) {
         if (s[r].kind != kHalfRest && s[r].kind != kWholeRest) {
@@ -171,7 +184,7 @@ void RestsFillingBars(SymbolRecord* s, int32_t count, const NoteRecord* notes, c
         }
         const int32_t stave = s[r].staveInGroup;
         if (!NoteInRange(notes, noteCount, stave, e, s[r].left) &&
-            !NoteInRange(notes, noteCount, stave, s[r].right, g)) {
+            !NoteInRange(notes, noteCount, stave, s[r].right, g) && !NoteOverRest(notes, noteCount, s[r])) {
             s[r].kind = kSymbolMultiRest;
             s[r].value = 1;
         }

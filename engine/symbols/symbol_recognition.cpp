@@ -318,7 +318,9 @@ int32_t LedgerRows(const uint8_t* raster, int32_t w, int32_t h, bool bottom, int
 // A long rest set outside the stave stands on or hangs from a short ledger line of its own; no head holds
 // that line, so it was not erased and is read with the rest as one shape that matches nothing. With the
 // line's rows cut away the rest is read again; only long-rest readings are taken (they must still sit on
-// the lines, the ledger line's row among them).
+// the lines, the ledger line's row among them). The two have one shape; the side the line was on names
+// the rest: a minim rest stands on its line and a semibreve rest hangs from it, so the best long-rest
+// reading is taken with the name its line gives it.
 void ReadRestOffLedger(Subset* sub) {
     const EngineBox box = sub->box;
     const int32_t w = box.right - box.left, h = box.bottom - box.top;
@@ -343,11 +345,11 @@ void ReadRestOffLedger(Subset* sub) {
         Mclassif_Classify(image.data(), cut.left, cut.top, cut.right, cut.bottom, &anchor);
     Fssrecog_FilterReadings(&readings, cut.left, cut.top, cut.right, cut.bottom);
     MclassifResult rests;
-    for (int k = 0; k < readings.count; ++k) {
-        if (readings.codes[k] >= kFixtypeBreveRest && readings.codes[k] <= kFixtypeMinimRest) {
-            rests.codes[rests.count] = readings.codes[k];
-            rests.costs[rests.count] = readings.costs[k];
-            ++rests.count;
+    for (int k = 0; k < readings.count && rests.count == 0; ++k) {
+        if (readings.codes[k] == kFixtypeSemibreveRest || readings.codes[k] == kFixtypeMinimRest) {
+            rests.codes[0] = below > 0 ? kFixtypeMinimRest : kFixtypeSemibreveRest;
+            rests.costs[0] = readings.costs[k];
+            rests.count = 1;
         }
     }
     if (rests.count > 0) {

@@ -159,6 +159,22 @@ TEST(BarRests, WholeRestAloneInItsBarIsOneBar) {
     EXPECT_EQ(g.symbols[4].kind, 70);
 }
 
+// A rest under a note held by the other voice of its stave rests for that voice alone: it stays a rest.
+TEST(BarRests, AWholeRestUnderANoteOfTheOtherVoiceIsNoBarRest) {
+    Group g(1);
+    g.Sym(48, 200, 202);
+    g.Sym(71, 300, 330);
+    g.Note(290, 318, 6).position = 10;  // the other voice's dotted minim over the rest
+    g.Sym(48, 500, 502);
+    g.Sym(71, 600, 630);
+    g.Note(560, 588, 6).position = 10;  // a note wholly before the rest, as before
+    g.Sym(48, 900, 902);
+    g.Combine();
+    EXPECT_TRUE(g.MultiRests(0).empty());
+    EXPECT_EQ(g.symbols[1].kind, 71);
+    EXPECT_EQ(g.symbols[3].kind, 71);
+}
+
 TEST(BarRests, MultiRestAfterANoteOrBeforeANonBarIsDropped) {
     Group g(1);
     g.Sym(48, 200, 202);

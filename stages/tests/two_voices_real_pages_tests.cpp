@@ -9,10 +9,10 @@
 // (triplets-in-two-voices.xml); a hymn for four voices in closed score, two a stave (hymn-in-two-four.xml);
 // chorales for four voices in closed score, two a stave, generated with passing quavers, rests, seconds and
 // unisons between the voices (chorale-*.xml, one of them at 16 points); a piece for guitar in the treble clef
-// an octave down, a melody over a bass (guitar-piece-dotted-bass-under-a-chord.xml); all one-bit at 300 dpi;
-// and a piece
-// at 16 points whose upper voice rests above the stave over a note of the lower voice with an accent under it
-// (rest-over-an-accent-16pt.xml).
+// an octave down, a melody over a bass (guitar-piece-dotted-bass-under-a-chord.xml); a piece in 3/4 whose
+// lower voice rests under the upper one's notes (lower-voice-rests-under-held-notes.xml); all one-bit at
+// 300 dpi; and a piece at 16 points whose upper voice rests above the stave over a note of the lower voice
+// with an accent under it (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,16 +37,18 @@ constexpr const char* kChoraleDownStemFirst = "chorale-second-set-down-stem-firs
 constexpr const char* kChoraleBesideASharp = "chorale-minim-beside-a-sharpened-crotchet-16pt.tif";
 constexpr const char* kChoraleRestUnderAHeldNote = "chorale-rest-of-the-bass-under-a-held-note.tif";
 constexpr const char* kGuitarDottedBass = "guitar-piece-dotted-bass-under-a-chord.tif";
+constexpr const char* kRestsUnderHeldNotes = "lower-voice-rests-under-held-notes.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
     static constexpr const char* kFolder = "two-voice-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets,
-                             kHymn, kChoraleBeside, kChoraleAfterABarLine, kChoraleDownStemFirst,
-                             kChoraleBesideASharp, kChoraleRestUnderAHeldNote, kGuitarDottedBass},
-                            dir, "stages/tests/data");
+        return DataPageRuns(
+            {kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets, kHymn,
+             kChoraleBeside, kChoraleAfterABarLine, kChoraleDownStemFirst, kChoraleBesideASharp,
+             kChoraleRestUnderAHeldNote, kGuitarDottedBass, kRestsUnderHeldNotes},
+            dir, "stages/tests/data");
     }
 };
 
@@ -158,6 +160,17 @@ TEST_F(TwoVoicesRealPages, ARestAfterAQuaverUnderAHeldNoteIsTheMovingVoices) {
 TEST_F(TwoVoicesRealPages, TheBasssDotUnderTheMelodysChordIsNoStaccato) {
     ExpectScoredAgainst(Dir(), kGuitarDottedBass,
                         "stages/tests/data/guitar-piece-dotted-bass-under-a-chord.xml", 127, 127, 127);
+}
+
+// The lower voice rests under the upper voice's notes. Its minim rests stand on ledger lines of their own
+// under the stave, and with the line cut away a minim rest has the shape of a semibreve rest: they were read
+// as semibreve rests. Its semibreve rest for a whole bar hangs under the upper voice's dotted minim, with no
+// note before or after it in the bar, and was taken for the stave's one-bar rest, which a bar of notes does
+// not keep (39 of the 45 notes right). The line under a rest makes it a minim rest, and a rest with a note
+// over it rests for its own voice.
+TEST_F(TwoVoicesRealPages, TheLowerVoicesRestsUnderHeldNotesAreItsOwn) {
+    ExpectScoredAgainst(Dir(), kRestsUnderHeldNotes,
+                        "stages/tests/data/lower-voice-rests-under-held-notes.xml", 45, 45, 45);
 }
 
 }  // namespace

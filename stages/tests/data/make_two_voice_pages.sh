@@ -37,7 +37,9 @@
 # chorale-rest-of-the-bass-under-a-held-note, the bass's dotted crotchet rest set alone after its quaver while
 # the tenor holds a dotted crotchet; guitar-piece-dotted-bass-under-a-chord, a piece for guitar in 6/8 in the
 # treble clef an octave down, its melody stemmed up over a bass of dotted crotchets stemmed down, one under a
-# chord of the melody. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# chord of the melody; lower-voice-rests-under-held-notes, a piece in 3/4 whose lower voice rests under the
+# upper voice's notes, a minim rest on a ledger line of its own under the stave and a semibreve rest for a
+# whole bar under a dotted minim. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -61,3 +63,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/chorale-minim-beside-a-sharpened-crotchet-16pt.xml" "$here/chorale-minim-beside-a-sharpened-crotchet-16pt.tif" 16
 "$set_page" "$here/chorale-rest-of-the-bass-under-a-held-note.xml" "$here/chorale-rest-of-the-bass-under-a-held-note.tif"
 "$set_page" "$here/guitar-piece-dotted-bass-under-a-chord.xml" "$here/guitar-piece-dotted-bass-under-a-chord.tif"
+"$set_page" "$here/lower-voice-rests-under-held-notes.xml" "$here/lower-voice-rests-under-held-notes.tif"
