@@ -10,9 +10,13 @@
 // chorales for four voices in closed score, two a stave, generated with passing quavers, rests, seconds and
 // unisons between the voices (chorale-*.xml, one of them at 16 points); a piece for guitar in the treble clef
 // an octave down, a melody over a bass (guitar-piece-dotted-bass-under-a-chord.xml); a piece in 3/4 whose
-// lower voice rests under the upper one's notes (lower-voice-rests-under-held-notes.xml); all one-bit at
-// 300 dpi; and a piece at 16 points whose upper voice rests above the stave over a note of the lower voice
-// with an accent under it (rest-over-an-accent-16pt.xml).
+// lower voice rests under the upper one's notes (lower-voice-rests-under-held-notes.xml); two pieces for
+// piano whose right hands' semiquavers stand close before chords holding a second
+// (piano-piece-chords-after-runs-of-semiquavers.xml, piano-piece-chord-a-second-under-a-semiquaver.xml); a
+// hymn whose alto holds a minim beside the soprano's dotted crotchet on its note
+// (hymn-unison-of-a-minim-and-a-dotted-crotchet.xml); all one-bit at 300 dpi; and a piece at 16 points whose
+// upper voice rests above the stave over a note of the lower voice with an accent under it
+// (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,17 +42,20 @@ constexpr const char* kChoraleBesideASharp = "chorale-minim-beside-a-sharpened-c
 constexpr const char* kChoraleRestUnderAHeldNote = "chorale-rest-of-the-bass-under-a-held-note.tif";
 constexpr const char* kGuitarDottedBass = "guitar-piece-dotted-bass-under-a-chord.tif";
 constexpr const char* kRestsUnderHeldNotes = "lower-voice-rests-under-held-notes.tif";
+constexpr const char* kChordsAfterRuns = "piano-piece-chords-after-runs-of-semiquavers.tif";
+constexpr const char* kChordASecondUnder = "piano-piece-chord-a-second-under-a-semiquaver.tif";
+constexpr const char* kUnisonBesideAMinim = "hymn-unison-of-a-minim-and-a-dotted-crotchet.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
     static constexpr const char* kFolder = "two-voice-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(
-            {kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets, kHymn,
-             kChoraleBeside, kChoraleAfterABarLine, kChoraleDownStemFirst, kChoraleBesideASharp,
-             kChoraleRestUnderAHeldNote, kGuitarDottedBass, kRestsUnderHeldNotes},
-            dir, "stages/tests/data");
+        return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets,
+                             kHymn, kChoraleBeside, kChoraleAfterABarLine, kChoraleDownStemFirst,
+                             kChoraleBesideASharp, kChoraleRestUnderAHeldNote, kGuitarDottedBass,
+                             kRestsUnderHeldNotes, kChordsAfterRuns, kChordASecondUnder, kUnisonBesideAMinim},
+                            dir, "stages/tests/data");
     }
 };
 
@@ -171,6 +178,29 @@ TEST_F(TwoVoicesRealPages, TheBasssDotUnderTheMelodysChordIsNoStaccato) {
 TEST_F(TwoVoicesRealPages, TheLowerVoicesRestsUnderHeldNotesAreItsOwn) {
     ExpectScoredAgainst(Dir(), kRestsUnderHeldNotes,
                         "stages/tests/data/lower-voice-rests-under-held-notes.xml", 45, 45, 45);
+}
+
+// A run of semiquavers stemmed down ends close before a crotchet chord, also stemmed down, whose lower head
+// of a second is set left of its stem and reaches back over the run's last head: the two were taken to sound
+// together, the semiquaver was timed with the chord in a voice of its own, and its bar filled out with a rest
+// (199 of the 201 notes right, 203 read). A semiquaver stemmed up stands close before a chord stemmed down
+// whose head a second below it is set left of the chord's stem: the two were taken for a second between two
+// voices (163 of the 164 notes right). Heads on stems far apart are notes of their own.
+TEST_F(TwoVoicesRealPages, AChordsHeadBeyondItsStemIsNoPartOfTheNoteBefore) {
+    ExpectScoredAgainst(Dir(), kChordsAfterRuns,
+                        "stages/tests/data/piano-piece-chords-after-runs-of-semiquavers.xml", 201, 201, 201);
+    ExpectScoredAgainst(Dir(), kChordASecondUnder,
+                        "stages/tests/data/piano-piece-chord-a-second-under-a-semiquaver.xml", 164, 164, 164);
+}
+
+// The alto's minim, stemmed down on its left, touches the soprano's dotted crotchet on its note, stemmed up
+// on its right: the crotchet was timed after the minim, the bar overflowed and the rhythm search dropped its
+// last notes (126 of the 131 notes right, 128 read). Set touching with their stems outside, they sound
+// together. (The two notes still missed are two voices' heads on one note that the scorer pairs the other
+// way round.)
+TEST_F(TwoVoicesRealPages, AMinimTouchingADottedCrotchetOnItsNoteSoundsWithIt) {
+    ExpectScoredAgainst(Dir(), kUnisonBesideAMinim,
+                        "stages/tests/data/hymn-unison-of-a-minim-and-a-dotted-crotchet.xml", 131, 129, 131);
 }
 
 }  // namespace

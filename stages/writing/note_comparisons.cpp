@@ -182,21 +182,33 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
     // 8. Overlap within the tolerance.
     if (bL < aR + T && aL - T < bR) {
         // Two voices a second apart set their heads side by side: they sound together as surely as heads
-        // that overlap when the up stem's head is on the left or the two touch. A down stem's note with
-        // an up stem's note a little after it is the next note. Two voices on one note whose heads differ
-        // in shape sound together when set with the up stem against the down one; a note after the other
-        // voice's on its line or space stands clear of its stem.
+        // that overlap when the up stem's head is on the left, its stem against the other's, or the two
+        // touch. A down stem's note with an up stem's note a little after it is the next note, and so is a
+        // chord whose head of a second stands on the far side of its stem. Two voices on one note whose
+        // heads differ in shape sound together when set with the up stem against the down one, or touching
+        // with each stem on its outer side; a note after the other voice's on its line or space stands clear
+        // of its stem. Heads stemmed the same way on stems more than a head and a half apart are notes of
+        // their own, however close their heads: the head a chord sets on the far side of its stem for a
+        // second may reach back over the note before.
         const bool bothStemmed = stemsDiffer && Stemmed(A) && Stemmed(B);
         if (bothStemmed && KneeStep(A, B)) {
             return 0;
         }
         const bool upOnTheLeft = A.stemDown ? bL < aL : aL < bL;
-        const bool touching = std::max(aL, bL) - std::min(aR, bR) <= std::min(aR - aL, bR - bL) / 8;
-        const bool secondApart =
-            bothStemmed && (upOnTheLeft || touching) && std::abs(A.position - B.position) == 1;
+        const int32_t narrower = std::min(aR - aL, bR - bL);
+        const bool touching = std::max(aL, bL) - std::min(aR, bR) <= narrower / 8;
+        const int32_t stemsApart =
+            std::abs(NoteX(w.arrays->notes, a, unit) - NoteX(w.arrays->notes, b, unit));
+        if (Stemmed(A) && Stemmed(B) && !stemsDiffer && 2 * stemsApart > 3 * narrower) {
+            return 1;
+        }
+        const bool secondApart = bothStemmed && ((upOnTheLeft && stemsApart <= narrower) || touching) &&
+                                 std::abs(A.position - B.position) == 1;
+        const NoteRecord& first = aL <= bL ? A : B;
+        const NoteRecord& second = aL <= bL ? B : A;
+        const bool stemsOutside = first.stemDown && !first.stemRight && !second.stemDown && second.stemRight;
         const bool unison = bothStemmed && A.position == B.position &&
-                            std::abs(NoteX(w.arrays->notes, a, unit) - NoteX(w.arrays->notes, b, unit)) <=
-                                std::min((aR - aL) / 4, (bR - bL) / 4);
+                            (stemsApart <= narrower / 4 || (touching && stemsOutside));
         return (aL < bR && bL < aR) || secondApart || unison ? 2 : 1;
     }
     // 9. Apart: close stems only, then by beams.

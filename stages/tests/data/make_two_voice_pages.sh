@@ -39,7 +39,13 @@
 # treble clef an octave down, its melody stemmed up over a bass of dotted crotchets stemmed down, one under a
 # chord of the melody; lower-voice-rests-under-held-notes, a piece in 3/4 whose lower voice rests under the
 # upper voice's notes, a minim rest on a ledger line of its own under the stave and a semibreve rest for a
-# whole bar under a dotted minim. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# whole bar under a dotted minim; piano-piece-chords-after-runs-of-semiquavers, a piece for piano in C and
+# 2/4 whose right hand's runs of semiquavers, stemmed down, end close before crotchet chords holding a
+# second; piano-piece-chord-a-second-under-a-semiquaver, one in two flats and 2/4 whose semiquaver, stemmed
+# up, stands close before a chord stemmed down whose head a second below it is set left of the stem;
+# hymn-unison-of-a-minim-and-a-dotted-crotchet, a hymn for four voices in closed score in three flats and
+# 3/4, whose alto holds a minim on the soprano's dotted crotchet, the two heads side by side. Needs LilyPond
+# (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -64,3 +70,6 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/chorale-rest-of-the-bass-under-a-held-note.xml" "$here/chorale-rest-of-the-bass-under-a-held-note.tif"
 "$set_page" "$here/guitar-piece-dotted-bass-under-a-chord.xml" "$here/guitar-piece-dotted-bass-under-a-chord.tif"
 "$set_page" "$here/lower-voice-rests-under-held-notes.xml" "$here/lower-voice-rests-under-held-notes.tif"
+"$set_page" "$here/piano-piece-chords-after-runs-of-semiquavers.xml" "$here/piano-piece-chords-after-runs-of-semiquavers.tif"
+"$set_page" "$here/piano-piece-chord-a-second-under-a-semiquaver.xml" "$here/piano-piece-chord-a-second-under-a-semiquaver.tif"
+"$set_page" "$here/hymn-unison-of-a-minim-and-a-dotted-crotchet.xml" "$here/hymn-unison-of-a-minim-and-a-dotted-crotchet.tif"

@@ -313,8 +313,9 @@ TEST_F(ChordWritingTest, HeadsASecondApartOnOppositeStemsSoundTogether) {
 // Heads of two voices side by side on one note or a second apart, by which comes first and where the stems
 // stand. A note of the up-stem voice on the left of the down-stem one's sounds with it; so does a down-stem
 // note touching an up-stem note a second off on its right (engravers set seconds either way), but one a
-// little clear of it comes next. On one note, two voices sound together only with their stems against each
-// other: a down-stem minim with the up-stem voice's next crotchet close after it on its line comes next.
+// little clear of it comes next. On one note, two voices sound together with their stems against each
+// other, or touching with their stems outside (a minim beside a dotted crotchet): a down-stem minim with
+// the up-stem voice's next crotchet a little clear after it on its line comes next.
 TEST_F(ChordWritingTest, HeadsSideBySideInTwoVoices) {
     struct Case {
         const char* what;
@@ -325,7 +326,8 @@ TEST_F(ChordWritingTest, HeadsSideBySideInTwoVoices) {
     };
     const Case cases[] = {
         {"on one note, up stem against down stem", true, 440, 15, 2},
-        {"on one note, down stem then up stem", false, 440, 15, 1},
+        {"on one note, down stem then up stem, touching", false, 440, 15, 2},
+        {"on one note, down stem then up stem, a little clear", false, 446, 15, 1},
         {"a second, down stem then up stem, touching", false, 440, 16, 2},
         {"a second, down stem then up stem, a little clear", false, 446, 16, 1},
         {"a second, up stem then down stem, a little clear", true, 446, 14, 2},
@@ -345,6 +347,47 @@ TEST_F(ChordWritingTest, HeadsSideBySideInTwoVoices) {
         }
         GroupWriter w = Ready();
         EXPECT_EQ(Notes_OverlapTest(w, 0, 1, 3, 1, kStaveOrdinary), c.expected) << c.what;
+    }
+}
+
+// A chord with a second stemmed down sets its lower head left of its stem, and that head may reach back over
+// the note before it: stems more than a head and a half apart make two notes (1), where heads of one chord
+// share a stem (2). A second between two voices sounds together when their stems meet, not when the other
+// voice's head stands on the far side of its chord's stem.
+TEST_F(ChordWritingTest, AChordsHeadOnTheFarSideOfItsStemIsNotInTheNoteBefore) {
+    struct Case {
+        const char* what;
+        bool firstUp;
+        int16_t secondLeft;
+        int16_t secondPosition;
+        bool secondStemRight;
+        int expected;
+    };
+    const Case cases[] = {
+        {"stems down, the chord's head of a second over the note before", false, 433, 19, true, 1},
+        {"stems down, one stem", false, 420, 19, false, 2},
+        {"a second, up stem then the chord's head beyond its down stem", true, 448, 14, true, 1},
+        {"a second, up stem then down stem, stems meeting", true, 448, 14, false, 2},
+    };
+    for (const Case& c : cases) {
+        arrays_.noteCount = 0;
+        NoteRecord& a = AddNote(420, 24, 3);
+        NoteRecord& b = AddNote(c.secondLeft, c.secondPosition);
+        if (c.firstUp) {
+            a.position = 15;
+        }
+        for (NoteRecord* n : {&a, &b}) {
+            const bool up = n == &a ? c.firstUp : false;
+            const bool right = n == &a ? c.firstUp : c.secondStemRight;
+            n->stemLength[kStemUpRight] = 0;
+            n->stemDown = up ? 0 : 1;
+            n->stemRight = right ? 1 : 0;
+            const int corner = (up ? kStemUpLeft : kStemDownLeft) + (right ? 1 : 0);
+            n->stemLength[corner] = 3;
+            n->stemShape[corner] = 12;
+        }
+        GroupWriter w = Ready();
+        EXPECT_EQ(Notes_OverlapTest(w, 0, 1, 3, 0, kStaveOrdinary), c.expected) << c.what;
     }
 }
 
