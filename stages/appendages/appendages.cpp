@@ -514,6 +514,24 @@ bool DotOfAHeadInItsSpace(const NoteSearch& s, int32_t band, int32_t left) {
     return false;
 }
 
+// Whether a dot found at column left stands after a head of another voice set on the note's own line or
+// space just right of the note's head: that head's dot. Two voices on one note whose heads differ (a crotchet
+// beside a dotted minim) set them side by side, and the dot after both is the right one's; the left note's
+// own dot would stand there too, so a left note read undotted loses nothing the bar's timing cannot give
+// back.
+bool DotOfAHeadBesideOnItsNote(const NoteSearch& s, int32_t left) {
+    const NoteRecord& n = s.notes[s.i];
+    for (int32_t k = 0; k < Count(s.count); ++k) {
+        const NoteRecord& o = s.notes[k];
+        if (k != s.i && Live(o) && !UncertainSmall(o) && o.staveInGroup == n.staveInGroup &&
+            o.position == n.position && o.right <= left && o.left <= n.right + s.U &&
+            o.right > n.right + s.U) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether a dot the engine's description holds as an articulation only, over a head stemmed the other way,
 // is this note's: it stands after the head within a space and a half, on its rows or half a space beyond
 // them, as the articulation stage's reading of another voice's dot has it (two voices a second apart, the
@@ -595,7 +613,7 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
         // reaches into the window's rows (a dynamic under a low note) holds none of it.
         if ((MscriptWalkSymbols(s.staves, s.staveCount, s.stave, left, top, right, bottom, 0, 0) != -1 &&
              !(counter == 1 && StaccatoOfTheOtherVoiceIsThisDot(s, left, right, top, bottom))) ||
-            (counter == 1 && DotOfAHeadInItsSpace(s, band, left))) {
+            (counter == 1 && (DotOfAHeadInItsSpace(s, band, left) || DotOfAHeadBesideOnItsNote(s, left)))) {
             return;
         }
         // A further dot confirms the count the engine's reading gave the note; a breve, which the engine

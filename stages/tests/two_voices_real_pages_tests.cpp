@@ -14,8 +14,10 @@
 // piano whose right hands' semiquavers stand close before chords holding a second
 // (piano-piece-chords-after-runs-of-semiquavers.xml, piano-piece-chord-a-second-under-a-semiquaver.xml); a
 // hymn whose alto holds a minim beside the soprano's dotted crotchet on its note
-// (hymn-unison-of-a-minim-and-a-dotted-crotchet.xml); all one-bit at 300 dpi; and a piece at 16 points whose
-// upper voice rests above the stave over a note of the lower voice with an accent under it
+// (hymn-unison-of-a-minim-and-a-dotted-crotchet.xml), and a duet on one stave whose melody's crotchet stands
+// beside the lower voice's dotted minim on its note
+// (melody-over-held-notes-a-crotchet-beside-a-dotted-minim.xml); all one-bit at 300 dpi; and a piece at 16
+// points whose upper voice rests above the stave over a note of the lower voice with an accent under it
 // (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
 
@@ -45,17 +47,20 @@ constexpr const char* kRestsUnderHeldNotes = "lower-voice-rests-under-held-notes
 constexpr const char* kChordsAfterRuns = "piano-piece-chords-after-runs-of-semiquavers.tif";
 constexpr const char* kChordASecondUnder = "piano-piece-chord-a-second-under-a-semiquaver.tif";
 constexpr const char* kUnisonBesideAMinim = "hymn-unison-of-a-minim-and-a-dotted-crotchet.tif";
+constexpr const char* kCrotchetBesideADottedMinim =
+    "melody-over-held-notes-a-crotchet-beside-a-dotted-minim.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
     static constexpr const char* kFolder = "two-voice-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets,
-                             kHymn, kChoraleBeside, kChoraleAfterABarLine, kChoraleDownStemFirst,
-                             kChoraleBesideASharp, kChoraleRestUnderAHeldNote, kGuitarDottedBass,
-                             kRestsUnderHeldNotes, kChordsAfterRuns, kChordASecondUnder, kUnisonBesideAMinim},
-                            dir, "stages/tests/data");
+        return DataPageRuns(
+            {kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets, kHymn,
+             kChoraleBeside, kChoraleAfterABarLine, kChoraleDownStemFirst, kChoraleBesideASharp,
+             kChoraleRestUnderAHeldNote, kGuitarDottedBass, kRestsUnderHeldNotes, kChordsAfterRuns,
+             kChordASecondUnder, kUnisonBesideAMinim, kCrotchetBesideADottedMinim},
+            dir, "stages/tests/data");
     }
 };
 
@@ -201,6 +206,15 @@ TEST_F(TwoVoicesRealPages, AChordsHeadBeyondItsStemIsNoPartOfTheNoteBefore) {
 TEST_F(TwoVoicesRealPages, AMinimTouchingADottedCrotchetOnItsNoteSoundsWithIt) {
     ExpectScoredAgainst(Dir(), kUnisonBesideAMinim,
                         "stages/tests/data/hymn-unison-of-a-minim-and-a-dotted-crotchet.xml", 131, 129, 131);
+}
+
+// The melody's crotchet, stemmed up, stands beside the lower voice's dotted minim on its note, the minim's
+// head set just right of it and its dot after both: the crotchet was read dotted too, its bar overflowed and
+// lost the melody's last two crotchets (58 of the 61 notes right, 59 read). The dot is the right head's.
+TEST_F(TwoVoicesRealPages, ADotAfterTwoHeadsOnOneNoteIsTheRightOnes) {
+    ExpectScoredAgainst(Dir(), kCrotchetBesideADottedMinim,
+                        "stages/tests/data/melody-over-held-notes-a-crotchet-beside-a-dotted-minim.xml", 61,
+                        61, 61);
 }
 
 }  // namespace

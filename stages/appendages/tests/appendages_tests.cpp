@@ -247,6 +247,29 @@ TEST_F(AppendagesTest, ADotInTheSpaceOfTheHeadBesideALineNoteIsThatHeads) {
     }
 }
 
+// Two voices on one note whose heads differ: a crotchet on the middle line with the other voice's minim set
+// just right of it on that line. A dot after both is the minim's, and the crotchet is read undotted; with
+// the minim set left of the crotchet, the dot after the crotchet is the crotchet's.
+TEST_F(AppendagesTest, ADotAfterTwoHeadsOnOneNoteIsTheRightOnes) {
+    struct Case {
+        const char* what;
+        int otherX, noteDots, otherDots;
+    } const cases[] = {
+        {"the minim right of the crotchet", 224, 0, 1},
+        {"the minim left of the crotchet", 176, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Head(200, 16);
+        Head(c.otherX, 16, 6);
+        Dot(256, 110);
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(notes_[0].dots, c.noteDots) << c.what;
+        EXPECT_EQ(notes_[1].dots, c.otherDots) << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
 // The upper voice's head on the middle line stemmed up, the lower voice's in the space under it set to its
 // right and stemmed down: the upper note's dot, past both heads in the space over the middle line, stands
 // over the lower head as a staccato would, and the engine's description may hold it as the lower chord's

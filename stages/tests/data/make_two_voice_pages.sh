@@ -44,8 +44,10 @@
 # second; piano-piece-chord-a-second-under-a-semiquaver, one in two flats and 2/4 whose semiquaver, stemmed
 # up, stands close before a chord stemmed down whose head a second below it is set left of the stem;
 # hymn-unison-of-a-minim-and-a-dotted-crotchet, a hymn for four voices in closed score in three flats and
-# 3/4, whose alto holds a minim on the soprano's dotted crotchet, the two heads side by side. Needs LilyPond
-# (with musicxml2ly) and ImageMagick.
+# 3/4, whose alto holds a minim on the soprano's dotted crotchet, the two heads side by side;
+# melody-over-held-notes-a-crotchet-beside-a-dotted-minim, a duet on one stave in two flats and 3/4 whose
+# melody's crotchet stands beside the lower voice's dotted minim on its note. Needs LilyPond (with
+# musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -73,3 +75,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-chords-after-runs-of-semiquavers.xml" "$here/piano-piece-chords-after-runs-of-semiquavers.tif"
 "$set_page" "$here/piano-piece-chord-a-second-under-a-semiquaver.xml" "$here/piano-piece-chord-a-second-under-a-semiquaver.tif"
 "$set_page" "$here/hymn-unison-of-a-minim-and-a-dotted-crotchet.xml" "$here/hymn-unison-of-a-minim-and-a-dotted-crotchet.tif"
+"$set_page" "$here/melody-over-held-notes-a-crotchet-beside-a-dotted-minim.xml" "$here/melody-over-held-notes-a-crotchet-beside-a-dotted-minim.tif"
