@@ -1094,6 +1094,89 @@ void RewriteBars(int s, PageLayout& p) {
     }
 }
 
+// ---- Slurs that are ties ---------------------------------------------------------------------------------
+
+// The chords a slur of the voice joins, when they could be the two notes of a tie.
+struct TiePair {
+    const uint8_t* first = nullptr;
+    const uint8_t* last = nullptr;  // null unless the voice's very next note, and a chord
+    bool systemBetween = false;     // the stave's system ends between the two
+};
+
+// The slur's first chord and its last, the voice's note `length` units after the first. A tie joins a
+// note to the voice's very next one: a slur whose length passes other notes or rests of the voice, as
+// one from a note over a neighbour to a note on the first one's line, leaves `last` null.
+TiePair TiePairAfter(const uint8_t* bytes, int32_t pos, int32_t end, int voice, int32_t length) {
+    TiePair pair;
+    bool firstSeen = false;
+    for (int32_t q = pos; q < end;) {
+        const int32_t l = ScoreStream_ItemLength(bytes, end, q);
+        if (l == 0) {
+            break;
+        }
+        const uint8_t* x = bytes + q;
+        q += l;
+        const int kind = x[0] & 7;
+        int v = -1;
+        int32_t d = 0;
+        if (kind == kItemChord) {
+            v = (x[4] >> 3) & 3;
+            d = NoteDurationUnits((x[1] >> 2) & 0x0F, x[1] >> 6);
+        } else if (kind == kItemRest) {
+            v = x[1] >> 6;
+            d = (x[0] & 0x08) ? ((((x[1] & 0x3F) << 4) | (x[0] >> 4)) << 7)
+                              : NoteDurationUnits((x[0] >> 4) & 7, x[1] & 3);
+        } else if (firstSeen && (x[0] == kEndOfSystem || x[0] == kPageBreak)) {
+            pair.systemBetween = true;
+        }
+        if (v != voice) {
+            continue;
+        }
+        if (!firstSeen) {
+            firstSeen = true;
+            pair.first = kind == kItemChord ? x : nullptr;
+            continue;
+        }
+        pair.last = kind == kItemChord && d == length ? x : nullptr;
+        break;
+    }
+    return pair;
+}
+
+// Whether head b ends a tie from head a: the same place on the stave (the same string of a tablature
+// stave), and no printed accidental on b that changes the pitch. A tied note repeats its accidental only
+// at the start of a new system, so there an accidental on b alone is the old one reprinted; within a
+// system, or where a's own accidental is another, it is a new pitch and the curve is a slur.
+bool HeadsTied(uint8_t a, uint8_t b, bool tablature, bool systemBetween) {
+    if (tablature) {
+        return (a >> 5) == (b >> 5);
+    }
+    if ((a & 0x1F) != (b & 0x1F)) {
+        return false;
+    }
+    const int accidentalA = a >> 5, accidentalB = b >> 5;
+    return accidentalB == 0 || accidentalB == accidentalA || (accidentalA == 0 && systemBetween);
+}
+
+// Whether the slur's two chords are a tie: about as many heads, and two thirds of the first's heads tied
+// to one of the last's.
+bool ChordsTied(const uint8_t* first, const uint8_t* last, bool tablature, bool systemBetween) {
+    const int h = first[0] >> 3, k = last[0] >> 3;
+    if (std::abs(h - k) > std::min(h, k) / 2) {
+        return false;
+    }
+    int partners = 0;
+    for (int i = 0; i < h; ++i) {
+        for (int j = 0; j < k; ++j) {
+            if (HeadsTied(first[5 + i], last[5 + j], tablature, systemBetween)) {
+                ++partners;
+                break;
+            }
+        }
+    }
+    return partners >= std::max(1, 2 * h / 3);
+}
+
 }  // namespace
 
 void PageFinishing_NoteGroupTexts(int32_t system, int32_t entries) {
@@ -1196,64 +1279,11 @@ void ConvertTieSlurs(uint8_t* bytes, int32_t start, int32_t end, int slot) {
             continue;
         }
         const int32_t L = item[1] | ((item[2] & 0x3F) << 8);
-        const int voice = item[2] >> 6;
         bool tie = L == 0;
         if (!tie) {
-            const uint8_t* firstChord = nullptr;
-            const uint8_t* lastChord = nullptr;
-            bool firstSeen = false;
-            int32_t sum = 0;
-            for (int32_t q = pos; q < end;) {
-                const int32_t l = ScoreStream_ItemLength(bytes, end, q);
-                if (l == 0) {
-                    break;
-                }
-                const uint8_t* x = bytes + q;
-                q += l;
-                const int kind = x[0] & 7;
-                int v = -1;
-                int32_t d = 0;
-                if (kind == kItemChord) {
-                    v = (x[4] >> 3) & 3;
-                    d = NoteDurationUnits((x[1] >> 2) & 0x0F, x[1] >> 6);
-                } else if (kind == kItemRest) {
-                    v = x[1] >> 6;
-                    d = (x[0] & 0x08) ? ((((x[1] & 0x3F) << 4) | (x[0] >> 4)) << 7)
-                                      : NoteDurationUnits((x[0] >> 4) & 7, x[1] & 3);
-                }
-                if (v != voice) {
-                    continue;
-                }
-                if (!firstSeen) {
-                    firstSeen = true;
-                    firstChord = kind == kItemChord ? x : nullptr;
-                    continue;
-                }
-                sum += d;
-                if (sum == L) {
-                    lastChord = kind == kItemChord ? x : nullptr;
-                    break;
-                }
-                if (sum > L) {
-                    break;
-                }
-            }
-            if (firstChord != nullptr && lastChord != nullptr) {
-                const int h = firstChord[0] >> 3, k = lastChord[0] >> 3;
-                if (std::abs(h - k) <= std::min(h, k) / 2) {
-                    int partners = 0;
-                    for (int i = 0; i < h; ++i) {
-                        for (int j = 0; j < k; ++j) {
-                            const uint8_t a = firstChord[5 + i], b = lastChord[5 + j];
-                            if (tablature ? (a >> 5) == (b >> 5) : (a & 0x1F) == (b & 0x1F)) {
-                                ++partners;
-                                break;
-                            }
-                        }
-                    }
-                    tie = partners >= std::max(1, 2 * h / 3);
-                }
-            }
+            const TiePair pair = TiePairAfter(bytes, pos, end, item[2] >> 6, L);
+            tie = pair.first != nullptr && pair.last != nullptr &&
+                  ChordsTied(pair.first, pair.last, tablature, pair.systemBetween);
         }
         if (tie) {
             if (tieSinceChord) {

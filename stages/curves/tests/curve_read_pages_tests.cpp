@@ -3,11 +3,9 @@
 // notes with their marks just before each stave group is written, the program's --read gives the MusicXML
 // the page becomes. The pages are read side by side, each process in a home of its own.
 //
-// Where the reading differs from the engraving, the figures asserted are what it gives now:
-//  - 33a bars 2 and 3: each slur joins three heads of one pitch, which page finishing makes a tie to the
-//    next note;
-//  - 33c bar 1: the MusicXML loses the slur from note 2 to 3, since the slur ending on note 2 clears the
-//    pending start of the next one.
+// Where the reading differs from the engraving, the figures asserted are what it gives now: 33c bar 1,
+// whose MusicXML loses the slur from note 2 to 3, since the slur ending on note 2 clears the pending start
+// of the next one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,7 +158,14 @@ TEST_F(CurveReadPages, MusicXmlCarriesTiesSlursAndWedges) {
     EXPECT_EQ(ReadDump_Count(four, "<wedge type=\"stop\""), 1);
     EXPECT_EQ(ReadDump_Count(five, "<wedge type=\"diminuendo\""), 1);
     EXPECT_EQ(ReadDump_Count(five, "<wedge type=\"stop\""), 1);
-    EXPECT_EQ(ReadDump_Count(Measure("33a", 2), "<tied type=\"start\"/>"), 1);
+    // 33a: the slurs of bars 2 and 3, each over three heads of one pitch, stay slurs: a tie would join
+    // only the first two.
+    for (int bar : {2, 3}) {
+        const std::string m = Measure("33a", bar);
+        EXPECT_EQ(ReadDump_Count(m, "<slur type=\"start\""), 1) << bar;
+        EXPECT_EQ(ReadDump_Count(m, "<slur type=\"stop\""), 1) << bar;
+        EXPECT_EQ(ReadDump_Count(m, "<tied "), 0) << bar;
+    }
     // 33c: the slurs from note 1 to 2 and from 3 to 4 of bar 1 and that of bar 2, each started and stopped
     // in its bar.
     for (const auto& [bar, slurs] : {std::pair{1, 2}, std::pair{2, 1}}) {

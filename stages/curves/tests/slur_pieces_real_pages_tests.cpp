@@ -72,12 +72,13 @@ TEST_F(SlurPiecesRealPages, TheDashedSlurOfBar3LandsOnItsFirstAndLastNote) {
     EXPECT_TRUE(notes[0].Has(kSlurStart));
     EXPECT_FALSE(notes[1].Has(kSlurStart) || notes[1].Has(kSlurEnd));
     EXPECT_TRUE(notes[2].Has(kSlurEnd));
-    // As bar 2's solid slur, it joins three heads of one pitch, which page finishing makes a tie.
+    // As bar 2's solid slur, it joins three heads of one pitch, and stays a slur over them all.
     const std::string& xml = outputs_["xml 33a"];
     const size_t at = xml.find("<measure number=\"3\"");
     ASSERT_NE(at, std::string::npos);
     const std::string measure = xml.substr(at, xml.find("</measure>", at) - at);
-    EXPECT_NE(measure.find("<tied type=\"start\"/>"), std::string::npos);
+    EXPECT_NE(measure.find("<slur type=\"stop\""), std::string::npos);
+    EXPECT_EQ(measure.find("<tied "), std::string::npos);
 }
 
 TEST_F(SlurPiecesRealPages, EveryLilyPondSlurOfBar1LandsOnItsNotes) {

@@ -1,5 +1,6 @@
 // Page finishing: the time signature the staves agree on fills the placeholders, bars beyond the tables
-// keep theirs, span lengths come from the chords after them and slurs between equal chords become ties.
+// keep theirs, span lengths come from the chords after them and slurs from a chord to the voice's next one
+// on its heads become ties.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -719,6 +720,45 @@ TEST_F(PageFinishingTest, SpanLengthsAndTies) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Span(c.in), c.out) << c.name;
+    }
+}
+
+TEST_F(PageFinishingTest, SlursBetweenNotesOnOneLineAreTiesOnlyForTheVoicesNextNote) {
+    // Heads on place 16: a slur to one on the same line is a tie only when nothing of the voice lies
+    // between them and the second's printed accidental does not change the pitch.
+    auto head = [](int accidental, int voice = 0) {
+        return ByteList{0x0C,
+                        0x14,
+                        0x00,
+                        0x00,
+                        static_cast<uint8_t>(voice << 3),
+                        static_cast<uint8_t>(16 | (accidental << 5))};
+    };
+    constexpr int kNatural = 1, kSharp = 2, kFlat = 3;
+    const ByteList neighbour = {0x0C, 0x14, 0x00, 0x00, 0x00, 17};
+    const ByteList rest = {0x55, 0x00};
+    const ByteList slur = {0x8E, 0, 0, 9, 9}, slurOverOne = {0x8E, 1, 0, 9, 9};
+    const ByteList endOfSystem = {kEndOfSystem};
+    struct Case {
+        const char* name;
+        ByteList in;
+        uint8_t kind;  // of the span after the finishing
+    };
+    const Case cases[] = {
+        {"next note", Concat({slur, head(0), head(0)}), 0x96},
+        {"over a neighbour", Concat({slurOverOne, head(kSharp), neighbour, head(0)}), 0x8E},
+        {"over a rest", Concat({slur, head(0), rest, head(0)}), 0x8E},
+        {"over the other voice", Concat({slur, head(0), head(0, 1), head(0)}), 0x96},
+        {"natural after a sharp", Concat({slur, head(kSharp), head(kNatural)}), 0x8E},
+        {"flat after a natural", Concat({slur, head(kNatural), head(kFlat)}), 0x8E},
+        {"sharp repeated", Concat({slur, head(kSharp), head(kSharp)}), 0x96},
+        {"natural in the system", Concat({slur, head(0), head(kNatural)}), 0x8E},
+        {"sharp reprinted on the next system", Concat({slur, head(0), endOfSystem, head(kSharp)}), 0x96},
+        {"natural after a sharp on the next system",
+         Concat({slur, head(kSharp), endOfSystem, head(kNatural)}), 0x8E},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Span(c.in)[0], c.kind) << c.name;
     }
 }
 

@@ -1,0 +1,85 @@
+// Slurs and ties on real engraved pages, read by the program into MusicXML in a home of its own, each page
+// set by LilyPond from its MusicXML file in data/ (made by data/make_slur_pages.sh), one-bit: a study for
+// violin whose slurs run from a note over its neighbour to a note on the first one's line, or join a
+// sharpened note to the next one with a natural, beside two true ties, at 20 points and at 16.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_suite.h"
+
+namespace {
+
+constexpr const char* kStudy = "violin-study-slurs-over-a-neighbour.tif";
+constexpr const char* kStudy16 = "violin-study-slurs-over-a-neighbour-16pt.tif";
+constexpr const char* kTruth = "stages/tests/data/violin-study-slurs-over-a-neighbour.xml";
+
+class SlurRealPages : public ReadDumpSuite<SlurRealPages> {
+public:
+    static constexpr const char* kFolder = "slur-pages";
+    static constexpr bool kSharesRuns = true;
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns({kStudy, kStudy16}, dir, "stages/tests/data");
+    }
+};
+
+// A written alteration as the sign printed for it.
+std::string Alter(const std::string& alter) {
+    return alter == "1" ? "#" : alter == "-1" ? "b" : alter == "0" ? "" : alter;
+}
+
+// The ties of the written file of a page in one voice that do not join a note to the very next one at
+// its pitch, as "bar pitch" of the note the tie starts from, one a line.
+std::string TiesToAnotherNote(const std::string& path) {
+    std::ifstream in(path);
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex note("<measure number=\"(\\d+)\"|<note>([\\s\\S]*?)</note>");
+    const std::regex pitch("<step>([A-G])</step>\\s*(?:<alter>([^<]*)</alter>\\s*)?<octave>(\\d)</octave>");
+    std::string bar, wrong, tieFrom, tieFromPitch;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), note); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].matched) {
+            bar = (*it)[1].str();
+            continue;
+        }
+        const std::string body = (*it)[2].str();
+        std::smatch p;
+        const std::string here = std::regex_search(body, p, pitch)
+                                     ? p[1].str() + Alter(p[2].str()) + p[3].str()
+                                     : std::string("rest");
+        if (!tieFrom.empty() &&
+            (body.find("<tie type=\"stop\"/>") == std::string::npos || here != tieFromPitch)) {
+            wrong += tieFrom + "\n";
+        }
+        tieFrom.clear();
+        if (body.find("<tie type=\"start\"/>") != std::string::npos) {
+            tieFrom = bar + " " + here;
+            tieFromPitch = here;
+        }
+    }
+    return wrong;
+}
+
+// A slur from a bar's closing G sharp over the next bar's B to its G, whose sharp the bar line cancels, was
+// taken for a tie by the two heads' common line, and the G read as G sharp (38 of the 41 notes right at 20
+// points, 40 at 16); so were the slurs over a neighbour within a bar, to a note with its natural printed.
+// A tie joins a note to the voice's very next one only. At 20 points the natural of the E after an E sharp
+// touches the slur under them and is not read, and that slur is still a tie.
+TEST_F(SlurRealPages, ASlurOverANeighbourToANoteOnTheSameLineIsNoTie) {
+    ExpectScoredAgainst(Dir(), kStudy, kTruth, 41, 39, 41);
+    ExpectScoredAgainst(Dir(), kStudy16, kTruth, 41, 41, 41);
+}
+
+// The slurs written as ties ran over other notes, or from an E sharp to the next note's E natural (eight
+// ties at 16 points where the study has two). A tie joins a note to the voice's next one at its pitch; a
+// printed accidental of the second that changes it makes the curve a slur.
+TEST_F(SlurRealPages, EveryTieJoinsANoteToTheNextAtItsPitch) {
+    EXPECT_EQ(TiesToAnotherNote(Dir() + "/" + kStudy + ".xml"), "");
+    EXPECT_EQ(TiesToAnotherNote(Dir() + "/" + kStudy16 + ".xml"), "");
+}
+
+}  // namespace
