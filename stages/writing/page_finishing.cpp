@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kStandardCount = 15;
 constexpr int32_t kTicksPerUnit = 8;  // a whole note is 128 units, 1,024 ticks
+constexpr int32_t kSemiquaverTicks = 8 * kTicksPerUnit;
 constexpr uint8_t kSlur = 0x8E;
 constexpr uint8_t kSlurFar = 0xF6;
 constexpr uint8_t kTie = 0x96;
@@ -189,8 +190,9 @@ struct BarTable {
     int style = -1;
     int32_t histogram[8] = {};
     bool exists = false;
-    bool ownLength = false;  // a last or overrunning bar that keeps a length no standard signature gives
-    bool overrun = false;    // a closed bar whose notes as read run past its signature on every stave
+    // A pickup, a last or an overrunning bar that keeps a length no standard signature gives.
+    bool ownLength = false;
+    bool overrun = false;  // a closed bar whose notes as read run past its signature on every stave
 };
 
 bool Tablature(int slot) {
@@ -415,8 +417,32 @@ void KeepShortLastBar(const std::vector<int32_t>& asRead, int32_t fullBar, std::
     std::fill(lengths.begin(), lengths.end(), common);
 }
 
+// The page opens the score: its first bar opens the piece.
+bool FirstScorePage() {
+    return StaveGroupStages.currentScorePage == nullptr || StaveGroupStages.currentScorePage() == 0;
+}
+
+// A pickup's length on the score's first page: a whole number of semiquavers short of the bar's signature.
+bool IsPickupLength(int32_t ticks, int32_t fullBar) {
+    return ticks > 0 && ticks < fullBar && ticks % kSemiquaverTicks == 0 && FirstScorePage();
+}
+
+// A first bar that every stave reads at one pickup length keeps it, hidden, even when no standard signature
+// gives it (a semiquaver, a dotted quaver): else it is read in the printed signature, and the export fills
+// it with rests the page does not show.
+void KeepPickupLength(const std::vector<int32_t>& lengths, int32_t fullBar, BarTable& t) {
+    if (t.agreement >= 0 || lengths.empty() || !IsPickupLength(t.consensus, fullBar) ||
+        std::count(lengths.begin(), lengths.end(), t.consensus) !=
+            static_cast<std::ptrdiff_t>(lengths.size())) {
+        return;
+    }
+    t.agreement = static_cast<int32_t>(lengths.size());
+    t.ownLength = true;
+}
+
 void FindConsensus(const PageLayout& p, BarTables& bars) {
     const int32_t systems = std::min(p.Systems(), kFinishSystems);
+    int32_t firstSignature = -1;  // the length of the signature the page's first bar is read in
     for (int32_t n = 0; n < systems; ++n) {
         Signature inForce = SignatureAt(n, true, p.streams);
         for (int32_t b = 0; b < kFinishBars; ++b) {
@@ -464,10 +490,12 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                 }
                 // The correction edits a bar (a dot more, a value step) toward its signature. A first bar
                 // left short by the edits is a pickup all the same, and a pickup asks for no edit: the
-                // notes as read give its length when that is a length of its own.
+                // notes as read give its length when that is a length of its own (a quaver and a
+                // semiquaver, three semiquavers' time, are one though no standard signature gives it).
                 if (n == 0 && b == 0 && sig.Known() && lengths.back() > 0 && lengths.back() < sig.Ticks()) {
                     const int32_t asRead = SolveBar(p, s, n, b, Signature{}, nullptr);
-                    if (asRead > 0 && asRead != lengths.back() && IsStandard(asRead)) {
+                    if (asRead != lengths.back() &&
+                        (IsStandard(asRead) || IsPickupLength(asRead, sig.Ticks()))) {
                         lengths.back() = asRead;
                     }
                 }
@@ -528,11 +556,17 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                 t.consensus = fullBar;
                 t.agreement = std::max<int32_t>(t.agreement, 1);
             }
+            if (n == 0 && b == 0) {
+                KeepPickupLength(lengths, fullBar, t);
+                firstSignature = fullBar;
+            }
         }
     }
-    // A page whose first bar has no standard length takes the first later standard length not below it.
-    if (systems > 0 && bars[0][0].exists && !IsStandard(bars[0][0].consensus) &&
-        (StaveGroupStages.currentScorePage == nullptr || StaveGroupStages.currentScorePage() == 0)) {
+    // A page whose first bar has no standard length takes the first later standard length not below it. A
+    // pickup keeps its own, and so does a first bar as long as its signature (five crotchets under 5/4):
+    // a later, longer metre would have it filled out with rests the page does not show.
+    if (systems > 0 && bars[0][0].exists && !IsStandard(bars[0][0].consensus) && !bars[0][0].ownLength &&
+        (firstSignature <= 0 || bars[0][0].consensus != firstSignature) && FirstScorePage()) {
         for (int32_t n = 0; n < systems; ++n) {
             for (int32_t b = n == 0 ? 1 : 0; b < kFinishBars && bars[n][b].exists; ++b) {
                 const BarTable& t = bars[n][b];

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "stages/symbol_arrays.h"
@@ -665,6 +666,119 @@ TEST_F(PageFinishingTest, APickupsLengthHoldsForTheFirstBarAlone) {
         EXPECT_EQ(signatures[1], (ByteList{0x0B, 0x0D})) << c.name;
         EXPECT_EQ(signatures[2], (ByteList{0x23, 0x0D})) << c.name;
         EXPECT_EQ(lastBarChords, 1) << c.name << ": the last bar's semibreve";
+    }
+}
+
+// The signatures a finished stream holds, printed or hidden, in order: placeholders left open aside.
+std::vector<ByteList> WrittenSignatures(const ByteList& s) {
+    std::vector<ByteList> signatures;
+    for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
+        const int32_t length = ScoreStream_ItemLength(s.data(), static_cast<int32_t>(s.size()), pos);
+        if (length <= 0) {
+            ADD_FAILURE() << "no whole item at " << pos;
+            break;
+        }
+        if ((s[static_cast<size_t>(pos)] & 7) == kItemTimeSig && s[static_cast<size_t>(pos) + 1] != 0x80) {
+            signatures.emplace_back(s.begin() + pos, s.begin() + pos + 2);
+        }
+        pos += length;
+    }
+    return signatures;
+}
+
+// A pickup of a semiquaver, of a dotted quaver, or of a quaver and a semiquaver has a length no standard
+// signature gives. It keeps that length, hidden, and the bar after it brings the printed signature back:
+// the first bar is not filled out to a full bar with rests the page does not show, nor its semiquaver
+// made a quaver toward the signature. A quaver's pickup, a standard length, keeps its own as before.
+TEST_F(PageFinishingTest, APickupOfSemiquaversKeepsItsOwnLength) {
+    struct Case {
+        const char* name;
+        int32_t numerator, denominator;
+        std::vector<std::pair<int32_t, int16_t>> pickup;  // value codes and dots
+        ByteList printed, pickupLength, full;             // the signatures written, in order
+    } const cases[] = {
+        {"a semiquaver in 6/8", 6, 8, {{3, 0}}, {0x33, 0x04}, {0x0B, 0x0B}, {0x33, 0x0C}},
+        {"a dotted quaver in 6/8", 6, 8, {{4, 1}}, {0x33, 0x04}, {0x1B, 0x0B}, {0x33, 0x0C}},
+        {"a dotted quaver in 2/4", 2, 4, {{4, 1}}, {0x13, 0x05}, {0x1B, 0x0B}, {0x13, 0x0D}},
+        {"a quaver and a semiquaver in 2/4",
+         2,
+         4,
+         {{4, 0}, {3, 0}},
+         {0x13, 0x05},
+         {0x1B, 0x0B},
+         {0x13, 0x0D}},
+        {"a quaver in 6/8", 6, 8, {{4, 0}}, {0x33, 0x04}, {0x0B, 0x0C}, {0x33, 0x0C}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetPage();
+        AddSymbol(static_cast<uint16_t>(32 + c.numerator), 380, 394, 4, 8);
+        AddSymbol(static_cast<uint16_t>(32 + c.denominator), 380, 394, 8, 12);
+        int16_t x = 420;
+        for (const auto& [value, dots] : c.pickup) {
+            AddNote(x, 16, value).dots = dots;
+            x += 60;
+        }
+        AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+        x += 40;
+        // Two full bars of the signature's own value.
+        const int32_t value = c.denominator == 8 ? 4 : 5;
+        for (int bar = 0; bar < 2; ++bar) {
+            for (int i = 0; i < c.numerator; ++i, x += 60) {
+                AddNote(x, 16, value);
+            }
+            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+            x += 40;
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+        ASSERT_TRUE(FinishPage());
+        const ByteList s = Stream(1);
+        ASSERT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        EXPECT_EQ(WrittenSignatures(s), (std::vector<ByteList>{c.printed, c.pickupLength, c.full}));
+    }
+}
+
+// A first bar as long as the signature it prints keeps it even when no standard signature gives that
+// length (five crotchets in 5/4, five quavers in 5/8) and a longer metre follows (3/2, 6/8): it is not
+// given the later metre's length, which the export would fill out with rests, nor are the bars after it.
+TEST_F(PageFinishingTest, AnOpeningMetreOfNoStandardLengthIsKeptBeforeALongerOne) {
+    struct Case {
+        int32_t numerator, denominator, value;  // the opening metre and its notes' value code
+        int32_t laterNumerator, laterDenominator, laterValue;
+        ByteList opening, later;  // the printed signatures
+    } const cases[] = {
+        {5, 4, 5, 3, 2, 6, {0x2B, 0x05}, {0x1B, 0x06}},
+        {5, 8, 4, 6, 8, 4, {0x2B, 0x04}, {0x33, 0x04}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator << " then " << c.laterNumerator
+                                        << "/" << c.laterDenominator);
+        ResetPage();
+        AddSymbol(static_cast<uint16_t>(32 + c.numerator), 380, 394, 4, 8);
+        AddSymbol(static_cast<uint16_t>(32 + c.denominator), 380, 394, 8, 12);
+        int16_t x = 420;
+        for (int bar = 0; bar < 2; ++bar) {
+            for (int i = 0; i < c.numerator; ++i, x += 60) {
+                AddNote(x, 16, c.value);
+            }
+            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+            x += 40;
+        }
+        AddSymbol(static_cast<uint16_t>(32 + c.laterNumerator), x, static_cast<int16_t>(x + 14), 4, 8);
+        AddSymbol(static_cast<uint16_t>(32 + c.laterDenominator), x, static_cast<int16_t>(x + 14), 8, 12);
+        x += 40;
+        for (int bar = 0; bar < 2; ++bar) {
+            for (int i = 0; i < c.laterNumerator; ++i, x += 90) {
+                AddNote(x, 16, c.laterValue);
+            }
+            AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+            x += 40;
+        }
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+        ASSERT_TRUE(FinishPage());
+        const ByteList s = Stream(1);
+        ASSERT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        EXPECT_EQ(WrittenSignatures(s), (std::vector<ByteList>{c.opening, c.later}));
     }
 }
 
