@@ -422,9 +422,11 @@ bool FirstScorePage() {
     return StaveGroupStages.currentScorePage == nullptr || StaveGroupStages.currentScorePage() == 0;
 }
 
-// A pickup's length on the score's first page: a whole number of semiquavers short of the bar's signature.
+// A pickup's length on the score's first page: a whole number of semiquavers, at most half the bar's
+// signature. A first bar longer than that and of no standard length (seven quavers under 4/4) has more
+// likely lost a note or rest than opened the piece early.
 bool IsPickupLength(int32_t ticks, int32_t fullBar) {
-    return ticks > 0 && ticks < fullBar && ticks % kSemiquaverTicks == 0 && FirstScorePage();
+    return ticks > 0 && 2 * ticks <= fullBar && ticks % kSemiquaverTicks == 0 && FirstScorePage();
 }
 
 // A first bar that every stave reads at one pickup length keeps it, hidden, even when no standard signature

@@ -738,6 +738,31 @@ TEST_F(PageFinishingTest, APickupOfSemiquaversKeepsItsOwnLength) {
     }
 }
 
+// A first bar of seven quavers under 4/4 is no pickup: longer than half the bar and of no standard length,
+// it has more likely lost a note or rest (a quaver rest blurred away), and it is read in the printed
+// signature, which alone is written, with no hidden length of its own.
+TEST_F(PageFinishingTest, AFirstBarLongerThanHalfItsSignatureIsNoPickup) {
+    ResetPage();
+    AddSymbol(32 + 4, 380, 394, 4, 8);
+    AddSymbol(32 + 4, 380, 394, 8, 12);
+    int16_t x = 420;
+    for (int i = 0; i < 7; ++i, x += 60) {
+        AddNote(x, 16, 4);
+    }
+    for (int bar = 0; bar < 3; ++bar) {
+        AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
+        x += 40;
+        for (int i = 0; i < (bar < 2 ? 4 : 0); ++i, x += 60) {
+            AddNote(x, 16, 5);
+        }
+    }
+    ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+    ASSERT_TRUE(FinishPage());
+    const ByteList s = Stream(1);
+    ASSERT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+    EXPECT_EQ(WrittenSignatures(s), (std::vector<ByteList>{{0x23, 0x05}}));
+}
+
 // A first bar as long as the signature it prints keeps it even when no standard signature gives that
 // length (five crotchets in 5/4, five quavers in 5/8) and a longer metre follows (3/2, 6/8): it is not
 // given the later metre's length, which the export would fill out with rests, nor are the bars after it.
