@@ -5,7 +5,8 @@
 // (pickup-of-a-dotted-quaver-in-two-four.xml), a quaver and a semiquaver in 6/8
 // (pickup-of-a-quaver-and-a-semiquaver-in-six-eight.xml); and tunes that open in a metre no standard
 // signature gives and change to a longer one, 5/4 then 3/2 (five-four-then-three-two.xml), 5/8 then 6/8
-// (five-eight-then-six-eight.xml).
+// (five-eight-then-six-eight.xml); and a tune in 6/8 that opens on a quaver and ends a quaver short
+// (tune-in-six-eight-whose-last-bar-gives-a-quaver-pickup-back.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,14 +22,16 @@ constexpr const char* kDottedQuaver = "pickup-of-a-dotted-quaver-in-two-four.tif
 constexpr const char* kQuaverAndSemiquaver = "pickup-of-a-quaver-and-a-semiquaver-in-six-eight.tif";
 constexpr const char* kFiveFour = "five-four-then-three-two.tif";
 constexpr const char* kFiveEight = "five-eight-then-six-eight.tif";
+constexpr const char* kShortLastBar = "tune-in-six-eight-whose-last-bar-gives-a-quaver-pickup-back.tif";
 
 class FirstBarRealPages : public ReadDumpSuite<FirstBarRealPages> {
 public:
     static constexpr const char* kFolder = "first-bar-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kSemiquaver, kDottedQuaver, kQuaverAndSemiquaver, kFiveFour, kFiveEight}, dir,
-                            "stages/tests/data");
+        return DataPageRuns(
+            {kSemiquaver, kDottedQuaver, kQuaverAndSemiquaver, kFiveFour, kFiveEight, kShortLastBar}, dir,
+            "stages/tests/data");
     }
 };
 
@@ -55,6 +58,16 @@ TEST_F(FirstBarRealPages, APickupOfSemiquaversKeepsItsOwnLength) {
 TEST_F(FirstBarRealPages, AnOpeningMetreOfNoStandardLengthIsKeptBeforeALongerOne) {
     ExpectScoredAgainst(Dir(), kFiveFour, "stages/tests/data/five-four-then-three-two.xml", 49, 49, 49);
     ExpectScoredAgainst(Dir(), kFiveEight, "stages/tests/data/five-eight-then-six-eight.xml", 41, 41, 41);
+}
+
+// The last bar gives the quaver of the pickup back: a crotchet, a dotted quaver, a semiquaver and a quaver,
+// five quavers' time. The correction, which edits a bar toward its signature, made the semiquaver a quaver
+// and still fell short of 6/8, at a length no standard signature gives (40 of the 41 notes right). Edits
+// that leave a last bar short mend nothing: it keeps its notes as read.
+TEST_F(FirstBarRealPages, ALastBarTheEditsLeaveShortKeepsItsNotesAsRead) {
+    ExpectScoredAgainst(Dir(), kShortLastBar,
+                        "stages/tests/data/tune-in-six-eight-whose-last-bar-gives-a-quaver-pickup-back.xml",
+                        41, 41, 41);
 }
 
 }  // namespace

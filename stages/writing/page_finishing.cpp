@@ -490,6 +490,16 @@ void FindConsensus(const PageLayout& p, BarTables& bars) {
                     (!sig.Known() || longestVoice < sig.Ticks())) {
                     lengths.back() = longestVoice;
                 }
+                // So is a last bar that the edits toward its signature left short of it at a length no
+                // standard signature gives (a semiquaver made a quaver in a bar that gives the pickup's
+                // time back): the edits mended nothing, and its notes as read give its length.
+                if (place->style == kFinalBarStyle && sig.Known() && lengths.back() > 0 &&
+                    lengths.back() < sig.Ticks() && !IsStandard(lengths.back())) {
+                    const int32_t asRead = lastAsRead.back();
+                    if (asRead > 0 && asRead < lengths.back() && asRead % kSemiquaverTicks == 0) {
+                        lengths.back() = asRead;
+                    }
+                }
                 // The correction edits a bar (a dot more, a value step) toward its signature. A first bar
                 // left short by the edits is a pickup all the same, and a pickup asks for no edit: the
                 // notes as read give its length when that is a length of its own (a quaver and a
