@@ -97,7 +97,9 @@ void StripBracketHooks(char16_t* text) {
 // A bracket's number over a rest (a quaver, a rest and a quaver) or between the two notes of a short
 // bracket (a crotchet and a quaver) overlaps no note: it belongs to the nearer of the notes on either side
 // of it, each at most two gaps away, unless a bar line stands between them, as it does under a bar number.
-// Two notes of one value with no rest between them make no such tuplet alone: the number is left alone.
+// Two notes of one value with no rest between them make no such tuplet alone: the number is left alone,
+// unless the two are beamed: a beam's number stands over the beam's middle, which falls between two heads
+// when the group's notes are of an even count or spaced apart by an accidental.
 int32_t NoteBesideBracketNumber(const TextRef& t, const NoteRecord* notes, int32_t noteCount, int32_t stave,
                                 int32_t gap, const SymbolRecord* symbols, int32_t symbolCount) {
     int32_t left = -1, right = -1;
@@ -130,7 +132,8 @@ int32_t NoteBesideBracketNumber(const TextRef& t, const NoteRecord* notes, int32
         }
         restBetween = restBetween || IsRestKind(b.kind);
     }
-    if (!restBetween && notes[left].value == notes[right].value) {
+    const bool beamed = notes[left].beamFlags[0] != 0 && notes[right].beamFlags[0] != 0;
+    if (!restBetween && !beamed && notes[left].value == notes[right].value) {
         return -1;
     }
     const int32_t xc = TextCentreX(t);
@@ -155,8 +158,9 @@ char16_t BracketedTupletDigit(const char16_t* text, int32_t width, int32_t heigh
     if (digit == length || (digit == 0 && hooks.find(text[0]) != std::u16string_view::npos)) {
         return 0;
     }
-    const std::u16string_view before = u"LruUwMt-_[(|lI1 ";
-    const std::u16string_view after = u"4571HafydA-_])}|lIJ,.! ";
+    // The bracket's arms may be read as dashes of any length.
+    const std::u16string_view before = u"LruUwMt-_\u2013\u2014[(|lI1 ";
+    const std::u16string_view after = u"4571HafydA-_\u2013\u2014])}|lIJ,.! ";
     for (int32_t i = 0; i < length; ++i) {
         const std::u16string_view pieces = i < digit ? before : after;
         if (i != digit && pieces.find(text[i]) == std::u16string_view::npos) {

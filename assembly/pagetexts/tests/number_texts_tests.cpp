@@ -169,9 +169,11 @@ TEST_F(NumberTextsTest, TupletNumberReadWithItsBracketsPiecesIsItsDigit) {
     // wider than a number of its units would be: 60 pixels by 30 here.
     const struct {
         std::u16string text, number;
-    } read[] = {{u"L34", u"3"}, {u"r35", u"3"}, {u"3-", u"3"},  {u"u34", u"3"},   {u"L3H", u"3"},
-                {u"374", u"3"}, {u"37", u"3"},  {u"r54", u"5"}, {u"wu 34", u"3"}, {u"-6-", u"6"},
-                {u"Lg", u"3"},  {u"ug", u"3"},  {u"Lg4", u"3"}, {u"Lg!", u"3"}};
+    } read[] = {
+        {u"L34", u"3"},          {u"r35", u"3"}, {u"3-", u"3"},  {u"u34", u"3"},   {u"L3H", u"3"},
+        {u"374", u"3"},          {u"37", u"3"},  {u"r54", u"5"}, {u"wu 34", u"3"}, {u"-6-", u"6"},
+        {u"Lg", u"3"},           {u"ug", u"3"},  {u"Lg4", u"3"}, {u"Lg!", u"3"},   {u"\u20143\u2014", u"3"},
+        {u"\u20135\u2013", u"5"}};
     for (const auto& c : read) {
         TextItem t = Text<TextItem>(c.text, 475, 355, 535, 385);
         ASSERT_TRUE(ReadOverOneNote(t)) << std::string(c.text.begin(), c.text.end());
@@ -228,6 +230,22 @@ TEST_F(NumberTextsTest, TupletNumberOverNoNoteGoesToTheNearerNoteBesideIt) {
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(notes[i].markCount, i == c.chosen ? 1 : 0) << c.secondLeft << " " << c.between;
         }
+    }
+    // A beam's number over its middle, between two of its semiquavers: the nearer takes it. Unbeamed, two
+    // semiquavers with nothing between them are no tuplet of their own.
+    for (const bool beamed : {true, false}) {
+        noteCount = 0;
+        symbolCount = 0;
+        for (const int left : {500, 540}) {
+            NoteRecord& n = Note(static_cast<int16_t>(left), static_cast<int16_t>(left + 10), 0);
+            n.value = 3;
+            n.beamFlags[0] = beamed ? 1 : 0;
+        }
+        TextItem t = Text<TextItem>(u"5", 522, 360, 532, 380);
+        EXPECT_EQ(ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1,
+                                   symbols.get(), symbolCount),
+                  beamed);
+        EXPECT_EQ(notes[1].markCount, beamed ? 1 : 0);
     }
 }
 

@@ -39,7 +39,9 @@
 // tune-with-triplet-brackets-read-as-letters, tune-with-an-unnumbered-triplet-before-a-rest,
 // tune-with-bracket-numbers-over-no-note, tune-with-short-triplet-brackets); and two voices on one stave in
 // 2/4, the upper in beamed quaver triplets among crotchets and crotchet rests
-// (two-voices-triplet-after-a-crotchet-rest).
+// (two-voices-triplet-after-a-crotchet-rest); a tune and a song whose beamed quintuplet and sextuplet of
+// semiquavers have their number between two heads (tune-with-a-quintuplet-numbered-between-two-heads,
+// song-with-a-sextuplet-numbered-between-two-heads).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -175,6 +177,8 @@ public:
         add("tune-with-short-triplet-brackets");
         add("23d-ms");
         add("two-voices-triplet-after-a-crotchet-rest");
+        add("tune-with-a-quintuplet-numbered-between-two-heads");
+        add("song-with-a-sextuplet-numbered-between-two-heads");
         return runs;
     }
 
@@ -191,7 +195,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 37 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 39 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -617,6 +621,19 @@ TEST_F(RhythmRealPages, ABracketsNumberOverNoNoteTakesANoteBesideIt) {
 TEST_F(RhythmRealPages, ABracketsNumberOverTwoLikeNotesIsLeftAlone) {
     ExpectScoredAgainst(Dir(), "23d-ms", "tools/musicxml_corpus/testsuite/23d-Tuplets-Nested.xml", 26, 26,
                         26);
+}
+
+// A beam's 5 over a quintuplet of semiquavers, one of them sharpened, and a beam's 6 over a sextuplet, each
+// between two heads: no note under it took the number, the two like notes beside it left it alone, and it
+// was read as a bar number; the bar, a tuplet's time too long, lost a dot and a value (112 of the 113 notes
+// right in the tune, 261 of the 263 in the song). Beamed notes beside a number take it.
+TEST_F(RhythmRealPages, ABeamsNumberBetweenTwoHeadsIsTheTuplets) {
+    ExpectScoredAgainst(Dir(), "tune-with-a-quintuplet-numbered-between-two-heads",
+                        "stages/values/tests/data/tune-with-a-quintuplet-numbered-between-two-heads.xml", 113,
+                        113, 113);
+    ExpectScoredAgainst(Dir(), "song-with-a-sextuplet-numbered-between-two-heads",
+                        "stages/values/tests/data/song-with-a-sextuplet-numbered-between-two-heads.xml", 263,
+                        263, 263);
 }
 
 }  // namespace

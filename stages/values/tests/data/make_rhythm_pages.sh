@@ -48,7 +48,11 @@
 #     and a crotchet;
 #   two-voices-triplet-after-a-crotchet-rest: two voices on a treble stave in 2/4, the upper stemmed up in
 #     beamed quaver triplets, quavers, crotchets and crotchet rests, the lower stemmed down in crotchets,
-#     minims and quavers.
+#     minims and quavers;
+#   tune-with-a-quintuplet-numbered-between-two-heads: a tune in C and 4/4 with chord names, whose beamed
+#     quintuplet of semiquavers, one of them sharpened, has its 5 between two heads;
+#   song-with-a-sextuplet-numbered-between-two-heads: a song for voice and piano in two flats and 4/4, whose
+#     beamed sextuplet of semiquavers has its 6 between two heads.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -58,6 +62,8 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/part-with-long-rests.xml" "$here/part-with-long-rests.tif"
 "$set_page" "$here/part-with-church-rests.xml" "$here/part-with-church-rests.tif"
 "$set_page" "$here/part-with-ten-bar-rest.xml" "$here/part-with-ten-bar-rest.tif" 16
+"$set_page" "$here/tune-with-a-quintuplet-numbered-between-two-heads.xml" "$here/tune-with-a-quintuplet-numbered-between-two-heads.tif"
+"$set_page" "$here/song-with-a-sextuplet-numbered-between-two-heads.xml" "$here/song-with-a-sextuplet-numbered-between-two-heads.tif"
 "$set_page" "$here/part-ending-on-a-fermata.xml" "$here/part-ending-on-a-fermata.tif"
 "$set_page" "$here/part-with-eleven-bar-rests.xml" "$here/part-with-eleven-bar-rests.tif"
 "$set_page" "$here/part-with-rests-before-clef-changes.xml" "$here/part-with-rests-before-clef-changes.tif"
