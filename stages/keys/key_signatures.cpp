@@ -825,7 +825,9 @@ bool RowIsTheNaturals(Search& s, const SymbolRecord* symbols, int32_t first, int
 // sharps after the naturals (a long key cancelled leaves the new one beyond the reach of the search from
 // the bar line), or to none; naturals on its last places only, followed by its first accidentals, change
 // it to those. Single bar lines ask, as for keys, that no head hug the naturals: those would be the head's
-// own, unless the new key's accidentals follow them. The width found for the naturals is not kept for the
+// own, unless the new key's accidentals follow them; and that no note stand before them: a key change
+// follows its bar line, and a sign after the bar's first note (a flat whose stem and bowl match a natural)
+// is a note's. The width found for the naturals is not kept for the
 // searches after. After a line's last bar line (lineEnd) only naturals cancelling the whole key with nothing
 // after them count: the next line shows no key, and they alone say that it has none; a new key announced
 // there is shown again by the next line.
@@ -850,6 +852,7 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     }
     const bool single = anchor.kind == kSingleBarline;
     if (kept == key->value || TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
+        (single && NoteBeforeTheRow(r, anchor, staveInGroup, notes, noteCount)) ||
         HeadAmongTheNaturals(s, r, staveInGroup, notes, noteCount) ||
         (single && HeadOverLoneAccidental(s, r, false, false, staveInGroup, notes, noteCount)) ||
         (single && HeadOwnsAnAccidentalOfTheRow(s, r, kMarkNatural, staveInGroup, notes, noteCount, true))) {

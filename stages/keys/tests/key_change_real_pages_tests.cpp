@@ -39,7 +39,8 @@
 // (stages/tests/data/viola-part-key-changes-16pt.xml, made by stages/tests/data/make_clef_pages.sh), and a
 // cello part in five flats and a string quartet whose three flats become one sharp after a double bar line,
 // both scanned and made one-bit again (cello-part-in-five-flats-scanned.tif,
-// quartet-three-flats-to-one-sharp-16pt-scanned.tif). The
+// quartet-three-flats-to-one-sharp-16pt-scanned.tif); and a brass quartet whose horn part has a flat after
+// a bar's first quaver (brass-quartet-horn-flat-after-a-bars-first-note.xml, at 20 points). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -119,7 +120,8 @@ public:
                                  "piano-piece-chromatic-chords-in-five-sharps-16pt",
                                  "piano-piece-left-hand-into-the-treble-clef-16pt",
                                  "cello-part-in-five-flats-scanned",
-                                 "quartet-three-flats-to-one-sharp-16pt-scanned"}) {
+                                 "quartet-three-flats-to-one-sharp-16pt-scanned",
+                                 "brass-quartet-horn-flat-after-a-bars-first-note"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -563,4 +565,13 @@ TEST_F(KeyChangeReadPages, ScannedNaturalsBeforeANewKeyAreNoRests) {
               std::string::npos);
     ExpectScoredAgainst(Dir(), "quartet-three-flats-to-one-sharp-16pt-scanned",
                         "stages/keys/tests/data/quartet-three-flats-to-one-sharp-16pt.xml", 165, 163, 165);
+}
+
+// The horn's G flat after a bar's first quaver, in a key of one flat: the flat's stem and bowl matched the
+// natural on the key's place, and the key was taken as cancelled after the bar line, the B flats of the bars
+// after read as B (145 of the 147 notes right). A sign after the bar's first note is that note's.
+TEST_F(KeyChangeReadPages, AFlatAfterABarsFirstNoteCancelsNoKey) {
+    ExpectScoredAgainst(Dir(), "brass-quartet-horn-flat-after-a-bars-first-note",
+                        "stages/keys/tests/data/brass-quartet-horn-flat-after-a-bars-first-note.xml", 147,
+                        147, 147);
 }

@@ -695,6 +695,41 @@ TEST_F(KeySignaturesTest, AChordsNaturalAfterABarLineCancelsNoKey) {
     }
 }
 
+// A sign after a single bar line and the bar's first note is that note's, not the naturals of a key change:
+// a flat after a quaver, whose stem and bowl match a natural on a place of the key, cancelled the key for
+// the bars after. With no note before it, the natural still cancels the key, and after
+// a double bar line the note before it leaves it the key's too.
+TEST_F(KeySignaturesTest, ANaturalAfterTheBarsFirstNoteCancelsNoKey) {
+    DrawNatural(&page_, 236, 100);  // F
+    DrawSharp(&page_, 606, 100);
+    AddTemplate(kSymbolKeySharps, page_, 605, 90);
+    AddTemplate(kMarkNaturalClass, page_, 235, 90);
+    struct Case {
+        const char* what;
+        int anchorKind;
+        bool noteBefore, cancelled;
+    };
+    const Case cases[] = {
+        {"a note between the bar line and the natural", 48, true, false},
+        {"no note before the natural", 48, false, true},
+        {"a note before the natural after a double bar line", 54, true, true},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(kSymbolKeySharps, 40, 60);
+        symbols_[count_ - 1].value = 1;
+        AddClef(c.anchorKind, 194, 200);
+        const NoteRecord notes[1] = {HeadAt(208, 140)};
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, notes, c.noteBefore ? 1 : 0);
+        bool cancelled = false;
+        for (int i = 0; i < count_; ++i) {
+            cancelled = cancelled || (symbols_[i].kind == kSymbolKeyNone && symbols_[i].left > 200);
+        }
+        EXPECT_EQ(cancelled, c.cancelled) << c.what;
+    }
+}
+
 // Naturals on every place of the key in force after a bar line cancel it though a note's accidental
 // follows them: the first note's sharp, its head right against it, is that note's and no key, and the key
 // goes to none.
