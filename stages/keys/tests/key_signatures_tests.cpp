@@ -126,6 +126,22 @@ protected:
         n.doubt = -5;
         return n;
     }
+    // Reads the key after a bar line of the kind given at 194-200, a key of one sharp before it, with the
+    // notes given: whether a key of none was read after the bar line.
+    bool OneSharpCancelledAfter(int anchorKind, const NoteRecord* notes, int32_t noteCount) {
+        count_ = 0;
+        AddClef(kSymbolKeySharps, 40, 60);
+        symbols_[count_ - 1].value = 1;
+        AddClef(anchorKind, 194, 200);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, notes, noteCount);
+        for (int i = 0; i < count_; ++i) {
+            if (symbols_[i].kind == kSymbolKeyNone && symbols_[i].left > 200) {
+                return true;
+            }
+        }
+        return false;
+    }
     // A valid head over the columns of an accidental drawn at x 126, from row top.
     static NoteRecord HeadOverColumn126(int top) {
         NoteRecord n;
@@ -681,24 +697,14 @@ TEST_F(KeySignaturesTest, AChordsNaturalAfterABarLineCancelsNoKey) {
         {"the natural given to a note alone", {Owning(HeadAt(262, 92), {kMarkNatural})}, true},
     };
     for (const Case& c : cases) {
-        count_ = 0;
-        AddClef(kSymbolKeySharps, 40, 60);
-        symbols_[count_ - 1].value = 1;
-        AddClef(48, 194, 200);
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, c.notes.data(), int32_t(c.notes.size()));
-        bool cancelled = false;
-        for (int i = 0; i < count_; ++i) {
-            cancelled = cancelled || (symbols_[i].kind == kSymbolKeyNone && symbols_[i].left > 200);
-        }
-        EXPECT_EQ(cancelled, c.cancelled) << c.what;
+        EXPECT_EQ(OneSharpCancelledAfter(48, c.notes.data(), int32_t(c.notes.size())), c.cancelled) << c.what;
     }
 }
 
 // A sign after a single bar line and the bar's first note is that note's, not the naturals of a key change:
 // a flat after a quaver, whose stem and bowl match a natural on a place of the key, cancelled the key for
-// the bars after. With no note before it, the natural still cancels the key, and after
-// a double bar line the note before it leaves it the key's too.
+// the bars after. With no note before it, the natural still cancels the key, and after a double bar line
+// the note before it leaves it the key's too.
 TEST_F(KeySignaturesTest, ANaturalAfterTheBarsFirstNoteCancelsNoKey) {
     DrawNatural(&page_, 236, 100);  // F
     DrawSharp(&page_, 606, 100);
@@ -714,19 +720,9 @@ TEST_F(KeySignaturesTest, ANaturalAfterTheBarsFirstNoteCancelsNoKey) {
         {"no note before the natural", 48, false, true},
         {"a note before the natural after a double bar line", 54, true, true},
     };
+    const NoteRecord notes[1] = {HeadAt(208, 140)};
     for (const Case& c : cases) {
-        count_ = 0;
-        AddClef(kSymbolKeySharps, 40, 60);
-        symbols_[count_ - 1].value = 1;
-        AddClef(c.anchorKind, 194, 200);
-        const NoteRecord notes[1] = {HeadAt(208, 140)};
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, notes, c.noteBefore ? 1 : 0);
-        bool cancelled = false;
-        for (int i = 0; i < count_; ++i) {
-            cancelled = cancelled || (symbols_[i].kind == kSymbolKeyNone && symbols_[i].left > 200);
-        }
-        EXPECT_EQ(cancelled, c.cancelled) << c.what;
+        EXPECT_EQ(OneSharpCancelledAfter(c.anchorKind, notes, c.noteBefore ? 1 : 0), c.cancelled) << c.what;
     }
 }
 
