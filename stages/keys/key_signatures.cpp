@@ -827,10 +827,10 @@ bool RowIsTheNaturals(Search& s, const SymbolRecord* symbols, int32_t first, int
 // it to those. Single bar lines ask, as for keys, that no head hug the naturals: those would be the head's
 // own, unless the new key's accidentals follow them; and that no note stand before them: a key change
 // follows its bar line, and a sign after the bar's first note (a flat whose stem and bowl match a natural)
-// is a note's. The width found for the naturals is not kept for the
-// searches after. After a line's last bar line (lineEnd) only naturals cancelling the whole key with nothing
-// after them count: the next line shows no key, and they alone say that it has none; a new key announced
-// there is shown again by the next line.
+// is a note's. The width found for the naturals is not kept for the searches after. After a line's last
+// bar line (lineEnd) only naturals cancelling the whole key with nothing after them count: the next line
+// shows no key, and they alone say that it has none; a new key announced there is shown again by the next
+// line.
 void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
                           const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
                           const NoteRecord* notes, int32_t noteCount, bool lineEnd = false) {
