@@ -493,25 +493,27 @@ bool DotStandsAlone(const BitPage& page, int32_t left, int32_t right, int32_t to
     return false;
 }
 
+// Whether a live head of the note's stave on the given place stands just right of the note's head, before
+// column left: the head a dot found at left belongs to, rather than the note.
+bool HeadJustRightOn(const NoteSearch& s, int32_t position, int32_t left) {
+    const NoteRecord& n = s.notes[s.i];
+    for (int32_t k = 0; k < Count(s.count); ++k) {
+        const NoteRecord& o = s.notes[k];
+        if (k != s.i && Live(o) && !UncertainSmall(o) && o.staveInGroup == n.staveInGroup &&
+            o.position == position && o.right <= left && o.left <= n.right + s.U && o.right > n.right + s.U) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether a dot found in a band of a note on a line, at column left, stands in the space of a head set just
 // right of the note's: that head's dot, not this note's. Two voices sharing a column set a line note's head
 // beside a head in the space under it (a half beside a dotted crotchet), and the line note's own dot stands
 // in the space above if it has one; taken from the space below, the line note would be read dotted too. A
 // head in that space left of the line note's is further from the dot than the line note is, and leaves it.
 bool DotOfAHeadInItsSpace(const NoteSearch& s, int32_t band, int32_t left) {
-    const NoteRecord& n = s.notes[s.i];
-    if (n.position % 2 != 0) {
-        return false;
-    }
-    const int32_t space = 30 - band;
-    for (int32_t k = 0; k < Count(s.count); ++k) {
-        const NoteRecord& o = s.notes[k];
-        if (k != s.i && Live(o) && !UncertainSmall(o) && o.staveInGroup == n.staveInGroup &&
-            o.position == space && o.right <= left && o.left <= n.right + s.U && o.right > n.right + s.U) {
-            return true;
-        }
-    }
-    return false;
+    return s.notes[s.i].position % 2 == 0 && HeadJustRightOn(s, 30 - band, left);
 }
 
 // Whether a dot found at column left stands after a head of another voice set on the note's own line or
@@ -520,16 +522,7 @@ bool DotOfAHeadInItsSpace(const NoteSearch& s, int32_t band, int32_t left) {
 // own dot would stand there too, so a left note read undotted loses nothing the bar's timing cannot give
 // back.
 bool DotOfAHeadBesideOnItsNote(const NoteSearch& s, int32_t left) {
-    const NoteRecord& n = s.notes[s.i];
-    for (int32_t k = 0; k < Count(s.count); ++k) {
-        const NoteRecord& o = s.notes[k];
-        if (k != s.i && Live(o) && !UncertainSmall(o) && o.staveInGroup == n.staveInGroup &&
-            o.position == n.position && o.right <= left && o.left <= n.right + s.U &&
-            o.right > n.right + s.U) {
-            return true;
-        }
-    }
-    return false;
+    return HeadJustRightOn(s, s.notes[s.i].position, left);
 }
 
 // Whether a dot the engine's description holds as an articulation only, over a head stemmed the other way,
