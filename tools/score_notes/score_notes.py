@@ -4,9 +4,9 @@
     score_notes.py TRUTH READ [--json]
 
 Both files become staves, top to bottom (a part with <staves> is split by <staff>); each stave a list of
-bars; each bar its notes and rests in onset order, one entry per chord head. Grace notes are kept apart:
-they take no part in the figures. A multi-bar rest counts as one whole-bar rest per bar on both sides, and
-a whole rest alone in its voice of a bar as that voice's whole-bar rest.
+bars; each bar its notes and rests in onset order (low to high, then by value), one entry per chord head.
+Grace notes are kept apart: they take no part in the figures. A multi-bar rest counts as one whole-bar rest
+per bar on both sides, and a whole rest alone in its voice of a bar as that voice's whole-bar rest.
 
 The bars of a stave pair are aligned by dynamic programming over the two bar lists (a missed bar line costs
 one bar, not the rest of the stave), then the entries of each bar pair by edit distance. A match needs the
@@ -23,6 +23,10 @@ import xml.etree.ElementTree as ET
 from fractions import Fraction
 
 WHOLE_BAR = "bar"
+# Written values, longest first: two voices' heads on one note at one onset are put in this order, so that
+# the order their file lists the voices in does not pair them the other way round.
+VALUE_ORDER = [WHOLE_BAR, "maxima", "long", "breve", "whole", "half", "quarter", "eighth", "16th", "32nd",
+               "64th", "128th", "256th", "512th", "1024th"]
 
 
 class _AnyAlter:
@@ -59,6 +63,11 @@ class Entry:
 
     def full_key(self):
         return self.pitch_key() + (self.value, self.dots)
+
+    def order_key(self):
+        """Where the entry stands among its bar's: by onset, notes before rests, low to high, then by value."""
+        value = VALUE_ORDER.index(self.value) if self.value in VALUE_ORDER else len(VALUE_ORDER)
+        return (self.onset, self.rest, self.height(), value, self.dots)
 
     def height(self):
         steps = "CDEFGAB"
@@ -165,7 +174,7 @@ def _part_staves(part):
                 for entry in entries:
                     entry.onset += joined
                 staves[s][-1].extend(entries)
-                staves[s][-1].sort(key=lambda e: (e.onset, e.rest, e.height()))
+                staves[s][-1].sort(key=Entry.order_key)
                 continue
             if multi > 0:
                 pending_multi[s] = multi
@@ -185,7 +194,7 @@ def _part_staves(part):
                 if entry.rest and entry.value == "whole" and not entry.dots and \
                         sum(1 for other in entries if other.voice == entry.voice) == 1:
                     entry.value = WHOLE_BAR
-            entries.sort(key=lambda e: (e.onset, e.rest, e.height()))
+            entries.sort(key=Entry.order_key)
             staves[s].append(entries)
     for s in range(count):
         while pending_multi[s] > 0:

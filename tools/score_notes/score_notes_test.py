@@ -6,10 +6,11 @@ import unittest
 import score_notes
 
 
-def note(step, octave, value="quarter", chord=False, dots=0, alter=0, staff=None, grace=False, voice=None):
+def note(step, octave, value="quarter", chord=False, dots=0, alter=0, staff=None, grace=False, voice=None,
+         duration=1):
     return ("<note>" + ("<grace/>" if grace else "") + ("<chord/>" if chord else "") +
             f"<pitch><step>{step}</step>" + (f"<alter>{alter}</alter>" if alter else "") +
-            f"<octave>{octave}</octave></pitch>" + ("" if grace else "<duration>1</duration>") +
+            f"<octave>{octave}</octave></pitch>" + ("" if grace else f"<duration>{duration}</duration>") +
             f"<type>{value}</type>" + "<dot/>" * dots + (f"<voice>{voice}</voice>" if voice else "") +
             (f"<staff>{staff}</staff>" if staff else "") + "</note>")
 
@@ -133,6 +134,18 @@ class ScoreNotesTest(unittest.TestCase):
         shared = [note("C", 4, "half", voice=1) + rest("whole", 4, voice=1)]
         o = self.overall(score(shared), score([note("C", 4, "half", voice=1) + rest("half", 2, voice=1)]))
         self.assertEqual((o["truth"], o["matched"]), (2, 1))
+
+    def test_two_voices_on_one_note_pair_whichever_voice_the_file_lists_first(self):
+        # 2/4 in quavers: the upper voice's quaver F and the lower voice's crotchet F start together.
+        upper = note("F", 4, "eighth", voice=1) + note("E", 4, "eighth", voice=1)
+        lower = note("F", 4, voice=2, duration=2)
+        backup = "<backup><duration>2</duration></backup>"
+        o = self.overall(score([upper + backup + lower]), score([lower + backup + upper]))
+        self.assertEqual((o["truth"], o["f1"]), (3, 1.0))
+        # The value still counts: a crotchet read for the quaver is a miss.
+        wrong = note("F", 4, voice=1, duration=1) + note("E", 4, "eighth", voice=1)
+        o = self.overall(score([upper + backup + lower]), score([lower + backup + wrong]))
+        self.assertEqual((o["truth"], o["matched"]), (3, 2))
 
     def test_a_measure_ending_on_an_invisible_bar_line_goes_on_in_the_next(self):
         # A clef change in mid-bar written as two measures with no bar line between: one bar on the page.
