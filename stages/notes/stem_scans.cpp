@@ -1,6 +1,7 @@
 #include "stages/notes/stem_scans.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -158,14 +159,15 @@ void ClearScan(StemScan* scan) {
     scan->endOffset = -1;
 }
 
-// Removes every long run whose box, from the stem out along its angle, the test says is covered.
+// Removes every long run whose box, from the stem out along its angle (no further than `reach` columns),
+// the test says is covered.
 template <typename Covered>
-void DropCoveredRuns(StemScan* scan, int32_t side, int32_t stemX, Covered covered) {
+void DropCoveredRuns(StemScan* scan, int32_t side, int32_t stemX, Covered covered, int32_t reach = INT_MAX) {
     const int32_t dir = side == 0 ? -1 : 1;
     for (int32_t a = 0; a < kBeamAngles; ++a) {
         for (int32_t k = 0; k < scan->beamRuns[a];) {
-            const int32_t far =
-                stemX + dir * static_cast<int32_t>(BeamAngleCos[a][1] * scan->beamLength[a][k]);
+            const int32_t out = static_cast<int32_t>(BeamAngleCos[a][1] * scan->beamLength[a][k]);
+            const int32_t far = stemX + dir * std::min(out, reach);
             const int32_t r0 = scan->start + (scan->down ? 1 : -1) * scan->beamStart[a][k];
             const int32_t r1 = scan->start + (scan->down ? 1 : -1) * scan->beamEnd[a][k];
             if (covered(std::min(stemX, far), std::min(r0, r1), std::max(stemX, far), std::max(r0, r1))) {
@@ -708,9 +710,16 @@ void NoteValues_DropHairlineFlagRuns(StemScan* scan, int32_t thickest) {
 void NoteValues_DropRunsUnderSlurs(const StemScanContext& context, int32_t stave, StemScan* scan,
                                    int32_t side, int32_t stemX) {
     const int32_t system = context.staves[stave].system;
-    DropCoveredRuns(scan, side, stemX, [system](int32_t left, int32_t top, int32_t right, int32_t bottom) {
-        return Arcs_ScriptSlurCrossesBox(system, left, top, right, bottom);
-    });
+    // A slur read as a run passes the stem at the run's rows. Along a beam the rows at the stem are the
+    // beam's only near the stem, and a slur that starts on the beam a note or two away (at the next stem's
+    // end) crosses them there: the run is judged within a space of the stem.
+    const int32_t reach = Stave_GapRounded(context.staves, context.staveCount, stave);
+    DropCoveredRuns(
+        scan, side, stemX,
+        [system](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+            return Arcs_ScriptSlurCrossesBox(system, left, top, right, bottom);
+        },
+        reach);
 }
 
 void NoteValues_DropRunsUnderText(StemScan* scan, int32_t side, int32_t stemX, const TextItem* items,

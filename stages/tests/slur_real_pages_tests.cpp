@@ -1,7 +1,8 @@
 // Slurs and ties on real engraved pages, read by the program into MusicXML in a home of its own, each page
 // set by LilyPond from its MusicXML file in data/ (made by data/make_slur_pages.sh), one-bit: a study for
 // violin whose slurs run from a note over its neighbour to a note on the first one's line, or join a
-// sharpened note to the next one with a natural, beside two true ties, at 20 points and at 16.
+// sharpened note to the next one with a natural, beside two true ties, at 20 points and at 16; and a study
+// for flute whose slur rises from a semiquaver's stem along the beam over the next notes.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,13 +19,15 @@ namespace {
 constexpr const char* kStudy = "violin-study-slurs-over-a-neighbour.tif";
 constexpr const char* kStudy16 = "violin-study-slurs-over-a-neighbour-16pt.tif";
 constexpr const char* kTruth = "stages/tests/data/violin-study-slurs-over-a-neighbour.xml";
+constexpr const char* kFlute = "flute-study-slur-from-a-beam.tif";
+constexpr const char* kFluteTruth = "stages/tests/data/flute-study-slur-from-a-beam.xml";
 
 class SlurRealPages : public ReadDumpSuite<SlurRealPages> {
 public:
     static constexpr const char* kFolder = "slur-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kStudy, kStudy16}, dir, "stages/tests/data");
+        return DataPageRuns({kStudy, kStudy16, kFlute}, dir, "stages/tests/data");
     }
 };
 
@@ -80,6 +83,15 @@ TEST_F(SlurRealPages, ASlurOverANeighbourToANoteOnTheSameLineIsNoTie) {
 TEST_F(SlurRealPages, EveryTieJoinsANoteToTheNextAtItsPitch) {
     EXPECT_EQ(TiesToAnotherNote(Dir() + "/" + kStudy + ".xml"), "");
     EXPECT_EQ(TiesToAnotherNote(Dir() + "/" + kStudy16 + ".xml"), "");
+}
+
+// The fifth bar ends in a beam of two semiquavers and a quaver, and a slur starts at the first semiquaver's
+// stem, on the beam, and rises over the quaver's stem. The slur crossed the beam's run along the quaver's
+// stem two spaces out, the run was taken for the slur and dropped, and the quaver read as a crotchet: the
+// bar a quaver too long, the opening dotted crotchet lost its dot (52 of the 54 notes right). A run is
+// now the slur's only where the slur crosses it within a space of the stem.
+TEST_F(SlurRealPages, ASlurRisingFromABeamLeavesTheBeamOnTheNextStem) {
+    ExpectScoredAgainst(Dir(), kFlute, kFluteTruth, 54, 54, 54);
 }
 
 }  // namespace

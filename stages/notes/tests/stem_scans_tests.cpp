@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "recognition/reading/arcs_lines.h"
 #include "stages/notes/stem_scans.h"
 #include "stages/notes/tests/note_geometry_fixture.h"
 
@@ -713,6 +714,44 @@ TEST_F(StemScanTest, LongRunsUnderATextGoOthersStay) {
     EXPECT_EQ(scan.beamStart[kLevelBeamAngle][0], 50);
     NoteValues_DropRunsUnderText(&scan, 1, 120, nullptr, 0, nullptr, 0);
     EXPECT_EQ(scan.beamRuns[kLevelBeamAngle], 1);
+}
+
+TEST_F(StemScanTest, ALongRunGoesOnlyUnderASlurThatCrossesItNearTheStem) {
+    // A down stem at x 120 scanned on its right: a level run at rows 150-158, 60 wide (three spaces of
+    // the stave, whose gap is 20). Slurs nearly straight (radius 2000), bulging up.
+    static std::vector<ScriptSlur> slurs;
+    ArcServices = ArcServiceHooks{};
+    ArcServices.numSlurs = [](int32_t, int32_t) { return static_cast<int32_t>(slurs.size()); };
+    ArcServices.getSlur = [](int32_t, int32_t, int32_t i) { return slurs[static_cast<size_t>(i)]; };
+    struct Case {
+        const char* what;
+        ScriptSlur slur;
+        int stays;
+    };
+    const Case cases[] = {
+        {"a slur through the stem at the run's rows", {60, 154, 220, 154, -2000}, 0},
+        {"a slur ending at the stem on the run's rows", {20, 150, 122, 154, -2000}, 0},
+        // Along a beam: the slur starts on it at the next stem, two spaces out, and rises away.
+        {"a slur starting on the run two spaces out", {160, 154, 300, 152, -2000}, 1},
+        {"a slur over the stem above the run", {60, 130, 220, 130, -2000}, 1},
+    };
+    for (const Case& c : cases) {
+        static StemScan scan;
+        scan = StemScan{};
+        scan.start = 100;
+        scan.down = true;
+        scan.beamRuns[kLevelBeamAngle] = 1;
+        scan.beamStart[kLevelBeamAngle][0] = 50;
+        scan.beamEnd[kLevelBeamAngle][0] = 58;
+        scan.beamLength[kLevelBeamAngle][0] = 60;
+        slurs = {c.slur};
+        StemScanContext context;
+        context.staves = staves_;
+        context.staveCount = 1;
+        NoteValues_DropRunsUnderSlurs(context, 0, &scan, 1, 120);
+        EXPECT_EQ(scan.beamRuns[kLevelBeamAngle], c.stays) << c.what;
+    }
+    ArcServices = ArcServiceHooks{};
 }
 
 }  // namespace

@@ -5,9 +5,13 @@
 # sharpened note at a bar's end over the next bar's first note to the unsharpened one, others within a bar to
 # a note with its natural or its sharp printed, and slurs joining a sharpened note to the next one with a
 # natural; two true ties, one over a bar line. violin-study-slurs-over-a-neighbour-16pt.tif: the same study
-# at 16 points. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# at 16 points. flute-study-slur-from-a-beam.tif: the first eight bars of a study for flute in 4/4 and three
+# flats, dense with articulations, whose fifth bar's last beam (two semiquavers and a quaver) has a slur
+# rising from its first semiquaver's stem over the quaver's. Needs LilyPond (with musicxml2ly) and
+# ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/violin-study-slurs-over-a-neighbour.xml" "$here/violin-study-slurs-over-a-neighbour.tif"
 "$set_page" "$here/violin-study-slurs-over-a-neighbour.xml" "$here/violin-study-slurs-over-a-neighbour-16pt.tif" 16
+"$set_page" "$here/flute-study-slur-from-a-beam.xml" "$here/flute-study-slur-from-a-beam.tif"
