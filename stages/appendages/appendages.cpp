@@ -11,6 +11,7 @@
 
 #include "assembly/description_walks.h"
 #include "assembly/stave_group_lookups.h"
+#include "foundation/text/text_conversion.h"
 #include "recognition/reading/recog_task.h"
 #include "recognition/reading/user_cancel.h"
 #include "recognition/templates/grid_sampling.h"
@@ -1001,11 +1002,11 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
 
 namespace {
 
-// A word of two or more characters with a letter among them, not spelled with the letters of dynamics
-// alone (mf, sfz: none has a dot), at least half a stave space tall (a lone hyphen or a mark read as a
-// character is no word), clear of the stave's lines and holding no live head whole (music the text reading
-// took for letters), that holds the middle of the dot's box in the upper half of its letters, where the
-// dots of i and j stand.
+// A word of two or more characters with a letter among them (a quotation mark or a dash is none: a dot
+// with the accent beside it reads as "‘>"), not spelled with the letters of dynamics alone (mf, sfz: none
+// has a dot), at least half a stave space tall (a lone hyphen or a mark read as a character is no word),
+// clear of the stave's lines and holding no live head whole (music the text reading took for letters),
+// that holds the middle of the dot's box in the upper half of its letters, where the dots of i and j stand.
 struct WordTest {
     int32_t x, y, staveTop, staveBottom;
     double gap;
@@ -1025,7 +1026,7 @@ struct WordTest {
         bool dynamic = true;
         for (; length < units && t.text[length] != 0; ++length) {
             const char16_t c = t.text[length];
-            letter = letter || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0xC0;
+            letter = letter || Char_IsAlpha(c);
             dynamic = dynamic && std::u16string_view(u"fmnprsz").find(c) != std::u16string_view::npos;
         }
         if (length < 2 || !letter || dynamic) {

@@ -10,7 +10,8 @@
 // 6/8 whose upper voice's dotted eighths, stems up, have their flags end on the dots
 // (dotted-quavers-under-flags.xml), one-bit at 16 points; and two pieces for two voices on one stave, each in
 // its own rhythm with its own rests, whose voices meet a second apart (two-voices-dotted-crotchet-beside-a-
-// minim.xml, two-voices-dot-over-the-lower-head.xml), one-bit.
+// minim.xml, two-voices-dot-over-the-lower-head.xml), one-bit; and a study for violin in 6/8 dense with
+// articulations (violin-study-dot-beside-an-accent.xml), one-bit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,15 +31,16 @@ constexpr const char* kTie = "dot-over-a-tie.tif";
 constexpr const char* kUnderFlags = "dotted-quavers-under-flags.tif";
 constexpr const char* kBesideAMinim = "two-voices-dotted-crotchet-beside-a-minim.tif";
 constexpr const char* kOverTheLowerHead = "two-voices-dot-over-the-lower-head.tif";
+constexpr const char* kBesideAnAccent = "violin-study-dot-beside-an-accent.tif";
 
 class DottedRhythmRealPages : public ReadDumpSuite<DottedRhythmRealPages> {
 public:
     static constexpr const char* kFolder = "dotted-rhythm-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(
-            {kPdf, kOneBit, kFlags, kTies, kDynamic, kTie, kUnderFlags, kBesideAMinim, kOverTheLowerHead},
-            dir, "stages/tests/data");
+        return DataPageRuns({kPdf, kOneBit, kFlags, kTies, kDynamic, kTie, kUnderFlags, kBesideAMinim,
+                             kOverTheLowerHead, kBesideAnAccent},
+                            dir, "stages/tests/data");
     }
 };
 
@@ -114,6 +116,16 @@ TEST_F(DottedRhythmRealPages, TheDottedCrotchetBesideAMinimKeepsItsDot) {
 TEST_F(DottedRhythmRealPages, ADotOverTheLowerVoicesHeadIsTheUpperNotes) {
     ExpectScoredAgainst(Dir(), kOverTheLowerHead, "stages/tests/data/two-voices-dot-over-the-lower-head.xml",
                         123, 123, 123);
+}
+
+// A dotted crotchet high on ledger lines, an accent over the next note at its dot's height: the text reading
+// read the dot and the accent as the word "‘>", the quotation mark counted as a letter, and the dot was
+// taken for the dot of an i in it. The crotchet was read undotted (97 of the 99 notes right among 101
+// read). A word of marks without a letter holds no letter's dot. (The other dotted crotchet on ledger
+// lines, in bar 11, still loses its dot: its tenuto and the fermata beside it read as "TD".)
+TEST_F(DottedRhythmRealPages, ADotBesideAnAccentIsNoLettersDot) {
+    ExpectScoredAgainst(Dir(), kBesideAnAccent, "stages/tests/data/violin-study-dot-beside-an-accent.xml", 99,
+                        98, 100);
 }
 
 }  // namespace

@@ -795,8 +795,9 @@ TEST_F(AppendagesTest, DotFinderTakesInkOverTheDotForNoDot) {
 // A note on the first ledger line below (position 10, y 160) looks in the space below as well; the dot of
 // an i in a lyric under it (a word the text reading found, clear of the stave's lines) is no dot of the
 // note. A lone character, a number, a dropped text, a box reaching into the lines or one holding the head
-// (music read as text) leaves the dot found, and so do a dot low in the word (read as a full stop) and a
-// dynamic's word (mf, sfz) whose box takes the dot in: none of its letters has a dot.
+// (music read as text) leaves the dot found, and so do a dot low in the word (read as a full stop), a
+// dynamic's word (mf, sfz) whose box takes the dot in (none of its letters has a dot) and a word of marks
+// without a letter.
 TEST_F(AppendagesTest, DotOfALyricLetterUnderALowNote) {
     struct Case {
         const char16_t* word;
@@ -818,6 +819,9 @@ TEST_F(AppendagesTest, DotOfALyricLetterUnderALowNote) {
         {u"d.", 176, 0, false, 1, 186},  // a full stop: the dot stands low in the word
         {u"mf", 176, 0, false, 1},       // a dynamic's box taking in the dot: its letters have none
         {u"sfz", 176, 0, true, 1},
+        {u"\u2018>", 176, 0, false, 1},       // the dot and an accent beside it: no letter among them
+        {u"\u201C\u2014", 176, 0, true, 1},   // a quotation mark and a dash
+        {u"\u00E0\u00E9", 176, 0, false, 0},  // accented letters are letters
     };
     for (const Case& c : cases) {
         Head(200, 10);

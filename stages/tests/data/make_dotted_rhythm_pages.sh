@@ -14,7 +14,9 @@
 # tenor's and the bass's dotted eighths a third apart over the bass stave.
 # two-voices-dotted-crotchet-beside-a-minim.tif and two-voices-dot-over-the-lower-head.tif: two voices on one
 # stave, the upper stemmed up and the lower stemmed down, each in its own rhythm with its own rests, meeting a
-# second apart, the lower head set right of the upper. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# second apart, the lower head set right of the upper. violin-study-dot-beside-an-accent.tif: a study for
+# violin in 6/8 and four sharps dense with articulations, a dotted crotchet on ledger lines with an accent
+# over the next note at its dot's height. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -28,3 +30,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/hymn-with-three-verses.xml" "$here/hymn-with-three-verses.tif" 16
 "$set_page" "$here/two-voices-dotted-crotchet-beside-a-minim.xml" "$here/two-voices-dotted-crotchet-beside-a-minim.tif"
 "$set_page" "$here/two-voices-dot-over-the-lower-head.xml" "$here/two-voices-dot-over-the-lower-head.tif"
+"$set_page" "$here/violin-study-dot-beside-an-accent.xml" "$here/violin-study-dot-beside-an-accent.tif"
