@@ -157,6 +157,35 @@ void ValueFromFlagsAndBeams(const ScoreChord& chord, NoteRecord& r) {
     }
 }
 
+bool CarriesFlagsOrBeams(const ScoreChord& chord) {
+    return chord.nflags >= 1 || chord.beam.nofleft >= 1 || chord.beam.nofright >= 1;
+}
+
+// Whether note j of chord ci, an open head, is also the head of a chord of the bar stemmed the other way
+// with neither flags nor beams. Two voices on one note share one head when they are set at one column,
+// and a minim's open head then stands for the other voice's quaver too: that voice's value is on its own
+// stem, in its flags and beams. An open head alone on a beamed or flagged stem stays a minim.
+bool OpenHeadOfAMinimOnItsNote(const std::vector<ScoreChord>& chords, int32_t ci, int32_t j) {
+    const ScoreChord& chord = chords[ci];
+    const ScoreNote& note = chord.notes[j];
+    if (note.shape != kShapeMinim || chord.virtualstem != 0 || !CarriesFlagsOrBeams(chord)) {
+        return false;
+    }
+    for (int32_t k = 0; k < static_cast<int32_t>(chords.size()); ++k) {
+        const ScoreChord& other = chords[k];
+        if (k == ci || other.stemup == chord.stemup || other.virtualstem != 0 || CarriesFlagsOrBeams(other)) {
+            continue;
+        }
+        for (int32_t m = 0; m < std::clamp(other.nnotes, 0, kChordNotes); ++m) {
+            const ScoreNote& o = other.notes[m];
+            if (o.shape == kShapeMinim && o.objtype == note.objtype && o.objindex == note.objindex) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 int32_t FirstNoteLeft(const ScoreChord& chord) {
     if (chord.nnotes < 1) {
         return 0;
@@ -486,6 +515,9 @@ bool StaveItemsFromEngine(const StaveRecord* staves, int32_t staveInSystem, int3
                     const int32_t index = *noteCount;
                     MakeEngineRecord(staves, staveCount, stave, staveInGroup, chord, j, box, notes, index);
                     NoteRecord& r = notes[index];
+                    if (OpenHeadOfAMinimOnItsNote(chords, ci, j)) {
+                        ValueFromFlagsAndBeams(chord, r);
+                    }
                     ++*noteCount;
                     if (!here) {
                         // The placeholder's head is drawn elsewhere: it stands in the middle of this

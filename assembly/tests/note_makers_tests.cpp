@@ -103,6 +103,66 @@ TEST_F(NoteMakersTest, ShapesFlagsAndBeamsGiveTheValue) {
     }
 }
 
+// Two voices on one note set at one column share one open head: the minim's, stemmed one way with neither
+// flags nor beams, and the other voice's, whose flags or beams on the other stem give its value. An open
+// head that is no other chord's, or whose other chord is also flagged or beamed, or stemmed the same way,
+// stays a minim.
+TEST_F(NoteMakersTest, AnOpenHeadSharedWithAMinimTakesItsOwnStemsValue) {
+    struct Case {
+        const char* what;
+        bool shared;
+        bool otherUp;
+        int flags, beamsRight, otherFlags;
+        int value, otherValue;
+    };
+    const Case cases[] = {
+        {"a quaver beamed on the up stem", true, false, 0, 1, 0, 4, 6},
+        {"a quaver flagged on the up stem", true, false, 1, 0, 0, 4, 6},
+        {"a semiquaver beamed on the up stem", true, false, 0, 2, 0, 3, 6},
+        {"a head of its own on the beamed stem", false, false, 0, 1, 0, 6, 6},
+        {"the other chord flagged too", true, false, 0, 1, 1, 6, 6},
+        {"the other chord stemmed the same way", true, true, 0, 1, 0, 6, 6},
+    };
+    for (const Case& c : cases) {
+        MakePage({0});
+        count_ = 0;
+        ScoreChord beamed = Chord(100, 0, 20, 110);
+        beamed.stemup = 1;
+        beamed.notes[0].shape = static_cast<uint8_t>(NoteShape::Minim);
+        beamed.nflags = c.flags;
+        beamed.beam.nofright = c.beamsRight;
+        ScoreChord minim = Chord(100, 0, 90, 171);
+        minim.stemup = c.otherUp ? 1 : 0;
+        minim.notes[0].shape = static_cast<uint8_t>(NoteShape::Minim);
+        minim.nflags = c.otherFlags;
+        if (c.shared) {
+            minim.notes[0].objtype = beamed.notes[0].objtype;
+            minim.notes[0].objindex = beamed.notes[0].objindex;
+        }
+        ASSERT_TRUE(Read({minim, beamed})) << c.what;
+        ASSERT_EQ(count_, 2) << c.what;
+        EXPECT_EQ(notes_[0].value, c.otherValue) << c.what;
+        EXPECT_EQ(notes_[1].value, c.value) << c.what;
+        EngineFreeAll(true);
+    }
+
+    // The lower voice's quaver on the upper voice's minim: the flag is on the down stem.
+    MakePage({0});
+    count_ = 0;
+    ScoreChord up = Chord(100, 0, 20, 110);
+    up.stemup = 1;
+    up.notes[0].shape = static_cast<uint8_t>(NoteShape::Minim);
+    ScoreChord down = Chord(100, 0, 90, 171);
+    down.stemup = 0;
+    down.notes[0] = up.notes[0];
+    down.nflags = 1;
+    ASSERT_TRUE(Read({up, down}));
+    ASSERT_EQ(count_, 2);
+    EXPECT_EQ(notes_[0].value, 6);
+    EXPECT_EQ(notes_[1].value, 4);
+    EXPECT_EQ(notes_[1].stemDown, 1);
+}
+
 TEST_F(NoteMakersTest, ARecordTakesTheHeadsBoxPlaceAndSource) {
     MakePage({0});
     ScoreChord chord = Chord(100, 2);

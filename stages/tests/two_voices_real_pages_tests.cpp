@@ -16,9 +16,10 @@
 // hymn whose alto holds a minim beside the soprano's dotted crotchet on its note
 // (hymn-unison-of-a-minim-and-a-dotted-crotchet.xml), and a duet on one stave whose melody's crotchet stands
 // beside the lower voice's dotted minim on its note
-// (melody-over-held-notes-a-crotchet-beside-a-dotted-minim.xml); all one-bit at 300 dpi; and a piece at 16
-// points whose upper voice rests above the stave over a note of the lower voice with an accent under it
-// (rest-over-an-accent-16pt.xml).
+// (melody-over-held-notes-a-crotchet-beside-a-dotted-minim.xml), and a duet whose upper voice's beamed
+// quavers meet the lower voice's minims on their notes (duet-quavers-beamed-on-the-other-voices-minims.xml);
+// all one-bit at 300 dpi; and a piece at 16 points whose upper voice rests above the stave over a note of the
+// lower voice with an accent under it (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,18 +50,34 @@ constexpr const char* kChordASecondUnder = "piano-piece-chord-a-second-under-a-s
 constexpr const char* kUnisonBesideAMinim = "hymn-unison-of-a-minim-and-a-dotted-crotchet.tif";
 constexpr const char* kCrotchetBesideADottedMinim =
     "melody-over-held-notes-a-crotchet-beside-a-dotted-minim.tif";
+constexpr const char* kQuaversOnMinim = "duet-quavers-beamed-on-the-other-voices-minims.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
     static constexpr const char* kFolder = "two-voice-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(
-            {kMinims, kRestIn24, kRestIn34, kSixteenths, kRestOverAccent, kQuavers, kTriplets, kHymn,
-             kChoraleBeside, kChoraleAfterABarLine, kChoraleDownStemFirst, kChoraleBesideASharp,
-             kChoraleRestUnderAHeldNote, kGuitarDottedBass, kRestsUnderHeldNotes, kChordsAfterRuns,
-             kChordASecondUnder, kUnisonBesideAMinim, kCrotchetBesideADottedMinim},
-            dir, "stages/tests/data");
+        return DataPageRuns({kMinims,
+                             kRestIn24,
+                             kRestIn34,
+                             kSixteenths,
+                             kRestOverAccent,
+                             kQuavers,
+                             kTriplets,
+                             kHymn,
+                             kChoraleBeside,
+                             kChoraleAfterABarLine,
+                             kChoraleDownStemFirst,
+                             kChoraleBesideASharp,
+                             kChoraleRestUnderAHeldNote,
+                             kGuitarDottedBass,
+                             kRestsUnderHeldNotes,
+                             kChordsAfterRuns,
+                             kChordASecondUnder,
+                             kUnisonBesideAMinim,
+                             kCrotchetBesideADottedMinim,
+                             kQuaversOnMinim},
+                            dir, "stages/tests/data");
     }
 };
 
@@ -215,6 +232,16 @@ TEST_F(TwoVoicesRealPages, ADotAfterTwoHeadsOnOneNoteIsTheRightOnes) {
     ExpectScoredAgainst(Dir(), kCrotchetBesideADottedMinim,
                         "stages/tests/data/melody-over-held-notes-a-crotchet-beside-a-dotted-minim.xml", 61,
                         61, 61);
+}
+
+// The upper voice's quaver, beamed and stemmed up, meets the lower voice's minim, stemmed down, on its note
+// in six bars, and the two share the minim's open head. The beamed stem's head was read open, a minim, so
+// the upper voice ran a crotchet and a half over its bar (39 of the 52 notes right). An open head that is
+// also another voice's minim, stemmed the other way with neither flags nor beams, takes the value of the
+// flags and beams on its own stem.
+TEST_F(TwoVoicesRealPages, AQuaverOnTheOtherVoicesMinimTakesItsValueFromItsBeams) {
+    ExpectScoredAgainst(Dir(), kQuaversOnMinim,
+                        "stages/tests/data/duet-quavers-beamed-on-the-other-voices-minims.xml", 52, 52, 52);
 }
 
 }  // namespace

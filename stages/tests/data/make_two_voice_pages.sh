@@ -46,8 +46,10 @@
 # hymn-unison-of-a-minim-and-a-dotted-crotchet, a hymn for four voices in closed score in three flats and
 # 3/4, whose alto holds a minim on the soprano's dotted crotchet, the two heads side by side;
 # melody-over-held-notes-a-crotchet-beside-a-dotted-minim, a duet on one stave in two flats and 3/4 whose
-# melody's crotchet stands beside the lower voice's dotted minim on its note. Needs LilyPond (with
-# musicxml2ly) and ImageMagick.
+# melody's crotchet stands beside the lower voice's dotted minim on its note;
+# duet-quavers-beamed-on-the-other-voices-minims, a duet on one stave in four flats and 4/4 whose upper
+# voice's beamed quavers meet the lower voice's minims on their notes, the two sharing the minim's open head.
+# Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -76,3 +78,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-chord-a-second-under-a-semiquaver.xml" "$here/piano-piece-chord-a-second-under-a-semiquaver.tif"
 "$set_page" "$here/hymn-unison-of-a-minim-and-a-dotted-crotchet.xml" "$here/hymn-unison-of-a-minim-and-a-dotted-crotchet.tif"
 "$set_page" "$here/melody-over-held-notes-a-crotchet-beside-a-dotted-minim.xml" "$here/melody-over-held-notes-a-crotchet-beside-a-dotted-minim.tif"
+"$set_page" "$here/duet-quavers-beamed-on-the-other-voices-minims.xml" "$here/duet-quavers-beamed-on-the-other-voices-minims.tif"
