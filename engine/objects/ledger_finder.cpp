@@ -3,7 +3,7 @@
 // offsets where their columns overlap (a thick line shows in several offsets), and each chain becomes a
 // ledger line when the edge and closed-column evidence at its end rows says so. A second level is only
 // searched around a ledger line already found, since notes never float two spaces out with nothing
-// between them and the stave.
+// between them and the stave, and is kept only where it shares a head's width of columns with that line.
 #include "engine/objects/ledger_finder.h"
 
 #include <algorithm>
@@ -31,6 +31,10 @@ struct LedgerState {
     int32_t windowHalfWidth = 0;
     int32_t windowHeight = 0;
     int32_t rowRange = 0;
+    // The columns of the ledger line inside the level being searched; empty for a first level, which
+    // stands on the stave itself.
+    int32_t innerLeft = 0;
+    int32_t innerRight = 0;
 };
 LedgerState g_ledg;
 
@@ -121,10 +125,25 @@ bool OnAnotherStave(int stave, int32_t y, int32_t n, int32_t m) {
     return false;
 }
 
+// Whether a line over columns n to m lies over the ledger line inside it as the lines under one note do,
+// each reaching a space past the other's left end: a note's ledger lines all run under its head. Short
+// strokes of a letter or a sign between two staves (the foot and bowl of a "p") stand above one another
+// offset, and a chain of them would carry this stave's ledger lines out to a note of the other stave.
+bool OverTheInnerLine(int stave, int32_t n, int32_t m) {
+    if (g_ledg.innerLeft >= g_ledg.innerRight) {
+        return true;
+    }
+    const int32_t space = Scale_StavePercent(stave, 100);
+    return m >= g_ledg.innerLeft + space && g_ledg.innerRight >= n + space;
+}
+
 void AcceptChain(MergeNode* head) {
     const Segment& h = First(head);
     const int32_t n = h.unionFirst, m = h.unionEnd;
     const int stave = h.stave, side = h.side, level = h.level;
+    if (!OverTheInnerLine(stave, n, m)) {
+        return;
+    }
     const int32_t d = std::max<int32_t>(2, Scale_StavePercent(stave, 10));
     int64_t leftSum = 0, leftWeight = 0, rightSum = 0, rightWeight = 0;
     for (const MergeNode* node = head; node != nullptr; node = node->next) {
@@ -238,6 +257,7 @@ void Findledg_Find() {
     g_ledg.windowHalfWidth = Scale_SpacePercent(400);
     g_ledg.windowHeight = Scale_SpacePercent(60);
     g_ledg.rowRange = Scale_SpacePercent(30);
+    g_ledg.innerLeft = g_ledg.innerRight = 0;
     for (int t = 0; t < Findstav_Count(); ++t) {
         if (Findstav_NumLines(t) != 5) {
             continue;
@@ -252,6 +272,8 @@ void Findledg_Find() {
             continue;
         }
         const int level = (std::abs(r.position) - 4) / 2 + 1;
+        g_ledg.innerLeft = r.left;
+        g_ledg.innerRight = r.right;
         SearchLevel(r.position < 0 ? -1 : +1, r.stave, level, std::max(0, r.left - reach),
                     std::min(Finder_PageWidth(), r.right + reach));
     }

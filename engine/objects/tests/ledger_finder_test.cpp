@@ -1,5 +1,6 @@
-// Ledger lines on drawn pages of staff space 20: the outward search, the position limit, the shortest
-// line kept, the next stave's lines, staves that are not five-line staves, the registry and the erase.
+// Ledger lines on drawn pages of staff space 20: the outward search, the columns an outer line shares with
+// the line inside it, the position limit, the shortest line kept, the next stave's lines, staves that are
+// not five-line staves, the registry and the erase.
 #include "engine/objects/ledger_finder.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,61 @@ TEST_F(LedgerTest, ASecondLevelIsOnlyFoundBesideAFirst) {
     EXPECT_EQ(below, 2);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(above, 1);
+}
+
+// A line two spaces out is the note's only where it runs under the same head as the line inside it, each
+// reaching a space past the other's left end; a short stroke beside the inner line's end is no ledger line.
+TEST_F(LedgerTest, AnOuterLineSharesAHeadsColumnsWithTheLineInsideIt) {
+    struct Case {
+        const char* name;
+        int innerLeft, innerWidth, outerLeft, outerWidth;
+        bool kept;
+    };
+    const Case kCases[] = {
+        {"the same columns", 300, 40, 300, 40, true},
+        {"a little to the right, as under a run of rising notes", 300, 40, 308, 40, true},
+        {"a little to the left", 300, 40, 294, 40, true},
+        {"a short outer line under the inner one's middle", 300, 40, 310, 20, true},
+        {"a stroke at the inner line's right end", 300, 40, 330, 22, false},
+        {"a stroke beside a short inner line", 300, 20, 310, 22, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TestPicture p(1000, 400);
+        DrawStave(p, {20, 980, 100});  // bottom line 180
+        DrawLedger(p, 200, c.innerLeft, c.innerWidth);
+        DrawLedger(p, 220, c.outerLeft, c.outerWidth);
+        LoadStavePage(p);
+        Findledg_Find();
+        EXPECT_EQ(Positions().count(8), c.kept ? 1u : 0u);
+        EXPECT_EQ(Positions().count(6), 1u);
+        EngineFreeAll(true);
+    }
+}
+
+// Between two staves five spaces apart, the upper stave's note hangs on its first ledger line, and under it
+// stand the strokes of a "p", each a little over a space long and offset from the one above: its foot where
+// the lower stave's first ledger line would lie, the bottom and top of its bowl at the next two levels. The
+// lower stave's chain of ledger lines stops at the foot and never reaches the upper note's line, which
+// would have made that note the lower stave's, four lines over it.
+TEST_F(LedgerTest, ThePiecesOfADynamicMarkBetweenStavesCarryNoChain) {
+    TestPicture p(1000, 500);
+    DrawStave(p, {20, 980, 100});  // lines at 100 to 180
+    DrawStave(p, {20, 980, 280});  // lines at 280 to 360
+    DrawLedger(p, 200, 500, 40);   // the upper note's line
+    DrawLedger(p, 220, 506, 22);   // the top of the bowl
+    DrawLedger(p, 240, 506, 22);   // the bottom of the bowl
+    DrawLedger(p, 260, 494, 20);   // the foot
+    LoadStavePage(p);
+    ASSERT_EQ(Findstav_Count(), 2) << DescribeStaves();
+    Findledg_Find();
+    std::set<int> lower;
+    for (int i = 0; i < Findledg_Count(); ++i) {
+        if (Findledg_Info(i).stave == 1) {
+            lower.insert(Findledg_Info(i).position);
+        }
+    }
+    EXPECT_EQ(lower, (std::set<int>{-6}));
 }
 
 TEST_F(LedgerTest, PositionsStopAtSixteen) {
