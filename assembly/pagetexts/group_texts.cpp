@@ -490,11 +490,13 @@ private:
         return true;
     }
 
+    // A bar line is no text's ink: it runs through the stave, and a word or mark that meets it (a pedal or
+    // ornament word read from a speck beside it) leaves it standing, as a bar line lost merges two bars.
     bool SettleSymbols(const TextRef& t, const Box& core, int shape, bool isProtected) {
         for (int32_t i = 0; i < *symbolCount_;) {
             const SymbolRecord& s = symbols_[i];
             const int32_t stave = StaveOf(s.staveInGroup);
-            if (!LiveSymbol(s) || stave < 0) {
+            if (!LiveSymbol(s) || stave < 0 || IsBarlineKind(s.kind)) {
                 ++i;
                 continue;
             }

@@ -317,6 +317,25 @@ TEST_F(GroupTextsTest, OneLetterChordSymbolOverASureMarkGivesWay) {
     }
 }
 
+// A mark's word read from a speck in the stave (a pedal or ornament word, protected: its text already went
+// to its note) unmakes the symbol it meets, a rest read from its ink; a bar line it meets stays, as a bar
+// line lost would run two bars together.
+TEST_F(GroupTextsTest, AMarksWordInTheStaveLeavesABarLineItMeets) {
+    OneSystem();
+    const struct {
+        uint16_t kind;
+        bool kept;
+    } cases[] = {{48, true}, {54, true}, {66, false}};
+    for (const auto& c : cases) {
+        symbolCount = 0;
+        Symbol(c.kind, 496, 502, 0);
+        items = {Text<TextItem>(u"", 502, 418, 512, 424, kTextKindPedalFirst + 2)};
+        Interpret();
+        EXPECT_EQ(symbolCount == 1, c.kept) << c.kind;
+        EXPECT_EQ(items[0].kind, kTextKindPedalFirst + 2) << c.kind;
+    }
+}
+
 TEST_F(GroupTextsTest, OnePageNumberStaysAtTheLastGroup) {
     OneSystem();
     items = {Text<TextItem>(u"3", 40, 3300, 60, 3340, kTextKindPageNumber),
