@@ -5,6 +5,7 @@
 #include "assembly/rhythm/rhythm_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -180,6 +181,7 @@ void FillEvent(CandidateRecord& r, const uint8_t* item, const PageItemRect& mark
     r.left = static_cast<uint16_t>(mark.top);
     r.right = static_cast<uint16_t>(mark.bottom);
     r.column = mark.left / 2 + mark.right / 2;
+    r.width = static_cast<uint16_t>(std::clamp<int32_t>(mark.right - mark.left, 0, UINT16_MAX));
     if ((item[0] & 7) == kItemChord) {
         const int heads = item[0] >> 3;
         r.voice = static_cast<uint16_t>((item[4] >> 3) & 3);

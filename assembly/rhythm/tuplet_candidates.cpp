@@ -32,6 +32,14 @@ bool ValidCount(int n, bool compound, int startValue, const BarMetre& m) {
     }
     return !(n == 6 && startValue == m.denominatorCode + 1);
 }
+// The value code of a crotchet.
+constexpr uint16_t kCrotchetCode = 5;
+// A grace head is set at about seven tenths of a full one, heads of one size within a pixel or two of each
+// other: a head narrower than four fifths of another's is a small one.
+constexpr int kFullHeadFifths = 4;
+bool SmallerHead(const CandidateRecord& r, const CandidateRecord& than) {
+    return IsChord(r) && IsChord(than) && r.width > 0 && r.width * 5 < than.width * kFullHeadFifths;
+}
 // A text byte holds two digits; fivesAs is the digit that confirms any count in the high half.
 bool Confirms(uint8_t byte, int m, int fivesAs) {
     const int low = byte & 15;
@@ -58,6 +66,7 @@ struct Walk {
     int rests = 0;
     int beamStarts = 0;
     bool shorterSecond = false;
+    bool smallerSecondHead = false;
     bool longerSecond = false;
     bool beamedRun = false;
     bool unbeamedChordInRun = false;
@@ -96,6 +105,17 @@ int TextCount(const Walk& w, bool compound, const BarMetre& metre) {
 }
 
 enum class WalkEnd { Done, Refused };
+
+// A crotchet and the flagged quaver after it are a triplet even where its number is not read: the small
+// bracketed 3 over such a pair is the number the text reading loses most often, and without the tuplet the
+// correction strips a dot or shortens a note elsewhere in the bar. It stays doubtful, dearer than under its
+// number. A "quaver" whose head is smaller than the crotchet's is a grace note whose slash and size a scan
+// lost: it is no note of a triplet, and the correction drops it. Other runs of mixed values (a quaver and a
+// semiquaver apart from their beams, a minim and a crotchet) are tuplets only where a number confirms them.
+bool PlainCrotchetTriplet(const CandidateRecord& start, const Walk& w) {
+    return IsChord(start) && start.valueCode == kCrotchetCode && w.n == 3 && w.shorterSecond &&
+           !w.beamedRun && !w.smallerSecondHead;
+}
 
 // One walk from S; try 1 admits a second event one value step away.
 WalkEnd RunWalk(const CandidateTable& table, const int32_t counts[], int rows, int row, int entry,
@@ -201,6 +221,7 @@ WalkEnd RunWalk(const CandidateTable& table, const int32_t counts[], int rows, i
                 w.n += w.beamedRun ? 1 : 2;
                 w.target = 3;
                 w.shorterSecond = true;
+                w.smallerSecondHead = SmallerHead(E, S);
             } else if (E.valueCode == S.valueCode + 1) {
                 w.n += 2;
                 w.target = 3;
@@ -542,7 +563,8 @@ bool TupletCandidate(CandidateTable& table, const int32_t counts[], int rows, in
                 }
             }
         }
-        if (factor != 0 || (valid && (hw || (!w.shorterSecond && !w.longerSecond)))) {
+        if (factor != 0 ||
+            (valid && (hw || (!w.shorterSecond && !w.longerSecond) || PlainCrotchetTriplet(S, w)))) {
             break;
         }
         if (attempt == 0) {

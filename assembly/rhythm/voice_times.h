@@ -55,6 +55,7 @@ struct CandidateRecord {
     uint16_t left = 0;   // from the event's mark-table entry; the mean is its place
     uint16_t right = 0;
     int32_t column = 0;  // across the page: the middle of the event's mark, 0 when the bar has no marks
+    uint16_t width = 0;  // across the page: the width of the event's mark (a chord's heads), 0 likewise
     uint16_t valueCode = 0;
     uint16_t dots = 0;
     uint16_t flags = 0;

@@ -10,8 +10,10 @@
 // 6/8 whose upper voice's dotted eighths, stems up, have their flags end on the dots
 // (dotted-quavers-under-flags.xml), one-bit at 16 points; and two pieces for two voices on one stave, each in
 // its own rhythm with its own rests, whose voices meet a second apart (two-voices-dotted-crotchet-beside-a-
-// minim.xml, two-voices-dot-over-the-lower-head.xml), one-bit; and a study for violin in 6/8 dense with
-// articulations (violin-study-dot-beside-an-accent.xml), one-bit.
+// minim.xml, two-voices-dot-over-the-lower-head.xml), one-bit; a study for violin in 6/8 dense with
+// articulations (violin-study-dot-beside-an-accent.xml), one-bit; and a melody in 3/4 with chord names
+// over it, its dotted pairs beside triplets of a crotchet and a quaver under bracketed 3s
+// (melody-with-crotchet-and-quaver-triplets-16pt.xml), one-bit at 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +34,7 @@ constexpr const char* kUnderFlags = "dotted-quavers-under-flags.tif";
 constexpr const char* kBesideAMinim = "two-voices-dotted-crotchet-beside-a-minim.tif";
 constexpr const char* kOverTheLowerHead = "two-voices-dot-over-the-lower-head.tif";
 constexpr const char* kBesideAnAccent = "violin-study-dot-beside-an-accent.tif";
+constexpr const char* kCrotchetQuaverTriplets = "melody-with-crotchet-and-quaver-triplets-16pt.tif";
 
 class DottedRhythmRealPages : public ReadDumpSuite<DottedRhythmRealPages> {
 public:
@@ -39,7 +42,7 @@ public:
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kPdf, kOneBit, kFlags, kTies, kDynamic, kTie, kUnderFlags, kBesideAMinim,
-                             kOverTheLowerHead, kBesideAnAccent},
+                             kOverTheLowerHead, kBesideAnAccent, kCrotchetQuaverTriplets},
                             dir, "stages/tests/data");
     }
 };
@@ -126,6 +129,16 @@ TEST_F(DottedRhythmRealPages, ADotOverTheLowerVoicesHeadIsTheUpperNotes) {
 TEST_F(DottedRhythmRealPages, ADotBesideAnAccentIsNoLettersDot) {
     ExpectScoredAgainst(Dir(), kBesideAnAccent, "stages/tests/data/violin-study-dot-beside-an-accent.xml", 99,
                         98, 100);
+}
+
+// A melody at 16 points whose bracketed 3s over a crotchet and a flagged quaver stand on the line of the
+// chord names, where the text reading took them for words ("c34", "cod", "ro"): the pair was no tuplet
+// without its number, and the bars were mended by stripping the dotted pairs' dots (bar 15) or by dropping
+// the bar's last notes (bar 13, a sextuplet and two bracketed triplets), 93 of the 98 notes right among 95
+// read. Such a pair is a triplet of its own, doubtful without its number, and every note is read.
+TEST_F(DottedRhythmRealPages, ACrotchetAndAFlaggedQuaverAreATripletWithoutTheirNumber) {
+    ExpectScoredAgainst(Dir(), kCrotchetQuaverTriplets,
+                        "stages/tests/data/melody-with-crotchet-and-quaver-triplets-16pt.xml", 98, 98, 98);
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ TEST_F(RhythmStreamTest, FillReadsChordAndRestFields) {
     EXPECT_EQ(a.forcedStem, 1);
     EXPECT_EQ(a.left, 201);  // the mark's third and fourth values
     EXPECT_EQ(a.right, 231);
+    EXPECT_EQ(a.width, 8);  // across the page, from the mark's first two values
     const CandidateRecord& b = bar.table->rows[0][1];
     EXPECT_EQ(b.flags, kCandChord | kCandShortChord | kCandUntimed | kCandBeamed | kCandJoined);
     EXPECT_EQ(b.forcedStem, -1);

@@ -116,21 +116,99 @@ TEST(TupletCandidates, ARestBeforeABeamedTripletIsNoneOfItsNotes) {
     EXPECT_EQ(f.lastRow, 1);
 }
 
-TEST(TupletCandidates, QuarterAndEighthNeedATextThatNamesThree) {
-    Bar bar;
-    CandidateRecord& quarter = bar.Add(0, 5, kCandChord);
-    bar.Add(1, 4, kCandChord);
-    bar.Add(2, 5, kCandChord);
-    TupletFound f;
-    EXPECT_FALSE(TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, kFourFour, f, true));
-    Number(quarter, 0x03);
-    ASSERT_TRUE(TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, kFourFour, f, true));
-    EXPECT_EQ(f.count, 3);
-    EXPECT_EQ(f.unitLength, 16);
-    EXPECT_EQ(f.span, 32);
-    EXPECT_EQ(f.cost, 0);
-    // The text is now read as the tuplet's number, not written back on its own.
-    EXPECT_EQ(quarter.textFlags, kCandTextAttached);
+// A crotchet and a flagged quaver are a triplet without their number (the small bracketed 3 over them is the
+// text the reading loses most often), but a doubtful one, dearer than the same pair under a 3; the number
+// confirms it and is used up. Before, the pair without a number was no candidate, and the correction
+// stripped a dot or shortened a note of the bar instead.
+TEST(TupletCandidates, ACrotchetAndAFlaggedQuaverAreATripletThatTheirNumberConfirms) {
+    for (const bool numbered : {false, true}) {
+        Bar bar;
+        CandidateRecord& quarter = bar.Add(0, 5, kCandChord);
+        bar.Add(1, 4, kCandChord);
+        bar.Add(2, 5, kCandChord);
+        if (numbered) {
+            Number(quarter, 0x03);
+        }
+        TupletFound f;
+        ASSERT_TRUE(TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, kFourFour, f, true)) << numbered;
+        EXPECT_EQ(f.count, 3);
+        EXPECT_EQ(f.unitLength, 16);
+        EXPECT_EQ(f.span, 32);
+        EXPECT_EQ(f.lastRow, 1);
+        EXPECT_EQ(f.cost, numbered ? 0 : (3 | kTupletDoubtMark)) << numbered;
+        // A number that confirms the tuplet is read as its number, not written back on its own.
+        EXPECT_EQ(quarter.textFlags, numbered ? kCandTextAttached : 0) << numbered;
+    }
+}
+
+// Other runs of mixed values stay tuplets only under a number that names them.
+TEST(TupletCandidates, OtherMixedRunsNeedATextThatNamesThree) {
+    struct Case {
+        const char* name;
+        int first;
+        uint16_t firstFlags;
+        int second;
+        uint16_t secondFlags;
+    };
+    const Case cases[] = {
+        {"a flagged quaver and semiquaver", 4, kCandChord, 3, kCandChord},
+        {"a minim and a crotchet", 6, kCandChord, 5, kCandChord},
+        {"a quaver and a crotchet", 4, kCandChord, 5, kCandChord},
+        {"a crotchet rest and a quaver", 5, 0, 4, kCandChord},
+    };
+    for (const Case& c : cases) {
+        for (const bool numbered : {false, true}) {
+            Bar bar;
+            CandidateRecord& first = bar.Add(0, c.first, c.firstFlags);
+            bar.Add(1, c.second, c.secondFlags);
+            bar.Add(2, 5, kCandChord);
+            if (numbered) {
+                Number(first, 0x03);
+            }
+            TupletFound f;
+            EXPECT_EQ(TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, kFourFour, f, true), numbered)
+                << c.name << (numbered ? " under a 3" : "");
+        }
+    }
+}
+
+// A grace quaver before the next crotchet that a scan gave back without its slash and small size reads as a
+// quaver after the crotchet before it; only its head, some seven tenths as wide, tells it apart. Heads of one
+// size (a pixel or two apart, or a quaver wider than the crotchet) and marks of no width still make the
+// triplet; a 3 read over the pair confirms it whatever its heads.
+TEST(TupletCandidates, AQuaverWithASmallerHeadIsATripletOnlyUnderItsNumber) {
+    struct Case {
+        const char* name;
+        uint16_t crotchetWidth;
+        uint16_t quaverWidth;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"heads of one width", 22, 22, true},
+        {"a head a pixel narrower", 23, 21, true},
+        {"a quaver wider than the crotchet", 22, 26, true},
+        {"a bar without marks", 0, 0, true},
+        {"a grace head read as a quaver", 22, 14, false},
+        {"a grace head thickened by the scan", 22, 16, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool numbered : {false, true}) {
+            Bar bar;
+            CandidateRecord& quarter = bar.Add(0, 5, kCandChord);
+            quarter.width = c.crotchetWidth;
+            bar.Add(1, 4, kCandChord).width = c.quaverWidth;
+            bar.Add(2, 5, kCandChord).width = c.crotchetWidth;
+            if (numbered) {
+                Number(quarter, 0x03);
+            }
+            TupletFound f;
+            const bool found = TupletCandidate(*bar.table, bar.counts, bar.rows, 0, 0, kFourFour, f, true);
+            EXPECT_EQ(found, numbered || c.plain) << c.name << (numbered ? " under a 3" : "");
+            if (found) {
+                EXPECT_EQ(f.lastRow, 1) << c.name;
+            }
+        }
+    }
 }
 
 TEST(TupletCandidates, EventsThatNeverStartATuplet) {

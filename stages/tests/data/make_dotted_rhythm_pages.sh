@@ -16,7 +16,9 @@
 # stave, the upper stemmed up and the lower stemmed down, each in its own rhythm with its own rests, meeting a
 # second apart, the lower head set right of the upper. violin-study-dot-beside-an-accent.tif: a study for
 # violin in 6/8 and four sharps dense with articulations, a dotted crotchet on ledger lines with an accent
-# over the next note at its dot's height. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# over the next note at its dot's height. melody-with-crotchet-and-quaver-triplets-16pt.tif: a generated
+# melody in 3/4 and two flats with chord names, dotted pairs, beamed tuplets and bracketed triplets of a
+# crotchet and a quaver, at 16 points. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -31,3 +33,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/two-voices-dotted-crotchet-beside-a-minim.xml" "$here/two-voices-dotted-crotchet-beside-a-minim.tif"
 "$set_page" "$here/two-voices-dot-over-the-lower-head.xml" "$here/two-voices-dot-over-the-lower-head.tif"
 "$set_page" "$here/violin-study-dot-beside-an-accent.xml" "$here/violin-study-dot-beside-an-accent.tif"
+"$set_page" "$here/melody-with-crotchet-and-quaver-triplets-16pt.xml" "$here/melody-with-crotchet-and-quaver-triplets-16pt.tif" 16
