@@ -22,6 +22,16 @@ constexpr int16_t kDroppedDoubt = 100;
 // The marks a chord's articulation bytes give, in byte order.
 constexpr int16_t kArticulationMarkKinds[kChordArticulationBytes] = {152, 149, 153, 150, 155, 144, 156, 157};
 
+// Whether the chord has a head on its own stave: a chord of rests carries no stem.
+bool HeadDrawnHere(const ScoreChord& chord) {
+    for (int32_t n = 0; n < std::clamp(chord.nnotes, 0, kChordNotes); ++n) {
+        if (chord.notes[n].shape < kFirstRestShape && chord.notes[n].staveoffset == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Full(const int32_t* count) {
     return *count < 0 || *count >= kMaxSymbols;
 }
@@ -357,6 +367,30 @@ bool EngineBarlineInRange(const StaveRecord* staves, int32_t staveCount, int32_t
         const ScoreBarline line = Mscript_GetBarBarline(0, where.system, where.staveInSystem, bar, &found);
         if (found != 0 && (line.invented & 1) == 0 && line.pixelleft <= xMax && line.pixelright > xMin) {
             return true;
+        }
+    }
+    return false;
+}
+
+bool EngineStemInRange(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t xMin,
+                       int32_t xMax) {
+    if (stave < 0 || stave >= staveCount) {
+        return false;
+    }
+    const DescriptionPlace where{staves[stave].system, Stave_IndexInSystem(staves, staveCount, stave)};
+    if (!EngineDescriptionHolds(where.system, where.staveInSystem)) {
+        return false;
+    }
+    const int32_t bars = Mscript_NumBars(0, where.system, where.staveInSystem);
+    for (int32_t bar = 0; bar < bars; ++bar) {
+        int32_t n = 0;
+        const ScoreChord* chords = Mscript_GetBarChords(0, where.system, where.staveInSystem, bar, &n);
+        for (int32_t c = 0; c < std::clamp(n, 0, kBarChordResults); ++c) {
+            const ScoreChord& chord = chords[c];
+            const int32_t x = chord.stemup != 0 ? ChordUpStemX(chord) : ChordDownStemX(chord);
+            if (chord.virtualstem == 0 && x >= xMin && x <= xMax && HeadDrawnHere(chord)) {
+                return true;
+            }
         }
     }
     return false;

@@ -25,3 +25,8 @@ bool Symbol_AddEngineMark(int32_t kind, SymbolRecord* symbols, int32_t i, const 
 // True when the description has a closing bar line on the stave that reaches into xMin..xMax.
 bool EngineBarlineInRange(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t xMin,
                           int32_t xMax);
+
+// True when the description has a chord on the stave whose stem (not a semibreve's, which has none) stands
+// in xMin..xMax: the column of its up stem right of its heads, or of its down stem left of them.
+bool EngineStemInRange(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t xMin,
+                       int32_t xMax);

@@ -117,9 +117,20 @@ void OneRunEnds(Sweep& s, int32_t* E, bool secondTooWide) {
     s.state = kSearching;
 }
 
+// Whether the run of columns from left up to right is the stem of a chord the engine read. A stem across
+// the stave beside a bar line darkens the columns as a second line would; with the engine trusted, the
+// stem is its chord's and the bar line the description's own single one.
+bool RunIsStem(const Sweep& s, int32_t left, int32_t right) {
+    return s.checkEngine && EngineStemInRange(s.staves, s.staveCount, s.stave, left, right - 1);
+}
+
 void TwoRunsEnd(Sweep& s, int32_t E) {
     s.state = kSearching;
     if (s.checkEngine && !EngineBarlineInRange(s.staves, s.staveCount, s.stave, s.Y, E)) {
+        return;
+    }
+    // A down stem just after a bar line.
+    if (RunIsStem(s, s.S2, s.S2end)) {
         return;
     }
     const int32_t w1 = s.Z - s.Y;
@@ -167,7 +178,10 @@ void Step(Sweep& s, int32_t* E, int32_t p) {
             }
             break;
         case kAfterOne:
-            if (p >= 90) {
+            if (p >= 90 && RunIsStem(s, s.Y, s.Z)) {
+                // An up stem just before a bar line: the line starts here.
+                s.Y = e, s.counter = 0, s.state = kFirstRun;
+            } else if (p >= 90) {
                 s.S2 = e, s.counter = 0, s.state = kSecondRun;
             } else if (p < 55) {
                 if (e - s.Z > 4 * s.X || e >= s.xEnd - s.H) {

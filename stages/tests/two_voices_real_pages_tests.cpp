@@ -17,7 +17,9 @@
 // (hymn-unison-of-a-minim-and-a-dotted-crotchet.xml), and a duet on one stave whose melody's crotchet stands
 // beside the lower voice's dotted minim on its note
 // (melody-over-held-notes-a-crotchet-beside-a-dotted-minim.xml), and a duet whose upper voice's beamed
-// quavers meet the lower voice's minims on their notes (duet-quavers-beamed-on-the-other-voices-minims.xml);
+// quavers meet the lower voice's minims on their notes (duet-quavers-beamed-on-the-other-voices-minims.xml),
+// and a duet at 16 points whose narrow last bar, a minim shared by both voices, follows a quaver stemmed up
+// close before the bar line (duet-ending-on-a-shared-minim-after-a-quaver-16pt.xml);
 // all one-bit at 300 dpi; and a piece at 16 points whose upper voice rests above the stave over a note of the
 // lower voice with an accent under it (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
@@ -51,6 +53,7 @@ constexpr const char* kUnisonBesideAMinim = "hymn-unison-of-a-minim-and-a-dotted
 constexpr const char* kCrotchetBesideADottedMinim =
     "melody-over-held-notes-a-crotchet-beside-a-dotted-minim.tif";
 constexpr const char* kQuaversOnMinim = "duet-quavers-beamed-on-the-other-voices-minims.tif";
+constexpr const char* kLastBarAfterAQuaver = "duet-ending-on-a-shared-minim-after-a-quaver-16pt.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
@@ -76,7 +79,8 @@ public:
                              kChordASecondUnder,
                              kUnisonBesideAMinim,
                              kCrotchetBesideADottedMinim,
-                             kQuaversOnMinim},
+                             kQuaversOnMinim,
+                             kLastBarAfterAQuaver},
                             dir, "stages/tests/data");
     }
 };
@@ -242,6 +246,18 @@ TEST_F(TwoVoicesRealPages, ADotAfterTwoHeadsOnOneNoteIsTheRightOnes) {
 TEST_F(TwoVoicesRealPages, AQuaverOnTheOtherVoicesMinimTakesItsValueFromItsBeams) {
     ExpectScoredAgainst(Dir(), kQuaversOnMinim,
                         "stages/tests/data/duet-quavers-beamed-on-the-other-voices-minims.xml", 52, 52, 52);
+}
+
+// The last bar but one ends on a quaver stemmed up close before the bar line, its stem across the stave,
+// and the last bar is narrow: one dotted minim shared by both voices before the final bar line. The column
+// sweep read the stem and the bar line as a double bar line, and the lining up of the bar lines, stepping
+// on from it past the narrow bar, left out the final one: the double bar line closed the piece, the notes
+// after it went and the last bar with them (58 of the 61 notes right). A stem of a chord the engine read is
+// no line of a bar line. (The note still missed is the lower voice's minim rest in the seventh bar.)
+TEST_F(TwoVoicesRealPages, AStemBeforeTheLastBarLineLeavesTheLastBar) {
+    ExpectScoredAgainst(Dir(), kLastBarAfterAQuaver,
+                        "stages/tests/data/duet-ending-on-a-shared-minim-after-a-quaver-16pt.xml", 61, 60,
+                        60);
 }
 
 }  // namespace

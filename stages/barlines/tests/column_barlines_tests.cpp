@@ -149,6 +149,57 @@ TEST_F(ColumnBarlinesTest, NormalStaveAddsConfirmedRepeatsOnly) {
     }
 }
 
+// A stem across the stave beside a bar line darkens its columns as a second line would, and the pair read
+// as a double bar line, which ends the piece there for the passes after. Where the description holds the
+// stem's chord, the bar line is the description's own single one, and a final bar line after an up stem is
+// read from its own thin line; a semibreve, which has no stem, leaves a double bar line beside it one.
+TEST_F(ColumnBarlinesTest, AStemBesideABarLineIsNoSecondLine) {
+    struct Case {
+        const char* what;
+        std::vector<InkRun> runs;
+        NoteShape shape;
+        bool stemUp;
+        int stemX;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"an up stem before a single bar line", {{290, 3}, {299, 3}}, NoteShape::Solid, true, 291, ""},
+        {"a down stem after a single bar line", {{300, 3}, {309, 3}}, NoteShape::Minim, false, 310, ""},
+        {"an up stem before a final bar line",
+         {{290, 3}, {299, 3}, {308, 10}},
+         NoteShape::Solid,
+         true,
+         291,
+         "51:299-318 "},
+        {"a semibreve beside a double bar line",
+         {{300, 3}, {309, 3}},
+         NoteShape::SBreve,
+         true,
+         301,
+         "54:300-312 "},
+    };
+    for (const Case& c : cases) {
+        Make({0});
+        Draw(0, c.runs);
+        ScoreChord chord;
+        Mscript_InitChord(chord);
+        chord.notes[0].shape = static_cast<uint8_t>(c.shape);
+        chord.virtualstem = c.shape == NoteShape::SBreve ? 1 : 0;
+        chord.stemup = c.stemUp ? 1 : 0;
+        // The box runs from the down stem's column to the up stem's, the head between them.
+        chord.boxLeft = c.stemUp ? c.stemX - 22 : c.stemX;
+        chord.boxRight = c.stemUp ? c.stemX : c.stemX + 22;
+        chord.boxTop = 40, chord.boxBottom = 150;
+        Mscript_AddChords(0, 0, &chord, 1);
+        const InkRun& last = c.runs.back();
+        CloseBar(0, 0, c.runs[0].left, last.left + last.width - 1);
+        count_ = 0;
+        EXPECT_TRUE(Sweep(0, true));
+        EXPECT_EQ(Found(), c.found) << c.what;
+        EngineFreeAll(true);
+    }
+}
+
 // Columns the description occupies are passed over with the state kept: ink under an engine symbol
 // between the two runs of an end repeat would otherwise read as a second run and make three.
 TEST_F(ColumnBarlinesTest, MaskedColumnsKeepTheState) {

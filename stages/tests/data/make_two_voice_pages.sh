@@ -49,6 +49,9 @@
 # melody's crotchet stands beside the lower voice's dotted minim on its note;
 # duet-quavers-beamed-on-the-other-voices-minims, a duet on one stave in four flats and 4/4 whose upper
 # voice's beamed quavers meet the lower voice's minims on their notes, the two sharing the minim's open head.
+# duet-ending-on-a-shared-minim-after-a-quaver-16pt.tif: a duet on one stave in two flats and 3/4 at 16
+# points, one system, whose last bar but one ends on a quaver stemmed up close before the bar line, and whose
+# last bar, narrow, holds one dotted minim shared by both voices before the final bar line.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -79,3 +82,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/hymn-unison-of-a-minim-and-a-dotted-crotchet.xml" "$here/hymn-unison-of-a-minim-and-a-dotted-crotchet.tif"
 "$set_page" "$here/melody-over-held-notes-a-crotchet-beside-a-dotted-minim.xml" "$here/melody-over-held-notes-a-crotchet-beside-a-dotted-minim.tif"
 "$set_page" "$here/duet-quavers-beamed-on-the-other-voices-minims.xml" "$here/duet-quavers-beamed-on-the-other-voices-minims.tif"
+"$set_page" "$here/duet-ending-on-a-shared-minim-after-a-quaver-16pt.xml" "$here/duet-ending-on-a-shared-minim-after-a-quaver-16pt.tif" 16
