@@ -501,28 +501,41 @@ bool CrossedByTwoStrokes(const Eval& e, int32_t xr, const std::vector<int32_t>& 
 // number is centred under the upper one, so under one digit of a two-digit upper number (the 8 of 28/2)
 // the inner columns miss part of it. A box that reaches within half a space of the stave's end, where no
 // head stands, is a numeral stack when its inner columns hold ink on half of those rows.
+// A head set left of its chord's stem is measured with the stave's head width, and its box may reach over
+// the stem. A column inked down the whole stave that runs on half a gap beyond an outer line, where no
+// numeral reaches, is such a stem, and its rows are not the numerals' ink.
 bool FillsTheStaveLikeNumerals(const Eval& e, int32_t xr, int32_t topLine, int32_t bottomLine,
                                bool atStaveEnd) {
     const int32_t in = std::max(e.W / 4, 1);
     if (e.n != 5 || xr - in < e.x + in)
         return false;
     const int32_t width = xr - e.x + 1;
-    int32_t rows = 0, filled = 0;
+    std::vector<int32_t> rows;
     for (int32_t y = topLine; y <= bottomLine; ++y) {
-        int32_t ink = 0, inner = 0;
-        for (int32_t cx = e.x; cx <= xr; ++cx) {
-            const int bit = e.Ink(cx, y);
-            ink += bit;
-            inner += cx >= e.x + in && cx <= xr - in ? bit : 0;
-        }
-        if (ink * 10 >= width * 9)
-            continue;  // a stave line or a beam
-        ++rows;
-        filled += inner > 0 ? 1 : 0;
+        if (e.page.RowInk(y, e.x, xr) * 10 < width * 9)
+            rows.push_back(y);  // not a stave line or a beam
     }
+    if (rows.empty())
+        return false;
+    const int32_t beyond = e.W / 2 + e.t;  // half a gap past the line's own rows
+    const auto stemThroughTheStave = [&](int32_t cx) {
+        const auto inked = std::count_if(rows.begin(), rows.end(), [&](int32_t y) { return e.Ink(cx, y); });
+        return inked * 10 >= static_cast<int32_t>(rows.size()) * 9 &&
+               (InkRunFrom(e, cx, topLine, -1, beyond + 1) > beyond ||
+                InkRunFrom(e, cx, bottomLine, 1, beyond + 1) > beyond);
+    };
+    std::vector<int32_t> inner;
+    for (int32_t cx = e.x + in; cx <= xr - in; ++cx) {
+        if (!stemThroughTheStave(cx))
+            inner.push_back(cx);
+    }
+    const auto filled = std::count_if(rows.begin(), rows.end(), [&](int32_t y) {
+        return std::any_of(inner.begin(), inner.end(), [&](int32_t cx) { return e.Ink(cx, y); });
+    });
+    const auto counted = static_cast<int32_t>(rows.size());
     if (atStaveEnd)
-        return rows > 0 && filled * 2 >= rows;
-    return rows > 0 && filled * 5 >= rows * 4;
+        return filled * 2 >= counted;
+    return filled * 5 >= counted * 4;
 }
 
 // Step 12: the open head's deductions; 0 when it is not one.

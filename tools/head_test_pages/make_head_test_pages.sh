@@ -119,6 +119,12 @@ echo stages/heads/tests/data/semibreve-stacks-in-the-bass-clef.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.xml \
     stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.tif 16
 echo stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.tif
+# The first nine bars of a piano piece in A flat at 16 points (generated for these tests): a melody, runs
+# of semiquavers up into the ledger lines and chords of four minims stacked in thirds with a second, the
+# lower head of the second left of the down stem, over a bass in octaves.
+tools/score_notes/set_page.sh stages/heads/tests/data/piano-chords-with-seconds-16pt.xml \
+    stages/heads/tests/data/piano-chords-with-seconds-16pt.tif 16
+echo stages/heads/tests/data/piano-chords-with-seconds-16pt.tif
 # Cross heads (generated for these tests): a drum kit's groove, the hi-hat in crosses in the space over the
 # stave and the bass drum under it, at LilyPond's own staff size; another, the hi-hat on the first ledger
 # line over the stave, at 16 points; a melody with ghost notes set by MuseScore 3 (where mscore3 is

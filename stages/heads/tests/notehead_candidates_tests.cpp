@@ -3,6 +3,7 @@
 // the slot rule and the notehead entries of the shipped notation data.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -132,6 +133,43 @@ TEST_F(NoteheadCandidates, FilledSpaceHeadMustTouchTheLineAbove) {
     dropped(600, 21);  // the stave's top outer space (scan position 9) is spared
     Evaluate(596, 610, P(21));
     EXPECT_GE(slots_[kSlotBlack].confidence, 90);
+}
+
+TEST_F(NoteheadCandidates, AMinimLeftOfItsChordsStemIsNoNumeral) {
+    // The lower head of a second set left of a down stem 5 pixels wide, against it, with the chord's other
+    // heads right of it: the box, measured with the stave's head width, reaches over the stem, whose column
+    // is inked down the whole stave.
+    struct Case {
+        int position;            // the head left of the stem
+        std::vector<int> chord;  // the heads right of it
+        int stemFrom, stemTo;    // the stem's ends, as stave positions
+        bool found;
+    };
+    const Case kCases[] = {
+        {21, {24, 22, 19}, 24, 12, true},  // over the top line, the stem up past it to the chord's top head
+        {17, {22, 20, 18, 15}, 22, 8, true},  // in a space, the stem past both outer lines
+        {16, {21, 19, 17, 14}, 21, 7, true},  // on a line, the stem on past the bottom line only
+        // A stroke that stands from line to line, as the upright of a 4 in a signature of 4/4, still counts.
+        {17, {18, 15}, 20, 12, false},
+    };
+    const int stem = 425;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.position);
+        ClearPage();
+        for (int position : c.chord)
+            Head(stem + 3, position, true);
+        Head(400, c.position, true);
+        for (int r = YOf(c.stemFrom); r <= YOf(c.stemTo); ++r)
+            for (int x = stem; x < stem + 5; ++x)
+                Set(x, r);
+        Evaluate(396, 410, P(c.position));
+        if (c.found) {
+            EXPECT_EQ(slots_[kSlotMinim].confidence, 100);
+            EXPECT_LE(std::abs(slots_[kSlotMinim].left - 400), 2);
+        } else {
+            EXPECT_EQ(slots_[kSlotMinim].confidence, 0);
+        }
+    }
 }
 
 TEST_F(NoteheadCandidates, SmallHeadsAreNeverMinimsAndCarryTheSetting) {

@@ -4,7 +4,8 @@
 // the first two; read as minims the bar holds six beats under its common time and the last head was lost.
 // A chord of minims whose lower two heads, a third apart, touch: LilyPond's 33k scanned at 200 dpi and
 // scanned light. A melody at 16 points with double flats; chords of minims and semibreves, with seconds at
-// 16 points, in the bass clef (at 20 and at 16 points), and with seconds and thirds together at 16 points.
+// 16 points, in the bass clef (at 20 and at 16 points), and with seconds and thirds together at 16 points;
+// a piano piece at 16 points with chords of minims stacked in thirds with a second.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +82,7 @@ constexpr const char* kOpenClusters = "open-head-clusters-16pt.tif";
 constexpr const char* kBassMinims = "minim-chords-in-the-bass-clef-16pt.tif";
 constexpr const char* kBassStacks = "semibreve-stacks-in-the-bass-clef.tif";
 constexpr const char* kLedgerSeconds = "minim-seconds-on-ledger-lines-16pt.tif";
+constexpr const char* kPianoSeconds = "piano-chords-with-seconds-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -96,6 +98,7 @@ public:
         pages.push_back(kBassMinims);
         pages.push_back(kBassStacks);
         pages.push_back(kLedgerSeconds);
+        pages.push_back(kPianoSeconds);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -176,6 +179,18 @@ TEST_F(ChordHeadRealPages, ASemibreveUnderAStackIsNoMinimForItsRims) {
 TEST_F(ChordHeadRealPages, AHeadOnALedgerLineIsNoNumeralOfTheStave) {
     ExpectScoredAgainst(Dir(), kLedgerSeconds,
                         "stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.xml", 133, 130, 130);
+}
+
+// The first nine bars of a piano piece at 16 points. In the last bar a chord of minims, E flat, G, A flat
+// and C, stands on a down stem that runs from the C on the second ledger line over the stave to its bottom
+// line; the G, the lower head of the second, sits left of the stem, against it, over the top line. Its box,
+// measured with the stave's head width, reached over the stem, which inked the inner columns on every row
+// of the stave, and the head was taken for the bowl of a time signature's numeral and lost (156 of the 158
+// notes right). A column inked down the whole stave that runs on beyond an outer line is a stem, not a
+// numeral's ink. The note still lost is the B flat of another chord, lost for another reason.
+TEST_F(ChordHeadRealPages, AMinimLeftOfAStemThroughTheStaveIsNoNumeral) {
+    ExpectScoredAgainst(Dir(), kPianoSeconds, "stages/heads/tests/data/piano-chords-with-seconds-16pt.xml",
+                        158, 157, 157);
 }
 
 }  // namespace
