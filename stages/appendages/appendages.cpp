@@ -33,6 +33,8 @@ constexpr int32_t kPass = 90;
 constexpr int32_t kEarlyEnd = 91;
 constexpr int32_t kPairTaken = 92;
 constexpr int32_t kBreveValue = 8;
+// Two heads a third apart stand two staff positions from each other.
+constexpr int32_t kThirdSteps = 2;
 
 bool Live(const NoteRecord& n) {
     return n.doubt <= kDoubtValid;
@@ -776,6 +778,18 @@ void AccidentalWindowLimits(int32_t* x0, int32_t* x1, int32_t i, const NoteRecor
         }
         if (o.left + h / 2 < *x1 && o.right > reach) {
             *x1 = o.left + static_cast<int32_t>(h / 2);
+        }
+    }
+    // A head of the chord set left of its stem a third from the note (the lower head of a second on a down
+    // stem, the note a third under it) stands where the note's accidental would reach up or down to: the
+    // accidental stands left of that head, stacked beside the others'. The window ends before it, and the
+    // search is not stopped by the head at once.
+    for (int32_t k = 0; k < total; ++k) {
+        const NoteRecord& o = notes[k];
+        if (k != i && Live(o) && !UncertainSmall(o) && o.staveInGroup == n.staveInGroup &&
+            std::abs(o.position - n.position) == kThirdSteps && o.left < n.left && o.right > reach &&
+            o.left <= *x1) {
+            *x1 = o.left - 1;
         }
     }
 }

@@ -14,7 +14,10 @@
 // in two flats and 3/4 whose chords are rolled, an arpeggio's wavy line before them
 // (piano-piece-rolled-chords.xml), and one such in one flat and 3/4 at 16 points
 // (piano-piece-rolled-chords-16pt.xml); and a generated piece for keyboard with two voices on each stave, set
-// at 600 dpi (keyboard-two-voices-a-stave-at-600-dpi.xml).
+// at 600 dpi (keyboard-two-voices-a-stave-at-600-dpi.xml); and a generated piece for piano in C and 4/4 at 16
+// points whose chords of minims on down stems hold a second over a third, the second's lower head set left of
+// the stem and the accidentals of the chord's lower notes left of it
+// (chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +38,7 @@ constexpr const char* kLowSharp = "keyboard-piece-sharp-on-a-low-note.tif";
 constexpr const char* kRolled = "piano-piece-rolled-chords.tif";
 constexpr const char* kFineScan = "keyboard-two-voices-a-stave-at-600-dpi.tif";
 constexpr const char* kRolledSmall = "piano-piece-rolled-chords-16pt.tif";
+constexpr const char* kSignLeftOfAHead = "chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
@@ -42,7 +46,7 @@ public:
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp,
-                             kRolled, kFineScan, kRolledSmall},
+                             kRolled, kFineScan, kRolledSmall, kSignLeftOfAHead},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -132,6 +136,19 @@ TEST_F(AccidentalSignsRealPages, AStaveLinesRemainsOnAFlagsTailAreNoDot) {
 TEST_F(AccidentalSignsRealPages, AnArpeggiosWavyLineIsNoShortRest) {
     ExpectScoredAgainst(Dir(), kRolledSmall,
                         "stages/appendages/tests/data/piano-piece-rolled-chords-16pt.xml", 245, 245, 245);
+}
+
+// Chords of three minims on down stems, a second over a third: the second's lower head is set left of the
+// stem, and the chord's lowest note, a third under it, has its sharp or flat left of that head, over whose
+// rows the sign reaches. The lowest note's search met that head at once and found nothing: the B flat of bar
+// 5 and the F sharp of bar 11 were read without theirs (117 of the 120 notes right). The note's window ends
+// before the head, and 119 notes are right; the E flat of bar 5, a second over that head, whose flat stands
+// left of it too, is still read without it.
+TEST_F(AccidentalSignsRealPages, ASignLeftOfAChordsHeadBesideTheStemIsTheNoteAThirdUnder) {
+    ExpectScoredAgainst(
+        Dir(), kSignLeftOfAHead,
+        "stages/appendages/tests/data/chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.xml", 120, 119,
+        120);
 }
 
 }  // namespace

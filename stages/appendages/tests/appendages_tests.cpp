@@ -537,6 +537,29 @@ TEST_F(AppendagesTest, TheLowerFlatOfAChordLeftOfTheUpperOneIsTheLowerNotes) {
     EXPECT_LE(notes_[0].marks[0].bottom, 112) << "the upper flat's mark reaches no further than its bowl";
 }
 
+// A chord on a down stem with a second over the top of it, the second's lower head set left of the stem and
+// the note a third under that head sharpened. The sharp stands left of the displaced head, over whose rows
+// it reaches; the search from the note met that head at once and the note lost its sharp. The note's
+// search now starts left of the head, and the displaced head, whose window holds only the sharp's upper
+// end, takes none.
+TEST_F(AppendagesTest, ASharpLeftOfAChordsHeadSetLeftOfTheStemIsTheNoteAThirdUnder) {
+    Sharp(348, 110);
+    AddTemplate(kMarkSharp, 347, 100, 20, 20);
+    Head(377, 17).confidence = 100;  // left of the stem, which stands at 399..401
+    Head(400, 18).confidence = 100;
+    Head(400, 15).confidence = 100;
+    Fill(399, 80, 401, 170);
+    ASSERT_TRUE(Run());
+    ASSERT_GE(notes_[2].markCount, 1);
+    EXPECT_EQ(notes_[2].marks[0].code, kMarkSharp);
+    EXPECT_NEAR(notes_[2].marks[0].left, 347, 2);
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < notes_[i].markCount; ++k) {
+            EXPECT_NE(notes_[i].marks[k].code, kMarkSharp) << "note " << i;
+        }
+    }
+}
+
 // With the recognition display on, every dot band searched is outlined in colour 11, the band that found
 // a dot among them; the notes come out exactly as with the display off.
 TEST_F(AppendagesTest, TheDisplayShowsTheDotBandsAndChangesNothing) {
@@ -1196,6 +1219,42 @@ TEST(AccidentalWindow, ABreveBeforeTheNoteEndsIt) {
         AccidentalWindowLimits(&x0, &x1, 1, notes, &count, 8.0);
         EXPECT_EQ(x0, before == 8 ? 591 : 546) << "value " << before;
         EXPECT_EQ(x1, 646) << "value " << before;
+    }
+}
+
+// The window of a note in a chord ends before a head of the chord a third from it that is set left of the
+// stem beside it: the note's accidental reaches over that head's rows and stands left of it. A head a fourth
+// away leaves room under it, and a note before the chord or a head right of the note is not in the way.
+TEST(AccidentalWindow, AChordsHeadLeftOfTheStemAThirdAwayEndsIt) {
+    struct Case {
+        const char* what;
+        int16_t left, position;  // the other head, 24 wide; the note is at 400 on position 15
+        int32_t x1;
+    };
+    const Case kCases[] = {
+        {"a third over, left of the stem", 377, 17, 376},
+        {"a third under, left of the stem", 377, 13, 376},
+        {"a fourth over", 377, 18, 392},
+        {"a note before the chord", 340, 17, 392},
+        {"a head right of the note", 423, 17, 392},
+    };
+    for (const Case& c : kCases) {
+        NoteRecord notes[2];
+        for (NoteRecord& n : notes) {
+            n.value = 5;
+            n.doubt = -12;
+        }
+        notes[0].left = c.left;
+        notes[0].right = static_cast<int16_t>(c.left + 24);
+        notes[0].position = c.position;
+        notes[1].left = 400;
+        notes[1].right = 424;
+        notes[1].position = 15;
+        const int32_t count = 2;
+        int32_t x0 = 300, x1 = 392;
+        AccidentalWindowLimits(&x0, &x1, 1, notes, &count, 8.0);
+        EXPECT_EQ(x1, c.x1) << c.what;
+        EXPECT_EQ(x0, 300) << c.what;
     }
 }
 

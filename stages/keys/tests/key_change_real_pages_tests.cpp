@@ -536,13 +536,14 @@ TEST_F(KeyChangeReadPages, AnAltoClefsUpperCurlIsNoGraceNote) {
 // A key of five sharps opens the piano piece's second line, and its first chord, an E sharp under G and A
 // sharp, has its sharp where a sixth sharp of the key would stand, over two of the key's steps on. The row
 // took it for its sixth: the line was read in six sharps, and its E naturals as E sharps (277 of 288 notes
-// right). A key's accidentals stand evenly, and the line keeps five sharps (287 notes right). The G sharp's
-// head, set left of the chord's down stem, is read; the E sharp's sign, left of that head, is given to no
-// note, and the E is read as E natural.
+// right). A key's accidentals stand evenly, and the line keeps five sharps. The G sharp's head, set left of
+// the chord's down stem, is read; the E sharp's sign stands left of that head, and the E's search, meeting
+// the head at once, gave it to no note (287 notes right, the E read as E natural). The window of a note
+// ends before a head of its chord set left of the stem a third from it, and every note is right.
 TEST_F(KeyChangeReadPages, ANotesSharpBeyondTheKeysStepIsNoPartOfIt) {
     ExpectScoredAgainst(Dir(), "piano-piece-chromatic-chords-in-five-sharps-16pt",
                         "stages/keys/tests/data/piano-piece-chromatic-chords-in-five-sharps-16pt.xml", 288,
-                        287, 288);
+                        288, 288);
 }
 
 // The cello part in five flats, scanned: the key's fourth flat, on the middle line, had its bowl read as a
