@@ -117,6 +117,25 @@ bool ClosedFrom(const NoteheadPage& page, int32_t c, int32_t y, int step, int32_
     return false;
 }
 
+// Whether a beam runs off the end row of a bar, seen in the column c just outside it: within two rows of
+// the end, ink a quarter of a gap high at the least besides the rows of the lines drawn across the bars
+// (from left to right), which pass beside a breve's bars too. A breve's bars end in paper.
+bool BeamOffBarEnd(const NoteheadPage& page, int32_t c, int32_t end, int32_t W, int32_t left, int32_t right) {
+    auto lineRow = [&](int32_t y) { return page.RowInk(y, left, right) * 10 >= 9 * (right - left + 1); };
+    for (int32_t y = end - 2; y <= end + 2; ++y) {
+        if (!page.Ink(c, y) || lineRow(y))
+            continue;
+        int32_t top = 0, bottom = 0;
+        RunThrough(page, c, y, &top, &bottom);
+        int32_t rows = 0;
+        for (int32_t r = top; r <= bottom; ++r)
+            rows += lineRow(r) ? 0 : 1;
+        if (rows * 4 >= W)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool EvaluateBreveHead(const NoteheadPage& page, const NoteheadBand& band, bool line, NoteheadSlot* slot) {
@@ -222,6 +241,17 @@ bool EvaluateBreveHead(const NoteheadPage& page, const NoteheadBand& band, bool 
     const int32_t lineRows = line ? 2 * ht + 2 : 0;
     for (const int32_t c : {left - 2, right + 2}) {
         if ((page.ColumnInk(c, core.top, core.bottom) - lineRows) * 3 > core.bottom - core.top + 1)
+            return false;
+    }
+    // Nor does a beam run off either end of a bar: the stem of a head with its beam, beside the stroke of
+    // the next note's natural, stands like a breve's bars about a head's room, the head's rim and the
+    // natural's other stroke for the breve's rims.
+    for (const int32_t end : {topL, bottomL}) {
+        if (BeamOffBarEnd(page, left - 2, end, W, left, right))
+            return false;
+    }
+    for (const int32_t end : {topR, bottomR}) {
+        if (BeamOffBarEnd(page, right + 2, end, W, left, right))
             return false;
     }
 

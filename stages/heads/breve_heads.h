@@ -11,7 +11,8 @@
 // line when line is set, else the space between the band's lines), into slot: its box, bars and all, and a
 // confidence of 100 when both bars stand upright over the head's rows, alike in length, with an open head
 // between them and paper outside them. False, the slot untouched, when no breve is there or the slot holds
-// a better one. A longa (a breve with a tail, one bar run on) is none.
+// a better one. A longa (a breve with a tail, one bar run on) is none, nor is a stem with a beam running
+// off its end.
 bool EvaluateBreveHead(const NoteheadPage& page, const NoteheadBand& band, bool line, NoteheadSlot* slot);
 
 // The filled and open heads rated inside a breve's bars are the breve's own head, seen without its bars.

@@ -174,6 +174,11 @@ convert "$work/melody.tif" -background white -rotate -0.25 +repage -colorspace G
     +noise Gaussian -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
     "$work/melody-scanned.tif"
 musescore_page chant-with-breves
+# No breves (generated for these tests): a melody in three flats and 4/4 at 16 points, each bar a run of
+# semiquavers stemmed down onto the G line, or two quavers, beamed under the stave, then an E whose natural
+# stands just after the last stem.
+tools/score_notes/set_page.sh $data/runs-down-onto-a-natural.xml $data/runs-down-onto-a-natural-16pt.tif 16
+echo $data/runs-down-onto-a-natural-16pt.tif
 # Slash heads (generated for these tests): a lead sheet whose accompaniment bars are slashes on the middle
 # line beside bars of melody, at LilyPond's own staff size; the same in the bass clef at 16 points; slashes
 # at the notes' own places at 16 points; the lead sheet and the places set by MuseScore 3 (where mscore3 is

@@ -1,7 +1,7 @@
 // Breves on a drawn stave: in a space, on a line, on ledger lines and over the stave, with one bar a side or
 // two thin ones, or bars blurred into the head, found once by the search; shapes that are no breve (a
-// semibreve alone, a longa, bars of unlike length, brackets, a filled middle, a head standing off its bars);
-// and the heads the search rates inside a breve's bars.
+// semibreve alone, a longa, bars of unlike length, brackets, a filled middle, a head standing off its bars,
+// a beam off a bar's foot); and the heads the search rates inside a breve's bars.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +27,8 @@ struct Shape {
     bool curved = false;  // the bars bow outwards at their middle, as brackets do
     int ledger = 2;       // the ledger lines' thickness
     int shift = 0;        // rows the breve and its ledger lines stand below the stave's model of them
+    int beams = 0;        // beams running off the left bar's foot leftwards, rising, as off a stem's
+    int beamThick = 8;    // each one's thickness, 4 pixels apart
 };
 
 class BreveHeads : public NoteheadPageTest {
@@ -61,6 +63,15 @@ protected:
             }
         };
         bar(x, 1, yc - 10 - s.over, yc + 10 + s.over + s.leftLonger);
+        const int foot = yc + 10 + s.over + s.leftLonger;
+        for (int k = 0; k < s.beams; ++k) {
+            const int beamBottom = foot - k * (s.beamThick + 4);
+            for (int c = x - 40; c < x; ++c) {
+                const int rise = (x - c) / 8;
+                for (int t = 0; t < s.beamThick; ++t)
+                    Set(c, beamBottom - rise - t);
+            }
+        }
         bar(right, -1, yc - 10 - s.over - s.rightRaised, yc + 10 + s.over - s.rightRaised);
         auto ledger = [&](int p) {
             for (int t = 0; t < s.ledger; ++t) {
@@ -102,6 +113,10 @@ TEST_F(BreveHeads, ABreveIsRatedInItsBox) {
     // bar and rim stand as one stroke wider than a third of a gap, the bars' tips over and under the head.
     Shape blurred;
     blurred.bar = 9;
+    // A slur's end beside a bar's foot is thinner than a beam.
+    Shape slurred;
+    slurred.beams = 1;
+    slurred.beamThick = 2;
     const Case cases[] = {
         {"in a space", 15, {}},
         {"on a line", 14, {}},
@@ -116,6 +131,7 @@ TEST_F(BreveHeads, ABreveIsRatedInItsBox) {
         {"on a thick ledger line", 8, thickLedger},
         {"on a ledger line off the model", 10, turned},
         {"its bars blurred into its rims", 15, blurred},
+        {"a slur's end beside a bar's foot", 15, slurred},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,6 +173,12 @@ TEST_F(BreveHeads, ShapesThatAreNoBreve) {
     Shape wideNoTips;
     wideNoTips.bar = 9;
     wideNoTips.over = 0;
+    // A stem with its beams beside the stroke of the next note's natural: the stem's head and the
+    // natural's other stroke stand for the rims.
+    Shape twoBeams;
+    twoBeams.beams = 2;
+    Shape oneBeam;
+    oneBeam.beams = 1;
 
     const Case cases[] = {
         {"a semibreve alone", {}, false},
@@ -168,6 +190,8 @@ TEST_F(BreveHeads, ShapesThatAreNoBreve) {
         {"a head that stands off its bars", apart},
         {"a slit for a hollow", slit},
         {"strokes wider than a bar, no taller than the head", wideNoTips},
+        {"a stem with two beams off its foot", twoBeams},
+        {"a stem with one beam off its foot", oneBeam},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

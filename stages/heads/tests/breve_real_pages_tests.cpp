@@ -23,13 +23,15 @@ constexpr const char* kScannedHymn = "another-hymn-with-breves-scanned.tif";
 constexpr const char* kChords = "breves-in-chords-16pt.tif";
 constexpr const char* kMelody = "melody-with-octave-lines-scanned.tif";
 constexpr const char* kBassDotted = "dotted-breves-in-the-bass-clef-16pt.tif";
+constexpr const char* kRuns = "runs-down-onto-a-natural-16pt.tif";
 
 class BreveRealPages : public ReadDumpSuite<BreveRealPages> {
 public:
     static constexpr const char* kFolder = "breve-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kHymn, kChant, kDotted, kScanned, kScannedHymn, kChords, kMelody, kBassDotted},
-                            dir, "stages/heads/tests/data");
+        return DataPageRuns(
+            {kHymn, kChant, kDotted, kScanned, kScannedHymn, kChords, kMelody, kBassDotted, kRuns}, dir,
+            "stages/heads/tests/data");
     }
 };
 
@@ -98,6 +100,20 @@ namespace {
 TEST_F(BreveRealPages, TheNextNotesAccidentalIsNotInsideABreve) {
     ExpectScoredAgainst(Dir(), kBassDotted, "stages/heads/tests/data/dotted-breves-in-the-bass-clef.xml", 19,
                         19, 19);
+}
+
+}  // namespace
+
+namespace {
+
+// No breve on a melody in three flats at 16 points whose runs of semiquavers, stemmed down, end on the G
+// line just before an E with its natural (two bars of twelve; quavers in the others). The last stem,
+// running on under the head to its beams, and the natural's right stroke stood upright alike a head's room
+// apart, the head's lower edge and the natural's left stroke read as the rims; the breve took the
+// semiquaver as its own and went later itself, so the bar lost it (96 of the 100 notes right among 98
+// read). A beam runs off a stem's end outside it; a breve's bars end in paper.
+TEST_F(BreveRealPages, AStemWithItsBeamBesideANaturalIsNoBreve) {
+    ExpectScoredAgainst(Dir(), kRuns, "stages/heads/tests/data/runs-down-onto-a-natural.xml", 100, 100, 100);
 }
 
 }  // namespace
