@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "assembly/description_walks.h"
 #include "assembly/stave_group_lookups.h"
@@ -869,6 +870,40 @@ struct NeckTrack {
     }
 };
 
+// The ink of each row of a dot window (its first and last inked columns, or none where the row is clear or
+// ink comes in over the window's left edge), kept to look back up from a blob at what runs into it.
+struct WindowRows {
+    struct Row {
+        int32_t first = -1, last = -1;
+    };
+    int32_t y0 = 0;
+    std::vector<Row> rows;
+
+    // Whether a blob (rows top to bottom, its widest row span wide) hangs from a stroke: ink that runs up
+    // out of its top row, each row touching the one under it and none wider than the blob by a dot's
+    // widening, for more rows than the blob is tall. A blob wider than the row over it by that widening is
+    // a dot the stroke ends on (the dot under a flag's tail), and a single thin row over it its own top.
+    bool HangsFromAStroke(int32_t top, int32_t bottom, int32_t span, int32_t widening) const {
+        int32_t k = top - 1 - y0;
+        if (k < 0 || rows[size_t(k)].first < 0 || RowSpan(k) + widening <= span) {
+            return false;
+        }
+        int32_t strokeRows = 0;
+        for (Row below = rows[size_t(k + 1)]; k >= 0; below = rows[size_t(k)], --k) {
+            const Row& row = rows[size_t(k)];
+            if (row.first < 0 || RowSpan(k) >= span + widening || row.first > below.last + 1 ||
+                row.last < below.first - 1) {
+                break;
+            }
+            if (++strokeRows > bottom - top + 1) {
+                return true;
+            }
+        }
+        return false;
+    }
+    int32_t RowSpan(int32_t k) const { return rows[size_t(k)].last - rows[size_t(k)].first; }
+};
+
 }  // namespace
 
 bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxWidth,
@@ -898,6 +933,11 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
     bool blobCut = false;
     NeckTrack neck;
     neck.widening = std::max(3, U);
+    // The rows looked through, and the widest row of the blob being measured.
+    WindowRows window;
+    window.y0 = y0;
+    window.rows.resize(size_t(y1 - y0 + 1));
+    int32_t blobSpan = 0;
     auto resetBlob = [&]() { n = 0, r = 0, extentL = 65536, extentR = 0; };
     // The blob ends on the row above y.
     auto found = [&](int32_t y) {
@@ -933,6 +973,11 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
             // of the blob), as does ink that goes on from wider ink above: no dot, and the clear rows below
             // it are the space above one.
             const bool fromAbove = n > 0 && (blobTop == y0 || blobCut || (blobs == 0 && !spaceAbove));
+            // A blob that hangs from a stroke running into it for more rows than it is tall, and is no
+            // wider than the stroke by a dot's widening, is where the stroke ends (the tail of a breath
+            // mark through the top line), not a dot standing in a space: the clear rows below it are the
+            // space above one.
+            const bool strokeEnd = n > 0 && window.HangsFromAStroke(blobTop, y - 1, blobSpan, neck.widening);
             // Ink that runs on from above (into the window, or from wider ink) and ends in a dot under a
             // neck: the dot under a flag whose tail ends on it, the neck the space above the dot.
             if (blobs == 0 && (phase == 3 || fromAbove || !spaceAbove) && neck.EndsOnADot(U, maxHeight)) {
@@ -942,10 +987,10 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
                 blobTop = neck.neckRow + 1;
                 found(y);
             } else {
-                if (blobs == 0 && (n == 0 || fromAbove)) {
+                if (blobs == 0 && (n == 0 || fromAbove || strokeEnd)) {
                     spaceAbove = true;
                 }
-                if (n >= U && !fromAbove) {
+                if (n >= U && !fromAbove && !strokeEnd) {
                     found(y);
                 }
             }
@@ -959,6 +1004,9 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
         }
         const int32_t span = lastInk - firstInk;
         const bool narrow = leftClear && rightClear && span <= maxWidth;
+        if (leftClear) {
+            window.rows[size_t(y - y0)] = {firstInk, lastInk};
+        }
         if (narrow) {
             neck.Row(y, firstInk, lastInk);
         } else {
@@ -971,7 +1019,9 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
             if (extentL > extentR) {
                 blobTop = y;
                 blobCut = firstInk <= aboveR && aboveL <= lastInk;
+                blobSpan = 0;
             }
+            blobSpan = std::max(blobSpan, span);
             extentL = std::min(extentL, firstInk);
             extentR = std::max(extentR, lastInk);
             if (extentR - extentL > maxWidth) {

@@ -13,7 +13,9 @@
 // minim.xml, two-voices-dot-over-the-lower-head.xml), one-bit; a study for violin in 6/8 dense with
 // articulations (violin-study-dot-beside-an-accent.xml), one-bit; and a melody in 3/4 with chord names
 // over it, its dotted pairs beside triplets of a crotchet and a quaver under bracketed 3s
-// (melody-with-crotchet-and-quaver-triplets-16pt.xml), one-bit at 16 points.
+// (melody-with-crotchet-and-quaver-triplets-16pt.xml), one-bit at 16 points; and a melody dense with marks
+// and words whose breath mark stands over the top line after a quaver
+// (melody-with-a-breath-mark-over-the-top-line-16pt.xml), one-bit at 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +37,7 @@ constexpr const char* kBesideAMinim = "two-voices-dotted-crotchet-beside-a-minim
 constexpr const char* kOverTheLowerHead = "two-voices-dot-over-the-lower-head.tif";
 constexpr const char* kBesideAnAccent = "violin-study-dot-beside-an-accent.tif";
 constexpr const char* kCrotchetQuaverTriplets = "melody-with-crotchet-and-quaver-triplets-16pt.tif";
+constexpr const char* kBreathMark = "melody-with-a-breath-mark-over-the-top-line-16pt.tif";
 
 class DottedRhythmRealPages : public ReadDumpSuite<DottedRhythmRealPages> {
 public:
@@ -42,7 +45,7 @@ public:
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kPdf, kOneBit, kFlags, kTies, kDynamic, kTie, kUnderFlags, kBesideAMinim,
-                             kOverTheLowerHead, kBesideAnAccent, kCrotchetQuaverTriplets},
+                             kOverTheLowerHead, kBesideAnAccent, kCrotchetQuaverTriplets, kBreathMark},
                             dir, "stages/tests/data");
     }
 };
@@ -139,6 +142,17 @@ TEST_F(DottedRhythmRealPages, ADotBesideAnAccentIsNoLettersDot) {
 TEST_F(DottedRhythmRealPages, ACrotchetAndAFlaggedQuaverAreATripletWithoutTheirNumber) {
     ExpectScoredAgainst(Dir(), kCrotchetQuaverTriplets,
                         "stages/tests/data/melody-with-crotchet-and-quaver-triplets-16pt.xml", 98, 98, 98);
+}
+
+// A breath mark stands over the top line just after a quaver on the fourth line, its thin tail running down
+// through the line to end a pixel or two wider just under it, where the quaver's dot would stand: the dot
+// search took the tail's end for a dot, the quaver was read dotted, and the bar's rhythm was mended by
+// reading a later quaver as a semiquaver (66 of the 68 notes right). A blob that hangs from a stroke running
+// into it for more rows than it is tall, no wider than the stroke, is the stroke's end, and the quaver is
+// read undotted.
+TEST_F(DottedRhythmRealPages, TheEndOfABreathMarksTailIsNoDot) {
+    ExpectScoredAgainst(Dir(), kBreathMark,
+                        "stages/tests/data/melody-with-a-breath-mark-over-the-top-line-16pt.xml", 68, 68, 68);
 }
 
 }  // namespace

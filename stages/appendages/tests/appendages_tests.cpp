@@ -776,6 +776,51 @@ TEST_F(AppendagesTest, DotFinderTakesAStaveLinesRemainsOnAFlagsTailForNoDot) {
     SetStaffScale(staves_.data(), 0);
 }
 
+TEST_F(AppendagesTest, DotFinderTakesTheEndOfAThinStrokeThroughALineForNoDot) {
+    // A breath mark over the top line: its round head (rows 47-54, running on past the window's right edge
+    // as the window slides up to it) and its thin tail (two pixels wide), which runs down through the top
+    // line (taken away from the page beside it) and on to its end, bending left and a pixel or two wider
+    // (rows 64-66) just under the line, where the dot of a note on the fourth line would stand. The tail's
+    // end is no dot, and the clear rows under it are the space above a dot further down. A dot the tail
+    // ends on stands wider than the tail, and one under a tail shorter than the dot is tall keeps its thin
+    // top rows: both are still found.
+    struct Case {
+        const char* name;
+        bool longTail, tailEnd;
+        int dotTop, dotBottom;  // the dot drawn, columns 230-235; none when dotTop is 0
+        bool found;
+    } const cases[] = {
+        {"the end of a breath mark's tail", true, true, 0, 0, false},
+        {"a dot under the tail's end", true, true, 70, 75, true},
+        {"a dot a long tail ends on", true, false, 64, 69, true},
+        {"a dot under a short tail", false, false, 64, 69, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bits_.assign(bits_.size(), 0);
+        if (c.longTail) {
+            Fill(232, 47, 246, 54);
+            Fill(236, 55, 237, 61);
+        }
+        Fill(235, 62, 236, 63);
+        if (c.tailEnd) {
+            Fill(233, 64, 236, 64);
+            Fill(232, 65, 234, 65);
+            Fill(231, 66, 233, 66);
+        }
+        if (c.dotTop > 0) {
+            Fill(230, c.dotTop, 235, c.dotBottom);
+        }
+        const std::optional<DotBox> dot = FindDotIn(46, 83);
+        ASSERT_EQ(dot.has_value(), c.found);
+        if (dot) {
+            EXPECT_TRUE(dot->left == 230 && dot->right == 235 && dot->top == c.dotTop &&
+                        dot->bottom == c.dotBottom)
+                << dot->left << ".." << dot->right << " x " << dot->top << ".." << dot->bottom;
+        }
+    }
+}
+
 TEST_F(AppendagesTest, DotFinderTakesInkOverTheDotForNoDot) {
     // Ink over the note's own dot that is no dot: a tie's arc that runs into the window from its left edge
     // (rows 80-82) and thins to its end (rows 83-88), as a tie between two short notes ends just over the

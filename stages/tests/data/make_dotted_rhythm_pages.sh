@@ -18,7 +18,9 @@
 # violin in 6/8 and four sharps dense with articulations, a dotted crotchet on ledger lines with an accent
 # over the next note at its dot's height. melody-with-crotchet-and-quaver-triplets-16pt.tif: a generated
 # melody in 3/4 and two flats with chord names, dotted pairs, beamed tuplets and bracketed triplets of a
-# crotchet and a quaver, at 16 points. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# crotchet and a quaver, at 16 points. melody-with-a-breath-mark-over-the-top-line-16pt.tif: a melody in 4/4
+# and four flats dense with marks and a verse of words, at 16 points, a breath mark over the top line just
+# after a quaver on the fourth line. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
@@ -34,3 +36,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/two-voices-dot-over-the-lower-head.xml" "$here/two-voices-dot-over-the-lower-head.tif"
 "$set_page" "$here/violin-study-dot-beside-an-accent.xml" "$here/violin-study-dot-beside-an-accent.tif"
 "$set_page" "$here/melody-with-crotchet-and-quaver-triplets-16pt.xml" "$here/melody-with-crotchet-and-quaver-triplets-16pt.tif" 16
+"$set_page" "$here/melody-with-a-breath-mark-over-the-top-line-16pt.xml" "$here/melody-with-a-breath-mark-over-the-top-line-16pt.tif" 16
