@@ -6,7 +6,9 @@
 // (piano-study-with-fingering.xml), at 16 points meeting it (piano-study-with-fingering-16pt.xml). And, at 16
 // points, fingering beside flagged stems: a melody in the bass clef with fingering, slurs, articulations and
 // dynamics (melody-with-fingering-16pt.xml), a piano piece on two staves with fingering, chords, dynamics,
-// slurs and pedal marks (piano-piece-with-fingering-16pt.xml), and three more such pieces.
+// slurs and pedal marks (piano-piece-with-fingering-16pt.xml), and three more such pieces. And a violin
+// study at 16 points whose minim chord, a third wide, follows a triplet of crotchets
+// (violin-study-minim-chord-after-a-triplet-16pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +26,7 @@ constexpr const char* kPiano = "piano-piece-with-fingering-16pt.tif";
 constexpr const char* kPianoByTheLines = "piano-piece-with-fingering-by-the-lines-16pt.tif";
 constexpr const char* kPianoAtTheEnds = "piano-piece-with-fingering-at-the-stem-ends-16pt.tif";
 constexpr const char* kPianoOverTheEnd = "piano-piece-with-fingering-over-a-stems-end-16pt.tif";
+constexpr const char* kViolinChord = "violin-study-minim-chord-after-a-triplet-16pt.tif";
 constexpr const char* kFolder = "fingering-pages";
 
 class StudyRealPages : public ReadDumpSuite<StudyRealPages> {
@@ -31,9 +34,9 @@ public:
     static constexpr const char* kFolder = "study-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(
-            {kFingering, kFingering16, kMelody, kPiano, kPianoByTheLines, kPianoAtTheEnds, kPianoOverTheEnd},
-            dir, "stages/tests/data");
+        return DataPageRuns({kFingering, kFingering16, kMelody, kPiano, kPianoByTheLines, kPianoAtTheEnds,
+                             kPianoOverTheEnd, kViolinChord},
+                            dir, "stages/tests/data");
     }
 };
 
@@ -86,6 +89,17 @@ TEST_F(StudyRealPages, AFlagAtTheStemsEndIsNoStrokeAcrossIt) {
     ExpectScoredAgainst(Dir(), kPianoOverTheEnd,
                         "stages/tests/data/piano-piece-with-fingering-over-a-stems-end-16pt.xml", 262, 262,
                         262);
+}
+
+// A minim chord a third wide over the stave, stemmed down on the left, a ledger line between its heads: the
+// engine gave the lower head a stem of a space up on the right, the upper head's outline, and the two heads'
+// stems were taken for stems that cross; both heads were dropped, and without the minim the triplet before
+// it was read as three plain crotchets (34 of the 36 notes right). A stub the engine settled a head on, no
+// longer than the space to the one head beside it in its columns, whose own stem runs back past it, turns
+// to that stem: the heads are one chord.
+TEST_F(StudyRealPages, AStubStemUnderAChordsHeadTurnsToTheChordsStem) {
+    ExpectScoredAgainst(Dir(), kViolinChord,
+                        "stages/tests/data/violin-study-minim-chord-after-a-triplet-16pt.xml", 36, 36, 36);
 }
 
 }  // namespace

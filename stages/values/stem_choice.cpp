@@ -456,6 +456,28 @@ void RemoveOpenHeadsOnStems(const StaveRecord* staves, int32_t staveCount, int32
     }
 }
 
+namespace {
+
+// A stem no longer than this many spaces reaches no further than the head beside it.
+constexpr int32_t kStubStemSpaces = 1;
+
+// Heads of one chord on one side of its stem stand within half a space of each other.
+bool SameColumns(const NoteRecord& n, const NoteRecord& o) {
+    return 2 * std::abs(o.left - n.left) <= n.space;
+}
+
+// Whether o's chosen stem is longer than a stub and runs past the staff position on its way from o's head.
+bool StemRunsOver(const NoteRecord& o, int32_t position) {
+    const int32_t len = o.stemLength[ChosenCorner(o)];
+    if (len <= kStubStemSpaces) {
+        return false;
+    }
+    return o.stemDown != 0 ? position < o.position && position >= o.position - 2 * len
+                           : position > o.position && position <= o.position + 2 * len;
+}
+
+}  // namespace
+
 void FlipStemsByNeighbours(const StaveRecord* staves, int32_t staveCount, int32_t group, NoteRecord* notes,
                            const int32_t* noteCount) {
     const int32_t count = *noteCount;
@@ -468,6 +490,7 @@ void FlipStemsByNeighbours(const StaveRecord* staves, int32_t staveCount, int32_
         const int32_t low = n.stemDown != 0 ? n.position - len - 1 : n.position + 2;
         const int32_t high = n.stemDown != 0 ? n.position - 2 : n.position + 1 + len;
         int32_t found = 0;
+        bool crossedByStem = false;
         uint8_t elementsRight = 0;
         for (int32_t j = 0; j < count; ++j) {
             const NoteRecord& o = notes[j];
@@ -477,11 +500,17 @@ void FlipStemsByNeighbours(const StaveRecord* staves, int32_t staveCount, int32_
             if (o.position >= low - 1 && o.position <= high + 1 && o.stemDown != n.stemDown &&
                 o.stemRight != n.stemRight && n.right >= o.left && o.right >= n.left) {
                 ++found;
+                crossedByStem = crossedByStem || (SameColumns(n, o) && StemRunsOver(o, n.position));
                 elementsRight = o.beamFlags[kElementsRight];
             }
         }
-        // More than one head sits on the stem's own line: the stem belongs on the other side.
-        if (found > 1) {
+        // More than one head sits on the stem's own line: the stem belongs on the other side. So it does
+        // when the engine settled the head on a stub no longer than the space to the one head beside it,
+        // and that head, in the same columns, has a stem of its own that runs back past this head: the stub
+        // is the other head's outline, the two heads one chord. A head of this stage's own keeps its stub,
+        // traced on every corner as it was.
+        const bool settledOnStub = Settled(n) && len <= kStubStemSpaces && crossedByStem;
+        if (found > 1 || (found == 1 && settledOnStub)) {
             n.stemDown = n.stemDown != 0 ? 0 : 1;
             n.stemRight = n.stemRight != 0 ? 0 : 1;
             n.beamFlags[kElementsRight] = elementsRight;

@@ -13,7 +13,10 @@
 # piano-piece-with-fingering-by-the-lines-16pt.tif, a digit a pixel off a flagged stem beside its flag where a
 # stave line crosses the stem; piano-piece-with-fingering-at-the-stem-ends-16pt.tif, digits set at the ends
 # of flagged stems, reaching a little past them; piano-piece-with-fingering-over-a-stems-end-16pt.tif, a digit
-# over a flagged stem's end, its bar crossing the stem beside the flag. Needs LilyPond (with musicxml2ly) and
+# over a flagged stem's end, its bar crossing the stem beside the flag.
+# violin-study-minim-chord-after-a-triplet-16pt.tif: four bars of a violin study in 4/4 and one sharp at 16
+# points, the first a triplet of crotchets under a bracket and a minim chord a third wide over the stave,
+# stemmed down, a ledger line between its heads and a trill over it. Needs LilyPond (with musicxml2ly) and
 # ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,3 +28,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-with-fingering-by-the-lines-16pt.xml" "$here/piano-piece-with-fingering-by-the-lines-16pt.tif" 16
 "$set_page" "$here/piano-piece-with-fingering-at-the-stem-ends-16pt.xml" "$here/piano-piece-with-fingering-at-the-stem-ends-16pt.tif" 16
 "$set_page" "$here/piano-piece-with-fingering-over-a-stems-end-16pt.xml" "$here/piano-piece-with-fingering-over-a-stems-end-16pt.tif" 16
+"$set_page" "$here/violin-study-minim-chord-after-a-triplet-16pt.xml" "$here/violin-study-minim-chord-after-a-triplet-16pt.tif" 16

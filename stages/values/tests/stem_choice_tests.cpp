@@ -414,6 +414,50 @@ TEST_F(StemChoiceTest, StemsTurnedByHeadsOnTheirLine) {
     }
 }
 
+// A minim chord a third wide whose upper head carries the stem down on the left, the engine having settled
+// the lower head on a space of that head's outline read as a stem up on the right: the stub turns to the
+// chord's stem, and the two heads stay one chord instead of both being taken for crossing stems.
+TEST_F(StemChoiceTest, AStubStemBesideAChordHeadTurnsToTheChordsStem) {
+    struct Case {
+        const char* what;
+        int16_t stubSpaces;   // the lower head's up stem
+        int16_t upperSpaces;  // the upper head's down stem
+        int16_t upperLeft;
+        bool settled;  // the engine settled the lower head
+        bool turned;
+    };
+    const Case cases[] = {
+        {"a settled stub under a head whose stem runs down past it", 1, 4, 100, true, true},
+        {"a full stem under that head", 3, 4, 100, true, false},
+        {"a stub under a head with no stem of its own", 1, 0, 100, true, false},
+        {"a stub under a head with a stub of its own", 1, 1, 100, true, false},
+        {"a stub under a head a space to the right", 1, 4, 120, true, false},
+        {"a stub this stage traced", 1, 4, 100, false, false},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        NoteRecord& lower = Add(100, 21, 6);
+        Stem(lower, kStemUpRight, c.stubSpaces);
+        lower.stemRight = 1;
+        lower.support = c.settled ? kCertain : 6;
+        NoteRecord& upper = Add(c.upperLeft, 23, 6);
+        if (c.upperSpaces > 0) {
+            Stem(upper, kStemDownLeft, c.upperSpaces);
+        }
+        upper.stemDown = 1;
+        upper.support = 6;
+        FlipStemsByNeighbours(staves_, 2, 0, notes_.get(), &count_);
+        EXPECT_EQ(notes_[0].stemDown, c.turned ? 1 : 0) << c.what;
+        EXPECT_EQ(notes_[0].stemRight, c.turned ? 0 : 1) << c.what;
+        EXPECT_EQ(notes_[1].stemDown, 1) << c.what;
+        if (c.turned) {
+            RejectCrossingStems(staves_, 2, 0, notes_.get(), &count_);
+            EXPECT_NE(notes_[0].doubt, kDoubtCrossingStems) << c.what;
+            EXPECT_NE(notes_[1].doubt, kDoubtCrossingStems) << c.what;
+        }
+    }
+}
+
 TEST_F(StemChoiceTest, CrossingStemsAreRejected) {
     struct Case {
         int16_t dx;  // how far right the down-stem head lies
