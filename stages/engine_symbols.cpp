@@ -352,8 +352,11 @@ bool SymbolsFromEngineStave(const StaveRecord* staves, int32_t staveInSystem, Sy
     return true;
 }
 
-bool EngineBarlineInRange(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t xMin,
-                          int32_t xMax) {
+namespace {
+
+// Whether the test holds for a bar of the stave in the engine's description; false for a stave beyond it.
+template <typename BarTest>
+bool AnyBarOfStave(const StaveRecord* staves, int32_t staveCount, int32_t stave, BarTest test) {
     if (stave < 0 || stave >= staveCount) {
         return false;
     }
@@ -363,26 +366,27 @@ bool EngineBarlineInRange(const StaveRecord* staves, int32_t staveCount, int32_t
     }
     const int32_t bars = Mscript_NumBars(0, where.system, where.staveInSystem);
     for (int32_t bar = 0; bar < bars; ++bar) {
-        int32_t found = 0;
-        const ScoreBarline line = Mscript_GetBarBarline(0, where.system, where.staveInSystem, bar, &found);
-        if (found != 0 && (line.invented & 1) == 0 && line.pixelleft <= xMax && line.pixelright > xMin) {
+        if (test(where, bar)) {
             return true;
         }
     }
     return false;
 }
 
+}  // namespace
+
+bool EngineBarlineInRange(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t xMin,
+                          int32_t xMax) {
+    return AnyBarOfStave(staves, staveCount, stave, [&](const DescriptionPlace& where, int32_t bar) {
+        int32_t found = 0;
+        const ScoreBarline line = Mscript_GetBarBarline(0, where.system, where.staveInSystem, bar, &found);
+        return found != 0 && (line.invented & 1) == 0 && line.pixelleft <= xMax && line.pixelright > xMin;
+    });
+}
+
 bool EngineStemInRange(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t xMin,
                        int32_t xMax) {
-    if (stave < 0 || stave >= staveCount) {
-        return false;
-    }
-    const DescriptionPlace where{staves[stave].system, Stave_IndexInSystem(staves, staveCount, stave)};
-    if (!EngineDescriptionHolds(where.system, where.staveInSystem)) {
-        return false;
-    }
-    const int32_t bars = Mscript_NumBars(0, where.system, where.staveInSystem);
-    for (int32_t bar = 0; bar < bars; ++bar) {
+    return AnyBarOfStave(staves, staveCount, stave, [&](const DescriptionPlace& where, int32_t bar) {
         int32_t n = 0;
         const ScoreChord* chords = Mscript_GetBarChords(0, where.system, where.staveInSystem, bar, &n);
         for (int32_t c = 0; c < std::clamp(n, 0, kBarChordResults); ++c) {
@@ -392,6 +396,6 @@ bool EngineStemInRange(const StaveRecord* staves, int32_t staveCount, int32_t st
                 return true;
             }
         }
-    }
-    return false;
+        return false;
+    });
 }
