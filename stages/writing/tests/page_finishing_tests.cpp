@@ -19,6 +19,13 @@ ByteList PlaceholderAfterChords(const ByteList& s, int32_t chordsBefore, int32_t
 
 class PageFinishingTest : public WritingTest {
 protected:
+    // Finishes the one stave's group and the page, and gives back the stave's stream, checked whole.
+    void FinishedStream(ByteList* s) {
+        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
+        ASSERT_TRUE(FinishPage());
+        *s = Stream(1);
+        ASSERT_EQ(ScoreStream_Check(s->data(), static_cast<int32_t>(s->size()), nullptr), nullptr);
+    }
     // Two staves, two bars each of `perBar` notes of one value, a bar line after each bar.
     void TwoStavesTwoBars(int perBar, int32_t value) { TwoStavesBars({perBar, perBar}, value); }
     // Two staves with bars of the given numbers of notes of one value, a bar line after each bar.
@@ -490,10 +497,8 @@ TEST_F(PageFinishingTest, ALastBarPastItsOwnPrintedSignatureKeepsAllItsNotes) {
             x += 90;
         }
         AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
-        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
-        ASSERT_TRUE(FinishPage());
-        const ByteList s = Stream(1);
-        ASSERT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        ByteList s;
+        ASSERT_NO_FATAL_FAILURE(FinishedStream(&s));
         // The last bar's signatures with their item indexes, and its chords.
         std::vector<ByteList> signatures;
         std::vector<int32_t> indexes;
@@ -552,10 +557,8 @@ TEST_F(PageFinishingTest, AFirstBarPastItsPrintedSignatureKeepsItsNotes) {
             AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
             x += 40;
         }
-        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
-        ASSERT_TRUE(FinishPage());
-        const ByteList s = Stream(1);
-        ASSERT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        ByteList s;
+        ASSERT_NO_FATAL_FAILURE(FinishedStream(&s));
         std::vector<ByteList> signatures;
         int32_t barLines = 0;
         for (int32_t pos = 0; pos < static_cast<int32_t>(s.size());) {
@@ -730,10 +733,8 @@ TEST_F(PageFinishingTest, APickupOfSemiquaversKeepsItsOwnLength) {
             AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
             x += 40;
         }
-        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
-        ASSERT_TRUE(FinishPage());
-        const ByteList s = Stream(1);
-        ASSERT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        ByteList s;
+        ASSERT_NO_FATAL_FAILURE(FinishedStream(&s));
         EXPECT_EQ(WrittenSignatures(s), (std::vector<ByteList>{c.printed, c.pickupLength, c.full}));
     }
 }
@@ -756,10 +757,8 @@ TEST_F(PageFinishingTest, AFirstBarLongerThanHalfItsSignatureIsNoPickup) {
             AddNote(x, 16, 5);
         }
     }
-    ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
-    ASSERT_TRUE(FinishPage());
-    const ByteList s = Stream(1);
-    ASSERT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+    ByteList s;
+    ASSERT_NO_FATAL_FAILURE(FinishedStream(&s));
     EXPECT_EQ(WrittenSignatures(s), (std::vector<ByteList>{{0x23, 0x05}}));
 }
 
@@ -799,10 +798,8 @@ TEST_F(PageFinishingTest, AnOpeningMetreOfNoStandardLengthIsKeptBeforeALongerOne
             AddSymbol(48, x, static_cast<int16_t>(x + 4), 4, 12);
             x += 40;
         }
-        ASSERT_TRUE(FinishStaveGroup(&arrays_, staves_.data(), 0, 1, false));
-        ASSERT_TRUE(FinishPage());
-        const ByteList s = Stream(1);
-        ASSERT_EQ(ScoreStream_Check(s.data(), static_cast<int32_t>(s.size()), nullptr), nullptr);
+        ByteList s;
+        ASSERT_NO_FATAL_FAILURE(FinishedStream(&s));
         EXPECT_EQ(WrittenSignatures(s), (std::vector<ByteList>{c.opening, c.later}));
     }
 }
