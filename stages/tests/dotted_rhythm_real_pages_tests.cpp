@@ -111,7 +111,7 @@ TEST_F(DottedRhythmRealPages, TheDotUnderAFlagsTailIsRead) {
 // a head set just right of a line note's is that head's.
 TEST_F(DottedRhythmRealPages, TheDottedCrotchetBesideAMinimKeepsItsDot) {
     ExpectScoredAgainst(Dir(), kBesideAMinim,
-                        "stages/tests/data/two-voices-dotted-crotchet-beside-a-minim.xml", 109, 108, 109);
+                        "stages/tests/data/two-voices-dotted-crotchet-beside-a-minim.xml", 109, 109, 109);
 }
 
 // The upper voice's dotted minim on a line stemmed up, the lower voice's crotchet in the space under it set

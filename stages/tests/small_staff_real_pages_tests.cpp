@@ -61,7 +61,7 @@ TEST_F(SmallStaffRealPages, AChordOfTwoMinimsAThirdApartIsRead) {
     const std::string bar = ReadDump_Measure(Output(kMinims), 4);
     EXPECT_EQ(ReadDump_Count(bar, "<type>half</type>"), 2) << bar;
     EXPECT_EQ(ReadDump_Count(bar, "<rest"), 0) << bar;
-    ExpectScoredAgainst(Dir(), kMinims, "stages/tests/data/minim-chords-16pt.xml", 175, 172, 175);
+    ExpectScoredAgainst(Dir(), kMinims, "stages/tests/data/minim-chords-16pt.xml", 175, 175, 175);
 }
 
 // A forte set under a crotchet whose stem goes down reaches up to the stem's end, and its top read as a flag:

@@ -157,7 +157,7 @@ TEST_F(TwoVoicesRealPages, AMinimBesideACrotchetOnItsNoteIsTheOtherVoices) {
 TEST_F(TwoVoicesRealPages, TheTwoHeadsOfOneNoteInTwoVoicesSoundTogether) {
     ExpectScoredAgainst(Dir(), kChoraleAfterABarLine,
                         "stages/tests/data/chorale-minim-and-crotchet-on-one-note-after-a-bar-line.xml", 254,
-                        252, 254);
+                        254, 254);
 }
 
 // The alto's crotchet, stem down, with the soprano's next quaver a second above close after it: the two
@@ -165,7 +165,7 @@ TEST_F(TwoVoicesRealPages, TheTwoHeadsOfOneNoteInTwoVoicesSoundTogether) {
 // that is not there (175 of the 183 notes right, 180 read).
 TEST_F(TwoVoicesRealPages, AnUpStemNoteASecondAfterADownStemOneComesNext) {
     ExpectScoredAgainst(Dir(), kChoraleDownStemFirst,
-                        "stages/tests/data/chorale-second-set-down-stem-first.xml", 183, 176, 181);
+                        "stages/tests/data/chorale-second-set-down-stem-first.xml", 183, 180, 181);
 }
 
 // At 16 points, the soprano's minim set beside the alto's crotchet a second below, whose sharp stands left of
@@ -173,7 +173,7 @@ TEST_F(TwoVoicesRealPages, AnUpStemNoteASecondAfterADownStemOneComesNext) {
 // that head was taken for a stem in the sharp and removed (225 of the 227 notes right).
 TEST_F(TwoVoicesRealPages, AMinimBesideASharpenedCrotchetIsNoStemInItsSharp) {
     ExpectScoredAgainst(Dir(), kChoraleBesideASharp,
-                        "stages/tests/data/chorale-minim-beside-a-sharpened-crotchet-16pt.xml", 227, 226,
+                        "stages/tests/data/chorale-minim-beside-a-sharpened-crotchet-16pt.xml", 227, 227,
                         227);
 }
 
@@ -183,7 +183,7 @@ TEST_F(TwoVoicesRealPages, AMinimBesideASharpenedCrotchetIsNoStemInItsSharp) {
 // quaver ends, so the rest is the bass's.
 TEST_F(TwoVoicesRealPages, ARestAfterAQuaverUnderAHeldNoteIsTheMovingVoices) {
     ExpectScoredAgainst(Dir(), kChoraleRestUnderAHeldNote,
-                        "stages/tests/data/chorale-rest-of-the-bass-under-a-held-note.xml", 254, 247, 251);
+                        "stages/tests/data/chorale-rest-of-the-bass-under-a-held-note.xml", 254, 248, 251);
 }
 
 // The bass's dotted crotchet on the bottom line, stemmed down, has its dot under the stave, right under the
@@ -222,11 +222,10 @@ TEST_F(TwoVoicesRealPages, AChordsHeadBeyondItsStemIsNoPartOfTheNoteBefore) {
 // The alto's minim, stemmed down on its left, touches the soprano's dotted crotchet on its note, stemmed up
 // on its right: the crotchet was timed after the minim, the bar overflowed and the rhythm search dropped its
 // last notes (126 of the 131 notes right, 128 read). Set touching with their stems outside, they sound
-// together. (The two notes still missed are two voices' heads on one note that the scorer pairs the other
-// way round.)
+// together.
 TEST_F(TwoVoicesRealPages, AMinimTouchingADottedCrotchetOnItsNoteSoundsWithIt) {
     ExpectScoredAgainst(Dir(), kUnisonBesideAMinim,
-                        "stages/tests/data/hymn-unison-of-a-minim-and-a-dotted-crotchet.xml", 131, 129, 131);
+                        "stages/tests/data/hymn-unison-of-a-minim-and-a-dotted-crotchet.xml", 131, 131, 131);
 }
 
 // The melody's crotchet, stemmed up, stands beside the lower voice's dotted minim on its note, the minim's

@@ -125,7 +125,7 @@ TEST_F(AccidentalSignsRealPages, AnArpeggiosWavyLineIsNoSharp) {
 // widen by a unit at least, and 293 notes are right.
 TEST_F(AccidentalSignsRealPages, AStaveLinesRemainsOnAFlagsTailAreNoDot) {
     ExpectScoredAgainst(Dir(), kFineScan,
-                        "stages/appendages/tests/data/keyboard-two-voices-a-stave-at-600-dpi.xml", 294, 293,
+                        "stages/appendages/tests/data/keyboard-two-voices-a-stave-at-600-dpi.xml", 294, 294,
                         294);
 }
 

@@ -323,7 +323,7 @@ TEST_F(KeyChangeReadPages, ALoneSharpAfterTheClefIsTheFirstNotes) {
     for (auto k = std::sregex_iterator(xml.begin(), xml.end(), key); k != std::sregex_iterator(); ++k) {
         EXPECT_EQ((*k)[1].str(), "0");
     }
-    ExpectScoredAgainst(Dir(), "sharp-after-clef", "stages/keys/tests/data/sharp-after-clef.xml", 208, 206,
+    ExpectScoredAgainst(Dir(), "sharp-after-clef", "stages/keys/tests/data/sharp-after-clef.xml", 208, 208,
                         208);
 }
 
@@ -494,7 +494,7 @@ TEST_F(KeyChangeReadPages, NaturalsBeforeANotesFlatStillCancelTheKey) {
     ExpectKeyChangeIn("piano-piece-flat-after-cancelling-naturals-16pt", 33, 0, 2);
     ExpectScoredAgainst(Dir(), "piano-piece-flat-after-cancelling-naturals-16pt",
                         "stages/keys/tests/data/piano-piece-flat-after-cancelling-naturals-16pt.xml", 304,
-                        302, 304);
+                        304, 304);
 }
 
 // Two naturals and a flat after a bar line within the piano piece's third line take its two sharps to one
@@ -530,7 +530,7 @@ TEST_F(KeyChangeReadPages, AnAltoClefsUpperCurlIsNoGraceNote) {
     ExpectKeyChangeIn("viola-part-key-changes-16pt", 21, 3);
     ExpectKeyChangeIn("viola-part-key-changes-16pt", 22, -3);
     ExpectScoredAgainst(Dir(), "viola-part-key-changes-16pt",
-                        "stages/tests/data/viola-part-key-changes-16pt.xml", 182, 178, 184);
+                        "stages/tests/data/viola-part-key-changes-16pt.xml", 182, 179, 182);
 }
 
 // A key of five sharps opens the piano piece's second line, and its first chord, an E sharp under G and A

@@ -532,7 +532,7 @@ TEST_F(RhythmRealPages, TheDotOverADynamicIsTheNotes) {
 // the 140 notes right among 135 read). The rest is written before the quaver.
 TEST_F(RhythmRealPages, ARestOverAWholeNoteIsTimedWithIt) {
     ExpectScoredAgainst(Dir(), "two-voices-rest-over-a-whole-note-16pt",
-                        "stages/values/tests/data/two-voices-rest-over-a-whole-note-16pt.xml", 140, 139, 140);
+                        "stages/values/tests/data/two-voices-rest-over-a-whole-note-16pt.xml", 140, 140, 140);
 }
 
 // A keyboard piece's first bar in 3/4: the lower voice's dotted crotchet under the upper voice's crotchet,
@@ -549,7 +549,7 @@ TEST_F(RhythmRealPages, LoneRestsTheLowerVoiceLacksAreItsRests) {
                         "stages/values/tests/data/keyboard-piece-lower-voices-rest-alone.xml", 171, 171, 171);
     ExpectScoredAgainst(Dir(), "keyboard-piece-lower-voices-rests-after-a-minim",
                         "stages/values/tests/data/keyboard-piece-lower-voices-rests-after-a-minim.xml", 247,
-                        246, 247);
+                        247, 247);
 }
 
 // Bracketed triplets of a tune in 4/4: the number between the bracket's halves is read with the line and
