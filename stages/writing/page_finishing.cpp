@@ -1142,6 +1142,12 @@ void RewriteBars(int s, PageLayout& p) {
 
 // ---- Slurs that are ties ---------------------------------------------------------------------------------
 
+// A rest item's length in units: a multi-bar rest gives its length in whole notes, any other its value.
+int32_t RestUnits(const uint8_t* x) {
+    return (x[0] & 0x08) ? ((((x[1] & 0x3F) << 4) | (x[0] >> 4)) << 7)
+                         : NoteDurationUnits((x[0] >> 4) & 7, x[1] & 3);
+}
+
 // The chords a slur of the voice joins, when they could be the two notes of a tie.
 struct TiePair {
     const uint8_t* first = nullptr;
@@ -1170,8 +1176,7 @@ TiePair TiePairAfter(const uint8_t* bytes, int32_t pos, int32_t end, int voice, 
             d = NoteDurationUnits((x[1] >> 2) & 0x0F, x[1] >> 6);
         } else if (kind == kItemRest) {
             v = x[1] >> 6;
-            d = (x[0] & 0x08) ? ((((x[1] & 0x3F) << 4) | (x[0] >> 4)) << 7)
-                              : NoteDurationUnits((x[0] >> 4) & 7, x[1] & 3);
+            d = RestUnits(x);
         } else if (firstSeen && (x[0] == kEndOfSystem || x[0] == kPageBreak)) {
             pair.systemBetween = true;
         }
@@ -1286,11 +1291,7 @@ void ResolveSpanLengths(uint8_t* bytes, int32_t start, int32_t* end) {
                     break;
                 }
             } else if (kind == kItemRest && (item[1] >> 6) == voice) {
-                if (item[0] & 0x08) {
-                    sum += (((item[1] & 0x3F) << 4) | (item[0] >> 4)) << 7;
-                } else {
-                    sum += NoteDurationUnits((item[0] >> 4) & 7, item[1] & 3);
-                }
+                sum += RestUnits(item);
             }
         }
         if (!written) {
