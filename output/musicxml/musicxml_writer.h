@@ -132,7 +132,7 @@ public:
     // Resets everything a part keeps, the accidental state to key 0.
     void ResetPart();
     // Every accidental-state entry set to the key of the given fifths (|fifths| below 8, else the export
-    // check fails).
+    // check fails); where the key changes, tied entries are carried instead.
     void SetKey(int32_t fifths);
     // A bar line: tied entries are carried, the others go back to the key.
     void AccidentalsAtBarLine();

@@ -128,6 +128,41 @@ TEST_F(ExportFaultsTest, AnOctaveOnlyClefChangeIsWritten) {
     EXPECT_EQ(Count(xml, "<clef-octave-change>-1</clef-octave-change>"), 1);
 }
 
+// A note tied from the bar before keeps its pitch over a key change, in the bar or at a new system, and
+// the note after the tie is read in the new key. The key change used to give the tied note the new key's
+// alteration.
+TEST_F(ExportFaultsTest, ATiedNoteKeepsItsPitchOverASignature) {
+    ChordSpec natural;
+    natural.positions = {17};
+    natural.value = 7;
+    natural.accidentals = {1};
+    ChordSpec sharp = natural;
+    sharp.accidentals = {2};
+    struct Case {
+        const char* name;
+        Bytes items;
+        std::vector<std::string> notes;
+    };
+    const Case kCases[] = {
+        // A C natural in two sharps, tied into a bar in six flats, then a plain C there.
+        {"key change",
+         Join({Clef(1), Key(2), Time(4, 5), TieMark(), Chord(natural), Bar(0), Key(-6), Note(17, 6),
+               Note(17, 6), Bar(0), kSystemEnd, kStreamEnd}),
+         {"C5 1/1 v1 tie-start", "C5 1/2 v1 tie-stop", "C-15 1/2 v1"}},
+        // A C sharp in one sharp, tied over the system's end into seven flats.
+        {"new system",
+         Join({Clef(1), Key(1), Time(4, 5), TieMark(), Chord(sharp), Bar(0), kSystemEnd, Clef(1), Key(-7),
+               Note(17, 6), Note(17, 6), Bar(0), kSystemEnd, kStreamEnd}),
+         {"C15 1/1 v1 tie-start", "C15 1/2 v1 tie-stop", "C-15 1/2 v1"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MakeStave(c.items);
+        const std::string xml = ExportChecked("tied_over_key.xml");
+        EXPECT_EQ(NoteLines(xml), c.notes);
+    }
+}
+
 // A last system of a single bar is a new system like any other: its signature sets the bar's length, so
 // none of its notes past the earlier length is lost, and it starts with its print element.
 TEST_F(ExportFaultsTest, ALastSystemOfOneBarKeepsItsSignature) {

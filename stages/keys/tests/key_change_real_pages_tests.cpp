@@ -40,7 +40,9 @@
 // cello part in five flats and a string quartet whose three flats become one sharp after a double bar line,
 // both scanned and made one-bit again (cello-part-in-five-flats-scanned.tif,
 // quartet-three-flats-to-one-sharp-16pt-scanned.tif); and a brass quartet whose horn part has a flat after
-// a bar's first quaver (brass-quartet-horn-flat-after-a-bars-first-note.xml, at 20 points). The
+// a bar's first quaver (brass-quartet-horn-flat-after-a-bars-first-note.xml, at 20 points), and a trombone
+// part whose C natural is tied into a bar in six flats (trombone-part-tied-over-a-key-change.xml, at 20
+// points). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -121,7 +123,8 @@ public:
                                  "piano-piece-left-hand-into-the-treble-clef-16pt",
                                  "cello-part-in-five-flats-scanned",
                                  "quartet-three-flats-to-one-sharp-16pt-scanned",
-                                 "brass-quartet-horn-flat-after-a-bars-first-note"}) {
+                                 "brass-quartet-horn-flat-after-a-bars-first-note",
+                                 "trombone-part-tied-over-a-key-change"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -576,4 +579,13 @@ TEST_F(KeyChangeReadPages, AFlatAfterABarsFirstNoteCancelsNoKey) {
     ExpectScoredAgainst(Dir(), "brass-quartet-horn-flat-after-a-bars-first-note",
                         "stages/keys/tests/data/brass-quartet-horn-flat-after-a-bars-first-note.xml", 147,
                         147, 147);
+}
+
+// The trombone's C natural, in two sharps, is tied over the bar line into a bar in six flats; the tied note
+// carries no accidental of its own. The new key gave it its C flat (46 of the 47 notes right). A note tied
+// over a key change keeps its pitch.
+TEST_F(KeyChangeReadPages, ANoteTiedOverAKeyChangeKeepsItsPitch) {
+    ExpectKeyChangeIn("trombone-part-tied-over-a-key-change", 4, -6);
+    ExpectScoredAgainst(Dir(), "trombone-part-tied-over-a-key-change",
+                        "stages/keys/tests/data/trombone-part-tied-over-a-key-change.xml", 47, 47, 47);
 }

@@ -61,6 +61,8 @@
 #     3/4, a chord's E sharp opening its second line;
 #   brass-quartet-horn-flat-after-a-bars-first-note: a generated quartet for two trumpets in B flat, a horn in F and a trombone in 6/8, whose
 #     horn part, in one flat, has a G flat after a bar's first quaver;
+#   trombone-part-tied-over-a-key-change: a generated trombone study in two sharps and 4/4 whose C natural
+#     is tied over the bar line into six flats and 3/4, the tenor clef coming a bar later;
 #   piano-piece-in-3-4-one-sharp-cancelled-16pt, piano-piece-in-4-4-one-sharp-cancelled-16pt: pieces for
 #     piano in one sharp, in 3/4 and 4/4, whose key goes to none after a single bar line within their first
 #     line, then to two flats (the first), and to one flat and to three flats (the second);
@@ -114,6 +116,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-chromatic-chords-in-six-flats-16pt.xml" "$here/piano-piece-chromatic-chords-in-six-flats-16pt.tif" 16
 "$set_page" "$here/piano-piece-chromatic-chords-in-five-sharps-16pt.xml" "$here/piano-piece-chromatic-chords-in-five-sharps-16pt.tif" 16
 "$set_page" "$here/brass-quartet-horn-flat-after-a-bars-first-note.xml" "$here/brass-quartet-horn-flat-after-a-bars-first-note.tif"
+"$set_page" "$here/trombone-part-tied-over-a-key-change.xml" "$here/trombone-part-tied-over-a-key-change.tif"
 "$set_page" "$here/piano-piece-left-hand-into-the-treble-clef-16pt.xml" "$here/piano-piece-left-hand-into-the-treble-clef-16pt.tif" 16
 for name in piano-piece-in-3-4-one-sharp-cancelled-16pt piano-piece-in-4-4-one-sharp-cancelled-16pt \
     piano-piece-two-flats-to-one-sharp-16pt piano-piece-two-sharps-cancelled-at-a-line-end-16pt \
