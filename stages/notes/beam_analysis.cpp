@@ -119,6 +119,7 @@ bool Better(const AngleChoice& a, const AngleChoice& best) {
 
 struct FlagChoice {
     int32_t strokes = 0;
+    int32_t runs = 0;  // the group's runs, those too thin to count as strokes among them
     int32_t thickness = 0;
     int32_t first = 0;
     int32_t last = 0;
@@ -141,6 +142,7 @@ FlagChoice FlagStrokes(const StemScan& scan, int32_t a, double h, int32_t beamSt
         groupTo = k + 1;
     }
     FlagChoice choice;
+    choice.runs = groupTo - groupFrom;
     for (int32_t k = groupFrom; k < groupTo; ++k) {
         choice.thickness = std::max(choice.thickness, scan.flagEnd[a][k] - scan.flagStart[a][k]);
     }
@@ -155,6 +157,28 @@ FlagChoice FlagStrokes(const StemScan& scan, int32_t a, double h, int32_t beamSt
         }
     }
     return choice;
+}
+
+// Whether the runs of `seer`, too thin to count beside its thickest, hold the strokes of `counter`: it
+// saw at least as many runs as the other counts strokes, and those strokes are at least half as thick as
+// its own.
+bool SawTheStrokes(const FlagChoice& seer, const FlagChoice& counter) {
+    return seer.runs >= counter.strokes && 2 * counter.thickness >= seer.thickness;
+}
+
+// Whether one flag angle's strokes beat the best angle's so far: a much thicker stroke, more strokes
+// nearly as thick, or as many and thicker. On a grey scan a stave line can run into a flag where it meets
+// the stem and thicken or thin it there, so that one angle finds it a run too thin to count beside the
+// others while a neighbouring angle finds every flag about as thick: when the one angle saw the strokes
+// the other counts, the count of the other stands, whichever is the thicker.
+bool BetterFlagChoice(const FlagChoice& choice, const FlagChoice& best) {
+    if (choice.strokes > best.strokes) {
+        return 4 * choice.thickness >= 3 * best.thickness || SawTheStrokes(best, choice);
+    }
+    if (3 * choice.thickness > 4 * best.thickness) {
+        return choice.strokes == best.strokes || !SawTheStrokes(choice, best);
+    }
+    return choice.strokes == best.strokes && choice.thickness > best.thickness;
 }
 
 void SetExtent(NoteRecord* note, int32_t top, int32_t bottom, double h) {
@@ -286,9 +310,7 @@ void NoteValues_AnalyseStemSide(const StemScan& scan, int32_t side, StemCorner* 
         if (choice.strokes == 0) {
             continue;
         }
-        if (flag.strokes == 0 || 3 * choice.thickness > 4 * flag.thickness ||
-            (4 * choice.thickness >= 3 * flag.thickness && choice.strokes > flag.strokes) ||
-            (choice.strokes == flag.strokes && choice.thickness > flag.thickness)) {
+        if (flag.strokes == 0 || BetterFlagChoice(choice, flag)) {
             flag = choice;
         }
     }

@@ -184,6 +184,53 @@ TEST_F(BeamAnalysisTest, AThickerAngleWithFewerStrokesBeatsOnlyTheThickestOfTheR
     EXPECT_EQ(corner.side[1].count, 2);
 }
 
+// A demisemiquaver's three flags on a stem down through the stave, as scans of grey pages at 16 points
+// found them, each flag meeting the stem on a stave line. One angle finds a flag a run too thin beside its
+// thickest stroke, where the line swallowed the flag's root, while a neighbouring angle finds all three
+// about as thick: three flags, whichever of the two angles measures the thicker. A stroke the first angle
+// never saw, or strokes less than half as thick as its own, do not count.
+TEST_F(BeamAnalysisTest, AFlagOneAngleFindsTooThinCountsWhereAnotherFindsItAsThick) {
+    using Runs = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* name;
+        Runs angles[kFlagAngles];
+        int strokes;
+    };
+    const Case cases[] = {
+        {"the thicker angle drops the third flag",
+         {{{12, 18}, {26, 33}, {41, 44}}, {{15, 19}, {29, 34}, {43, 47}}, {{32, 36}, {45, 50}}, {}},
+         3},
+        {"the first angle counts three, a thicker one drops the first",
+         {{{13, 17}, {27, 32}, {41, 46}},
+          {{16, 20}, {29, 36}, {43, 49}},
+          {{19, 23}, {31, 38}, {47, 51}},
+          {{36, 40}, {49, 52}}},
+         3},
+        {"a third stroke the thicker angle never saw",
+         {{{12, 18}, {26, 33}}, {{15, 19}, {29, 34}, {43, 47}}},
+         2},
+        {"strokes less than half as thick",
+         {{{12, 20}, {26, 34}, {41, 44}}, {{15, 18}, {29, 32}, {43, 46}}},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scan_ = StemScan();
+        scan_.start = 130;
+        scan_.down = true;
+        for (int a = 0; a < kFlagAngles; ++a) {
+            for (auto [first, last] : c.angles[a]) {
+                AddFlag(a, first, last);
+            }
+        }
+        StemCorner corner;
+        NoteRecord note = StemmedHead(100, 100, 16, true, 4);
+        NoteValues_AnalyseStemSide(scan_, 1, &corner, 8.25, &note);
+        EXPECT_EQ(corner.side[1].count, c.strokes);
+        EXPECT_FALSE(corner.flags & kCornerBeams1);
+    }
+}
+
 TEST_F(BeamAnalysisTest, EmptyScanClearsTheSide) {
     StemCorner corner;
     corner.flags = kCornerBeams0 | kCornerCross0 | kCornerBeams1;
