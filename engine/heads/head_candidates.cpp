@@ -177,6 +177,37 @@ std::vector<bool> InUprightStrokes(const std::vector<HeadCandidate*>& placed) {
     return upright;
 }
 
+// A small C clef set among a bar's notes has a thick bar about half a space wide and three spaces tall, and
+// on a grey scan its edges pair as a grace head's at the lines and spaces it crosses. Taken, two of them
+// make a grace note of the clef's thin bar, which is erased with them as sure, and the clef falls to
+// pieces the symbol reader cannot read. A grace head's middle ends within its own height, and a chord's
+// heads stacked a third apart narrow to their tips between them: a grace candidate whose middle columns
+// are inked in every row over two spaces through its own row stands in a solid stroke.
+constexpr int32_t kStrokeRows = 200;  // percent of a space
+constexpr int32_t kStrokeMiddle = 4;  // the middle columns leave a quarter of the width each side
+
+bool RowInked(int32_t row, int32_t from, int32_t to) {
+    return Onebpp_RowCount(row, from, to) == to - from;
+}
+
+bool InSolidStroke(const HeadCandidate& c) {
+    const int32_t width = c.right - c.left;
+    const int32_t from = c.left + width / kStrokeMiddle, to = c.right - width / kStrokeMiddle;
+    const int32_t row = static_cast<int32_t>((int64_t{c.y} + 512) >> 10);
+    const int32_t need = Scale_StavePercent(c.stave, kStrokeRows);
+    if (to <= from || !RowInked(row, from, to)) {
+        return false;
+    }
+    int32_t top = row, bottom = row;
+    while (bottom - top + 1 < need && RowInked(top - 1, from, to)) {
+        --top;
+    }
+    while (bottom - top + 1 < need && RowInked(bottom + 1, from, to)) {
+        ++bottom;
+    }
+    return bottom - top + 1 >= need;
+}
+
 constexpr uint32_t kStackedMiddleDistance = 3700;
 
 }  // namespace
@@ -342,6 +373,11 @@ void Findhead_RejectUprightStrokes() {
     for (size_t i = 0; i < sources.size(); ++i) {
         if (upright[i]) {
             sources[i]->cost = kHeadRejected;
+        }
+    }
+    for (HeadCandidate& c : s.lists[kHeadGrace].items) {
+        if (Live(c) && InSolidStroke(c)) {
+            c.cost = kHeadRejected;
         }
     }
 }

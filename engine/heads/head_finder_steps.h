@@ -130,7 +130,8 @@ void Findhead_ClassifySolidAndMinim();
 // Rejects the candidates of every list that stand in an upright stroke: on a stave of three lines or more,
 // live candidates over the same columns at every position from its top line to its bottom line. A bar
 // line as wide as a head is found so, and its candidates, taken for heads, could outnumber a page's heads
-// in the width statistics and set the width that every real head is measured by.
+// in the width statistics and set the width that every real head is measured by. Rejects too the grace
+// candidates whose middle columns are inked in every row over two spaces: a small C clef's thick bar.
 void Findhead_RejectUprightStrokes();
 void Findhead_SortLists();
 void Findhead_SizeStatistics();

@@ -6,7 +6,8 @@
 // notes around the clefs are spelt as; and generated pieces whose octave lines the clef takes on
 // (data/piano-piece-with-octave-lines-over-and-under-its-staves.xml and four more). The alto clefs of a
 // generated viola part (data/viola-part-key-changes-16pt.xml) are read with the key changes they carry
-// (stages/keys/tests/key_change_real_pages_tests.cpp).
+// (stages/keys/tests/key_change_real_pages_tests.cpp). A scanned cello study's small tenor clef among a bar's
+// notes is read (data/cello-study-tenor-clef-in-a-bar-16pt-scanned.tif).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -126,6 +127,22 @@ TEST(ClefRealPages, AChordCloseAfterAClefChangeStays) {
     const std::string name = "piano-piece-chord-right-after-a-clef-change";
     ASSERT_FALSE(ReadGeneratedPage(runner, name).empty());
     ExpectScoredAgainst(runner.Dir(), name, "stages/tests/data/" + name + ".xml", 187, 187, 187);
+}
+
+// A cello study whose second line changes to a small tenor clef after a bar's first beat, set at 16 points
+// and scanned (data/cello-study-tenor-clef-in-a-bar-16pt-scanned.tif): the scan's thick bar of the clef was
+// taken for grace heads on the clef's thin bar, whose erasing broke the clef apart, and the rest of that line
+// was read in the bass clef, four steps low (78 of 94 notes right). A grace head standing in a solid stroke
+// two spaces tall is no head, and the clef is read.
+TEST(ClefRealPages, ASmallTenorClefAmongABarsNotesOnAScanIsRead) {
+    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ReadDumpRunner runner("clef-pages-scanned-tenor-clef");
+    ASSERT_TRUE(runner.Ready());
+    const std::string name = "cello-study-tenor-clef-in-a-bar-16pt";
+    ASSERT_FALSE(ReadGeneratedPage(runner, name + "-scanned").empty());
+    ExpectScoredAgainst(runner.Dir(), name + "-scanned", "stages/tests/data/" + name + ".xml", 94, 93, 94);
 }
 
 // Octave lines over and under the staves: the notes under a line sound an octave higher (8 over the stave)

@@ -337,6 +337,53 @@ TEST_F(HeadFinderTest, AnUprightStrokeOfHeadsIsNoHead) {
     EXPECT_GT(head->cost, 1450);
 }
 
+// A small C clef among a bar's notes: its thick bar, half a space wide and over three spaces tall, paired
+// as grace heads on a grey scan; their stem, the clef's thin bar, was erased with them as sure and the
+// clef was lost. Grace candidates whose middle columns stand in such a stroke are no heads; a grace head,
+// a chord of grace heads stacked a third apart and touching across the line between them, and a stroke
+// shorter than two spaces keep theirs.
+TEST_F(HeadFinderTest, AGraceHeadInASolidStrokeIsNoHead) {
+    TestPicture p = Page();
+    const auto bar = [&p](int left, int top, int height) {
+        for (int y = top; y < top + height; ++y) {
+            for (int x = left; x < left + 11; ++x) {
+                p.Set(y, x);
+            }
+        }
+    };
+    const auto rowOf = [](int position) { return kTop + 2 * kGap + position * kGap / 2; };
+    bar(400, kTop + 10, 64);      // the clef's thick bar, 3.2 spaces
+    bar(500, rowOf(0) - 14, 28);  // 1.4 spaces
+    DrawEllipse(p, 607, rowOf(-1), 7, 5, false);
+    for (int position : {-1, 1}) {
+        DrawEllipse(p, 707, rowOf(position), 8, 10, false);
+    }
+    Load(p);
+    struct Case {
+        const char* what;
+        int left, right, position;
+        bool rejected;
+    };
+    const Case cases[] = {
+        {"the clef's bar, at its top", 400, 411, -3, true},
+        {"the clef's bar, in its middle", 400, 411, 1, true},
+        {"a short stroke", 500, 511, 0, false},
+        {"a grace head", 600, 614, -1, false},
+        {"the chord's upper head", 699, 715, -1, false},
+        {"the chord's lower head", 699, 715, 1, false},
+    };
+    HeadFinderState& s = Findhead_State();
+    s.lists[kHeadGrace].items.clear();
+    for (const Case& c : cases) {
+        s.lists[kHeadGrace].items.push_back({0, c.position, c.left, c.right, rowOf(c.position) * 1024, 1300,
+                                             static_cast<uint8_t>(kHeadGrace)});
+    }
+    Findhead_RejectUprightStrokes();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(s.lists[kHeadGrace].items[i].cost == kHeadRejected, cases[i].rejected) << cases[i].what;
+    }
+}
+
 TEST_F(HeadFinderTest, TheMiddleOfThreeStackedSemibrevesIsTakenFurther) {
     Load(Page());
     struct Case {

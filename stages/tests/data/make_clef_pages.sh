@@ -16,7 +16,10 @@
 # starts on a crotchet close after a quaver; melody-under-a-long-line-marked-8va, a melody in quavers whose
 # line, marked 8va (set by LY_EDIT in the LilyPond file musicxml2ly makes), runs over three lines of the
 # page; piano-piece-short-octave-line-read-with-its-hook, a piece for piano in C and 2/4 with lines over
-# both hands, one over two quavers. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# both hands, one over two quavers; and cello-study-tenor-clef-in-a-bar-16pt-scanned, a generated cello study
+# in three sharps and 2/4 whose second line changes to a small tenor clef after a bar's first beat, set at 16
+# points and scanned: turned 0.8 degrees, blurred, levelled, grainy (ImageMagick's noise from a fixed seed),
+# saved as a JPEG and made one-bit again at 60 per cent. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../../tools/score_notes/set_page.sh" "$here/clef-after-an-accent.xml" "$here/clef-after-an-accent.tif" 16
@@ -31,3 +34,10 @@ done
 LY_EDIT='s/\\ottava #1 /\\ottava #1 \\set Staff.ottavation = #"8va" /' \
     "$here/../../../tools/score_notes/set_page.sh" "$here/melody-under-a-long-line-marked-8va.xml" \
     "$here/melody-under-a-long-line-marked-8va.tif"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$here/../../../tools/score_notes/set_page.sh" "$here/cello-study-tenor-clef-in-a-bar-16pt.xml" "$work/cello.tif" 16
+convert "$work/cello.tif" -colorspace Gray -background white -rotate 0.8 +repage -blur 0x0.8 -level 6%,94% \
+    -attenuate 0.3 -seed 8 +noise Gaussian -depth 8 -quality 88 -units PixelsPerInch -density 300 "$work/cello.jpg"
+convert "$work/cello.jpg" -threshold 60% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
+    "$here/cello-study-tenor-clef-in-a-bar-16pt-scanned.tif"
