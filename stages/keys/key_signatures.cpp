@@ -501,6 +501,16 @@ bool HeadAmongTheNaturals(const Search& s, const ClassResult& r, int32_t staveIn
     return false;
 }
 
+// Whether a head that only the stages' own pixel search found starts within the ink of the accidental whose
+// window starts at column x: it is that accidental's ink, not a head of its own. A slur that starts against
+// a sharp's stroke closes a loop with a stave line that passes for a minim, the stroke its stem (a blurred
+// scan thickens the join). The ink spans about three quarters of a space of the window; a note's head
+// stands clear of it, if inside the window. The engine's heads are left to the checks that read them.
+constexpr double kAccidentalInkGaps = 0.75;
+bool SearchedHeadInTheAccidental(const NoteRecord& n, int32_t x, double gap) {
+    return n.support < kCertain && n.left < x + static_cast<int32_t>(kAccidentalInkGaps * gap);
+}
+
 // A key signature stands apart from the music after it, while a note's accidentals sit right against
 // their head: accidentals found after a single bar line with a valid head of the stave starting just
 // right of the last of them are the note's, not a key change.
@@ -510,7 +520,8 @@ bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInG
     const int32_t reach = r.lastX + s.J + static_cast<int32_t>(kKeyToHeadGaps * s.gap);
     for (int32_t j = 0; j < noteCount; ++j) {
         const NoteRecord& n = notes[j];
-        if (n.doubt > kDoubtValid || n.staveInGroup != staveInGroup) {
+        if (n.doubt > kDoubtValid || n.staveInGroup != staveInGroup ||
+            SearchedHeadInTheAccidental(n, r.lastX, s.gap)) {
             continue;
         }
         if (n.left > r.firstX && n.right > beyond && n.left <= reach) {
@@ -896,6 +907,31 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     }
 }
 
+// Drops the heads of the stave that only the pixel search found, starting in the ink of the last accidental
+// of a key the search kept: they are that ink. The record of a key ends half a space into the window of
+// its last accidental.
+void DropSearchedHeadsInTheKeys(const StaveRecord* staves, int32_t staveCount, int32_t stave, int32_t inGroup,
+                                const SymbolRecord* symbols, int32_t first, int32_t count, NoteRecord* notes,
+                                int32_t* noteCount) {
+    const double gap = Stave_Gap(staves, staveCount, stave);
+    const int32_t halfGap = static_cast<int32_t>(gap / 2);
+    for (int32_t i = first; i < count; ++i) {
+        const SymbolRecord& key = symbols[i];
+        if (key.staveInGroup != inGroup || key.doubt > kDoubtValid ||
+            (key.kind != kSymbolKeyFlats && key.kind != kSymbolKeySharps)) {
+            continue;
+        }
+        const int32_t lastX = key.right - halfGap;
+        for (int32_t j = *noteCount - 1; j >= 0; --j) {
+            const NoteRecord& n = notes[j];
+            if (n.staveInGroup == inGroup && n.doubt <= kDoubtValid && n.left >= lastX &&
+                SearchedHeadInTheAccidental(n, lastX, gap)) {
+                Notes_RemoveAt(notes, noteCount, j);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int32_t KeyAccidentalCode(int32_t clefCode, bool sharps, int32_t k) {
@@ -1013,4 +1049,8 @@ void KeySignatures_StaveStage(const BitPage& page, const StaveRecord* staves, in
     const bool haveNotes = notes != nullptr && noteCount != nullptr;
     FindKeySignatureAfterClef(page, staves, staveCount, stave, inGroup, symbols, first, count,
                               haveNotes ? notes : kNoNotes, haveNotes ? *noteCount : 0);
+    if (haveNotes) {
+        DropSearchedHeadsInTheKeys(staves, staveCount, stave, inGroup, symbols, first, *count, notes,
+                                   noteCount);
+    }
 }

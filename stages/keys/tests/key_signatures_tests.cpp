@@ -489,6 +489,38 @@ TEST_F(KeySignaturesTest, TheFirstNotesAccidentalAfterTheKeyIsNoPartOfIt) {
     }
 }
 
+// A head that only the pixel search found, starting inside the last sharp's ink (85-101), is that
+// sharp's ink (a slur starting against the sharp closes a loop that passes for a minim): the key keeps the
+// sharp and the stave's stage drops the head. The engine's head there, or a searched head clear of the
+// sharp, is the first note's and stays; the engine's takes the sharp as its own.
+TEST_F(KeySignaturesTest, AHeadTheSearchFoundInsideTheLastSharpIsItsInk) {
+    DrawSharp(&page_, 66, 100);
+    DrawSharp(&page_, 86, 130);
+    AddTemplate(kSymbolKeySharps, page_, 65, 90);
+    struct Case {
+        const char* what;
+        NoteRecord note;
+        int value, notesLeft;
+    } const cases[] = {
+        {"a searched head from inside the second sharp", HeadOnCsRow(92, 118), 2, 0},
+        {"the engine's head there", Owning(HeadOnCsRow(92, 118), {}), 1, 1},
+        {"a searched head right against the second sharp", HeadOnCsRow(106, 132), 1, 1},
+        {"a searched head a gap and a half on", HeadOnCsRow(135, 161), 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        count_ = 0;
+        AddClef(2, 30, 60);
+        NoteRecord notes[1] = {c.note};
+        int32_t noteCount = 1;
+        KeySignatures_StaveStage(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, symbols_,
+                                 &count_, notes, &noteCount);
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value);
+        EXPECT_EQ(noteCount, c.notesLeft);
+    }
+}
+
 // Flats with a flagged or beamed head of the engine's among them are that note's stem, flags and chord
 // partner (sixteenths, stems down, right after a bar line); a head of the engine's without flags, or one
 // the stages found, may be a flat's bowl and leaves the key.
