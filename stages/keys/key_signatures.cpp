@@ -239,6 +239,8 @@ struct ClassResult {
     int32_t top = INT32_MAX, bottom = INT32_MIN;
     // The window each accidental matched in: its left column, top row and height.
     int32_t windowX[kAccidentals] = {}, windowY[kAccidentals] = {}, windowHeight[kAccidentals] = {};
+    // How well each matched its template.
+    int32_t match[kAccidentals] = {};
     const uint8_t* entry = nullptr;  // the best template of the last scan
 };
 
@@ -339,6 +341,7 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
         r.windowX[r.count] = best.x;
         r.windowY[r.count] = best.y;
         r.windowHeight[r.count] = best.height;
+        r.match[r.count] = best.score;
         ++r.count;
         x = best.x + static_cast<int32_t>(s.halfGap);
     }
@@ -814,10 +817,21 @@ int32_t RemoveRestsIn(SymbolRecord* symbols, int32_t* symbolCount, int32_t first
     return before;
 }
 
+// How well the first `places` accidentals of a row matched their templates, together.
+int32_t MatchOfTheFirst(const ClassResult& r, int32_t places) {
+    int32_t sum = 0;
+    for (int32_t k = 0; k < std::min({places, r.count, kAccidentals}); ++k) {
+        sum += r.match[k];
+    }
+    return sum;
+}
+
 // Whether the row of flats or sharps found after a bar line is the naturals cancelling the key in force: on
 // a thickened print (a blurred scan) a natural's stems and bars match a sharp's, and its left stem and
 // upper bar a flat's. The naturals on every place of that key start where the row does and their first
-// matches its template better than the row's first did.
+// matches its template better than the row's first did; where the two firsts match alike, the naturals
+// on the places the row holds match better together than the row's accidentals did (the first of seven
+// naturals, blurred, matches a sharp as well as a natural, the ones after it naturals only).
 bool RowIsTheNaturals(Search& s, const SymbolRecord* symbols, int32_t first, int32_t symbolCount,
                       const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup, const KeyRow& row) {
     if (row.r.count == 0) {
@@ -828,7 +842,10 @@ bool RowIsTheNaturals(Search& s, const SymbolRecord* symbols, int32_t first, int
         return false;
     }
     const ClassResult n = NaturalsRow(s, anchor, clefCode, *key, 0, nullptr);
-    return n.count == key->value && n.entry != nullptr && n.firstMatch > row.r.firstMatch &&
+    const bool matchesBetter = n.firstMatch > row.r.firstMatch ||
+                               (n.firstMatch == row.r.firstMatch &&
+                                MatchOfTheFirst(n, row.r.count) > MatchOfTheFirst(row.r, row.r.count));
+    return n.count == key->value && n.entry != nullptr && matchesBetter &&
            std::abs(n.firstX - row.r.firstX) <= s.halfGap;
 }
 

@@ -826,6 +826,64 @@ TEST_F(KeySignaturesTest, AThickenedNaturalStillCancelsTheKey) {
     }
 }
 
+// Three sharps cancelled after a bar line on a blurred scan, where a natural's stems thicken into a sharp's:
+// the first natural matches the sharps' template just as well as the naturals', and a row of sharps is found
+// on the naturals' places. The naturals after the first match the naturals' templates better than the
+// sharps': the row is the naturals, and the key goes to none. Where the signs after the first match the
+// sharps' template the better, the row stays a key of three sharps. Drawn as sharps of two cuts, A (the
+// first) and B (the ones after, with thin bars), whose templates each class is given as the case says.
+TEST_F(KeySignaturesTest, NaturalsMatchingBetterAfterATiedFirstAreTheNaturals) {
+    const auto drawThinBarredSharp = [](SymbolTestPage* p, int x, int y) {
+        p->Fill(x, y - 26, x + 2, y + 30);
+        p->Fill(x + 12, y - 30, x + 14, y + 26);
+        p->Fill(x - 1, y - 9, x + 15, y - 8);
+        p->Fill(x - 1, y + 8, x + 15, y + 9);
+    };
+    struct Case {
+        const char* what;
+        bool naturalsMatchB;  // otherwise the sharps' class holds B's template
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"the signs after the first match the naturals better", true, true},
+        {"the signs after the first match the sharps better", false, false},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        DrawSharp(&page, 206, 100);            // F, cut A
+        drawThinBarredSharp(&page, 226, 130);  // C, cut B
+        drawThinBarredSharp(&page, 246, 90);   // G, cut B
+        DrawSharp(&page, 606, 100);            // the template of cut A
+        drawThinBarredSharp(&page, 506, 100);  // the template of cut B
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeySharps, page_, 605, 90);
+        AddTemplate(kMarkNaturalClass, page_, 605, 90);
+        AddTemplate(c.naturalsMatchB ? kMarkNaturalClass : kSymbolKeySharps, page_, 505, 90);
+        count_ = 0;
+        AddClef(kSymbolKeySharps, 40, 60);
+        symbols_[0].value = 3;
+        AddClef(48, 194, 200);
+        const NoteRecord none[1] = {};
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, none, 0);
+        std::vector<SymbolRecord> after;
+        for (int i = 0; i < count_; ++i) {
+            if (symbols_[i].left > 200) {
+                after.push_back(symbols_[i]);
+            }
+        }
+        EXPECT_EQ(CountOf(after, kSymbolKeyNone), c.cancelled ? 1 : 0) << c.what;
+        ASSERT_EQ(CountOf(after, kSymbolKeySharps), c.cancelled ? 0 : 1) << c.what;
+        for (const SymbolRecord& key : after) {
+            if (key.kind == kSymbolKeySharps) {
+                EXPECT_EQ(key.value, 3) << c.what;
+            }
+        }
+    }
+}
+
 // Six flats cancelled: six naturals set close on the flats' places, B E A D G C, then the new key's F
 // sharp, which stands beyond the reach of the search for a key from the bar line. The key becomes one
 // sharp; with no sharp after the naturals it becomes none.

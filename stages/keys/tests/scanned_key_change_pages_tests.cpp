@@ -7,7 +7,10 @@
 // piano-piece-in-4-4-one-sharp-cancelled-16pt.xml, piano-piece-two-flats-to-one-sharp-16pt.xml and
 // piano-piece-two-sharps-cancelled-at-a-line-end-16pt.xml), and an orchestral cello part whose three flats
 // become one sharp after a double bar line (cello-part-three-flats-to-one-sharp-16pt.xml), all set at 16
-// points by data/make_key_pages.sh. The pages are read side by side, each process in a home of its own.
+// points by data/make_key_pages.sh; and a guitar study in seven sharps whose key becomes five flats after a
+// single bar line, set at 16 points and scanned grey by the same script
+// (guitar-study-seven-sharps-to-five-flats-grey-scan-16pt.jpg), read as it is. The pages are read side by
+// side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,6 +39,8 @@ constexpr std::pair<const char*, double> kScannedPages[] = {
     {"piano-piece-two-flats-to-one-sharp-16pt", 1.16},
     {"piano-piece-two-sharps-cancelled-at-a-line-end-16pt", 0.49},
     {"cello-part-three-flats-to-one-sharp-16pt", -0.17}};
+
+constexpr const char* kGreyGuitarStudy = "guitar-study-seven-sharps-to-five-flats-grey-scan-16pt.jpg";
 
 // The committed page as a scan gives it back, as an 8-bit grey TIFF in dir; its path, or "" when it could
 // not be made. Each test process asks for the pages of the shared runs: a scan made before is kept while
@@ -71,6 +76,9 @@ public:
         for (const auto& [name, turn] : kScannedPages) {
             runs.push_back(ReadDump_MusicXmlRun(std::string(name) + " scanned", ScannedPage(dir, name, turn),
                                                 dir + "/" + name + "-scanned.xml"));
+        }
+        for (PageRun& run : DataPageRuns({kGreyGuitarStudy}, dir, "stages/keys/tests/data")) {
+            runs.push_back(std::move(run));
         }
         return runs;
     }
@@ -127,6 +135,18 @@ TEST_F(ScannedKeyChangePages, AScansSharpReadAsAHeadOffItsMiddleIsStillTheKey) {
     ExpectKeyChangeIn("cello-part-three-flats-to-one-sharp-16pt scanned", 44, 1);
     ExpectScoredAgainst(Dir(), "cello-part-three-flats-to-one-sharp-16pt-scanned",
                         "stages/keys/tests/data/cello-part-three-flats-to-one-sharp-16pt.xml", 167, 164, 168);
+}
+
+// On the grey scan of the guitar study the first of the seven naturals after the bar line of bar 12, its
+// strokes thickened, matched the sharps' template as well as the naturals', and the naturals were read as a
+// key of five sharps: the five flats after them went unread and bar 12, the line's last, was read in five
+// sharps (115 of 127 notes right). The naturals after the first match their own template better than the
+// sharps' did, so the row is the naturals: the key goes to five flats at bar 12.
+TEST_F(ScannedKeyChangePages, AGreyScansNaturalsMatchingASharpAsWellStillCancelTheKey) {
+    ExpectKeyChangeIn(kGreyGuitarStudy, 12, -5);
+    ExpectScoredAgainst(Dir(), kGreyGuitarStudy,
+                        "stages/keys/tests/data/guitar-study-seven-sharps-to-five-flats-grey-scan-16pt.xml",
+                        127, 124, 129);
 }
 
 }  // namespace

@@ -81,8 +81,15 @@
 #   quartet-three-flats-to-one-sharp-16pt-scanned: a generated string quartet in three flats and 2/4 whose
 #     key becomes one sharp and whose time 4/4 after a double bar line (three naturals, then the sharp), set
 #     at 16 points and so scanned.
-# The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the last five as a scan gives
-# them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run.
+#   guitar-study-seven-sharps-to-five-flats-grey-scan-16pt: a generated guitar study in the treble clef an
+#     octave down, in seven sharps and 3/4, whose key becomes five flats after a single bar line within its
+#     third line (seven naturals, then the flats), set at 16 points and scanned grey: turned 0.8 degrees,
+#     blurred, its levels narrowed, grainy (ImageMagick's noise from a fixed seed), its top 1,000 rows (the
+#     four lines) saved as JPEG at quality 88.
+# The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
+# piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
+# them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
+# guitar study as it is.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -137,3 +144,7 @@ convert "$work/quartet.tif" -colorspace Gray -background white -rotate 0.08 +rep
     -density 300 "$work/quartet.jpg"
 convert "$work/quartet.jpg" -threshold 55% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
     "$here/quartet-three-flats-to-one-sharp-16pt-scanned.tif"
+"$set_page" "$here/guitar-study-seven-sharps-to-five-flats-grey-scan-16pt.xml" "$work/guitar.tif" 16
+convert -seed 26 "$work/guitar.tif" -colorspace Gray -background white -rotate 0.8 +repage -blur 0x0.8 \
+    -level 6%,94% -attenuate 0.3 +noise Gaussian -depth 8 -crop 2530x1000+0+0 +repage -quality 88 \
+    -units PixelsPerInch -density 300 "$here/guitar-study-seven-sharps-to-five-flats-grey-scan-16pt.jpg"
