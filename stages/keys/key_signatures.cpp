@@ -856,9 +856,10 @@ bool RowIsTheNaturals(Search& s, const SymbolRecord* symbols, int32_t first, int
 // own, unless the new key's accidentals follow them; and that no note stand before them: a key change
 // follows its bar line, and a sign after the bar's first note (a flat whose stem and bowl match a natural)
 // is a note's. The width found for the naturals is not kept for the searches after. After a line's last
-// bar line (lineEnd) only naturals cancelling the whole key with nothing after them count: the next line
-// shows no key, and they alone say that it has none; a new key announced there is shown again by the next
-// line.
+// bar line (lineEnd) only naturals cancelling the whole key count, alone or followed by the next line's
+// key: that line shows its key again, but the announcement is taken as the key change all the same, so
+// that its signs hold no music (a flat's bowl read as a head would make a bar of its own after the line's
+// last bar line). Naturals on the key's last places there change nothing.
 void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
                           const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
                           const NoteRecord* notes, int32_t noteCount, bool lineEnd = false) {
@@ -894,7 +895,7 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     // A head right against the naturals makes them its own, unless a new key's accidentals follow them: that
     // head is the bowl of the key's flat. The new key must then be taken.
     const bool hugged = single && HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount);
-    if ((hugged && row.r.count == 0) || (lineEnd && (kept > 0 || row.r.count > 0))) {
+    if ((hugged && row.r.count == 0) || (lineEnd && kept > 0)) {
         s.J = J;
         return;
     }

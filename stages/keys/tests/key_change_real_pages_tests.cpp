@@ -42,7 +42,8 @@
 // quartet-three-flats-to-one-sharp-16pt-scanned.tif); and a brass quartet whose horn part has a flat after
 // a bar's first quaver (brass-quartet-horn-flat-after-a-bars-first-note.xml, at 20 points), and a trombone
 // part whose C natural is tied into a bar in six flats (trombone-part-tied-over-a-key-change.xml, at 20
-// points). The
+// points), and a viola part whose first line ends with six naturals and a flat announcing the next line's
+// key (viola-part-key-announced-at-line-end.xml, at 20 points). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -124,7 +125,8 @@ public:
                                  "cello-part-in-five-flats-scanned",
                                  "quartet-three-flats-to-one-sharp-16pt-scanned",
                                  "brass-quartet-horn-flat-after-a-bars-first-note",
-                                 "trombone-part-tied-over-a-key-change"}) {
+                                 "trombone-part-tied-over-a-key-change",
+                                 "viola-part-key-announced-at-line-end"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -588,4 +590,16 @@ TEST_F(KeyChangeReadPages, ANoteTiedOverAKeyChangeKeepsItsPitch) {
     ExpectKeyChangeIn("trombone-part-tied-over-a-key-change", 4, -6);
     ExpectScoredAgainst(Dir(), "trombone-part-tied-over-a-key-change",
                         "stages/keys/tests/data/trombone-part-tied-over-a-key-change.xml", 47, 47, 47);
+}
+
+// The viola part's first line ends, after its last bar line, with six naturals and a flat: the next line's
+// key of one flat announced. The key search took naturals there only with nothing after them, and the
+// flat's bowl, read as a half note with the last natural its own, made a bar of its own: six bars read for
+// five, though all 59 notes were right. Naturals cancelling the whole key there, followed by the new key,
+// are read as that key's change, and nothing among them is music: five bars, the key changing in the third.
+TEST_F(KeyChangeReadPages, ANewKeyAnnouncedAtALinesEndIsNoBar) {
+    ExpectKeyChangeIn("viola-part-key-announced-at-line-end", 3, -1);
+    EXPECT_EQ(Measures(Output("viola-part-key-announced-at-line-end"), 1).size(), 5u);
+    ExpectScoredAgainst(Dir(), "viola-part-key-announced-at-line-end",
+                        "stages/keys/tests/data/viola-part-key-announced-at-line-end.xml", 59, 59, 59);
 }

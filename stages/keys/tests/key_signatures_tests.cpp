@@ -1231,9 +1231,9 @@ TEST_F(KeySignaturesTest, AnAccidentalAfterTheBarsFirstNoteIsNoKey) {
 }
 
 // After a line's last bar line, too near the stave's end for a key and music, naturals on every place of
-// the key in force cancel it: the next line shows no key. Naturals followed by a new key's accidentals
-// leave it to the next line, which shows that key; naturals on some places only, or a search given no
-// heads, change nothing.
+// the key in force cancel it: the next line shows no key. A new key's accidental close enough after them
+// to be found from the bar line leaves the key to the next line, which shows it; naturals on some places
+// only, or a search given no heads, change nothing.
 TEST_F(KeySignaturesTest, NaturalsAfterTheLinesLastBarLineCancelTheKey) {
     struct Case {
         const char* what;
@@ -1278,6 +1278,48 @@ TEST_F(KeySignaturesTest, NaturalsAfterTheLinesLastBarLineCancelTheKey) {
                 << c.what << ": read as a key";
         }
         EXPECT_EQ(cancels, c.cancelled ? 1 : 0) << c.what;
+    }
+}
+
+// Six naturals after a line's last bar line cancel six flats, and the next line's sharp follows them,
+// beyond the search from the bar line: the sharp is read as the key there, its record covering the
+// naturals, so that no note is read among them; with no sign after the naturals the key goes to none.
+TEST_F(KeySignaturesTest, ANewKeyAfterCancellingNaturalsAtALinesEndIsRead) {
+    for (const bool sharp : {true, false}) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        const int places[6] = {140, 110, 150, 120, 160, 130};
+        for (int k = 0; k < 6; ++k) {
+            DrawNatural(&page, 532 + 16 * k, places[k], 8);
+        }
+        if (sharp) {
+            DrawSharp(&page, 656, 100);
+        }
+        const int barLine = 520;  // 154 columns before the stave's end at 680
+        DrawSharp(&page, 406, 100);
+        DrawNatural(&page, 306, 100, 8);
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeySharps, page_, 405, 90);
+        AddTemplate(kMarkNaturalClass, page_, 305, 90);
+        count_ = 0;
+        AddClef(kSymbolKeyFlats, 40, 60);
+        symbols_[0].value = 6;
+        AddClef(48, barLine, barLine + 6);
+        const NoteRecord none[1] = {};
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, none, 0);
+        std::vector<SymbolRecord> after;
+        for (int i = 0; i < count_; ++i) {
+            if (symbols_[i].left > barLine + 6) {
+                after.push_back(symbols_[i]);
+            }
+        }
+        const char* what = sharp ? "a sharp after the naturals" : "naturals alone";
+        ASSERT_EQ(after.size(), 1u) << what;
+        EXPECT_EQ(after[0].kind, sharp ? kSymbolKeySharps : kSymbolKeyNone) << what;
+        EXPECT_EQ(after[0].value, sharp ? 1 : 0) << what;
+        EXPECT_NEAR(after[0].left, 532, 4) << what;
     }
 }
 

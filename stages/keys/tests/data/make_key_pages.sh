@@ -71,6 +71,9 @@
 #   piano-piece-two-sharps-cancelled-at-a-line-end-16pt: a piece for piano in two sharps and 4/4 whose key
 #     goes to none at the start of its third line, announced by two naturals after the second line's last
 #     bar line;
+#   viola-part-key-announced-at-line-end: five bars of a generated viola study in the alto clef, six sharps
+#     and 4/4, broken after its second bar, where six naturals and a flat announce the next line's key of
+#     one flat;
 #   cello-part-three-flats-to-one-sharp-16pt: an orchestral cello part in three flats and 6/8 whose key
 #     and time change within its third and fourth lines, the last to one sharp and 4/4 after a double bar
 #     line (three naturals, then the sharp);
@@ -125,6 +128,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/brass-quartet-horn-flat-after-a-bars-first-note.xml" "$here/brass-quartet-horn-flat-after-a-bars-first-note.tif"
 "$set_page" "$here/trombone-part-tied-over-a-key-change.xml" "$here/trombone-part-tied-over-a-key-change.tif"
 "$set_page" "$here/piano-piece-left-hand-into-the-treble-clef-16pt.xml" "$here/piano-piece-left-hand-into-the-treble-clef-16pt.tif" 16
+"$set_page" "$here/viola-part-key-announced-at-line-end.xml" "$here/viola-part-key-announced-at-line-end.tif"
 for name in piano-piece-in-3-4-one-sharp-cancelled-16pt piano-piece-in-4-4-one-sharp-cancelled-16pt \
     piano-piece-two-flats-to-one-sharp-16pt piano-piece-two-sharps-cancelled-at-a-line-end-16pt \
     cello-part-three-flats-to-one-sharp-16pt; do
