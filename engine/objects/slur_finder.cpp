@@ -487,6 +487,12 @@ void Findslur_EraseShape(int curve, EraseShape* shape) {
                 keep = y >= k.first && y <= k.end;
             }
         }
+        if (!keep) {
+            // A stroke that ends inside the curve (a sign's stem touching it) does not go on through it:
+            // the curve's rows there are the curve's own, not the stroke's.
+            const bool above = Finder_Ink(k.first - 1, x) != 0, below = Finder_Ink(k.end + 1, x) != 0;
+            keep = above != below;
+        }
         if (keep) {
             shape->runs[n++] = {x, k.first, k.end};
         }

@@ -161,6 +161,44 @@ TEST_F(SlurTest, ALongSlurIsTracedAcrossAStem) {
     Heap_Free(reinterpret_cast<void**>(&found));
 }
 
+// Where the curve crosses an upright stroke its rows there are left, so the stroke stays whole. A stroke
+// that only reaches the curve from one side (the stem of a sign set against a slur) does not go on through
+// it: the curve's rows there are erased, and the stroke keeps its own length, no longer by the curve's
+// thickness.
+TEST_F(SlurTest, ACurveIsLeftOnlyWhereAStrokeGoesOnThroughIt) {
+    struct Case {
+        const char* stroke;
+        int top, bottom;  // the stroke's rows at columns 250..252; the curve's are 100..102
+        int curveInkLeft;
+    };
+    const Case cases[] = {
+        {"through the curve", 40, 200, 9},
+        {"hanging from the curve", 100, 200, 0},
+        {"standing on the curve", 40, 103, 0},
+    };
+    for (const Case& c : cases) {
+        TestPicture p(600, 300);
+        DrawArc(p, 100, 300, 100, true);
+        DrawBox(p, c.top, 250, c.bottom, 253);
+        LoadPlainPage(p);
+        Findslur_Find();
+        ASSERT_EQ(Findslur_Count(), 1) << c.stroke;
+        EraseShape shape;
+        Findslur_EraseShape(0, &shape);
+        Pixerase_EraseShape(shape.runCount, shape.runs, 0, nullptr);
+        Pixerase_FreeShape(&shape);
+        int left = 0;
+        for (int y = 100; y < 103; ++y) {
+            left += Onebpp_RowCount(y, 250, 253);
+        }
+        EXPECT_EQ(left, c.curveInkLeft) << c.stroke;
+        const int ownRow = c.top < 100 ? 90 : 110;
+        EXPECT_EQ(Onebpp_RowCount(ownRow, 250, 253), 3) << c.stroke << ": the stroke's own rows stay";
+        EXPECT_EQ(Onebpp_RowCount(101, 120, 240), 0) << c.stroke;
+        EngineFreeAll(true);
+    }
+}
+
 TEST_F(SlurTest, AStraightStrokeAndAnSShapeCostMore) {
     TestPicture p(10, 10);
     LoadPlainPage(p);

@@ -17,7 +17,9 @@
 // at 600 dpi (keyboard-two-voices-a-stave-at-600-dpi.xml); and a generated piece for piano in C and 4/4 at 16
 // points whose chords of minims on down stems hold a second over a third, the second's lower head set left of
 // the stem and the accidentals of the chord's lower notes left of it
-// (chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.xml).
+// (chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.xml); and four bars of a generated study for guitar
+// whose key turns from two sharps to five, with a natural set close against a head under a slur
+// (natural-against-a-head-under-a-slur.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +41,7 @@ constexpr const char* kRolled = "piano-piece-rolled-chords.tif";
 constexpr const char* kFineScan = "keyboard-two-voices-a-stave-at-600-dpi.tif";
 constexpr const char* kRolledSmall = "piano-piece-rolled-chords-16pt.tif";
 constexpr const char* kSignLeftOfAHead = "chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.tif";
+constexpr const char* kNaturalUnderASlur = "natural-against-a-head-under-a-slur.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
@@ -46,7 +49,7 @@ public:
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp,
-                             kRolled, kFineScan, kRolledSmall, kSignLeftOfAHead},
+                             kRolled, kFineScan, kRolledSmall, kSignLeftOfAHead, kNaturalUnderASlur},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -149,6 +152,16 @@ TEST_F(AccidentalSignsRealPages, ASignLeftOfAChordsHeadBesideTheStemIsTheNoteATh
         Dir(), kSignLeftOfAHead,
         "stages/appendages/tests/data/chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.xml", 120, 119,
         120);
+}
+
+// Bar 2 ends in a beamed run of demisemiquavers under a slur, D sharp, E, F natural: the natural stands close
+// against the E's head, the top of its left stem touching the slur. Where the curve crosses a stroke its
+// rows were left on the page, so the natural's stem kept the slur's thickness on top of it, grew taller than
+// any natural and matched none; the F was read as F sharp (37 of the 38 notes right). The curve's rows
+// are left only where a stroke goes on through it, and every note is right.
+TEST_F(AccidentalSignsRealPages, ANaturalWhoseStemTouchesASlurIsRead) {
+    ExpectScoredAgainst(Dir(), kNaturalUnderASlur,
+                        "stages/appendages/tests/data/natural-against-a-head-under-a-slur.xml", 38, 38, 38);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 # keyboard-two-voices-a-stave-at-600-dpi, a generated piece for keyboard with two voices on each stave,
 # at LilyPond's own size and 600 dpi; chords-with-a-sign-left-of-a-head-beside-the-stem-16pt, a generated
 # piece for piano in C and 4/4 whose chords of three minims on down stems hold a second over a third, the
-# second's lower head set left of the stem, the lower notes sharpened or flattened, at 16 points. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# second's lower head set left of the stem, the lower notes sharpened or flattened, at 16 points;
+# natural-against-a-head-under-a-slur, four bars of a generated study for guitar in two sharps then five,
+# with a natural close against a head under a slur, at LilyPond's own size. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -32,3 +34,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/keyboard-two-voices-a-stave-at-600-dpi.xml" "$here/keyboard-two-voices-a-stave-at-600-dpi.tif" "" 600
 "$set_page" "$here/piano-piece-rolled-chords-16pt.xml" "$here/piano-piece-rolled-chords-16pt.tif" 16
 "$set_page" "$here/chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.xml" "$here/chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.tif" 16
+"$set_page" "$here/natural-against-a-head-under-a-slur.xml" "$here/natural-against-a-head-under-a-slur.tif"
