@@ -54,6 +54,13 @@ protected:
         p->Fill(x, y - 8, x + 12, y - 5);
         p->Fill(x, y + 5, x + 12, y + 8);
     }
+    // Six naturals set close from column x on the places of six flats, B E A D G C.
+    void DrawSixNaturals(SymbolTestPage* p, int x) {
+        const int places[6] = {140, 110, 150, 120, 160, 130};
+        for (int k = 0; k < 6; ++k) {
+            DrawNatural(p, x + 16 * k, places[k], 8);
+        }
+    }
     // A template group of the class from a gap-square window of a drawing at (x, y).
     void AddTemplate(uint8_t cls, const SymbolTestPage& drawing, int x, int y) {
         std::vector<uint8_t> crop(size_t(4 * kGap), 0);
@@ -891,10 +898,7 @@ TEST_F(KeySignaturesTest, ALongKeyCancelledIsFollowedByTheNewKey) {
     for (const bool sharp : {true, false}) {
         SymbolTestPage page(700, 300);
         page.AddStave(5);
-        const int places[6] = {140, 110, 150, 120, 160, 130};
-        for (int k = 0; k < 6; ++k) {
-            DrawNatural(&page, 206 + 16 * k, places[k], 8);
-        }
+        DrawSixNaturals(&page, 206);
         if (sharp) {
             DrawSharp(&page, 330, 100);
         }
@@ -1288,10 +1292,7 @@ TEST_F(KeySignaturesTest, ANewKeyAfterCancellingNaturalsAtALinesEndIsRead) {
     for (const bool sharp : {true, false}) {
         SymbolTestPage page(700, 300);
         page.AddStave(5);
-        const int places[6] = {140, 110, 150, 120, 160, 130};
-        for (int k = 0; k < 6; ++k) {
-            DrawNatural(&page, 532 + 16 * k, places[k], 8);
-        }
+        DrawSixNaturals(&page, 532);
         if (sharp) {
             DrawSharp(&page, 656, 100);
         }
