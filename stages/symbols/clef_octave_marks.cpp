@@ -38,6 +38,9 @@ constexpr double kFigureTallest = 1.3;
 // A read figure's box reaches above its ink; a box up to this tall and wide, in gaps, is measured by its
 // ink when the picture is at hand.
 constexpr double kFigureBoxMost = 2.5;
+// A grey scan's blur thins the strokes of a small figure and its threshold breaks the thinnest, at a loop's
+// far end, by a pixel or two: a break at most this wide, in gaps.
+constexpr double kLoopBreakWidest = 0.15;
 // A treble clef's figure lies beyond its ends, at least this many gaps beyond the stave; a bass clef's
 // lies closer.
 constexpr double kTrebleFigureBeyond = 0.7;
@@ -242,6 +245,60 @@ bool HoldsEightOpenOnOneSide(const BitPage& page, const Windows& w, int side, in
     return false;
 }
 
+// The white runs of row y, inside the columns [left, right] of the window, at most `widest` pixels long and
+// with ink at both ends: the breaks of a stroke that crosses the row, as one-row stretches of ink.
+std::vector<InkColumn> BreaksInRow(const BitPage& page, int32_t y, int32_t left, int32_t right,
+                                   int32_t widest) {
+    std::vector<InkColumn> breaks;
+    int32_t lastInk = -1;
+    for (int32_t x = left; x <= right; ++x) {
+        if (!Bit_IsInk(page, x, y)) {
+            continue;
+        }
+        if (lastInk >= 0 && x - lastInk - 1 >= 1 && x - lastInk - 1 <= widest) {
+            for (int32_t b = lastInk + 1; b < x; ++b) {
+                breaks.push_back(InkColumn{b, y, y});
+            }
+        }
+        lastInk = x;
+    }
+    return breaks;
+}
+
+// A loop of the figure left open at its far end, on a grey scan: one loop keeps its hole, the other's stroke
+// is broken where it turns back, a figure's height at most beyond the hole that is left. Each row there in
+// turn has its short breaks taken as ink, the rows nearest the hole first; what then holds an 8 with that
+// hole counts as one. Only short breaks are closed, so an open cup of ordinary strokes stays open.
+bool HoldsEightOpenAtAnEnd(const BitPage& page, const Windows& w, int side, int32_t left, int32_t right,
+                           const std::vector<Hole>& holes, const std::vector<int32_t>& lines,
+                           int32_t rows[2]) {
+    const int32_t width = w.x1 - w.x0 + 1, height = w.y1[side] - w.y0[side] + 1;
+    const int32_t reach = static_cast<int32_t>(kFigureTallest * w.gap);
+    const int32_t widest = static_cast<int32_t>(kLoopBreakWidest * w.gap);
+    for (const Hole& h : FitHoles(holes, w.gap)) {
+        const int32_t across = h.right - h.left + 1;
+        const int32_t x0 = std::max(w.x0, w.x0 + h.left - across),
+                      x1 = std::min(w.x1, w.x0 + h.right + across);
+        for (int32_t step = 2; step <= reach; ++step) {
+            for (const int32_t y : {w.y0[side] + h.bottom + step, w.y0[side] + h.top - step}) {
+                if (y < w.y0[side] || y > w.y1[side]) {
+                    continue;
+                }
+                const std::vector<InkColumn> breaks = BreaksInRow(page, y, x0, x1, widest);
+                if (breaks.empty()) {
+                    continue;
+                }
+                const std::vector<Hole> closed =
+                    HolesIn(page, w.x0, w.y0[side], width, height, lines, breaks);
+                if (HoldsEight(closed, w.gap, left - w.x0, right - w.x0, rows, &h)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // The figure on each side: found[side], and the gaps between the stave's outer line and the figure's
 // nearer end in beyond[side].
 void FindFigures(const BitPage& page, const Windows& w, int32_t left, int32_t right, bool found[2],
@@ -253,6 +310,9 @@ void FindFigures(const BitPage& page, const Windows& w, int32_t left, int32_t ri
         found[side] = HoldsEight(holes, w.gap, left - w.x0, right - w.x0, rows);
         if (!found[side]) {
             found[side] = HoldsEightOpenOnOneSide(page, w, side, left, right, holes, lines, rows);
+        }
+        if (!found[side]) {
+            found[side] = HoldsEightOpenAtAnEnd(page, w, side, left, right, holes, lines, rows);
         }
         beyond[side] = side == 0 ? (w.y0[side] + rows[0] - w.bottomLine) / w.gap
                                  : (w.topLine - (w.y0[side] + rows[1])) / w.gap;
@@ -404,7 +464,8 @@ void ClefOctave_MarkFromTexts(const StaveRecord* staves, int32_t staveCount, int
     for (int32_t i = 0; i < symbolCount; ++i) {
         SymbolRecord& r = symbols[i];
         const bool treble = IsTreble(r.kind);
-        if ((!treble && !IsBass(r.kind)) || r.value != 0 || r.doubt > kDoubtValid) {
+        const bool figured = r.value == kClefEightBelow || r.value == kClefEightAbove;
+        if ((!treble && !IsBass(r.kind)) || (r.value != 0 && !figured) || r.doubt > kDoubtValid) {
             continue;
         }
         const int32_t stave = FindStaveInGroup(staves, staveCount, group, r.staveInGroup);
@@ -412,8 +473,14 @@ void ClefOctave_MarkFromTexts(const StaveRecord* staves, int32_t staveCount, int
             continue;
         }
         int32_t text = -1;
-        r.value = ClefOctave_FromTexts(staves, staveCount, stave, r.left, r.right, treble, texts, textCount,
-                                       &text, page);
+        const int32_t variant = ClefOctave_FromTexts(staves, staveCount, stave, r.left, r.right, treble,
+                                                     texts, textCount, &text, page);
+        // A figure that the picture gave may have been read as a word too: that word is the figure's, not a
+        // direction or a chord name of the bar.
+        if (figured && variant != r.value) {
+            continue;
+        }
+        r.value = variant;
         if (text >= 0) {
             texts[text].kind = kTextKindConsumed;
         }

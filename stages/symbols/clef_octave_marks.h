@@ -44,7 +44,8 @@ void BigSymbols_MarkOctaveClefs(const BitPage& page, const StaveRecord* staves, 
                                 int32_t stave, SymbolRecord* symbols, int32_t first, int32_t count);
 
 // The same for the clefs of the stave group whose first stave is `group` that the picture gave no figure,
-// from the group's texts; a text so taken is used up. The picture, when given, measures the texts' ink.
+// from the group's texts; a text so taken is used up, as is the text of a figure that the picture gave when
+// it lies on that figure's side. The picture, when given, measures the texts' ink.
 void ClefOctave_MarkFromTexts(const StaveRecord* staves, int32_t staveCount, int32_t group,
                               SymbolRecord* symbols, int32_t symbolCount, TextItem* texts, int32_t textCount,
                               const BitPage* page = nullptr);

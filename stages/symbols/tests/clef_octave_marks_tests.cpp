@@ -47,6 +47,17 @@ void OpenEight(SymbolTestPage& page, int32_t x, int32_t y, bool lowerOpen) {
     }
 }
 
+// The same 8 as a grey scan leaves it: the stroke at the foot of the lower loop, or at the top of the upper
+// one, broken over `wide` pixels from column x - 1.
+void BrokenEight(SymbolTestPage& page, int32_t x, int32_t y, bool lowerBroken, int32_t wide) {
+    Eight(page, x, y);
+    const int32_t row = lowerBroken ? y + 17 : y;
+    for (int32_t bx = x - 1; bx < x - 1 + wide; ++bx) {
+        page.Clear(bx, row);
+        page.Clear(bx, row + 1);
+    }
+}
+
 TEST(ClefOctaveMarks, AnEightBesideTheClefGivesItsSide) {
     struct Case {
         const char* what;
@@ -80,6 +91,12 @@ TEST(ClefOctaveMarks, AnEightBesideTheClefGivesItsSide) {
          [](SymbolTestPage& p) { OpenEight(p, 322, 205, true); }, kClefEightBelow},
         {"an 8 over a treble clef, its upper loop open", true,
          [](SymbolTestPage& p) { OpenEight(p, 322, 55, false); }, kClefEightAbove},
+        {"an 8 under a treble clef, its lower loop broken at its foot", true,
+         [](SymbolTestPage& p) { BrokenEight(p, 322, 205, true, 2); }, kClefEightBelow},
+        {"an 8 over a treble clef, its upper loop broken at its top", true,
+         [](SymbolTestPage& p) { BrokenEight(p, 322, 55, false, 3); }, kClefEightAbove},
+        {"a ring over a cup open wider than a break", true,
+         [](SymbolTestPage& p) { BrokenEight(p, 322, 205, true, 6); }, 0},
         {"a ring beside a wide open box", true,
          [](SymbolTestPage& p) {
              Ring(p, 318, 205, 326, 213);
@@ -274,6 +291,34 @@ TEST(ClefOctaveMarks, AClefWithoutAFigureOnThePageTakesItsText) {
     EXPECT_EQ(s[0].value, kClefEightAbove);
     EXPECT_EQ(s[1].value, kClefEightBelow);
     EXPECT_EQ(texts[0].kind, 255);  // the figure is not a word of the page
+}
+
+// A figure that the picture gave may have been read as a word as well: the word on the figure's side is used
+// up with it, one on the other side is left to the page and does not change the clef.
+TEST(ClefOctaveMarks, AFigureThePictureGaveUsesUpItsWord) {
+    struct Case {
+        const char* what;
+        TextItem text;
+        uint8_t kind;  // of the text afterwards
+    };
+    const Case cases[] = {
+        {"an 8 read under the clef", Text(u"8", 316, 205, 328, 226), 255},
+        {"an 8 read over the clef", Text(u"8", 316, 55, 328, 76), 0},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(600, 320);
+        page.AddStave(5);
+        page.staves[0].indexInSystem = 1;
+        std::vector<SymbolRecord> s(1);
+        s[0].kind = 2;
+        s[0].left = int16_t(kClefLeft);
+        s[0].right = int16_t(kClefRight);
+        s[0].value = kClefEightBelow;
+        TextItem texts[1] = {c.text};
+        ClefOctave_MarkFromTexts(page.staves.data(), 1, 0, s.data(), 1, texts, 1);
+        EXPECT_EQ(s[0].value, kClefEightBelow) << c.what;
+        EXPECT_EQ(texts[0].kind, c.kind) << c.what;
+    }
 }
 
 }  // namespace
