@@ -802,13 +802,15 @@ bool EvaluateNoteheadCandidate(const NoteheadPage& page, const NoteheadBand& ban
         bb.enabled = false;
     if (mb.enabled && mb.right - x + V <= w)
         mb.enabled = false;
-    if (mb.enabled) {
+    if (mb.enabled || bb.enabled) {
         std::vector<int32_t> lines;
         for (int32_t k = 0; k < record.lines; ++k) {
             lines.push_back(record.topY + Stave_LineYRounded(staves, stave, k, x));
         }
-        if (CrossedByTwoStrokes(e, mb.right, lines, staves, staveCount, stave))
+        if (mb.enabled && CrossedByTwoStrokes(e, mb.right, lines, staves, staveCount, stave))
             mb.enabled = false;
+        if (bb.enabled && CrossedByTwoStrokes(e, bb.right, lines, staves, staveCount, stave))
+            bb.enabled = false;
     }
     // Numerals stand between the stave's outer lines: a head on a ledger line beyond them, whose box may
     // reach past its chord's stem into the neighbouring head, is not measured against them.

@@ -3,7 +3,9 @@
 // the slot rule and the notehead entries of the shipped notation data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -133,6 +135,123 @@ TEST_F(NoteheadCandidates, FilledSpaceHeadMustTouchTheLineAbove) {
     dropped(600, 21);  // the stave's top outer space (scan position 9) is spared
     Evaluate(596, 610, P(21));
     EXPECT_GE(slots_[kSlotBlack].confidence, 90);
+}
+
+// A sharp on a grey scan (binarised rows cut from a page set at 16 points and scanned at 300 dpi, gap
+// 16.75, lines 3 pixels thick): the blur has run each of its beams and the white beside it into the stave
+// line the beam crosses, and the lower blob, on the bottom line, rated 95 as a filled head with the sharp's
+// right-hand stroke for its stem. The two thin strokes that run on past the blob above and below tell the
+// sharp. The G sharp's own head in the space above, its stem up at its right, is still a filled head.
+TEST_F(NoteheadCandidates, NoFilledHeadWhereAScanRanASharpIntoALine) {
+    // The stave's lines, down from the top one; the rows below start 20 rows under it and 400 columns in.
+    static constexpr int kLines[5] = {0, 17, 33, 50, 67};
+    static constexpr int kFirstRow = 20;
+    static constexpr int kLeft = 400;
+    static constexpr const char* kRows[] = {
+        "...........................................####...",
+        "...........................................###....",
+        "...........................................####...",
+        "...........................................####...",
+        "...........................................###....",
+        "...........................................###....",
+        "...........................................###....",
+        "...........................................###....",
+        "...........................................###....",
+        "...........................................###....",
+        "...........................................###....",
+        "...........................................####...",
+        "..................################################",
+        "##################################################",
+        "##################........................#######.",
+        "............####...........................###....",
+        "............###............................###....",
+        ".....##.....###............................###....",
+        "....###.....###............................###....",
+        "....###.....###............................###....",
+        "....###.....###............................###....",
+        "....###.....###............................###....",
+        "....###.....####...........................###....",
+        "....###.....#####..........................###....",
+        "....###.....######.........................###....",
+        "....####....######.........................###....",
+        "....#####.########.........................###....",
+        "....##############.........................####...",
+        "...################.........................###...",
+        "##################################################",
+        "##################################################",
+        "##################...........####################.",
+        "################..............#################...",
+        ".###############.............##################...",
+        ".#######.....###............###################...",
+        ".#######.....###...........####################...",
+        "....####.....###..........#####################...",
+        ".....###.....###..........#####################...",
+        ".....###.....###.........#####################....",
+        ".....###.....###.........#####################....",
+        ".....###.....###.........####################.....",
+        ".....###....######.......###################......",
+        ".....###...########......##################.......",
+        ".....###..#########......#################........",
+        ".....##############......#################........",
+        "....##############################################",
+        "##################################################",
+        "##################################################",
+        "##################.........................#######",
+        "################..................................",
+        ".###############..................................",
+        ".#########..####..................................",
+        ".########....###..................................",
+        ".#######.....###..................................",
+        "....####.....###..................................",
+        ".....###.....###..................................",
+        ".....###.....###..................................",
+        ".....###....####..................................",
+        ".....###.....###..................................",
+        ".....###.....###..................................",
+        "....####.....##...................................",
+        "....####..........................................",
+        "....####..........................................",
+        ".....##...........................................",
+        "..................................................",
+    };
+    bits_.assign(bits_.size(), 0);
+    for (int line : kLines) {
+        for (int y = kTop + line - 1; y <= kTop + line + 1; ++y) {
+            for (int x = stave_.leftX; x <= stave_.rightX; ++x)
+                Set(x, y);
+        }
+    }
+    for (int r = 0; r < static_cast<int>(std::size(kRows)); ++r) {
+        for (int c = 0; kRows[r][c] != 0; ++c) {
+            if (kRows[r][c] == '#')
+                Set(kLeft + c, kTop + kFirstRow + r);
+        }
+    }
+    stave_.bottomY = static_cast<int16_t>(kTop + kLines[4]);
+    stave_.valueB = 3;
+    SetStaffScale(&stave_, 0);
+    NoteheadState.NoteheadWidth = 14;  // what the first sweep measured on the scanned page
+    // Every column from x0 to x1 over the band of the stave position, at the scanned page's scale.
+    const auto bestBlack = [&](int x0, int x1, int position) {
+        const int32_t count = 1;
+        int best = 0;
+        for (int x = x0; x <= x1; ++x) {
+            for (NoteheadSlot& s : slots_)
+                s = {};
+            NoteheadBand b = BandAt(x, P(position));
+            b.W = static_cast<int32_t>(Stave_Gap(&stave_, count, 0));
+            b.t = stave_.valueB;
+            b.V = 1;
+            EvaluateNoteheadCandidate(Page(), b, slots_, scratch_.get(), &stave_, count, 0);
+            best = std::max<int>(best, slots_[kSlotBlack].confidence);
+        }
+        return best;
+    };
+    // The sharp stands in the table's first 20 columns, its head from column 25 on.
+    for (int position : {12, 14}) {
+        EXPECT_EQ(bestBlack(kLeft - 4, kLeft + 12, position), 0) << "position " << position;
+    }
+    EXPECT_GE(bestBlack(kLeft + 22, kLeft + 28, 13), 90);
 }
 
 TEST_F(NoteheadCandidates, AMinimLeftOfItsChordsStemIsNoNumeral) {
