@@ -232,6 +232,28 @@ void MergeSharedAppendages(NoteRecord* notes, int32_t* count) {
     }
 }
 
+namespace {
+
+// The left edge of the heads a chord's accidentals stand clear of at head a: a itself, and a head a second
+// to a fourth from it set against its left side, as the displaced head of a second on a down stem is. The
+// chord's signs all stand left of such a head, so the sign the engine gave a lies a space left of it.
+int32_t ChordLeftAt(const NoteRecord* notes, int32_t total, const NoteRecord& a) {
+    int32_t left = a.left;
+    for (int32_t j = 0; j < total; ++j) {
+        const NoteRecord& b = notes[j];
+        const int32_t d = std::abs(a.position - b.position);
+        if (&b == &a || !Live(b) || UncertainSmall(b) || b.staveInGroup != a.staveInGroup || d < 1 || d > 3) {
+            continue;
+        }
+        if (b.left < left && b.right + a.space / 4 >= a.left && b.right <= a.right) {
+            left = b.left;
+        }
+    }
+    return left;
+}
+
+}  // namespace
+
 void DropPartnersAccidentals(NoteRecord* notes, int32_t* count) {
     const int32_t total = Count(count);
     for (int32_t i = 0; i < total; ++i) {
@@ -242,7 +264,8 @@ void DropPartnersAccidentals(NoteRecord* notes, int32_t* count) {
         if (sign == nullptr || sign == a.marks + MarkCount(a)) {
             continue;
         }
-        const int32_t inkLeft = InkLeft(a, *sign), inkRight = InkRight(a, *sign);
+        const int32_t shift = a.left - ChordLeftAt(notes, total, a);
+        const int32_t inkLeft = InkLeft(a, *sign) - shift, inkRight = InkRight(a, *sign) - shift;
         for (int32_t j = 0; j < total; ++j) {
             NoteRecord& b = notes[j];
             const int32_t d = std::abs(a.position - b.position);

@@ -26,9 +26,9 @@ void DropFarAccidentals(NoteRecord* notes, int32_t* count);
 void SplitCompoundAccidentals(NoteRecord* notes, int32_t* count);
 void MergeSharedAppendages(NoteRecord* notes, int32_t* count);
 // A chord's accidental that the engine gave one head, with no box of its own (it lies on that head), stands
-// in the space left of that head and reaches a third or more up and down: the search for a partner a second
-// to a fourth away finds the same sign, and may read it as another. The partner's accidental found on that
-// ink goes.
+// in the space left of that head, or of the chord's head set against its left side, and reaches a third or
+// more up and down: the search for a partner a second to a fourth away finds the same sign, and may read it
+// as another. The partner's accidental found on that ink goes.
 void DropPartnersAccidentals(NoteRecord* notes, int32_t* count);
 void RemoveRestsOnAppendages(SymbolRecord* symbols, int32_t* symbolCount, NoteRecord* notes, int32_t* count);
 void RemoveStemsInMarks(NoteRecord* notes, int32_t* count, const StaveRecord* staves, int32_t staveCount,

@@ -19,7 +19,11 @@
 // the stem and the accidentals of the chord's lower notes left of it
 // (chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.xml); and four bars of a generated study for guitar
 // whose key turns from two sharps to five, with a natural set close against a head under a slur
-// (natural-against-a-head-under-a-slur.xml).
+// (natural-against-a-head-under-a-slur.xml); and four bars of a generated piece for piano in
+// seven sharps and 3/4 whose chord on a down stem holds two seconds, a sharp left of the head set left of the
+// stem (chords-with-a-sharp-left-of-a-second-beside-the-stem.xml), and four of one in seven flats and 2/4 at
+// 16 points whose chord's natural stands left of such a head
+// (chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,15 +46,19 @@ constexpr const char* kFineScan = "keyboard-two-voices-a-stave-at-600-dpi.tif";
 constexpr const char* kRolledSmall = "piano-piece-rolled-chords-16pt.tif";
 constexpr const char* kSignLeftOfAHead = "chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.tif";
 constexpr const char* kNaturalUnderASlur = "natural-against-a-head-under-a-slur.tif";
+constexpr const char* kSharpBesideASecond = "chords-with-a-sharp-left-of-a-second-beside-the-stem.tif";
+constexpr const char* kNaturalBesideASecond =
+    "chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
     static constexpr const char* kFolder = "accidental-signs-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp,
-                             kRolled, kFineScan, kRolledSmall, kSignLeftOfAHead, kNaturalUnderASlur},
-                            dir, "stages/appendages/tests/data");
+        return DataPageRuns(
+            {kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp, kRolled, kFineScan,
+             kRolledSmall, kSignLeftOfAHead, kNaturalUnderASlur, kSharpBesideASecond, kNaturalBesideASecond},
+            dir, "stages/appendages/tests/data");
     }
 };
 
@@ -162,6 +170,23 @@ TEST_F(AccidentalSignsRealPages, ASignLeftOfAChordsHeadBesideTheStemIsTheNoteATh
 TEST_F(AccidentalSignsRealPages, ANaturalWhoseStemTouchesASlurIsRead) {
     ExpectScoredAgainst(Dir(), kNaturalUnderASlur,
                         "stages/appendages/tests/data/natural-against-a-head-under-a-slur.xml", 38, 38, 38);
+}
+
+// Bar 2's second chord, G sharp, B sharp, C sharp and D sharp on a down stem, sets the C sharp left of the
+// stem and the B sharp's sharp left of that head; the engine gave the sharp to the B, but its ink was taken
+// to lie left of the B's own head, and the G's search found its lower half there and read a flat (76 of the
+// 77 notes right, the G read G flat). In the other piece bar 2's chord G flat, B flat, C flat, D natural has
+// the C left of the stem and the D's natural left of it; the C's search took that natural for its own (56 of
+// 57, the C read C natural). A chord's signs stand left of a head set against the stem's left side, and every
+// note is right.
+TEST_F(AccidentalSignsRealPages, AChordsSignLeftOfItsSecondBesideTheStemIsItsOwnHeadsAlone) {
+    ExpectScoredAgainst(
+        Dir(), kSharpBesideASecond,
+        "stages/appendages/tests/data/chords-with-a-sharp-left-of-a-second-beside-the-stem.xml", 77, 77, 77);
+    ExpectScoredAgainst(
+        Dir(), kNaturalBesideASecond,
+        "stages/appendages/tests/data/chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.xml", 57,
+        57, 57);
 }
 
 }  // namespace

@@ -1194,6 +1194,41 @@ TEST_F(AppendagesTest, AChordPartnerFindsNoSecondSignInTheEnginesSharp) {
     }
 }
 
+// On a down stem the lower head of a second is set against the stem's left side, and the chord's signs stand
+// left of it: the sharp the engine gave the upper head of the second, with no box of its own, is a space left
+// of the displaced head, not of its own. A flat the search found there for the head a third under, or for
+// the displaced head itself, is that sharp again and goes; a sign a column further left is the note's own,
+// and a head of the chord before, clear of the sharp's head, moves nothing.
+TEST_F(AppendagesTest, AChordsSignStandsLeftOfItsHeadSetLeftOfTheStem) {
+    enum Holder { kThirdUnder, kDisplaced };
+    struct Case {
+        const char* what;
+        int leftHeadX;
+        Holder holder;
+        int flatLeft, flatRight;
+        bool kept;
+    } const cases[] = {
+        {"the head a third under, the flat on the sharp's ink", 277, kThirdUnder, 258, 276, false},
+        {"the displaced head, the flat on the sharp's ink", 277, kDisplaced, 258, 276, false},
+        {"the head a third under, its own sign a column further left", 277, kThirdUnder, 236, 252, true},
+        {"the displaced head, its own sign a column further left", 277, kDisplaced, 236, 252, true},
+        {"a head of the chord before, clear of the sharp's head", 262, kThirdUnder, 238, 256, true},
+    };
+    for (const Case& c : cases) {
+        noteCount_ = 0;
+        NoteRecord& upper = Head(300, 16);
+        AddMark(upper, kMarkSharp, upper.left, upper.right, upper.top, upper.bottom);
+        NoteRecord& left = Head(c.leftHeadX, 15);
+        NoteRecord& under = Head(300, 14);
+        NoteRecord& holder = c.holder == kThirdUnder ? under : left;
+        holder.confidence = left.confidence = under.confidence = 97;
+        AddMark(holder, kMarkFlat, c.flatLeft, c.flatRight, holder.top - 10, holder.bottom + 10);
+        DropPartnersAccidentals(notes_, &noteCount_);
+        EXPECT_EQ(holder.markCount, c.kept ? 1 : 0) << c.what;
+        EXPECT_EQ(upper.markCount, 1) << c.what;
+    }
+}
+
 // Random notes and marks under the sanitizers: heads at and beyond the page's edges, ten marks, any
 // values; the stage never reads or writes outside its arrays or the page.
 TEST_F(AppendagesTest, RandomRecordsStayInside) {

@@ -19,7 +19,13 @@
 # piece for piano in C and 4/4 whose chords of three minims on down stems hold a second over a third, the
 # second's lower head set left of the stem, the lower notes sharpened or flattened, at 16 points;
 # natural-against-a-head-under-a-slur, four bars of a generated study for guitar in two sharps then five,
-# with a natural close against a head under a slur, at LilyPond's own size. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# with a natural close against a head under a slur, at LilyPond's own size;
+# chords-with-a-sharp-left-of-a-second-beside-the-stem, bars 3 to 6 of a generated piece for piano in seven
+# sharps and 3/4 whose chord of crotchets on a down stem holds two seconds, the sharp of its B sharp left of
+# the C sharp set left of the stem, at LilyPond's own size; and
+# chords-with-a-natural-left-of-a-second-beside-the-stem-16pt, bars 7 to 10 of one such piece in seven flats
+# and 2/4 whose chord's D natural stands left of the C flat a second under it, set left of the stem, at 16
+# points. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -35,3 +41,5 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-rolled-chords-16pt.xml" "$here/piano-piece-rolled-chords-16pt.tif" 16
 "$set_page" "$here/chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.xml" "$here/chords-with-a-sign-left-of-a-head-beside-the-stem-16pt.tif" 16
 "$set_page" "$here/natural-against-a-head-under-a-slur.xml" "$here/natural-against-a-head-under-a-slur.tif"
+"$set_page" "$here/chords-with-a-sharp-left-of-a-second-beside-the-stem.xml" "$here/chords-with-a-sharp-left-of-a-second-beside-the-stem.tif"
+"$set_page" "$here/chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.xml" "$here/chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.tif" 16
