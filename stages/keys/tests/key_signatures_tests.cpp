@@ -209,6 +209,11 @@ protected:
         records_.clear();
         AddTemplate(kSymbolKeySharps, page_, 605, 90);
         AddTemplate(kMarkNaturalClass, page_, 505, 90);
+        return SearchAfterBar(keyKind, keyValue, anchorKind, extra);
+    }
+    // The search of ReadAfterBar on page_ with the templates already made.
+    std::vector<SymbolRecord> SearchAfterBar(int keyKind, int keyValue, int anchorKind,
+                                             const std::vector<SymbolRecord>& extra = {}) {
         count_ = 0;
         if (keyKind != 0) {
             AddClef(keyKind, 40, 60);
@@ -868,19 +873,7 @@ TEST_F(KeySignaturesTest, NaturalsMatchingBetterAfterATiedFirstAreTheNaturals) {
         AddTemplate(kSymbolKeySharps, page_, 605, 90);
         AddTemplate(kMarkNaturalClass, page_, 605, 90);
         AddTemplate(c.naturalsMatchB ? kMarkNaturalClass : kSymbolKeySharps, page_, 505, 90);
-        count_ = 0;
-        AddClef(kSymbolKeySharps, 40, 60);
-        symbols_[0].value = 3;
-        AddClef(48, 194, 200);
-        const NoteRecord none[1] = {};
-        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, none, 0);
-        std::vector<SymbolRecord> after;
-        for (int i = 0; i < count_; ++i) {
-            if (symbols_[i].left > 200) {
-                after.push_back(symbols_[i]);
-            }
-        }
+        const std::vector<SymbolRecord> after = SearchAfterBar(kSymbolKeySharps, 3, 48);
         EXPECT_EQ(CountOf(after, kSymbolKeyNone), c.cancelled ? 1 : 0) << c.what;
         ASSERT_EQ(CountOf(after, kSymbolKeySharps), c.cancelled ? 0 : 1) << c.what;
         for (const SymbolRecord& key : after) {
