@@ -66,7 +66,49 @@ struct Search {
     int32_t J;
     bool nearStart = false;
     const TemplateBlock* block;
+    // The stave's heads, for telling a sharp's middle taken for one from the music's.
+    const NoteRecord* notes = nullptr;
+    int32_t noteCount = 0;
+    int32_t staveInGroup = -1;
 };
+
+// A blurred scan thickens the middle of a key's sharp, where its strokes cross, into a blob the engine may
+// take for a head, the sharp's right stroke its stem: it is about half as wide as a head. A head narrower
+// than this many stave spaces is such a blob (a black head is about 1.3 wide, a grace note's about 1).
+constexpr double kSharpsMiddleGaps = 0.8;
+bool SharpsMiddle(const NoteRecord& n, double gap) {
+    return n.right - n.left + 1 < kSharpsMiddleGaps * gap;
+}
+
+// Whether the only heads of the stave over columns left..right are sharps' middles, at least one.
+bool OnlySharpsMiddlesOver(const Search& s, int32_t left, int32_t right) {
+    bool middle = false;
+    for (int32_t j = 0; j < s.noteCount; ++j) {
+        const NoteRecord& n = s.notes[j];
+        if (n.doubt > kDoubtValid || n.staveInGroup != s.staveInGroup || n.right < left || n.left > right) {
+            continue;
+        }
+        if (!SharpsMiddle(n, s.gap)) {
+            return false;
+        }
+        middle = true;
+    }
+    return middle;
+}
+
+// Whether the engine's description holds something over the box: near the start of the stave the search
+// leaves what the engine read alone. A sharp's middle it took for a head, with that head's stem, is the
+// key's ink: it would hide the sharp and cut the key short there.
+bool ReadByTheEngine(const Search& s, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (MscriptWalkSymbols(s.staves, s.staveCount, s.stave, left, top, right, bottom, kWalkNoKeys, 0) <= 0) {
+        return false;
+    }
+    constexpr uint32_t kBesidesTheHeads =
+        kWalkNoKeys | kWalkNoHeads | kWalkNoChordExtents | kWalkNoAccidentals | kWalkNoArticulations;
+    return !OnlySharpsMiddlesOver(s, left, right) ||
+           MscriptWalkSymbols(s.staves, s.staveCount, s.stave, left, top, right, bottom, kBesidesTheHeads,
+                              0) > 0;
+}
 
 // The best window of one scan.
 struct Best {
@@ -100,8 +142,7 @@ void Scan(const Search& s, int32_t cls, int32_t left, int32_t top, int32_t right
     }
     uint8_t sample[kSampleBytes];
     for (int32_t x = left; x <= right - w / 2; x += s.H) {
-        if (s.nearStart &&
-            MscriptWalkSymbols(s.staves, s.staveCount, s.stave, x, top, x + w, bottom, kWalkNoKeys, 0) > 0) {
+        if (s.nearStart && ReadByTheEngine(s, x, top, x + w, bottom)) {
             continue;
         }
         for (int32_t y = top; y <= bottom - h; y += s.H) {
@@ -482,7 +523,8 @@ bool BeamedHeadAmongTheAccidentals(const Search& s, const ClassResult& r, int32_
     for (int32_t j = 0; j < noteCount && r.count > 0; ++j) {
         const NoteRecord& n = notes[j];
         if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.support >= kCertain &&
-            n.value >= 0 && n.value <= 4 && n.right >= r.firstX && n.left < r.lastX + s.J) {
+            n.value >= 0 && n.value <= 4 && !SharpsMiddle(n, s.gap) && n.right >= r.firstX &&
+            n.left < r.lastX + s.J) {
             return true;
         }
     }
@@ -524,7 +566,7 @@ bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInG
     for (int32_t j = 0; j < noteCount; ++j) {
         const NoteRecord& n = notes[j];
         if (n.doubt > kDoubtValid || n.staveInGroup != staveInGroup ||
-            SearchedHeadInTheAccidental(n, r.lastX, s.gap)) {
+            SearchedHeadInTheAccidental(n, r.lastX, s.gap) || SharpsMiddle(n, s.gap)) {
             continue;
         }
         if (n.left > r.firstX && n.right > beyond && n.left <= reach) {
@@ -993,7 +1035,10 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
              g < 12 ? 88 : 89,
              g,
              false,
-             block};
+             block,
+             notes,
+             notes != nullptr ? std::max(noteCount, 0) : 0,
+             staveInGroup};
     const int32_t notesIn = std::max(noteCount, 0);
     for (int32_t i = first; i < *symbolCount && i < kMaxSymbols; ++i) {
         const int32_t clefCode = AnchorClefCode(s, symbols, first, *symbolCount, i, notes != nullptr);

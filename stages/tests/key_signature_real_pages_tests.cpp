@@ -1,6 +1,6 @@
-// Key signatures on a real page, read by the program into MusicXML in a home of its own: a cello study at
-// 16 points scanned grey (data/cello-key-sharp-under-a-slur-grey-scan-16pt.xml, the page made by
-// data/make_key_signature_pages.sh).
+// Key signatures on real pages, read by the program into MusicXML in a home of its own: a cello study and a
+// violin study at 16 points scanned grey (data/cello-key-sharp-under-a-slur-grey-scan-16pt.xml and
+// data/violin-key-sharps-grey-scan-16pt.xml, the pages made by data/make_key_signature_pages.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,12 +12,13 @@
 namespace {
 
 constexpr const char* kStudy = "cello-key-sharp-under-a-slur-grey-scan-16pt.jpg";
+constexpr const char* kSevenSharps = "violin-key-sharps-grey-scan-16pt.jpg";
 
 class KeySignatureRealPages : public ReadDumpSuite<KeySignatureRealPages> {
 public:
     static constexpr const char* kFolder = "key-signature-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kStudy}, dir, "stages/tests/data");
+        return DataPageRuns({kStudy, kSevenSharps}, dir, "stages/tests/data");
     }
 };
 
@@ -30,6 +31,17 @@ public:
 TEST_F(KeySignatureRealPages, ASlurStartingAgainstTheKeysLastSharpMakesNoMinim) {
     ExpectScoredAgainst(Dir(), kStudy, "stages/tests/data/cello-key-sharp-under-a-slur-grey-scan-16pt.xml",
                         62, 61, 62);
+}
+
+// Four bars in 4/4 and seven sharps, treble clef, in one system. The scan thickens the middle of the key's
+// A sharp into a blob that the engine read as a flagged head about half a head wide, the sharp's right
+// stroke its stem. The search for the key leaves what the engine read alone near the start of the stave, so
+// it stopped before that sharp, and the blob, hugging the fourth, cut the key to three sharps: the A and B
+// sharps of the first two bars read A and B (35 of the 43 notes right). A head that narrow is a sharp's
+// middle: it hides no sharp and makes none a note's, and the key keeps its seven.
+TEST_F(KeySignatureRealPages, ASharpsMiddleReadAsAHeadLeavesTheKeyItsSevenSharps) {
+    ExpectScoredAgainst(Dir(), kSevenSharps, "stages/tests/data/violin-key-sharps-grey-scan-16pt.xml", 43, 43,
+                        43);
 }
 
 }  // namespace

@@ -533,6 +533,38 @@ TEST_F(KeySignaturesTest, AHeadTheSearchFoundInsideTheLastSharpIsItsInk) {
     }
 }
 
+// A blurred scan thickens a sharp's middle into a blob that the engine may take for a head, the sharp's
+// right stroke its stem: about half as wide as a head (under 16 columns here). Such a head of the
+// engine's, flagged, over the second sharp (85-101) or hugging it where a third sharp's middle would stand,
+// is the key's ink and leaves both sharps; a flagged head of a head's width there is a note's, and its stem
+// and flags are what matched the sharp.
+TEST_F(KeySignaturesTest, AHeadAsNarrowAsASharpsMiddleIsTheKeysInk) {
+    DrawSharp(&page_, 66, 100);
+    DrawSharp(&page_, 86, 130);
+    AddTemplate(kSymbolKeySharps, page_, 65, 90);
+    const auto flagged = [](int left, int right) {
+        NoteRecord n = HeadOnCsRow(left, right);
+        n.support = kCertain;
+        n.value = 3;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        NoteRecord note;
+        int value;
+    } const cases[] = {
+        {"a narrow head on the second sharp's middle", flagged(89, 97), 2},
+        {"a narrow head just after the second sharp", flagged(108, 116), 2},
+        {"a head of a head's width on the second sharp", flagged(84, 103), 1},
+        {"a head of a head's width just after the second sharp", flagged(108, 127), 1},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(2, 30, 60);
+        EXPECT_EQ(KeyValueGiven(c.note), c.value) << c.what;
+    }
+}
+
 // Flats with a flagged or beamed head of the engine's among them are that note's stem, flags and chord
 // partner (sixteenths, stems down, right after a bar line); a head of the engine's without flags, or one
 // the stages found, may be a flat's bowl and leaves the key.
