@@ -15,6 +15,8 @@ constexpr int32_t kBreve = 8;
 // Records whose doubt fell this low were marked as artefacts by the heads-in-between pass.
 constexpr int16_t kArtefactMark = 256;
 constexpr int16_t kArtefactFloor = -129;
+// A stroke of fewer spaces than this from an open head is no minim's stem.
+constexpr int32_t kLeastMinimStem = 2;
 
 bool Live(const NoteRecord& n) {
     return n.doubt <= kDoubtValid;
@@ -392,6 +394,32 @@ void StemlessMinimsOnSemibreves(NoteRecord* notes, const int32_t* count, int32_t
     }
 }
 
+// Pass 11: an open head whose longest stroke is a stub, its left edge over the right part of a stemmed head
+// two to four steps below it, is the white between the curves that leave that head together, a slur over
+// a tie: the stub is where the curves meet the head's rim. A minim's stem runs on three spaces, and a head
+// of a chord stands over the other's columns or beside them, never half over them.
+void DropOpenHeadsOverCurveStarts(NoteRecord* notes, int32_t* count, int32_t neighboursFrom, int32_t first) {
+    for (int32_t l = first; l < *count;) {
+        const NoteRecord& n = notes[l];
+        bool remove = false;
+        if (Live(n) && n.value == kMinim && n.small == 0 && n.headStyle != kHeadSlash &&
+            !HasStemOf(n, kLeastMinimStem)) {
+            for (int32_t m = neighboursFrom; m < *count && !remove; ++m) {
+                const NoteRecord& r = notes[m];
+                const int32_t steps = n.position - r.position;
+                remove = m != l && Live(r) && r.value < kMinim && r.staveInGroup == n.staveInGroup &&
+                         steps >= 2 && steps <= 4 && 2 * n.left > r.left + r.right && n.left <= r.right &&
+                         n.right > r.right && HasStemOf(r, kLeastMinimStem);
+            }
+        }
+        if (remove) {
+            Notes_RemoveAt(notes, count, l);
+        } else {
+            ++l;
+        }
+    }
+}
+
 }  // namespace
 
 void NotesTakeHeadsInside(NoteRecord* notes, int32_t entry, int32_t first, int32_t* count,
@@ -503,6 +531,7 @@ void CleanUpNewNoteheads(const uint8_t* image, int32_t imageWords, NoteRecord* n
     }
     DropStemlessBesideStemmed(notes, count, std::clamp(stemmedFrom, 0, first), first, W);
     DropHeadsBetweenTwoStems(notes, count, first);
+    DropOpenHeadsOverCurveStarts(notes, count, std::clamp(stemmedFrom, 0, first), first);
 }
 
 bool Notehead_ReachesLimit(int32_t v, int32_t a1, int32_t b1, int32_t a2, int32_t b2, int32_t limit,

@@ -36,9 +36,10 @@ using NoteStemMeasure = void (*)(const uint8_t* image, int32_t imageWords, NoteR
 
 // The clean-up post-pass over the records from first: small heads under normal ones, heads between two
 // real ones, stacks of one parity, seconds of the wrong kind, duplicates on one and on neighbouring
-// positions, the stem measurement (when measure is set) and stemless heads beside stemmed ones. halfGap is
-// half the stave gap. The stave's records from stemmedFrom to first (the engine's notes of the stave) are
-// left as they are but stand as the stemmed heads beside which a stemless new one goes.
+// positions, the stem measurement (when measure is set), stemless heads beside stemmed ones and open heads
+// that are the white between two curves leaving a head. halfGap is half the stave gap. The stave's records
+// from stemmedFrom to first (the engine's notes of the stave) are left as they are but stand as the stemmed
+// heads beside which a stemless new one goes, and as the heads the curves leave.
 void CleanUpNewNoteheads(const uint8_t* image, int32_t imageWords, NoteRecord* notes, int32_t* count,
                          const StaveRecord* staves, const int32_t* staveCount, int32_t stave, int32_t group,
                          float halfGap, int32_t stemmedFrom, int32_t first, NoteStemMeasure measure);

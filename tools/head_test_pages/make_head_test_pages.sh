@@ -125,6 +125,11 @@ echo stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/piano-chords-with-seconds-16pt.xml \
     stages/heads/tests/data/piano-chords-with-seconds-16pt.tif 16
 echo stages/heads/tests/data/piano-chords-with-seconds-16pt.tif
+# The first eight bars of a study for cello in seven flats at 16 points (generated for these tests): a
+# double flat that ends a bar is tied over the bar line, and a slur starts on it over the tie.
+tools/score_notes/set_page.sh stages/heads/tests/data/tied-double-flat-under-a-slur.xml \
+    stages/heads/tests/data/tied-double-flat-under-a-slur-16pt.tif 16
+echo stages/heads/tests/data/tied-double-flat-under-a-slur-16pt.tif
 # Cross heads (generated for these tests): a drum kit's groove, the hi-hat in crosses in the space over the
 # stave and the bass drum under it, at LilyPond's own staff size; another, the hi-hat on the first ledger
 # line over the stave, at 16 points; a melody with ghost notes set by MuseScore 3 (where mscore3 is

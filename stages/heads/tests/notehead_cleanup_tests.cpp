@@ -243,6 +243,47 @@ TEST(NoteheadCleanUp, AStemlessMinimOnASemibreveIsASemibreve) {
     }
 }
 
+// A slur leaving a head over the tie that leaves it too closes a sliver of white between the two curves,
+// which the search reads as a minim above and right of the head, with a stub of a space where the curves
+// meet the head's rim. Such a minim over the right part of a stemmed black head two to four steps below it
+// goes; a minim with a stem, a chord's head over the same columns or beside them, and one over a stemless
+// or an open head stay.
+TEST(NoteheadCleanUp, AnOpenHeadOverTheStartOfTwoCurvesGoes) {
+    struct Case {
+        const char* name;
+        int position, left, stem;
+        int lowerValue, lowerStem;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"three steps up, half over the head's right, a stub down its left", 18, 119, 1, 5, 3, false},
+        {"two steps up, with no stroke at all", 17, 115, 0, 5, 3, false},
+        {"four steps up", 19, 119, 1, 5, 3, false},
+        {"with a stem of its own", 18, 119, 3, 5, 3, true},
+        {"with a stroke of two spaces", 18, 119, 2, 5, 3, true},
+        {"a step up, a second's other head", 16, 119, 1, 5, 3, true},
+        {"five steps up", 20, 119, 1, 5, 3, true},
+        {"over the head's own columns, as a chord's", 18, 102, 1, 5, 3, true},
+        {"clear of the head's right", 18, 126, 1, 5, 3, true},
+        {"over a stemless head", 18, 119, 1, 5, 0, true},
+        {"over an open head", 18, 119, 1, 6, 3, true},
+    };
+    for (const Case& c : cases) {
+        // The engine's head (before first), the search's minim.
+        std::vector<NoteRecord> notes = {Head(15, c.lowerValue, 100, 100, 22),
+                                         Head(c.position, 6, c.left, 100, 22)};
+        notes[0].stemLength[kStemDownLeft] = static_cast<int16_t>(c.lowerStem);
+        notes[1].stemLength[kStemDownLeft] = static_cast<int16_t>(c.stem);
+        int32_t count = 2;
+        const int32_t staves = 1;
+        CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 0, 1,
+                            [](const uint8_t*, int32_t, NoteRecord*, int32_t*, int32_t, const StaveRecord*,
+                               int32_t, int32_t, int32_t, float) {});
+        EXPECT_EQ(count, c.kept ? 2 : 1) << c.name;
+        EXPECT_EQ(notes[0].left, 100) << c.name;
+    }
+}
+
 TEST(NoteheadCleanUp, MeasuresTheStemsOfTheStavesRecords) {
     static int32_t measuredFrom = -1;
     std::vector<NoteRecord> notes = {Head(14, 5, 100, 100), Head(18, 5, 200, 100)};

@@ -5,7 +5,8 @@
 // A chord of minims whose lower two heads, a third apart, touch: LilyPond's 33k scanned at 200 dpi and
 // scanned light. A melody at 16 points with double flats; chords of minims and semibreves, with seconds at
 // 16 points, in the bass clef (at 20 and at 16 points), and with seconds and thirds together at 16 points;
-// a piano piece at 16 points with chords of minims stacked in thirds with a second.
+// a piano piece at 16 points with chords of minims stacked in thirds with a second; a study for cello at 16
+// points with a double flat tied over a bar line under a slur.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,6 +84,7 @@ constexpr const char* kBassMinims = "minim-chords-in-the-bass-clef-16pt.tif";
 constexpr const char* kBassStacks = "semibreve-stacks-in-the-bass-clef.tif";
 constexpr const char* kLedgerSeconds = "minim-seconds-on-ledger-lines-16pt.tif";
 constexpr const char* kPianoSeconds = "piano-chords-with-seconds-16pt.tif";
+constexpr const char* kTiedDoubleFlat = "tied-double-flat-under-a-slur-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -99,6 +101,7 @@ public:
         pages.push_back(kBassStacks);
         pages.push_back(kLedgerSeconds);
         pages.push_back(kPianoSeconds);
+        pages.push_back(kTiedDoubleFlat);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -191,6 +194,18 @@ TEST_F(ChordHeadRealPages, AHeadOnALedgerLineIsNoNumeralOfTheStave) {
 TEST_F(ChordHeadRealPages, AMinimLeftOfAStemThroughTheStaveIsNoNumeral) {
     ExpectScoredAgainst(Dir(), kPianoSeconds, "stages/heads/tests/data/piano-chords-with-seconds-16pt.xml",
                         158, 157, 157);
+}
+
+// The first eight bars of a study for cello in seven flats at 16 points. The semiquaver C double flat that
+// ends the first bar is tied over the bar line, and a slur starts on it over the tie: the sliver of white
+// between the two curves, closed where they leave the head's rim, was read as a minim above and right of
+// the head, with that rim for a stem of a space. The slur was taken for starting on that minim, and the
+// curves came out crossed: the double flat lost its tie, the next bar's C started one instead and read as
+// the key's C flat (66 of the 67 notes right). An open head whose longest stroke is such a stub, half over
+// a stemmed black head a little below it, is no head.
+TEST_F(ChordHeadRealPages, TheWhiteBetweenATieAndASlurLeavingAHeadIsNoMinim) {
+    ExpectScoredAgainst(Dir(), kTiedDoubleFlat, "stages/heads/tests/data/tied-double-flat-under-a-slur.xml",
+                        67, 67, 67);
 }
 
 }  // namespace
