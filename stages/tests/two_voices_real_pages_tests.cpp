@@ -12,7 +12,8 @@
 // an octave down, a melody over a bass (guitar-piece-dotted-bass-under-a-chord.xml); a piece in 3/4 whose
 // lower voice rests under the upper one's notes (lower-voice-rests-under-held-notes.xml); two pieces for
 // piano whose right hands' semiquavers stand close before chords holding a second
-// (piano-piece-chords-after-runs-of-semiquavers.xml, piano-piece-chord-a-second-under-a-semiquaver.xml); a
+// (piano-piece-chords-after-runs-of-semiquavers.xml, piano-piece-chord-a-second-under-a-semiquaver.xml,
+// piano-piece-chords-a-second-close-after-runs-in-six-flats.xml); a
 // hymn whose alto holds a minim beside the soprano's dotted crotchet on its note
 // (hymn-unison-of-a-minim-and-a-dotted-crotchet.xml), and a duet on one stave whose melody's crotchet stands
 // beside the lower voice's dotted minim on its note
@@ -49,6 +50,7 @@ constexpr const char* kGuitarDottedBass = "guitar-piece-dotted-bass-under-a-chor
 constexpr const char* kRestsUnderHeldNotes = "lower-voice-rests-under-held-notes.tif";
 constexpr const char* kChordsAfterRuns = "piano-piece-chords-after-runs-of-semiquavers.tif";
 constexpr const char* kChordASecondUnder = "piano-piece-chord-a-second-under-a-semiquaver.tif";
+constexpr const char* kChordsCloseAfterRuns = "piano-piece-chords-a-second-close-after-runs-in-six-flats.tif";
 constexpr const char* kUnisonBesideAMinim = "hymn-unison-of-a-minim-and-a-dotted-crotchet.tif";
 constexpr const char* kCrotchetBesideADottedMinim =
     "melody-over-held-notes-a-crotchet-beside-a-dotted-minim.tif";
@@ -77,6 +79,7 @@ public:
                              kRestsUnderHeldNotes,
                              kChordsAfterRuns,
                              kChordASecondUnder,
+                             kChordsCloseAfterRuns,
                              kUnisonBesideAMinim,
                              kCrotchetBesideADottedMinim,
                              kQuaversOnMinim,
@@ -217,6 +220,17 @@ TEST_F(TwoVoicesRealPages, AChordsHeadBeyondItsStemIsNoPartOfTheNoteBefore) {
                         "stages/tests/data/piano-piece-chords-after-runs-of-semiquavers.xml", 201, 201, 201);
     ExpectScoredAgainst(Dir(), kChordASecondUnder,
                         "stages/tests/data/piano-piece-chord-a-second-under-a-semiquaver.xml", 164, 164, 164);
+}
+
+// A piece for piano in six flats whose runs of semiquavers, stemmed down, end close before crotchet chords
+// also stemmed down, the lower head of each chord's second set left of its stem in the columns of the run's
+// last head, the two stems about a head and two fifths apart: that head went with the semiquaver in one
+// bar, and in another the whole chord was timed with the semiquaver (194 of the 196 notes right, 197 read).
+// Stems more than five quarters of a head apart are two stems, and the head is its chord's.
+TEST_F(TwoVoicesRealPages, AChordsHeadBeyondItsStemCloseAfterARunIsItsChords) {
+    ExpectScoredAgainst(Dir(), kChordsCloseAfterRuns,
+                        "stages/tests/data/piano-piece-chords-a-second-close-after-runs-in-six-flats.xml",
+                        196, 196, 196);
 }
 
 // The alto's minim, stemmed down on its left, touches the soprano's dotted crotchet on its note, stemmed up

@@ -321,7 +321,9 @@ bool Joins(const GroupWriter& w, int32_t first, int32_t candidate) {
         Notes_CloseTogether(w.arrays->notes, first, candidate, w.halfSpace)) {
         return true;
     }
-    return C.stemDown == N.stemDown && C.left < (N.left + N.right) / 2;
+    // A head reaching back over the note before is that note's only when it is not on a stem of its own.
+    return C.stemDown == N.stemDown && C.left < (N.left + N.right) / 2 &&
+           !Notes_OnStemsApart(w.arrays->notes, first, candidate, w.unit);
 }
 
 bool AddToChord(GroupWriter& w, int32_t index, ChordBuild& c) {

@@ -34,6 +34,8 @@ void SortCharsByKey(uint8_t* bytes, int32_t first, int32_t last, int mode, uint8
 // ---- Note comparisons -----------------------------------------------------------------------------------
 // 0: B cannot sound with A; 1: near; 2: overlapping (A the chord's first note, B the candidate).
 int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, int mode, int staveKind);
+// Whether both notes are stemmed the same way on stems too far apart to be one chord's.
+bool Notes_OnStemsApart(const NoteRecord* notes, int32_t a, int32_t b, int32_t unit);
 bool Notes_StemsOverlap(const NoteRecord* notes, int32_t a, int32_t b, double halfSpace);
 bool Notes_CloseTogether(const NoteRecord* notes, int32_t a, int32_t b, double halfSpace);
 

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Stems farther apart than five quarters of the narrower head are two stems.
+constexpr int32_t kTwoStemsQuarters = 5;
+
 bool Stemmed(const NoteRecord& n) {
     return n.value <= 6;
 }
@@ -187,9 +190,9 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
         // chord whose head of a second stands on the far side of its stem. Two voices on one note whose
         // heads differ in shape sound together when set with the up stem against the down one, or touching
         // with each stem on its outer side; a note after the other voice's on its line or space stands clear
-        // of its stem. Heads stemmed the same way on stems more than a head and a half apart are notes of
-        // their own, however close their heads: the head a chord sets on the far side of its stem for a
-        // second may reach back over the note before.
+        // of its stem. Heads stemmed the same way on stems well apart are notes of their own, however
+        // close their heads: the head a chord sets on the far side of its stem for a second may reach back
+        // over the note before.
         const bool bothStemmed = stemsDiffer && Stemmed(A) && Stemmed(B);
         if (bothStemmed && KneeStep(A, B)) {
             return 0;
@@ -199,7 +202,7 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
         const bool touching = std::max(aL, bL) - std::min(aR, bR) <= narrower / 8;
         const int32_t stemsApart =
             std::abs(NoteX(w.arrays->notes, a, unit) - NoteX(w.arrays->notes, b, unit));
-        if (Stemmed(A) && Stemmed(B) && !stemsDiffer && 2 * stemsApart > 3 * narrower) {
+        if (Notes_OnStemsApart(w.arrays->notes, a, b, unit)) {
             return 1;
         }
         const bool secondApart = bothStemmed && ((upOnTheLeft && stemsApart <= narrower) || touching) &&
@@ -233,6 +236,21 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
         }
     }
     return !B.beamFlags[0] || !B.beamFlags[1] ? 2 : 0;
+}
+
+bool Notes_OnStemsApart(const NoteRecord* notes, int32_t a, int32_t b, int32_t unit) {
+    const NoteRecord& A = notes[a];
+    const NoteRecord& B = notes[b];
+    if (!Stemmed(A) || !Stemmed(B) || A.stemDown != B.stemDown) {
+        return false;
+    }
+    // One stem serves a chord's heads on both of its sides, so their stem x agree within the stem's own
+    // width, and a stem read on the wrong side of a head stands about the head's width away. A semiquaver
+    // close before a chord whose head of a second reaches back over it has its stem about a head and two
+    // fifths from the chord's.
+    const int32_t narrower = std::min(A.right - A.left, B.right - B.left);
+    const int32_t stemsApart = std::abs(NoteX(notes, a, unit) - NoteX(notes, b, unit));
+    return 4 * stemsApart > kTwoStemsQuarters * narrower;
 }
 
 bool Notes_StemsOverlap(const NoteRecord* notes, int32_t a, int32_t b, double halfSpace) {

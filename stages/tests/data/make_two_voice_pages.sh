@@ -52,6 +52,9 @@
 # duet-ending-on-a-shared-minim-after-a-quaver-16pt.tif: a duet on one stave in two flats and 3/4 at 16
 # points, one system, whose last bar but one ends on a quaver stemmed up close before the bar line, and whose
 # last bar, narrow, holds one dotted minim shared by both voices before the final bar line.
+# piano-piece-chords-a-second-close-after-runs-in-six-flats.tif: a generated piece for piano in six flats and
+# 2/4, whose right hand's runs of semiquavers, stemmed down, end close before crotchet chords stemmed down
+# whose lower head of a second is set left of the stem, in the columns of the run's last head.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -83,3 +86,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/melody-over-held-notes-a-crotchet-beside-a-dotted-minim.xml" "$here/melody-over-held-notes-a-crotchet-beside-a-dotted-minim.tif"
 "$set_page" "$here/duet-quavers-beamed-on-the-other-voices-minims.xml" "$here/duet-quavers-beamed-on-the-other-voices-minims.tif"
 "$set_page" "$here/duet-ending-on-a-shared-minim-after-a-quaver-16pt.xml" "$here/duet-ending-on-a-shared-minim-after-a-quaver-16pt.tif" 16
+"$set_page" "$here/piano-piece-chords-a-second-close-after-runs-in-six-flats.xml" "$here/piano-piece-chords-a-second-close-after-runs-in-six-flats.tif"

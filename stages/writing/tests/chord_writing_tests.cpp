@@ -365,6 +365,7 @@ TEST_F(ChordWritingTest, AChordsHeadOnTheFarSideOfItsStemIsNotInTheNoteBefore) {
     };
     const Case cases[] = {
         {"stems down, the chord's head of a second over the note before", false, 433, 19, true, 1},
+        {"stems down, that head's stem a head and two fifths from the note's", false, 428, 19, true, 1},
         {"stems down, one stem", false, 420, 19, false, 2},
         {"a second, up stem then the chord's head beyond its down stem", true, 448, 14, true, 1},
         {"a second, up stem then down stem, stems meeting", true, 448, 14, false, 2},
@@ -388,6 +389,54 @@ TEST_F(ChordWritingTest, AChordsHeadOnTheFarSideOfItsStemIsNotInTheNoteBefore) {
         }
         GroupWriter w = Ready();
         EXPECT_EQ(Notes_OverlapTest(w, 0, 1, 3, 0, kStaveOrdinary), c.expected) << c.what;
+    }
+}
+
+// A semiquaver stemmed down on its left, then a chord stemmed down whose head of a second stands left of
+// its stem, reaching back over the semiquaver's right half. That head is on the chord's stem, about a head
+// and two fifths from the semiquaver's, and goes with the chord, which follows the semiquaver only near it;
+// a head on the semiquaver's own stem, or on a stem read just beside it, is the semiquaver's.
+TEST_F(ChordWritingTest, AHeadReachingBackOverTheNoteBeforeOnItsOwnStemGoesWithItsChord) {
+    struct Case {
+        const char* what;
+        int16_t headLeft;  // the head of a second
+        bool headStemRight;
+        int semiquaverHeads;
+    };
+    const Case cases[] = {
+        {"the chord's stem a head and two fifths away", 428, true, 1},
+        {"the chord's stem a head and two thirds away", 433, true, 1},
+        {"a stem read a little right of the semiquaver's", 428, false, 2},
+    };
+    for (const Case& c : cases) {
+        ClearStreams();
+        arrays_.noteCount = 0;
+        NoteRecord& q = AddNote(420, 28, 3);
+        q.beamFlags[0] = 1;
+        AddNote(c.headLeft, 15);
+        for (const int16_t position : {14, 16, 18}) {
+            AddNote(448, position);
+        }
+        for (int32_t i = 0; i < arrays_.noteCount; ++i) {
+            NoteRecord& n = notes_[i];
+            const bool right = i == 1 && c.headStemRight;
+            n.stemLength[kStemUpRight] = 0;
+            n.stemDown = 1;
+            n.stemRight = right ? 1 : 0;
+            n.stemLength[kStemDownLeft + (right ? 1 : 0)] = 3;
+            n.stemShape[kStemDownLeft + (right ? 1 : 0)] = 12;
+        }
+        GroupWriter w = Ready();
+        ASSERT_TRUE(WriteChordRun(w, 0)) << c.what;
+        const ByteList stream = Stream(1);
+        ASSERT_GE(stream.size(), 6u) << c.what;
+        const int heads = stream[0] >> 3;
+        EXPECT_EQ(heads, c.semiquaverHeads) << c.what;
+        const size_t next = 5 + heads;
+        ASSERT_GE(stream.size(), next + 5) << c.what;
+        EXPECT_EQ(stream[next] >> 3, 5 - c.semiquaverHeads) << c.what;
+        EXPECT_EQ(stream[next + 1] & 1, 1) << c.what;
+        EXPECT_NE(stream[next + 2] & 4, 0) << c.what;
     }
 }
 
