@@ -208,7 +208,15 @@ bool InSolidStroke(const HeadCandidate& c) {
     return bottom - top + 1 >= need;
 }
 
-constexpr uint32_t kStackedMiddleDistance = 3700;
+constexpr uint32_t kStackedSemibreveDistance = 3700;
+constexpr uint32_t kStackedMinimDistance = 4500;
+
+// How far from the references the middle of three heads stacked in thirds may measure, by its type: a
+// minim's neighbours cut into its narrow hole as well as its outline, and it measures farther than a
+// semibreve's middle does.
+uint32_t StackedMiddleDistance(int type) {
+    return type == kHeadMinim ? kStackedMinimDistance : kStackedSemibreveDistance;
+}
 
 }  // namespace
 
@@ -223,7 +231,7 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
     std::vector<std::pair<size_t, int32_t>> taken;
     for (size_t i = 0; i < list.size(); ++i) {
         const HeadCandidate& c = list[i];
-        if (c.cost != kHeadRejected || distances[i] > kStackedMiddleDistance) {
+        if (c.cost != kHeadRejected || distances[i] > StackedMiddleDistance(c.type)) {
             continue;
         }
         int32_t above = kHeadRejected, below = kHeadRejected;  // the best neighbour's cost each way
@@ -316,7 +324,7 @@ void Findhead_ClassifyList(int type) {
         c.cost = Judge(d.first, type);
         distances.push_back(d.first);
     }
-    if (type == kHeadSemibreve) {
+    if (type == kHeadSemibreve || type == kHeadMinim) {
         Findhead_AcceptStackedMiddles(&list.items, distances);
     }
 }
@@ -351,9 +359,14 @@ void Findhead_ClassifySolidAndMinim() {
     for (HeadCandidate& c : solid) {
         c.cost = Judge(measure(c).first, kHeadSolid);
     }
+    std::vector<uint32_t> minimDistances;
+    minimDistances.reserve(minim.size());
     for (HeadCandidate& c : minim) {
-        c.cost = Judge(measure(c).second, kHeadMinim);
+        const uint32_t distance = measure(c).second;
+        c.cost = Judge(distance, kHeadMinim);
+        minimDistances.push_back(distance);
     }
+    Findhead_AcceptStackedMiddles(&minim, minimDistances);
 }
 
 void Findhead_RejectUprightStrokes() {

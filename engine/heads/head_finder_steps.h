@@ -119,11 +119,11 @@ void Findhead_CollectEdges(const HeadBand& band);
 void Findhead_RefreshTemplates(int stave);
 void Findhead_DetectBand(const HeadBand& band);
 void Findhead_ClassifyList(int type);
-// The middle one of three semibreves stacked in thirds has its outline cut into by its neighbours' above
-// and below, and measures further from the references than a head standing free: a rejected candidate
-// (its distance given beside it) whose neighbours a third above and a third below were taken over the same
-// columns is taken up to a larger distance, as sure as the less sure of them. Run by the classification
-// of the semibreves.
+// The middle one of three semibreves or minims stacked in thirds has its outline cut into by its
+// neighbours' above and below, and measures further from the references than a head standing free: a
+// rejected candidate (its distance given beside it) whose neighbours a third above and a third below were
+// taken over the same columns is taken up to a larger distance, its type's own, as sure as the less sure of
+// them. Run by the classification of the semibreves and of the minims.
 void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances);
 // Both lists of types 0 and 1 at once, each patch measured once: the same costs as classifying each.
 void Findhead_ClassifySolidAndMinim();

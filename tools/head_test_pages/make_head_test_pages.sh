@@ -130,6 +130,11 @@ echo stages/heads/tests/data/piano-chords-with-seconds-16pt.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/tied-double-flat-under-a-slur.xml \
     stages/heads/tests/data/tied-double-flat-under-a-slur-16pt.tif 16
 echo stages/heads/tests/data/tied-double-flat-under-a-slur-16pt.tif
+# A generated piano piece in five sharps at 16 points: runs of semiquavers, and chords of minims stacked in
+# thirds on the ledger lines over the stave, with a second whose lower head stands left of the down stem.
+tools/score_notes/set_page.sh stages/heads/tests/data/piano-chords-of-minims-stacked-in-thirds-16pt.xml \
+    stages/heads/tests/data/piano-chords-of-minims-stacked-in-thirds-16pt.tif 16
+echo stages/heads/tests/data/piano-chords-of-minims-stacked-in-thirds-16pt.tif
 # Cross heads (generated for these tests): a drum kit's groove, the hi-hat in crosses in the space over the
 # stave and the bass drum under it, at LilyPond's own staff size; another, the hi-hat on the first ledger
 # line over the stave, at 16 points; a melody with ghost notes set by MuseScore 3 (where mscore3 is

@@ -384,10 +384,11 @@ TEST_F(HeadFinderTest, AGraceHeadInASolidStrokeIsNoHead) {
     }
 }
 
-TEST_F(HeadFinderTest, TheMiddleOfThreeStackedSemibrevesIsTakenFurther) {
+TEST_F(HeadFinderTest, TheMiddleOfThreeStackedSemibrevesOrMinimsIsTakenFurther) {
     Load(Page());
     struct Case {
         const char* what;
+        uint8_t type;
         int32_t middleDistance;
         int aboveShift;  // columns the head a third above stands right of the middle one
         bool below;      // a head a third below
@@ -395,21 +396,25 @@ TEST_F(HeadFinderTest, TheMiddleOfThreeStackedSemibrevesIsTakenFurther) {
         int32_t want;
     };
     const Case cases[] = {
-        {"both neighbours", 3557, 0, true, 0, 2830},
-        {"a neighbour a pixel aside", 3557, 1, true, 0, 2830},
-        {"too far from the references", 3800, 0, true, 0, kHeadRejected},
-        {"no head below", 3557, 0, false, 0, kHeadRejected},
-        {"the neighbour beside it", 3557, 6, true, 0, kHeadRejected},
-        {"the head below on another stave", 3557, 0, true, 1, kHeadRejected},
+        {"both neighbours", kHeadSemibreve, 3557, 0, true, 0, 2830},
+        {"a neighbour a pixel aside", kHeadSemibreve, 3557, 1, true, 0, 2830},
+        {"too far from the references", kHeadSemibreve, 3800, 0, true, 0, kHeadRejected},
+        {"no head below", kHeadSemibreve, 3557, 0, false, 0, kHeadRejected},
+        {"the neighbour beside it", kHeadSemibreve, 3557, 6, true, 0, kHeadRejected},
+        {"the head below on another stave", kHeadSemibreve, 3557, 0, true, 1, kHeadRejected},
+        // A minim's neighbours cut into its hole as well: a 16-point page's middle minim measured 4394.
+        {"minims, the middle one farther", kHeadMinim, 4394, 0, true, 0, 2830},
+        {"minims, the middle one too far", kHeadMinim, 4600, 0, true, 0, kHeadRejected},
+        {"minims, no head below", kHeadMinim, 4394, 0, false, 0, kHeadRejected},
     };
     for (const Case& c : cases) {
         std::vector<HeadCandidate> list = {
-            {0, 0, 300 + c.aboveShift, 332 + c.aboveShift, 0, 2800, kHeadSemibreve},
-            {0, 2, 300, 332, 0, kHeadRejected, kHeadSemibreve},
+            {0, 0, 300 + c.aboveShift, 332 + c.aboveShift, 0, 2800, c.type},
+            {0, 2, 300, 332, 0, kHeadRejected, c.type},
         };
         std::vector<uint32_t> distances = {2800, uint32_t(c.middleDistance)};
         if (c.below) {
-            list.push_back({c.belowStave, 4, 300, 332, 0, 2830, kHeadSemibreve});
+            list.push_back({c.belowStave, 4, 300, 332, 0, 2830, c.type});
             distances.push_back(2830);
         }
         Findhead_AcceptStackedMiddles(&list, distances);

@@ -5,7 +5,7 @@
 // A chord of minims whose lower two heads, a third apart, touch: LilyPond's 33k scanned at 200 dpi and
 // scanned light. A melody at 16 points with double flats; chords of minims and semibreves, with seconds at
 // 16 points, in the bass clef (at 20 and at 16 points), and with seconds and thirds together at 16 points;
-// a piano piece at 16 points with chords of minims stacked in thirds with a second; a study for cello at 16
+// piano pieces at 16 points with chords of minims stacked in thirds with a second; a study for cello at 16
 // points with a double flat tied over a bar line under a slur.
 #include <gtest/gtest.h>
 
@@ -85,6 +85,7 @@ constexpr const char* kBassStacks = "semibreve-stacks-in-the-bass-clef.tif";
 constexpr const char* kLedgerSeconds = "minim-seconds-on-ledger-lines-16pt.tif";
 constexpr const char* kPianoSeconds = "piano-chords-with-seconds-16pt.tif";
 constexpr const char* kTiedDoubleFlat = "tied-double-flat-under-a-slur-16pt.tif";
+constexpr const char* kPianoStacks = "piano-chords-of-minims-stacked-in-thirds-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -102,6 +103,7 @@ public:
         pages.push_back(kLedgerSeconds);
         pages.push_back(kPianoSeconds);
         pages.push_back(kTiedDoubleFlat);
+        pages.push_back(kPianoStacks);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -206,6 +208,18 @@ TEST_F(ChordHeadRealPages, AMinimLeftOfAStemThroughTheStaveIsNoNumeral) {
 TEST_F(ChordHeadRealPages, TheWhiteBetweenATieAndASlurLeavingAHeadIsNoMinim) {
     ExpectScoredAgainst(Dir(), kTiedDoubleFlat, "stages/heads/tests/data/tied-double-flat-under-a-slur.xml",
                         67, 67, 67);
+}
+
+// A piano piece in five sharps at 16 points. A chord of minims, F sharp, G sharp, A sharp and C sharp, stands
+// on a down stem from the second ledger line over the stave to below its top line, the G sharp left of the
+// stem: the A sharp on the first ledger line, between the heads a third above and below it, has both their
+// rims through its hollow and the ledger line across it, and measured far past a free minim's limit: the
+// head was lost (172 of the 173 notes right). The middle of three minims stacked in thirds over the same
+// columns is taken further, as the middle semibreve is.
+TEST_F(ChordHeadRealPages, TheMiddleOfThreeMinimsStackedInThirdsIsRead) {
+    ExpectScoredAgainst(Dir(), kPianoStacks,
+                        "stages/heads/tests/data/piano-chords-of-minims-stacked-in-thirds-16pt.xml", 173, 173,
+                        173);
 }
 
 }  // namespace
