@@ -145,6 +145,31 @@ void StripMerge(MergeNode* a, MergeNode* b) {
     ta.clusterLength += tb.clusterLength;
 }
 
+// A strip of one column is most often a piece of a stem's run where a beam meets the stem: the run is cut
+// where its halves or thirds fall, not on the beam's edges, so the piece's middle can lie well off the
+// beam's and tilt the line between a cluster's ends. The collinearity of two clusters is measured from the
+// end runs of their strips of more than one column, when they have such strips.
+bool IsWide(const BeamStrip& s) {
+    return s.ownCount > 1;
+}
+const BeamRun& ClusterFirstRun(const MergeNode* n) {
+    for (const MergeNode* m = n; m != nullptr; m = m->next) {
+        if (IsWide(FirstStrip(m))) {
+            return FirstRun(FirstStrip(m));
+        }
+    }
+    return FirstRun(FirstStrip(n));
+}
+const BeamRun& ClusterLastRun(const MergeNode* n) {
+    const BeamStrip* wide = nullptr;
+    for (const MergeNode* m = n; m != nullptr; m = m->next) {
+        if (IsWide(FirstStrip(m))) {
+            wide = &FirstStrip(m);
+        }
+    }
+    return LastRun(wide != nullptr ? *wide : LastStrip(n));
+}
+
 int64_t JoinCost(const BeamStrip& p, const BeamStrip& q, const BeamStrip& ta, const BeamStrip& tb) {
     const int64_t over = int64_t{g_beam.limit} + 1;
     const BeamRun& pr = LastRun(p);
@@ -192,10 +217,10 @@ int32_t StripDistance(const MergeNode* a, const MergeNode* b) {
     }
     int64_t distance = Finder_DivRound(4 * m * m, 16 * int64_t{Sp(100)});
     // Collinearity of the two clusters' first and last runs.
-    const BeamRun& r0 = FirstRun(ta);
-    const BeamRun& r1 = LastRun(LastStrip(a));
-    const BeamRun& r2 = FirstRun(tb);
-    const BeamRun& r3 = LastRun(LastStrip(b));
+    const BeamRun& r0 = ClusterFirstRun(a);
+    const BeamRun& r1 = ClusterLastRun(a);
+    const BeamRun& r2 = ClusterFirstRun(b);
+    const BeamRun& r3 = ClusterLastRun(b);
     const int64_t span = r3.column - r0.column;
     if (span <= 0) {
         distance += over;

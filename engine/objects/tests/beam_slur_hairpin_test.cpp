@@ -1,7 +1,10 @@
-// Beams, slurs and ties, and hairpins on drawn pages of staff space 20 (S = 20,480).
+// Beams, slurs and ties, and hairpins on drawn pages of staff space 20 (S = 20,480), and a beam cut from a
+// scanned page.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/heap_arena.h"
@@ -15,6 +18,18 @@
 namespace {
 
 class BeamTest : public ObjectsTest {};
+
+// One line a beam the finder kept: its ends, short or not, and cost.
+std::string DescribeBeams() {
+    std::string out;
+    for (int i = 0; i < Findbeam_Count(); ++i) {
+        out += "beam " + std::to_string(i) + ": " + std::to_string(Findbeam_Left(i).column) + "," +
+               std::to_string(Findbeam_Left(i).row) + " to " + std::to_string(Findbeam_Right(i).column) +
+               "," + std::to_string(Findbeam_Right(i).row) + " short " + std::to_string(Findbeam_IsShort(i)) +
+               " cost " + std::to_string(Findbeam_Cost(i)) + "\n";
+    }
+    return out;
+}
 
 TEST_F(BeamTest, RunLimitsAndPieces) {
     TestPicture p(100, 100);
@@ -78,6 +93,34 @@ TEST_F(BeamTest, ASlantedBeamCrossedByAStemIsOneBeam) {
     EXPECT_LE(Findbeam_Left(last).column, 101);
     EXPECT_GE(Findbeam_Right(last).column, 259);
     EXPECT_GT(Findbeam_Left(last).row, Findbeam_Right(last).row);
+}
+
+// A quaver pair's beam cut from a grey scan of a 16-point page (space 16.5 pixels; see the make script):
+// eight rows thick, rising 12 rows over 83 columns from the foot of one stem-down note to the next, from
+// the stave's bottom line to the line above it, merged with each where it crosses it. Each stem's run is
+// cut in pieces, and the piece at the beam's end stands alone as a strip one column wide whose middle lies
+// off the beam's. Measured from those pieces, the beam's two halves were not collinear enough to join: it
+// was found as two overlapping halves, neither reaching both stems.
+TEST_F(BeamTest, ABeamMergedWithStaveLinesJoinsTheStemsItHangsFrom) {
+    constexpr int kLeftStem = 21, kRightStem = 104;  // the stems' outer columns
+    constexpr int kLeftMiddle = 84, kRightMiddle = 71;
+    TestPicture p(0, 0);
+    ASSERT_TRUE(LoadTiffPage(
+        std::string(TESSARELLE_SOURCE_DIR) + "/engine/objects/tests/data/grey-scan-steep-quaver-beam.tif",
+        &p));
+    LoadPlainPage(p, 16896);
+    Findbeam_Find();
+    int spanning = 0;
+    for (int i = 0; i < Findbeam_Count(); ++i) {
+        if (Findbeam_IsShort(i) == 0 && std::abs(Findbeam_Left(i).column - kLeftStem) <= 2 &&
+            std::abs(Findbeam_Right(i).column - kRightStem) <= 2) {
+            ++spanning;
+            EXPECT_LT(Findbeam_Cost(i), 600);
+            EXPECT_NEAR(Findbeam_Left(i).row, kLeftMiddle, 2);
+            EXPECT_NEAR(Findbeam_Right(i).row, kRightMiddle, 2);
+        }
+    }
+    EXPECT_EQ(spanning, 1) << DescribeBeams();
 }
 
 TEST_F(BeamTest, ABeamReachingTheRightEdgeIsDropped) {
