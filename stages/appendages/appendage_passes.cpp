@@ -83,6 +83,16 @@ int32_t InkRight(const NoteRecord& n, const NoteMark& m) {
     return OnOwnHead(n, m) ? n.left : m.right;
 }
 
+// A symbol standing in a mark's columns took its ink. The engine's sign on a head has the head's box and its
+// ink left of the head: a rest in the head's columns is the other voice's, set under or over the head, and
+// holds none of it (a short rest read from the sign's own ink went before, in the pass over rests).
+bool SymbolTakesMark(const NoteRecord& n, const NoteMark& m, const SymbolRecord& r) {
+    if (OnOwnHead(n, m) && r.kind >= kSymbolRestBase && r.kind <= kSymbolMultiRest) {
+        return false;
+    }
+    return m.left < r.right && r.left < m.right;
+}
+
 int16_t LeftComponent(int16_t code) {
     return code == kMarkFlatFlat ? kMarkFlat : kMarkNatural;
 }
@@ -377,8 +387,7 @@ void RemoveAppendagesUnderSymbols(SymbolRecord* symbols, int32_t* symbolCount, N
             NoteMark& m = n.marks[k];
             for (int32_t s = 0; s < symbolTotal && m.code != 0; ++s) {
                 const SymbolRecord& r = symbols[s];
-                if (OwnMark(m.code) && r.staveInGroup == n.staveInGroup && m.left < r.right &&
-                    r.left < m.right) {
+                if (OwnMark(m.code) && r.staveInGroup == n.staveInGroup && SymbolTakesMark(n, m, r)) {
                     m.code = 0;
                 }
             }

@@ -23,7 +23,10 @@
 // seven sharps and 3/4 whose chord on a down stem holds two seconds, a sharp left of the head set left of the
 // stem (chords-with-a-sharp-left-of-a-second-beside-the-stem.xml), and four of one in seven flats and 2/4 at
 // 16 points whose chord's natural stands left of such a head
-// (chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.xml).
+// (chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.xml); and four bars of a generated invention
+// for keyboard in one flat and 4/4 whose right hand runs in semiquavers over a second voice's minim and minim
+// rest, the rest set low on a ledger line of its own under a natural
+// (keyboard-piece-natural-over-a-rest-of-the-other-voice.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,16 +52,17 @@ constexpr const char* kNaturalUnderASlur = "natural-against-a-head-under-a-slur.
 constexpr const char* kSharpBesideASecond = "chords-with-a-sharp-left-of-a-second-beside-the-stem.tif";
 constexpr const char* kNaturalBesideASecond =
     "chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.tif";
+constexpr const char* kNaturalOverARest = "keyboard-piece-natural-over-a-rest-of-the-other-voice.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
     static constexpr const char* kFolder = "accidental-signs-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(
-            {kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp, kRolled, kFineScan,
-             kRolledSmall, kSignLeftOfAHead, kNaturalUnderASlur, kSharpBesideASecond, kNaturalBesideASecond},
-            dir, "stages/appendages/tests/data");
+        return DataPageRuns({kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp,
+                             kRolled, kFineScan, kRolledSmall, kSignLeftOfAHead, kNaturalUnderASlur,
+                             kSharpBesideASecond, kNaturalBesideASecond, kNaturalOverARest},
+                            dir, "stages/appendages/tests/data");
     }
 };
 
@@ -187,6 +191,17 @@ TEST_F(AccidentalSignsRealPages, AChordsSignLeftOfItsSecondBesideTheStemIsItsOwn
         Dir(), kNaturalBesideASecond,
         "stages/appendages/tests/data/chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.xml", 57,
         57, 57);
+}
+
+// Bar 1's F quaver on beat 3 carries a natural, cancelling the F sharp before it, and the second voice's
+// minim rest stands under that head on a ledger line of its own. The engine gave the natural to the head
+// with the head's box, and the pass that drops an accidental whose columns a symbol holds took the rest
+// under the head for the natural's ink: the F was read F sharp (89 of the 90 notes right). A rest in the
+// head's columns is the other voice's and holds none of the natural's ink, and every note is right.
+TEST_F(AccidentalSignsRealPages, ANaturalOverTheOtherVoicesRestIsRead) {
+    ExpectScoredAgainst(
+        Dir(), kNaturalOverARest,
+        "stages/appendages/tests/data/keyboard-piece-natural-over-a-rest-of-the-other-voice.xml", 90, 90, 90);
 }
 
 }  // namespace

@@ -1165,6 +1165,51 @@ TEST_F(AppendagesTest, ShortRestsOnAnAccidentalAreNoRests) {
     }
 }
 
+// A symbol in the columns of a note's accidental took that ink, and the accidental goes. The engine's natural
+// on a head has the head's box: the other voice's minim rest set under the head (a semiquaver run over a held
+// note and a rest) holds none of the natural's ink, and the natural stays, as it does by a semibreve rest
+// left of the head. A bar line in the head's columns takes it, as a rest over a natural with its own box
+// does; a rest clear of that box or on another stave takes nothing.
+TEST_F(AppendagesTest, ARestUnderTheHeadTakesNoneOfItsAccidentalsInk) {
+    constexpr uint16_t kMinimRest = kSymbolRestBase + 6;
+    constexpr uint16_t kSemibreveRest = kSymbolRestBase + 7;
+    struct Case {
+        const char* what;
+        uint16_t kind;
+        int left, right;
+        bool ownBox;  // the natural has a box of its own (272 to 290); else it lies on the head
+        int staveInGroup;
+        bool kept;
+    } const cases[] = {
+        {"a minim rest under the head whose natural has no box", kMinimRest, 301, 332, false, 0, true},
+        {"a semibreve rest left of the head whose natural has no box", kSemibreveRest, 270, 301, false, 0,
+         true},
+        {"a bar line in the columns of the head whose natural has no box", kSymbolBarSingle, 310, 315, false,
+         0, false},
+        {"a rest over the natural's own box", kMinimRest, 276, 300, true, 0, false},
+        {"a rest under the head, clear of the natural's own box", kMinimRest, 301, 332, true, 0, true},
+        {"a bar line of the other stave in the head's columns", kSymbolBarSingle, 310, 315, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        noteCount_ = 0;
+        NoteRecord& n = Head(300, 13);
+        if (c.ownBox) {
+            AddMark(n, kMarkNatural, 272, 290, 100, 160);
+        } else {
+            AddMark(n, kMarkNatural, n.left, n.right, n.top, n.bottom);
+        }
+        symbolCount_ = 1;
+        symbols_[0] = SymbolRecord{};
+        symbols_[0].kind = c.kind;
+        symbols_[0].left = static_cast<int16_t>(c.left);
+        symbols_[0].right = static_cast<int16_t>(c.right);
+        symbols_[0].staveInGroup = static_cast<int16_t>(c.staveInGroup);
+        RemoveAppendagesUnderSymbols(symbols_, &symbolCount_, notes_, &noteCount_);
+        EXPECT_EQ(notes_[0].markCount, c.kept ? 1 : 0) << c.what;
+        EXPECT_EQ(symbolCount_, 1) << c.what;
+    }
+}
+
 // A chord's sharp that the engine gave its upper head, with no box of its own, stands in the space left of
 // that head and reaches down past the head a third below: a flat that the search found there for the lower
 // head is that sharp again, and goes. A sign of the lower head's own, set further left as a chord's signs

@@ -22,10 +22,13 @@
 # with a natural close against a head under a slur, at LilyPond's own size;
 # chords-with-a-sharp-left-of-a-second-beside-the-stem, bars 3 to 6 of a generated piece for piano in seven
 # sharps and 3/4 whose chord of crotchets on a down stem holds two seconds, the sharp of its B sharp left of
-# the C sharp set left of the stem, at LilyPond's own size; and
+# the C sharp set left of the stem, at LilyPond's own size;
 # chords-with-a-natural-left-of-a-second-beside-the-stem-16pt, bars 7 to 10 of one such piece in seven flats
 # and 2/4 whose chord's D natural stands left of the C flat a second under it, set left of the stem, at 16
-# points. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# points; and keyboard-piece-natural-over-a-rest-of-the-other-voice, bars 3 to 6 of a generated invention for
+# keyboard in one flat and 4/4 whose right hand's natural on beat 3 stands over the second voice's minim rest,
+# set low on a ledger line of its own, at LilyPond's own size. Needs LilyPond (with musicxml2ly) and
+# ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -43,3 +46,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/natural-against-a-head-under-a-slur.xml" "$here/natural-against-a-head-under-a-slur.tif"
 "$set_page" "$here/chords-with-a-sharp-left-of-a-second-beside-the-stem.xml" "$here/chords-with-a-sharp-left-of-a-second-beside-the-stem.tif"
 "$set_page" "$here/chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.xml" "$here/chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.tif" 16
+"$set_page" "$here/keyboard-piece-natural-over-a-rest-of-the-other-voice.xml" "$here/keyboard-piece-natural-over-a-rest-of-the-other-voice.tif"
