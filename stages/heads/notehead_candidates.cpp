@@ -463,33 +463,41 @@ int32_t InkRunFrom(const Eval& e, int32_t cx, int32_t y, int32_t dir, int32_t li
 // line, its corner runs on along the stroke as far as the line and widens it by a column; the stroke is
 // then told by its own columns, those that run on that far without the line's rows. In a chord of heads a
 // third apart the heads touch: ink that runs on into a head the engine read just above or below the box
-// is that head's rim, not a stroke.
+// is that head's rim, not a stroke. On a grey scan a sharp's beam beyond the box, run into the stave line
+// it crosses, is a blob as wide as the box that every column runs on into; the sharp's two strokes run on
+// past the blob, a whole gap beyond the box's edge, where the blob's own columns have ended.
 bool CrossedByTwoStrokes(const Eval& e, int32_t xr, const std::vector<int32_t>& lines,
                          const StaveRecord* staves, int32_t staveCount, int32_t stave) {
-    const int32_t reach = std::max(e.W / 2, 2);
+    const int32_t near = std::max(e.W / 2, 2);
     const int32_t thin = std::max(e.W / 4, 2);
     const auto headAt = [&](int32_t top, int32_t bottom) {
         return MscriptWalkSymbols(staves, staveCount, stave, e.x, top, xr, bottom, kHeadsOnlyWalk, e.W) > 0;
     };
-    const bool headAbove = headAt(e.top - reach, e.top - 1);
-    const bool headBelow = headAt(e.bottom + 1, e.bottom + reach);
-    const auto runsOn = [&](int32_t cx, const std::vector<int32_t>* skipped) {
-        return (!headAbove && InkRunFrom(e, cx, e.top, -1, reach + 1, skipped) > reach) ||
-               (!headBelow && InkRunFrom(e, cx, e.bottom, 1, reach + 1, skipped) > reach);
-    };
-    int32_t strokes = 0;
-    int32_t width = 0, own = 0;
-    for (int32_t cx = e.x; cx <= xr + 1; ++cx) {
-        if (cx <= xr && runsOn(cx, nullptr)) {
-            ++width;
-            own += runsOn(cx, &lines) ? 1 : 0;
-            continue;
+    const bool headAbove = headAt(e.top - near, e.top - 1);
+    const bool headBelow = headAt(e.bottom + 1, e.bottom + near);
+    // The thin strokes whose ink runs on more than reach rows past the edges asked for.
+    const auto strokesPast = [&](bool above, bool below, int32_t reach) {
+        const auto runsOn = [&](int32_t cx, const std::vector<int32_t>* skipped) {
+            return (above && !headAbove && InkRunFrom(e, cx, e.top, -1, reach + 1, skipped) > reach) ||
+                   (below && !headBelow && InkRunFrom(e, cx, e.bottom, 1, reach + 1, skipped) > reach);
+        };
+        int32_t strokes = 0;
+        int32_t width = 0, own = 0;
+        for (int32_t cx = e.x; cx <= xr + 1; ++cx) {
+            if (cx <= xr && runsOn(cx, nullptr)) {
+                ++width;
+                own += runsOn(cx, &lines) ? 1 : 0;
+                continue;
+            }
+            if (width > 0 && (width <= thin || (own > 0 && own <= thin)))
+                ++strokes;
+            width = own = 0;
         }
-        if (width > 0 && (width <= thin || (own > 0 && own <= thin)))
-            ++strokes;
-        width = own = 0;
-    }
-    return strokes >= 2;
+        return strokes;
+    };
+    const int32_t far = std::max(e.W, 2);
+    return strokesPast(true, true, near) >= 2 || strokesPast(true, false, far) >= 2 ||
+           strokesPast(false, true, far) >= 2;
 }
 
 // A time signature the engine did not read: the bowl of a digit, or the white between two digits ("31"),

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -42,6 +41,47 @@ protected:
     }
     // Scan position of a stave position on the five-line stave.
     static int P(int position) { return 30 - position; }
+
+    // Clears the page to a stave cut from a grey scan: its five lines, three rows thick at the given rows
+    // below the top one, and the binarised rows of the table, the first of them first rows under the top
+    // line and left columns in, with the head width the first sweep measured on the scanned page.
+    template <size_t N>
+    void DrawScan(const int (&lines)[5], int first, int left, const char* const (&rows)[N], int headWidth) {
+        bits_.assign(bits_.size(), 0);
+        for (int line : lines) {
+            for (int y = kTop + line - 1; y <= kTop + line + 1; ++y) {
+                for (int x = stave_.leftX; x <= stave_.rightX; ++x)
+                    Set(x, y);
+            }
+        }
+        for (int r = 0; r < static_cast<int>(N); ++r) {
+            for (int c = 0; rows[r][c] != 0; ++c) {
+                if (rows[r][c] == '#')
+                    Set(left + c, kTop + first + r);
+            }
+        }
+        stave_.bottomY = static_cast<int16_t>(kTop + lines[4]);
+        stave_.valueB = 3;
+        SetStaffScale(&stave_, 0);
+        NoteheadState.NoteheadWidth = headWidth;
+    }
+    // The best filled-head rating of every column from x0 to x1 over the band of the stave position, at
+    // the drawn scan's scale.
+    int BestBlack(int x0, int x1, int position) {
+        const int32_t count = 1;
+        int best = 0;
+        for (int x = x0; x <= x1; ++x) {
+            for (NoteheadSlot& s : slots_)
+                s = {};
+            NoteheadBand b = BandAt(x, P(position));
+            b.W = static_cast<int32_t>(Stave_Gap(&stave_, count, 0));
+            b.t = stave_.valueB;
+            b.V = 1;
+            EvaluateNoteheadCandidate(Page(), b, slots_, scratch_.get(), &stave_, count, 0);
+            best = std::max<int>(best, slots_[kSlotBlack].confidence);
+        }
+        return best;
+    }
 
     NoteheadSlot slots_[kNoteheadSlots];
     std::unique_ptr<NoteheadScratch> scratch_;
@@ -214,44 +254,57 @@ TEST_F(NoteheadCandidates, NoFilledHeadWhereAScanRanASharpIntoALine) {
         ".....##...........................................",
         "..................................................",
     };
-    bits_.assign(bits_.size(), 0);
-    for (int line : kLines) {
-        for (int y = kTop + line - 1; y <= kTop + line + 1; ++y) {
-            for (int x = stave_.leftX; x <= stave_.rightX; ++x)
-                Set(x, y);
-        }
-    }
-    for (int r = 0; r < static_cast<int>(std::size(kRows)); ++r) {
-        for (int c = 0; kRows[r][c] != 0; ++c) {
-            if (kRows[r][c] == '#')
-                Set(kLeft + c, kTop + kFirstRow + r);
-        }
-    }
-    stave_.bottomY = static_cast<int16_t>(kTop + kLines[4]);
-    stave_.valueB = 3;
-    SetStaffScale(&stave_, 0);
-    NoteheadState.NoteheadWidth = 14;  // what the first sweep measured on the scanned page
-    // Every column from x0 to x1 over the band of the stave position, at the scanned page's scale.
-    const auto bestBlack = [&](int x0, int x1, int position) {
-        const int32_t count = 1;
-        int best = 0;
-        for (int x = x0; x <= x1; ++x) {
-            for (NoteheadSlot& s : slots_)
-                s = {};
-            NoteheadBand b = BandAt(x, P(position));
-            b.W = static_cast<int32_t>(Stave_Gap(&stave_, count, 0));
-            b.t = stave_.valueB;
-            b.V = 1;
-            EvaluateNoteheadCandidate(Page(), b, slots_, scratch_.get(), &stave_, count, 0);
-            best = std::max<int>(best, slots_[kSlotBlack].confidence);
-        }
-        return best;
-    };
+    DrawScan(kLines, kFirstRow, kLeft, kRows, 14);
     // The sharp stands in the table's first 20 columns, its head from column 25 on.
     for (int position : {12, 14}) {
-        EXPECT_EQ(bestBlack(kLeft - 4, kLeft + 12, position), 0) << "position " << position;
+        EXPECT_EQ(BestBlack(kLeft - 4, kLeft + 12, position), 0) << "position " << position;
     }
-    EXPECT_GE(bestBlack(kLeft + 22, kLeft + 28, 13), 90);
+    EXPECT_GE(BestBlack(kLeft + 22, kLeft + 28, 13), 90);
+}
+
+// A natural and a sharp side by side before an F on the top line (rows cut from the same kind of scan, gap
+// 16.25): the blur ran the sharp's upper beam into the top line, a blob as wide as the sharp that every
+// column of the space below runs on into, and its lower beam into the second line, the blob between the
+// sharp's strokes that rated 93 as a filled head in that space. Half a gap above it no column stands out
+// as a thin stroke, and below it only the sharp's left stroke runs on that far; a whole gap above it the
+// blob has ended and the sharp's two strokes run on, and tell the sharp.
+TEST_F(NoteheadCandidates, NoFilledHeadUnderASharpWhoseUpperBeamAScanRanIntoTheLine) {
+    static constexpr int kLines[5] = {-1, 16, 33, 49, 65};
+    static constexpr int kFirstRow = -25;
+    static constexpr int kLeft = 400;
+    static constexpr const char* kRows[] = {
+        ".....###..................................", ".....####......................##.........",
+        ".....####......................###........", ".....####......................###........",
+        ".....####..............##......###........", ".....####..............###.....###........",
+        "####.####..............###.....###........", "#########..............###.....###........",
+        "#########..............###.....###........", "####..###..............###.....###........",
+        "......###..............###.....####.......", "......###..............###.....######.....",
+        "......###########......###....#######.....", "......###########......##############.....",
+        "......###########.....###############.....", "......###########....################.....",
+        "......###########...#################.....", "......###########..#################......",
+        "......###########.################........", "......####...####..###############........",
+        "......###.....###.###########.####........", "......###....####.#########...####........",
+        ".....####....####..#######....####........", "############################.#####........",
+        "##########################################", "##########################################",
+        ".....#####.###############################", ".....####....####.....####....####........",
+        ".....####....####.....####....######......", ".....###.....####.....####....######......",
+        ".....###.....####.....####..#########.....", ".....####...#####.....##############......",
+        ".....############.....##############......", ".....############...################......",
+        ".....############..#################......", ".....############.#################.......",
+        ".....#############################........", "......###########################.........",
+        "......#####..##############...###.........", ".............#############....###.........",
+        "###########################..#####........", "##########################################",
+        "...........###############################", ".............#####....####....####........",
+        ".............####.....###.....###.........", ".............####.....###.....###.........",
+        ".............####.....###.....###.........", ".............####.....###......#..........",
+        ".............####.....###.................", ".............####.....###.................",
+        "..............##..........................",
+    };
+    DrawScan(kLines, kFirstRow, kLeft, kRows, 15);
+    // The natural stands in the table's first 18 columns, the sharp in the 18 after them.
+    for (int position : {19, 20}) {
+        EXPECT_EQ(BestBlack(kLeft + 10, kLeft + 26, position), 0) << "position " << position;
+    }
 }
 
 TEST_F(NoteheadCandidates, AMinimLeftOfItsChordsStemIsNoNumeral) {
