@@ -25,6 +25,10 @@ namespace {
 constexpr int32_t kCapacityStep = 100;
 constexpr int32_t kRefused = 3000;
 constexpr int32_t kCostLimit = 1024;
+// Rows either side of a predicted row that the walk looks at for the curve's ink, and for its run after
+// passing over ink at least kSlackAfterPercent of a space wide.
+constexpr int32_t kPredictionSlack = 1;
+constexpr int32_t kSlackAfterPercent = 50;
 
 struct SlurState {
     EngineArray<SlurRecord> table;
@@ -120,8 +124,21 @@ bool Predict(int32_t a, int32_t b, double* slope, double* intercept) {
     return true;
 }
 
-int MatchRun(int32_t x, int32_t yp) {
-    const int index = Vertsegs_Find(yp, x);
+// The run of column x under the predicted row, or, where the row falls on the paper just beside the
+// curve, the run up to slack rows above or below it.
+int RunNear(int32_t x, int32_t yp, int32_t slack) {
+    int index = Vertsegs_Find(yp, x);
+    for (int32_t d = 1; d <= slack && index < 0; ++d) {
+        index = Vertsegs_Find(yp - d, x);
+        if (index < 0) {
+            index = Vertsegs_Find(yp + d, x);
+        }
+    }
+    return index;
+}
+
+int MatchRun(int32_t x, int32_t yp, int32_t slack) {
+    const int index = RunNear(x, yp, slack);
     if (index < 0 || g_slur.runCount <= 0) {
         return -1;
     }
@@ -163,7 +180,10 @@ int32_t Extend(int32_t a, int32_t b) {
                 return b;
             }
             const int32_t yp = static_cast<int32_t>(std::lround(slope * x + intercept));
-            const int index = MatchRun(x, yp);
+            // Past ink wider than a stem (a figure the curve touches) the prediction was carried over the
+            // figure from before it and is off by a row where the curve comes out, on a staff line or a
+            // figure's edge; the ink test looks as far. Within the curve's own columns it keeps to the run.
+            const int index = MatchRun(x, yp, k >= Sp(kSlackAfterPercent) ? kPredictionSlack : 0);
             if (index >= 0) {
                 const VertSeg& v = Vertsegs_At(index);
                 g_slur.columns[x] = {v.top, v.end, 0};
@@ -176,7 +196,8 @@ int32_t Extend(int32_t a, int32_t b) {
             }
             bool ink = false;
             for (int32_t i = 0, c = x; i < Sp(12) && !ink; ++i, c += dir * k) {
-                for (int32_t y = yp - 1; y <= yp + 1 && y >= -1 && y <= height; ++y) {
+                for (int32_t y = yp - kPredictionSlack; y <= yp + kPredictionSlack && y >= -1 && y <= height;
+                     ++y) {
                     ink = ink || Finder_Ink(y, c) != 0;
                 }
             }

@@ -2,7 +2,8 @@
 // set by LilyPond from its MusicXML file in data/ (made by data/make_slur_pages.sh), one-bit: a study for
 // violin whose slurs run from a note over its neighbour to a note on the first one's line, or join a
 // sharpened note to the next one with a natural, beside two true ties, at 20 points and at 16; and a study
-// for flute whose slur rises from a semiquaver's stem along the beam over the next notes.
+// for flute whose slur rises from a semiquaver's stem along the beam over the next notes; and five bars of
+// a study for guitar whose tie runs over a change of key into the figure of the new time signature.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,13 +22,15 @@ constexpr const char* kStudy16 = "violin-study-slurs-over-a-neighbour-16pt.tif";
 constexpr const char* kTruth = "stages/tests/data/violin-study-slurs-over-a-neighbour.xml";
 constexpr const char* kFlute = "flute-study-slur-from-a-beam.tif";
 constexpr const char* kFluteTruth = "stages/tests/data/flute-study-slur-from-a-beam.xml";
+constexpr const char* kTieIntoTime = "guitar-study-tie-into-a-time-change.tif";
+constexpr const char* kTieIntoTimeTruth = "stages/tests/data/guitar-study-tie-into-a-time-change.xml";
 
 class SlurRealPages : public ReadDumpSuite<SlurRealPages> {
 public:
     static constexpr const char* kFolder = "slur-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kStudy, kStudy16, kFlute}, dir, "stages/tests/data");
+        return DataPageRuns({kStudy, kStudy16, kFlute, kTieIntoTime}, dir, "stages/tests/data");
     }
 };
 
@@ -92,6 +95,17 @@ TEST_F(SlurRealPages, EveryTieJoinsANoteToTheNextAtItsPitch) {
 // now the slur's only where the slur crosses it within a space of the stem.
 TEST_F(SlurRealPages, ASlurRisingFromABeamLeavesTheBeamOnTheNextStem) {
     ExpectScoredAgainst(Dir(), kFlute, kFluteTruth, 54, 54, 54);
+}
+
+// The study goes from five flats and 6/8 to six sharps and 2/4, and the tie from the first bar's closing C
+// runs along the top line over the naturals and sharps and touches the 2 of the 2/4; past the 2 it lies on
+// the line, a row off the row its walk predicted, and the walk stopped at the figure. The curve left was
+// too flat for a tie, so no tie was found and its ink stayed on the 2: no time signature was read at the
+// change, the bar after it was read in 6/8 (its C, the tie lost, as C sharp, and the A as a duplet) and the
+// next one filled out with two quaver rests (21 of the 22 notes right, 24 read). The walk now takes the
+// curve's run one row beside its prediction.
+TEST_F(SlurRealPages, ATieTouchingATimeSignaturesFigureLeavesTheFigureReadable) {
+    ExpectScoredAgainst(Dir(), kTieIntoTime, kTieIntoTimeTruth, 22, 22, 22);
 }
 
 }  // namespace

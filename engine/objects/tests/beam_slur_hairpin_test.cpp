@@ -358,6 +358,40 @@ TEST_F(SlurTest, AnExtensionStopsAtThePageEdges) {
     EXPECT_EQ(Findslur_End(0).column, 159);
 }
 
+// A tie whose end touches a time signature's figure: over the figure the curve's runs run on into the
+// figure's ink and are passed over, and past it the curve's last stretch, too short to be traced on its
+// own, lies a row off the row the walk predicts from before the figure. A run one row beside the
+// prediction is still the curve's (the whole tie is found); a stroke further off is not.
+TEST_F(SlurTest, PastAFigureTouchingItTheWalkTakesTheRunBesideItsPrediction) {
+    struct Case {
+        int shift;     // rows the curve lies lower past the figure
+        int lastSeen;  // the last column the curve reaches
+    };
+    constexpr int kLeft = 100, kWidth = 400, kFigureLeft = 300, kFigureRight = 312, kTail = 18;
+    const Case cases[] = {
+        {0, kFigureRight + kTail - 1},
+        {1, kFigureRight + kTail - 1},
+        {6, kFigureLeft - 1},
+    };
+    for (const Case& c : cases) {
+        TestPicture p(600, 300);
+        const double middle = (kWidth - 1) / 2.0;
+        for (int x = kLeft; x < kFigureRight + kTail; ++x) {
+            const double u = x - kLeft - middle;
+            const int row = 100 + static_cast<int>(std::lround(u * u / (2.0 * kWidth)));
+            const int shift = x >= kFigureRight ? c.shift : 0;
+            DrawBox(p, row + shift, x, row + shift + 3, x + 1);
+        }
+        DrawBox(p, 100, kFigureLeft, 160, kFigureRight);  // the figure, its top joined to the curve
+        LoadPlainPage(p);
+        Findslur_Find();
+        ASSERT_EQ(Findslur_Count(), 1) << "shift " << c.shift;
+        EXPECT_EQ(Findslur_Start(0).column, kLeft) << "shift " << c.shift;
+        EXPECT_EQ(Findslur_End(0).column, c.lastSeen) << "shift " << c.shift;
+        EngineFreeAll(true);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -7,11 +7,14 @@
 # natural; two true ties, one over a bar line. violin-study-slurs-over-a-neighbour-16pt.tif: the same study
 # at 16 points. flute-study-slur-from-a-beam.tif: the first eight bars of a study for flute in 4/4 and three
 # flats, dense with articulations, whose fifth bar's last beam (two semiquavers and a quaver) has a slur
-# rising from its first semiquaver's stem over the quaver's. Needs LilyPond (with musicxml2ly) and
-# ImageMagick.
+# rising from its first semiquaver's stem over the quaver's. guitar-study-tie-into-a-time-change.tif: five
+# bars of a study for guitar in the treble clef an octave down, from five flats and 6/8 to six sharps and
+# 2/4, whose tie from the first bar's closing quaver runs along the top line over the new key and touches
+# the 2 of the 2/4. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/violin-study-slurs-over-a-neighbour.xml" "$here/violin-study-slurs-over-a-neighbour.tif"
 "$set_page" "$here/violin-study-slurs-over-a-neighbour.xml" "$here/violin-study-slurs-over-a-neighbour-16pt.tif" 16
 "$set_page" "$here/flute-study-slur-from-a-beam.xml" "$here/flute-study-slur-from-a-beam.tif"
+"$set_page" "$here/guitar-study-tie-into-a-time-change.xml" "$here/guitar-study-tie-into-a-time-change.tif"
