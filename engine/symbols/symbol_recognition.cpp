@@ -359,6 +359,68 @@ void ReadRestOffLedger(Subset* sub) {
     }
 }
 
+// A short rest whose end touches a stave line: where the print is blurred the line swells into the rest,
+// and the eraser keeps the line's rows over the rest's ink as part of it. The rest is then a row or two
+// taller than any of its references and reads as nothing. Its rows that lie within the line's reach (the
+// line's row, half its thickness and its spread either way) at one end of the box are cut away and the
+// rest is read again, the top end first; only short-rest readings are taken.
+constexpr int32_t kShortestRestKept = 47;  // the shortest rest the step takes; from the crotchet down
+
+bool IsShortRest(int32_t code) {
+    return code >= kFixtypeCrotchetRest && code <= kShortestRestKept;
+}
+
+// The rows at the top (or bottom) end of the box that lie within a stave line's reach; 0 when that end
+// does not touch a line.
+int32_t RowsInLine(const EngineBox& box, bool bottom) {
+    const int32_t column = (box.left + box.right) / 2;
+    const int stave = Findstav_Nearest((box.top + box.bottom) / 2, column);
+    const int32_t reach = (Findstav_LineThickness(stave) / 2 + Findstav_ThicknessSpread(stave) + 512) >> 10;
+    const int32_t end = bottom ? box.bottom - 1 : box.top;
+    for (const int32_t line : LineRows(stave, column)) {
+        if (std::abs(end - line) <= reach) {
+            return bottom ? end - (line - reach) + 1 : line + reach - end + 1;
+        }
+    }
+    return 0;
+}
+
+void ReadRestOffStaveLine(Subset* sub) {
+    const EngineBox box = sub->box;
+    const int32_t w = box.right - box.left, h = box.bottom - box.top;
+    if (Findstav_Count() == 0 || w < 3 || h < 3) {
+        return;
+    }
+    for (const bool bottom : {false, true}) {
+        const int32_t cut = RowsInLine(box, bottom);
+        if (cut <= 0 || 2 * cut >= h) {
+            continue;
+        }
+        const EngineBox kept{box.left, bottom ? box.top : box.top + cut, box.right,
+                             bottom ? box.bottom - cut : box.bottom};
+        const uint8_t* from = g_recog.raster + static_cast<size_t>(kept.top - box.top) * w;
+        std::vector<uint8_t> image(from, from + static_cast<size_t>(w) * (kept.bottom - kept.top));
+        int32_t anchor = 0;
+        MclassifResult readings =
+            Mclassif_Classify(image.data(), kept.left, kept.top, kept.right, kept.bottom, &anchor);
+        Fssrecog_FilterReadings(&readings, kept.left, kept.top, kept.right, kept.bottom);
+        MclassifResult rests;
+        for (int k = 0; k < readings.count; ++k) {
+            if (IsShortRest(readings.codes[k])) {
+                rests.codes[rests.count] = readings.codes[k];
+                rests.costs[rests.count] = readings.costs[k];
+                ++rests.count;
+            }
+        }
+        if (rests.count > 0) {
+            sub->readings = rests;
+            sub->symbolBox = kept;
+            sub->anchor = anchor;
+            return;
+        }
+    }
+}
+
 // Two symbols set against each other (a clef drawn close after a key signature's last sharp) touch where
 // a blurred or thick print joins them, and their one component reads as nothing. Such a component, at
 // least two spaces wide and one tall, is read as the two pieces either side of its column that holds the
@@ -519,6 +581,9 @@ void Fssrecog_Cluster(const int32_t* atoms, int n) {
         sub.symbolBox = sub.box;
         if (sub.readings.count == 0) {
             ReadRestOffLedger(&sub);
+        }
+        if (sub.readings.count == 0) {
+            ReadRestOffStaveLine(&sub);
         }
         int32_t resolved = 0;
         if (IsResolved(atoms, n, d.masks[s], &resolved) &&

@@ -31,6 +31,8 @@ constexpr int32_t kConfidenceKept = 89;  // a slot above this becomes a note
 constexpr int32_t kStageSupport = 6;
 constexpr int32_t kFullStop = 4095;
 constexpr int32_t kLedgerLevels = 5;
+constexpr int32_t kWidthSampleConfidence = 97;  // a head of the first sweep above this is a width sample
+constexpr int32_t kSamplesLosingTheWidest = 3;  // a spread width cluster this large loses its widest
 
 enum class ScanEnd { Done, Cancelled, Full };
 
@@ -400,6 +402,11 @@ void StaveScan(Search* s) {
     }
 }
 
+// The sure filled heads and minims of the first sweep are the samples of the stave's head width.
+bool IsWidthSample(const NoteRecord& r) {
+    return r.confidence > kWidthSampleConfidence && (r.value == 5 || r.value == 6);
+}
+
 void RunScans(Search* s) {
     LedgerScan(s, true);
     if (s->end == ScanEnd::Done)
@@ -432,25 +439,38 @@ void Noteheads_ScanRange(int32_t lines, int32_t* firstP, int32_t* lastP) {
 
 int32_t Noteheads_MeasureWidth(const NoteRecord* notes, int32_t first, int32_t count, float G, int32_t V) {
     const int32_t tolerance = static_cast<int32_t>(G / 5);
-    int32_t bestCount = 0, bestSum = 0;
+    int32_t bestCount = 0, bestSum = 0, bestWidest = 0, bestNarrowest = 0;
     for (int32_t k = first; k < count; ++k) {
         const NoteRecord& a = notes[k];
-        if (a.confidence <= 97 || (a.value != 5 && a.value != 6))
+        if (!IsWidthSample(a))
             continue;
-        int32_t c = 0, sum = 0;
+        int32_t c = 0, sum = 0, widest = 0, narrowest = INT_MAX;
         for (int32_t j = first; j < count; ++j) {
             const NoteRecord& b = notes[j];
-            if (b.confidence <= 97 || (b.value != 5 && b.value != 6))
+            if (!IsWidthSample(b))
                 continue;
             if (std::abs((b.right - b.left) - (a.right - a.left)) <= tolerance) {
                 ++c;
                 sum += b.right - b.left;
+                widest = std::max(widest, b.right - b.left);
+                narrowest = std::min(narrowest, b.right - b.left);
             }
         }
         if (c > bestCount) {
             bestCount = c;
             bestSum = sum;
+            bestWidest = widest;
+            bestNarrowest = narrowest;
         }
+    }
+    // The first sweep finds only what the engine left, a few shapes, and a cluster of them spreading wider
+    // than the tolerance most often holds two shapes run together at its wide end (the bowls of a double
+    // flat, a head touching a neighbour's): one such pulls the mean a pixel wide, and the wider head takes
+    // the next accidental's bowl for a minim. Such a cluster of three or more is measured without its
+    // widest sample.
+    if (bestCount >= kSamplesLosingTheWidest && bestWidest - bestNarrowest > tolerance) {
+        bestSum -= bestWidest;
+        --bestCount;
     }
     const int32_t m = bestCount > 0 ? bestSum / bestCount : 0;
     if (m == 0)

@@ -222,6 +222,54 @@ void RunTheStep(const TestPicture& p) {
     Fssrecog_Run();
 }
 
+// A quaver rest hanging from a stave line on a grey scan keeps two rows of the swollen line over its tip: two
+// percent of a space too tall for one of its references and too far from the other, it read as nothing, and
+// the bar lost its rest. Its rows within the line's reach are cut away and it reads as the rest it is, in
+// the box below the line. The same picture away from every line is left unread, and so is one hanging from a
+// line that reads as no rest without those rows either (a flag's hooks under a line).
+TEST_F(SymbolReadingsTest, AShortRestThatTookRowsOfItsLineIsReadWithoutThem) {
+    // Lines of 3 rows from rows 100, 116, 133, 149 and 166: the page's stave space of 16.5 px.
+    TestPicture p(1400, 300);
+    for (const int top : {100, 116, 133, 149, 166}) {
+        DrawStave(p, {100, 1300, top, 1, 16, 3});
+    }
+    LoadStavePage(p);
+    const Glyph rest = ReadGlyph("quaver-rest-under-a-blurred-line.pbm");
+    const Glyph flag = ReadGlyph("code63.pbm");
+    const int32_t line = Findstav_LineY(0, 1, 600);
+    struct Case {
+        const char* what;
+        const Glyph& glyph;
+        int32_t top;
+        int32_t code;  // 0: no symbol
+        int32_t symbolTop;
+    };
+    const Case cases[] = {
+        {"rest hanging from the line", rest, line + 1, 44, line + 3},
+        {"rest away from the lines", rest, 240, 0, 0},
+        {"flag hanging from the line", flag, line + 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const int32_t before = Fixsym_Count();
+        const int32_t atom = AtomOf(c.glyph, 0, c.glyph.width, c.top, 600);
+        Fssrecog_Cluster(&atom, 1);
+        std::vector<int32_t> rests;
+        for (int32_t i = before; i < Fixsym_Count(); ++i) {
+            if (Fixsym_Type(i) >= 43 && Fixsym_Type(i) <= 47) {
+                rests.push_back(i);
+            }
+        }
+        if (c.code == 0) {
+            EXPECT_TRUE(rests.empty()) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(rests.empty()) << c.what;
+        EXPECT_EQ(Fixsym_Type(rests[0]), c.code) << c.what;
+        EXPECT_EQ(Fixsym_Box(rests[0]).top, c.symbolTop) << c.what;
+        EXPECT_EQ(Fixsym_Box(rests[0]).bottom, c.top + c.glyph.height) << c.what;
+    }
+}
+
 // The whole step on a page: a sharp and a bar wider than any cluster may be.
 TEST_F(SymbolReadingsTest, TheStepReadsThePagesPiecesAndLeavesOutTheWidest) {
     const Glyph sharp = ReadGlyph("code90.pbm");

@@ -105,9 +105,10 @@ TEST_F(FaRealPages, ABeamAtAStemIsNoFa) {
 // On a scan a cross head on a line reads, over and under the line, as a fa's point and the ends of its
 // sides with paper between them; but its other arms stand in the box such a fa would have, which holds
 // only the fa's own ink (the groove 58 of its 121 notes right among 71 read when the box was not looked at,
-// 73 among 82 as before fa heads were read).
+// 73 among 82 as before fa heads were read, 75 among 83 since quaver rests hanging from a swollen line
+// are read).
 TEST_F(FaRealPages, CrossHeadsOnAScanAreNoFa) {
-    ExpectScoredAgainst(Dir(), kScannedGroove, Truth("drum-kit-groove-set-close.xml"), 121, 73, 82);
+    ExpectScoredAgainst(Dir(), kScannedGroove, Truth("drum-kit-groove-set-close.xml"), 121, 75, 83);
 }
 
 }  // namespace

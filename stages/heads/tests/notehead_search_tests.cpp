@@ -288,6 +288,12 @@ TEST_F(NoteheadSearch, WidthFromTheSureHeadsOfTheFirstSweep) {
         {{head(12, 100, 5)}, 16},   // at least 0.8 G
         {{head(40, 100, 5)}, 27},   // at most 1.25 G, V added
         {{head(24, 100, 15)}, 20},  // only black heads and minims count
+        // The sweep's few leftovers, the widest two shapes run together: a cluster of three or more that
+        // spreads wider than the tolerance is measured without its widest (20, not 21, V added) ...
+        {{head(21, 100, 6), head(25, 100, 5), head(20, 100, 6), head(20, 100, 5)}, 22},
+        // ... one within the tolerance, or of two, keeps it.
+        {{head(20, 100, 6), head(24, 100, 6), head(20, 100, 6)}, 23},
+        {{head(20, 100, 6), head(24, 100, 6)}, 24},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Noteheads_MeasureWidth(c.notes.data(), 0, static_cast<int32_t>(c.notes.size()), 20.0f, 2),

@@ -102,8 +102,8 @@ TEST_F(ScannedKeyChangePages, AScansNaturalsAreNoKeyOfSharps) {
                         325);
     ExpectKeyChangeIn("piano-piece-in-4-4-one-sharp-cancelled-16pt scanned", 5, 0, 2);
     ExpectScoredAgainst(Dir(), "piano-piece-in-4-4-one-sharp-cancelled-16pt-scanned",
-                        "stages/keys/tests/data/piano-piece-in-4-4-one-sharp-cancelled-16pt.xml", 411, 408,
-                        411);
+                        "stages/keys/tests/data/piano-piece-in-4-4-one-sharp-cancelled-16pt.xml", 411, 410,
+                        412);
 }
 
 // On a scan the new key's lone sharp after two naturals had its thickened middle read as a head, which made
@@ -134,7 +134,7 @@ TEST_F(ScannedKeyChangePages, AScansNaturalsAtALinesEndAnnounceNoKey) {
 TEST_F(ScannedKeyChangePages, AScansSharpReadAsAHeadOffItsMiddleIsStillTheKey) {
     ExpectKeyChangeIn("cello-part-three-flats-to-one-sharp-16pt scanned", 44, 1);
     ExpectScoredAgainst(Dir(), "cello-part-three-flats-to-one-sharp-16pt-scanned",
-                        "stages/keys/tests/data/cello-part-three-flats-to-one-sharp-16pt.xml", 167, 164, 168);
+                        "stages/keys/tests/data/cello-part-three-flats-to-one-sharp-16pt.xml", 167, 166, 169);
 }
 
 // On the grey scan of the guitar study the first of the seven naturals after the bar line of bar 12, its
