@@ -26,9 +26,11 @@ constexpr int32_t kCapacityStep = 100;
 constexpr int32_t kRefused = 3000;
 constexpr int32_t kCostLimit = 1024;
 // Rows either side of a predicted row that the walk looks at for the curve's ink, and for its run after
-// passing over ink at least kSlackAfterPercent of a space wide.
+// passing over ink at least kSlackAfterPercent of a space wide or over an upright stroke.
 constexpr int32_t kPredictionSlack = 1;
 constexpr int32_t kSlackAfterPercent = 50;
+// Percent of a space: the shortest run through the curve that is an upright stroke, taller than any head.
+constexpr int32_t kStrokeSpaces = 150;
 
 struct SlurState {
     EngineArray<SlurRecord> table;
@@ -152,6 +154,13 @@ int MatchRun(int32_t x, int32_t yp, int32_t slack) {
     return index;
 }
 
+// A run through the predicted row taller than a head is an upright stroke crossing the curve (a stem, a
+// bar line, a sign's stem), not a head or a blot the curve runs into.
+bool CrossesStroke(int32_t x, int32_t yp) {
+    const int index = Vertsegs_Find(yp, x);
+    return index >= 0 && Vertsegs_At(index).end - Vertsegs_At(index).top >= Sp(kStrokeSpaces);
+}
+
 void FillGap(int32_t b, int32_t x) {
     const SlurColumn& from = g_slur.columns[b];
     const SlurColumn& to = g_slur.columns[x];
@@ -172,7 +181,7 @@ int32_t Extend(int32_t a, int32_t b) {
         if (!Predict(a, b, &slope, &intercept)) {
             return b;
         }
-        bool found = false;
+        bool found = false, pastStroke = false;
         for (int32_t k = 1; k < Sp(100); ++k) {
             const int32_t x = b + dir * k;
             // The walk stays inside the image.
@@ -180,10 +189,12 @@ int32_t Extend(int32_t a, int32_t b) {
                 return b;
             }
             const int32_t yp = static_cast<int32_t>(std::lround(slope * x + intercept));
-            // Past ink wider than a stem (a figure the curve touches) the prediction was carried over the
-            // figure from before it and is off by a row where the curve comes out, on a staff line or a
-            // figure's edge; the ink test looks as far. Within the curve's own columns it keeps to the run.
-            const int index = MatchRun(x, yp, k >= Sp(kSlackAfterPercent) ? kPredictionSlack : 0);
+            // Past ink wider than a stem (a figure the curve touches) or past an upright stroke (a stem, a
+            // bar line, a sign's stem) the prediction was carried across from before it, and the curve,
+            // thin or turning there, may come out a row off it; the ink test looks as far. Within the
+            // curve's own columns the walk keeps to the run under the prediction.
+            const bool slack = pastStroke || k >= Sp(kSlackAfterPercent);
+            const int index = MatchRun(x, yp, slack ? kPredictionSlack : 0);
             if (index >= 0) {
                 const VertSeg& v = Vertsegs_At(index);
                 g_slur.columns[x] = {v.top, v.end, 0};
@@ -194,6 +205,7 @@ int32_t Extend(int32_t a, int32_t b) {
                 found = true;
                 break;
             }
+            pastStroke = pastStroke || CrossesStroke(x, yp);
             bool ink = false;
             for (int32_t i = 0, c = x; i < Sp(12) && !ink; ++i, c += dir * k) {
                 for (int32_t y = yp - kPredictionSlack; y <= yp + kPredictionSlack && y >= -1 && y <= height;

@@ -149,14 +149,14 @@ TEST_F(BeamTest, APageWithoutAStaffSpaceHasNoBeams) {
 
 class SlurTest : public ObjectsTest {};
 
-// An arc of thickness 3 over the columns [left, left + width), sagging by up to width² / 80 rows.
-void DrawArc(TestPicture& p, int left, int width, int baseRow, bool up) {
+// An arc of the given thickness over the columns [left, left + width), sagging by up to width² / 80 rows.
+void DrawArc(TestPicture& p, int left, int width, int baseRow, bool up, int thickness = 3) {
     const double middle = (width - 1) / 2.0;
     const double bend = 1.0 / (2.0 * width);
     for (int i = 0; i < width; ++i) {
         const int d = static_cast<int>(std::lround((i - middle) * (i - middle) * bend));
         const int row = up ? baseRow + d : baseRow - d;
-        DrawBox(p, row, left + i, row + 3, left + i + 1);
+        DrawBox(p, row, left + i, row + thickness, left + i + 1);
     }
 }
 
@@ -238,6 +238,37 @@ TEST_F(SlurTest, ACurveIsLeftOnlyWhereAStrokeGoesOnThroughIt) {
         const int ownRow = c.top < 100 ? 90 : 110;
         EXPECT_EQ(Onebpp_RowCount(ownRow, 250, 253), 3) << c.stroke << ": the stroke's own rows stay";
         EXPECT_EQ(Onebpp_RowCount(101, 120, 240), 0) << c.stroke;
+        EngineFreeAll(true);
+    }
+}
+
+// A thin curve that turns where an upright stroke crosses it (a slur's end through a sign's stem) lies a
+// row off the row the walk predicted across the stroke's columns. The walk takes the curve's run a row off
+// there and follows the curve to its end; the stroke is left whole and the curve beside it is erased.
+TEST_F(SlurTest, AThinCurveTurningAtAStrokeIsFollowedPastIt) {
+    struct Case {
+        int width, thickness, stroke;  // the arc's columns from 100, sagging down; the stroke's first column
+    };
+    const Case cases[] = {{50, 3, 140}, {60, 3, 140}, {60, 3, 130}, {70, 3, 146}};
+    constexpr int kStrokeWidth = 4, kStrokeTop = 100, kStrokeBottom = 160;
+    for (const Case& c : cases) {
+        TestPicture p(400, 300);
+        DrawArc(p, 100, c.width, 150, false, c.thickness);
+        DrawBox(p, kStrokeTop, c.stroke, kStrokeBottom, c.stroke + kStrokeWidth);
+        LoadPlainPage(p);
+        Findslur_Find();
+        ASSERT_EQ(Findslur_Count(), 1) << c.width << " " << c.stroke;
+        EXPECT_GE(Findslur_End(0).column, 100 + c.width - 2) << c.width << " " << c.stroke;
+        EraseShape shape;
+        Findslur_EraseShape(0, &shape);
+        Pixerase_EraseShape(shape.runCount, shape.runs, 0, nullptr);
+        Pixerase_FreeShape(&shape);
+        for (int x = c.stroke; x < c.stroke + kStrokeWidth; ++x) {
+            EXPECT_EQ(Onebpp_ColumnCount(x, kStrokeTop, kStrokeBottom), kStrokeBottom - kStrokeTop)
+                << c.width << " " << c.stroke << ": the stroke stays whole at column " << x;
+        }
+        EXPECT_EQ(Onebpp_ColumnCount(c.stroke + kStrokeWidth, kStrokeTop, kStrokeBottom), 0)
+            << c.width << " " << c.stroke << ": the curve beside the stroke is erased, not left joined to it";
         EngineFreeAll(true);
     }
 }

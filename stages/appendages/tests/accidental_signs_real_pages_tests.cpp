@@ -26,7 +26,8 @@
 // (chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.xml); and four bars of a generated invention
 // for keyboard in one flat and 4/4 whose right hand runs in semiquavers over a second voice's minim and minim
 // rest, the rest set low on a ledger line of its own under a natural
-// (keyboard-piece-natural-over-a-rest-of-the-other-voice.xml).
+// (keyboard-piece-natural-over-a-rest-of-the-other-voice.xml); and the last four bars of a generated study
+// for cello in six flats whose slur ends through a natural's stem (natural-crossed-by-a-slurs-end.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,16 +54,18 @@ constexpr const char* kSharpBesideASecond = "chords-with-a-sharp-left-of-a-secon
 constexpr const char* kNaturalBesideASecond =
     "chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.tif";
 constexpr const char* kNaturalOverARest = "keyboard-piece-natural-over-a-rest-of-the-other-voice.tif";
+constexpr const char* kNaturalUnderASlursEnd = "natural-crossed-by-a-slurs-end.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
     static constexpr const char* kFolder = "accidental-signs-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp,
-                             kRolled, kFineScan, kRolledSmall, kSignLeftOfAHead, kNaturalUnderASlur,
-                             kSharpBesideASecond, kNaturalBesideASecond, kNaturalOverARest},
-                            dir, "stages/appendages/tests/data");
+        return DataPageRuns(
+            {kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp, kRolled, kFineScan,
+             kRolledSmall, kSignLeftOfAHead, kNaturalUnderASlur, kSharpBesideASecond, kNaturalBesideASecond,
+             kNaturalOverARest, kNaturalUnderASlursEnd},
+            dir, "stages/appendages/tests/data");
     }
 };
 
@@ -202,6 +205,17 @@ TEST_F(AccidentalSignsRealPages, ANaturalOverTheOtherVoicesRestIsRead) {
     ExpectScoredAgainst(
         Dir(), kNaturalOverARest,
         "stages/appendages/tests/data/keyboard-piece-natural-over-a-rest-of-the-other-voice.xml", 90, 90, 90);
+}
+
+// Bar 3 holds a beam of semiquavers D flat, C flat, A natural, B flat, a slur below the heads from the C to
+// the A. The natural stands against the A's head, and the slur's thin end, turning up there, runs through the
+// natural's right stem. The slur's walk predicted the curve across the stem, missed it beyond by a row and
+// stopped; the curve's end stayed joined to the natural, which matched no sign, and the A and the A later in
+// the bar were read as A flat (21 of the 23 notes right). Past a stroke the walk takes the curve's run a row
+// off its prediction and follows the curve to its end, the end is erased, and every note is right.
+TEST_F(AccidentalSignsRealPages, ANaturalWhoseStemASlursEndCrossesIsRead) {
+    ExpectScoredAgainst(Dir(), kNaturalUnderASlursEnd,
+                        "stages/appendages/tests/data/natural-crossed-by-a-slurs-end.xml", 23, 23, 23);
 }
 
 }  // namespace

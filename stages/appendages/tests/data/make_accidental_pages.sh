@@ -27,8 +27,10 @@
 # and 2/4 whose chord's D natural stands left of the C flat a second under it, set left of the stem, at 16
 # points; and keyboard-piece-natural-over-a-rest-of-the-other-voice, bars 3 to 6 of a generated invention for
 # keyboard in one flat and 4/4 whose right hand's natural on beat 3 stands over the second voice's minim rest,
-# set low on a ledger line of its own, at LilyPond's own size. Needs LilyPond (with musicxml2ly) and
-# ImageMagick.
+# set low on a ledger line of its own, at LilyPond's own size; and natural-crossed-by-a-slurs-end, the last
+# four bars of a generated study for cello in the bass clef, six flats and 3/4, whose slur from a C flat ends
+# through the stem of the natural before the next A, at LilyPond's own size. Needs LilyPond (with
+# musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -47,3 +49,4 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/chords-with-a-sharp-left-of-a-second-beside-the-stem.xml" "$here/chords-with-a-sharp-left-of-a-second-beside-the-stem.tif"
 "$set_page" "$here/chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.xml" "$here/chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.tif" 16
 "$set_page" "$here/keyboard-piece-natural-over-a-rest-of-the-other-voice.xml" "$here/keyboard-piece-natural-over-a-rest-of-the-other-voice.tif"
+"$set_page" "$here/natural-crossed-by-a-slurs-end.xml" "$here/natural-crossed-by-a-slurs-end.tif"
