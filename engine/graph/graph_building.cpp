@@ -183,7 +183,7 @@ bool SlurOverNotehead(int slur, int head) {
 void CompeteStem(int stem) {
     const Upright u = StemUpright(stem);
     for (int other : UprightsNear(u, kPointStemTop)) {
-        if (other > stem && UprightsCompete(u, StemUpright(other))) {
+        if (other > stem && UprightsCompete(u, StemUpright(other)) && !Findstem_MeetEndToEnd(stem, other)) {
             Associate(kMocgStem, stem, kMocgStem, other);
         }
     }

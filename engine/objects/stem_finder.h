@@ -36,6 +36,11 @@ void Findstem_SetBottom(int stem, int32_t row);
 // Appends the parts above and below the row (top <= row < bottom, else a fatal stop) as two new stems;
 // the split stem stays. Answers the new count.
 int32_t Findstem_Split(int stem, int32_t row, int* first, int* second);
+// Of two stems on one column, whether one stands above the other, their rows overlapping by less than half a
+// space: in a unison of two voices whose heads are set side by side, the left head's up-stem and the right
+// head's down-stem stand on one column, each ending where it joins its head. They are two stems, not two
+// readings of one stroke, which share more of their rows or one of their ends.
+bool Findstem_MeetEndToEnd(int a, int b);
 void Findstem_Delete(int stem);
 // Two triangles covering the stem, in new engine heap blocks.
 void Findstem_Outline(int stem, EraseShape* shape);

@@ -1,5 +1,6 @@
 // The page's stem table and its accessors: the records the stem finder accepted, their points in the
-// line-end registry, the end moves and splits that later stages make, and the erase outline.
+// line-end registry, the end moves and splits that later stages make, the test of two stems meeting end to
+// end, and the erase outline.
 #include <algorithm>
 
 #include "engine/engine_array.h"
@@ -7,8 +8,12 @@
 #include "engine/objects/finder_support.h"
 #include "engine/objects/stem_finder.h"
 #include "engine/page/line_end_points.h"
+#include "engine/page/staff_space_scale.h"
 
 namespace {
+
+// The most two stems may share of their rows and still meet end to end (percent of a space).
+constexpr int32_t kEndToEndOverlap = 50;
 
 constexpr int32_t kTableGrowth = 256;
 constexpr int kTopPoint = 6;
@@ -119,6 +124,17 @@ int32_t Findstem_Split(int stem, int32_t row, int* first, int* second) {
         *second = b;
     }
     return g_stems.stems.count;
+}
+
+bool Findstem_MeetEndToEnd(int a, int b) {
+    const StemRecord& s = g_stems.stems.At(a);
+    const StemRecord& t = g_stems.stems.At(b);
+    const StemRecord& upper = s.topRow <= t.topRow ? s : t;
+    const StemRecord& lower = s.topRow <= t.topRow ? t : s;
+    if (upper.topRow == lower.topRow || upper.bottomRow >= lower.bottomRow) {
+        return false;
+    }
+    return upper.bottomRow - lower.topRow < Scale_SpacePercent(kEndToEndOverlap);
 }
 
 void Findstem_Delete(int stem) {

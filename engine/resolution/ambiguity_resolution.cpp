@@ -437,7 +437,7 @@ void HeadConflicts(MocgNode* head) {
             }
             const int a = IdOf(stems[i].stem).index, b = IdOf(stems[j].stem).index;
             if (Findstem_Bottom(a).row >= Findstem_Top(b).row &&
-                Findstem_Bottom(b).row >= Findstem_Top(a).row) {
+                Findstem_Bottom(b).row >= Findstem_Top(a).row && !Findstem_MeetEndToEnd(a, b)) {
                 AddDeleteConflict(stems[i].stem, stems[j].stem);
             }
         }

@@ -13,7 +13,9 @@
 // one note in quavers (hymn-with-a-unison-of-quavers-16pt.xml, generated, made by
 // data/make_two_voice_pages.sh too); and one in 3/4 in open score, generated, the soprano, the alto and the
 // tenor (in the treble clef an octave down) and the bass each on a stave of its own with the verse under it
-// (hymn-in-open-score-with-words-under-every-stave.xml, made by data/make_two_voice_pages.sh).
+// (hymn-in-open-score-with-words-under-every-stave.xml, made by data/make_two_voice_pages.sh); and the last
+// five bars of one in 3/4 whose tenor's crotchet stands beside the bass's dotted minim on its note
+// (hymn-crotchet-beside-a-dotted-minim-on-its-note.xml, generated, made by data/make_two_voice_pages.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +33,7 @@ constexpr const char* kOverTopLineTenor = "hymn-with-tenor-minims-over-the-top-l
 constexpr const char* kDottedCrotchets = "hymn-with-quavers-after-dotted-crotchets.tif";
 constexpr const char* kUnisonOfQuavers = "hymn-with-a-unison-of-quavers-16pt.tif";
 constexpr const char* kOpenScore = "hymn-in-open-score-with-words-under-every-stave.tif";
+constexpr const char* kCrotchetBesideMinim = "hymn-crotchet-beside-a-dotted-minim-on-its-note.tif";
 
 class HymnRealPages : public ReadDumpSuite<HymnRealPages> {
 public:
@@ -38,7 +41,7 @@ public:
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kThreeVerses, kHighTenor, kTopLineTenor, kOverTopLineTenor, kDottedCrotchets,
-                             kUnisonOfQuavers, kOpenScore},
+                             kUnisonOfQuavers, kOpenScore, kCrotchetBesideMinim},
                             dir, "stages/tests/data");
     }
 };
@@ -105,6 +108,16 @@ TEST_F(HymnRealPages, WordsBetweenTheStavesNameNoStave) {
     ExpectScoredAgainst(Dir(), kOpenScore,
                         "stages/tests/data/hymn-in-open-score-with-words-under-every-stave.xml", 152, 152,
                         152);
+}
+
+// The tenor's E, a crotchet stemmed up, stands beside the bass's E, a dotted minim stemmed down, set just
+// right of it: the crotchet's stem up from its right and the minim's down from its left stand on one column,
+// each ending where it joins its head, and the minim's, starting a few rows higher, passes the crotchet's
+// side too. The two were taken for two readings of one stem and only the minim's stayed; the crotchet went
+// with its own, and the tenor's bar with it (44 of the 47 notes right). Stems that meet end to end are two.
+TEST_F(HymnRealPages, ACrotchetBesideAMinimOnItsNoteKeepsItsStem) {
+    ExpectScoredAgainst(Dir(), kCrotchetBesideMinim,
+                        "stages/tests/data/hymn-crotchet-beside-a-dotted-minim-on-its-note.xml", 47, 47, 47);
 }
 
 }  // namespace

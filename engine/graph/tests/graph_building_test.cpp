@@ -155,6 +155,34 @@ TEST_F(GraphBuildingTest, OverlappingObjectsCompete) {
     EXPECT_EQ(Mocg_EdgeCount(Mocg_FindNode(kMocgStem, 2)), 0);
 }
 
+// Two stems on one column compete as two readings of one stroke; an up-stem ending where a down-stem a
+// column or two aside starts, sharing a few rows (the left head's up-stem and the right head's down-stem of
+// a unison set side by side), are two stems. Space 20: half a space is 10 rows.
+TEST_F(GraphBuildingTest, StemsMeetingEndToEndOnOneColumnDoNotCompete) {
+    struct Case {
+        const char* name;
+        StemRecord lower;  // under the stem of rows 60 to 152 on column 300
+        bool compete;
+    };
+    const Case cases[] = {
+        {"sharing six rows", {146, 302, 230, 302, 2048, 100, 0}, false},
+        {"sharing nine rows", {143, 302, 230, 302, 2048, 100, 0}, false},
+        {"sharing half a space", {142, 302, 230, 302, 2048, 100, 0}, true},
+        {"sharing most of their rows", {80, 301, 230, 301, 2048, 100, 0}, true},
+        {"within it", {100, 300, 140, 300, 2048, 100, 0}, true},
+        {"from its top", {60, 301, 100, 301, 2048, 100, 0}, true},
+    };
+    for (const Case& c : cases) {
+        Mocg_FreeAll();
+        Findstem_Free();
+        const int upper = Findstem_Add(StemRecord{60, 300, 152, 300, 2048, 100, 0});
+        Findstem_Add(c.lower);
+        Makemocg_AddObjects();
+        // Nothing else is on the page: the upper stem's one link, if any, is the competition.
+        EXPECT_EQ(Mocg_EdgeCount(Mocg_FindNode(kMocgStem, upper)) == 1, c.compete) << c.name;
+    }
+}
+
 TEST_F(GraphBuildingTest, ACrowdedPageKeepsItsNodesButLinksOnlyItsSymbols) {
     for (int i = 0; i < 6001; ++i) {
         Findstem_Add(StemRecord{100 + i % 50, 30 + i / 10, 180, 30 + i / 10, 2048, 100, 0});

@@ -167,6 +167,37 @@ TEST_F(AmbiguityResolutionTest, TheConflictListGrowsByAThousand) {
     EXPECT_EQ(Mocg_LiveCount(), 1001);
 }
 
+// A filled head and another voice's minim on one note, set side by side: the filled head's up-stem ends at
+// it, and the minim's down-stem, on nearly the same column, starts a few rows above and so passes the
+// filled head's right side as well. Two stems on one side of a head conflict as two readings of one stem
+// only where they share more than the rows where they meet: the up-stem stays, and the head keeps it.
+TEST_F(AmbiguityResolutionTest, StemsMeetingEndToEndAtAHeadDoNotConflict) {
+    struct Case {
+        const char* name;
+        int downTop;  // the down-stem's top row; the up-stem ends at row 152
+        int conflicts;
+    };
+    const Case cases[] = {
+        {"meeting end to end", 146, 0},
+        {"sharing most of their rows", 90, 1},
+    };
+    for (const Case& c : cases) {
+        Mocg_FreeAll();
+        const int up = Stem(300, 60, 152, 100);
+        const int down = Stem(302, c.downTop, 230, 0);
+        const int filled = Head(278, 150, 600);
+        const int minim = Head(302, 150, 200, kHeadMinim);
+        HeadStem(filled, 6, up, 10, 100);
+        HeadStem(filled, 6, down, 11, 625);
+        HeadStem(minim, 4, down, 9, 100);
+        Ambig_FindConflicts();
+        EXPECT_EQ(g_ambig.conflictCount, c.conflicts) << c.name;
+        Ambig_ResolveConflicts(0);
+        EXPECT_EQ(Live(kMocgStem, up) && Live(kMocgNotehead, filled), c.conflicts == 0) << c.name;
+        EXPECT_TRUE(Live(kMocgStem, down) && Live(kMocgNotehead, minim)) << c.name;
+    }
+}
+
 TEST_F(AmbiguityResolutionTest, FinalModeEndsWithThePage) {
     Ambig_Final();
     EXPECT_TRUE(Ambig_IsFinalMode());

@@ -55,6 +55,9 @@
 # piano-piece-chords-a-second-close-after-runs-in-six-flats.tif: a generated piece for piano in six flats and
 # 2/4, whose right hand's runs of semiquavers, stemmed down, end close before crotchet chords stemmed down
 # whose lower head of a second is set left of the stem, in the columns of the run's last head.
+# hymn-crotchet-beside-a-dotted-minim-on-its-note.tif: the last five bars of a generated hymn in 3/4 and four
+# sharps with three verses, whose tenor's crotchet, stem up, stands beside the bass's dotted minim on its note,
+# stem down, the two stems on one column.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -87,3 +90,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/duet-quavers-beamed-on-the-other-voices-minims.xml" "$here/duet-quavers-beamed-on-the-other-voices-minims.tif"
 "$set_page" "$here/duet-ending-on-a-shared-minim-after-a-quaver-16pt.xml" "$here/duet-ending-on-a-shared-minim-after-a-quaver-16pt.tif" 16
 "$set_page" "$here/piano-piece-chords-a-second-close-after-runs-in-six-flats.xml" "$here/piano-piece-chords-a-second-close-after-runs-in-six-flats.tif"
+"$set_page" "$here/hymn-crotchet-beside-a-dotted-minim-on-its-note.xml" "$here/hymn-crotchet-beside-a-dotted-minim-on-its-note.tif"
