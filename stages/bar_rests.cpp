@@ -409,6 +409,27 @@ void DropTwoBarRestsOnFourBarBlocks(SymbolRecord* symbols, int32_t* symbolCount)
     }
 }
 
+bool IsHollowOnJoin(const NoteRecord& n, int16_t staveInGroup) {
+    return n.staveInGroup == staveInGroup && (n.value == kHollowHead || n.value == kWholeHead) &&
+           n.position >= kJoinLowest && n.position <= kJoinHighest;
+}
+
+// Two semibreves (or minims) stacked a third apart in the spaces reach from line to line, and their thick
+// sides, run together on a grey scan, are matched as two blocks of four bars. The gap between real blocks
+// is outlined by the blocks' own sides, so a head read there lies within their outer columns; a head that
+// reaches past the outer side of both blocks is a head around them, and the blocks are its sides.
+bool HeadAroundBlocks(const NoteRecord* notes, int32_t noteCount, const SymbolRecord& first,
+                      const SymbolRecord& second) {
+    for (int32_t i = 0; i < noteCount; ++i) {
+        const NoteRecord& n = notes[i];
+        if (n.doubt <= kDoubtValid && IsHollowOnJoin(n, first.staveInGroup) && n.left < first.left &&
+            second.right < n.right) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool NoteInRange(const NoteRecord* notes, const int32_t* noteCount, int32_t staveInGroup, int32_t xFrom,
@@ -461,11 +482,16 @@ void RemoveClashesWithRests(NoteRecord* notes, int32_t* noteCount, SymbolRecord*
         if (next.kind != kTwoBarRest && next.kind != kFourBarRest) {
             continue;
         }
+        if (HeadAroundBlocks(notes, *noteCount, A, next)) {
+            Symbols_RemoveAt(symbols, symbolCount, a + 1);
+            Symbols_RemoveAt(symbols, symbolCount, a);
+            --a;
+            continue;
+        }
         for (int32_t i = 0; i < *noteCount;) {
             const NoteRecord& n = notes[i];
-            if (n.staveInGroup == A.staveInGroup && (n.value == kHollowHead || n.value == kWholeHead) &&
-                n.position >= kJoinLowest && n.position <= kJoinHighest && n.left < A.right &&
-                A.right <= n.right && n.left <= next.left && next.left < n.right) {
+            if (IsHollowOnJoin(n, A.staveInGroup) && n.left < A.right && A.right <= n.right &&
+                n.left <= next.left && next.left < n.right) {
                 Notes_RemoveAt(notes, noteCount, i);
             } else {
                 ++i;

@@ -13,7 +13,8 @@ bool NoteInRange(const NoteRecord* notes, const int32_t* noteCount, int32_t stav
                  int32_t xTo);
 
 // Readings misread inside rest symbols: two-bar rests matched on a four-bar block, notes and quarter rests
-// inside a multi-bar rest, heads on its bar's ends and hollow heads across the join of two church rests.
+// inside a multi-bar rest, heads on its bar's ends and hollow heads across the join of two church rests;
+// and two church rests matched on the sides of a hollow head that reaches past both.
 void RemoveClashesWithRests(NoteRecord* notes, int32_t* noteCount, SymbolRecord* symbols,
                             int32_t* symbolCount);
 

@@ -285,8 +285,9 @@ TEST(BarRests, ReadingsInsideARestSymbol) {
 }
 
 // Heads read across the join of two church rests side by side: the gap between the blocks, outlined by their
-// sides, is taken for a hollow head. Each case gives the rests (kind, left, right), the heads (left, right,
-// value, position, stave), and the heads (by left and stave) and rest kinds that stay.
+// sides, is taken for a hollow head; a head around both blocks is a head whose sides were taken for them.
+// Each case gives the rests (kind, left, right), the heads (left, right, value, position, stave), and the
+// heads (by left and stave) and rest kinds that stay.
 TEST(BarRests, HollowHeadsAcrossTheJoinOfChurchRestsGo) {
     struct Head {
         int16_t left, right;
@@ -313,6 +314,17 @@ TEST(BarRests, HollowHeadsAcrossTheJoinOfChurchRestsGo) {
         {"each block matched as a two-bar rest too, on a blurred page: those readings are the blocks",
          {{73, 300, 312}, {72, 300, 311}, {72, 325, 337}, {73, 326, 337}},
          {{303, 335, 6, 15, 0}},
+         {},
+         {73, 73}},
+        {"two semibreves a third apart whose thick sides were matched as blocks: they reach past both "
+         "blocks' outer sides, so the heads stay and the blocks go",
+         {{73, 224, 230}, {73, 243, 248}},
+         {{221, 253, 7, 17, 0}, {221, 253, 7, 15, 0}},
+         {{221, 0}, {221, 0}},
+         {}},
+        {"a head reaching past only one block's outer side is still the gap between them",
+         {{73, 224, 230}, {73, 243, 248}},
+         {{221, 248, 7, 17, 0}},
          {},
          {73, 73}},
     };
