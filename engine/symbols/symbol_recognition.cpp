@@ -33,7 +33,9 @@ constexpr int kMostShared = 20;
 // each side (percent of a space).
 constexpr int32_t kLedgerThickest = 30;
 constexpr int32_t kLedgerOverhang = 25;
-constexpr int32_t kLedgerFrayed = 10;  // how far a line's edge row may stop short of its ends
+// A full row of the line may stop this much short of its ends; a worn row runs on past the rest by more.
+constexpr int32_t kLedgerFrayed = 10;
+constexpr int32_t kLedgerWornInk = 50;  // percent of the width that the line's worn inner row still inks
 constexpr int kLargestSide = 499;
 
 // Point kinds of the line-end index whose objects a symbol may share pixels with.
@@ -271,50 +273,6 @@ void PrepareRaster() {
     }
 }
 
-// The rows of a raster at one end of its box that are inked from its first column to its last: a ledger
-// line when the shape beyond them is narrower on both sides. The count of such rows (at most the
-// thickness a ledger line can have), or 0.
-int32_t LedgerRows(const uint8_t* raster, int32_t w, int32_t h, bool bottom, int32_t* coreLeft,
-                   int32_t* coreRight) {
-    const int32_t thickest = std::max(2, Scale_SpacePercent(kLedgerThickest));
-    const int32_t frayed = std::max(2, Scale_SpacePercent(kLedgerFrayed));
-    auto row = [&](int32_t k) { return raster + static_cast<size_t>(bottom ? h - 1 - k : k) * w; };
-    // A line's end rows may stop a pixel or two short of the line's ends.
-    auto isLine = [&](const uint8_t* r) {
-        const int32_t first = static_cast<int32_t>(std::find(r, r + w, 1) - r);
-        int32_t last = w - 1;
-        while (last >= 0 && !r[last]) {
-            --last;
-        }
-        return first <= frayed && last >= w - 1 - frayed &&
-               std::all_of(r + first, r + last + 1, [](uint8_t v) { return v != 0; });
-    };
-    int32_t rows = 0;
-    while (rows < h && rows <= thickest && isLine(row(rows))) {
-        ++rows;
-    }
-    if (rows == 0 || rows > thickest || rows >= h) {
-        return 0;
-    }
-    int32_t left = w, right = -1;
-    for (int32_t k = rows; k < h; ++k) {
-        const uint8_t* r = row(k);
-        for (int32_t c = 0; c < w; ++c) {
-            if (r[c]) {
-                left = std::min(left, c);
-                right = std::max(right, c);
-            }
-        }
-    }
-    const int32_t margin = std::max(1, Scale_SpacePercent(kLedgerOverhang));
-    if (right < 0 || left < margin || right > w - 1 - margin) {
-        return 0;
-    }
-    *coreLeft = std::max(*coreLeft, left);
-    *coreRight = std::min(*coreRight, right);
-    return rows;
-}
-
 // A long rest set outside the stave stands on or hangs from a short ledger line of its own; no head holds
 // that line, so it was not erased and is read with the rest as one shape that matches nothing. With the
 // line's rows cut away the rest is read again; only long-rest readings are taken (they must still sit on
@@ -328,8 +286,9 @@ void ReadRestOffLedger(Subset* sub) {
         return;
     }
     int32_t coreLeft = 0, coreRight = w - 1;
-    const int32_t below = LedgerRows(g_recog.raster, w, h, true, &coreLeft, &coreRight);
-    const int32_t above = below > 0 ? 0 : LedgerRows(g_recog.raster, w, h, false, &coreLeft, &coreRight);
+    const int32_t below = Fssrecog_LedgerRows(g_recog.raster, w, h, true, &coreLeft, &coreRight);
+    const int32_t above =
+        below > 0 ? 0 : Fssrecog_LedgerRows(g_recog.raster, w, h, false, &coreLeft, &coreRight);
     if (below == 0 && above == 0) {
         return;
     }
@@ -343,7 +302,10 @@ void ReadRestOffLedger(Subset* sub) {
     int32_t anchor = 0;
     MclassifResult readings =
         Mclassif_Classify(image.data(), cut.left, cut.top, cut.right, cut.bottom, &anchor);
-    Fssrecog_FilterReadings(&readings, cut.left, cut.top, cut.right, cut.bottom);
+    // The place rules measure a rest's edge on its line from the line's row, the middle of its rows, as a
+    // stave line's row is; a thick line worn by a grey scan keeps that row a few rows from the rest.
+    const int32_t lineTop = cut.top - above / 2, lineBottom = cut.bottom + below / 2;
+    Fssrecog_FilterReadings(&readings, cut.left, lineTop, cut.right, lineBottom);
     MclassifResult rests;
     for (int k = 0; k < readings.count && rests.count == 0; ++k) {
         if (readings.codes[k] == kFixtypeSemibreveRest || readings.codes[k] == kFixtypeMinimRest) {
@@ -490,6 +452,68 @@ std::vector<ConcompRecord> TouchingPieces(const ConcompRecord& c) {
 }
 
 }  // namespace
+
+// The rows of a raster at one end of its box that belong to a line running from its first column to its
+// last: a ledger line when the shape beyond them is narrower on both sides. The line's full rows are inked
+// from end to end. A grey scan or a photograph wears a thick line at both its edges, and the threshold
+// keeps each edge row only in part: the outermost row, beyond a full row, may keep any part of the line;
+// the row the shape stands on may stop short of the ends or break, and is the line's when it still inks
+// half the width and runs past the shape's next row on a side by more than a ragged edge's pixel or so,
+// as no row of the shape's own does. The full rows are at most as many as a ledger line can be thick. The
+// count of the line's rows, its edge rows with them, or 0.
+int32_t Fssrecog_LedgerRows(const uint8_t* raster, int32_t w, int32_t h, bool bottom, int32_t* coreLeft,
+                            int32_t* coreRight) {
+    const int32_t thickest = std::max(2, Scale_SpacePercent(kLedgerThickest));
+    const int32_t frayed = std::max(2, Scale_SpacePercent(kLedgerFrayed));
+    const int32_t margin = std::max(1, Scale_SpacePercent(kLedgerOverhang));
+    struct Extent {
+        int32_t first, last, ink;  // first and last inked columns (w and -1 for none), inked columns
+    };
+    auto extent = [&](int32_t k) {
+        const uint8_t* r = raster + static_cast<size_t>(bottom ? h - 1 - k : k) * w;
+        Extent e{static_cast<int32_t>(std::find(r, r + w, 1) - r), w - 1, 0};
+        while (e.last >= 0 && !r[e.last]) {
+            --e.last;
+        }
+        e.ink = static_cast<int32_t>(std::count(r, r + w, 1));
+        return e;
+    };
+    // A line's full rows may stop a pixel or two short of the line's ends.
+    auto isFull = [&](const Extent& e) {
+        return e.first <= frayed && e.last >= w - 1 - frayed && e.ink == e.last - e.first + 1;
+    };
+    const int32_t outer = h > 1 && !isFull(extent(0)) && isFull(extent(1)) ? 1 : 0;
+    int32_t rows = outer;
+    while (rows < h && rows - outer <= thickest && isFull(extent(rows))) {
+        ++rows;
+    }
+    if (rows == outer || rows - outer > thickest) {
+        return 0;
+    }
+    if (rows + 1 < h) {
+        const Extent inner = extent(rows), next = extent(rows + 1);
+        const bool halfInked = int64_t{inner.ink} * 100 >= int64_t{w} * kLedgerWornInk;
+        if (halfInked && next.ink > 0 &&
+            (inner.first + frayed <= next.first || inner.last >= next.last + frayed)) {
+            ++rows;
+        }
+    }
+    if (rows >= h) {
+        return 0;
+    }
+    int32_t left = w, right = -1;
+    for (int32_t k = rows; k < h; ++k) {
+        const Extent e = extent(k);
+        left = std::min(left, e.first);
+        right = std::max(right, e.last);
+    }
+    if (right < 0 || left < margin || right > w - 1 - margin) {
+        return 0;
+    }
+    *coreLeft = std::max(*coreLeft, left);
+    *coreRight = std::min(*coreRight, right);
+    return rows;
+}
 
 int32_t Fssrecog_MaxWidth() {
     return std::min(S(600), kLargestSide);

@@ -17,6 +17,11 @@ bool Fssrecog_IsSpeck(const ConcompRecord* component);
 // Removes the readings a part's place rules out; box exclusive.
 void Fssrecog_FilterReadings(MclassifResult* readings, int32_t left, int32_t top, int32_t right,
                              int32_t bottom);
+// The rows at one end of a w x h raster (the bottom, else the top) that a rest's own ledger line takes:
+// 0 when the rows there are no line or the shape beyond is not narrower on both sides; otherwise the
+// shape beyond narrows coreLeft and coreRight (raster columns) to its ink.
+int32_t Fssrecog_LedgerRows(const uint8_t* raster, int32_t w, int32_t h, bool bottom, int32_t* coreLeft,
+                            int32_t* coreRight);
 // Recognises one cluster of atoms (numbers in chain order); more than 8 is a fatal stop.
 void Fssrecog_Cluster(const int32_t* atoms, int n);
 // maxW and maxH of the page: 6 and 10 stave spaces, at most 499.

@@ -1,9 +1,10 @@
-// Fixed-size symbol recognition: the speck test, the place rules for long rests and repeat dots, and
-// whole clusters on synthetic pages read with the shipped references.
+// Fixed-size symbol recognition: the speck test, the place rules for long rests and repeat dots, the rows
+// of a rest's own ledger line, and whole clusters on synthetic pages read with the shipped references.
 #include "engine/symbols/symbol_recognition.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,92 @@ TEST_F(SymbolRecognitionTest, LongRestsMustSitOnTheirLinesAndRepeatDotsInTheMidd
     ASSERT_EQ(mixed.count, 2);
     EXPECT_EQ(mixed.codes[1], 92);
     EXPECT_EQ(mixed.costs[1], 20);
+}
+
+// A raster drawn row by row, '#' for ink.
+std::vector<uint8_t> RasterOf(const std::vector<std::string>& rows) {
+    std::vector<uint8_t> raster;
+    for (const std::string& r : rows)
+        for (char c : r)
+            raster.push_back(c == '#' ? 1 : 0);
+    return raster;
+}
+
+TEST_F(SymbolRecognitionTest, RowsOfARestsOwnLedgerLineWornByAGreyScan) {
+    // Space 20: a line is at most 6 full rows thick, its full rows stop at most 2 columns short of its
+    // ends, and it runs on 5 columns past the rest on each side. The rest's own rows keep within a column
+    // of one another; a row of the line worn beside the rest runs on past it by 2 columns or more.
+    Scale_SetSpace(20 * 1024);
+    const std::string block = "........##############........";  // the rest, columns 8..21
+    const std::string full(30, '#');
+    struct Case {
+        const char* what;
+        bool bottom;
+        std::vector<std::string> rows;
+        int32_t lineRows;
+        int32_t coreLeft = 8, coreRight = 21;  // the rest's columns
+    };
+    const Case cases[] = {
+        {"a clean line", true, {block, block, block, block, full, full, full}, 3},
+        {"the outer row worn short",
+         true,
+         {block, block, block, full, full, full, "....######################...."},
+         4},
+        {"the outer row broken",
+         true,
+         {block, block, block, full, full, full, "######...........#############"},
+         4},
+        {"the outer row worn to a few columns",
+         true,
+         {block, block, block, full, full, full, "..........#####..............."},
+         4},
+        {"the inner row worn to the rest's edge on one side",
+         true,
+         {block, block, block, "........######################", full, full, full},
+         4},
+        {"the inner row broken beside the rest",
+         true,
+         {block, block, block, ".######################....###", full, full, full},
+         4},
+        {"both rows worn, as a photograph wears them",
+         true,
+         {block, block, block, "..#########################...", full, full, full,
+          "...#######...###############.."},
+         5},
+        {"a semibreve rest hanging from a worn line",
+         false,
+         {"...########################...", full, full, full, block, block, block},
+         4},
+        {"six full rows and a worn one",
+         true,
+         {block, block, full, full, full, full, full, full, "..######################......"},
+         7},
+        // What stays no line.
+        {"seven full rows", true, {block, block, full, full, full, full, full, full, full}, 0},
+        {"a worn row with no full row", true, {block, block, block, "....######################...."}, 0},
+        {"the rest's own bottom row, a column wider",
+         true,
+         {block, block, block, ".......################.......", full, full, full},
+         3,
+         7,
+         22},
+        {"a line no wider than the shape on it",
+         true,
+         {"...######################.....", "...######################.....", full, full},
+         0},
+    };
+    for (const Case& c : cases) {
+        const int32_t w = static_cast<int32_t>(c.rows.front().size()),
+                      h = static_cast<int32_t>(c.rows.size());
+        const std::vector<uint8_t> raster = RasterOf(c.rows);
+        int32_t coreLeft = 0, coreRight = w - 1;
+        EXPECT_EQ(Fssrecog_LedgerRows(raster.data(), w, h, c.bottom, &coreLeft, &coreRight), c.lineRows)
+            << c.what;
+        if (c.lineRows > 0) {
+            EXPECT_EQ(coreLeft, c.coreLeft) << c.what;
+            EXPECT_EQ(coreRight, c.coreRight) << c.what;
+        }
+    }
 }
 
 TEST_F(SymbolRecognitionTest, ClusterLimitsAndSizes) {
