@@ -477,3 +477,154 @@ void AverageDotCount(NoteRecord* notes, int32_t* count, const StaveRecord* stave
         }
     }
 }
+
+namespace {
+
+// The longest value a voice's time is counted in, a semibreve: a breve or a fret number leaves the bar
+// uncounted.
+constexpr int32_t kLongestTimedValue = 7;
+constexpr int32_t kMostDots = 3;
+
+// The time of a value with its dots, in 1024ths of a semibreve: whole for every value and count of dots the
+// stage reads.
+int32_t DottedTicks(int32_t value, int32_t dots) {
+    const int32_t d = std::clamp(dots, 0, kMostDots);
+    return ((8 << value) * ((2 << d) - 1)) >> d;
+}
+
+// The dots mark of a note, or -1.
+int32_t DotsMark(const NoteRecord& n) {
+    for (int32_t k = 0; k < MarkCount(n); ++k) {
+        if (n.marks[k].code > kMarkDots && n.marks[k].code <= kMarkDots + kMostDots) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+// Two notes on one head: the head of each on the other's place and columns, one stemmed up and one down,
+// of different values, each carrying the same dots mark on the same ink.
+bool OneHeadOneDot(const NoteRecord& a, const NoteRecord& b) {
+    const int32_t near = std::max<int32_t>(a.space / 4, 1);
+    const int32_t ka = DotsMark(a), kb = DotsMark(b);
+    return a.staveInGroup == b.staveInGroup && a.position == b.position && a.stemDown != b.stemDown &&
+           a.value != b.value && a.dots > 0 && a.dots == b.dots && std::abs(a.left - b.left) <= near &&
+           std::abs(a.right - b.right) <= near && ka >= 0 && kb >= 0 && OverlapX(a.marks[ka], b.marks[kb]) &&
+           OverlapY(a.marks[ka], b.marks[kb]);
+}
+
+// The columns of the bar of the stave that holds column x: between the nearest live bar lines either side.
+void BarAround(const SymbolRecord* symbols, int32_t symbolCount, int32_t staveInGroup, int32_t x,
+               int32_t* from, int32_t* to) {
+    *from = INT32_MIN;
+    *to = INT32_MAX;
+    for (int32_t k = 0; k < symbolCount; ++k) {
+        const SymbolRecord& r = symbols[k];
+        if (r.kind < kSymbolBarSingle || r.kind > kSymbolBarLast || r.doubt > kDoubtValid ||
+            r.staveInGroup != staveInGroup) {
+            continue;
+        }
+        if (r.right < x) {
+            *from = std::max<int32_t>(*from, r.right);
+        } else if (r.left > x) {
+            *to = std::min<int32_t>(*to, r.left);
+        }
+    }
+}
+
+bool RestInBar(const SymbolRecord* symbols, int32_t symbolCount, int32_t staveInGroup, int32_t from,
+               int32_t to) {
+    for (int32_t k = 0; k < symbolCount; ++k) {
+        const SymbolRecord& r = symbols[k];
+        if (r.kind >= kSymbolRestBase && r.kind <= kSymbolMultiRest && r.doubt <= kDoubtValid &&
+            r.staveInGroup == staveInGroup && r.left < to && r.right > from) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The times of the up-stemmed and the down-stemmed voice of a bar, the notes given in column order, each
+// chord once: heads of one stem direction that touch, or stand within half a space of each other, are one
+// chord, lasting as long as its longest head. The dots of notes a and b are taken as given; false when a
+// note of the bar has a value the count does not time.
+bool VoiceTimes(const NoteRecord* notes, const std::vector<int32_t>& bar, int32_t a, int32_t dotsA, int32_t b,
+                int32_t dotsB, int32_t times[2]) {
+    times[0] = times[1] = 0;
+    for (int32_t side = 0; side < 2; ++side) {
+        int32_t chordRight = INT32_MIN;
+        int32_t chordTicks = 0;
+        for (const int32_t i : bar) {
+            const NoteRecord& n = notes[i];
+            if ((n.stemDown != 0 ? 1 : 0) != side) {
+                continue;
+            }
+            if (n.value < 0 || n.value > kLongestTimedValue) {
+                return false;
+            }
+            const int32_t ticks = DottedTicks(n.value, i == a ? dotsA : i == b ? dotsB : n.dots);
+            if (n.left > chordRight + n.space / 2) {
+                times[side] += chordTicks;
+                chordTicks = 0;
+            }
+            chordTicks = std::max(chordTicks, ticks);
+            chordRight = std::max<int32_t>(chordRight, n.right);
+        }
+        times[side] += chordTicks;
+    }
+    return true;
+}
+
+// Whether the voices of the bar last alike with notes a and b dotted as given.
+bool VoicesAgree(const NoteRecord* notes, const std::vector<int32_t>& bar, int32_t a, int32_t dotsA,
+                 int32_t b, int32_t dotsB) {
+    int32_t times[2] = {};
+    return VoiceTimes(notes, bar, a, dotsA, b, dotsB, times) && times[0] == times[1];
+}
+
+}  // namespace
+
+void SettleDotsOfSharedHeads(NoteRecord* notes, int32_t* count, const SymbolRecord* symbols,
+                             const int32_t* symbolCount) {
+    const int32_t total = Count(count);
+    const int32_t symbolTotal = std::clamp(*symbolCount, 0, kMaxSymbols);
+    std::vector<int32_t> bar;
+    for (int32_t a = 0; a < total; ++a) {
+        for (int32_t b = a + 1; b < total; ++b) {
+            NoteRecord& na = notes[a];
+            NoteRecord& nb = notes[b];
+            if (!Live(na) || !Live(nb) || UncertainSmall(na) || UncertainSmall(nb) ||
+                !OneHeadOneDot(na, nb)) {
+                continue;
+            }
+            int32_t from = 0, to = 0;
+            BarAround(symbols, symbolTotal, na.staveInGroup, na.left, &from, &to);
+            if (RestInBar(symbols, symbolTotal, na.staveInGroup, from, to)) {
+                continue;
+            }
+            bar.clear();
+            for (int32_t i = 0; i < total; ++i) {
+                const NoteRecord& n = notes[i];
+                if (Live(n) && n.small == 0 && n.staveInGroup == na.staveInGroup && n.left > from &&
+                    n.right < to) {
+                    bar.push_back(i);
+                }
+            }
+            std::sort(bar.begin(), bar.end(),
+                      [&](int32_t x, int32_t y) { return notes[x].left < notes[y].left; });
+            const int32_t dots = na.dots;
+            if (VoicesAgree(notes, bar, a, dots, b, dots)) {
+                continue;
+            }
+            const bool onlyA = VoicesAgree(notes, bar, a, dots, b, 0);
+            const bool onlyB = VoicesAgree(notes, bar, a, 0, b, dots);
+            if (onlyA == onlyB) {
+                continue;
+            }
+            NoteRecord& loser = onlyA ? nb : na;
+            loser.dots = 0;
+            loser.marks[DotsMark(loser)].code = 0;
+            CompactMarks(loser);
+        }
+    }
+}

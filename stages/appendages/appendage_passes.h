@@ -36,6 +36,12 @@ void RemoveStemsInMarks(NoteRecord* notes, int32_t* count, const StaveRecord* st
 void RemoveAppendagesUnderSymbols(SymbolRecord* symbols, int32_t* symbolCount, NoteRecord* notes,
                                   int32_t* count);
 void RemoveNotesOnAppendages(NoteRecord* notes, int32_t* count);
+// Two voices on one head, stemmed up and down, of different values (a dotted minim and a quaver): the one
+// dot after the head is found by both notes, though it is often one voice's only. The bar's voices, each
+// chord counted once, must last alike: when they do with the dot on one note alone and not with it on both,
+// the other note loses it. A bar with a rest, whose voice the stage cannot tell, is left as it is.
+void SettleDotsOfSharedHeads(NoteRecord* notes, int32_t* count, const SymbolRecord* symbols,
+                             const int32_t* symbolCount);
 // Makes the dot counts of notes that share a chord or a stem agree.
 void AverageDotCount(NoteRecord* notes, int32_t* count, const StaveRecord* staves, int32_t staveCount,
                      int32_t first);

@@ -1246,6 +1246,7 @@ bool RecogniseAppenditures(const BitPage& page, const StaveRecord* staves, int32
         }
         FindDots(s);
     }
+    SettleDotsOfSharedHeads(notes, noteCount, symbols, symbolCount);
     for (int32_t i = 0; i < Count(symbolCount); ++i) {
         SymbolRecord& r = symbols[i];
         s.stave = first + r.staveInGroup;

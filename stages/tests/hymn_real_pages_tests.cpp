@@ -15,7 +15,10 @@
 // tenor (in the treble clef an octave down) and the bass each on a stave of its own with the verse under it
 // (hymn-in-open-score-with-words-under-every-stave.xml, made by data/make_two_voice_pages.sh); and the last
 // five bars of one in 3/4 whose tenor's crotchet stands beside the bass's dotted minim on its note
-// (hymn-crotchet-beside-a-dotted-minim-on-its-note.xml, generated, made by data/make_two_voice_pages.sh).
+// (hymn-crotchet-beside-a-dotted-minim-on-its-note.xml, generated, made by data/make_two_voice_pages.sh);
+// and the first five bars of one in 3/4 with three verses whose tenor's quaver, stem up, shares its head with
+// the bass's dotted minim, stem down (hymn-tenor-quaver-on-the-bass-dotted-minims-head.xml, generated, made
+// by data/make_two_voice_pages.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +37,7 @@ constexpr const char* kDottedCrotchets = "hymn-with-quavers-after-dotted-crotche
 constexpr const char* kUnisonOfQuavers = "hymn-with-a-unison-of-quavers-16pt.tif";
 constexpr const char* kOpenScore = "hymn-in-open-score-with-words-under-every-stave.tif";
 constexpr const char* kCrotchetBesideMinim = "hymn-crotchet-beside-a-dotted-minim-on-its-note.tif";
+constexpr const char* kQuaverOnADottedMinim = "hymn-tenor-quaver-on-the-bass-dotted-minims-head.tif";
 
 class HymnRealPages : public ReadDumpSuite<HymnRealPages> {
 public:
@@ -41,7 +45,7 @@ public:
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({kThreeVerses, kHighTenor, kTopLineTenor, kOverTopLineTenor, kDottedCrotchets,
-                             kUnisonOfQuavers, kOpenScore, kCrotchetBesideMinim},
+                             kUnisonOfQuavers, kOpenScore, kCrotchetBesideMinim, kQuaverOnADottedMinim},
                             dir, "stages/tests/data");
     }
 };
@@ -118,6 +122,16 @@ TEST_F(HymnRealPages, WordsBetweenTheStavesNameNoStave) {
 TEST_F(HymnRealPages, ACrotchetBesideAMinimOnItsNoteKeepsItsStem) {
     ExpectScoredAgainst(Dir(), kCrotchetBesideMinim,
                         "stages/tests/data/hymn-crotchet-beside-a-dotted-minim-on-its-note.xml", 47, 47, 47);
+}
+
+// In the third bar the tenor's D, a quaver stemmed up and beamed to the next, and the bass's D, a dotted
+// minim stemmed down, share one open head with one dot after it. Both notes found the dot: the tenor's
+// quaver was read dotted, its bar ran a semiquaver over, and the rhythm search cut the tenor's dotted
+// crotchet to fit (50 of the 52 notes right, 53 read). The dot is the note's whose voice needs it to last
+// as long as the other voice of the bar: the bass's.
+TEST_F(HymnRealPages, ADotOnAHeadOfTwoVoicesIsTheVoiceThatNeedsIt) {
+    ExpectScoredAgainst(Dir(), kQuaverOnADottedMinim,
+                        "stages/tests/data/hymn-tenor-quaver-on-the-bass-dotted-minims-head.xml", 52, 52, 52);
 }
 
 }  // namespace

@@ -270,6 +270,94 @@ TEST_F(AppendagesTest, ADotAfterTwoHeadsOnOneNoteIsTheRightOnes) {
     }
 }
 
+// Two voices on one head on the middle line, the upper stemmed up and the lower down, of different values,
+// with one dot after the head that both notes find. The voices of a bar of three crotchets must last alike:
+// the note whose voice is full without the dot loses it (the lower voice's dotted minim under the upper's
+// quaver, quaver, dotted crotchet and quaver; the upper voice's dotted quaver over a minim and a crotchet).
+// When both need it, neither count fits, or a rest of no known voice stands in the bar, both keep it; the
+// notes past a bar line are the next bar's.
+TEST_F(AppendagesTest, ADotAfterAHeadOfTwoVoicesIsTheOneWhoseVoiceNeedsIt) {
+    struct Other {
+        int x, position, value;
+        bool down, dotted;
+    };
+    struct Case {
+        const char* what;
+        int upValue, downValue;
+        std::vector<Other> others;
+        int barLineX;  // 0: none
+        bool rest;
+        int upDots, downDots;
+    };
+    const std::vector<Other> fault = {
+        {200, 18, 4, false, false}, {300, 18, 5, false, true}, {420, 18, 4, false, false}};
+    const Case cases[] = {
+        {"the lower voice's dotted minim", 4, 6, fault, 0, false, 0, 1},
+        {"the next bar's notes are not counted",
+         4,
+         6,
+         {{200, 18, 4, false, false},
+          {300, 18, 5, false, true},
+          {420, 18, 4, false, false},
+          {560, 14, 5, true, false}},
+         520,
+         false,
+         0,
+         1},
+        {"the upper voice's dotted quaver",
+         4,
+         6,
+         {{200, 18, 3, false, false},
+          {300, 18, 5, false, false},
+          {420, 18, 5, false, false},
+          {420, 13, 5, true, false}},
+         0,
+         false,
+         1,
+         0},
+        {"both dotted", 5, 6, {{200, 18, 4, false, false}, {300, 18, 5, false, false}}, 0, false, 1, 1},
+        {"neither count fits", 4, 6, {{300, 18, 5, false, false}}, 0, false, 1, 1},
+        {"a rest in the bar", 4, 6, fault, 0, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Head(100, 16, c.upValue);
+        Head(100, 16, c.downValue).stemDown = 1;
+        Dot(130, 90);
+        for (const Other& o : c.others) {
+            Head(o.x, o.position, o.value).stemDown = o.down ? 1 : 0;
+            if (o.dotted) {
+                Dot(o.x + 30, 100 - (o.position - 16) * 10 - (o.position % 2 == 0 ? 10 : 0));
+            }
+        }
+        if (c.barLineX != 0) {
+            SymbolRecord& bar = symbols_[symbolCount_++];
+            bar = SymbolRecord{};
+            bar.kind = kSymbolBarSingle;
+            bar.left = static_cast<int16_t>(c.barLineX), bar.right = static_cast<int16_t>(c.barLineX + 3);
+            bar.topCode = 4, bar.bottomCode = 12;
+            bar.doubt = -5;
+        }
+        if (c.rest) {
+            SymbolRecord& r = symbols_[symbolCount_++];
+            r = SymbolRecord{};
+            r.kind = kSymbolRestBase + 5;
+            r.left = 580, r.right = 594;
+            r.topCode = 6, r.bottomCode = 10;
+            r.doubt = -5;
+        }
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(notes_[0].dots, c.upDots) << c.what;
+        EXPECT_EQ(notes_[1].dots, c.downDots) << c.what;
+        EXPECT_EQ(notes_[0].markCount, c.upDots) << c.what;
+        EXPECT_EQ(notes_[1].markCount, c.downDots) << c.what;
+        for (size_t k = 0; k < c.others.size(); ++k) {
+            EXPECT_EQ(notes_[2 + k].dots, c.others[k].dotted ? 1 : 0) << c.what << ", note " << 2 + k;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 // The upper voice's head on the middle line stemmed up, the lower voice's in the space under it set to its
 // right and stemmed down: the upper note's dot, past both heads in the space over the middle line, stands
 // over the lower head as a staccato would, and the engine's description may hold it as the lower chord's

@@ -58,6 +58,9 @@
 # hymn-crotchet-beside-a-dotted-minim-on-its-note.tif: the last five bars of a generated hymn in 3/4 and four
 # sharps with three verses, whose tenor's crotchet, stem up, stands beside the bass's dotted minim on its note,
 # stem down, the two stems on one column.
+# hymn-tenor-quaver-on-the-bass-dotted-minims-head.tif: the first five bars of a generated hymn in 3/4 and two
+# sharps with three verses, whose tenor's quaver, stem up and beamed, shares its open head and its one dot
+# with the bass's dotted minim, stem down.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -91,3 +94,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/duet-ending-on-a-shared-minim-after-a-quaver-16pt.xml" "$here/duet-ending-on-a-shared-minim-after-a-quaver-16pt.tif" 16
 "$set_page" "$here/piano-piece-chords-a-second-close-after-runs-in-six-flats.xml" "$here/piano-piece-chords-a-second-close-after-runs-in-six-flats.tif"
 "$set_page" "$here/hymn-crotchet-beside-a-dotted-minim-on-its-note.xml" "$here/hymn-crotchet-beside-a-dotted-minim-on-its-note.tif"
+"$set_page" "$here/hymn-tenor-quaver-on-the-bass-dotted-minims-head.xml" "$here/hymn-tenor-quaver-on-the-bass-dotted-minims-head.tif"
