@@ -1,7 +1,8 @@
 // Finding stems. Thin black runs of each row are stacked into pieces of equal columns; the merger joins
 // pieces that continue each other into straight lines, then lines across short gaps into candidates. A
 // candidate is followed row by row along a smoothed path and scored by probes across it; its ends are
-// stretched over black pixels and fitted to a notehead at one end and a beam at the other.
+// stretched over black pixels and fitted to a notehead at one end and a beam at the other. Last, a stroke
+// taken whole through two voices' heads on one note, beside one head's own stem, is cut back to the other.
 #include "engine/objects/stem_finder.h"
 
 #include <algorithm>
@@ -32,6 +33,10 @@ constexpr int32_t kLineThreshold = 3072;
 constexpr int32_t kMinimumWeight = 5;
 constexpr int32_t kConfidentBeam = 255;
 constexpr int32_t kJoinedCost = 1023;
+// How near two stems' ends on one column lie to be the same end of one stroke (percent of a space).
+constexpr int32_t kSameEnd = 25;
+// How far a stroke must run on past the end of a stem inside it to be another head's stem (percent).
+constexpr int32_t kRunsOnPast = 200;
 
 struct Run {
     int32_t row;
@@ -67,6 +72,7 @@ struct FinderState {
     // The second clustering counts white rows down a column for every pair it weighs; on a noisy page
     // reading them pixel by pixel took minutes.
     WhiteColumns whiteColumns;
+    std::vector<StemRecord> accepted;  // in the order found, entered in the table once all are tested
 };
 FinderState g_find;
 
@@ -538,7 +544,85 @@ void AcceptStem(MergeNode* head) {
         longest = std::max(longest, current);
     }
     const int32_t gap = static_cast<int32_t>(std::lround(100.0 * longest / s));
-    Findstem_Add(StemRecord{e.top, e.topX, e.bottom, e.bottomX, c.width, cost, gap});
+    g_find.accepted.push_back(StemRecord{e.top, e.topX, e.bottom, e.bottomX, c.width, cost, gap});
+}
+
+JointStem JointOf(const StemRecord& s) {
+    return JointStem{s.topRow, s.topX, s.bottomRow, s.bottomX};
+}
+
+// A head near the row that the stem joins on that side of the head with that label, or -1.
+int JoinedHead(const StemRecord& s, int32_t row, int side, int stemLabel) {
+    const int32_t minX = std::min(s.topX, s.bottomX), maxX = std::max(s.topX, s.bottomX);
+    int* found = nullptr;
+    const int n = Lnheadpt_Query(kHeadLeftPoint, minX - Sp(300), row - Sp(50), maxX + Sp(100),
+                                 row + Sp(50) + 1, &found);
+    int joined = -1;
+    for (int i = 0; i < n && joined < 0; ++i) {
+        const JointResult r = Joints_NoteheadStemAt(found[i], JointOf(s));
+        if (Joints_FirstLabel(r) == side && Joints_SecondLabel(r) == stemLabel &&
+            Joints_Cost(r) <= kJoinedCost) {
+            joined = found[i];
+        }
+    }
+    Heap_FreeOf(found);
+    return joined;
+}
+
+bool OnOneNote(int a, int b) {
+    const HeadPlace p = Findhead_Place(a), q = Findhead_Place(b);
+    return p.stave == q.stave && p.position == q.position;
+}
+
+// A unison of two voices whose heads are set side by side, the left stemmed up and the right stemmed down,
+// inks one stroke from the up-stem's top to the down-stem's bottom. Where the finder took that stroke whole
+// and, inside it, one head's own stem ending at its head, the stroke's part past that head is the other
+// head's stem: the whole is cut back to the other head, where it ends, and the two meet end to end. A chord's
+// stem holds no two heads on one note, and stays whole.
+void ShareUnisonStroke(StemRecord& whole, const StemRecord& inner) {
+    for (const bool down : {true, false}) {
+        // Down: the inner stem is the right head's down-stem, sharing the stroke's bottom.
+        const int32_t sharedGap =
+            down ? std::abs(whole.bottomRow - inner.bottomRow) : std::abs(whole.topRow - inner.topRow);
+        const int32_t past = down ? inner.topRow - whole.topRow : whole.bottomRow - inner.bottomRow;
+        if (sharedGap > Sp(kSameEnd) || past < Sp(kRunsOnPast)) {
+            continue;
+        }
+        const int own = down ? JoinedHead(inner, inner.topRow, kLabelLeft, kLabelHeadAtTop)
+                             : JoinedHead(inner, inner.bottomRow, kLabelRight, kLabelHeadAtBottom);
+        if (own < 0) {
+            continue;
+        }
+        const int32_t row = Findhead_Row(own);
+        const int other = JoinedHead(whole, row, down ? kLabelRight : kLabelLeft, kLabelMiddle);
+        if (other < 0 || other == own || !OnOneNote(own, other)) {
+            continue;
+        }
+        const int32_t otherRow = Findhead_Row(other);
+        const Ends before{whole.topRow, whole.topX, whole.bottomRow, whole.bottomX};
+        if (otherRow <= whole.topRow || otherRow >= whole.bottomRow) {
+            continue;
+        }
+        if (down) {
+            whole.bottomRow = otherRow;
+            whole.bottomX = ColumnOnLine(before, otherRow);
+        } else {
+            whole.topRow = otherRow;
+            whole.topX = ColumnOnLine(before, otherRow);
+        }
+        return;
+    }
+}
+
+void ShareUnisonStrokes(std::vector<StemRecord>& stems) {
+    for (StemRecord& whole : stems) {
+        const int32_t column = (whole.topX + whole.bottomX) / 2;
+        for (const StemRecord& inner : stems) {
+            if (&inner != &whole && std::abs((inner.topX + inner.bottomX) / 2 - column) <= Sp(kSameEnd)) {
+                ShareUnisonStroke(whole, inner);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -548,6 +632,8 @@ void Findstem_Find() {
     if (page.rows == nullptr || page.width <= 0 || page.height <= 0) {
         return;
     }
+    // A page the engine gave up part way leaves nothing for the next one.
+    g_find.accepted.clear();
     g_find.skew = Scale_Slope();
     const int32_t widest = Sp(33) + 1;
     const std::vector<Run> runs = CollectRuns(widest);
@@ -596,6 +682,11 @@ void Findstem_Find() {
         Merger_ForEach(AcceptStem);
         Merger_FreeAll();
     }
+    ShareUnisonStrokes(g_find.accepted);
+    for (const StemRecord& record : g_find.accepted) {
+        Findstem_Add(record);
+    }
+    g_find.accepted = std::vector<StemRecord>();
     g_find.lines = std::vector<StemLine>();
     g_find.path = std::vector<int32_t>();
     g_find.whiteColumns = WhiteColumns();

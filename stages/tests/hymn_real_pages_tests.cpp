@@ -18,7 +18,9 @@
 // (hymn-crotchet-beside-a-dotted-minim-on-its-note.xml, generated, made by data/make_two_voice_pages.sh);
 // and the first five bars of one in 3/4 with three verses whose tenor's quaver, stem up, shares its head with
 // the bass's dotted minim, stem down (hymn-tenor-quaver-on-the-bass-dotted-minims-head.xml, generated, made
-// by data/make_two_voice_pages.sh).
+// by data/make_two_voice_pages.sh); and one in 4/4 at 16 points whose tenor's minim stands beside the bass's
+// crotchet on its note (hymn-minim-beside-a-crotchet-on-its-note-16pt.xml, generated, made by
+// data/make_two_voice_pages.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,15 +40,17 @@ constexpr const char* kUnisonOfQuavers = "hymn-with-a-unison-of-quavers-16pt.tif
 constexpr const char* kOpenScore = "hymn-in-open-score-with-words-under-every-stave.tif";
 constexpr const char* kCrotchetBesideMinim = "hymn-crotchet-beside-a-dotted-minim-on-its-note.tif";
 constexpr const char* kQuaverOnADottedMinim = "hymn-tenor-quaver-on-the-bass-dotted-minims-head.tif";
+constexpr const char* kMinimBesideCrotchet = "hymn-minim-beside-a-crotchet-on-its-note-16pt.tif";
 
 class HymnRealPages : public ReadDumpSuite<HymnRealPages> {
 public:
     static constexpr const char* kFolder = "hymn-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kThreeVerses, kHighTenor, kTopLineTenor, kOverTopLineTenor, kDottedCrotchets,
-                             kUnisonOfQuavers, kOpenScore, kCrotchetBesideMinim, kQuaverOnADottedMinim},
-                            dir, "stages/tests/data");
+        return DataPageRuns(
+            {kThreeVerses, kHighTenor, kTopLineTenor, kOverTopLineTenor, kDottedCrotchets, kUnisonOfQuavers,
+             kOpenScore, kCrotchetBesideMinim, kQuaverOnADottedMinim, kMinimBesideCrotchet},
+            dir, "stages/tests/data");
     }
 };
 
@@ -132,6 +136,16 @@ TEST_F(HymnRealPages, ACrotchetBesideAMinimOnItsNoteKeepsItsStem) {
 TEST_F(HymnRealPages, ADotOnAHeadOfTwoVoicesIsTheVoiceThatNeedsIt) {
     ExpectScoredAgainst(Dir(), kQuaverOnADottedMinim,
                         "stages/tests/data/hymn-tenor-quaver-on-the-bass-dotted-minims-head.xml", 52, 52, 52);
+}
+
+// In bar 13 the tenor's G, a minim stemmed up, stands beside the bass's G, a crotchet stemmed down, set just
+// right of it: the minim's stem up from its right and the crotchet's down from its left ink one stroke, which
+// the stem finder took whole beside the crotchet's own stem. The two stems were rivals, the crotchet went
+// with the minim it shared the whole with, and neither head was read (195 of the 197 notes right). The
+// stroke's part past the crotchet is the crotchet's stem, and the rest is the minim's.
+TEST_F(HymnRealPages, AMinimBesideACrotchetOnItsNoteKeepsBothStems) {
+    ExpectScoredAgainst(Dir(), kMinimBesideCrotchet,
+                        "stages/tests/data/hymn-minim-beside-a-crotchet-on-its-note-16pt.xml", 197, 197, 197);
 }
 
 }  // namespace

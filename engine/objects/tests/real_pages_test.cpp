@@ -1,5 +1,6 @@
 // The finders on real engraved pages, read from the engine probe's output as outside checks read it
-// (pages rendered by tools/object_test_pages/make_object_test_pages.sh and by the staff finder's script).
+// (pages rendered by tools/object_test_pages/make_object_test_pages.sh and by the staff finder's script, and
+// a hymn of the stages' pages, made by stages/tests/data/make_two_voice_pages.sh).
 // Each test prints what it counts. Where the counts differ from what the engraving shows, the finders'
 // rules explain it, and the expected figure is the one those rules give:
 //  - 01a: 40 bar lines, not 28: twelve stems cross the whole stave, and on a system of one stave an
@@ -167,6 +168,42 @@ TEST(RealPages, SpannersHaveTheirHairpinsAndTheTieIsOneCurve) {
     lines = Probe("engine/objects/tests/data/33b.tif");
     Report("33b", lines);
     EXPECT_EQ(OfKind(lines, "slur").size(), 1u);
+}
+
+// A unison of two voices whose heads are set side by side, an open head and a filled one, the left stemmed
+// up and the right stemmed down: the two stems stand on one column and ink one stroke through the heads.
+// The finder took the stroke whole beside the right head's own down-stem, and the whole, passing both heads'
+// sides, was a rival of that down-stem; both heads were lost with it. No stroke through such a pair runs on
+// more than a space past the heads on both sides: it is the left head's up-stem meeting the right head's
+// down-stem there. The heads' boxes are a space high.
+TEST(RealPages, AUnisonSetSideBySideHasTwoStemsMeetingAtItsHeads) {
+    const auto lines = Probe("stages/tests/data/hymn-minim-beside-a-crotchet-on-its-note-16pt.tif", "stems");
+    const auto heads = OfKind(lines, "head");
+    const auto stems = OfKind(lines, "stem");
+    int pairs = 0;
+    for (const Line& left : heads) {
+        for (const Line& right : heads) {
+            // Side by side on one note: one stave and staff position, touching, one open and one filled.
+            if (Field(left, 1) != Field(right, 1) || Field(left, 7) != Field(right, 7) ||
+                std::abs(Field(right, 2) - Field(left, 4)) > 2 || Field(left, 6) + Field(right, 6) != 1) {
+                continue;
+            }
+            ++pairs;
+            const int row = (Field(left, 3) + Field(left, 5)) / 2;
+            const int space = Field(left, 5) - Field(left, 3);
+            for (const Line& s : stems) {
+                const int column = (Field(s, 7) + Field(s, 9)) / 2;
+                if (std::abs(column - Field(left, 4)) > 3) {
+                    continue;
+                }
+                const int above = row - Field(s, 6), below = Field(s, 8) - row;
+                EXPECT_FALSE(above > space && below > space)
+                    << "the stem at column " << column << " runs from row " << Field(s, 6) << " to "
+                    << Field(s, 8) << " through the heads at row " << row;
+            }
+        }
+    }
+    EXPECT_EQ(pairs, 1) << "the tenor's minim beside the bass's crotchet in bar 13";
 }
 
 TEST(RealPages, TheProbeStopsAfterTheStepNamed) {

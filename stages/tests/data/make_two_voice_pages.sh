@@ -61,6 +61,9 @@
 # hymn-tenor-quaver-on-the-bass-dotted-minims-head.tif: the first five bars of a generated hymn in 3/4 and two
 # sharps with three verses, whose tenor's quaver, stem up and beamed, shares its open head and its one dot
 # with the bass's dotted minim, stem down.
+# hymn-minim-beside-a-crotchet-on-its-note-16pt.tif: a generated hymn in 4/4 and one flat with three verses, at
+# 16 points, whose tenor's minim, stem up, stands beside the bass's crotchet on its note, stem down, the two
+# stems on one column.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -95,3 +98,4 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/piano-piece-chords-a-second-close-after-runs-in-six-flats.xml" "$here/piano-piece-chords-a-second-close-after-runs-in-six-flats.tif"
 "$set_page" "$here/hymn-crotchet-beside-a-dotted-minim-on-its-note.xml" "$here/hymn-crotchet-beside-a-dotted-minim-on-its-note.tif"
 "$set_page" "$here/hymn-tenor-quaver-on-the-bass-dotted-minims-head.xml" "$here/hymn-tenor-quaver-on-the-bass-dotted-minims-head.tif"
+"$set_page" "$here/hymn-minim-beside-a-crotchet-on-its-note-16pt.xml" "$here/hymn-minim-beside-a-crotchet-on-its-note-16pt.tif" 16
