@@ -323,13 +323,24 @@ void ReadRestOffLedger(Subset* sub) {
 
 // A short rest whose end touches a stave line: where the print is blurred the line swells into the rest,
 // and the eraser keeps the line's rows over the rest's ink as part of it. The rest is then a row or two
-// taller than any of its references and reads as nothing. Its rows that lie within the line's reach (the
-// line's row, half its thickness and its spread either way) at one end of the box are cut away and the
-// rest is read again, the top end first; only short-rest readings are taken.
+// taller than any of its references and reads as nothing, or as a poor match of some other symbol (a quaver
+// rest from the second line to the fourth takes a sharp's reading at three times a rest's cost). Its rows
+// that lie within the line's reach (the line's row, half its thickness and its spread either way) at one
+// end of the box are cut away and the rest is read again, the top end first; only short-rest readings are
+// taken, and only when they cost less than what the whole shape read as.
 constexpr int32_t kShortestRestKept = 47;  // the shortest rest the step takes; from the crotchet down
 
 bool IsShortRest(int32_t code) {
     return code >= kFixtypeCrotchetRest && code <= kShortestRestKept;
+}
+
+bool HoldsShortRest(const MclassifResult& readings) {
+    for (int k = 0; k < readings.count; ++k) {
+        if (IsShortRest(readings.codes[k])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The rows at the top (or bottom) end of the box that lie within a stave line's reach; 0 when that end
@@ -374,7 +385,7 @@ void ReadRestOffStaveLine(Subset* sub) {
                 ++rests.count;
             }
         }
-        if (rests.count > 0) {
+        if (rests.count > 0 && (sub->readings.count == 0 || rests.costs[0] < sub->readings.costs[0])) {
             sub->readings = rests;
             sub->symbolBox = kept;
             sub->anchor = anchor;
@@ -606,7 +617,7 @@ void Fssrecog_Cluster(const int32_t* atoms, int n) {
         if (sub.readings.count == 0) {
             ReadRestOffLedger(&sub);
         }
-        if (sub.readings.count == 0) {
+        if (!HoldsShortRest(sub.readings)) {
             ReadRestOffStaveLine(&sub);
         }
         int32_t resolved = 0;

@@ -226,7 +226,10 @@ void RunTheStep(const TestPicture& p) {
 // percent of a space too tall for one of its references and too far from the other, it read as nothing, and
 // the bar lost its rest. Its rows within the line's reach are cut away and it reads as the rest it is, in
 // the box below the line. The same picture away from every line is left unread, and so is one hanging from a
-// line that reads as no rest without those rows either (a flag's hooks under a line).
+// line that reads as no rest without those rows either (a flag's hooks under a line). A quaver rest from the
+// second line to the fourth, a row of each line kept, was taken for a sharp at three times a rest's cost and
+// the bar lost its rest: it too is read as the rest without the rows. A sharp hanging from the line keeps its
+// own reading, which costs less than any rest the cut shape makes.
 TEST_F(SymbolReadingsTest, AShortRestThatTookRowsOfItsLineIsReadWithoutThem) {
     // Lines of 3 rows from rows 100, 116, 133, 149 and 166: the page's stave space of 16.5 px.
     TestPicture p(1400, 300);
@@ -236,6 +239,8 @@ TEST_F(SymbolReadingsTest, AShortRestThatTookRowsOfItsLineIsReadWithoutThem) {
     LoadStavePage(p);
     const Glyph rest = ReadGlyph("quaver-rest-under-a-blurred-line.pbm");
     const Glyph flag = ReadGlyph("code63.pbm");
+    const Glyph lineToLine = ReadGlyph("quaver-rest-from-line-to-line.pbm");
+    const Glyph sharp = ReadGlyph("code90.pbm");
     const int32_t line = Findstav_LineY(0, 1, 600);
     struct Case {
         const char* what;
@@ -248,6 +253,8 @@ TEST_F(SymbolReadingsTest, AShortRestThatTookRowsOfItsLineIsReadWithoutThem) {
         {"rest hanging from the line", rest, line + 1, 44, line + 3},
         {"rest away from the lines", rest, 240, 0, 0},
         {"flag hanging from the line", flag, line + 1, 0, 0},
+        {"rest from the second line to the fourth", lineToLine, line + 1, 44, line + 3},
+        {"sharp hanging from the line", sharp, line + 1, 0, 0},
     };
     for (const Case& c : cases) {
         const int32_t before = Fixsym_Count();
