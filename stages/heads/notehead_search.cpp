@@ -407,6 +407,18 @@ bool IsWidthSample(const NoteRecord& r) {
     return r.confidence > kWidthSampleConfidence && (r.value == 5 || r.value == 6);
 }
 
+// How many samples of the cluster about `anchor` stand more than the tolerance wider than its narrowest.
+int32_t SamplesPastTheNarrowest(const NoteRecord* notes, int32_t first, int32_t count, int32_t anchor,
+                                int32_t narrowest, int32_t tolerance) {
+    int32_t past = 0;
+    for (int32_t k = first; k < count; ++k) {
+        const int32_t width = notes[k].right - notes[k].left;
+        if (IsWidthSample(notes[k]) && std::abs(width - anchor) <= tolerance && width - narrowest > tolerance)
+            ++past;
+    }
+    return past;
+}
+
 void RunScans(Search* s) {
     LedgerScan(s, true);
     if (s->end == ScanEnd::Done)
@@ -439,7 +451,7 @@ void Noteheads_ScanRange(int32_t lines, int32_t* firstP, int32_t* lastP) {
 
 int32_t Noteheads_MeasureWidth(const NoteRecord* notes, int32_t first, int32_t count, float G, int32_t V) {
     const int32_t tolerance = static_cast<int32_t>(G / 5);
-    int32_t bestCount = 0, bestSum = 0, bestWidest = 0, bestNarrowest = 0;
+    int32_t bestCount = 0, bestSum = 0, bestAnchor = 0, bestWidest = 0, bestNarrowest = 0;
     for (int32_t k = first; k < count; ++k) {
         const NoteRecord& a = notes[k];
         if (!IsWidthSample(a))
@@ -459,6 +471,7 @@ int32_t Noteheads_MeasureWidth(const NoteRecord* notes, int32_t first, int32_t c
         if (c > bestCount) {
             bestCount = c;
             bestSum = sum;
+            bestAnchor = a.right - a.left;
             bestWidest = widest;
             bestNarrowest = narrowest;
         }
@@ -467,8 +480,12 @@ int32_t Noteheads_MeasureWidth(const NoteRecord* notes, int32_t first, int32_t c
     // than the tolerance most often holds two shapes run together at its wide end (the bowls of a double
     // flat, a head touching a neighbour's): one such pulls the mean a pixel wide, and the wider head takes
     // the next accidental's bowl for a minim. Such a cluster of three or more is measured without its
-    // widest sample.
-    if (bestCount >= kSamplesLosingTheWidest && bestWidest - bestNarrowest > tolerance) {
+    // widest sample; but only when that one stands past the tolerance from the narrowest. Where several
+    // do, the cluster spans two kinds of shape (an accidental's bowls at its narrow end, heads at its wide)
+    // and its widest is no stray: without it the heads come out narrow and an accidental's box, reaching
+    // to the head, takes the head's left side.
+    if (bestCount >= kSamplesLosingTheWidest &&
+        SamplesPastTheNarrowest(notes, first, count, bestAnchor, bestNarrowest, tolerance) == 1) {
         bestSum -= bestWidest;
         --bestCount;
     }

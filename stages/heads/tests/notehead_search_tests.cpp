@@ -294,6 +294,12 @@ TEST_F(NoteheadSearch, WidthFromTheSureHeadsOfTheFirstSweep) {
         // ... one within the tolerance, or of two, keeps it.
         {{head(20, 100, 6), head(24, 100, 6), head(20, 100, 6)}, 23},
         {{head(20, 100, 6), head(24, 100, 6)}, 24},
+        // ... and so does one whose wide end holds several: an accidental's bowls at the narrow end, heads
+        // at the wide (a key's flats on a grey scan), the mean kept (19, not 18, V added).
+        {{head(24, 100, 6), head(20, 100, 6), head(24, 100, 6), head(24, 100, 6), head(16, 100, 6),
+          head(16, 100, 6), head(22, 100, 6), head(16, 100, 6), head(16, 100, 6), head(16, 100, 6),
+          head(16, 100, 6), head(18, 100, 6)},
+         21},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Noteheads_MeasureWidth(c.notes.data(), 0, static_cast<int32_t>(c.notes.size()), 20.0f, 2),

@@ -9,8 +9,9 @@
 // become one sharp after a double bar line (cello-part-three-flats-to-one-sharp-16pt.xml), all set at 16
 // points by data/make_key_pages.sh; and a guitar study in seven sharps whose key becomes five flats after a
 // single bar line, set at 16 points and scanned grey by the same script
-// (guitar-study-seven-sharps-to-five-flats-grey-scan-16pt.jpg), read as it is. The pages are read side by
-// side, each process in a home of its own.
+// (guitar-study-seven-sharps-to-five-flats-grey-scan-16pt.jpg), and a study whose C minims walk through the
+// keys from eleven flats to three, scanned grey at 150 dpi (key-walk-through-the-flats-grey-scan-150dpi.jpg),
+// read as they are. The pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,7 @@ constexpr std::pair<const char*, double> kScannedPages[] = {
     {"cello-part-three-flats-to-one-sharp-16pt", -0.17}};
 
 constexpr const char* kGreyGuitarStudy = "guitar-study-seven-sharps-to-five-flats-grey-scan-16pt.jpg";
+constexpr const char* kGreyKeyWalk = "key-walk-through-the-flats-grey-scan-150dpi.jpg";
 
 // The committed page as a scan gives it back, as an 8-bit grey TIFF in dir; its path, or "" when it could
 // not be made. Each test process asks for the pages of the shared runs: a scan made before is kept while
@@ -77,7 +79,7 @@ public:
             runs.push_back(ReadDump_MusicXmlRun(std::string(name) + " scanned", ScannedPage(dir, name, turn),
                                                 dir + "/" + name + "-scanned.xml"));
         }
-        for (PageRun& run : DataPageRuns({kGreyGuitarStudy}, dir, "stages/keys/tests/data")) {
+        for (PageRun& run : DataPageRuns({kGreyGuitarStudy, kGreyKeyWalk}, dir, "stages/keys/tests/data")) {
             runs.push_back(std::move(run));
         }
         return runs;
@@ -147,6 +149,16 @@ TEST_F(ScannedKeyChangePages, AGreyScansNaturalsMatchingASharpAsWellStillCancelT
     ExpectScoredAgainst(Dir(), kGreyGuitarStudy,
                         "stages/keys/tests/data/guitar-study-seven-sharps-to-five-flats-grey-scan-16pt.xml",
                         127, 124, 129);
+}
+
+// On the grey scan at 150 dpi of the key walk the first sweep of the second line finds the flats' bowls and,
+// a head wide, the C's: its width cluster spreads over both, and measured without its widest sample it gave
+// the heads too narrow a width. The C of bar 9 was then found short of its left side, and its natural, boxed
+// up to the head, read as a sharp (17 of the 18 notes right, that C read C sharp). A cluster loses its
+// widest only when that one alone stands past the tolerance from its narrowest; here several do.
+TEST_F(ScannedKeyChangePages, AGreyScansWidthClusterOfBowlsAndHeadsKeepsItsWidest) {
+    ExpectScoredAgainst(Dir(), kGreyKeyWalk,
+                        "stages/keys/tests/data/key-walk-through-the-flats-grey-scan-150dpi.xml", 18, 18, 18);
 }
 
 }  // namespace

@@ -88,11 +88,15 @@
 #     octave down, in seven sharps and 3/4, whose key becomes five flats after a single bar line within its
 #     third line (seven naturals, then the flats), set at 16 points and scanned grey: turned 0.8 degrees,
 #     blurred, its levels narrowed, grainy (ImageMagick's noise from a fixed seed), its top 1,000 rows (the
-#     four lines) saved as JPEG at quality 88.
+#     four lines) saved as JPEG at quality 88;
+#   key-walk-through-the-flats-grey-scan-150dpi: a study in 2/4, each bar a C minim under a new key walking
+#     from eleven flats down to three, two bars a key (the keys past seven flats with double flats), the
+#     C's natural before it where the key flattens it; scanned grey: turned 0.63 degrees, blurred, halved to
+#     150 dpi, grainy (ImageMagick's noise from a fixed seed), saved as JPEG at quality 75.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
-# guitar study as it is.
+# guitar study and key walk as they are.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -152,3 +156,7 @@ convert "$work/quartet.jpg" -threshold 55% -type bilevel -compress Group4 -units
 convert -seed 26 "$work/guitar.tif" -colorspace Gray -background white -rotate 0.8 +repage -blur 0x0.8 \
     -level 6%,94% -attenuate 0.3 +noise Gaussian -depth 8 -crop 2530x1000+0+0 +repage -quality 88 \
     -units PixelsPerInch -density 300 "$here/guitar-study-seven-sharps-to-five-flats-grey-scan-16pt.jpg"
+"$set_page" "$here/key-walk-through-the-flats-grey-scan-150dpi.xml" "$work/walk.tif"
+convert "$work/walk.tif" -colorspace Gray -background white -rotate 0.63 +repage -blur 0x0.8 -resize 50% \
+    -seed 9640 -attenuate 0.3 +noise Gaussian -quality 75 -units PixelsPerInch -density 150 \
+    "$here/key-walk-through-the-flats-grey-scan-150dpi.jpg"
