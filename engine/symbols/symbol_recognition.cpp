@@ -273,6 +273,20 @@ void PrepareRaster() {
     }
 }
 
+// The readings of the part cut of the shape in box (the raster of the shape's box), read as a shape of its
+// own.
+MclassifResult ClassifyCut(const EngineBox& box, const EngineBox& cut, int32_t* anchor) {
+    const int32_t w = box.right - box.left;
+    const int32_t cw = cut.right - cut.left, ch = cut.bottom - cut.top;
+    std::vector<uint8_t> image(static_cast<size_t>(cw) * ch);
+    for (int32_t r = 0; r < ch; ++r) {
+        const uint8_t* from =
+            g_recog.raster + static_cast<size_t>(cut.top - box.top + r) * w + (cut.left - box.left);
+        std::copy(from, from + cw, image.begin() + static_cast<ptrdiff_t>(r) * cw);
+    }
+    return Mclassif_Classify(image.data(), cut.left, cut.top, cut.right, cut.bottom, anchor);
+}
+
 // A long rest set outside the stave stands on or hangs from a short ledger line of its own; no head holds
 // that line, so it was not erased and is read with the rest as one shape that matches nothing. With the
 // line's rows cut away the rest is read again; only long-rest readings are taken (they must still sit on
@@ -293,15 +307,8 @@ void ReadRestOffLedger(Subset* sub) {
         return;
     }
     const EngineBox cut{box.left + coreLeft, box.top + above, box.left + coreRight + 1, box.bottom - below};
-    const int32_t cw = cut.right - cut.left, ch = cut.bottom - cut.top;
-    std::vector<uint8_t> image(static_cast<size_t>(cw) * ch);
-    for (int32_t r = 0; r < ch; ++r) {
-        const uint8_t* from = g_recog.raster + static_cast<size_t>(r + above) * w + coreLeft;
-        std::copy(from, from + cw, image.begin() + static_cast<ptrdiff_t>(r) * cw);
-    }
     int32_t anchor = 0;
-    MclassifResult readings =
-        Mclassif_Classify(image.data(), cut.left, cut.top, cut.right, cut.bottom, &anchor);
+    MclassifResult readings = ClassifyCut(box, cut, &anchor);
     // The place rules measure a rest's edge on its line from the line's row, the middle of its rows, as a
     // stave line's row is; a thick line worn by a grey scan keeps that row a few rows from the rest.
     const int32_t lineTop = cut.top - above / 2, lineBottom = cut.bottom + below / 2;
@@ -371,11 +378,8 @@ void ReadRestOffStaveLine(Subset* sub) {
         }
         const EngineBox kept{box.left, bottom ? box.top : box.top + cut, box.right,
                              bottom ? box.bottom - cut : box.bottom};
-        const uint8_t* from = g_recog.raster + static_cast<size_t>(kept.top - box.top) * w;
-        std::vector<uint8_t> image(from, from + static_cast<size_t>(w) * (kept.bottom - kept.top));
         int32_t anchor = 0;
-        MclassifResult readings =
-            Mclassif_Classify(image.data(), kept.left, kept.top, kept.right, kept.bottom, &anchor);
+        MclassifResult readings = ClassifyCut(box, kept, &anchor);
         Fssrecog_FilterReadings(&readings, kept.left, kept.top, kept.right, kept.bottom);
         MclassifResult rests;
         for (int k = 0; k < readings.count; ++k) {

@@ -12,6 +12,7 @@
 #include "assembly/note_relations.h"
 #include "assembly/stave_group_lookups.h"
 #include "stages/symbol_arrays.h"
+#include "stages/writing/chord_writing.h"
 
 namespace {
 
@@ -485,11 +486,12 @@ namespace {
 constexpr int32_t kLongestTimedValue = 7;
 constexpr int32_t kMostDots = 3;
 
-// The time of a value with its dots, in 1024ths of a semibreve: whole for every value and count of dots the
+// A crotchet's time in the voices' count, 1024ths of a semibreve: whole for every value and count of dots the
 // stage reads.
+constexpr int32_t kCrotchetTicks = 256;
+
 int32_t DottedTicks(int32_t value, int32_t dots) {
-    const int32_t d = std::clamp(dots, 0, kMostDots);
-    return ((8 << value) * ((2 << d) - 1)) >> d;
+    return ScaledDottedLength(value, std::clamp(dots, 0, kMostDots), kCrotchetTicks);
 }
 
 // The dots mark of a note, or -1.
