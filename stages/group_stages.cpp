@@ -84,7 +84,8 @@ bool GroupStages_ClassifyGroupTexts(StaveGroupContext* g) {
                             a->textCount, BarCounts_ReadFromPage, &page);
     }
     ClefOctave_MarkFromTexts(g->staves, *g->staveCount, g->first, a->symbols, a->symbolCount, a->texts,
-                             a->textCount, g->pixels != nullptr ? &page : nullptr);
+                             a->textCount, g->pixels != nullptr ? &page : nullptr, a->textLines,
+                             a->textLineCount);
     return true;
 }
 

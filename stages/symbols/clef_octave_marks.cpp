@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "assembly/stave_group_lookups.h"
@@ -344,6 +345,40 @@ bool IsBass(uint16_t kind) {
     return kind == 7 || kind == 8;
 }
 
+// The text's characters, spaces left out, letters read as the digits they look like; at most `capacity`.
+template <size_t N>
+int32_t FigureCharacters(const char16_t* text, int32_t capacity, char16_t (&copy)[N]) {
+    int32_t n = 0;
+    for (int32_t k = 0; k < capacity && text[k] != 0 && n + 1 < static_cast<int32_t>(N); ++k) {
+        if (text[k] != u' ') {
+            copy[n++] = text[k];
+        }
+    }
+    copy[n] = 0;
+    Str_LettersToDigits(copy);
+    return n;
+}
+
+// Whether a word of several characters, none of them an 8, stands over the clef's middle on the side of
+// the figure that the picture gave: the loops of its letters (an e's closed over its mouth) were taken for
+// the figure, where a long word sung to the stave's first note reaches back under the clef.
+template <typename Text>
+bool FigureIsALetterOfAWord(const Windows& w, int32_t side, int32_t left, int32_t right, const Text* texts,
+                            int32_t textCount, int32_t capacity) {
+    const int32_t middle = (left + right) / 2;
+    for (int32_t i = 0; texts != nullptr && i < textCount; ++i) {
+        const Text& t = texts[i];
+        char16_t copy[kTextLineUnits + 1] = {};
+        const int32_t n = FigureCharacters(t.text, capacity, copy);
+        const int32_t height = (t.top + t.bottom) / 2;
+        if (n >= 2 && std::char_traits<char16_t>::find(copy, size_t(n), u'8') == nullptr &&
+            t.left <= middle && t.right >= middle && height >= w.y0[side] && height <= w.y1[side]) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t ClefOctave_Find(const BitPage& page, const StaveRecord* staves, int32_t staveCount, int32_t stave,
@@ -406,13 +441,7 @@ int32_t ClefOctave_FromTexts(const StaveRecord* staves, int32_t staveCount, int3
     for (int32_t i = 0; i < textCount; ++i) {
         const TextItem& t = texts[i];
         char16_t copy[kTextItemUnits + 1] = {};
-        int32_t n = 0;
-        for (int k = 0; k < kTextItemUnits && t.text[k] != 0; ++k) {
-            if (t.text[k] != u' ') {
-                copy[n++] = t.text[k];
-            }
-        }
-        Str_LettersToDigits(copy);
+        const int32_t n = FigureCharacters(t.text, kTextItemUnits, copy);
         const int32_t middle = (t.left + t.right) / 2;
         if (n != 1 || copy[0] != u'8' || t.kind == kTextKindConsumed ||
             4 * std::abs(2 * middle - left - right) > 2 * (right - left)) {
@@ -457,7 +486,7 @@ void BigSymbols_MarkOctaveClefs(const BitPage& page, const StaveRecord* staves, 
 
 void ClefOctave_MarkFromTexts(const StaveRecord* staves, int32_t staveCount, int32_t group,
                               SymbolRecord* symbols, int32_t symbolCount, TextItem* texts, int32_t textCount,
-                              const BitPage* page) {
+                              const BitPage* page, const TextLine* lines, int32_t lineCount) {
     if (staves == nullptr || symbols == nullptr || group < 0 || group >= staveCount) {
         return;
     }
@@ -478,6 +507,14 @@ void ClefOctave_MarkFromTexts(const StaveRecord* staves, int32_t staveCount, int
         // A figure that the picture gave may have been read as a word too: that word is the figure's, not a
         // direction or a chord name of the bar.
         if (figured && variant != r.value) {
+            const Windows w = WindowsOf(staves, staveCount, stave, r.left, r.right,
+                                        treble ? kTrebleNear : kBassNear, treble ? kTrebleFar : kBassFar);
+            const int32_t side = r.value == kClefEightBelow ? 0 : 1;
+            if (variant == 0 && w.valid && r.originFlag == 0 &&
+                (FigureIsALetterOfAWord(w, side, r.left, r.right, texts, textCount, kTextItemUnits) ||
+                 FigureIsALetterOfAWord(w, side, r.left, r.right, lines, lineCount, kTextLineUnits))) {
+                r.value = 0;
+            }
             continue;
         }
         r.value = variant;

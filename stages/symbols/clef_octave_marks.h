@@ -45,7 +45,10 @@ void BigSymbols_MarkOctaveClefs(const BitPage& page, const StaveRecord* staves, 
 
 // The same for the clefs of the stave group whose first stave is `group` that the picture gave no figure,
 // from the group's texts; a text so taken is used up, as is the text of a figure that the picture gave when
-// it lies on that figure's side. The picture, when given, measures the texts' ink.
+// it lies on that figure's side. The picture, when given, measures the texts' ink. A figure that the
+// picture gave a drawn clef under a word of several letters (a text or a line of them) reaching across
+// the clef was a letter's loops, and is taken away; an octave line's clefs keep theirs.
 void ClefOctave_MarkFromTexts(const StaveRecord* staves, int32_t staveCount, int32_t group,
                               SymbolRecord* symbols, int32_t symbolCount, TextItem* texts, int32_t textCount,
-                              const BitPage* page = nullptr);
+                              const BitPage* page = nullptr, const TextLine* lines = nullptr,
+                              int32_t lineCount = 0);

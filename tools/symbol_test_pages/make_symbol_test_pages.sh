@@ -6,7 +6,8 @@
 # whole first page also goes to stages/symbols/benchmarks/data/ for the stage's benchmark. The system of
 # a four-part choir whose tenor has the treble clef an octave down (choir.ly beside this script, which
 # the test suite has no page like) is set by LilyPond the same way; the top of the committed MuseScore 12a
-# (tools/score_notes/pages/musescore/) is cut as 12a-musescore.tif. Where MuseScore 3 and pdftoppm are
+# (tools/score_notes/pages/musescore/) is cut as 12a-musescore.tif, and 71f set at 16 points
+# (tools/score_notes/set_page.sh) as 71f-16.tif. Where MuseScore 3 and pdftoppm are
 # installed, the tops of 11a and 12a are also set by MuseScore in the Bravura music font
 # (render_modern_page), as 11a-modern.tif and 12a-modern.tif.
 # Run from the repository's root:
@@ -39,6 +40,9 @@ cut_page "$pages/11a-TimeSignatures.tif" 600 "$out/11a.tif"
 cut_page "$pages/02a-Rests-Durations.tif" 1050 "$out/02a.tif"
 cut_page "$pages/03a-Rhythm-Durations.tif" 850 "$out/03a.tif"
 cut_page "$pages/61h-Lyrics-BeamsMelismata.tif" 700 "$out/61h.tif"
+# 71f at a staff size of 16 points, whose last system's first word is sung under its clef.
+tools/score_notes/set_page.sh "$suite/71f-AllChordTypes.xml" "$work/71f-16.tif" 16
+cut_page "$work/71f-16.tif" 1000 "$out/71f-16.tif"
 
 cp "$(dirname "$0")/choir.ly" "$work/choir.ly"
 (cd "$work" && lilypond --png -dresolution=300 -o choir choir.ly >/dev/null 2>&1)

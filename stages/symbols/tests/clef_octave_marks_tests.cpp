@@ -2,6 +2,7 @@
 // figure read as a text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -318,6 +319,50 @@ TEST(ClefOctaveMarks, AFigureThePictureGaveUsesUpItsWord) {
         ClefOctave_MarkFromTexts(page.staves.data(), 1, 0, s.data(), 1, texts, 1);
         EXPECT_EQ(s[0].value, kClefEightBelow) << c.what;
         EXPECT_EQ(texts[0].kind, c.kind) << c.what;
+    }
+}
+
+// A long word sung to a stave's first note may reach back under its clef, and the picture take the loops of
+// its letters for the figure: a word of several letters across the clef's middle on the figure's side,
+// read as a text or as a line of them, takes the figure away. A word holding an 8, one beside the clef or
+// on its other side, a single letter and the clef that an octave line made keep it.
+TEST(ClefOctaveMarks, AWordUnderTheClefTakesAwayItsFigure) {
+    struct Case {
+        const char* what;
+        TextItem text;
+        bool asLine;
+        uint8_t originFlag;
+        int32_t variant;
+    };
+    const Case cases[] = {
+        {"a word under the clef", Text(u"Neapolitan", 290, 190, 480, 222), false, 0, 0},
+        {"a line of words under the clef", Text(u"Neapolitan Ital", 290, 190, 560, 222), true, 0, 0},
+        {"a word holding an 8", Text(u"8va", 290, 190, 480, 222), false, 0, kClefEightBelow},
+        {"a word beside the clef", Text(u"Neapolitan", 330, 190, 480, 222), false, 0, kClefEightBelow},
+        {"a word over the stave", Text(u"Neapolitan", 290, 60, 480, 92), false, 0, kClefEightBelow},
+        {"a single letter", Text(u"e", 316, 200, 328, 222), false, 0, kClefEightBelow},
+        {"an octave line's clef", Text(u"Neapolitan", 290, 190, 480, 222), false, 1, kClefEightBelow},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(600, 320);
+        page.AddStave(5);
+        page.staves[0].indexInSystem = 1;
+        std::vector<SymbolRecord> s(1);
+        s[0].kind = 2;
+        s[0].left = int16_t(kClefLeft);
+        s[0].right = int16_t(kClefRight);
+        s[0].value = kClefEightBelow;
+        s[0].originFlag = c.originFlag;
+        TextItem texts[1] = {c.text};
+        TextLine lines[1];
+        std::copy(std::begin(c.text.text), std::end(c.text.text), lines[0].text);
+        lines[0].left = c.text.left;
+        lines[0].top = c.text.top;
+        lines[0].right = c.text.right;
+        lines[0].bottom = c.text.bottom;
+        ClefOctave_MarkFromTexts(page.staves.data(), 1, 0, s.data(), 1, texts, c.asLine ? 0 : 1, nullptr,
+                                 lines, c.asLine ? 1 : 0);
+        EXPECT_EQ(s[0].value, c.variant) << c.what;
     }
 }
 

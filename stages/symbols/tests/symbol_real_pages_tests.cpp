@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(runner.Ready());
         std::map<std::string, std::string> paths;
         for (const char* page : {"12a", "11a", "02a", "03a", "61h", "32a", "choir", "11a-modern",
-                                 "12a-modern", "12a-musescore", "41c-thin"}) {
+                                 "12a-modern", "12a-musescore", "41c-thin", "71f-16"}) {
             paths[page] = ReadDump_SourceDir() + "/stages/symbols/tests/data/" + page + ".tif";
         }
         for (const auto& [page, dump] : runner.DumpPages(paths)) {
@@ -128,6 +128,17 @@ TEST_F(SymbolRealPages, ClefsReadAsTheirKinds) {
                            {1, 1323, 8, 2, "bar 14 bass 8 above"},
                            {1, 2043, 2, 0, "bar 17 treble"},
                        });
+}
+
+// 71f at 16 points: the long word sung to the last system's first note reaches back under its clef, and
+// the loops of its letters are no octave figure; every system's clef is a plain treble clef.
+TEST_F(SymbolRealPages, AWordUnderTheClefIsNoOctaveFigure) {
+    ExpectClefs("71f-16", {
+                              {0, 309, 2, 0, "system 1"},
+                              {1, 131, 2, 0, "system 2"},
+                              {2, 131, 2, 0, "system 3"},
+                              {3, 131, 2, 0, "system 4, Neapolitan under the clef"},
+                          });
 }
 
 // 12a as MuseScore sets it: the figure of its bass clefs stands inside the stave, the figure's waist on the
