@@ -209,6 +209,8 @@ bool InSolidStroke(const HeadCandidate& c) {
 }
 
 constexpr uint32_t kStackedSemibreveDistance = 3700;
+// Inner heads of a stack that a chain may pass before it reaches an accepted head: a stack of up to six.
+constexpr int32_t kStackedInnerMost = 3;
 constexpr uint32_t kStackedMinimDistance = 4500;
 
 // How far from the references the middle of three heads stacked in thirds may measure, by its type: a
@@ -216,6 +218,13 @@ constexpr uint32_t kStackedMinimDistance = 4500;
 // semibreve's middle does.
 uint32_t StackedMiddleDistance(int type) {
     return type == kHeadMinim ? kStackedMinimDistance : kStackedSemibreveDistance;
+}
+
+// The same for an inner head of four or more stacked in thirds, whose neighbour a third away is cut into
+// on both sides too: a semibreve's may measure a little farther.
+constexpr uint32_t kStackedInnerSemibreveDistance = 3900;
+uint32_t StackedInnerDistance(int type) {
+    return type == kHeadMinim ? kStackedMinimDistance : kStackedInnerSemibreveDistance;
 }
 
 }  // namespace
@@ -228,25 +237,52 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
         EngineStop(kEngineTagBadArgument);
     }
     const int32_t slack = std::max(2, Scale_SpacePercent(10));
+    // A rejected head that measures near enough to stand between two others of a stack; `inner`, between
+    // two others that are themselves cut into on both sides.
+    const auto middling = [&](size_t i, bool inner) {
+        return list[i].cost == kHeadRejected && distances[i] <= (inner ? StackedInnerDistance(list[i].type)
+                                                                       : StackedMiddleDistance(list[i].type));
+    };
+    // The best cost of an accepted head a third beyond c (step -2 above, +2 below), over a chain of
+    // middling heads between them in the same columns: the inner heads of four or more heads stacked in
+    // thirds each touch another inner one. kHeadRejected when the chain does not end on an accepted head;
+    // *passed tells whether it went through another head.
+    const auto endOfStack = [&](const HeadCandidate& c, int32_t step, bool* passed) {
+        int32_t position = c.position;
+        *passed = false;
+        for (int32_t inner = 0; inner <= kStackedInnerMost; ++inner) {
+            position += step;
+            int32_t best = kHeadRejected;
+            bool goesOn = false;
+            for (size_t k = 0; k < list.size(); ++k) {
+                const HeadCandidate& o = list[k];
+                if (o.stave != c.stave || o.position != position || std::abs(o.left - c.left) > slack ||
+                    std::abs(o.right - c.right) > slack) {
+                    continue;
+                }
+                if (o.cost != kHeadRejected) {
+                    best = std::min(best, o.cost);
+                } else if (middling(k, true)) {
+                    goesOn = true;
+                }
+            }
+            if (best != kHeadRejected || !goesOn) {
+                return best;
+            }
+            *passed = true;
+        }
+        return kHeadRejected;
+    };
     std::vector<std::pair<size_t, int32_t>> taken;
     for (size_t i = 0; i < list.size(); ++i) {
-        const HeadCandidate& c = list[i];
-        if (c.cost != kHeadRejected || distances[i] > StackedMiddleDistance(c.type)) {
+        if (!middling(i, true)) {
             continue;
         }
-        int32_t above = kHeadRejected, below = kHeadRejected;  // the best neighbour's cost each way
-        for (const HeadCandidate& o : list) {
-            if (o.cost == kHeadRejected || o.stave != c.stave || std::abs(o.left - c.left) > slack ||
-                std::abs(o.right - c.right) > slack) {
-                continue;
-            }
-            if (o.position == c.position - 2) {
-                above = std::min(above, o.cost);
-            } else if (o.position == c.position + 2) {
-                below = std::min(below, o.cost);
-            }
-        }
-        if (above != kHeadRejected && below != kHeadRejected) {
+        bool passedAbove = false, passedBelow = false;
+        const int32_t above = endOfStack(list[i], -2, &passedAbove);
+        const int32_t below = endOfStack(list[i], 2, &passedBelow);
+        if (above != kHeadRejected && below != kHeadRejected &&
+            (passedAbove || passedBelow || middling(i, false))) {
             taken.emplace_back(i, std::max(above, below));
         }
     }

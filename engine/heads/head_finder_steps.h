@@ -123,7 +123,9 @@ void Findhead_ClassifyList(int type);
 // neighbours' above and below, and measures further from the references than a head standing free: a
 // rejected candidate (its distance given beside it) whose neighbours a third above and a third below were
 // taken over the same columns is taken up to a larger distance, its type's own, as sure as the less sure of
-// them. Run by the classification of the semibreves and of the minims.
+// them. In a stack of four or more the inner heads touch each other: a neighbour may be such an inner
+// candidate in turn, so long as the chain ends on a taken head each way. Run by the classification of the
+// semibreves and of the minims.
 void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances);
 // Both lists of types 0 and 1 at once, each patch measured once: the same costs as classifying each.
 void Findhead_ClassifySolidAndMinim();

@@ -425,6 +425,53 @@ TEST_F(HeadFinderTest, TheMiddleOfThreeStackedSemibrevesOrMinimsIsTakenFurther) 
     EXPECT_ENGINE_STOP(Findhead_AcceptStackedMiddles(&list, {1}), kEngineTagBadArgument);
 }
 
+// Four or more heads stacked in thirds: each inner head touches another inner one, and is taken when the
+// chain of such heads ends on a taken head each way; an inner semibreve cut into by two such neighbours
+// may measure a little farther than the middle of three.
+TEST_F(HeadFinderTest, TheInnerHeadsOfLongerStacksAreTakenTogether) {
+    Load(Page());
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> inner;  // distances of the rejected inner heads, top to bottom
+        bool top, bottom;             // taken heads a third beyond the chain's ends
+        uint8_t type;
+        bool want;
+    };
+    const Case cases[] = {
+        {"two inner semibreves", {3557, 3600}, true, true, kHeadSemibreve, true},
+        {"three inner semibreves", {3557, 3600, 3650}, true, true, kHeadSemibreve, true},
+        {"an inner semibreve a little farther", {3720, 3561}, true, true, kHeadSemibreve, true},
+        {"an inner semibreve too far", {3950, 3561}, true, true, kHeadSemibreve, false},
+        {"no taken head over the chain", {3557, 3600}, false, true, kHeadSemibreve, false},
+        {"no taken head under the chain", {3557, 3600}, true, false, kHeadSemibreve, false},
+        {"two inner minims", {4394, 4400}, true, true, kHeadMinim, true},
+        {"a middle of three a little farther", {3720}, true, true, kHeadSemibreve, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<HeadCandidate> list;
+        std::vector<uint32_t> distances;
+        int32_t position = 0;
+        if (c.top) {
+            list.push_back({0, position, 300, 332, 0, 2800, c.type});
+            distances.push_back(2800);
+        }
+        for (const uint32_t d : c.inner) {
+            position += 2;
+            list.push_back({0, position, 300, 332, 0, kHeadRejected, c.type});
+            distances.push_back(d);
+        }
+        if (c.bottom) {
+            list.push_back({0, position + 2, 300, 332, 0, 2830, c.type});
+            distances.push_back(2830);
+        }
+        Findhead_AcceptStackedMiddles(&list, distances);
+        const size_t first = c.top ? 1 : 0;
+        for (size_t i = first; i < first + c.inner.size(); ++i) {
+            EXPECT_EQ(list[i].cost, c.want ? 2830 : kHeadRejected) << c.what << ", inner head " << i - first;
+        }
+    }
+}
+
 TEST_F(HeadFinderTest, AttachmentsMoveThroughTheirStates) {
     Load(Page());
     HeadFinderState& s = Findhead_State();

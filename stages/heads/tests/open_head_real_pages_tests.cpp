@@ -6,7 +6,7 @@
 // scanned light. A melody at 16 points with double flats; chords of minims and semibreves, with seconds at
 // 16 points, in the bass clef (at 20 and at 16 points), and with seconds and thirds together at 16 points;
 // piano pieces at 16 points with chords of minims stacked in thirds with a second; a study for cello at 16
-// points with a double flat tied over a bar line under a slur.
+// points with a double flat tied over a bar line under a slur; chords stacked four and five in thirds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,6 +86,8 @@ constexpr const char* kLedgerSeconds = "minim-seconds-on-ledger-lines-16pt.tif";
 constexpr const char* kPianoSeconds = "piano-chords-with-seconds-16pt.tif";
 constexpr const char* kTiedDoubleFlat = "tied-double-flat-under-a-slur-16pt.tif";
 constexpr const char* kPianoStacks = "piano-chords-of-minims-stacked-in-thirds-16pt.tif";
+constexpr const char* kLongStacks = "chords-stacked-four-and-five-in-thirds.tif";
+constexpr const char* kLongStacks16 = "chords-stacked-four-and-five-in-thirds-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -104,6 +106,8 @@ public:
         pages.push_back(kPianoSeconds);
         pages.push_back(kTiedDoubleFlat);
         pages.push_back(kPianoStacks);
+        pages.push_back(kLongStacks);
+        pages.push_back(kLongStacks16);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -220,6 +224,17 @@ TEST_F(ChordHeadRealPages, TheMiddleOfThreeMinimsStackedInThirdsIsRead) {
     ExpectScoredAgainst(Dir(), kPianoStacks,
                         "stages/heads/tests/data/piano-chords-of-minims-stacked-in-thirds-16pt.xml", 173, 173,
                         173);
+}
+
+// Chords of semibreves and minims stacked four and five in thirds, on the stave and on the ledger lines
+// below and over it. Each inner head has the rims of heads a third above and below it cut into its
+// outline, and only the middle of three was taken further: the inner heads of the longer stacks were lost
+// (55 of the 66 notes right at both sizes). An inner head whose neighbours are inner heads in turn is taken
+// when the chain ends on a taken head each way.
+TEST_F(ChordHeadRealPages, TheInnerHeadsOfLongerStacksAreRead) {
+    const std::string truth = "stages/heads/tests/data/chords-stacked-four-and-five-in-thirds.xml";
+    ExpectScoredAgainst(Dir(), kLongStacks, truth, 66, 66, 66);
+    ExpectScoredAgainst(Dir(), kLongStacks16, truth, 66, 66, 66);
 }
 
 }  // namespace
