@@ -565,6 +565,15 @@ void RejectCrossingStems(const StaveRecord* staves, int32_t staveCount, int32_t 
             if (!(other.low < span.high && other.high > span.low)) {
                 continue;
             }
+            // Heads over the same columns, one on the other's stem, are one chord, whatever stem each
+            // was read with: the outline of the head beside a chord's outer head reads as a stub of stem
+            // pointing into the chord.
+            const auto onStem = [](const NoteRecord& head, const Span& stem) {
+                return head.position > stem.low && head.position < stem.high;
+            };
+            if (2 * d <= s && (onStem(o, span) || onStem(n, other))) {
+                continue;
+            }
             n.doubt = kDoubtCrossingStems;
             for (int32_t k = 0; k < count; ++k) {
                 NoteRecord& m = notes[k];

@@ -6,7 +6,8 @@
 // scanned light. A melody at 16 points with double flats; chords of minims and semibreves, with seconds at
 // 16 points, in the bass clef (at 20 and at 16 points), and with seconds and thirds together at 16 points;
 // piano pieces at 16 points with chords of minims stacked in thirds with a second; a study for cello at 16
-// points with a double flat tied over a bar line under a slur; chords stacked four and five in thirds.
+// points with a double flat tied over a bar line under a slur; chords stacked four and five in thirds;
+// chords of minims hanging from the ledger lines below the stave at 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,6 +89,7 @@ constexpr const char* kTiedDoubleFlat = "tied-double-flat-under-a-slur-16pt.tif"
 constexpr const char* kPianoStacks = "piano-chords-of-minims-stacked-in-thirds-16pt.tif";
 constexpr const char* kLongStacks = "chords-stacked-four-and-five-in-thirds.tif";
 constexpr const char* kLongStacks16 = "chords-stacked-four-and-five-in-thirds-16pt.tif";
+constexpr const char* kHangingMinims = "minim-chords-hanging-under-the-stave-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -108,6 +110,7 @@ public:
         pages.push_back(kPianoStacks);
         pages.push_back(kLongStacks);
         pages.push_back(kLongStacks16);
+        pages.push_back(kHangingMinims);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -235,6 +238,15 @@ TEST_F(ChordHeadRealPages, TheInnerHeadsOfLongerStacksAreRead) {
     const std::string truth = "stages/heads/tests/data/chords-stacked-four-and-five-in-thirds.xml";
     ExpectScoredAgainst(Dir(), kLongStacks, truth, 66, 66, 66);
     ExpectScoredAgainst(Dir(), kLongStacks16, truth, 66, 66, 66);
+}
+
+// Chords of minims hanging from the ledger lines below the stave at 16 points, their stem up on the right.
+// The top head of one took the outline of the head under it for a stub of stem down on its left, and the
+// chord's heads were taken for notes whose stems cross and dropped: 51 of the 54 notes right. Heads over
+// the same columns, one on the other's stem, are one chord.
+TEST_F(ChordHeadRealPages, AChordHangingFromTheLedgerLinesIsNoCrossingOfStems) {
+    ExpectScoredAgainst(Dir(), kHangingMinims,
+                        "stages/heads/tests/data/minim-chords-hanging-under-the-stave.xml", 54, 54, 54);
 }
 
 }  // namespace

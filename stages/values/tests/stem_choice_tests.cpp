@@ -458,6 +458,30 @@ TEST_F(StemChoiceTest, AStubStemBesideAChordHeadTurnsToTheChordsStem) {
     }
 }
 
+// A chord of minims hanging from the ledger lines below the stave, its stem up on the right from the
+// lowest head: the top head read the outline of the head under it as a stub of stem down on its left, the
+// middle one no stem at all. Over the same columns, each head on the other's stem, they are one chord and
+// none is taken for a crossing stem; the same top head set three quarters of a space to the right still
+// crosses.
+TEST_F(StemChoiceTest, AChordsHeadWithAStubIntoTheChordIsNoCrossingStem) {
+    for (const int16_t shift : {0, 15}) {
+        count_ = 0;
+        NoteRecord& top = Add(static_cast<int16_t>(100 + shift), 11, 6);
+        Stem(top, kStemDownLeft, 2);
+        top.stemDown = 1;
+        NoteRecord& middle = Add(100, 9, 6);
+        middle.stemRight = 1;
+        NoteRecord& bottom = Add(100, 7, 6);
+        Stem(bottom, kStemUpRight, 5);
+        bottom.stemRight = 1;
+        RejectCrossingStems(staves_, 2, 0, notes_.get(), &count_);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(notes_[i].doubt == kDoubtCrossingStems, shift != 0)
+                << "shift " << shift << ", head " << i;
+        }
+    }
+}
+
 TEST_F(StemChoiceTest, CrossingStemsAreRejected) {
     struct Case {
         int16_t dx;  // how far right the down-stem head lies
