@@ -291,6 +291,41 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
     }
 }
 
+void Findhead_AcceptSecondsBeside(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances) {
+    EngineCheckPointer(items);
+    std::vector<HeadCandidate>& list = *items;
+    if (distances.size() != list.size()) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    const int32_t slack = std::max(2, Scale_SpacePercent(10));
+    std::vector<std::pair<size_t, int32_t>> taken;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const HeadCandidate& c = list[i];
+        if (c.cost != kHeadRejected || distances[i] > StackedMiddleDistance(c.type)) {
+            continue;
+        }
+        const int32_t width = c.right - c.left;
+        int32_t best = kHeadRejected;
+        for (const HeadCandidate& o : list) {
+            if (o.cost == kHeadRejected || o.stave != c.stave || std::abs(o.position - c.position) != 1 ||
+                std::abs((o.right - o.left) - width) > slack) {
+                continue;
+            }
+            // The heads of a second stand either side of the stem, a head's width apart, touching.
+            const int32_t apart = std::abs((o.left + o.right) - (c.left + c.right)) / 2;
+            if (4 * apart >= 3 * width && 4 * apart <= 5 * width) {
+                best = std::min(best, o.cost);
+            }
+        }
+        if (best != kHeadRejected) {
+            taken.emplace_back(i, best);
+        }
+    }
+    for (const auto& [i, cost] : taken) {
+        list[i].cost = cost;
+    }
+}
+
 uint32_t Findhead_BestDistance(const HeadCandidate& c, int type) {
     return BestDistance(c, type, EligibleRefs(type));
 }
@@ -362,6 +397,9 @@ void Findhead_ClassifyList(int type) {
     }
     if (type == kHeadSemibreve || type == kHeadMinim) {
         Findhead_AcceptStackedMiddles(&list.items, distances);
+        if (type == kHeadSemibreve) {
+            Findhead_AcceptSecondsBeside(&list.items, distances);
+        }
     }
 }
 

@@ -127,6 +127,12 @@ void Findhead_ClassifyList(int type);
 // candidate in turn, so long as the chain ends on a taken head each way. Run by the classification of the
 // semibreves and of the minims.
 void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances);
+// The other head of a second has the rim of the head beside it against its own and measures further from
+// the references too: a rejected semibreve or minim (its distance given beside it) a step above or below a
+// taken head of its width whose middle lies three quarters to one and a quarter of its width aside is
+// taken up to the same larger distance, as sure as that head. Run for the semibreves, after the stacks'
+// middles.
+void Findhead_AcceptSecondsBeside(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances);
 // Both lists of types 0 and 1 at once, each patch measured once: the same costs as classifying each.
 void Findhead_ClassifySolidAndMinim();
 // Rejects the candidates of every list that stand in an upright stroke: on a stave of three lines or more,

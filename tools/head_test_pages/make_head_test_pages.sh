@@ -148,6 +148,14 @@ echo stages/heads/tests/data/chords-stacked-four-and-five-in-thirds-16pt.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/minim-chords-hanging-under-the-stave.xml \
     stages/heads/tests/data/minim-chords-hanging-under-the-stave-16pt.tif 16
 echo stages/heads/tests/data/minim-chords-hanging-under-the-stave-16pt.tif
+# Chords of semibreves holding a second (generated for these tests), at LilyPond's own staff size and at 16
+# points.
+tools/score_notes/set_page.sh stages/heads/tests/data/semibreve-chords-with-seconds.xml \
+    stages/heads/tests/data/semibreve-chords-with-seconds.tif
+echo stages/heads/tests/data/semibreve-chords-with-seconds.tif
+tools/score_notes/set_page.sh stages/heads/tests/data/semibreve-chords-with-seconds.xml \
+    stages/heads/tests/data/semibreve-chords-with-seconds-16pt.tif 16
+echo stages/heads/tests/data/semibreve-chords-with-seconds-16pt.tif
 # Cross heads (generated for these tests): a drum kit's groove, the hi-hat in crosses in the space over the
 # stave and the bass drum under it, at LilyPond's own staff size; another, the hi-hat on the first ledger
 # line over the stave, at 16 points; a melody with ghost notes set by MuseScore 3 (where mscore3 is

@@ -472,6 +472,42 @@ TEST_F(HeadFinderTest, TheInnerHeadsOfLongerStacksAreTakenTogether) {
     }
 }
 
+// The other head of a second, its rim against the head beside it: taken further when a taken head of its
+// width stands a step above or below it about a head's width aside, as sure as that head.
+TEST_F(HeadFinderTest, TheOtherHeadOfASecondIsTakenFurther) {
+    Load(Page());
+    struct Case {
+        const char* what;
+        uint8_t type;
+        uint32_t distance;
+        int32_t step;   // the taken head's position from the rejected one's
+        int32_t aside;  // its columns right of the rejected one's (heads 41 wide)
+        int32_t wider;  // columns it is wider by
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"a second, the other head right", kHeadSemibreve, 3480, -1, 35, 0, 2745},
+        {"a second, the other head left", kHeadSemibreve, 3294, 1, -36, 0, 2745},
+        {"minims", kHeadMinim, 4300, 1, 36, 0, 2745},
+        {"too far from the references", kHeadSemibreve, 3800, -1, 35, 0, kHeadRejected},
+        {"a third apart", kHeadSemibreve, 3480, -2, 35, 0, kHeadRejected},
+        {"over the same columns", kHeadSemibreve, 3480, -1, 4, 0, kHeadRejected},
+        {"two heads' widths aside", kHeadSemibreve, 3480, -1, 80, 0, kHeadRejected},
+        {"a head much wider", kHeadSemibreve, 3480, -1, 35, 12, kHeadRejected},
+    };
+    for (const Case& c : cases) {
+        std::vector<HeadCandidate> list = {
+            {0, 2, 1573, 1614, 0, kHeadRejected, c.type},
+            {0, 2 + c.step, 1573 + c.aside, 1614 + c.aside + c.wider, 0, 2745, c.type},
+        };
+        Findhead_AcceptSecondsBeside(&list, {c.distance, 2745});
+        EXPECT_EQ(list[0].cost, c.want) << c.what;
+        EXPECT_EQ(list[1].cost, 2745) << c.what;
+    }
+    std::vector<HeadCandidate> list(2);
+    EXPECT_ENGINE_STOP(Findhead_AcceptSecondsBeside(&list, {1}), kEngineTagBadArgument);
+}
+
 TEST_F(HeadFinderTest, AttachmentsMoveThroughTheirStates) {
     Load(Page());
     HeadFinderState& s = Findhead_State();

@@ -7,7 +7,8 @@
 // 16 points, in the bass clef (at 20 and at 16 points), and with seconds and thirds together at 16 points;
 // piano pieces at 16 points with chords of minims stacked in thirds with a second; a study for cello at 16
 // points with a double flat tied over a bar line under a slur; chords stacked four and five in thirds;
-// chords of minims hanging from the ledger lines below the stave at 16 points.
+// chords of minims hanging from the ledger lines below the stave at 16 points; chords of semibreves holding
+// a second.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,6 +91,8 @@ constexpr const char* kPianoStacks = "piano-chords-of-minims-stacked-in-thirds-1
 constexpr const char* kLongStacks = "chords-stacked-four-and-five-in-thirds.tif";
 constexpr const char* kLongStacks16 = "chords-stacked-four-and-five-in-thirds-16pt.tif";
 constexpr const char* kHangingMinims = "minim-chords-hanging-under-the-stave-16pt.tif";
+constexpr const char* kSemibreveSeconds = "semibreve-chords-with-seconds.tif";
+constexpr const char* kSemibreveSeconds16 = "semibreve-chords-with-seconds-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -111,6 +114,8 @@ public:
         pages.push_back(kLongStacks);
         pages.push_back(kLongStacks16);
         pages.push_back(kHangingMinims);
+        pages.push_back(kSemibreveSeconds);
+        pages.push_back(kSemibreveSeconds16);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -144,10 +149,11 @@ TEST_F(ChordHeadRealPages, ASemibreveOnALedgerLineUnderAnotherStays) {
 
 // Chords of minims and semibreves with seconds at 16 points. The head of a second set beside a semibreve,
 // against its rim, read as a minim with no stem and was dropped with the stems' settling: 124 of the 131
-// notes right (128 now; other heads of seconds on the ledger lines below the stave are still lost).
+// notes right (129 now, the other head of a second taken further beside a head a step away; two heads of
+// seconds on the ledger lines below the stave are still lost).
 TEST_F(ChordHeadRealPages, TheOtherHeadOfASecondBesideASemibreveStays) {
-    ExpectScoredAgainst(Dir(), kOpenSeconds, "stages/heads/tests/data/open-head-seconds-16pt.xml", 131, 128,
-                        128);
+    ExpectScoredAgainst(Dir(), kOpenSeconds, "stages/heads/tests/data/open-head-seconds-16pt.xml", 131, 129,
+                        129);
 }
 
 // Chords of minims and semibreves in the bass clef. A semibreve on the first ledger line above the stave, a
@@ -187,10 +193,11 @@ TEST_F(ChordHeadRealPages, ASemibreveUnderAStackIsNoMinimForItsRims) {
 // Chords of minims holding seconds at 16 points. A minim on the first ledger line below the stave, left of
 // its chord's stem, with the other head of its second against the stem's right side: its box, measured
 // with the stave's head width, reached past the stem, which ran through the inner columns over the stave,
-// and the head was taken for the bowl of a time signature's numeral and lost (127 of the 133 notes right).
+// and the head was taken for the bowl of a time signature's numeral and lost (127 of the 133 notes right;
+// 132 now, with the other heads of seconds taken further).
 TEST_F(ChordHeadRealPages, AHeadOnALedgerLineIsNoNumeralOfTheStave) {
     ExpectScoredAgainst(Dir(), kLedgerSeconds,
-                        "stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.xml", 133, 130, 130);
+                        "stages/heads/tests/data/minim-seconds-on-ledger-lines-16pt.xml", 133, 132, 132);
 }
 
 // The first nine bars of a piano piece at 16 points. In the last bar a chord of minims, E flat, G, A flat
@@ -247,6 +254,17 @@ TEST_F(ChordHeadRealPages, TheInnerHeadsOfLongerStacksAreRead) {
 TEST_F(ChordHeadRealPages, AChordHangingFromTheLedgerLinesIsNoCrossingOfStems) {
     ExpectScoredAgainst(Dir(), kHangingMinims,
                         "stages/heads/tests/data/minim-chords-hanging-under-the-stave.xml", 54, 54, 54);
+}
+
+// Chords of semibreves holding a second, its heads either side of where the stem would stand. The head a
+// second from the one beside it has that head's rim against its own and measured past a free semibreve's
+// limit: 25 of the 28 notes were right at 20 points and 27 at 16. Beside a taken head a step away and a
+// head's width aside it is taken further, as the middle of a stack is; at 20 points the C on the first
+// ledger line under a D, whose ledger line reaches out past it, is still lost.
+TEST_F(ChordHeadRealPages, TheOtherHeadOfASecondOfSemibrevesIsRead) {
+    const std::string truth = "stages/heads/tests/data/semibreve-chords-with-seconds.xml";
+    ExpectScoredAgainst(Dir(), kSemibreveSeconds, truth, 28, 27, 27);
+    ExpectScoredAgainst(Dir(), kSemibreveSeconds16, truth, 28, 28, 28);
 }
 
 }  // namespace
