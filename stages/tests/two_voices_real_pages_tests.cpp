@@ -186,7 +186,7 @@ TEST_F(TwoVoicesRealPages, AMinimBesideASharpenedCrotchetIsNoStemInItsSharp) {
 // quaver ends, so the rest is the bass's.
 TEST_F(TwoVoicesRealPages, ARestAfterAQuaverUnderAHeldNoteIsTheMovingVoices) {
     ExpectScoredAgainst(Dir(), kChoraleRestUnderAHeldNote,
-                        "stages/tests/data/chorale-rest-of-the-bass-under-a-held-note.xml", 254, 250, 252);
+                        "stages/tests/data/chorale-rest-of-the-bass-under-a-held-note.xml", 254, 252, 253);
 }
 
 // The bass's dotted crotchet on the bottom line, stemmed down, has its dot under the stave, right under the

@@ -574,6 +574,20 @@ void RejectCrossingStems(const StaveRecord* staves, int32_t staveCount, int32_t 
             if (2 * d <= s && (onStem(o, span) || onStem(n, other))) {
                 continue;
             }
+            // Heads side by side, as a second's stand either side of its chord's stem: stems on their far
+            // sides, back to back, are a head's width and more apart and cross nothing; and a stem on the
+            // side they share that runs past the other head is that head's stem too.
+            const bool backToBack = (n.left < o.left && n.stemRight == 0 && o.stemRight != 0) ||
+                                    (o.left < n.left && o.stemRight == 0 && n.stemRight != 0);
+            const auto stemBetween = [&](const NoteRecord& head, const NoteRecord& stemmed,
+                                         const Span& stem) {
+                const int32_t x = stemmed.stemRight != 0 ? stemmed.right : stemmed.left;
+                const int32_t edge = stemmed.left < head.left ? head.left : head.right;
+                return 4 * std::abs(x - edge) <= s && onStem(head, stem);
+            };
+            if (d >= s && (backToBack || stemBetween(n, o, other) || stemBetween(o, n, span))) {
+                continue;
+            }
             n.doubt = kDoubtCrossingStems;
             for (int32_t k = 0; k < count; ++k) {
                 NoteRecord& m = notes[k];

@@ -8,7 +8,7 @@
 // piano pieces at 16 points with chords of minims stacked in thirds with a second; a study for cello at 16
 // points with a double flat tied over a bar line under a slur; chords stacked four and five in thirds;
 // chords of minims hanging from the ledger lines below the stave at 16 points; chords of semibreves holding
-// a second.
+// a second; chords holding seconds in the bass clef at 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +93,8 @@ constexpr const char* kLongStacks16 = "chords-stacked-four-and-five-in-thirds-16
 constexpr const char* kHangingMinims = "minim-chords-hanging-under-the-stave-16pt.tif";
 constexpr const char* kSemibreveSeconds = "semibreve-chords-with-seconds.tif";
 constexpr const char* kSemibreveSeconds16 = "semibreve-chords-with-seconds-16pt.tif";
+constexpr const char* kBassSeconds = "bass-chords-with-seconds-16pt.tif";
+constexpr const char* kLowBassSeconds = "low-bass-chords-with-seconds-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -116,6 +118,8 @@ public:
         pages.push_back(kHangingMinims);
         pages.push_back(kSemibreveSeconds);
         pages.push_back(kSemibreveSeconds16);
+        pages.push_back(kBassSeconds);
+        pages.push_back(kLowBassSeconds);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -265,6 +269,19 @@ TEST_F(ChordHeadRealPages, TheOtherHeadOfASecondOfSemibrevesIsRead) {
     const std::string truth = "stages/heads/tests/data/semibreve-chords-with-seconds.xml";
     ExpectScoredAgainst(Dir(), kSemibreveSeconds, truth, 28, 27, 27);
     ExpectScoredAgainst(Dir(), kSemibreveSeconds16, truth, 28, 28, 28);
+}
+
+// Chords holding seconds in the bass clef at 16 points, their heads either side of one stem. The heads of
+// a chord of minims were read with stems on the far sides of their two columns, back to back, or the left
+// column's with a stem down on its left beside the right column's stem up between them; the two columns
+// were taken for notes whose stems cross and the chord was dropped (185 of the 191 notes right, and 201 of
+// 209 on a page reaching down onto the ledger lines). Heads side by side whose stems stand back to back, or
+// one of whose stems stands between them and runs past the other, do not cross.
+TEST_F(ChordHeadRealPages, TheTwoColumnsOfAChordWithASecondAreOneChord) {
+    ExpectScoredAgainst(Dir(), kBassSeconds, "stages/heads/tests/data/bass-chords-with-seconds.xml", 191, 190,
+                        190);
+    ExpectScoredAgainst(Dir(), kLowBassSeconds, "stages/heads/tests/data/low-bass-chords-with-seconds.xml",
+                        209, 205, 205);
 }
 
 }  // namespace

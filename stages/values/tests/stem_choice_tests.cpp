@@ -482,6 +482,41 @@ TEST_F(StemChoiceTest, AChordsHeadWithAStubIntoTheChordIsNoCrossingStem) {
     }
 }
 
+// The two columns of a chord holding a second, a head's width apart: stems read on their far sides, back
+// to back, cross nothing; nor does a stem on the side they share that runs past the other head. A shared
+// stem that stops short of it, beside the other head's stem on its far side, still crosses.
+TEST_F(StemChoiceTest, TheColumnsOfAChordWithASecondDoNotCross) {
+    struct Case {
+        const char* what;
+        int16_t leftCorner, rightCorner;  // stem corners of the left and right heads
+        int16_t leftSpaces, rightSpaces;
+        bool rejected;
+    };
+    const Case cases[] = {
+        {"back to back", kStemUpLeft, kStemDownRight, 3, 3, false},
+        {"the right head's stem between them, up past the left head", kStemDownLeft, kStemUpLeft, 2, 4,
+         false},
+        {"the left head's stem between them, down past the right head", kStemDownRight, kStemUpRight, 4, 2,
+         false},
+        {"the right head's stem between them stopping short of the left head", kStemUpLeft, kStemDownLeft, 3,
+         1, true},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        NoteRecord& left = Add(100, 14, 6);
+        Stem(left, c.leftCorner, c.leftSpaces);
+        left.stemDown = c.leftCorner == kStemDownLeft || c.leftCorner == kStemDownRight ? 1 : 0;
+        left.stemRight = c.leftCorner == kStemUpRight || c.leftCorner == kStemDownRight ? 1 : 0;
+        NoteRecord& right = Add(120, 17, 6);
+        Stem(right, c.rightCorner, c.rightSpaces);
+        right.stemDown = c.rightCorner == kStemDownLeft || c.rightCorner == kStemDownRight ? 1 : 0;
+        right.stemRight = c.rightCorner == kStemUpRight || c.rightCorner == kStemDownRight ? 1 : 0;
+        RejectCrossingStems(staves_, 2, 0, notes_.get(), &count_);
+        EXPECT_EQ(notes_[0].doubt == kDoubtCrossingStems, c.rejected) << c.what;
+        EXPECT_EQ(notes_[1].doubt == kDoubtCrossingStems, c.rejected) << c.what;
+    }
+}
+
 TEST_F(StemChoiceTest, CrossingStemsAreRejected) {
     struct Case {
         int16_t dx;  // how far right the down-stem head lies
