@@ -208,23 +208,17 @@ bool InSolidStroke(const HeadCandidate& c) {
     return bottom - top + 1 >= need;
 }
 
-constexpr uint32_t kStackedSemibreveDistance = 3700;
+constexpr uint32_t kStackedSemibreveDistance = 3900;
+constexpr uint32_t kStackedMinimDistance = 4500;
 // Inner heads of a stack that a chain may pass before it reaches an accepted head: a stack of up to six.
 constexpr int32_t kStackedInnerMost = 3;
-constexpr uint32_t kStackedMinimDistance = 4500;
 
 // How far from the references the middle of three heads stacked in thirds may measure, by its type: a
 // minim's neighbours cut into its narrow hole as well as its outline, and it measures farther than a
-// semibreve's middle does.
+// semibreve's middle does. A semibreve's middle on a ledger line, the line through its hollow, measured
+// 3779 at 16 points.
 uint32_t StackedMiddleDistance(int type) {
     return type == kHeadMinim ? kStackedMinimDistance : kStackedSemibreveDistance;
-}
-
-// The same for an inner head of four or more stacked in thirds, whose neighbour a third away is cut into
-// on both sides too: a semibreve's may measure a little farther.
-constexpr uint32_t kStackedInnerSemibreveDistance = 3900;
-uint32_t StackedInnerDistance(int type) {
-    return type == kHeadMinim ? kStackedMinimDistance : kStackedInnerSemibreveDistance;
 }
 
 }  // namespace
@@ -237,19 +231,15 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
         EngineStop(kEngineTagBadArgument);
     }
     const int32_t slack = std::max(2, Scale_SpacePercent(10));
-    // A rejected head that measures near enough to stand between two others of a stack; `inner`, between
-    // two others that are themselves cut into on both sides.
-    const auto middling = [&](size_t i, bool inner) {
-        return list[i].cost == kHeadRejected && distances[i] <= (inner ? StackedInnerDistance(list[i].type)
-                                                                       : StackedMiddleDistance(list[i].type));
+    // A rejected head that measures near enough to stand between two others of a stack.
+    const auto middling = [&](size_t i) {
+        return list[i].cost == kHeadRejected && distances[i] <= StackedMiddleDistance(list[i].type);
     };
     // The best cost of an accepted head a third beyond c (step -2 above, +2 below), over a chain of
     // middling heads between them in the same columns: the inner heads of four or more heads stacked in
-    // thirds each touch another inner one. kHeadRejected when the chain does not end on an accepted head;
-    // *passed tells whether it went through another head.
-    const auto endOfStack = [&](const HeadCandidate& c, int32_t step, bool* passed) {
+    // thirds each touch another inner one. kHeadRejected when the chain does not end on an accepted head.
+    const auto endOfStack = [&](const HeadCandidate& c, int32_t step) {
         int32_t position = c.position;
-        *passed = false;
         for (int32_t inner = 0; inner <= kStackedInnerMost; ++inner) {
             position += step;
             int32_t best = kHeadRejected;
@@ -262,27 +252,23 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
                 }
                 if (o.cost != kHeadRejected) {
                     best = std::min(best, o.cost);
-                } else if (middling(k, true)) {
+                } else if (middling(k)) {
                     goesOn = true;
                 }
             }
             if (best != kHeadRejected || !goesOn) {
                 return best;
             }
-            *passed = true;
         }
         return kHeadRejected;
     };
     std::vector<std::pair<size_t, int32_t>> taken;
     for (size_t i = 0; i < list.size(); ++i) {
-        if (!middling(i, true)) {
+        if (!middling(i)) {
             continue;
         }
-        bool passedAbove = false, passedBelow = false;
-        const int32_t above = endOfStack(list[i], -2, &passedAbove);
-        const int32_t below = endOfStack(list[i], 2, &passedBelow);
-        if (above != kHeadRejected && below != kHeadRejected &&
-            (passedAbove || passedBelow || middling(i, false))) {
+        const int32_t above = endOfStack(list[i], -2), below = endOfStack(list[i], 2);
+        if (above != kHeadRejected && below != kHeadRejected) {
             taken.emplace_back(i, std::max(above, below));
         }
     }

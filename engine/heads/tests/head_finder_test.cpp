@@ -398,7 +398,7 @@ TEST_F(HeadFinderTest, TheMiddleOfThreeStackedSemibrevesOrMinimsIsTakenFurther) 
     const Case cases[] = {
         {"both neighbours", kHeadSemibreve, 3557, 0, true, 0, 2830},
         {"a neighbour a pixel aside", kHeadSemibreve, 3557, 1, true, 0, 2830},
-        {"too far from the references", kHeadSemibreve, 3800, 0, true, 0, kHeadRejected},
+        {"too far from the references", kHeadSemibreve, 4000, 0, true, 0, kHeadRejected},
         {"no head below", kHeadSemibreve, 3557, 0, false, 0, kHeadRejected},
         {"the neighbour beside it", kHeadSemibreve, 3557, 6, true, 0, kHeadRejected},
         {"the head below on another stave", kHeadSemibreve, 3557, 0, true, 1, kHeadRejected},
@@ -426,8 +426,7 @@ TEST_F(HeadFinderTest, TheMiddleOfThreeStackedSemibrevesOrMinimsIsTakenFurther) 
 }
 
 // Four or more heads stacked in thirds: each inner head touches another inner one, and is taken when the
-// chain of such heads ends on a taken head each way; an inner semibreve cut into by two such neighbours
-// may measure a little farther than the middle of three.
+// chain of such heads ends on a taken head each way.
 TEST_F(HeadFinderTest, TheInnerHeadsOfLongerStacksAreTakenTogether) {
     Load(Page());
     struct Case {
@@ -440,12 +439,12 @@ TEST_F(HeadFinderTest, TheInnerHeadsOfLongerStacksAreTakenTogether) {
     const Case cases[] = {
         {"two inner semibreves", {3557, 3600}, true, true, kHeadSemibreve, true},
         {"three inner semibreves", {3557, 3600, 3650}, true, true, kHeadSemibreve, true},
-        {"an inner semibreve a little farther", {3720, 3561}, true, true, kHeadSemibreve, true},
+        {"an inner semibreve on a ledger line", {3779, 3561}, true, true, kHeadSemibreve, true},
         {"an inner semibreve too far", {3950, 3561}, true, true, kHeadSemibreve, false},
         {"no taken head over the chain", {3557, 3600}, false, true, kHeadSemibreve, false},
         {"no taken head under the chain", {3557, 3600}, true, false, kHeadSemibreve, false},
         {"two inner minims", {4394, 4400}, true, true, kHeadMinim, true},
-        {"a middle of three a little farther", {3720}, true, true, kHeadSemibreve, false},
+        {"a middle of three on a ledger line", {3779}, true, true, kHeadSemibreve, true},
     };
     for (const Case& c : cases) {
         std::vector<HeadCandidate> list;
@@ -489,7 +488,7 @@ TEST_F(HeadFinderTest, TheOtherHeadOfASecondIsTakenFurther) {
         {"a second, the other head right", kHeadSemibreve, 3480, -1, 35, 0, 2745},
         {"a second, the other head left", kHeadSemibreve, 3294, 1, -36, 0, 2745},
         {"minims", kHeadMinim, 4300, 1, 36, 0, 2745},
-        {"too far from the references", kHeadSemibreve, 3800, -1, 35, 0, kHeadRejected},
+        {"too far from the references", kHeadSemibreve, 4000, -1, 35, 0, kHeadRejected},
         {"a third apart", kHeadSemibreve, 3480, -2, 35, 0, kHeadRejected},
         {"over the same columns", kHeadSemibreve, 3480, -1, 4, 0, kHeadRejected},
         {"two heads' widths aside", kHeadSemibreve, 3480, -1, 80, 0, kHeadRejected},

@@ -276,12 +276,13 @@ TEST_F(ChordHeadRealPages, TheOtherHeadOfASecondOfSemibrevesIsRead) {
 // column's with a stem down on its left beside the right column's stem up between them; the two columns
 // were taken for notes whose stems cross and the chord was dropped (185 of the 191 notes right, and 201 of
 // 209 on a page reaching down onto the ledger lines). Heads side by side whose stems stand back to back, or
-// one of whose stems stands between them and runs past the other, do not cross.
+// one of whose stems stands between them and runs past the other, do not cross. The middle of three
+// semibreves on the ledger lines below the stave, on the first ledger line, is taken further as well.
 TEST_F(ChordHeadRealPages, TheTwoColumnsOfAChordWithASecondAreOneChord) {
     ExpectScoredAgainst(Dir(), kBassSeconds, "stages/heads/tests/data/bass-chords-with-seconds.xml", 191, 190,
                         190);
     ExpectScoredAgainst(Dir(), kLowBassSeconds, "stages/heads/tests/data/low-bass-chords-with-seconds.xml",
-                        209, 205, 205);
+                        209, 206, 206);
 }
 
 }  // namespace
