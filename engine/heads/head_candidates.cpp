@@ -262,12 +262,29 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
         }
         return kHeadRejected;
     };
+    // The best cost of an accepted head a fourth beyond c over the same columns.
+    const auto fourthAway = [&](const HeadCandidate& c, int32_t step) {
+        int32_t best = kHeadRejected;
+        for (const HeadCandidate& o : list) {
+            if (o.cost != kHeadRejected && o.stave == c.stave && o.position == c.position + step &&
+                std::abs(o.left - c.left) <= slack && std::abs(o.right - c.right) <= slack) {
+                best = std::min(best, o.cost);
+            }
+        }
+        return best;
+    };
     std::vector<std::pair<size_t, int32_t>> taken;
     for (size_t i = 0; i < list.size(); ++i) {
         if (!middling(i)) {
             continue;
         }
-        const int32_t above = endOfStack(list[i], -2), below = endOfStack(list[i], 2);
+        int32_t above = endOfStack(list[i], -2), below = endOfStack(list[i], 2);
+        // A chord's head between a third and a fourth, the heads beyond it on either side.
+        if (above == kHeadRejected && below != kHeadRejected) {
+            above = fourthAway(list[i], -3);
+        } else if (below == kHeadRejected && above != kHeadRejected) {
+            below = fourthAway(list[i], 3);
+        }
         if (above != kHeadRejected && below != kHeadRejected) {
             taken.emplace_back(i, std::max(above, below));
         }

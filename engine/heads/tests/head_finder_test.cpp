@@ -471,6 +471,33 @@ TEST_F(HeadFinderTest, TheInnerHeadsOfLongerStacksAreTakenTogether) {
     }
 }
 
+// A chord's head between a third and a fourth: a taken head a third beyond it on one side and a fourth
+// beyond on the other, over the same columns, take it as the middle of three in thirds; a fourth on both
+// sides, or a fifth, does not.
+TEST_F(HeadFinderTest, AHeadBetweenAThirdAndAFourthIsTakenFurther) {
+    Load(Page());
+    struct Case {
+        const char* what;
+        int32_t above, below;  // positions of the taken heads beyond the one at 4
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"a third above, a fourth below", 2, 7, 2830},
+        {"a fourth above, a third below", 1, 6, 2830},
+        {"a fourth either side", 1, 7, kHeadRejected},
+        {"a third above, a fifth below", 2, 8, kHeadRejected},
+    };
+    for (const Case& c : cases) {
+        std::vector<HeadCandidate> list = {
+            {0, c.above, 300, 332, 0, 2800, kHeadSemibreve},
+            {0, 4, 300, 332, 0, kHeadRejected, kHeadSemibreve},
+            {0, c.below, 300, 332, 0, 2830, kHeadSemibreve},
+        };
+        Findhead_AcceptStackedMiddles(&list, {2800, 3492, 2830});
+        EXPECT_EQ(list[1].cost, c.want) << c.what;
+    }
+}
+
 // The other head of a second, its rim against the head beside it: taken further when a taken head of its
 // width stands a step above or below it about a head's width aside, as sure as that head.
 TEST_F(HeadFinderTest, TheOtherHeadOfASecondIsTakenFurther) {

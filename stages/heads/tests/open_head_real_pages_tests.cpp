@@ -8,7 +8,8 @@
 // piano pieces at 16 points with chords of minims stacked in thirds with a second; a study for cello at 16
 // points with a double flat tied over a bar line under a slur; chords stacked four and five in thirds;
 // chords of minims hanging from the ledger lines below the stave at 16 points; chords of semibreves holding
-// a second; chords holding seconds in the bass clef at 16 points.
+// a second; chords holding seconds in the bass clef at 16 points; chords reaching onto the ledger lines
+// over the treble stave.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,6 +96,7 @@ constexpr const char* kSemibreveSeconds = "semibreve-chords-with-seconds.tif";
 constexpr const char* kSemibreveSeconds16 = "semibreve-chords-with-seconds-16pt.tif";
 constexpr const char* kBassSeconds = "bass-chords-with-seconds-16pt.tif";
 constexpr const char* kLowBassSeconds = "low-bass-chords-with-seconds-16pt.tif";
+constexpr const char* kHighTrebleChords = "treble-chords-over-the-stave.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -120,6 +122,7 @@ public:
         pages.push_back(kSemibreveSeconds16);
         pages.push_back(kBassSeconds);
         pages.push_back(kLowBassSeconds);
+        pages.push_back(kHighTrebleChords);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -277,12 +280,23 @@ TEST_F(ChordHeadRealPages, TheOtherHeadOfASecondOfSemibrevesIsRead) {
 // were taken for notes whose stems cross and the chord was dropped (185 of the 191 notes right, and 201 of
 // 209 on a page reaching down onto the ledger lines). Heads side by side whose stems stand back to back, or
 // one of whose stems stands between them and runs past the other, do not cross. The middle of three
-// semibreves on the ledger lines below the stave, on the first ledger line, is taken further as well.
+// semibreves on the ledger lines below the stave, on the first ledger line, and heads between a third and
+// a fourth are taken further as well.
 TEST_F(ChordHeadRealPages, TheTwoColumnsOfAChordWithASecondAreOneChord) {
-    ExpectScoredAgainst(Dir(), kBassSeconds, "stages/heads/tests/data/bass-chords-with-seconds.xml", 191, 190,
-                        190);
+    ExpectScoredAgainst(Dir(), kBassSeconds, "stages/heads/tests/data/bass-chords-with-seconds.xml", 191, 191,
+                        191);
     ExpectScoredAgainst(Dir(), kLowBassSeconds, "stages/heads/tests/data/low-bass-chords-with-seconds.xml",
-                        209, 206, 206);
+                        209, 208, 208);
+}
+
+// Chords reaching onto the ledger lines over the treble stave. A semibreve on the first ledger line, a third
+// under the head above it and a fourth over the one below, has the ledger line through its hollow and the
+// rim of the head above cut into it, and was lost twice (222 of the 224 notes right). A rejected head a
+// third from a taken head on one side and a fourth from one on the other, over the same columns, is taken
+// as the middle of three in thirds is.
+TEST_F(ChordHeadRealPages, AHeadBetweenAThirdAndAFourthIsRead) {
+    ExpectScoredAgainst(Dir(), kHighTrebleChords, "stages/heads/tests/data/treble-chords-over-the-stave.xml",
+                        224, 224, 224);
 }
 
 }  // namespace
