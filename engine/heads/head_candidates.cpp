@@ -401,7 +401,9 @@ void Findhead_ClassifyList(int type) {
     if (type == kHeadSemibreve || type == kHeadMinim) {
         Findhead_AcceptStackedMiddles(&list.items, distances);
         if (type == kHeadSemibreve) {
+            // A second's other head taken may end a stack in the column beside it.
             Findhead_AcceptSecondsBeside(&list.items, distances);
+            Findhead_AcceptStackedMiddles(&list.items, distances);
         }
     }
 }

@@ -157,8 +157,9 @@ tools/score_notes/set_page.sh stages/heads/tests/data/semibreve-chords-with-seco
     stages/heads/tests/data/semibreve-chords-with-seconds-16pt.tif 16
 echo stages/heads/tests/data/semibreve-chords-with-seconds-16pt.tif
 # Chords of three to five minims, crotchets and semibreves in the bass clef, many holding a second, some
-# reaching down onto the ledger lines (generated for these tests), at 16 points.
-for name in bass-chords-with-seconds low-bass-chords-with-seconds; do
+# reaching down onto the ledger lines, and the same in the treble clef (generated for these tests), at 16
+# points.
+for name in bass-chords-with-seconds low-bass-chords-with-seconds treble-chords-with-seconds; do
     tools/score_notes/set_page.sh stages/heads/tests/data/$name.xml stages/heads/tests/data/$name-16pt.tif 16
     echo stages/heads/tests/data/$name-16pt.tif
 done

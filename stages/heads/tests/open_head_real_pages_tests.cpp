@@ -8,8 +8,8 @@
 // piano pieces at 16 points with chords of minims stacked in thirds with a second; a study for cello at 16
 // points with a double flat tied over a bar line under a slur; chords stacked four and five in thirds;
 // chords of minims hanging from the ledger lines below the stave at 16 points; chords of semibreves holding
-// a second; chords holding seconds in the bass clef at 16 points; chords reaching onto the ledger lines
-// over the treble stave.
+// a second; chords holding seconds in the bass and treble clefs at 16 points; chords reaching onto the
+// ledger lines over the treble stave.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,6 +97,7 @@ constexpr const char* kSemibreveSeconds16 = "semibreve-chords-with-seconds-16pt.
 constexpr const char* kBassSeconds = "bass-chords-with-seconds-16pt.tif";
 constexpr const char* kLowBassSeconds = "low-bass-chords-with-seconds-16pt.tif";
 constexpr const char* kHighTrebleChords = "treble-chords-over-the-stave.tif";
+constexpr const char* kTrebleSeconds = "treble-chords-with-seconds-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -123,6 +124,7 @@ public:
         pages.push_back(kBassSeconds);
         pages.push_back(kLowBassSeconds);
         pages.push_back(kHighTrebleChords);
+        pages.push_back(kTrebleSeconds);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -297,6 +299,15 @@ TEST_F(ChordHeadRealPages, TheTwoColumnsOfAChordWithASecondAreOneChord) {
 TEST_F(ChordHeadRealPages, AHeadBetweenAThirdAndAFourthIsRead) {
     ExpectScoredAgainst(Dir(), kHighTrebleChords, "stages/heads/tests/data/treble-chords-over-the-stave.xml",
                         224, 224, 224);
+}
+
+// Chords holding seconds in the treble clef at 16 points. A semibreve chord, C, D, F and A, the C left of
+// the others: the D, the other head of the second, was taken beside the C only after the stacks' middles
+// had been looked for, and the F between the D and the A was lost with it; the chord was read as a minim C
+// and two rests (194 of the 198 notes right). The stacks are looked for again once the seconds are taken.
+TEST_F(ChordHeadRealPages, AStackEndingOnASecondsOtherHeadIsRead) {
+    ExpectScoredAgainst(Dir(), kTrebleSeconds, "stages/heads/tests/data/treble-chords-with-seconds.xml", 198,
+                        198, 198);
 }
 
 }  // namespace
