@@ -212,6 +212,15 @@ constexpr uint32_t kStackedSemibreveDistance = 3900;
 constexpr uint32_t kStackedMinimDistance = 4500;
 // Inner heads of a stack that a chain may pass before it reaches an accepted head: a stack of up to six.
 constexpr int32_t kStackedInnerMost = 3;
+// The outer head of a stack of three or more in thirds has one neighbour's rim cut into it, and on a ledger
+// line the line through its hollow: a semibreve's measured 3153 at 20 points. A minim's is left alone.
+constexpr uint32_t kStackedEndSemibreveDistance = 3400;
+// Passes of the stacks' middles and outer heads, each taking what the last one's heads end.
+constexpr int32_t kStackedRounds = 4;
+
+uint32_t StackedEndDistance(int type) {
+    return type == kHeadSemibreve ? kStackedEndSemibreveDistance : 0;
+}
 
 // How far from the references the middle of three heads stacked in thirds may measure, by its type: a
 // minim's neighbours cut into its narrow hole as well as its outline, and it measures farther than a
@@ -273,24 +282,62 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
         }
         return best;
     };
-    std::vector<std::pair<size_t, int32_t>> taken;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!middling(i)) {
-            continue;
+    // The best cost of the taken heads of the stack beyond c (step -2 above, +2 below), over the same
+    // columns, when it holds at least two heads, taken or middling; kHeadRejected otherwise.
+    const auto stackBeyond = [&](const HeadCandidate& c, int32_t step) {
+        int32_t best = kHeadRejected, heads = 0;
+        for (int32_t position = c.position + step; heads <= kStackedInnerMost + 1; position += step) {
+            bool found = false;
+            for (size_t k = 0; k < list.size(); ++k) {
+                const HeadCandidate& o = list[k];
+                if (o.stave != c.stave || o.position != position || std::abs(o.left - c.left) > slack ||
+                    std::abs(o.right - c.right) > slack || (o.cost == kHeadRejected && !middling(k))) {
+                    continue;
+                }
+                found = true;
+                best = o.cost != kHeadRejected ? std::min(best, o.cost) : best;
+            }
+            if (!found) {
+                break;
+            }
+            ++heads;
         }
-        int32_t above = endOfStack(list[i], -2), below = endOfStack(list[i], 2);
-        // A chord's head between a third and a fourth, the heads beyond it on either side.
-        if (above == kHeadRejected && below != kHeadRejected) {
-            above = fourthAway(list[i], -3);
-        } else if (below == kHeadRejected && above != kHeadRejected) {
-            below = fourthAway(list[i], 3);
+        return heads >= 2 ? best : kHeadRejected;
+    };
+    // Middles first; the outer heads of stacks then, and the middles again that those end.
+    for (int32_t round = 0; round < kStackedRounds; ++round) {
+        std::vector<std::pair<size_t, int32_t>> taken;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!middling(i)) {
+                continue;
+            }
+            int32_t above = endOfStack(list[i], -2), below = endOfStack(list[i], 2);
+            // A chord's head between a third and a fourth, the heads beyond it on either side.
+            if (above == kHeadRejected && below != kHeadRejected) {
+                above = fourthAway(list[i], -3);
+            } else if (below == kHeadRejected && above != kHeadRejected) {
+                below = fourthAway(list[i], 3);
+            }
+            if (above != kHeadRejected && below != kHeadRejected) {
+                taken.emplace_back(i, std::max(above, below));
+            }
         }
-        if (above != kHeadRejected && below != kHeadRejected) {
-            taken.emplace_back(i, std::max(above, below));
+        for (size_t i = 0; i < list.size() && taken.empty(); ++i) {
+            const HeadCandidate& c = list[i];
+            if (c.cost != kHeadRejected || distances[i] > StackedEndDistance(c.type)) {
+                continue;
+            }
+            const int32_t cost = std::min(stackBeyond(c, -2), stackBeyond(c, 2));
+            if (cost != kHeadRejected) {
+                taken.emplace_back(i, cost);
+            }
         }
-    }
-    for (const auto& [i, cost] : taken) {
-        list[i].cost = cost;
+        if (taken.empty()) {
+            break;
+        }
+        for (const auto& [i, cost] : taken) {
+            list[i].cost = cost;
+        }
     }
 }
 

@@ -163,11 +163,13 @@ for name in bass-chords-with-seconds low-bass-chords-with-seconds treble-chords-
     tools/score_notes/set_page.sh stages/heads/tests/data/$name.xml stages/heads/tests/data/$name-16pt.tif 16
     echo stages/heads/tests/data/$name-16pt.tif
 done
-# Chords of three to five minims, crotchets and semibreves in the treble clef reaching onto the ledger lines
-# over the stave (generated for these tests), at LilyPond's own staff size.
-tools/score_notes/set_page.sh stages/heads/tests/data/treble-chords-over-the-stave.xml \
-    stages/heads/tests/data/treble-chords-over-the-stave.tif
-echo stages/heads/tests/data/treble-chords-over-the-stave.tif
+# Chords of three to five minims, crotchets and semibreves reaching onto the ledger lines, over the treble
+# stave, on either side of it and on either side of the bass stave (generated for these tests), at
+# LilyPond's own staff size.
+for name in treble-chords-over-the-stave treble-chords-on-the-ledger-lines bass-chords-on-the-ledger-lines; do
+    tools/score_notes/set_page.sh stages/heads/tests/data/$name.xml stages/heads/tests/data/$name.tif
+    echo stages/heads/tests/data/$name.tif
+done
 # Cross heads (generated for these tests): a drum kit's groove, the hi-hat in crosses in the space over the
 # stave and the bass drum under it, at LilyPond's own staff size; another, the hi-hat on the first ledger
 # line over the stave, at 16 points; a melody with ghost notes set by MuseScore 3 (where mscore3 is

@@ -498,6 +498,39 @@ TEST_F(HeadFinderTest, AHeadBetweenAThirdAndAFourthIsTakenFurther) {
     }
 }
 
+// The outer semibreve of a stack of three or more in thirds, the rim of the head beyond it cut into it and
+// on a ledger line the line through it: taken a little further when the stack beyond it holds two heads or
+// more, one of them taken, and the middle it ends is taken after it. A lone third, a head too far from the
+// references, or a minim, is left.
+TEST_F(HeadFinderTest, TheOuterSemibreveOfAStackIsTakenFurther) {
+    Load(Page());
+    struct Case {
+        const char* what;
+        uint8_t type;
+        std::vector<uint32_t> distances;  // the outer head at position 6, then 4, 2, ... above it
+        std::vector<int32_t> costs;       // the heads' costs after
+    };
+    const int32_t R = kHeadRejected;
+    const Case cases[] = {
+        {"under two taken heads", kHeadSemibreve, {3153, 2571, 2600}, {2571, 2571, 2600}},
+        {"under a middle and a taken head", kHeadSemibreve, {3153, 3385, 2571}, {2571, 2571, 2571}},
+        {"under one taken head", kHeadSemibreve, {3153, 2571}, {R, 2571}},
+        {"too far from the references", kHeadSemibreve, {3500, 2571, 2600}, {R, 2571, 2600}},
+        {"minims", kHeadMinim, {3153, 2571, 2600}, {R, 2571, 2600}},
+    };
+    for (const Case& c : cases) {
+        std::vector<HeadCandidate> list;
+        for (size_t k = 0; k < c.distances.size(); ++k) {
+            const int32_t cost = c.distances[k] <= 3000 ? int32_t(c.distances[k]) : R;
+            list.push_back({0, int32_t(6 - 2 * k), 300, 332, 0, cost, c.type});
+        }
+        Findhead_AcceptStackedMiddles(&list, c.distances);
+        for (size_t k = 0; k < list.size(); ++k) {
+            EXPECT_EQ(list[k].cost, c.costs[k]) << c.what << ", head " << k;
+        }
+    }
+}
+
 // The other head of a second, its rim against the head beside it: taken further when a taken head of its
 // width stands a step above or below it about a head's width aside, as sure as that head.
 TEST_F(HeadFinderTest, TheOtherHeadOfASecondIsTakenFurther) {

@@ -9,7 +9,7 @@
 // points with a double flat tied over a bar line under a slur; chords stacked four and five in thirds;
 // chords of minims hanging from the ledger lines below the stave at 16 points; chords of semibreves holding
 // a second; chords holding seconds in the bass and treble clefs at 16 points; chords reaching onto the
-// ledger lines over the treble stave.
+// ledger lines of the treble and bass staves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +98,8 @@ constexpr const char* kBassSeconds = "bass-chords-with-seconds-16pt.tif";
 constexpr const char* kLowBassSeconds = "low-bass-chords-with-seconds-16pt.tif";
 constexpr const char* kHighTrebleChords = "treble-chords-over-the-stave.tif";
 constexpr const char* kTrebleSeconds = "treble-chords-with-seconds-16pt.tif";
+constexpr const char* kTrebleLedgerChords = "treble-chords-on-the-ledger-lines.tif";
+constexpr const char* kBassLedgerChords = "bass-chords-on-the-ledger-lines.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -125,6 +127,8 @@ public:
         pages.push_back(kLowBassSeconds);
         pages.push_back(kHighTrebleChords);
         pages.push_back(kTrebleSeconds);
+        pages.push_back(kTrebleLedgerChords);
+        pages.push_back(kBassLedgerChords);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -308,6 +312,19 @@ TEST_F(ChordHeadRealPages, AHeadBetweenAThirdAndAFourthIsRead) {
 TEST_F(ChordHeadRealPages, AStackEndingOnASecondsOtherHeadIsRead) {
     ExpectScoredAgainst(Dir(), kTrebleSeconds, "stages/heads/tests/data/treble-chords-with-seconds.xml", 198,
                         198, 198);
+}
+
+// Chords reaching onto the ledger lines on either side of the treble and of the bass stave. The lowest of
+// three semibreves stacked in thirds from the first ledger line below the stave, C, E and G, has the line
+// through its hollow and the rim of the head above cut into it, and was read as a minim or lost, and the
+// middle one with it (177 of the 180 notes right on the treble page, 223 of 226 on the bass page). The
+// outer head of a stack of three or more semibreves is taken a little further, and the middles that it
+// ends after it.
+TEST_F(ChordHeadRealPages, TheOuterSemibreveOfAStackOnALedgerLineIsRead) {
+    ExpectScoredAgainst(Dir(), kTrebleLedgerChords,
+                        "stages/heads/tests/data/treble-chords-on-the-ledger-lines.xml", 180, 179, 179);
+    ExpectScoredAgainst(Dir(), kBassLedgerChords,
+                        "stages/heads/tests/data/bass-chords-on-the-ledger-lines.xml", 226, 226, 226);
 }
 
 }  // namespace
