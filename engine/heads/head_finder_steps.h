@@ -125,10 +125,9 @@ void Findhead_ClassifyList(int type);
 // taken over the same columns is taken up to a larger distance, its type's own, as sure as the less sure of
 // them. In a stack of four or more the inner heads touch each other: a neighbour may be such an inner
 // candidate in turn, so long as the chain ends on a taken head each way; on one side the taken head may
-// stand a fourth away instead. The outer semibreve of a stack of three or more, the stack beyond it holding a
-// taken head, is taken up to a smaller distance, as sure as the surest of them, and the middles it ends
-// after it. Run by the classification
-// of the semibreves and of the minims.
+// stand a fourth away instead. The outer semibreve of a stack of three or more, the stack beyond it holding
+// a taken head, is taken up to a smaller distance, as sure as the surest of them, and the middles it ends
+// after it. Run by the classification of the semibreves and of the minims.
 void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances);
 // The other head of a second has the rim of the head beside it against its own and measures further from
 // the references too: a rejected semibreve or minim (its distance given beside it) a step above or below a
