@@ -294,6 +294,24 @@ TEST(ClefOctaveMarks, AClefWithoutAFigureOnThePageTakesItsText) {
     EXPECT_EQ(texts[0].kind, 255);  // the figure is not a word of the page
 }
 
+// A page of one stave, the first of its group.
+SymbolTestPage GroupPage() {
+    SymbolTestPage page(600, 320);
+    page.AddStave(5);
+    page.staves[0].indexInSystem = 1;
+    return page;
+}
+
+// A treble clef over the clef's columns to which the picture gave a figure 8 below.
+SymbolRecord TrebleClefEightBelow() {
+    SymbolRecord r;
+    r.kind = 2;
+    r.left = int16_t(kClefLeft);
+    r.right = int16_t(kClefRight);
+    r.value = kClefEightBelow;
+    return r;
+}
+
 // A figure that the picture gave may have been read as a word as well: the word on the figure's side is used
 // up with it, one on the other side is left to the page and does not change the clef.
 TEST(ClefOctaveMarks, AFigureThePictureGaveUsesUpItsWord) {
@@ -307,14 +325,8 @@ TEST(ClefOctaveMarks, AFigureThePictureGaveUsesUpItsWord) {
         {"an 8 read over the clef", Text(u"8", 316, 55, 328, 76), 0},
     };
     for (const Case& c : cases) {
-        SymbolTestPage page(600, 320);
-        page.AddStave(5);
-        page.staves[0].indexInSystem = 1;
-        std::vector<SymbolRecord> s(1);
-        s[0].kind = 2;
-        s[0].left = int16_t(kClefLeft);
-        s[0].right = int16_t(kClefRight);
-        s[0].value = kClefEightBelow;
+        SymbolTestPage page = GroupPage();
+        std::vector<SymbolRecord> s = {TrebleClefEightBelow()};
         TextItem texts[1] = {c.text};
         ClefOctave_MarkFromTexts(page.staves.data(), 1, 0, s.data(), 1, texts, 1);
         EXPECT_EQ(s[0].value, kClefEightBelow) << c.what;
@@ -344,14 +356,8 @@ TEST(ClefOctaveMarks, AWordUnderTheClefTakesAwayItsFigure) {
         {"an octave line's clef", Text(u"Neapolitan", 290, 190, 480, 222), false, 1, kClefEightBelow},
     };
     for (const Case& c : cases) {
-        SymbolTestPage page(600, 320);
-        page.AddStave(5);
-        page.staves[0].indexInSystem = 1;
-        std::vector<SymbolRecord> s(1);
-        s[0].kind = 2;
-        s[0].left = int16_t(kClefLeft);
-        s[0].right = int16_t(kClefRight);
-        s[0].value = kClefEightBelow;
+        SymbolTestPage page = GroupPage();
+        std::vector<SymbolRecord> s = {TrebleClefEightBelow()};
         s[0].originFlag = c.originFlag;
         TextItem texts[1] = {c.text};
         TextLine lines[1];
