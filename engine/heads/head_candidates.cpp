@@ -485,13 +485,18 @@ void Findhead_ClassifySolidAndMinim() {
     for (HeadCandidate& c : solid) {
         c.cost = Judge(measure(c).first, kHeadSolid);
     }
-    std::vector<uint32_t> minimDistances;
+    std::vector<uint32_t> minimDistances, openDistances;
     minimDistances.reserve(minim.size());
+    openDistances.reserve(minim.size());
     for (HeadCandidate& c : minim) {
-        const uint32_t distance = measure(c).second;
-        c.cost = Judge(distance, kHeadMinim);
-        minimDistances.push_back(distance);
+        const PatchDistances d = measure(c);
+        c.cost = Judge(d.second, kHeadMinim);
+        minimDistances.push_back(d.second);
+        // A filled head of the other voice a second beside a minim is no minim's other head.
+        openDistances.push_back(Judge(d.first, kHeadSolid) == kHeadRejected ? d.second : UINT32_MAX);
     }
+    Findhead_AcceptStackedMiddles(&minim, minimDistances);
+    Findhead_AcceptSecondsBeside(&minim, openDistances);
     Findhead_AcceptStackedMiddles(&minim, minimDistances);
 }
 

@@ -132,8 +132,9 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items, const std:
 // The other head of a second has the rim of the head beside it against its own and measures further from
 // the references too: a rejected semibreve or minim (its distance given beside it) a step above or below a
 // taken head of its width whose middle lies three quarters to one and a quarter of its width aside is
-// taken up to the same larger distance, as sure as that head. Run for the semibreves, after the stacks'
-// middles.
+// taken up to the same larger distance, as sure as that head. Run for the semibreves and for the minims
+// that measure no filled head (a filled head of the other voice a second beside a minim is no minim's
+// other head), after the stacks' middles, which are looked for again once it has run.
 void Findhead_AcceptSecondsBeside(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances);
 // Both lists of types 0 and 1 at once, each patch measured once: the same costs as classifying each.
 void Findhead_ClassifySolidAndMinim();

@@ -17,6 +17,9 @@ constexpr int16_t kArtefactMark = 256;
 constexpr int16_t kArtefactFloor = -129;
 // A stroke of fewer spaces than this from an open head is no minim's stem.
 constexpr int32_t kLeastMinimStem = 2;
+// Mark codes of accidentals: flat, natural, sharp and the rest of the signs.
+constexpr int16_t kFirstAccidentalMark = 128;
+constexpr int16_t kLastAccidentalMark = 134;
 
 bool Live(const NoteRecord& n) {
     return n.doubt <= kDoubtValid;
@@ -420,6 +423,35 @@ void DropOpenHeadsOverCurveStarts(NoteRecord* notes, int32_t* count, int32_t nei
     }
 }
 
+// Pass 12: a searched minim narrower than a head, just left of a note a step or two from it that the
+// engine gave an accidental, is that sign's bowl or hollow: a flat's bowl and a natural's middle close a
+// white like a minim's, where the sign stands.
+void DropOpenHeadsInEngineSigns(NoteRecord* notes, int32_t* count, int32_t neighboursFrom, int32_t first) {
+    for (int32_t l = first; l < *count;) {
+        const NoteRecord& n = notes[l];
+        bool remove = false;
+        if (Live(n) && n.value == kMinim && n.small == 0) {
+            for (int32_t m = neighboursFrom; m < first && !remove; ++m) {
+                const NoteRecord& r = notes[m];
+                if (!Live(r) || r.staveInGroup != n.staveInGroup || std::abs(r.position - n.position) > 2 ||
+                    5 * Width(n) >= 4 * Width(r) || 4 * (n.right - r.left) > Width(n) ||
+                    r.left - n.right > Width(n)) {
+                    continue;
+                }
+                for (int32_t k = 0; k < std::min<int32_t>(r.markCount, kMaxMarks) && !remove; ++k) {
+                    remove =
+                        r.marks[k].code >= kFirstAccidentalMark && r.marks[k].code <= kLastAccidentalMark;
+                }
+            }
+        }
+        if (remove) {
+            Notes_RemoveAt(notes, count, l);
+        } else {
+            ++l;
+        }
+    }
+}
+
 }  // namespace
 
 void NotesTakeHeadsInside(NoteRecord* notes, int32_t entry, int32_t first, int32_t* count,
@@ -532,6 +564,7 @@ void CleanUpNewNoteheads(const uint8_t* image, int32_t imageWords, NoteRecord* n
     DropStemlessBesideStemmed(notes, count, std::clamp(stemmedFrom, 0, first), first, W);
     DropHeadsBetweenTwoStems(notes, count, first);
     DropOpenHeadsOverCurveStarts(notes, count, std::clamp(stemmedFrom, 0, first), first);
+    DropOpenHeadsInEngineSigns(notes, count, std::clamp(stemmedFrom, 0, first), first);
 }
 
 bool Notehead_ReachesLimit(int32_t v, int32_t a1, int32_t b1, int32_t a2, int32_t b2, int32_t limit,

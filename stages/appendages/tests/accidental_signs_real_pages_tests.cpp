@@ -111,11 +111,12 @@ TEST_F(AccidentalSignsRealPages, TheLowerFlatLeftOfTheUpperOneIsTheLowerNotes) {
 // stands on its head's own box. A head whose short stem stood within a sign's box was taken for a reading of
 // the sign's strokes and went: the chord's next head up in that column, or its head set beside it across the
 // stem, whose stem is the chord's and runs along that box's edge, went too, the top minim of four stacked
-// in thirds among them (215 of the 221 notes right, 216 read). They stay.
+// in thirds among them (215 of the 221 notes right, 216 read). They stay; and with the other minim of a
+// second taken further beside the head a step from it, every note is read.
 TEST_F(AccidentalSignsRealPages, AChordsHeadsBesideASignOnItsHeadStay) {
     ExpectScoredAgainst(Dir(), kSignOnAHead,
                         "stages/appendages/tests/data/chords-with-heads-beside-a-sign-on-a-head-16pt.xml",
-                        221, 218, 219);
+                        221, 221, 221);
 }
 
 // A sharp before a low note of the treble stave's lower voice, hanging under a ledger line, its right stem

@@ -284,6 +284,45 @@ TEST(NoteheadCleanUp, AnOpenHeadOverTheStartOfTwoCurvesGoes) {
     }
 }
 
+// A flat's bowl or a natural's middle, found as a minim narrower than a head just left of a head a step or
+// two away that the engine gave an accidental, is the sign's and goes; a minim as wide as a head there, one
+// beside a head with no accidental, or three steps away, stays.
+TEST(NoteheadCleanUp, AMinimInTheSignOfTheHeadBesideItGoes) {
+    struct Case {
+        const char* name;
+        int position, left, width;
+        bool sign;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a narrow minim just left of a flattened head", 18, 82, 14, true, false},
+        {"the same two steps under it", 16, 82, 14, true, false},
+        {"touching the head", 18, 88, 14, true, false},
+        {"as wide as a head", 18, 76, 22, true, true},
+        {"beside a head with no accidental", 18, 82, 14, false, true},
+        {"three steps away", 21, 82, 14, true, true},
+        {"a head's width and more to the left", 18, 60, 14, true, true},
+    };
+    for (const Case& c : cases) {
+        // The engine's head (before first) and the search's minim.
+        std::vector<NoteRecord> notes = {Head(18, 5, 100, 100, 22),
+                                         Head(c.position, 6, c.left, 100, c.width)};
+        if (c.sign) {
+            notes[0].marks[0].code = 130;
+            notes[0].marks[0].left = 100;
+            notes[0].marks[0].right = 122;
+            notes[0].markCount = 1;
+        }
+        notes[1].stemLength[kStemDownLeft] = 3;
+        int32_t count = 2;
+        const int32_t staves = 1;
+        CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 0, 1,
+                            [](const uint8_t*, int32_t, NoteRecord*, int32_t*, int32_t, const StaveRecord*,
+                               int32_t, int32_t, int32_t, float) {});
+        EXPECT_EQ(count, c.kept ? 2 : 1) << c.name;
+    }
+}
+
 TEST(NoteheadCleanUp, MeasuresTheStemsOfTheStavesRecords) {
     static int32_t measuredFrom = -1;
     std::vector<NoteRecord> notes = {Head(14, 5, 100, 100), Head(18, 5, 200, 100)};

@@ -179,11 +179,11 @@ TEST_F(ChordHeadRealPages, ASemibreveOverAnotherIsNoMinimForTheRimsBelowIt) {
 
 // Chords of minims and semibreves with seconds and thirds at 16 points. A semibreve with the other head of
 // a second against its right side took that head's rim for a stem and was read as a minim, and the chord's
-// semibreves beside it were lost with it (126 of the 136 notes right; 130 now, the rest mostly heads of
+// semibreves beside it were lost with it (126 of the 136 notes right; 133 now, the rest mostly heads of
 // seconds on the ledger lines below the stave).
 TEST_F(ChordHeadRealPages, TheRimOfASecondsOtherHeadIsNoStem) {
-    ExpectScoredAgainst(Dir(), kOpenClusters, "stages/heads/tests/data/open-head-clusters-16pt.xml", 136, 130,
-                        133);
+    ExpectScoredAgainst(Dir(), kOpenClusters, "stages/heads/tests/data/open-head-clusters-16pt.xml", 136, 133,
+                        134);
 }
 
 // Chords of minims and semibreves in the bass clef at 16 points. The white inside a minim on the first
@@ -219,10 +219,11 @@ TEST_F(ChordHeadRealPages, AHeadOnALedgerLineIsNoNumeralOfTheStave) {
 // measured with the stave's head width, reached over the stem, which inked the inner columns on every row
 // of the stave, and the head was taken for the bowl of a time signature's numeral and lost (156 of the 158
 // notes right). A column inked down the whole stave that runs on beyond an outer line is a stem, not a
-// numeral's ink. The note still lost is the B flat of another chord, lost for another reason.
+// numeral's ink. The B flat of another chord, the other minim of a second, is taken further beside the head
+// a step from it, and every note is read.
 TEST_F(ChordHeadRealPages, AMinimLeftOfAStemThroughTheStaveIsNoNumeral) {
     ExpectScoredAgainst(Dir(), kPianoSeconds, "stages/heads/tests/data/piano-chords-with-seconds-16pt.xml",
-                        158, 157, 157);
+                        158, 158, 158);
 }
 
 // The first eight bars of a study for cello in seven flats at 16 points. The semiquaver C double flat that
@@ -287,12 +288,12 @@ TEST_F(ChordHeadRealPages, TheOtherHeadOfASecondOfSemibrevesIsRead) {
 // 209 on a page reaching down onto the ledger lines). Heads side by side whose stems stand back to back, or
 // one of whose stems stands between them and runs past the other, do not cross. The middle of three
 // semibreves on the ledger lines below the stave, on the first ledger line, and heads between a third and
-// a fourth are taken further as well.
+// a fourth are taken further as well, and the other minim of a second.
 TEST_F(ChordHeadRealPages, TheTwoColumnsOfAChordWithASecondAreOneChord) {
     ExpectScoredAgainst(Dir(), kBassSeconds, "stages/heads/tests/data/bass-chords-with-seconds.xml", 191, 191,
                         191);
     ExpectScoredAgainst(Dir(), kLowBassSeconds, "stages/heads/tests/data/low-bass-chords-with-seconds.xml",
-                        209, 208, 208);
+                        209, 209, 209);
 }
 
 // Chords reaching onto the ledger lines over the treble stave. A semibreve on the first ledger line, a third
@@ -322,7 +323,7 @@ TEST_F(ChordHeadRealPages, AStackEndingOnASecondsOtherHeadIsRead) {
 // ends after it.
 TEST_F(ChordHeadRealPages, TheOuterSemibreveOfAStackOnALedgerLineIsRead) {
     ExpectScoredAgainst(Dir(), kTrebleLedgerChords,
-                        "stages/heads/tests/data/treble-chords-on-the-ledger-lines.xml", 180, 179, 179);
+                        "stages/heads/tests/data/treble-chords-on-the-ledger-lines.xml", 180, 180, 180);
     ExpectScoredAgainst(Dir(), kBassLedgerChords,
                         "stages/heads/tests/data/bass-chords-on-the-ledger-lines.xml", 226, 226, 226);
 }
