@@ -244,32 +244,38 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
     const auto middling = [&](size_t i) {
         return list[i].cost == kHeadRejected && distances[i] <= StackedMiddleDistance(list[i].type);
     };
-    // The best cost of an accepted head a third beyond c (step -2 above, +2 below), over a chain of
-    // middling heads between them in the same columns: the inner heads of four or more heads stacked in
-    // thirds each touch another inner one. kHeadRejected when the chain does not end on an accepted head.
-    const auto endOfStack = [&](const HeadCandidate& c, int32_t step) {
-        int32_t position = c.position;
-        for (int32_t inner = 0; inner <= kStackedInnerMost; ++inner) {
-            position += step;
-            int32_t best = kHeadRejected;
-            bool goesOn = false;
+    // The stack beyond c one way (step -2 above, +2 below), in thirds over the same columns: the heads,
+    // taken or middling, that follow one another from c on; the cost of the first taken one, kHeadRejected
+    // when a chain of middling heads does not reach one within an inner stack's reach (the inner heads of
+    // four or more heads stacked in thirds each touch another inner one); and the best cost among the
+    // taken ones.
+    struct Beyond {
+        int32_t nearest = kHeadRejected, best = kHeadRejected, heads = 0;
+    };
+    const auto stackBeyond = [&](const HeadCandidate& c, int32_t step) {
+        Beyond b;
+        for (int32_t position = c.position + step; b.heads <= kStackedInnerMost + 1; position += step) {
+            int32_t taken = kHeadRejected;
+            bool found = false;
             for (size_t k = 0; k < list.size(); ++k) {
                 const HeadCandidate& o = list[k];
                 if (o.stave != c.stave || o.position != position || std::abs(o.left - c.left) > slack ||
-                    std::abs(o.right - c.right) > slack) {
+                    std::abs(o.right - c.right) > slack || (o.cost == kHeadRejected && !middling(k))) {
                     continue;
                 }
-                if (o.cost != kHeadRejected) {
-                    best = std::min(best, o.cost);
-                } else if (middling(k)) {
-                    goesOn = true;
-                }
+                found = true;
+                taken = std::min(taken, o.cost);
             }
-            if (best != kHeadRejected || !goesOn) {
-                return best;
+            if (!found) {
+                break;
             }
+            if (b.best == kHeadRejected && b.heads <= kStackedInnerMost) {
+                b.nearest = taken;
+            }
+            b.best = std::min(b.best, taken);
+            ++b.heads;
         }
-        return kHeadRejected;
+        return b;
     };
     // The best cost of an accepted head a fourth beyond c over the same columns.
     const auto fourthAway = [&](const HeadCandidate& c, int32_t step) {
@@ -282,28 +288,6 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
         }
         return best;
     };
-    // The best cost of the taken heads of the stack beyond c (step -2 above, +2 below), over the same
-    // columns, when it holds at least two heads, taken or middling; kHeadRejected otherwise.
-    const auto stackBeyond = [&](const HeadCandidate& c, int32_t step) {
-        int32_t best = kHeadRejected, heads = 0;
-        for (int32_t position = c.position + step; heads <= kStackedInnerMost + 1; position += step) {
-            bool found = false;
-            for (size_t k = 0; k < list.size(); ++k) {
-                const HeadCandidate& o = list[k];
-                if (o.stave != c.stave || o.position != position || std::abs(o.left - c.left) > slack ||
-                    std::abs(o.right - c.right) > slack || (o.cost == kHeadRejected && !middling(k))) {
-                    continue;
-                }
-                found = true;
-                best = o.cost != kHeadRejected ? std::min(best, o.cost) : best;
-            }
-            if (!found) {
-                break;
-            }
-            ++heads;
-        }
-        return heads >= 2 ? best : kHeadRejected;
-    };
     // Middles first; the outer heads of stacks then, and the middles again that those end.
     for (int32_t round = 0; round < kStackedRounds; ++round) {
         std::vector<std::pair<size_t, int32_t>> taken;
@@ -311,7 +295,7 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
             if (!middling(i)) {
                 continue;
             }
-            int32_t above = endOfStack(list[i], -2), below = endOfStack(list[i], 2);
+            int32_t above = stackBeyond(list[i], -2).nearest, below = stackBeyond(list[i], 2).nearest;
             // A chord's head between a third and a fourth, the heads beyond it on either side.
             if (above == kHeadRejected && below != kHeadRejected) {
                 above = fourthAway(list[i], -3);
@@ -327,7 +311,9 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
             if (c.cost != kHeadRejected || distances[i] > StackedEndDistance(c.type)) {
                 continue;
             }
-            const int32_t cost = std::min(stackBeyond(c, -2), stackBeyond(c, 2));
+            // The stack beyond an outer head holds two heads or more, one of them taken.
+            const auto outer = [&](const Beyond& b) { return b.heads >= 2 ? b.best : kHeadRejected; };
+            const int32_t cost = std::min(outer(stackBeyond(c, -2)), outer(stackBeyond(c, 2)));
             if (cost != kHeadRejected) {
                 taken.emplace_back(i, cost);
             }

@@ -379,6 +379,14 @@ int32_t ColumnOnLine(const Ends& e, int32_t row) {
     return Joints_StemColumn(JointStem{e.top, e.topX, e.bottom, e.bottomX}, row);
 }
 
+// The stroke e with its top (or bottom) end moved to row, on the line through its ends as they stood.
+Ends WithEndAt(const Ends& e, bool top, int32_t row) {
+    Ends moved = e;
+    (top ? moved.top : moved.bottom) = row;
+    (top ? moved.topX : moved.bottomX) = ColumnOnLine(e, row);
+    return moved;
+}
+
 // A stem whose one head stands along it, not at an end, where the stem runs on past the head for less than
 // two spaces and reaches at least two and a half on the stem's side: the run past the head is other ink
 // that touches the head on the stem's column (in a unison of two voices, the flag of the other voice's
@@ -393,14 +401,7 @@ bool EndAtLoneHead(Ends& e, JointResult joint, int32_t row) {
     if (past <= 0 || past >= Sp(200) || reach < Sp(250)) {
         return false;
     }
-    const Ends before = e;
-    if (down) {
-        e.top = row;
-        e.topX = ColumnOnLine(before, row);
-    } else {
-        e.bottom = row;
-        e.bottomX = ColumnOnLine(before, row);
-    }
+    e = WithEndAt(e, down, row);
     return true;
 }
 
@@ -467,14 +468,7 @@ void FitToHeadAndBeam(Ends& e) {
     if (!any) {
         return;
     }
-    const Ends before = e;
-    if (headAtTop) {
-        e.bottom = std::clamp(candidate, 0, height - 1);
-        e.bottomX = ColumnOnLine(before, e.bottom);
-    } else {
-        e.top = std::clamp(candidate, 0, height - 1);
-        e.topX = ColumnOnLine(before, e.top);
-    }
+    e = WithEndAt(e, !headAtTop, std::clamp(candidate, 0, height - 1));
     e.top = std::clamp(e.top, 0, height - 1);
     e.bottom = std::clamp(e.bottom, 0, height - 1);
     const int32_t width = Finder_PageWidth();
@@ -599,17 +593,15 @@ void ShareUnisonStroke(StemRecord& whole, const StemRecord& inner) {
             continue;
         }
         const int32_t otherRow = Findhead_Row(other);
-        const Ends before{whole.topRow, whole.topX, whole.bottomRow, whole.bottomX};
         if (otherRow <= whole.topRow || otherRow >= whole.bottomRow) {
             continue;
         }
-        if (down) {
-            whole.bottomRow = otherRow;
-            whole.bottomX = ColumnOnLine(before, otherRow);
-        } else {
-            whole.topRow = otherRow;
-            whole.topX = ColumnOnLine(before, otherRow);
-        }
+        const Ends cut =
+            WithEndAt(Ends{whole.topRow, whole.topX, whole.bottomRow, whole.bottomX}, !down, otherRow);
+        whole.topRow = cut.top;
+        whole.topX = cut.topX;
+        whole.bottomRow = cut.bottom;
+        whole.bottomX = cut.bottomX;
         return;
     }
 }

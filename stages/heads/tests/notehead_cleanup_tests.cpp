@@ -24,6 +24,15 @@ NoteRecord Head(int position, int value, int left, int confidence, int width = 2
     return n;
 }
 
+// Runs the clean-up on one stave of notes whose records from `first` on are the search's, the engine
+// having measured every stem already (the measuring step does nothing).
+void CleanUpWithStems(std::vector<NoteRecord>& notes, int32_t* count, int32_t first) {
+    const int32_t staves = 1;
+    CleanUpNewNoteheads(nullptr, 0, notes.data(), count, nullptr, &staves, 0, 0, 10.0f, 0, first,
+                        [](const uint8_t*, int32_t, NoteRecord*, int32_t*, int32_t, const StaveRecord*,
+                           int32_t, int32_t, int32_t, float) {});
+}
+
 TEST(NoteheadFilter, ConfidenceBecomesDoubt) {
     struct Case {
         int value, confidence, doubt;  // doubt -100: removed
@@ -219,10 +228,7 @@ TEST(NoteheadCleanUp, AStemlessMinimOnASemibreveIsASemibreve) {
         std::vector<NoteRecord> notes = {Head(12, 7, 100, 100, 28), Head(c.position, 6, c.left, 98, 26)};
         notes[1].stemLength[kStemUpRight] = static_cast<int16_t>(c.stem);
         int32_t count = 2;
-        const int32_t staves = 1;
-        CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 0, 1,
-                            [](const uint8_t*, int32_t, NoteRecord*, int32_t*, int32_t, const StaveRecord*,
-                               int32_t, int32_t, int32_t, float) {});
+        CleanUpWithStems(notes, &count, 1);
         ASSERT_EQ(count, 2) << c.name;
         EXPECT_EQ(notes[1].value, c.value) << c.name;
         EXPECT_EQ(notes[0].value, 7) << c.name;
@@ -234,10 +240,7 @@ TEST(NoteheadCleanUp, AStemlessMinimOnASemibreveIsASemibreve) {
                                          Head(10, 6, 102, 98, 26)};
         notes[2].stemLength[kStemUpLeft] = static_cast<int16_t>(stroke);
         int32_t count = 3;
-        const int32_t staves = 1;
-        CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 0, 2,
-                            [](const uint8_t*, int32_t, NoteRecord*, int32_t*, int32_t, const StaveRecord*,
-                               int32_t, int32_t, int32_t, float) {});
+        CleanUpWithStems(notes, &count, 2);
         ASSERT_EQ(count, 3);
         EXPECT_EQ(notes[2].value, value) << "a stroke of " << stroke << " spaces";
     }
@@ -275,10 +278,7 @@ TEST(NoteheadCleanUp, AnOpenHeadOverTheStartOfTwoCurvesGoes) {
         notes[0].stemLength[kStemDownLeft] = static_cast<int16_t>(c.lowerStem);
         notes[1].stemLength[kStemDownLeft] = static_cast<int16_t>(c.stem);
         int32_t count = 2;
-        const int32_t staves = 1;
-        CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 0, 1,
-                            [](const uint8_t*, int32_t, NoteRecord*, int32_t*, int32_t, const StaveRecord*,
-                               int32_t, int32_t, int32_t, float) {});
+        CleanUpWithStems(notes, &count, 1);
         EXPECT_EQ(count, c.kept ? 2 : 1) << c.name;
         EXPECT_EQ(notes[0].left, 100) << c.name;
     }
@@ -315,10 +315,7 @@ TEST(NoteheadCleanUp, AMinimInTheSignOfTheHeadBesideItGoes) {
         }
         notes[1].stemLength[kStemDownLeft] = 3;
         int32_t count = 2;
-        const int32_t staves = 1;
-        CleanUpNewNoteheads(nullptr, 0, notes.data(), &count, nullptr, &staves, 0, 0, 10.0f, 0, 1,
-                            [](const uint8_t*, int32_t, NoteRecord*, int32_t*, int32_t, const StaveRecord*,
-                               int32_t, int32_t, int32_t, float) {});
+        CleanUpWithStems(notes, &count, 1);
         EXPECT_EQ(count, c.kept ? 2 : 1) << c.name;
     }
 }
