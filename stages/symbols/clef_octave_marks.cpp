@@ -45,6 +45,9 @@ constexpr double kLoopBreakWidest = 0.15;
 // A treble clef's figure lies beyond its ends, at least this many gaps beyond the stave; a bass clef's
 // lies closer.
 constexpr double kTrebleFigureBeyond = 0.7;
+// Half the width of a clef's figure, in gaps: a word whose box reaches this near the clef's middle covers
+// the figure's columns.
+constexpr double kFigureHalfWidth = 0.3;
 
 struct Hole {
     int32_t left, top, right, bottom;  // inclusive, window coordinates
@@ -359,20 +362,24 @@ int32_t FigureCharacters(const char16_t* text, int32_t capacity, char16_t (&copy
     return n;
 }
 
-// Whether a word of several characters, none of them an 8, stands over the clef's middle on the side of
-// the figure that the picture gave: the loops of its letters (an e's closed over its mouth) were taken for
-// the figure, where a long word sung to the stave's first note reaches back under the clef.
+// Whether a word of several characters, none of them an 8, stands over the figure's columns under the
+// clef's middle on the side of the figure that the picture gave: the loops of its letters (an e's closed
+// over its mouth) were taken for the figure, where a long word sung to the stave's first note reaches back
+// under the clef. The letter the picture took may be missing from the word, which then begins just past
+// the middle.
 template <typename Text>
 bool FigureIsALetterOfAWord(const Windows& w, int32_t side, int32_t left, int32_t right, const Text* texts,
                             int32_t textCount, int32_t capacity) {
     const int32_t middle = (left + right) / 2;
+    const auto halfWidth = static_cast<int32_t>(std::lround(kFigureHalfWidth * w.gap));
     for (int32_t i = 0; texts != nullptr && i < textCount; ++i) {
         const Text& t = texts[i];
         char16_t copy[kTextLineUnits + 1] = {};
         const int32_t n = FigureCharacters(t.text, capacity, copy);
         const int32_t height = (t.top + t.bottom) / 2;
         if (n >= 2 && std::char_traits<char16_t>::find(copy, size_t(n), u'8') == nullptr &&
-            t.left <= middle && t.right >= middle && height >= w.y0[side] && height <= w.y1[side]) {
+            t.left <= middle + halfWidth && t.right >= middle - halfWidth && height >= w.y0[side] &&
+            height <= w.y1[side]) {
             return true;
         }
     }

@@ -6,8 +6,9 @@
 # whole first page also goes to stages/symbols/benchmarks/data/ for the stage's benchmark. The system of
 # a four-part choir whose tenor has the treble clef an octave down (choir.ly beside this script, which
 # the test suite has no page like) is set by LilyPond the same way; the top of the committed MuseScore 12a
-# (tools/score_notes/pages/musescore/) is cut as 12a-musescore.tif, and 71f set at 16 points
-# (tools/score_notes/set_page.sh) as 71f-16.tif. Where MuseScore 3 and pdftoppm are
+# (tools/score_notes/pages/musescore/) is cut as 12a-musescore.tif, 71f set at 16 points
+# (tools/score_notes/set_page.sh) as 71f-16.tif, and the last two systems of 71f set at 26 points as
+# 71f-26.tif. Where MuseScore 3 and pdftoppm are
 # installed, the tops of 11a and 12a are also set by MuseScore in the Bravura music font
 # (render_modern_page), as 11a-modern.tif and 12a-modern.tif.
 # Run from the repository's root:
@@ -29,6 +30,12 @@ cut_page() {
     echo "$3"
 }
 
+# The `rows` rows of a one-bit page from row `top` on, kept the same way.
+cut_band() {
+    convert "$1" -crop "2480x$3+0+$2" +repage -compress Group4 -units PixelsPerInch -density 300 "$4"
+    echo "$4"
+}
+
 render_test_page "$suite/32a-Notations.xml" "$work" 32a "$work/32a.tif"
 mkdir -p stages/symbols/benchmarks/data
 cp "$work/32a.tif" stages/symbols/benchmarks/data/32a.tif
@@ -43,6 +50,9 @@ cut_page "$pages/61h-Lyrics-BeamsMelismata.tif" 700 "$out/61h.tif"
 # 71f at a staff size of 16 points, whose last system's first word is sung under its clef.
 tools/score_notes/set_page.sh "$suite/71f-AllChordTypes.xml" "$work/71f-16.tif" 16
 cut_page "$work/71f-16.tif" 1000 "$out/71f-16.tif"
+# At 26 points the same word's first letter stands under the clef's middle, and the word is read without it.
+tools/score_notes/set_page.sh "$suite/71f-AllChordTypes.xml" "$work/71f-26.tif" 26
+cut_band "$work/71f-26.tif" 2000 1500 "$out/71f-26.tif"
 
 cp "$(dirname "$0")/choir.ly" "$work/choir.ly"
 (cd "$work" && lilypond --png -dresolution=300 -o choir choir.ly >/dev/null 2>&1)

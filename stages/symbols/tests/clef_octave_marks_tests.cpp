@@ -336,7 +336,8 @@ TEST(ClefOctaveMarks, AFigureThePictureGaveUsesUpItsWord) {
 
 // A long word sung to a stave's first note may reach back under its clef, and the picture take the loops of
 // its letters for the figure: a word of several letters across the clef's middle on the figure's side,
-// read as a text or as a line of them, takes the figure away. A word holding an 8, one beside the clef or
+// read as a text or as a line of them, takes the figure away, also when it begins a little past the middle
+// because the letter taken for the figure is missing from it. A word holding an 8, one beside the clef or
 // on its other side, a single letter and the clef that an octave line made keep it.
 TEST(ClefOctaveMarks, AWordUnderTheClefTakesAwayItsFigure) {
     struct Case {
@@ -349,6 +350,8 @@ TEST(ClefOctaveMarks, AWordUnderTheClefTakesAwayItsFigure) {
     const Case cases[] = {
         {"a word under the clef", Text(u"Neapolitan", 290, 190, 480, 222), false, 0, 0},
         {"a line of words under the clef", Text(u"Neapolitan Ital", 290, 190, 560, 222), true, 0, 0},
+        {"a word whose first letter was the figure", Text(u"eapolitan", 326, 190, 480, 222), false, 0, 0},
+        {"a word ending just past the middle", Text(u"Neapolitan", 130, 190, 318, 222), false, 0, 0},
         {"a word holding an 8", Text(u"8va", 290, 190, 480, 222), false, 0, kClefEightBelow},
         {"a word beside the clef", Text(u"Neapolitan", 330, 190, 480, 222), false, 0, kClefEightBelow},
         {"a word over the stave", Text(u"Neapolitan", 290, 60, 480, 92), false, 0, kClefEightBelow},

@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(runner.Ready());
         std::map<std::string, std::string> paths;
         for (const char* page : {"12a", "11a", "02a", "03a", "61h", "32a", "choir", "11a-modern",
-                                 "12a-modern", "12a-musescore", "41c-thin", "71f-16"}) {
+                                 "12a-modern", "12a-musescore", "41c-thin", "71f-16", "71f-26"}) {
             paths[page] = ReadDump_SourceDir() + "/stages/symbols/tests/data/" + page + ".tif";
         }
         for (const auto& [page, dump] : runner.DumpPages(paths)) {
@@ -138,6 +138,15 @@ TEST_F(SymbolRealPages, AWordUnderTheClefIsNoOctaveFigure) {
                               {1, 131, 2, 0, "system 2"},
                               {2, 131, 2, 0, "system 3"},
                               {3, 131, 2, 0, "system 4, Neapolitan under the clef"},
+                          });
+}
+
+// The last two systems of 71f at 26 points: the same word's first letter stands under the clef's middle and
+// the word is read without it; the clef is still a plain treble clef.
+TEST_F(SymbolRealPages, AWordMissingTheLetterUnderTheClefIsNoOctaveFigure) {
+    ExpectClefs("71f-26", {
+                              {0, 140, 2, 0, "system 7, Neapolitan under the clef"},
+                              {1, 140, 2, 0, "system 8"},
                           });
 }
 
