@@ -6,6 +6,7 @@
 #include "assembly/rest_checks.h"
 #include "assembly/stave_group_lookups.h"
 #include "stages/bar_rests.h"
+#include "stages/heads/neighbour_stave_twins.h"
 #include "stages/heads/stems_read_as_bar_lines.h"
 #include "stages/notes/articulation_templates.h"
 #include "stages/notes/articulations.h"
@@ -32,6 +33,7 @@ bool GroupStages_MarkDuplicateHeads(StaveGroupContext* g) {
 bool GroupStages_RemoveClashesWithRests(StaveGroupContext* g) {
     PageArrays* a = g->arrays;
     Notes_DropSearchedTwins(a->notes, &a->noteCount);
+    Heads_DropTwinsOfNeighbourStaves(g->staves, *g->staveCount, g->first, a->notes, &a->noteCount);
     Shapes_SplitDoubleBarsAtStems(a->notes, a->noteCount, a->symbols, a->symbolCount);
     Shapes_DropBarLinesAtStems(a->notes, a->noteCount, a->symbols, &a->symbolCount);
     RemoveClashesWithRests(a->notes, &a->noteCount, a->symbols, &a->symbolCount);

@@ -130,6 +130,11 @@ echo stages/heads/tests/data/piano-chords-with-seconds-16pt.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/tied-double-flat-under-a-slur.xml \
     stages/heads/tests/data/tied-double-flat-under-a-slur-16pt.tif 16
 echo stages/heads/tests/data/tied-double-flat-under-a-slur-16pt.tif
+# The first eight bars of a generated piano piece in C at 16 points: semiquavers beamed under the treble
+# stave, their beams and a tenuto over a chord of the bass on its ledger line.
+tools/score_notes/set_page.sh stages/heads/tests/data/piano-beams-over-a-bass-chord-16pt.xml \
+    stages/heads/tests/data/piano-beams-over-a-bass-chord-16pt.tif 16
+echo stages/heads/tests/data/piano-beams-over-a-bass-chord-16pt.tif
 # A generated piano piece in five sharps at 16 points: runs of semiquavers, and chords of minims stacked in
 # thirds on the ledger lines over the stave, with a second whose lower head stands left of the down stem.
 tools/score_notes/set_page.sh stages/heads/tests/data/piano-chords-of-minims-stacked-in-thirds-16pt.xml \

@@ -100,6 +100,7 @@ constexpr const char* kHighTrebleChords = "treble-chords-over-the-stave.tif";
 constexpr const char* kTrebleSeconds = "treble-chords-with-seconds-16pt.tif";
 constexpr const char* kTrebleLedgerChords = "treble-chords-on-the-ledger-lines.tif";
 constexpr const char* kBassLedgerChords = "bass-chords-on-the-ledger-lines.tif";
+constexpr const char* kBeamsOverABassChord = "piano-beams-over-a-bass-chord-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -129,6 +130,7 @@ public:
         pages.push_back(kTrebleSeconds);
         pages.push_back(kTrebleLedgerChords);
         pages.push_back(kBassLedgerChords);
+        pages.push_back(kBeamsOverABassChord);
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -326,6 +328,16 @@ TEST_F(ChordHeadRealPages, TheOuterSemibreveOfAStackOnALedgerLineIsRead) {
                         "stages/heads/tests/data/treble-chords-on-the-ledger-lines.xml", 180, 180, 180);
     ExpectScoredAgainst(Dir(), kBassLedgerChords,
                         "stages/heads/tests/data/bass-chords-on-the-ledger-lines.xml", 226, 226, 226);
+}
+
+// The first eight bars of a piano piece at 16 points. In the last bar semiquavers are beamed under the
+// treble stave, and under their beams a chord of the bass, A and C, stands on the bass stave's top line and
+// ledger line with a tenuto over it. The engine also gave the C to the treble stave, four gaps below its
+// lines on the beams and the tenuto as ledger lines, and it was read as a D of the semiquaver G's chord
+// (170 notes read of 169). Of one head read from two staves, the one farther from its stave goes.
+TEST_F(ChordHeadRealPages, AHeadUnderTheTrebleBeamsStaysOnTheBass) {
+    ExpectScoredAgainst(Dir(), kBeamsOverABassChord,
+                        "stages/heads/tests/data/piano-beams-over-a-bass-chord-16pt.xml", 169, 169, 169);
 }
 
 }  // namespace
