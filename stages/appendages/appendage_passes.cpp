@@ -94,6 +94,40 @@ bool SymbolTakesMark(const NoteRecord& n, const NoteMark& m, const SymbolRecord&
     return m.left < r.right && r.left < m.right;
 }
 
+// A chord's accidentals stand in columns, a lower head's further left: a sign of a head with no other, with
+// the accidental of another head of the chord (over the same columns, a third to a seventh away) between it
+// and the head, is in the chord's further column, however far from its own head. Only a surely matched sign
+// is taken so far out: a sign read less surely there is another's, or half hidden by the one between.
+constexpr int16_t kSureSignDoubt = -22;
+
+bool BehindAChordMatesAccidental(const NoteRecord* notes, int32_t total, int32_t i, const NoteMark& mark) {
+    const NoteRecord& n = notes[i];
+    if (mark.doubt > kSureSignDoubt) {
+        return false;
+    }
+    for (int32_t m = 0; m < MarkCount(n); ++m) {
+        if (&n.marks[m] != &mark && Accidental(n.marks[m].code)) {
+            return false;
+        }
+    }
+    for (int32_t j = 0; j < total; ++j) {
+        const NoteRecord& o = notes[j];
+        const int32_t apart = std::abs(o.position - n.position);
+        if (j == i || !Live(o) || o.staveInGroup != n.staveInGroup || apart < 2 || apart > 6 ||
+            2 * std::abs(o.left - n.left) > n.space) {
+            continue;
+        }
+        for (int32_t m = 0; m < MarkCount(o); ++m) {
+            const NoteMark& om = o.marks[m];
+            if (Accidental(om.code) && !OnOwnHead(o, om) && om.left >= mark.right - n.space / 4 &&
+                om.right < n.left) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 int16_t LeftComponent(int16_t code) {
     return code == kMarkFlatFlat ? kMarkFlat : kMarkNatural;
 }
@@ -126,7 +160,8 @@ void DropFarAccidentals(NoteRecord* notes, int32_t* count) {
         const int32_t limit = n.left - w / 4;
         for (int32_t k = 0; k < MarkCount(n); ++k) {
             NoteMark& mark = n.marks[k];
-            if (!OwnMark(mark.code) || mark.right > n.left - n.space) {
+            if (!OwnMark(mark.code) || mark.right > n.left - n.space ||
+                BehindAChordMatesAccidental(notes, total, i, mark)) {
                 continue;
             }
             bool stays = false, removed = false, any = false;

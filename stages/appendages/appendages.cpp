@@ -5,6 +5,7 @@
 #include "stages/appendages/appendages.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -144,11 +145,42 @@ int32_t SearchCode(int32_t cls, int32_t firstCode) {
 
 // Scans columns from right to left over rows yFrom..yTo; best is indexed by code - 128. The scan stops
 // at something already placed there, and after a column where some class scored high enough.
+// The left end of an accidental already found for another head of the note's chord, over the same columns
+// a third to a seventh away, that the window [x0, x1] x [y0, y1] meets; INT_MIN when it meets none. The
+// accidentals of such a chord are set in columns, the lower head's further left: the note's own stands left
+// of the other's.
+int32_t StackedAccidentalMet(const NoteSearch& s, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    const NoteRecord& n = s.notes[s.i];
+    int32_t left = INT_MIN;
+    for (int32_t i = 0; i < Count(s.count); ++i) {
+        const NoteRecord& o = s.notes[i];
+        const int32_t apart = std::abs(o.position - n.position);
+        if (i == s.i || !Live(o) || o.staveInGroup != n.staveInGroup || apart < 2 || apart > 6 ||
+            std::abs(o.left - n.left) > s.h) {
+            continue;
+        }
+        for (int32_t k = 0; k < std::clamp<int32_t>(o.markCount, 0, kMaxMarks); ++k) {
+            const NoteMark& m = o.marks[k];
+            if (m.code >= kMarkNatural && m.code <= kMarkNaturalFlat && m.right < n.left && m.left <= x1 &&
+                x0 <= m.right && m.top <= y1 && y0 <= m.bottom) {
+                left = left == INT_MIN ? m.left : std::min<int32_t>(left, m.left);
+            }
+        }
+    }
+    return left;
+}
+
 void ScanColumns(const NoteSearch& s, int32_t cxFrom, int32_t cxTo, int32_t yFrom, int32_t yTo, int32_t w,
                  int32_t firstCode, ClassBest* best) {
     const NoteRecord& n = s.notes[s.i];
     uint8_t sample[kSampleBytes];
     for (int32_t cx = cxFrom; cx >= cxTo; --cx) {
+        const int32_t stacked = StackedAccidentalMet(s, cx, cx + w - s.U, yFrom, yTo + s.t);
+        if (stacked != INT_MIN) {
+            // Go on from just left of it: the loop's step moves the window's right end there.
+            cx = stacked - w + s.U;
+            continue;
+        }
         if (AppendageTaken(cx, cx + w - s.U, yFrom, yTo + s.t, s.notes, s.count, s.symbols, s.symbolCount,
                            n.staveInGroup, s.staves, s.staveCount, s.stave, n.position) ||
             MscriptWalkSymbols(s.staves, s.staveCount, s.stave, cx, yFrom, cx + w - s.U, yTo + s.t, 0, 0) !=

@@ -55,6 +55,8 @@ constexpr const char* kNaturalBesideASecond =
     "chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.tif";
 constexpr const char* kNaturalOverARest = "keyboard-piece-natural-over-a-rest-of-the-other-voice.tif";
 constexpr const char* kNaturalUnderASlursEnd = "natural-crossed-by-a-slurs-end.tif";
+constexpr const char* kStackedSharps = "piano-piece-lower-sharp-left-of-the-upper-18pt.tif";
+constexpr const char* kStackedSharpsScanned = "piano-piece-lower-sharp-left-of-the-upper-18pt-scanned.jpg";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
@@ -64,7 +66,7 @@ public:
         return DataPageRuns(
             {kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp, kRolled, kFineScan,
              kRolledSmall, kSignLeftOfAHead, kNaturalUnderASlur, kSharpBesideASecond, kNaturalBesideASecond,
-             kNaturalOverARest, kNaturalUnderASlursEnd},
+             kNaturalOverARest, kNaturalUnderASlursEnd, kStackedSharps, kStackedSharpsScanned},
             dir, "stages/appendages/tests/data");
     }
 };
@@ -217,6 +219,19 @@ TEST_F(AccidentalSignsRealPages, ANaturalOverTheOtherVoicesRestIsRead) {
 TEST_F(AccidentalSignsRealPages, ANaturalWhoseStemASlursEndCrossesIsRead) {
     ExpectScoredAgainst(Dir(), kNaturalUnderASlursEnd,
                         "stages/appendages/tests/data/natural-crossed-by-a-slurs-end.xml", 23, 23, 23);
+}
+
+// The first eight bars of a piano piece at 18 points. In bar 6 a chord of the bass, A sharp and E sharp a
+// fourth over it, sets its two sharps in columns, the lower note's left of the upper one's, which reaches
+// down over the lower head's rows. The lower note's search met the upper sharp first and stopped, and the A
+// sharp read as A (168 of the 169 notes right); scanned grey, it found its sharp, but the sign was dropped
+// as too far from a doubtful head. The search goes on past the other head's sign, and a sign behind it is
+// the chord's further column: every note is right on both.
+TEST_F(AccidentalSignsRealPages, TheLowerSharpLeftOfTheUpperOneIsTheLowerNotes) {
+    const std::string truth =
+        "stages/appendages/tests/data/piano-piece-lower-sharp-left-of-the-upper-18pt.xml";
+    ExpectScoredAgainst(Dir(), kStackedSharps, truth, 169, 169, 169);
+    ExpectScoredAgainst(Dir(), kStackedSharpsScanned, truth, 169, 169, 169);
 }
 
 }  // namespace

@@ -625,6 +625,73 @@ TEST_F(AppendagesTest, TheLowerFlatOfAChordLeftOfTheUpperOneIsTheLowerNotes) {
     EXPECT_LE(notes_[0].marks[0].bottom, 112) << "the upper flat's mark reaches no further than its bowl";
 }
 
+// A chord's two sharps a fourth apart, set in two columns: the upper note's close to the heads, the lower
+// note's further left, the upper sharp reaching down over the lower head's rows. The lower note's search
+// meets the upper note's sharp first and goes on past it to its own.
+TEST_F(AppendagesTest, TheLowerSharpOfAChordLeftOfTheUpperOneIsTheLowerNotes) {
+    Sharp(600, 100);
+    AddTemplate(kMarkSharp, 599, 90, 20, 20);
+    Clear(540, 60, 660, 140);
+    for (int k = 0; k < 5; ++k) {
+        Fill(540, 60 + 20 * k, 660, 61 + 20 * k);
+    }
+    Sharp(376, 90);
+    Sharp(355, 130);
+    Head(400, 17).confidence = 100;
+    Head(400, 13).confidence = 100;
+    ASSERT_TRUE(Run());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(notes_[i].markCount, 1) << "note " << i;
+        EXPECT_EQ(notes_[i].marks[0].code, kMarkSharp) << "note " << i;
+    }
+    EXPECT_NEAR(notes_[0].marks[0].left, 375, 2);
+    EXPECT_NEAR(notes_[1].marks[0].left, 354, 2);
+}
+
+// The lower sharp of such a chord stands more than a space from its head. On a doubtful head a sign that
+// far goes, unless it is the chord's further column: the surely matched sign of a head with no other, with
+// the sharp of another head of the chord, a third to a seventh away over the same columns, between it and
+// the head.
+TEST_F(AppendagesTest, AFarSignBehindTheSignOfAnotherHeadOfTheChordStays) {
+    struct Case {
+        const char* what;
+        int otherX, otherPosition;
+        bool otherSign;
+        int16_t doubt;
+        bool signOnTheHead;
+        int16_t left;  // the head's one sign left, 0 none
+    };
+    const Case cases[] = {
+        {"the other head's sharp between", 400, 17, true, -30, false, kMarkSharp},
+        {"a seventh away", 400, 19, true, -30, false, kMarkSharp},
+        {"the other head without a sign", 400, 17, false, -30, false, 0},
+        {"the other head in the next column", 440, 17, true, -30, false, 0},
+        {"an octave away", 400, 21, true, -30, false, 0},
+        {"a sign read less surely", 400, 17, true, -14, false, 0},
+        {"the head has a sign on its box", 400, 17, true, -30, true, kMarkNatural},
+    };
+    for (const Case& c : cases) {
+        noteCount_ = 0;
+        NoteRecord& other = Head(c.otherX, c.otherPosition);
+        other.confidence = 100;
+        if (c.otherSign) {
+            AddMark(other, kMarkSharp, c.otherX - 25, c.otherX - 11, 60, 118);
+        }
+        NoteRecord& note = Head(400, 13);
+        note.confidence = 60;
+        if (c.signOnTheHead) {
+            AddMark(note, kMarkNatural, note.left, note.right, note.top, note.bottom);
+        }
+        AddMark(note, kMarkSharp, 354, 368, 100, 158);
+        note.marks[note.markCount - 1].doubt = c.doubt;
+        DropFarAccidentals(notes_, &noteCount_);
+        ASSERT_EQ(notes_[1].markCount, c.left != 0 ? 1 : 0) << c.what;
+        if (c.left != 0) {
+            EXPECT_EQ(notes_[1].marks[0].code, c.left) << c.what;
+        }
+    }
+}
+
 // A chord on a down stem with a second over the top of it, the second's lower head set left of the stem and
 // the note a third under that head sharpened. The sharp stands left of the displaced head, over whose rows
 // it reaches; the search from the note met that head at once and the note lost its sharp. The note's

@@ -29,8 +29,12 @@
 # keyboard in one flat and 4/4 whose right hand's natural on beat 3 stands over the second voice's minim rest,
 # set low on a ledger line of its own, at LilyPond's own size; and natural-crossed-by-a-slurs-end, the last
 # four bars of a generated study for cello in the bass clef, six flats and 3/4, whose slur from a C flat ends
-# through the stem of the natural before the next A, at LilyPond's own size. Needs LilyPond (with
-# musicxml2ly) and ImageMagick.
+# through the stem of the natural before the next A, at LilyPond's own size; and
+# piano-piece-lower-sharp-left-of-the-upper-18pt, the first eight bars of a generated piece for piano in one
+# flat and 4/4 whose bass chord of A sharp and E sharp sets the lower sharp left of the upper one, at 18
+# points, as it is and scanned grey (turned by 0.6 degrees, blurred, grainy, its two systems saved as a JPEG
+# file). Needs
+# LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -50,3 +54,8 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.xml" "$here/chords-with-a-natural-left-of-a-second-beside-the-stem-16pt.tif" 16
 "$set_page" "$here/keyboard-piece-natural-over-a-rest-of-the-other-voice.xml" "$here/keyboard-piece-natural-over-a-rest-of-the-other-voice.tif"
 "$set_page" "$here/natural-crossed-by-a-slurs-end.xml" "$here/natural-crossed-by-a-slurs-end.tif"
+"$set_page" "$here/piano-piece-lower-sharp-left-of-the-upper-18pt.xml" "$here/piano-piece-lower-sharp-left-of-the-upper-18pt.tif" 18
+convert "$here/piano-piece-lower-sharp-left-of-the-upper-18pt.tif" -seed 18 -colorspace Gray -depth 8 -background white \
+    -rotate 0.6 -blur 0x0.9 -attenuate 0.4 +noise Gaussian -crop 2530x1150+0+0 +repage -quality 80 \
+    -units PixelsPerInch -density 300 \
+    "$here/piano-piece-lower-sharp-left-of-the-upper-18pt-scanned.jpg"
