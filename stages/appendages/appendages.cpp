@@ -143,8 +143,6 @@ int32_t SearchCode(int32_t cls, int32_t firstCode) {
     return cls == kMarkSharp ? kMarkNaturalSharp : cls == kMarkFlat ? kMarkNaturalFlat : 0;
 }
 
-// Scans columns from right to left over rows yFrom..yTo; best is indexed by code - 128. The scan stops
-// at something already placed there, and after a column where some class scored high enough.
 // The left end of an accidental already found for another head of the note's chord, over the same columns
 // a third to a seventh away, that the window [x0, x1] x [y0, y1] meets; INT_MIN when it meets none. The
 // accidentals of such a chord are set in columns, the lower head's further left: the note's own stands left
@@ -170,6 +168,9 @@ int32_t StackedAccidentalMet(const NoteSearch& s, int32_t x0, int32_t x1, int32_
     return left;
 }
 
+// Scans columns from right to left over rows yFrom..yTo; best is indexed by code - 128. The scan stops
+// at something already placed there, but for the sign of another head of the chord that it passes, and
+// after a column where some class scored high enough.
 void ScanColumns(const NoteSearch& s, int32_t cxFrom, int32_t cxTo, int32_t yFrom, int32_t yTo, int32_t w,
                  int32_t firstCode, ClassBest* best) {
     const NoteRecord& n = s.notes[s.i];
