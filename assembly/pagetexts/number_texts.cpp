@@ -283,6 +283,19 @@ bool ReadBarNumber(const TextRef& t, const StaveRecord* staves, int32_t staveCou
     return true;
 }
 
+namespace {
+
+// A text's box has the height of its line of texts: a figure beside a taller word (a dynamic just over it)
+// stands in a box taller than itself. A single figure no wider than this many gaps is of a tuplet number's
+// size, whatever its line's height.
+constexpr double kTupletFigureWidestGaps = 1.5;
+
+bool FigureOfATupletsWidth(const char16_t* clean, const TextRef& t, int32_t gap) {
+    return clean[0] != 0 && clean[1] == 0 && t.Right() - t.Left() <= kTupletFigureWidestGaps * gap;
+}
+
+}  // namespace
+
 bool ReadTupletNumber(TextItem* item, const StaveRecord* staves, int32_t staveCount, NoteRecord* notes,
                       int32_t noteCount, int32_t first, int32_t textId, const SymbolRecord* symbols,
                       int32_t symbolCount) {
@@ -392,7 +405,8 @@ bool ReadTupletNumber(TextItem* item, const StaveRecord* staves, int32_t staveCo
         if (chosen == leftmost && t.Left() < notes[leftmost].left) {
             return false;
         }
-    } else if (!handwriting && t.Bottom() - t.Top() > kTupletHeightGaps * gap) {
+    } else if (!handwriting && !FigureOfATupletsWidth(clean, t, gap) &&
+               t.Bottom() - t.Top() > kTupletHeightGaps * gap) {
         return false;
     }
     AddTextMark(&notes[chosen], kMarkTupletNumber, textId);

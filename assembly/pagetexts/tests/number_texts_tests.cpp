@@ -129,20 +129,30 @@ TEST_F(NumberTextsTest, TupletNumberRefusals) {
         std::u16string text;
         int top, bottom, left;
         uint8_t flags;
+        int width = 15;
     } cases[] = {
-        {u"10", 360, 380, 495, 0},  // beyond 9
-        {u"3", 330, 380, 495, 0},   // taller than four gaps
-        {u"3", 360, 380, 700, 0},   // over no note
-        {u"3", 360, 380, 495, 1},   // the engine's own reading
-        {u"3x", 360, 380, 495, 0},  // not all digits
-        {u"3", 100, 120, 495, 0},   // too far from every stave
+        {u"10", 360, 380, 495, 0},     // beyond 9
+        {u"3", 330, 380, 495, 0, 30},  // taller than four gaps, and wider than a tuplet's figure
+        {u"33", 330, 380, 495, 0},     // taller than four gaps, and more than one figure
+        {u"3", 360, 380, 700, 0},      // over no note
+        {u"3", 360, 380, 495, 1},      // the engine's own reading
+        {u"3x", 360, 380, 495, 0},     // not all digits
+        {u"3", 100, 120, 495, 0},      // too far from every stave
     };
     for (const auto& c : cases) {
-        TextItem t = Text<TextItem>(c.text, c.left, c.top, c.left + 15, c.bottom, 0, c.flags);
+        TextItem t = Text<TextItem>(c.text, c.left, c.top, c.left + c.width, c.bottom, 0, c.flags);
         EXPECT_FALSE(ReadTupletNumber(&t, staves.data(), StaveCount(), notes.get(), noteCount, 0, 1))
             << std::string(c.text.begin(), c.text.end()) << " " << c.top;
     }
     EXPECT_EQ(notes[0].markCount, 0);
+}
+
+// A text's box is as tall as its line: a tuplet's figure read in one line with a dynamic beside it stands in
+// a box taller than four gaps. A single figure as narrow as a tuplet's is still the tuplet's number.
+TEST_F(NumberTextsTest, ANarrowFigureInATallLineIsATupletNumber) {
+    TextItem t = Text<TextItem>(u"3", 495, 330, 510, 380, 0, 0);
+    EXPECT_TRUE(ReadOverOneNote(t));
+    EXPECT_EQ(t.kind, kTextKindTuplet);
 }
 
 TEST_F(NumberTextsTest, TupletNumberBetweenTheHooksOfAShortBracketLosesThem) {

@@ -179,6 +179,7 @@ public:
         add("two-voices-triplet-after-a-crotchet-rest");
         add("tune-with-a-quintuplet-numbered-between-two-heads");
         add("song-with-a-sextuplet-numbered-between-two-heads");
+        add("piano-piece-triplet-under-a-dynamic");
         return runs;
     }
 
@@ -195,7 +196,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 39 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 40 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -634,6 +635,16 @@ TEST_F(RhythmRealPages, ABeamsNumberBetweenTwoHeadsIsTheTuplets) {
     ExpectScoredAgainst(Dir(), "song-with-a-sextuplet-numbered-between-two-heads",
                         "stages/values/tests/data/song-with-a-sextuplet-numbered-between-two-heads.xml", 263,
                         263, 263);
+}
+
+// The first twelve bars of a piano piece in 3/4. In the last bar the bass's triplet of quavers has its 3
+// over the bass stave beside the treble's forte, and the two were read as one line of text, whose box, as
+// tall as both, was too tall for a tuplet's number: the triplet read as plain quavers, and the crotchet
+// after it was shortened to a quaver to fit the bar (201 of the 202 notes right). A single figure as narrow
+// as a tuplet's is its number whatever its line's height.
+TEST_F(RhythmRealPages, ATripletsNumberBesideADynamicIsRead) {
+    ExpectScoredAgainst(Dir(), "piano-piece-triplet-under-a-dynamic",
+                        "stages/values/tests/data/piano-piece-triplet-under-a-dynamic.xml", 202, 202, 202);
 }
 
 }  // namespace

@@ -52,7 +52,9 @@
 #   tune-with-a-quintuplet-numbered-between-two-heads: a tune in C and 4/4 with chord names, whose beamed
 #     quintuplet of semiquavers, one of them sharpened, has its 5 between two heads;
 #   song-with-a-sextuplet-numbered-between-two-heads: a song for voice and piano in two flats and 4/4, whose
-#     beamed sextuplet of semiquavers has its 6 between two heads.
+#     beamed sextuplet of semiquavers has its 6 between two heads;
+#   piano-piece-triplet-under-a-dynamic: the first twelve bars of a generated piece for piano in two sharps
+#     and 3/4, whose last bar's triplet of the bass has its 3 beside the treble's forte, in one line of text.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -81,6 +83,7 @@ set_page=$here/../../../../tools/score_notes/set_page.sh
 "$set_page" "$here/tune-with-bracket-numbers-over-no-note.xml" "$here/tune-with-bracket-numbers-over-no-note.tif"
 "$set_page" "$here/tune-with-short-triplet-brackets.xml" "$here/tune-with-short-triplet-brackets.tif"
 "$set_page" "$here/two-voices-triplet-after-a-crotchet-rest.xml" "$here/two-voices-triplet-after-a-crotchet-rest.tif"
+"$set_page" "$here/piano-piece-triplet-under-a-dynamic.xml" "$here/piano-piece-triplet-under-a-dynamic.tif"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # scanned IN.xml OUT.tif SEED DEGREES [staff-size]: the page turned, blurred, given grain and made one-bit.
