@@ -828,9 +828,41 @@ void AccidentalWindowLimits(int32_t* x0, int32_t* x1, int32_t i, const NoteRecor
     }
 }
 
+// Whether the engine gave head o an accidental without naming its ink: the sign stands on the head's own
+// box, and its ink lies in the space left of the head.
+bool SignOnItsHead(const NoteRecord& o) {
+    for (int32_t m = 0; m < std::clamp<int32_t>(o.markCount, 0, kMaxMarks); ++m) {
+        const NoteMark& k = o.marks[m];
+        if (k.code >= kMarkNatural && k.code <= kMarkNaturalFlat && k.left == o.left && k.right == o.right &&
+            k.top == o.top && k.bottom == o.bottom) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void DotWindowLimit(int32_t* x1, int32_t i, const NoteRecord* notes, const int32_t* count, double h) {
     const int32_t total = Count(count);
     const NoteRecord& n = notes[i];
+    // The signs the engine gave a later chord's heads without their ink stand left of its heads, one column
+    // of about a gap and a quarter for each: the window ends before them.
+    for (int32_t k = 0; k < total; ++k) {
+        const NoteRecord& o = notes[k];
+        if (k == i || !Live(o) || o.staveInGroup != n.staveInGroup || o.left <= n.right ||
+            !SignOnItsHead(o)) {
+            continue;
+        }
+        int32_t columns = 0;
+        for (int32_t j = 0; j < total; ++j) {
+            const NoteRecord& c = notes[j];
+            columns += Live(c) && c.staveInGroup == o.staveInGroup && std::abs(c.left - o.left) <= h &&
+                               SignOnItsHead(c)
+                           ? 1
+                           : 0;
+        }
+        *x1 = std::max<int32_t>(n.right,
+                                std::min<int32_t>(*x1, o.left - static_cast<int32_t>(columns * 2.5 * h)));
+    }
     for (int32_t k = 0; k < total; ++k) {
         const NoteRecord& o = notes[k];
         if (k == i || !Live(o) || o.staveInGroup != n.staveInGroup || std::abs(o.position - n.position) > 2 ||

@@ -57,6 +57,7 @@ constexpr const char* kNaturalOverARest = "keyboard-piece-natural-over-a-rest-of
 constexpr const char* kNaturalUnderASlursEnd = "natural-crossed-by-a-slurs-end.tif";
 constexpr const char* kStackedSharps = "piano-piece-lower-sharp-left-of-the-upper-18pt.tif";
 constexpr const char* kStackedSharpsScanned = "piano-piece-lower-sharp-left-of-the-upper-18pt-scanned.jpg";
+constexpr const char* kLaterChordsSigns = "piano-piece-no-dot-in-a-later-chords-signs-grey-scan.jpg";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
@@ -66,7 +67,8 @@ public:
         return DataPageRuns(
             {kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp, kRolled, kFineScan,
              kRolledSmall, kSignLeftOfAHead, kNaturalUnderASlur, kSharpBesideASecond, kNaturalBesideASecond,
-             kNaturalOverARest, kNaturalUnderASlursEnd, kStackedSharps, kStackedSharpsScanned},
+             kNaturalOverARest, kNaturalUnderASlursEnd, kStackedSharps, kStackedSharpsScanned,
+             kLaterChordsSigns},
             dir, "stages/appendages/tests/data");
     }
 };
@@ -232,6 +234,18 @@ TEST_F(AccidentalSignsRealPages, TheLowerSharpLeftOfTheUpperOneIsTheLowerNotes) 
         "stages/appendages/tests/data/piano-piece-lower-sharp-left-of-the-upper-18pt.xml";
     ExpectScoredAgainst(Dir(), kStackedSharps, truth, 169, 169, 169);
     ExpectScoredAgainst(Dir(), kStackedSharpsScanned, truth, 169, 169, 169);
+}
+
+// A piano piece scanned grey. In bar 2 the bass's crotchet chord of C flat and E stands before a chord of
+// quavers whose flat and sharp the engine gave their heads without their ink, stacked in two columns left
+// of it. A stroke end of the flat, two and a half gaps right of the crotchets, was taken for their dot, and
+// the bar's other crotchets read as quavers to make up for it (331 of the 335 notes right). The dot window
+// ends before such signs, and every note is right.
+TEST_F(AccidentalSignsRealPages, NoDotIsTakenFromALaterChordsSigns) {
+    ExpectScoredAgainst(
+        Dir(), kLaterChordsSigns,
+        "stages/appendages/tests/data/piano-piece-no-dot-in-a-later-chords-signs-grey-scan.xml", 335, 335,
+        335);
 }
 
 }  // namespace

@@ -1538,4 +1538,55 @@ TEST(AccidentalWindow, AChordsHeadLeftOfTheStemAThirdAwayEndsIt) {
     }
 }
 
+// The dot window of a note ends before the signs that the engine gave a later chord's heads without their
+// ink: one column of about a gap and a quarter (h 10) for each such head, whatever its position. With a
+// sign that has a box of its own, or none, the window ends at the later head.
+TEST(DotWindow, TheSignsOnALaterChordsHeadsEndIt) {
+    auto head = [](int16_t left, int16_t position) {
+        NoteRecord n;
+        n.left = left;
+        n.right = static_cast<int16_t>(left + 27);
+        n.top = static_cast<int16_t>(400 - 10 * position);
+        n.bottom = static_cast<int16_t>(n.top + 20);
+        n.position = position;
+        n.value = 5;
+        return n;
+    };
+    auto sign = [](NoteRecord& n, bool onItsHead) {
+        NoteMark& m = n.marks[n.markCount++];
+        m.code = kMarkFlat;
+        m.left = onItsHead ? n.left : static_cast<int16_t>(n.left - 22);
+        m.right = onItsHead ? n.right : static_cast<int16_t>(n.left - 4);
+        m.top = n.top;
+        m.bottom = n.bottom;
+    };
+    struct Case {
+        const char* what;
+        int signs;  // 0 none, 1 on the upper head, 2 on both, 3 a boxed sign on the upper head
+        int32_t end;
+    };
+    const Case cases[] = {
+        {"a sign on one head", 1, 1674 - 25},
+        {"signs on two heads", 2, 1674 - 50},
+        {"a sign with its own box", 3, 1674},
+        {"no sign", 0, 1674},
+    };
+    for (const Case& c : cases) {
+        NoteRecord notes[3] = {head(1545, 24), head(1674, 24), head(1674, 21)};
+        if (c.signs == 1 || c.signs == 2) {
+            sign(notes[1], true);
+        }
+        if (c.signs == 2) {
+            sign(notes[2], true);
+        }
+        if (c.signs == 3) {
+            sign(notes[1], false);
+        }
+        const int32_t count = 3;
+        int32_t end = 1700;
+        DotWindowLimit(&end, 0, notes, &count, 10.0);
+        EXPECT_EQ(end, c.end) << c.what;
+    }
+}
+
 }  // namespace

@@ -33,8 +33,10 @@
 # piano-piece-lower-sharp-left-of-the-upper-18pt, the first eight bars of a generated piece for piano in one
 # flat and 4/4 whose bass chord of A sharp and E sharp sets the lower sharp left of the upper one, at 18
 # points, as it is and scanned grey (turned by 0.6 degrees, blurred, grainy, its two systems saved as a JPEG
-# file). Needs
-# LilyPond (with musicxml2ly) and ImageMagick.
+# file); and piano-piece-no-dot-in-a-later-chords-signs-grey-scan, a generated piece for piano in G and 4/4
+# whose bass crotchet chords stand before a chord with a flat and a sharp stacked, scanned grey the same way
+# (turned by 0.5 degrees, the whole page saved as a JPEG file of quality 40). Needs LilyPond (with
+# musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -59,3 +61,8 @@ convert "$here/piano-piece-lower-sharp-left-of-the-upper-18pt.tif" -seed 18 -col
     -rotate 0.6 -blur 0x0.9 -attenuate 0.4 +noise Gaussian -crop 2530x1150+0+0 +repage -quality 80 \
     -units PixelsPerInch -density 300 \
     "$here/piano-piece-lower-sharp-left-of-the-upper-18pt-scanned.jpg"
+"$set_page" "$here/piano-piece-no-dot-in-a-later-chords-signs-grey-scan.xml" "$here/later-chords-signs.tif"
+convert "$here/later-chords-signs.tif" -seed 7 -colorspace Gray -depth 8 -background white -rotate 0.5 \
+    -blur 0x0.9 -attenuate 0.4 +noise Gaussian -quality 40 -units PixelsPerInch -density 300 \
+    "$here/piano-piece-no-dot-in-a-later-chords-signs-grey-scan.jpg"
+rm "$here/later-chords-signs.tif"
