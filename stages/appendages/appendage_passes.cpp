@@ -27,14 +27,11 @@ bool Uncertain(const NoteRecord& n) {
 bool UncertainSmall(const NoteRecord& n) {
     return n.small != 0 && Uncertain(n);
 }
-bool Accidental(int16_t code) {
-    return code >= kMarkNatural && code <= kMarkNaturalFlat;
-}
 bool Compound(int16_t code) {
     return code >= kMarkFlatFlat && code <= kMarkNaturalFlat;
 }
 bool OwnMark(int16_t code) {
-    return Accidental(code) || (code >= kMarkDots && code <= kMarkDots + 3);
+    return IsAccidentalMark(code) || (code >= kMarkDots && code <= kMarkDots + 3);
 }
 bool OverlapX(const NoteMark& a, const NoteMark& b) {
     return a.left < b.right && b.left < a.right;
@@ -73,22 +70,18 @@ int32_t MarkCount(const NoteRecord& n) {
 
 // The columns of a mark's ink. An accidental the engine named no ink for stands on its own head's box; its
 // ink is in the space left of the head.
-bool OnOwnHead(const NoteRecord& n, const NoteMark& m) {
-    return Accidental(m.code) && m.left == n.left && m.top == n.top && m.right == n.right &&
-           m.bottom == n.bottom;
-}
 int32_t InkLeft(const NoteRecord& n, const NoteMark& m) {
-    return OnOwnHead(n, m) ? n.left - n.space : m.left;
+    return Mark_OnItsHead(n, m) ? n.left - n.space : m.left;
 }
 int32_t InkRight(const NoteRecord& n, const NoteMark& m) {
-    return OnOwnHead(n, m) ? n.left : m.right;
+    return Mark_OnItsHead(n, m) ? n.left : m.right;
 }
 
 // A symbol standing in a mark's columns took its ink. The engine's sign on a head has the head's box and its
 // ink left of the head: a rest in the head's columns is the other voice's, set under or over the head, and
 // holds none of it (a short rest read from the sign's own ink went before, in the pass over rests).
 bool SymbolTakesMark(const NoteRecord& n, const NoteMark& m, const SymbolRecord& r) {
-    if (OnOwnHead(n, m) && r.kind >= kSymbolRestBase && r.kind <= kSymbolMultiRest) {
+    if (Mark_OnItsHead(n, m) && r.kind >= kSymbolRestBase && r.kind <= kSymbolMultiRest) {
         return false;
     }
     return m.left < r.right && r.left < m.right;
@@ -106,20 +99,18 @@ bool BehindAChordMatesAccidental(const NoteRecord* notes, int32_t total, int32_t
         return false;
     }
     for (int32_t m = 0; m < MarkCount(n); ++m) {
-        if (&n.marks[m] != &mark && Accidental(n.marks[m].code)) {
+        if (&n.marks[m] != &mark && IsAccidentalMark(n.marks[m].code)) {
             return false;
         }
     }
     for (int32_t j = 0; j < total; ++j) {
         const NoteRecord& o = notes[j];
-        const int32_t apart = std::abs(o.position - n.position);
-        if (j == i || !Live(o) || o.staveInGroup != n.staveInGroup || apart < 2 || apart > 6 ||
-            2 * std::abs(o.left - n.left) > n.space) {
+        if (j == i || !StackedChordHead(n, o, n.space / 2.0)) {
             continue;
         }
         for (int32_t m = 0; m < MarkCount(o); ++m) {
             const NoteMark& om = o.marks[m];
-            if (Accidental(om.code) && !OnOwnHead(o, om) && om.left >= mark.right - n.space / 4 &&
+            if (IsAccidentalMark(om.code) && !Mark_OnItsHead(o, om) && om.left >= mark.right - n.space / 4 &&
                 om.right < n.left) {
                 return true;
             }
@@ -136,6 +127,17 @@ int16_t RightComponent(int16_t code) {
 }
 
 }  // namespace
+
+bool Mark_OnItsHead(const NoteRecord& n, const NoteMark& m) {
+    return IsAccidentalMark(m.code) && m.left == n.left && m.top == n.top && m.right == n.right &&
+           m.bottom == n.bottom;
+}
+
+bool StackedChordHead(const NoteRecord& n, const NoteRecord& o, double reach) {
+    const int32_t apart = std::abs(o.position - n.position);
+    return Live(o) && o.staveInGroup == n.staveInGroup && apart >= 2 && apart <= 6 &&
+           std::abs(o.left - n.left) <= reach;
+}
 
 void NoteRecord_RemoveHead(NoteRecord* notes, int32_t i, int32_t k) {
     NoteRecord& n = notes[i];
@@ -221,7 +223,7 @@ void SplitCompoundAccidentals(NoteRecord* notes, int32_t* count) {
                 }
                 for (int32_t m = 0; m < MarkCount(o) && Compound(mine.code); ++m) {
                     NoteMark& other = o.marks[m];
-                    if (!Accidental(other.code) || other.staveInGroup != mine.staveInGroup ||
+                    if (!IsAccidentalMark(other.code) || other.staveInGroup != mine.staveInGroup ||
                         !OverlapY(mine, other)) {
                         continue;
                     }
@@ -260,8 +262,8 @@ void MergeSharedAppendages(NoteRecord* notes, int32_t* count) {
                 for (int32_t m = 0; m < MarkCount(b); ++m) {
                     NoteMark& x = a.marks[k];
                     NoteMark& y = b.marks[m];
-                    if (!Accidental(x.code) || !Accidental(y.code) || x.staveInGroup != y.staveInGroup ||
-                        !OverlapY(x, y) ||
+                    if (!IsAccidentalMark(x.code) || !IsAccidentalMark(y.code) ||
+                        x.staveInGroup != y.staveInGroup || !OverlapY(x, y) ||
                         (std::abs(x.left - y.left) > near && std::abs(x.right - y.right) > near)) {
                         continue;
                     }
@@ -305,7 +307,7 @@ void DropPartnersAccidentals(NoteRecord* notes, int32_t* count) {
     for (int32_t i = 0; i < total; ++i) {
         const NoteRecord& a = notes[i];
         const NoteMark* sign = Live(a) ? std::find_if(a.marks, a.marks + MarkCount(a),
-                                                      [&](const NoteMark& m) { return OnOwnHead(a, m); })
+                                                      [&](const NoteMark& m) { return Mark_OnItsHead(a, m); })
                                        : nullptr;
         if (sign == nullptr || sign == a.marks + MarkCount(a)) {
             continue;
@@ -323,7 +325,7 @@ void DropPartnersAccidentals(NoteRecord* notes, int32_t* count) {
                 NoteMark& m = b.marks[k];
                 const int32_t overlap =
                     std::min<int32_t>(m.right, inkRight) - std::max<int32_t>(m.left, inkLeft);
-                if (Accidental(m.code) && !OnOwnHead(b, m) && 2 * overlap >= m.right - m.left) {
+                if (IsAccidentalMark(m.code) && !Mark_OnItsHead(b, m) && 2 * overlap >= m.right - m.left) {
                     m.code = 0;
                 }
             }
@@ -374,12 +376,12 @@ void RemoveStemsInMarks(NoteRecord* notes, int32_t* count, const StaveRecord* st
         const int32_t U = ScaleUnit();
         for (int32_t k = 0; k < MarkCount(n); ++k) {
             const NoteMark& m = n.marks[k];
-            if (!Accidental(m.code) || m.code == kMarkDoubleSharp) {
+            if (!IsAccidentalMark(m.code) || m.code == kMarkDoubleSharp) {
                 continue;
             }
             // An accidental the engine named no ink for stands on its own head's box: a minim over that
             // head is a second reading of it, but one of another voice set beside the head only touches it.
-            const int32_t sliver = OnOwnHead(n, m) ? (n.right - n.left) / 4 : 0;
+            const int32_t sliver = Mark_OnItsHead(n, m) ? (n.right - n.left) / 4 : 0;
             for (int32_t j = 0; j < total; ++j) {
                 NoteRecord& o = notes[j];
                 if (j == i || !Live(o) || !Uncertain(o) || o.staveInGroup != n.staveInGroup || o.value > 6) {
@@ -448,8 +450,8 @@ void RemoveNotesOnAppendages(NoteRecord* notes, int32_t* count) {
                 const NoteMark& m = o.marks[k];
                 // An accidental the engine named no ink for stands on its own head's box: it covers no
                 // neighbouring head, and a chord's head touching its partner's is kept.
-                if (Accidental(m.code) && !OnOwnHead(o, m) && n.left < m.right && m.left < n.right &&
-                    n.top < m.bottom && m.top < n.bottom) {
+                if (IsAccidentalMark(m.code) && !Mark_OnItsHead(o, m) && n.left < m.right &&
+                    m.left < n.right && n.top < m.bottom && m.top < n.bottom) {
                     n.doubt = kGone;
                     break;
                 }

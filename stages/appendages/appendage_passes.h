@@ -19,6 +19,17 @@ constexpr int16_t kMarkNaturalSharp = 133;
 constexpr int16_t kMarkNaturalFlat = 134;
 constexpr int16_t kMarkDots = 31;  // + the note's dots
 
+// Whether a mark's code is an accidental's.
+inline bool IsAccidentalMark(int16_t code) {
+    return code >= kMarkNatural && code <= kMarkNaturalFlat;
+}
+// Whether accidental mark m is one the engine gave head n without naming its ink: it stands on the head's
+// own box, and its ink lies in the space left of the head.
+bool Mark_OnItsHead(const NoteRecord& n, const NoteMark& m);
+// Whether live head o is another head of n's chord that may set its sign in a column beside n's: on n's
+// stave, a third to a seventh from it, its left end within reach of n's.
+bool StackedChordHead(const NoteRecord& n, const NoteRecord& o, double reach);
+
 // Removes mark k of note i, moving the later marks down; an impossible k changes nothing.
 void NoteRecord_RemoveHead(NoteRecord* notes, int32_t i, int32_t k);
 

@@ -152,15 +152,13 @@ int32_t StackedAccidentalMet(const NoteSearch& s, int32_t x0, int32_t x1, int32_
     int32_t left = INT_MIN;
     for (int32_t i = 0; i < Count(s.count); ++i) {
         const NoteRecord& o = s.notes[i];
-        const int32_t apart = std::abs(o.position - n.position);
-        if (i == s.i || !Live(o) || o.staveInGroup != n.staveInGroup || apart < 2 || apart > 6 ||
-            std::abs(o.left - n.left) > s.h) {
+        if (i == s.i || !StackedChordHead(n, o, s.h)) {
             continue;
         }
         for (int32_t k = 0; k < std::clamp<int32_t>(o.markCount, 0, kMaxMarks); ++k) {
             const NoteMark& m = o.marks[k];
-            if (m.code >= kMarkNatural && m.code <= kMarkNaturalFlat && m.right < n.left && m.left <= x1 &&
-                x0 <= m.right && m.top <= y1 && y0 <= m.bottom) {
+            if (IsAccidentalMark(m.code) && m.right < n.left && m.left <= x1 && x0 <= m.right &&
+                m.top <= y1 && y0 <= m.bottom) {
                 left = left == INT_MIN ? m.left : std::min<int32_t>(left, m.left);
             }
         }
@@ -828,17 +826,11 @@ void AccidentalWindowLimits(int32_t* x0, int32_t* x1, int32_t i, const NoteRecor
     }
 }
 
-// Whether the engine gave head o an accidental without naming its ink: the sign stands on the head's own
-// box, and its ink lies in the space left of the head.
+// Whether the engine gave head o an accidental without naming its ink.
 bool SignOnItsHead(const NoteRecord& o) {
-    for (int32_t m = 0; m < std::clamp<int32_t>(o.markCount, 0, kMaxMarks); ++m) {
-        const NoteMark& k = o.marks[m];
-        if (k.code >= kMarkNatural && k.code <= kMarkNaturalFlat && k.left == o.left && k.right == o.right &&
-            k.top == o.top && k.bottom == o.bottom) {
-            return true;
-        }
-    }
-    return false;
+    const NoteMark* marks = o.marks;
+    return std::any_of(marks, marks + std::clamp<int32_t>(o.markCount, 0, kMaxMarks),
+                       [&](const NoteMark& m) { return Mark_OnItsHead(o, m); });
 }
 
 void DotWindowLimit(int32_t* x1, int32_t i, const NoteRecord* notes, const int32_t* count, double h) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "stages/appendages/appendage_passes.h"
+
 namespace {
 
 constexpr int32_t kBlack = 5;
@@ -17,9 +19,6 @@ constexpr int16_t kArtefactMark = 256;
 constexpr int16_t kArtefactFloor = -129;
 // A stroke of fewer spaces than this from an open head is no minim's stem.
 constexpr int32_t kLeastMinimStem = 2;
-// Mark codes of accidentals: flat, natural, sharp and the rest of the signs.
-constexpr int16_t kFirstAccidentalMark = 128;
-constexpr int16_t kLastAccidentalMark = 134;
 
 bool Live(const NoteRecord& n) {
     return n.doubt <= kDoubtValid;
@@ -439,8 +438,7 @@ void DropOpenHeadsInEngineSigns(NoteRecord* notes, int32_t* count, int32_t neigh
                     continue;
                 }
                 for (int32_t k = 0; k < std::min<int32_t>(r.markCount, kMaxMarks) && !remove; ++k) {
-                    remove =
-                        r.marks[k].code >= kFirstAccidentalMark && r.marks[k].code <= kLastAccidentalMark;
+                    remove = IsAccidentalMark(r.marks[k].code);
                 }
             }
         }
