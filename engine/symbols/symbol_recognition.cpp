@@ -337,6 +337,33 @@ void ReadRestOffLedger(Subset* sub) {
 // taken, and only when they cost less than what the whole shape read as.
 constexpr int32_t kShortestRestKept = 47;  // the shortest rest the step takes; from the crotchet down
 
+// A long rest is a block of its own: a block that the cluster's other atoms continue on both sides, in
+// its rows, is a piece of a longer stroke cut up into atoms (the flat top of a thick tie from a grey scan,
+// under a stave line, reads as a semibreve rest hanging from it).
+constexpr int32_t kTouchingOverlap = 1;  // pixels: atoms cut from one component abut
+
+std::vector<EngineBox> OtherAtomBoxes(const int32_t* atoms, int n, uint32_t mask) {
+    std::vector<EngineBox> boxes;
+    for (int k = 0; k < n; ++k) {
+        if (!(mask & (1u << k))) {
+            boxes.push_back(Fssatoms_Box(atoms[k]));
+        }
+    }
+    return boxes;
+}
+
+void DropLongRests(MclassifResult* readings) {
+    MclassifResult kept;
+    for (int k = 0; k < readings->count; ++k) {
+        if (readings->codes[k] < kFixtypeBreveRest || readings->codes[k] > kFixtypeMinimRest) {
+            kept.codes[kept.count] = readings->codes[k];
+            kept.costs[kept.count] = readings->costs[k];
+            ++kept.count;
+        }
+    }
+    *readings = kept;
+}
+
 bool IsShortRest(int32_t code) {
     return code >= kFixtypeCrotchetRest && code <= kShortestRestKept;
 }
@@ -581,6 +608,17 @@ void Fssrecog_FilterReadings(MclassifResult* r, int32_t left, int32_t top, int32
     *r = kept;
 }
 
+bool Fssrecog_ContinuesOnBothSides(const EngineBox& part, const std::vector<EngineBox>& others) {
+    const auto touches = [&](bool right) {
+        return std::any_of(others.begin(), others.end(), [&](const EngineBox& o) {
+            const int32_t gap = right ? o.left - part.right : part.left - o.right;
+            return gap >= -kTouchingOverlap && gap <= kTouchingOverlap && o.top < part.bottom &&
+                   o.bottom > part.top;
+        });
+    };
+    return touches(false) && touches(true);
+}
+
 void Fssrecog_Cluster(const int32_t* atoms, int n) {
     if (n < 1 || n > kFssMaxAtoms) {
         EngineStop(kEngineTagFatal);
@@ -623,6 +661,9 @@ void Fssrecog_Cluster(const int32_t* atoms, int n) {
         }
         if (!HoldsShortRest(sub.readings)) {
             ReadRestOffStaveLine(&sub);
+        }
+        if (Fssrecog_ContinuesOnBothSides(sub.box, OtherAtomBoxes(atoms, n, d.masks[s]))) {
+            DropLongRests(&sub.readings);
         }
         int32_t resolved = 0;
         if (IsResolved(atoms, n, d.masks[s], &resolved) &&

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/maths/geometry.h"
 #include "engine/page/concomp_record.h"
 #include "engine/symbols/symbol_classifier.h"
 
@@ -22,6 +24,9 @@ void Fssrecog_FilterReadings(MclassifResult* readings, int32_t left, int32_t top
 // shape beyond narrows coreLeft and coreRight (raster columns) to its ink.
 int32_t Fssrecog_LedgerRows(const uint8_t* raster, int32_t w, int32_t h, bool bottom, int32_t* coreLeft,
                             int32_t* coreRight);
+// Whether boxes of other atoms abut the part (within a pixel) at both its left and its right side and
+// share rows with it: then the part is a piece of a longer stroke, and no long rest.
+bool Fssrecog_ContinuesOnBothSides(const EngineBox& part, const std::vector<EngineBox>& others);
 // Recognises one cluster of atoms (numbers in chain order); more than 8 is a fatal stop.
 void Fssrecog_Cluster(const int32_t* atoms, int n);
 // maxW and maxH of the page: 6 and 10 stave spaces, at most 499.

@@ -1,5 +1,6 @@
 // Fixed-size symbol recognition: the speck test, the place rules for long rests and repeat dots, the rows
-// of a rest's own ledger line, and whole clusters on synthetic pages read with the shipped references.
+// of a rest's own ledger line, the pieces of a longer stroke that are no long rest, and whole clusters on
+// synthetic pages read with the shipped references.
 #include "engine/symbols/symbol_recognition.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,32 @@ TEST_F(SymbolRecognitionTest, RowsOfARestsOwnLedgerLineWornByAGreyScan) {
             EXPECT_EQ(coreLeft, c.coreLeft) << c.what;
             EXPECT_EQ(coreRight, c.coreRight) << c.what;
         }
+    }
+}
+
+TEST_F(SymbolRecognitionTest, ABlockContinuedOnBothSidesIsAPieceOfAStroke) {
+    // The block of a thick tie's flat top, rows 717..723 of columns 393..412, and boxes beside it.
+    const EngineBox part{393, 717, 412, 723};
+    const EngineBox leftEnd{373, 719, 393, 729}, rightEnd{412, 720, 431, 730};
+    struct Case {
+        const char* what;
+        std::vector<EngineBox> others;
+        bool piece;
+    };
+    const Case cases[] = {
+        {"the tie's two ends abut it", {leftEnd, rightEnd}, true},
+        {"within a pixel either way", {{371, 719, 392, 729}, {413, 720, 431, 730}}, true},
+        {"overlapping by a pixel", {{373, 719, 394, 729}, {411, 720, 431, 730}}, true},
+        {"only the left end", {leftEnd}, false},
+        {"only the right end", {rightEnd}, false},
+        {"a gap of two pixels on one side", {leftEnd, {414, 720, 431, 730}}, false},
+        {"the right piece under its rows", {leftEnd, {412, 723, 431, 730}}, false},
+        {"the left piece over its rows", {{373, 700, 393, 717}, rightEnd}, false},
+        {"pieces above and below, not beside", {{395, 705, 410, 717}, {395, 723, 410, 730}}, false},
+        {"nothing else in the cluster", {}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Fssrecog_ContinuesOnBothSides(part, c.others), c.piece) << c.what;
     }
 }
 
