@@ -119,6 +119,18 @@ bool BehindAChordMatesAccidental(const NoteRecord* notes, int32_t total, int32_t
     return false;
 }
 
+// The white inside a sign that the engine gave a black head without naming its ink (a sharp's middle,
+// between its strokes) reads as an open head, its stem one of the sign's strokes. Such a head stands in the
+// sign's columns, its middle within a space and a half left of the head, clear of the head and within the
+// sign's reach up and down (three steps), and it is narrower than the black head by a tenth or more. The
+// other voice's open head set against the head, a second from it, touches it and is as wide as a head.
+bool OpenHeadInTheSignOnAHead(const NoteRecord& n, const NoteRecord& o, const NoteMark& m) {
+    const int32_t middle = (n.left + n.right) / 2;
+    return Mark_OnItsHead(o, m) && (n.value == 6 || n.value == 7) && o.value <= 5 &&
+           std::abs(n.position - o.position) <= 3 && 2 * middle >= 2 * o.left - 3 * o.space &&
+           n.right < o.left && 10 * (n.right - n.left) < 9 * (o.right - o.left);
+}
+
 int16_t LeftComponent(int16_t code) {
     return code == kMarkFlatFlat ? kMarkFlat : kMarkNatural;
 }
@@ -450,8 +462,9 @@ void RemoveNotesOnAppendages(NoteRecord* notes, int32_t* count) {
                 const NoteMark& m = o.marks[k];
                 // An accidental the engine named no ink for stands on its own head's box: it covers no
                 // neighbouring head, and a chord's head touching its partner's is kept.
-                if (IsAccidentalMark(m.code) && !Mark_OnItsHead(o, m) && n.left < m.right &&
-                    m.left < n.right && n.top < m.bottom && m.top < n.bottom) {
+                if ((IsAccidentalMark(m.code) && !Mark_OnItsHead(o, m) && n.left < m.right &&
+                     m.left < n.right && n.top < m.bottom && m.top < n.bottom) ||
+                    OpenHeadInTheSignOnAHead(n, o, m)) {
                     n.doubt = kGone;
                     break;
                 }

@@ -27,7 +27,11 @@
 // for keyboard in one flat and 4/4 whose right hand runs in semiquavers over a second voice's minim and minim
 // rest, the rest set low on a ledger line of its own under a natural
 // (keyboard-piece-natural-over-a-rest-of-the-other-voice.xml); and the last four bars of a generated study
-// for cello in six flats whose slur ends through a natural's stem (natural-crossed-by-a-slurs-end.xml).
+// for cello in six flats whose slur ends through a natural's stem (natural-crossed-by-a-slurs-end.xml);
+// and three generated pieces for piano scanned grey, in one flat
+// (piano-piece-lower-sharp-left-of-the-upper-18pt.xml, at 18 points, set one-bit too), in G
+// (piano-piece-no-dot-in-a-later-chords-signs-grey-scan.xml) and in C and 6/8 with a sharp before a chord
+// (piano-piece-sharp-before-a-chord-14pt-grey-scan.xml, at 14 points).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,18 +62,34 @@ constexpr const char* kNaturalUnderASlursEnd = "natural-crossed-by-a-slurs-end.t
 constexpr const char* kStackedSharps = "piano-piece-lower-sharp-left-of-the-upper-18pt.tif";
 constexpr const char* kStackedSharpsScanned = "piano-piece-lower-sharp-left-of-the-upper-18pt-scanned.jpg";
 constexpr const char* kLaterChordsSigns = "piano-piece-no-dot-in-a-later-chords-signs-grey-scan.jpg";
+constexpr const char* kSharpBeforeAChord = "piano-piece-sharp-before-a-chord-14pt-grey-scan.jpg";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
     static constexpr const char* kFolder = "accidental-signs-pages";
     static constexpr bool kSharesRuns = true;
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(
-            {kNatural, kSharp, kChords, kGrace, kStackedFlats, kSignOnAHead, kLowSharp, kRolled, kFineScan,
-             kRolledSmall, kSignLeftOfAHead, kNaturalUnderASlur, kSharpBesideASecond, kNaturalBesideASecond,
-             kNaturalOverARest, kNaturalUnderASlursEnd, kStackedSharps, kStackedSharpsScanned,
-             kLaterChordsSigns},
-            dir, "stages/appendages/tests/data");
+        return DataPageRuns({kNatural,
+                             kSharp,
+                             kChords,
+                             kGrace,
+                             kStackedFlats,
+                             kSignOnAHead,
+                             kLowSharp,
+                             kRolled,
+                             kFineScan,
+                             kRolledSmall,
+                             kSignLeftOfAHead,
+                             kNaturalUnderASlur,
+                             kSharpBesideASecond,
+                             kNaturalBesideASecond,
+                             kNaturalOverARest,
+                             kNaturalUnderASlursEnd,
+                             kStackedSharps,
+                             kStackedSharpsScanned,
+                             kLaterChordsSigns,
+                             kSharpBeforeAChord},
+                            dir, "stages/appendages/tests/data");
     }
 };
 
@@ -246,6 +266,17 @@ TEST_F(AccidentalSignsRealPages, NoDotIsTakenFromALaterChordsSigns) {
         Dir(), kLaterChordsSigns,
         "stages/appendages/tests/data/piano-piece-no-dot-in-a-later-chords-signs-grey-scan.xml", 335, 335,
         335);
+}
+
+// A piano piece at 14 points, scanned grey. In bar 21 the bass's chord of D sharp and D stands on a beam of
+// quavers; the engine gave its sharp to the D sharp without naming the ink. The white between the sharp's
+// strokes, an F's place, was read as a minim, a stroke its stem: the bar was overfull, and its last three
+// notes were lost (254 of the 258 notes right, 257 read). That open head stands in the sharp's columns and is
+// narrower than a head; it goes, and the bar is read.
+TEST_F(AccidentalSignsRealPages, TheWhiteInsideASharpTheEngineGaveAHeadIsNoMinim) {
+    ExpectScoredAgainst(Dir(), kSharpBeforeAChord,
+                        "stages/appendages/tests/data/piano-piece-sharp-before-a-chord-14pt-grey-scan.xml",
+                        258, 257, 258);
 }
 
 }  // namespace

@@ -1239,6 +1239,41 @@ TEST_F(AppendagesTest, AMinimBesideAHeadIsNotInItsEnginesSharp) {
     }
 }
 
+// A sharp the engine gave a black head with no box of its own stands in the space left of the head. The
+// white between its strokes, read as an open head narrower than the black one and clear of it, goes; the
+// other voice's open head set against the head, as wide as a head, stays, and so does what lies beyond the
+// sign's reach or is black, or stands before an open head.
+TEST_F(AppendagesTest, AnOpenHeadInTheSignTheEngineGaveAHeadGoes) {
+    struct Case {
+        const char* what;
+        int left, right, position, value, markedValue;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"a minim in the sharp, two steps up", 280, 296, 18, 6, 5, false},
+        {"a semibreve in the sharp, on the head's step", 281, 297, 16, 7, 4, false},
+        {"three steps down", 280, 296, 13, 6, 5, false},
+        {"the other voice's minim a second up, touching the head", 276, 300, 17, 6, 5, true},
+        {"a narrow minim touching the head", 282, 300, 17, 6, 5, true},
+        {"a minim as wide as a head, clear of it", 274, 298, 17, 6, 5, true},
+        {"four steps up", 280, 296, 20, 6, 5, true},
+        {"more than a space and a half left of the head", 250, 266, 18, 6, 5, true},
+        {"a black head in the sharp", 280, 296, 18, 5, 5, true},
+        {"before an open head", 280, 296, 18, 6, 6, true},
+    };
+    for (const Case& c : cases) {
+        noteCount_ = 0;
+        NoteRecord& n = Head(300, 16, c.markedValue);
+        n.confidence = 100;
+        AddMark(n, kMarkSharp, n.left, n.right, n.top, n.bottom);
+        NoteRecord& o = Head(c.left, c.position, c.value);
+        o.right = static_cast<int16_t>(c.right);
+        o.confidence = 98;
+        RemoveNotesOnAppendages(notes_, &noteCount_);
+        EXPECT_EQ(noteCount_, c.stays ? 2 : 1) << c.what;
+    }
+}
+
 // A chord's sharp the engine named no ink for stands on its head's own box. The chord's next head up in
 // that column, and its head a second below set beside it across the stem, have their short stems on that
 // box's edge: they are the chord's, not stems in the sharp, and stay. A head a step off that overlaps the

@@ -35,8 +35,11 @@
 # points, as it is and scanned grey (turned by 0.6 degrees, blurred, grainy, its two systems saved as a JPEG
 # file); and piano-piece-no-dot-in-a-later-chords-signs-grey-scan, a generated piece for piano in G and 4/4
 # whose bass crotchet chords stand before a chord with a flat and a sharp stacked, scanned grey the same way
-# (turned by 0.5 degrees, the whole page saved as a JPEG file of quality 40). Needs LilyPond (with
-# musicxml2ly) and ImageMagick.
+# (turned by 0.5 degrees, the whole page saved as a JPEG file of quality 40); and
+# piano-piece-sharp-before-a-chord-14pt-grey-scan, a generated piece for piano in C and 6/8 whose bass sets a
+# sharp before a chord of D sharp and D a seventh over it, at 14 points, scanned grey the same way (turned
+# back by 0.4 degrees, the whole page saved as a JPEG file of quality 50). Needs LilyPond (with musicxml2ly)
+# and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -66,3 +69,8 @@ convert "$here/later-chords-signs.tif" -seed 7 -colorspace Gray -depth 8 -backgr
     -blur 0x0.9 -attenuate 0.4 +noise Gaussian -quality 40 -units PixelsPerInch -density 300 \
     "$here/piano-piece-no-dot-in-a-later-chords-signs-grey-scan.jpg"
 rm "$here/later-chords-signs.tif"
+"$set_page" "$here/piano-piece-sharp-before-a-chord-14pt-grey-scan.xml" "$here/sharp-before-a-chord.tif" 14
+convert "$here/sharp-before-a-chord.tif" -seed 9 -colorspace Gray -depth 8 -background white -rotate -0.4 \
+    -blur 0x0.8 -attenuate 0.4 +noise Gaussian -quality 50 -units PixelsPerInch -density 300 \
+    "$here/piano-piece-sharp-before-a-chord-14pt-grey-scan.jpg"
+rm "$here/sharp-before-a-chord.tif"
