@@ -506,7 +506,8 @@ int32_t FirstClearColumn(const BitPage& page, int32_t x0, int32_t x1, int32_t y0
 
 // Whether the ink of a dot found in [left, right] x [top, bottom] ends there: ink that runs on from the
 // box's right, and on one and two dot widths further, with nothing left of the box, is the end of a line
-// (a glissando leaving the head, say), not a dot; a stave line runs on to both sides.
+// (a glissando leaving the head, say), not a dot; a stave line runs on to both sides, and so does a slur
+// sloping over the dot, which may leave the column next to it clear and be met a column further on.
 bool DotStandsAlone(const BitPage& page, int32_t left, int32_t right, int32_t top, int32_t bottom) {
     const int32_t width = right - left + 1;
     const auto inkInColumn = [&](int32_t x, int32_t reach) {
@@ -517,7 +518,7 @@ bool DotStandsAlone(const BitPage& page, int32_t left, int32_t right, int32_t to
         }
         return false;
     };
-    if (inkInColumn(left - 1, 1)) {
+    if (inkInColumn(left - 1, 1) || inkInColumn(left - 2, 2)) {
         return true;
     }
     for (const int32_t k : {1, width + 1, 2 * width + 1}) {
@@ -927,6 +928,39 @@ struct NeckTrack {
     }
 };
 
+// A blob pressed against the underside of ink that crosses the window (a slur or tie passing just over the
+// dot, a line thickened onto it): its narrow rows from the one right under that ink down to the next clear
+// row. The reading above ends at such ink, and the blob has no neck to be told by.
+struct PressedBlob {
+    int32_t rows = 0, left = 0, right = 0, topSpan = 0, widest = 0, ink = 0, prevL = 0, prevR = -1;
+    bool open = false;
+
+    void Reset() { open = false; }
+    // A narrow row: the first of a blob when the row above crossed the window, else the blob's next.
+    void Row(bool underCrossing, int32_t first, int32_t last) {
+        if (underCrossing) {
+            open = true;
+            rows = 0, ink = 0, left = first, right = last, topSpan = last - first, widest = topSpan;
+        } else if (!open || first > prevR + 1 || last < prevL - 1) {
+            open = false;
+            return;
+        }
+        ++rows;
+        ink += last - first + 1;
+        left = std::min(left, first), right = std::max(right, last);
+        widest = std::max(widest, last - first);
+        prevL = first, prevR = last;
+    }
+    // A dot: about as tall as it is wide, filling most of its box (a stroke running on under the ink, a
+    // slur's steep stretch between two lines, leaves most of it clear), and rounding out from its top
+    // row, where the end of a curve or of a stroke is widest at its top or keeps its width.
+    bool IsDot(int32_t minHeight, int32_t maxHeight) const {
+        const int32_t width = right - left + 1;
+        return open && rows >= minHeight && rows <= maxHeight && widest >= topSpan + 2 &&
+               std::abs(rows - width) <= std::max(2, width / 3) && 10 * ink >= 7 * rows * width;
+    }
+};
+
 // The ink of each row of a dot window (its first and last inked columns, or none where the row is clear or
 // ink comes in over the window's left edge), kept to look back up from a blob at what runs into it.
 struct WindowRows {
@@ -990,6 +1024,8 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
     bool blobCut = false;
     NeckTrack neck;
     neck.widening = std::max(3, U);
+    PressedBlob pressed;
+    bool crossed = false;  // the row above crossed the window
     // The rows looked through, and the widest row of the blob being measured.
     WindowRows window;
     window.y0 = y0;
@@ -1043,6 +1079,12 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
                 extentL = neck.belowL, extentR = neck.belowR;
                 blobTop = neck.neckRow + 1;
                 found(y);
+            } else if (blobs == 0 && pressed.IsDot(U, maxHeight)) {
+                spaceAbove = true;
+                contact = false;
+                extentL = pressed.left, extentR = pressed.right;
+                blobTop = y - pressed.rows;
+                found(y);
             } else {
                 if (blobs == 0 && (n == 0 || fromAbove || strokeEnd)) {
                     spaceAbove = true;
@@ -1052,6 +1094,8 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
                 }
             }
             neck.Reset();
+            pressed.Reset();
+            crossed = false;
             if (blobs > 0) {
                 spaceBelow = true;
             }
@@ -1069,6 +1113,12 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
         } else {
             neck.Reset();
         }
+        if (narrow) {
+            pressed.Row(crossed, firstInk, lastInk);
+        } else {
+            pressed.Reset();
+        }
+        crossed = !narrow;
         if (phase != 3 && narrow && (n > 0 || span >= U)) {
             if (n > 0 && !(firstInk <= prevR && prevL <= lastInk)) {
                 resetBlob();

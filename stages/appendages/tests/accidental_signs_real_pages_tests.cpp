@@ -31,7 +31,9 @@
 // and three generated pieces for piano scanned grey, in one flat
 // (piano-piece-lower-sharp-left-of-the-upper-18pt.xml, at 18 points, set one-bit too), in G
 // (piano-piece-no-dot-in-a-later-chords-signs-grey-scan.xml) and in C and 6/8 with a sharp before a chord
-// (piano-piece-sharp-before-a-chord-14pt-grey-scan.xml, at 14 points).
+// (piano-piece-sharp-before-a-chord-14pt-grey-scan.xml, at 14 points); and a generated piece for piano in
+// three sharps and 6/8 as MuseScore 3 sets it, long slurs passing just over the dots of high notes
+// (piano-piece-dots-under-slurs-musescore.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +65,7 @@ constexpr const char* kStackedSharps = "piano-piece-lower-sharp-left-of-the-uppe
 constexpr const char* kStackedSharpsScanned = "piano-piece-lower-sharp-left-of-the-upper-18pt-scanned.jpg";
 constexpr const char* kLaterChordsSigns = "piano-piece-no-dot-in-a-later-chords-signs-grey-scan.jpg";
 constexpr const char* kSharpBeforeAChord = "piano-piece-sharp-before-a-chord-14pt-grey-scan.jpg";
+constexpr const char* kDotsUnderSlurs = "piano-piece-dots-under-slurs-musescore.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
@@ -88,7 +91,8 @@ public:
                              kStackedSharps,
                              kStackedSharpsScanned,
                              kLaterChordsSigns,
-                             kSharpBeforeAChord},
+                             kSharpBeforeAChord,
+                             kDotsUnderSlurs},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -277,6 +281,18 @@ TEST_F(AccidentalSignsRealPages, TheWhiteInsideASharpTheEngineGaveAHeadIsNoMinim
     ExpectScoredAgainst(Dir(), kSharpBeforeAChord,
                         "stages/appendages/tests/data/piano-piece-sharp-before-a-chord-14pt-grey-scan.xml",
                         258, 257, 258);
+}
+
+// A piano piece as MuseScore 3 sets it. In bars 4 and 5 a long slur passes over the dotted notes high on
+// the treble stave, its underside touching the top of each dot, and the dots were read as part of the slur:
+// the two notes lost their dots, and a rest or a shorter note made up each bar (242 of the 251 notes right,
+// 258 read). A dot pressed under ink crossing its window is found, and one under a sloping slur stands
+// alone: 246 are right. Bar 7's dot, which the slur runs through, is still lost, as are the values of the
+// bass notes whose stems a slur crosses.
+TEST_F(AccidentalSignsRealPages, DotsUnderASlurAreRead) {
+    ExpectScoredAgainst(Dir(), kDotsUnderSlurs,
+                        "stages/appendages/tests/data/piano-piece-dots-under-slurs-musescore.xml", 251, 246,
+                        257);
 }
 
 }  // namespace

@@ -896,6 +896,56 @@ TEST_F(AppendagesTest, DotFinderTakesADotThatAFlagsTailEndsOn) {
     }
 }
 
+TEST_F(AppendagesTest, DotFinderTakesADotPressedUnderACrossingCurve) {
+    // A slur crosses the window (rows 70-73, columns 200-260) just over a dot, which hangs from its
+    // underside (rows 74-80, columns 230-235, its top and bottom rows rounded off), as a long slur passes
+    // over the dot of a note high on the stave. The dot is found. What else runs down out of the slur is
+    // none: a steep stroke, the slur's end thinning, a stroke keeping its width, a block that does not
+    // round out from its top.
+    struct Case {
+        const char* name;
+        int shape;  // 0 none, 1 the dot, 2 a steep stroke, 3 a thinning end, 4 a stroke, 5 a square block
+        bool found;
+    } const cases[] = {
+        {"a dot under the slur", 1, true}, {"the slur alone", 0, false}, {"a steep stroke", 2, false},
+        {"a thinning end", 3, false},      {"a stroke", 4, false},       {"a square block", 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bits_.assign(bits_.size(), 0);
+        Fill(200, 70, 260, 73);
+        switch (c.shape) {
+            case 1:
+                Fill(231, 74, 234, 74);
+                Fill(230, 75, 235, 79);
+                Fill(231, 80, 234, 80);
+                break;
+            case 2:
+                for (int k = 0; k < 8; ++k) {
+                    Fill(230 + k, 74 + k, 231 + k, 74 + k);
+                }
+                break;
+            case 3:
+                for (int k = 0; k < 6; ++k) {
+                    Fill(230 + k / 2, 74 + k, 235 - k / 2, 74 + k);
+                }
+                break;
+            case 4:
+                Fill(232, 74, 234, 80);
+                break;
+            case 5:
+                Fill(230, 74, 235, 79);
+                break;
+        }
+        const std::optional<DotBox> dot = FindDotIn(62, 100);
+        ASSERT_EQ(dot.has_value(), c.found);
+        if (dot) {
+            EXPECT_TRUE(dot->left == 230 && dot->right == 235 && dot->top == 74 && dot->bottom == 80)
+                << dot->left << ".." << dot->right << " x " << dot->top << ".." << dot->bottom;
+        }
+    }
+}
+
 TEST_F(AppendagesTest, DotFinderTakesAStaveLinesRemainsOnAFlagsTailForNoDot) {
     // A page at 600 dots per inch (a unit of 6): a flag's tail comes down from the window's top (rows 62-65,
     // seven pixels wide, thinning to six), crosses a stave line whose remains stand three pixels wider

@@ -38,8 +38,11 @@
 # (turned by 0.5 degrees, the whole page saved as a JPEG file of quality 40); and
 # piano-piece-sharp-before-a-chord-14pt-grey-scan, a generated piece for piano in C and 6/8 whose bass sets a
 # sharp before a chord of D sharp and D a seventh over it, at 14 points, scanned grey the same way (turned
-# back by 0.4 degrees, the whole page saved as a JPEG file of quality 50). Needs LilyPond (with musicxml2ly)
-# and ImageMagick.
+# back by 0.4 degrees, the whole page saved as a JPEG file of quality 50); and, where MuseScore 3 is
+# installed, piano-piece-dots-under-slurs-musescore, a generated piece for piano in three sharps and 6/8 whose
+# dotted notes high on the treble stave have long slurs passing just over their dots, as MuseScore 3 sets it
+# (its PNG export at 300 dpi, flattened onto white, one-bit). Needs LilyPond (with musicxml2ly) and
+# ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -74,3 +77,12 @@ convert "$here/sharp-before-a-chord.tif" -seed 9 -colorspace Gray -depth 8 -back
     -blur 0x0.8 -attenuate 0.4 +noise Gaussian -quality 50 -units PixelsPerInch -density 300 \
     "$here/piano-piece-sharp-before-a-chord-14pt-grey-scan.jpg"
 rm "$here/sharp-before-a-chord.tif"
+if command -v mscore3 >/dev/null 2>&1; then
+    work=$(mktemp -d)
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/page.png" "$here/piano-piece-dots-under-slurs-musescore.xml" \
+        >/dev/null 2>&1
+    convert "$work/page-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
+        "$here/piano-piece-dots-under-slurs-musescore.tif"
+    rm -rf "$work"
+fi
