@@ -584,6 +584,27 @@ bool StaccatoOfTheOtherVoiceIsThisDot(const NoteSearch& s, int32_t left, int32_t
     return false;
 }
 
+// Whether a dot found in [left, right] x [top, bottom] stands over the columns of a later head of the stave,
+// within a gap of its rows: a dot stands clear of the heads after its note, and ink there is that head's
+// own (the end of a slur coming down onto it, say).
+bool DotOverALaterHead(const NoteSearch& s, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    const NoteRecord& n = s.notes[s.i];
+    const int32_t g = static_cast<int32_t>(s.g);
+    for (int32_t k = 0; k < Count(s.count); ++k) {
+        const NoteRecord& o = s.notes[k];
+        if (k == s.i || !Live(o) || UncertainSmall(o) || o.staveInGroup != n.staveInGroup ||
+            o.left <= n.right) {
+            continue;
+        }
+        const int32_t overlap =
+            std::min(right, static_cast<int32_t>(o.right)) - std::max(left, static_cast<int32_t>(o.left));
+        if (2 * overlap >= right - left && top <= o.bottom + g && bottom >= o.top - g) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A dot stands in its note's bar: the window ends at the first bar line of the note's stave after the
 // note (the small head of a grace note opening the next bar is no dot of the last chord before it).
 void BarLineLimit(int32_t* x1, const NoteSearch& s) {
@@ -629,6 +650,7 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
         const int32_t xr = x + s.gr - s.U;
         if (!DotFinder(s.page, x, y0, xr, y1, maxWidth, maxHeight, &left, &right, &top, &bottom) ||
             !DotStandsAlone(s.page, left, right, top, bottom) ||
+            DotOverALaterHead(s, left, right, top, bottom) ||
             AppendageTaken(left, right, top, bottom, s.notes, s.count, s.symbols, s.symbolCount,
                            n.staveInGroup, s.staves, s.staveCount, s.stave, n.position) ||
             DotInWord(*s.words, left, right, top, bottom,

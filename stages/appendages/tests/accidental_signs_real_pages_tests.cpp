@@ -33,7 +33,8 @@
 // (piano-piece-no-dot-in-a-later-chords-signs-grey-scan.xml) and in C and 6/8 with a sharp before a chord
 // (piano-piece-sharp-before-a-chord-14pt-grey-scan.xml, at 14 points); and a generated piece for piano in
 // three sharps and 6/8 as MuseScore 3 sets it, long slurs passing just over the dots of high notes
-// (piano-piece-dots-under-slurs-musescore.xml).
+// (piano-piece-dots-under-slurs-musescore.xml); and one in one flat and 2/4 at 22 points whose bass slurs a
+// triplet's chords (piano-piece-slur-onto-a-chord-22pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +67,7 @@ constexpr const char* kStackedSharpsScanned = "piano-piece-lower-sharp-left-of-t
 constexpr const char* kLaterChordsSigns = "piano-piece-no-dot-in-a-later-chords-signs-grey-scan.jpg";
 constexpr const char* kSharpBeforeAChord = "piano-piece-sharp-before-a-chord-14pt-grey-scan.jpg";
 constexpr const char* kDotsUnderSlurs = "piano-piece-dots-under-slurs-musescore.tif";
+constexpr const char* kSlurOntoAChord = "piano-piece-slur-onto-a-chord-22pt.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
@@ -92,7 +94,8 @@ public:
                              kStackedSharpsScanned,
                              kLaterChordsSigns,
                              kSharpBeforeAChord,
-                             kDotsUnderSlurs},
+                             kDotsUnderSlurs,
+                             kSlurOntoAChord},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -293,6 +296,15 @@ TEST_F(AccidentalSignsRealPages, DotsUnderASlurAreRead) {
     ExpectScoredAgainst(Dir(), kDotsUnderSlurs,
                         "stages/appendages/tests/data/piano-piece-dots-under-slurs-musescore.xml", 251, 246,
                         257);
+}
+
+// A piano piece at 22 points. In bar 16 the bass slurs a triplet of a note and two chords, the slur coming
+// down steeply onto the last chord's upper head. Its end, between two lines over that head, was taken for
+// the dot of the chord before: that chord read as dotted, and the bar's last crotchet was lost to make up
+// for it (260 of the 263 notes right). A dot stands clear of the later heads, and every note is right.
+TEST_F(AccidentalSignsRealPages, TheEndOfASlurOverTheNextHeadIsNoDot) {
+    ExpectScoredAgainst(Dir(), kSlurOntoAChord,
+                        "stages/appendages/tests/data/piano-piece-slur-onto-a-chord-22pt.xml", 263, 263, 263);
 }
 
 }  // namespace

@@ -400,6 +400,33 @@ TEST_F(AppendagesTest, TheEnginesStaccatoOverTheLowerVoiceIsTheUpperNotesDot) {
 // A dot stands in its note's bar: ink a dot's size beyond the bar line after the note (the head of a grace
 // note opening the next bar) is none of its dots, while a dot before the bar line, or one beyond a bar line
 // of another stave, still is.
+// A dot stands clear of the heads after its note. Ink after a crotchet in a space that stands over the
+// columns of the next head, three steps lower and within a gap of it (the end of a slur coming down onto
+// that head), is no dot of the crotchet; beside that head, or over a head far below, it is.
+TEST_F(AppendagesTest, InkOverTheNextHeadIsNoDot) {
+    struct Case {
+        const char* what;
+        int laterX, laterPosition;  // no later head when laterX is 0
+        int dots;
+    } const cases[] = {
+        {"over the next head", 236, 14, 0},
+        {"no head after the note", 0, 0, 1},
+        {"beside the next head", 250, 14, 1},
+        {"over a head far below", 236, 9, 1},
+    };
+    for (const Case& c : cases) {
+        Head(200, 17);
+        if (c.laterX > 0) {
+            Head(c.laterX, c.laterPosition);
+        }
+        Dot(240, 92);
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(notes_[0].dots, c.dots) << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(AppendagesTest, NoDotIsTakenBeyondTheBarLine) {
     struct Case {
         const char* what;
