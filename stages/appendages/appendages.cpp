@@ -1017,6 +1017,29 @@ struct WindowRows {
     int32_t RowSpan(int32_t k) const { return rows[size_t(k)].last - rows[size_t(k)].first; }
 };
 
+// A dot is a round blob and inks most of its rows, as a disc does three quarters of its square; the end of
+// a thin stroke slanting across the box (a slur's tip under a stave line) leaves most of them clear. The
+// rows measured are those of the box with ink, less those of a line running on past the box on both sides:
+// a box may hold two dots of a chord with clear rows between them, or a line's rows over the dot.
+constexpr int32_t kDotFillPercent = 55;
+
+bool FillsItsRows(const BitPage& page, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    const int32_t width = right - left + 1;
+    int64_t ink = 0, rows = 0;
+    for (int32_t y = top; y <= bottom; ++y) {
+        int32_t row = 0;
+        for (int32_t x = left; x <= right; ++x) {
+            row += Bit_IsInk(page, x, y) ? 1 : 0;
+        }
+        const bool line = row == width && Bit_IsInk(page, left - 1, y) && Bit_IsInk(page, right + 1, y);
+        if (row > 0 && !line) {
+            ink += row;
+            ++rows;
+        }
+    }
+    return ink * 100 >= int64_t{kDotFillPercent} * width * rows;
+}
+
 }  // namespace
 
 bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxWidth,
@@ -1190,7 +1213,8 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
         }
         resetBlob();
     }
-    return blobs > 0 && spaceAbove && spaceBelow && !contact;
+    return blobs > 0 && spaceAbove && spaceBelow && !contact &&
+           FillsItsRows(page, *left, *right, *top, *bottom);
 }
 
 namespace {

@@ -32,8 +32,8 @@ void AccidentalWindowLimits(int32_t* x0, int32_t* x1, int32_t i, const NoteRecor
 void DotWindowLimit(int32_t* x1, int32_t i, const NoteRecord* notes, const int32_t* count, double h);
 // The largest right x of another live note of the same stave, value and size overlapping note i, or -1.
 int32_t ChordNeighbourRight(const NoteRecord* notes, const int32_t* count, int32_t i);
-// A small blob with empty rows above and below it inside the box; its x extent in left and right, and
-// when asked its rows in top and bottom.
+// A small blob with empty rows above and below it inside the box, inking most of its rows; its x extent in
+// left and right, and when asked its rows in top and bottom.
 bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxWidth,
                int32_t maxHeight, int32_t* left, int32_t* right, int32_t* top = nullptr,
                int32_t* bottom = nullptr);

@@ -34,7 +34,8 @@
 // (piano-piece-sharp-before-a-chord-14pt-grey-scan.xml, at 14 points); and a generated piece for piano in
 // three sharps and 6/8 as MuseScore 3 sets it, long slurs passing just over the dots of high notes
 // (piano-piece-dots-under-slurs-musescore.xml); and one in one flat and 2/4 at 22 points whose bass slurs a
-// triplet's chords (piano-piece-slur-onto-a-chord-22pt.xml).
+// triplet's chords (piano-piece-slur-onto-a-chord-22pt.xml), and one in four flats and 3/4 at 24 points
+// whose bass slurs a triplet from its second note (piano-piece-slur-tip-under-a-line-24pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +69,7 @@ constexpr const char* kLaterChordsSigns = "piano-piece-no-dot-in-a-later-chords-
 constexpr const char* kSharpBeforeAChord = "piano-piece-sharp-before-a-chord-14pt-grey-scan.jpg";
 constexpr const char* kDotsUnderSlurs = "piano-piece-dots-under-slurs-musescore.tif";
 constexpr const char* kSlurOntoAChord = "piano-piece-slur-onto-a-chord-22pt.tif";
+constexpr const char* kSlurTipUnderALine = "piano-piece-slur-tip-under-a-line-24pt.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
@@ -95,7 +97,8 @@ public:
                              kLaterChordsSigns,
                              kSharpBeforeAChord,
                              kDotsUnderSlurs,
-                             kSlurOntoAChord},
+                             kSlurOntoAChord,
+                             kSlurTipUnderALine},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -305,6 +308,17 @@ TEST_F(AccidentalSignsRealPages, DotsUnderASlurAreRead) {
 TEST_F(AccidentalSignsRealPages, TheEndOfASlurOverTheNextHeadIsNoDot) {
     ExpectScoredAgainst(Dir(), kSlurOntoAChord,
                         "stages/appendages/tests/data/piano-piece-slur-onto-a-chord-22pt.xml", 263, 263, 263);
+}
+
+// A piano piece at 24 points. In bar 18 the bass's triplet of quavers has a slur from its second note, whose
+// tip comes down under a stave line over that note's head: a stroke two or three pixels wide slanting across
+// the rows under the line. It was taken for the first note's dot; the triplet no longer fitted its bar, and
+// the bar's last two notes were lost (312 of the 316 notes right, 314 read). A dot inks most of its rows, and
+// every note is right.
+TEST_F(AccidentalSignsRealPages, ASlursTipUnderALineIsNoDot) {
+    ExpectScoredAgainst(Dir(), kSlurTipUnderALine,
+                        "stages/appendages/tests/data/piano-piece-slur-tip-under-a-line-24pt.xml", 316, 316,
+                        316);
 }
 
 }  // namespace

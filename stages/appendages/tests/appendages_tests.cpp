@@ -973,6 +973,40 @@ TEST_F(AppendagesTest, DotFinderTakesADotPressedUnderACrossingCurve) {
     }
 }
 
+TEST_F(AppendagesTest, DotFinderTakesAThinSlantingStrokeForNoDot) {
+    // A stroke two pixels wide slanting a column every two rows (rows 80-90, columns 230-237), as a slur's
+    // tip stands: about as tall as a dot and as wide, but most of its rows clear. It is no dot; two dots of
+    // a chord one over the other, with clear rows between them, and a dot under a line are still found.
+    struct Case {
+        const char* name;
+        int shape;  // 0 the stroke, 1 two dots, 2 a dot under a line
+        bool found;
+    } const cases[] = {
+        {"a slanting stroke", 0, false}, {"two dots of a chord", 1, true}, {"a dot under a line", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bits_.assign(bits_.size(), 0);
+        switch (c.shape) {
+            case 0:
+                for (int r = 0; r <= 10; ++r) {
+                    Fill(237 - r / 2 - 1, 80 + r, 237 - r / 2, 80 + r);
+                }
+                break;
+            case 1:
+                Dot(230, 72);
+                Dot(230, 90);
+                break;
+            case 2:
+                Fill(200, 70, 260, 71);
+                Fill(231, 72, 234, 72);
+                Fill(230, 73, 235, 77);
+                Fill(231, 78, 234, 78);
+                break;
+        }
+        EXPECT_EQ(FindDotIn(62, 100).has_value(), c.found);
+    }
+}
+
 TEST_F(AppendagesTest, DotFinderTakesAStaveLinesRemainsOnAFlagsTailForNoDot) {
     // A page at 600 dots per inch (a unit of 6): a flag's tail comes down from the window's top (rows 62-65,
     // seven pixels wide, thinning to six), crosses a stave line whose remains stand three pixels wider

@@ -43,7 +43,9 @@
 # dotted notes high on the treble stave have long slurs passing just over their dots, as MuseScore 3 sets it
 # (its PNG export at 300 dpi, flattened onto white, one-bit); and piano-piece-slur-onto-a-chord-22pt, a
 # generated piece for piano in one flat and 2/4 whose bass slurs a triplet's chords, the slur coming down
-# onto the last chord's upper head, at 22 points. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# onto the last chord's upper head, at 22 points; and piano-piece-slur-tip-under-a-line-24pt, one in four
+# flats and 3/4 whose bass slurs a triplet from its second note, the slur's tip under a stave line over that
+# note's head, at 24 points. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -79,6 +81,7 @@ convert "$here/sharp-before-a-chord.tif" -seed 9 -colorspace Gray -depth 8 -back
     "$here/piano-piece-sharp-before-a-chord-14pt-grey-scan.jpg"
 rm "$here/sharp-before-a-chord.tif"
 "$set_page" "$here/piano-piece-slur-onto-a-chord-22pt.xml" "$here/piano-piece-slur-onto-a-chord-22pt.tif" 22
+"$set_page" "$here/piano-piece-slur-tip-under-a-line-24pt.xml" "$here/piano-piece-slur-tip-under-a-line-24pt.tif" 24
 if command -v mscore3 >/dev/null 2>&1; then
     work=$(mktemp -d)
     QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/page.png" "$here/piano-piece-dots-under-slurs-musescore.xml" \
