@@ -65,16 +65,24 @@ int32_t StemXOf(const NoteRecord& note, int32_t corner, int32_t unit) {
     return left ? note.left + offset - 4 * unit : note.right + 4 * unit - offset;
 }
 
+// A long run thinner than this share of half a gap (of a small note's, for a small one) is a slur or a tie
+// crossing the stem, no beam: a beam is about half a gap thick, and even a worn scan keeps half of that.
+constexpr double kThinnestBeam = 0.45;
+
 // Phase B1 over one angle's long runs.
 AngleChoice LongRunBeams(const StemScan& scan, int32_t a, double h, bool small) {
     AngleChoice choice;
     choice.angle = a;
     const int32_t runs = scan.beamRuns[a];
-    int32_t smallestGap = INT_MAX;
+    const double thinnest = kThinnestBeam * (small ? 0.6 * h : h);
+    int32_t smallestGap = INT_MAX, previousEnd = INT_MIN;
     for (int32_t k = 0; k < runs; ++k) {
         const BeamEntry run{scan.beamStart[a][k], scan.beamEnd[a][k], scan.beamLength[a][k]};
-        if (k > 0) {
-            const int32_t gap = run.first - scan.beamEnd[a][k - 1];
+        if (run.thickness() < thinnest) {
+            continue;
+        }
+        if (previousEnd != INT_MIN) {
+            const int32_t gap = run.first - previousEnd;
             const bool wider = smallestGap != INT_MAX && gap > smallestGap + 0.25 * h && run.thickness() > 0;
             const bool apart = gap >= 1.25 * h && run.thickness() >= 3 * h / 5;
             smallestGap = std::min(smallestGap, gap);
@@ -84,6 +92,7 @@ AngleChoice LongRunBeams(const StemScan& scan, int32_t a, double h, bool small) 
                 break;
             }
         }
+        previousEnd = run.last;
         const int32_t n = BeamCountForThickness(run.thickness(), h, small);
         for (int32_t m = 0; m < n && static_cast<int32_t>(choice.entries.size()) < kMaxLongBeams; ++m) {
             choice.entries.push_back(run);

@@ -87,6 +87,35 @@ TEST_F(BeamAnalysisTest, LongRunsGiveBeamsCappedAtFive) {
     }
 }
 
+// A long run thinner than a beam ever measures, under half of half a gap, is a slur or a tie
+// crossing the stem (a long slur, flat and thick in its middle, across a crotchet's stem) and no beam; a
+// small note's beams are thinner, and its floor with them.
+TEST_F(BeamAnalysisTest, AThinLongRunIsASlurAcrossTheStem) {
+    struct Case {
+        const char* what;
+        int first, last;
+        bool small;
+        int beams;
+    };
+    const Case cases[] = {
+        {"a slur's middle, four rows", 40, 44, false, 0},
+        {"a thin beam, six rows", 40, 46, false, 1},
+        {"a small note's thin beam, four rows", 40, 44, true, 1},
+        {"across a small note's stem, two rows", 40, 42, true, 0},
+    };
+    for (const Case& c : cases) {
+        scan_ = StemScan();
+        scan_.start = 130;
+        scan_.down = true;
+        AddLong(kLevelBeamAngle, c.first, c.last, 100);
+        StemCorner corner;
+        NoteRecord note = StemmedHead(100, 100, 16, true, 4);
+        note.small = c.small ? 1 : 0;
+        NoteValues_AnalyseStemSide(scan_, 1, &corner, 10.0, &note);
+        EXPECT_EQ(corner.side[1].longCount, c.beams) << c.what;
+    }
+}
+
 // Beside long beams a run much thinner than the thickest is no beam (a stave line, a stroke); but the
 // scan stops where the stem ends, and the beam the stem ends in is cut there: it measures thinner than
 // it is and still counts, unless it is thinner than half the thickest.

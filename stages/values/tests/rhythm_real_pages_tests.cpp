@@ -41,7 +41,9 @@
 // 2/4, the upper in beamed quaver triplets among crotchets and crotchet rests
 // (two-voices-triplet-after-a-crotchet-rest); a tune and a song whose beamed quintuplet and sextuplet of
 // semiquavers have their number between two heads (tune-with-a-quintuplet-numbered-between-two-heads,
-// song-with-a-sextuplet-numbered-between-two-heads).
+// song-with-a-sextuplet-numbered-between-two-heads). And, set by MuseScore 3 by the same script where it is
+// installed, a generated piece for piano whose long slurs cross the stems of the bass's crotchets
+// (piano-piece-slurs-across-crotchet-stems-musescore).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -180,6 +182,7 @@ public:
         add("tune-with-a-quintuplet-numbered-between-two-heads");
         add("song-with-a-sextuplet-numbered-between-two-heads");
         add("piano-piece-triplet-under-a-dynamic");
+        add("piano-piece-slurs-across-crotchet-stems-musescore");
         return runs;
     }
 
@@ -196,7 +199,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 40 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 41 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -645,6 +648,16 @@ TEST_F(RhythmRealPages, ABeamsNumberBetweenTwoHeadsIsTheTuplets) {
 TEST_F(RhythmRealPages, ATripletsNumberBesideADynamicIsRead) {
     ExpectScoredAgainst(Dir(), "piano-piece-triplet-under-a-dynamic",
                         "stages/values/tests/data/piano-piece-triplet-under-a-dynamic.xml", 202, 202, 202);
+}
+
+// A piano piece as MuseScore 3 sets it. Its long slurs, flat and thick in their middle, cross the stems of
+// the bass's crotchets in bars 14 to 16, low on the stave: the stem scan took each crossing for a beam, the
+// crotchets read as quavers, and rests made up their bars (266 of the 269 notes right, 273 read). A run as
+// thin as a slur is no beam, and every note is right.
+TEST_F(RhythmRealPages, ASlurAcrossACrotchetsStemIsNoBeam) {
+    ExpectScoredAgainst(Dir(), "piano-piece-slurs-across-crotchet-stems-musescore",
+                        "stages/values/tests/data/piano-piece-slurs-across-crotchet-stems-musescore.xml", 269,
+                        269, 269);
 }
 
 }  // namespace

@@ -55,6 +55,10 @@
 #     beamed sextuplet of semiquavers has its 6 between two heads;
 #   piano-piece-triplet-under-a-dynamic: the first twelve bars of a generated piece for piano in two sharps
 #     and 3/4, whose last bar's triplet of the bass has its 3 beside the treble's forte, in one line of text.
+# And where MuseScore 3 is installed, as MuseScore 3 sets it (its PNG export at 300 dpi, flattened onto
+# white, one-bit):
+#   piano-piece-slurs-across-crotchet-stems-musescore: a generated piece for piano in one flat and 6/8
+#     whose long slurs, flat and thick in their middle, cross the stems of the bass's crotchets.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -95,3 +99,10 @@ scanned() {
 }
 scanned "$here/part-scanned-church-rests.xml" "$here/part-scanned-church-rests.tif" 1 -0.63
 scanned "$here/part-scanned-long-rest.xml" "$here/part-scanned-long-rest.tif" 2 0.5 16
+if command -v mscore3 >/dev/null 2>&1; then
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/page.png" \
+        "$here/piano-piece-slurs-across-crotchet-stems-musescore.xml" >/dev/null 2>&1
+    convert "$work/page-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
+        "$here/piano-piece-slurs-across-crotchet-stems-musescore.tif"
+fi
