@@ -64,6 +64,24 @@ int32_t S(int32_t k) {
     return Scale_SpacePercent(k);
 }
 
+// Keeps the readings whose code `keep` takes, in their order.
+template <typename Keep>
+void KeepReadings(MclassifResult* readings, Keep keep) {
+    MclassifResult kept;
+    for (int k = 0; k < readings->count; ++k) {
+        if (keep(readings->codes[k])) {
+            kept.codes[kept.count] = readings->codes[k];
+            kept.costs[kept.count] = readings->costs[k];
+            ++kept.count;
+        }
+    }
+    *readings = kept;
+}
+
+bool IsLongRestCode(int32_t code) {
+    return code >= kFixtypeBreveRest && code <= kFixtypeMinimRest;
+}
+
 int32_t AtomOf(const MergeNode* node) {
     return *static_cast<const int32_t*>(node->item);
 }
@@ -352,18 +370,6 @@ std::vector<EngineBox> OtherAtomBoxes(const int32_t* atoms, int n, uint32_t mask
     return boxes;
 }
 
-void DropLongRests(MclassifResult* readings) {
-    MclassifResult kept;
-    for (int k = 0; k < readings->count; ++k) {
-        if (readings->codes[k] < kFixtypeBreveRest || readings->codes[k] > kFixtypeMinimRest) {
-            kept.codes[kept.count] = readings->codes[k];
-            kept.costs[kept.count] = readings->costs[k];
-            ++kept.count;
-        }
-    }
-    *readings = kept;
-}
-
 bool IsShortRest(int32_t code) {
     return code >= kFixtypeCrotchetRest && code <= kShortestRestKept;
 }
@@ -408,14 +414,8 @@ void ReadRestOffStaveLine(Subset* sub) {
         int32_t anchor = 0;
         MclassifResult readings = ClassifyCut(box, kept, &anchor);
         Fssrecog_FilterReadings(&readings, kept.left, kept.top, kept.right, kept.bottom);
-        MclassifResult rests;
-        for (int k = 0; k < readings.count; ++k) {
-            if (IsShortRest(readings.codes[k])) {
-                rests.codes[rests.count] = readings.codes[k];
-                rests.costs[rests.count] = readings.costs[k];
-                ++rests.count;
-            }
-        }
+        MclassifResult rests = readings;
+        KeepReadings(&rests, IsShortRest);
         if (rests.count > 0 && (sub->readings.count == 0 || rests.costs[0] < sub->readings.costs[0])) {
             sub->readings = rests;
             sub->symbolBox = kept;
@@ -588,24 +588,17 @@ bool Fssrecog_IsSpeck(const ConcompRecord* c) {
 }
 
 void Fssrecog_FilterReadings(MclassifResult* r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    MclassifResult kept;
-    for (int k = 0; k < r->count; ++k) {
-        const int32_t code = r->codes[k];
-        bool keep = true;
-        if (code >= kFixtypeBreveRest && code <= kFixtypeMinimRest) {
-            keep = OnLongRestLines(code, left, top, right, bottom);
-        } else if (code == kFixtypeRepeatDot) {
-            keep = InRepeatDotPlace(left, top, right, bottom);
-        } else if ((code >= 402 && code <= 409) || code == 412 || code == 416) {
-            keep = false;  // numerals stand only inside a time signature, read whole
+    KeepReadings(r, [&](int32_t code) {
+        if (IsLongRestCode(code)) {
+            return OnLongRestLines(code, left, top, right, bottom);
         }
-        if (keep) {
-            kept.codes[kept.count] = code;
-            kept.costs[kept.count] = r->costs[k];
-            ++kept.count;
+        if (code == kFixtypeRepeatDot) {
+            return InRepeatDotPlace(left, top, right, bottom);
         }
-    }
-    *r = kept;
+        // Numerals stand only inside a time signature, read whole.
+        const bool numeral = (code >= 402 && code <= 409) || code == 412 || code == 416;
+        return !numeral;
+    });
 }
 
 bool Fssrecog_ContinuesOnBothSides(const EngineBox& part, const std::vector<EngineBox>& others) {
@@ -663,7 +656,7 @@ void Fssrecog_Cluster(const int32_t* atoms, int n) {
             ReadRestOffStaveLine(&sub);
         }
         if (Fssrecog_ContinuesOnBothSides(sub.box, OtherAtomBoxes(atoms, n, d.masks[s]))) {
-            DropLongRests(&sub.readings);
+            KeepReadings(&sub.readings, [](int32_t code) { return !IsLongRestCode(code); });
         }
         int32_t resolved = 0;
         if (IsResolved(atoms, n, d.masks[s], &resolved) &&
