@@ -21,8 +21,10 @@
 // quavers meet the lower voice's minims on their notes (duet-quavers-beamed-on-the-other-voices-minims.xml),
 // and a duet at 16 points whose narrow last bar, a minim shared by both voices, follows a quaver stemmed up
 // close before the bar line (duet-ending-on-a-shared-minim-after-a-quaver-16pt.xml);
-// all one-bit at 300 dpi; and a piece at 16 points whose upper voice rests above the stave over a note of the
-// lower voice with an accent under it (rest-over-an-accent-16pt.xml).
+// all one-bit at 300 dpi; a piece for piano as MuseScore 3 sets it, whose beamed semiquavers turn their
+// stems after a chord (piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.xml); and a
+// piece at 16 points whose upper voice rests above the stave over a note of the lower voice with an accent
+// under it (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +58,8 @@ constexpr const char* kCrotchetBesideADottedMinim =
     "melody-over-held-notes-a-crotchet-beside-a-dotted-minim.tif";
 constexpr const char* kQuaversOnMinim = "duet-quavers-beamed-on-the-other-voices-minims.tif";
 constexpr const char* kLastBarAfterAQuaver = "duet-ending-on-a-shared-minim-after-a-quaver-16pt.tif";
+constexpr const char* kSemiquaverAfterAnUpChord =
+    "piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
@@ -83,7 +87,8 @@ public:
                              kUnisonBesideAMinim,
                              kCrotchetBesideADottedMinim,
                              kQuaversOnMinim,
-                             kLastBarAfterAQuaver},
+                             kLastBarAfterAQuaver,
+                             kSemiquaverAfterAnUpChord},
                             dir, "stages/tests/data");
     }
 };
@@ -271,6 +276,18 @@ TEST_F(TwoVoicesRealPages, AStemBeforeTheLastBarLineLeavesTheLastBar) {
     ExpectScoredAgainst(Dir(), kLastBarAfterAQuaver,
                         "stages/tests/data/duet-ending-on-a-shared-minim-after-a-quaver-16pt.xml", 61, 60,
                         60);
+}
+
+// In a run of beamed semiquavers whose stems turn, a chord stemmed up is followed close by a semiquaver
+// stemmed down a second under its upper head, clear of the chord by two fifths of a head. The two were taken
+// for a second between two voices, sounding together: the semiquaver went to a voice of its own and the
+// bar was filled out with a rest (283 of the 284 notes right, 285 read). Heads of a second between voices are
+// set touching or nearly so; one clear of the chord by more than a third of a head is its next note.
+TEST_F(TwoVoicesRealPages, ADownStemNoteClearAfterAnUpStemChordComesNext) {
+    ExpectScoredAgainst(
+        Dir(), kSemiquaverAfterAnUpChord,
+        "stages/tests/data/piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.xml", 284,
+        284, 284);
 }
 
 }  // namespace

@@ -38,6 +38,20 @@ void PositionRange(const GroupWriter& w, const NoteRecord& x, int32_t* low, int3
     }
 }
 
+// Whether another head of the stave, written or pending, stands on the note's stem: a head overlapping it
+// with its value and stem side.
+bool HeadsOnItsStem(const GroupWriter& w, const NoteRecord& x) {
+    for (int32_t i = 0; i < w.NoteCount(); ++i) {
+        const NoteRecord& n = w.arrays->notes[i];
+        if (&n != &x && (n.doubt <= kDoubtValid || n.doubt == kDoubtWritten) &&
+            n.staveInGroup == x.staveInGroup && n.right >= x.left && n.left <= x.right &&
+            n.value == x.value && n.stemDown == x.stemDown && n.position != x.position) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A beam that leaps across its own stave sets its low heads' stems up to it and its high heads' stems down
 // (a knee). A down stem's head followed on the beam by an up stem's stands with its stem on the left and
 // the next head's stem on that head's right, so the two heads may overlap while their stems stand apart:
@@ -187,7 +201,9 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
         // Two voices a second apart set their heads side by side: they sound together as surely as heads
         // that overlap when the up stem's head is on the left, its stem against the other's, or the two
         // touch. A down stem's note with an up stem's note a little after it is the next note, and so is a
-        // chord whose head of a second stands on the far side of its stem. Two voices on one note whose
+        // down stem's note more than a third of a head clear after an up stem's chord (the next semiquaver
+        // of a run whose stems turn; beside a chord the other voice's second is set touching), and a chord
+        // whose head of a second stands on the far side of its stem. Two voices on one note whose
         // heads differ in shape sound together when set with the up stem against the down one, or touching
         // with each stem on its outer side; a note after the other voice's on its line or space stands clear
         // of its stem. Heads stemmed the same way on stems well apart are notes of their own, however
@@ -199,13 +215,16 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
         }
         const bool upOnTheLeft = A.stemDown ? bL < aL : aL < bL;
         const int32_t narrower = std::min(aR - aL, bR - bL);
-        const bool touching = std::max(aL, bL) - std::min(aR, bR) <= narrower / 8;
+        const int32_t gap = std::max(aL, bL) - std::min(aR, bR);
+        const bool touching = gap <= narrower / 8;
         const int32_t stemsApart =
             std::abs(NoteX(w.arrays->notes, a, unit) - NoteX(w.arrays->notes, b, unit));
         if (Notes_OnStemsApart(w.arrays->notes, a, b, unit)) {
             return 1;
         }
-        const bool secondApart = bothStemmed && ((upOnTheLeft && stemsApart <= narrower) || touching) &&
+        const bool clearOfAChord = HeadsOnItsStem(w, A.stemDown ? B : A) && 3 * gap > narrower;
+        const bool secondApart = bothStemmed &&
+                                 ((upOnTheLeft && stemsApart <= narrower && !clearOfAChord) || touching) &&
                                  std::abs(A.position - B.position) == 1;
         const NoteRecord& first = aL <= bL ? A : B;
         const NoteRecord& second = aL <= bL ? B : A;

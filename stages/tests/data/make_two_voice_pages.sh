@@ -64,6 +64,10 @@
 # hymn-minim-beside-a-crotchet-on-its-note-16pt.tif: a generated hymn in 4/4 and one flat with three verses, at
 # 16 points, whose tenor's minim, stem up, stands beside the bass's crotchet on its note, stem down, the two
 # stems on one column.
+# And where MuseScore 3 is installed, as MuseScore 3 sets it (its PNG export at 300 dpi, flattened onto
+# white, one-bit): piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.tif, a generated
+# piece for piano in two flats and 2/4, whose right hand's beamed semiquavers turn their stems:
+# a chord stemmed up is followed close by a semiquaver stemmed down a second under its upper head.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -99,3 +103,11 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/hymn-crotchet-beside-a-dotted-minim-on-its-note.xml" "$here/hymn-crotchet-beside-a-dotted-minim-on-its-note.tif"
 "$set_page" "$here/hymn-tenor-quaver-on-the-bass-dotted-minims-head.xml" "$here/hymn-tenor-quaver-on-the-bass-dotted-minims-head.tif"
 "$set_page" "$here/hymn-minim-beside-a-crotchet-on-its-note-16pt.xml" "$here/hymn-minim-beside-a-crotchet-on-its-note-16pt.tif" 16
+if command -v mscore3 >/dev/null 2>&1; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    name=piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/page.png" "$here/$name.xml" >/dev/null 2>&1
+    convert "$work/page-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$here/$name.tif"
+fi

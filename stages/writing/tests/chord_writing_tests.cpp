@@ -350,6 +350,40 @@ TEST_F(ChordWritingTest, HeadsSideBySideInTwoVoices) {
     }
 }
 
+// A down-stem note a second off an up-stem chord's head, on its right: heads of a second between voices are
+// set touching or nearly so, and the two sound together (2), but one clear of the chord by more than a third
+// of a head is its next note (1), the next semiquaver of a run whose stems turn. Beside a single up-stem
+// note the other voice's head a little further off still sounds with it.
+TEST_F(ChordWritingTest, ADownStemNoteClearAfterAnUpStemChordComesNext) {
+    struct Case {
+        const char* what;
+        bool chord;  // the up stem holds a second head, a third under the first
+        int16_t secondLeft;
+        int expected;
+    };
+    const Case cases[] = {
+        {"chord, touching", true, 440, 2},
+        {"chord, a little clear", true, 446, 2},
+        {"chord, clear by two fifths of a head", true, 448, 1},
+        {"single note, clear by two fifths of a head", false, 448, 2},
+    };
+    for (const Case& c : cases) {
+        arrays_.noteCount = 0;
+        AddNote(420, 15, 4);  // stem up on the right
+        if (c.chord) {
+            AddNote(420, 13, 4);
+        }
+        NoteRecord& b = AddNote(c.secondLeft, 14, 4);
+        b.stemLength[kStemUpRight] = 0;
+        b.stemDown = 1;
+        b.stemRight = 0;
+        b.stemLength[kStemDownLeft] = 3;
+        b.stemShape[kStemDownLeft] = 12;
+        GroupWriter w = Ready();
+        EXPECT_EQ(Notes_OverlapTest(w, 0, arrays_.noteCount - 1, 3, 0, kStaveOrdinary), c.expected) << c.what;
+    }
+}
+
 // A chord with a second stemmed down sets its lower head left of its stem, and that head may reach back over
 // the note before it: stems more than a head and a half apart make two notes (1), where heads of one chord
 // share a stem (2). A second between two voices sounds together when their stems meet, not when the other
