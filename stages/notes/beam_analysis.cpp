@@ -65,10 +65,6 @@ int32_t StemXOf(const NoteRecord& note, int32_t corner, int32_t unit) {
     return left ? note.left + offset - 4 * unit : note.right + 4 * unit - offset;
 }
 
-// A long run thinner than this share of half a gap (of a small note's, for a small one) is a slur or a tie
-// crossing the stem, no beam: a beam is about half a gap thick, and even a worn scan keeps half of that.
-constexpr double kThinnestBeam = 0.45;
-
 // Phase B1 over one angle's long runs.
 AngleChoice LongRunBeams(const StemScan& scan, int32_t a, double h, bool small) {
     AngleChoice choice;

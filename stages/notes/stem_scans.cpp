@@ -197,6 +197,34 @@ void DropRunsOnStaveLines(const StemScanContext& context, int32_t stave, int32_t
     });
 }
 
+// A slur or a tie lying along a line of the stave where it crosses the stem joins the line into one run,
+// thicker than the line by no more than a slur's thickness, and the stem runs on past it: a beam is the
+// stem's end, or has a beam beyond it. Such a run, the last of its angle, holding a line and thinner than
+// the line and the thinnest beam together, with the stem running on past it by more than half a gap, goes
+// (a slanting beam at the stem's end may leave the stem a few rows beyond the run it gives).
+void DropSlursAlongStaveLines(const StemScanContext& context, int32_t stave, int32_t stemX, int32_t lineRows,
+                              double beamH, double h, StemScan* scan) {
+    const StaveRecord& s = context.staves[stave];
+    const int32_t limit = static_cast<int32_t>(std::ceil(lineRows + kThinnestBeam * beamH)) - 1;
+    const int32_t dir = scan->down ? 1 : -1;
+    for (int32_t a = 0; a < kBeamAngles; ++a) {
+        const int32_t k = scan->beamRuns[a] - 1;
+        if (k < 0 || scan->beamEnd[a][k] - scan->beamStart[a][k] > limit ||
+            scan->beamEnd[a][k] + h >= scan->endOffset) {
+            continue;
+        }
+        const int32_t r0 = scan->start + dir * scan->beamStart[a][k];
+        const int32_t r1 = scan->start + dir * scan->beamEnd[a][k];
+        for (int32_t line = 0; line < s.lines; ++line) {
+            const int32_t y = s.topY + Stave_LineYRounded(context.staves, stave, line, stemX);
+            if (y >= std::min(r0, r1) && y <= std::max(r0, r1)) {
+                RemoveRun(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a], k);
+                break;
+            }
+        }
+    }
+}
+
 void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCount, int32_t i, int32_t stave,
               StemScan* scan, int32_t side, int32_t stemLength, int32_t stemX, bool down) {
     ClearScan(scan);
@@ -250,6 +278,7 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
     // and read as beams. A run over one of the stave's lines may be that row thicker; elsewhere a run so
     // thin is a thin beam (at 150 dots per inch beams are hardly thicker).
     DropRunsOnStaveLines(context, stave, side, stemX, sampled(lineRows + 1), scan);
+    DropSlursAlongStaveLines(context, stave, stemX, lineRows, note.small != 0 ? 0.6 * h : h, h, scan);
     NoteValues_KeepLinkedRuns(context, notes, *noteCount, i, stave, scan, side, stemX);
     NoteValues_DropRunsUnderSlurs(context, stave, scan, side, stemX);
 

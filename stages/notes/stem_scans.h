@@ -22,6 +22,9 @@ bool NotePage_Ink(const NotePageBits& page, int32_t x, int32_t y);
 constexpr int kMaxStemRuns = 255;
 // A run that collects more rows than this ends the scan of the side.
 constexpr int kMaxRunRows = 254;
+// A long run thinner than this share of half a gap (of a small note's, for a small one) is a slur or a tie
+// crossing the stem, no beam: a beam is about half a gap thick, and even a worn scan keeps half of that.
+constexpr double kThinnestBeam = 0.45;
 
 struct StemScan {
     int32_t start = 0;

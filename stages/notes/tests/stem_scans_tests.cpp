@@ -302,6 +302,43 @@ TEST_F(StemScanTest, ARunAsThinAsALineStaysOffTheStaveLines) {
     EXPECT_NEAR(scan.beamStart[kLevelBeamAngle][0], 48, 2);
 }
 
+// A slur lying along a stave line where it crosses the stem joins the line into one run, thicker than the
+// line by the slur's own thickness, and the stem runs on past it. The stave's lines lie at rows 111, 131,
+// 151, 171 and 191, 2 rows thick, half a gap 10 rows; the slur lies on the line at 171 (rows 170 to 174).
+// It goes when it is the stem's last run and the stem runs on past it by more than half a gap; it stays as
+// a beam at the stem's end (or a few rows short of it, as a slanting beam leaves the stem), with a beam
+// beyond it, or as thick as a beam.
+TEST_F(StemScanTest, ASlurAlongAStaveLineAcrossTheStemIsNoBeam) {
+    struct Case {
+        const char* what;
+        int16_t bottom;   // the run's last row
+        int16_t stemEnd;  // the stem's last row
+        bool beamBeyond;  // a beam at rows 186 to 193
+        int expectedRuns;
+    };
+    const Case cases[] = {
+        {"the stem runs on past the slur", 174, 199, false, 0},
+        {"the run is the stem's end", 174, 175, false, 1},
+        {"the stem a few rows past the run", 174, 180, false, 1},
+        {"a beam beyond it", 174, 199, true, 2},
+        {"as thick as a beam", 178, 199, false, 1},
+    };
+    for (const Case& c : cases) {
+        staves_[0] = TestStave(111, 2);
+        TestPage page(400, 300);
+        page.Fill(0, 170, 399, c.bottom);
+        if (c.beamBeyond) {
+            page.Fill(120, 186, 260, 193);
+        }
+        page.Fill(120, 110, 121, c.stemEnd);
+        std::vector<NoteRecord> notes = {StemmedHead(100, 100, 16, true, 4)};
+        int32_t count = 1;
+        NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan_, 1, c.stemEnd - 119, 120);
+        ASSERT_EQ(scan_.start, 130) << c.what;
+        EXPECT_EQ(scan_.beamRuns[kLevelBeamAngle], c.expectedRuns) << c.what;
+    }
+}
+
 TEST_F(StemScanTest, StrokesAcrossTheStemAreDroppedFlagsAndBeamsStay) {
     // A down stem at x 120-121 from row 110 to 199, the scan starting at row 130; a flag run and a solid
     // run on the right side at rows 160-167 (offsets 30-37). What lies there decides whether they stay.

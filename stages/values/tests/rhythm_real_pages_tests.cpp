@@ -42,8 +42,9 @@
 // (two-voices-triplet-after-a-crotchet-rest); a tune and a song whose beamed quintuplet and sextuplet of
 // semiquavers have their number between two heads (tune-with-a-quintuplet-numbered-between-two-heads,
 // song-with-a-sextuplet-numbered-between-two-heads). And, set by MuseScore 3 by the same script where it is
-// installed, a generated piece for piano whose long slurs cross the stems of the bass's crotchets
-// (piano-piece-slurs-across-crotchet-stems-musescore).
+// installed, generated pieces for piano whose long slurs cross the stems of the bass's crotchets
+// (piano-piece-slurs-across-crotchet-stems-musescore) and lie along stave lines where they cross stems
+// (piano-piece-slurs-along-stave-lines-across-stems-musescore).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -183,6 +184,7 @@ public:
         add("song-with-a-sextuplet-numbered-between-two-heads");
         add("piano-piece-triplet-under-a-dynamic");
         add("piano-piece-slurs-across-crotchet-stems-musescore");
+        add("piano-piece-slurs-along-stave-lines-across-stems-musescore");
         return runs;
     }
 
@@ -199,7 +201,7 @@ protected:
         }
     }
     void SetUp() override {
-        if (runner_ == nullptr || xml_.size() != 41 || dump02c_.empty()) {
+        if (runner_ == nullptr || xml_.size() != 42 || dump02c_.empty()) {
             GTEST_SKIP() << "read_dump or the program is not built, or a page was not read";
         }
     }
@@ -658,6 +660,18 @@ TEST_F(RhythmRealPages, ASlurAcrossACrotchetsStemIsNoBeam) {
     ExpectScoredAgainst(Dir(), "piano-piece-slurs-across-crotchet-stems-musescore",
                         "stages/values/tests/data/piano-piece-slurs-across-crotchet-stems-musescore.xml", 269,
                         269, 269);
+}
+
+// MuseScore's long slurs run close over the stave and may lie along one of its lines where they cross a
+// stem: the line and the slur make one run at the stem, thicker than a line, and the stem runs on past it.
+// The run was read as a beam, so crotchets became quavers and rests filled out their bars (248 of the 250
+// notes right, 253 read). A run that thin, the stem's last, holding a line, with the stem running on past it,
+// is a slur.
+TEST_F(RhythmRealPages, ASlurAlongAStaveLineAcrossAStemIsNoBeam) {
+    ExpectScoredAgainst(
+        Dir(), "piano-piece-slurs-along-stave-lines-across-stems-musescore",
+        "stages/values/tests/data/piano-piece-slurs-along-stave-lines-across-stems-musescore.xml", 250, 250,
+        250);
 }
 
 }  // namespace

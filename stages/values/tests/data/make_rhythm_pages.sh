@@ -59,6 +59,8 @@
 # white, one-bit):
 #   piano-piece-slurs-across-crotchet-stems-musescore: a generated piece for piano in one flat and 6/8
 #     whose long slurs, flat and thick in their middle, cross the stems of the bass's crotchets.
+#   piano-piece-slurs-along-stave-lines-across-stems-musescore: a generated piece for piano in two sharps
+#     and 6/8 whose long slurs lie along a line of the stave where they cross the stems of crotchets.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -105,4 +107,9 @@ if command -v mscore3 >/dev/null 2>&1; then
     convert "$work/page-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
         -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
         "$here/piano-piece-slurs-across-crotchet-stems-musescore.tif"
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/along.png" \
+        "$here/piano-piece-slurs-along-stave-lines-across-stems-musescore.xml" >/dev/null 2>&1
+    convert "$work/along-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
+        "$here/piano-piece-slurs-along-stave-lines-across-stems-musescore.tif"
 fi
