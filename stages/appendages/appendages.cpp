@@ -1279,6 +1279,42 @@ bool DotInWord(const AppendageWords& words, int32_t left, int32_t right, int32_t
     return false;
 }
 
+namespace {
+
+template <typename Text>
+bool IsDynamicWordAt(const Text& t, int32_t units, int32_t x, int32_t y, double gap) {
+    if (t.kind == 255 || t.bottom - t.top < gap / 2 || x < t.left || x > t.right || y < t.top ||
+        y > t.bottom) {
+        return false;
+    }
+    int32_t length = 0;
+    for (; length < units && t.text[length] != 0; ++length) {
+        if (std::u16string_view(u"fmnprsz").find(t.text[length]) == std::u16string_view::npos) {
+            return false;
+        }
+    }
+    return length >= 2;
+}
+
+}  // namespace
+
+bool AccidentalInDynamic(const AppendageWords& words, int32_t left, int32_t right, int32_t top,
+                         int32_t bottom, double gap) {
+    const int32_t x = left + (right - left) / 2;
+    const int32_t y = top + (bottom - top) / 2;
+    for (int32_t i = 0; words.texts != nullptr && i < std::clamp(words.textCount, 0, kMaxTextItems); ++i) {
+        if (IsDynamicWordAt(words.texts[i], kTextItemUnits, x, y, gap)) {
+            return true;
+        }
+    }
+    for (int32_t i = 0; words.lines != nullptr && i < std::clamp(words.lineCount, 0, kMaxTextLines); ++i) {
+        if (IsDynamicWordAt(words.lines[i], kTextLineUnits, x, y, gap)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AppendageTaken(int32_t x0, int32_t x1, int32_t y0, int32_t y1, const NoteRecord* notes,
                     const int32_t* count, const SymbolRecord* symbols, const int32_t* symbolCount,
                     int32_t staveInGroup, const StaveRecord* staves, int32_t staveCount, int32_t stave,
@@ -1361,6 +1397,11 @@ bool RecogniseAppenditures(const BitPage& page, const StaveRecord* staves, int32
         }
         const Accidental a = FindAccidental(s);
         if (a.code == 0 || n.markCount > kMarksBeforeFull) {
+            continue;
+        }
+        // A dynamic set between the staves by a head on a ledger line lies in its search, and a letter of it
+        // (the f of mf) can match a flat.
+        if (AccidentalInDynamic(words, a.x, a.right, a.y - s.t, a.y + AccidentalDepth(a.code, s.t), s.g)) {
             continue;
         }
         NoteMark& m = n.marks[std::max<int16_t>(n.markCount, 0)];

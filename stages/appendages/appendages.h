@@ -43,6 +43,10 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
 // live notes' heads whole.
 bool DotInWord(const AppendageWords& words, int32_t left, int32_t right, int32_t top, int32_t bottom,
                int32_t staveTop, int32_t staveBottom, double gap, const NoteRecord* notes, int32_t noteCount);
+// Whether the middle of an accidental's box lies in a word spelled with the letters of dynamics alone (mf,
+// sfz), two or more of them and at least half a stave space tall: a letter of the dynamic, not a sign.
+bool AccidentalInDynamic(const AppendageWords& words, int32_t left, int32_t right, int32_t top,
+                         int32_t bottom, double gap);
 // Whether something already placed (a sure symbol, a head, an accidental or articulation) meets the box.
 bool AppendageTaken(int32_t x0, int32_t x1, int32_t y0, int32_t y1, const NoteRecord* notes,
                     const int32_t* count, const SymbolRecord* symbols, const int32_t* symbolCount,

@@ -35,7 +35,9 @@
 // three sharps and 6/8 as MuseScore 3 sets it, long slurs passing just over the dots of high notes
 // (piano-piece-dots-under-slurs-musescore.xml); and one in one flat and 2/4 at 22 points whose bass slurs a
 // triplet's chords (piano-piece-slur-onto-a-chord-22pt.xml), and one in four flats and 3/4 at 24 points
-// whose bass slurs a triplet from its second note (piano-piece-slur-tip-under-a-line-24pt.xml).
+// whose bass slurs a triplet from its second note (piano-piece-slur-tip-under-a-line-24pt.xml); and one in
+// one flat and 2/4 as MuseScore 3 sets it, whose mf between the staves stands by a chord of the bass on a
+// ledger line (piano-piece-dynamic-beside-a-ledger-line-note-musescore.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +72,8 @@ constexpr const char* kSharpBeforeAChord = "piano-piece-sharp-before-a-chord-14p
 constexpr const char* kDotsUnderSlurs = "piano-piece-dots-under-slurs-musescore.tif";
 constexpr const char* kSlurOntoAChord = "piano-piece-slur-onto-a-chord-22pt.tif";
 constexpr const char* kSlurTipUnderALine = "piano-piece-slur-tip-under-a-line-24pt.tif";
+constexpr const char* kDynamicBesideALedgerNote =
+    "piano-piece-dynamic-beside-a-ledger-line-note-musescore.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
@@ -98,7 +102,8 @@ public:
                              kSharpBeforeAChord,
                              kDotsUnderSlurs,
                              kSlurOntoAChord,
-                             kSlurTipUnderALine},
+                             kSlurTipUnderALine,
+                             kDynamicBesideALedgerNote},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -319,6 +324,17 @@ TEST_F(AccidentalSignsRealPages, ASlursTipUnderALineIsNoDot) {
     ExpectScoredAgainst(Dir(), kSlurTipUnderALine,
                         "stages/appendages/tests/data/piano-piece-slur-tip-under-a-line-24pt.xml", 316, 316,
                         316);
+}
+
+// A piano piece as MuseScore 3 sets it. In bar 17 an mf stands between the staves at the start of the bar,
+// and the bass's chords on E hold their upper head on a ledger line above the stave, at the height of the
+// mf: the f lay in that head's accidental search and was read as a flat, and both E's of the bar read as E
+// flat (258 of the 260 notes right). A sign inside a word of dynamic letters is the word's letter.
+TEST_F(AccidentalSignsRealPages, TheLetterOfADynamicIsNoFlat) {
+    ExpectScoredAgainst(
+        Dir(), kDynamicBesideALedgerNote,
+        "stages/appendages/tests/data/piano-piece-dynamic-beside-a-ledger-line-note-musescore.xml", 260, 260,
+        260);
 }
 
 }  // namespace

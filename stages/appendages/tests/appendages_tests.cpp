@@ -1192,6 +1192,47 @@ TEST_F(AppendagesTest, DotOfALyricLetterUnderALowNote) {
     }
 }
 
+// A dynamic set between the staves, by a head on a ledger line, lies within the head's accidental search,
+// and the f of mf can match a flat. A sign whose middle lies in a word of dynamic letters alone, two or more
+// and at least half a space tall, is the word's letter; a flat the text reading took for a b, a word with
+// other letters, a lone f, a dropped text or a sign outside the box is not.
+TEST_F(AppendagesTest, AnAccidentalInADynamicIsItsLetter) {
+    struct Case {
+        const char16_t* word;  // in a box of columns 100 to 160, rows 100 to 170
+        uint8_t kind;
+        bool asLine;
+        int signLeft;  // the sign's box: rows 110 to 140, 14 columns wide
+        bool expected;
+    };
+    const Case cases[] = {
+        {u"mf", 0, false, 120, true},    {u"sfz", 0, true, 120, true},   {u"pp", 0, false, 150, true},
+        {u"b", 0, false, 120, false},    {u"mfb", 0, false, 120, false}, {u"f", 0, false, 120, false},
+        {u"mf", 255, false, 120, false}, {u"mf", 0, false, 160, false},
+    };
+    for (const Case& c : cases) {
+        TextItem text;
+        TextLine line;
+        auto fill = [&](auto& t) {
+            for (int k = 0; c.word[k] != 0; ++k) {
+                t.text[k] = c.word[k];
+            }
+            t.kind = c.kind;
+            t.left = 100, t.top = 100, t.right = 160, t.bottom = 170;
+        };
+        AppendageWords words;
+        if (c.asLine) {
+            fill(line);
+            words = AppendageWords{nullptr, 0, &line, 1};
+        } else {
+            fill(text);
+            words = AppendageWords{&text, 1, nullptr, 0};
+        }
+        const std::u16string word = c.word;
+        EXPECT_EQ(AccidentalInDynamic(words, c.signLeft, c.signLeft + 14, 110, 140, 20.0), c.expected)
+            << std::string(word.begin(), word.end()) << " sign at " << c.signLeft;
+    }
+}
+
 // What the engine's description holds on a dot's own ink was read already, and the search leaves it; a
 // dynamic under a low note whose box only reaches into the rows searched holds none of the dot's ink.
 TEST_F(AppendagesTest, ADynamicBelowTheDotLeavesItTheNotes) {

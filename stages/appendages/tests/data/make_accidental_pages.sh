@@ -45,7 +45,10 @@
 # generated piece for piano in one flat and 2/4 whose bass slurs a triplet's chords, the slur coming down
 # onto the last chord's upper head, at 22 points; and piano-piece-slur-tip-under-a-line-24pt, one in four
 # flats and 3/4 whose bass slurs a triplet from its second note, the slur's tip under a stave line over that
-# note's head, at 24 points. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# note's head, at 24 points; and, where MuseScore 3 is installed, as it sets it,
+# piano-piece-dynamic-beside-a-ledger-line-note-musescore, one in one flat and 2/4 whose mf between the
+# staves stands by a chord of the bass whose upper head lies on a ledger line above the stave. Needs LilyPond
+# (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -89,5 +92,10 @@ if command -v mscore3 >/dev/null 2>&1; then
     convert "$work/page-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
         -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
         "$here/piano-piece-dots-under-slurs-musescore.tif"
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/dynamic.png" "$here/piano-piece-dynamic-beside-a-ledger-line-note-musescore.xml" \
+        >/dev/null 2>&1
+    convert "$work/dynamic-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
+        "$here/piano-piece-dynamic-beside-a-ledger-line-note-musescore.tif"
     rm -rf "$work"
 fi
