@@ -447,10 +447,24 @@ ConcompRecord ColumnsOf(const ConcompRecord& c, int32_t c0, int32_t c1) {
     return part;
 }
 
-// The best reading's cost of a component, or INT32_MAX when nothing reads.
-int32_t BestReadingCost(const ConcompRecord& c) {
-    if (c.height <= 0 || c.width <= 0 || c.bits == nullptr) {
-        return INT32_MAX;
+// Rows r0..r1 - 1 of the component as a component of its own, cut to its ink.
+ConcompRecord RowsOf(const ConcompRecord& c, int32_t r0, int32_t r1) {
+    ConcompRecord part{c.top + r0, c.left, r1 - r0, c.width, nullptr, c.state, c.serial};
+    Bits_AllocBitmap(&part);
+    for (int32_t r = r0; r < r1; ++r) {
+        Bits_Copy(c.bits, int64_t{r} * c.width, part.bits, int64_t{r - r0} * part.width, part.width);
+    }
+    Bits_Trim(&part);
+    return part;
+}
+
+// The best reading of a component: its code, or -1 when nothing reads (or it is too large to be read); its
+// cost in *cost.
+int32_t BestReading(const ConcompRecord& c, int32_t* cost) {
+    *cost = INT32_MAX;
+    if (c.height <= 0 || c.width <= 0 || c.bits == nullptr || c.width >= g_recog.maxW ||
+        c.height >= g_recog.maxH) {
+        return -1;
     }
     std::vector<uint8_t> image(static_cast<size_t>(c.height) * c.width);
     Bits_ToBytes(image.data(), c.height, c.width, c.bits);
@@ -458,7 +472,18 @@ int32_t BestReadingCost(const ConcompRecord& c) {
     MclassifResult r =
         Mclassif_Classify(image.data(), c.left, c.top, c.left + c.width, c.top + c.height, &anchor);
     Fssrecog_FilterReadings(&r, c.left, c.top, c.left + c.width, c.top + c.height);
-    return r.count == 0 ? INT32_MAX : r.costs[0];
+    if (r.count == 0) {
+        return -1;
+    }
+    *cost = r.costs[0];
+    return r.codes[0];
+}
+
+// The best reading's cost of a component, or INT32_MAX when nothing reads.
+int32_t BestReadingCost(const ConcompRecord& c) {
+    int32_t cost = INT32_MAX;
+    BestReading(c, &cost);
+    return cost;
 }
 
 // The two pieces, with bits of their own, that a component of touching symbols is read as; none when it is
@@ -491,6 +516,90 @@ std::vector<ConcompRecord> TouchingPieces(const ConcompRecord& c) {
         return {};
     }
     return pieces;
+}
+
+// A slur passing over a rest touches its end and takes it into its component, which then reads as nothing
+// or is too wide to be read at all. The block of columns Fssrecog_BlockOnAStroke finds is cut out and read
+// alone; when the slur crosses the block's end (its rows beside the block, a little out, reach that end),
+// the block less those rows is read. When that reads as a short rest at better than even odds, the
+// component is read as its pieces: the stroke's on either side, the rows cut off the block, and the rest.
+constexpr int32_t kStrokeRunsOut = 100;  // percent of a space: the stroke beside the block at least this long
+constexpr int32_t kBlockNarrowest = 40;
+constexpr int32_t kBlockWidest = 150;
+constexpr int32_t kStrokeSampledOut = 40;  // where the stroke's rows are taken, out from the block
+constexpr int32_t kStrokeAtTheEnd = 25;    // the stroke's far row within this of the block's end
+std::vector<ConcompRecord> RestOnAStroke(const ConcompRecord& c) {
+    if (c.bits == nullptr || c.width < S(kStrokeRunsOut + kBlockNarrowest)) {
+        return {};
+    }
+    std::vector<int32_t> ink(static_cast<size_t>(c.width), 0);
+    for (int32_t x = 0; x < c.width; ++x) {
+        for (int32_t r = 0; r < c.height; ++r) {
+            ink[static_cast<size_t>(x)] += Bits_Get(&c, r, x);
+        }
+    }
+    int32_t first = 0, last = 0;
+    if (!Fssrecog_BlockOnAStroke(ink, S(kTouchingNeck), S(kBlockNarrowest), S(kBlockWidest),
+                                 S(kStrokeRunsOut), &first, &last)) {
+        return {};
+    }
+    std::vector<ConcompRecord> pieces;
+    if (first > 0) {
+        pieces.push_back(ColumnsOf(c, 0, first));
+    }
+    ConcompRecord block = ColumnsOf(c, first, last + 1);
+    int32_t cost = 0;
+    int32_t code = BestReading(block, &cost);
+    if (!IsShortRest(code) || cost >= kEvenOdds) {
+        int32_t strokeTop = INT32_MAX, strokeBottom = INT32_MIN;
+        for (const int32_t x : {first - S(kStrokeSampledOut), last + S(kStrokeSampledOut)}) {
+            for (int32_t r = 0; x >= 0 && x < c.width && r < c.height; ++r) {
+                if (Bits_Get(&c, r, x)) {
+                    strokeTop = std::min(strokeTop, c.top + r);
+                    strokeBottom = std::max(strokeBottom, c.top + r);
+                }
+            }
+        }
+        const int32_t blockBottom = block.top + block.height;
+        int32_t cut = -1;  // the row of the block where the rest starts (over the stroke) or ends (under it)
+        bool strokeOver = false;
+        if (strokeTop <= block.top + S(kStrokeAtTheEnd) && strokeBottom + 1 < blockBottom) {
+            cut = strokeBottom + 1 - block.top;
+            strokeOver = true;
+        } else if (strokeBottom >= blockBottom - 1 - S(kStrokeAtTheEnd) && strokeTop > block.top) {
+            cut = strokeTop - block.top;
+        }
+        if (cut > 0) {
+            ConcompRecord rest = strokeOver ? RowsOf(block, cut, block.height) : RowsOf(block, 0, cut);
+            code = BestReading(rest, &cost);
+            if (IsShortRest(code) && cost < kEvenOdds) {
+                pieces.push_back(strokeOver ? RowsOf(block, 0, cut) : RowsOf(block, cut, block.height));
+                std::swap(block, rest);
+            }
+            Heap_FreeOf(rest.bits);
+        }
+    }
+    if (!IsShortRest(code) || cost >= kEvenOdds) {
+        Heap_FreeOf(block.bits);
+        for (ConcompRecord& p : pieces) {
+            Heap_FreeOf(p.bits);
+        }
+        return {};
+    }
+    pieces.push_back(block);
+    if (last + 1 < c.width) {
+        pieces.push_back(ColumnsOf(c, last + 1, c.width));
+    }
+    // A piece cut to no ink holds no rows; it makes no atom.
+    std::vector<ConcompRecord> kept;
+    for (ConcompRecord& p : pieces) {
+        if (p.height > 0 && p.width > 0) {
+            kept.push_back(p);
+        } else {
+            Heap_FreeOf(p.bits);
+        }
+    }
+    return kept;
 }
 
 }  // namespace
@@ -599,6 +708,28 @@ void Fssrecog_FilterReadings(MclassifResult* r, int32_t left, int32_t top, int32
         const bool numeral = (code >= 402 && code <= 409) || code == 412 || code == 416;
         return !numeral;
     });
+}
+
+bool Fssrecog_BlockOnAStroke(const std::vector<int32_t>& columnInk, int32_t strokeInk, int32_t narrowest,
+                             int32_t widest, int32_t runsOut, int32_t* first, int32_t* last) {
+    int32_t from = -1, to = -1;
+    for (int32_t x = 0; x < static_cast<int32_t>(columnInk.size()); ++x) {
+        if (columnInk[static_cast<size_t>(x)] > strokeInk) {
+            if (to >= 0 && x > to + 1) {
+                return false;  // two blocks
+            }
+            from = from < 0 ? x : from;
+            to = x;
+        }
+    }
+    const int32_t width = to - from + 1;
+    const int32_t after = static_cast<int32_t>(columnInk.size()) - 1 - to;
+    if (from < 0 || width < narrowest || width > widest || std::max(from, after) < runsOut) {
+        return false;
+    }
+    *first = from;
+    *last = to;
+    return true;
 }
 
 bool Fssrecog_ContinuesOnBothSides(const EngineBox& part, const std::vector<EngineBox>& others) {
@@ -734,7 +865,11 @@ void Fssrecog_Run() {
     PrepareRaster();
     for (int32_t i = 0; i < Concomp_Count(); ++i) {
         const ConcompRecord c = Concomp_Get(i);
-        const std::vector<ConcompRecord> pieces = TouchingPieces(c);
+        std::vector<ConcompRecord> pieces = TouchingPieces(c);
+        if (pieces.empty() && c.bits != nullptr &&
+            (c.width >= g_recog.maxW || c.height >= g_recog.maxH || BestReadingCost(c) == INT32_MAX)) {
+            pieces = RestOnAStroke(c);
+        }
         for (const ConcompRecord& p : pieces) {  // each piece's bits go to its atom
             Fssatoms_Add(p.top, p.left, p.height, p.width, p.bits, c.state, c.serial, -1, 0);
         }

@@ -27,6 +27,11 @@ int32_t Fssrecog_LedgerRows(const uint8_t* raster, int32_t w, int32_t h, bool bo
 // Whether boxes of other atoms abut the part (within a pixel) at both its left and its right side and
 // share rows with it: then the part is a piece of a longer stroke, and no long rest.
 bool Fssrecog_ContinuesOnBothSides(const EngineBox& part, const std::vector<EngineBox>& others);
+// A symbol a stroke runs through or out of (a slur over a rest, touching its end): of a component's ink per
+// column, the one block of columns holding more than strokeInk, narrowest to widest columns wide, with the
+// stroke's columns running out at least runsOut to one side. False when there is no such block, or two.
+bool Fssrecog_BlockOnAStroke(const std::vector<int32_t>& columnInk, int32_t strokeInk, int32_t narrowest,
+                             int32_t widest, int32_t runsOut, int32_t* first, int32_t* last);
 // Recognises one cluster of atoms (numbers in chain order); more than 8 is a fatal stop.
 void Fssrecog_Cluster(const int32_t* atoms, int n);
 // maxW and maxH of the page: 6 and 10 stave spaces, at most 499.

@@ -200,6 +200,46 @@ TEST_F(SymbolRecognitionTest, ABlockContinuedOnBothSidesIsAPieceOfAStroke) {
     }
 }
 
+// A slur passing over a rest touches it: of their one component's ink per column, the stroke's columns hold
+// little (here at most 10) and the rest's a block of more. The block is found when it is the only one, 8 to
+// 30 columns wide, with the stroke running out at least 20 columns to a side.
+TEST_F(SymbolRecognitionTest, TheBlockOfASymbolOnAStroke) {
+    const auto profile = [](std::initializer_list<std::pair<int, int32_t>> runs) {
+        std::vector<int32_t> ink;
+        for (const auto& [columns, value] : runs) {
+            ink.insert(ink.end(), static_cast<size_t>(columns), value);
+        }
+        return ink;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int32_t> ink;
+        bool found;
+        int32_t first, last;
+    };
+    const Case cases[] = {
+        {"a rest in the middle of a slur", profile({{30, 4}, {15, 40}, {30, 4}}), true, 30, 44},
+        {"the slur's end on the rest", profile({{25, 5}, {15, 40}}), true, 25, 39},
+        {"the slur running out to the right only", profile({{2, 3}, {12, 30}, {40, 6}}), true, 2, 13},
+        {"a column of the rest as thin as the slur", profile({{30, 4}, {6, 40}, {1, 9}, {8, 40}, {30, 4}}),
+         false, 0, 0},
+        {"two blocks on the slur", profile({{30, 4}, {10, 40}, {20, 4}, {10, 40}, {30, 4}}), false, 0, 0},
+        {"a block too narrow", profile({{30, 4}, {6, 40}, {30, 4}}), false, 0, 0},
+        {"a block too wide", profile({{30, 4}, {31, 40}, {30, 4}}), false, 0, 0},
+        {"the stroke too short either side", profile({{19, 4}, {15, 40}, {19, 4}}), false, 0, 0},
+        {"no stroke at all", profile({{15, 40}}), false, 0, 0},
+        {"a stroke alone", profile({{60, 5}}), false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t first = -1, last = -1;
+        EXPECT_EQ(Fssrecog_BlockOnAStroke(c.ink, 10, 8, 30, 20, &first, &last), c.found) << c.what;
+        if (c.found) {
+            EXPECT_EQ(first, c.first) << c.what;
+            EXPECT_EQ(last, c.last) << c.what;
+        }
+    }
+}
+
 TEST_F(SymbolRecognitionTest, ClusterLimitsAndSizes) {
     Scale_SetSpace(20 * 1024);
     EXPECT_EQ(Fssrecog_MaxWidth(), 120);
