@@ -618,6 +618,25 @@ void BarLineLimit(int32_t* x1, const NoteSearch& s) {
     }
 }
 
+// A dot stands before the rest that follows its note: the window ends at the first rest of the note's stave
+// after the note that covers the middle of the dot's space, row y (a dotted rest's own dot, after it, is no
+// dot of the note before; another voice's rest under or over the stave leaves the space).
+void RestLimit(int32_t* x1, const NoteSearch& s, int32_t y) {
+    const NoteRecord& n = s.notes[s.i];
+    for (int32_t k = 0; k < Count(s.symbolCount); ++k) {
+        const SymbolRecord& r = s.symbols[k];
+        if (r.kind < kSymbolRestBase || r.kind >= kSymbolMultiRest || r.doubt > kDoubtValid ||
+            r.staveInGroup != n.staveInGroup || r.left <= n.right || r.left >= *x1) {
+            continue;
+        }
+        const int32_t top = Stave_YOfQuarterStep(s.staves, s.staveCount, s.stave, r.left, r.topCode);
+        const int32_t bottom = Stave_YOfQuarterStep(s.staves, s.staveCount, s.stave, r.left, r.bottomCode);
+        if (std::min(top, bottom) <= y && std::max(top, bottom) >= y) {
+            *x1 = r.left;
+        }
+    }
+}
+
 // Phase B for one band of one try: counts the dots found along it.
 void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t slot, int32_t* counted) {
     NoteRecord& n = s.notes[s.i];
@@ -643,6 +662,10 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
     int32_t end = sx + 3 * s.gr;
     DotWindowLimit(&end, s.i, s.notes, s.count, s.h);
     BarLineLimit(&end, s);
+    const int32_t spaceMiddle = (Stave_YOfStep(s.staves, s.staveCount, s.stave, sx, band) +
+                                 Stave_YOfStep(s.staves, s.staveCount, s.stave, sx, band + 2)) /
+                                2;
+    RestLimit(&end, s, spaceMiddle);
     RecognitionDisplay_OutlinePageBox(sx - s.U, y0, end, y1, kDisplayHighlightColour);
     int32_t counter = 1;
     for (int32_t x = sx - s.U; x <= end - s.gr;) {
@@ -702,6 +725,7 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
         bandAt(x, false, &y0, &y1);
         DotWindowLimit(&end, s.i, s.notes, s.count, s.h);
         BarLineLimit(&end, s);
+        RestLimit(&end, s, spaceMiddle);
         if (++counter > 3) {
             return;
         }

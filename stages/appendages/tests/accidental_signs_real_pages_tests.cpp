@@ -37,7 +37,9 @@
 // triplet's chords (piano-piece-slur-onto-a-chord-22pt.xml), and one in four flats and 3/4 at 24 points
 // whose bass slurs a triplet from its second note (piano-piece-slur-tip-under-a-line-24pt.xml); and one in
 // one flat and 2/4 as MuseScore 3 sets it, whose mf between the staves stands by a chord of the bass on a
-// ledger line (piano-piece-dynamic-beside-a-ledger-line-note-musescore.xml).
+// ledger line (piano-piece-dynamic-beside-a-ledger-line-note-musescore.xml), and one in two sharps and 3/4
+// whose quaver chord is followed close by a dotted quaver rest
+// (piano-piece-dotted-rest-after-chords-musescore.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +74,7 @@ constexpr const char* kSharpBeforeAChord = "piano-piece-sharp-before-a-chord-14p
 constexpr const char* kDotsUnderSlurs = "piano-piece-dots-under-slurs-musescore.tif";
 constexpr const char* kSlurOntoAChord = "piano-piece-slur-onto-a-chord-22pt.tif";
 constexpr const char* kSlurTipUnderALine = "piano-piece-slur-tip-under-a-line-24pt.tif";
+constexpr const char* kDottedRestAfterAChord = "piano-piece-dotted-rest-after-chords-musescore.tif";
 constexpr const char* kDynamicBesideALedgerNote =
     "piano-piece-dynamic-beside-a-ledger-line-note-musescore.tif";
 
@@ -103,7 +106,8 @@ public:
                              kDotsUnderSlurs,
                              kSlurOntoAChord,
                              kSlurTipUnderALine,
-                             kDynamicBesideALedgerNote},
+                             kDynamicBesideALedgerNote,
+                             kDottedRestAfterAChord},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -335,6 +339,16 @@ TEST_F(AccidentalSignsRealPages, TheLetterOfADynamicIsNoFlat) {
         Dir(), kDynamicBesideALedgerNote,
         "stages/appendages/tests/data/piano-piece-dynamic-beside-a-ledger-line-note-musescore.xml", 260, 260,
         260);
+}
+
+// A piano piece as MuseScore 3 sets it. In bar 11 a quaver chord is followed close by a dotted quaver rest,
+// and the rest's dot lay in the dot search of the chord's heads: the chord was read dotted, its bar ran
+// over, and the bar lost its last notes (311 of the 316 notes right, 315 read). A dot stands before the
+// rest that follows its note.
+TEST_F(AccidentalSignsRealPages, TheDotOfARestAfterAChordIsTheRests) {
+    ExpectScoredAgainst(Dir(), kDottedRestAfterAChord,
+                        "stages/appendages/tests/data/piano-piece-dotted-rest-after-chords-musescore.xml",
+                        316, 315, 316);
 }
 
 }  // namespace

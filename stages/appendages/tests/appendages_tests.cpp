@@ -456,6 +456,43 @@ TEST_F(AppendagesTest, NoDotIsTakenBeyondTheBarLine) {
     }
 }
 
+// A dot stands before the rest that follows its note: the dot of a dotted rest after the note is the rest's,
+// not the note's. A rest after the dot, or one of another voice under the stave, clear of the dot's rows,
+// leaves the dot to the note.
+TEST_F(AppendagesTest, TheDotAfterARestIsNoDotOfTheNoteBefore) {
+    struct Case {
+        const char* what;
+        int restLeft;  // no rest when 0
+        int16_t topCode, bottomCode;
+        int dotX;
+        int dots;
+    } const cases[] = {
+        {"the rest between the note and the dot", 236, 4, 12, 256, 0},
+        {"no rest", 0, 0, 0, 256, 1},
+        {"the rest after the dot", 256, 4, 12, 236, 1},
+        {"a rest under the stave", 236, 16, 20, 256, 1},
+    };
+    for (const Case& c : cases) {
+        Head(200, 16);
+        Dot(c.dotX, 90);
+        if (c.restLeft > 0) {
+            SymbolRecord& r = symbols_[symbolCount_++];
+            r = SymbolRecord{};
+            r.kind = kSymbolRestBase + 5;
+            r.left = static_cast<int16_t>(c.restLeft);
+            r.right = static_cast<int16_t>(c.restLeft + 14);
+            r.topCode = c.topCode;
+            r.bottomCode = c.bottomCode;
+            r.doubt = -5;
+            r.contextScore = 100;
+        }
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(notes_[0].dots, c.dots) << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
 // The dots mark spans the dots' own ink, not the windows searched for them: a slur or tie leaving the head
 // just under a dot crosses those windows' rows, and would be taken for ending on the dot.
 TEST_F(AppendagesTest, TheDotsMarkSpansTheDotsInk) {

@@ -47,8 +47,9 @@
 # flats and 3/4 whose bass slurs a triplet from its second note, the slur's tip under a stave line over that
 # note's head, at 24 points; and, where MuseScore 3 is installed, as it sets it,
 # piano-piece-dynamic-beside-a-ledger-line-note-musescore, one in one flat and 2/4 whose mf between the
-# staves stands by a chord of the bass whose upper head lies on a ledger line above the stave. Needs LilyPond
-# (with musicxml2ly) and ImageMagick.
+# staves stands by a chord of the bass whose upper head lies on a ledger line above the stave, and
+# piano-piece-dotted-rest-after-chords-musescore, one in two sharps and 3/4 whose quaver chord is followed
+# close by a dotted quaver rest. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -97,5 +98,10 @@ if command -v mscore3 >/dev/null 2>&1; then
     convert "$work/dynamic-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
         -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
         "$here/piano-piece-dynamic-beside-a-ledger-line-note-musescore.tif"
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/rest.png" "$here/piano-piece-dotted-rest-after-chords-musescore.xml" \
+        >/dev/null 2>&1
+    convert "$work/rest-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
+        "$here/piano-piece-dotted-rest-after-chords-musescore.tif"
     rm -rf "$work"
 fi
