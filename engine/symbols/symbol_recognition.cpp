@@ -528,6 +528,22 @@ constexpr int32_t kBlockNarrowest = 40;
 constexpr int32_t kBlockWidest = 150;
 constexpr int32_t kStrokeSampledOut = 40;  // where the stroke's rows are taken, out from the block
 constexpr int32_t kStrokeAtTheEnd = 25;    // the stroke's far row within this of the block's end
+// The rows of the component's ink in the columns a little out from the block of columns first to last, on
+// both sides: the stroke's. INT32_MAX and INT32_MIN, and false, when those columns hold none.
+bool StrokeRowsBeside(const ConcompRecord& c, int32_t first, int32_t last, int32_t* top, int32_t* bottom) {
+    *top = INT32_MAX;
+    *bottom = INT32_MIN;
+    for (const int32_t x : {first - S(kStrokeSampledOut), last + S(kStrokeSampledOut)}) {
+        for (int32_t r = 0; x >= 0 && x < c.width && r < c.height; ++r) {
+            if (Bits_Get(&c, r, x)) {
+                *top = std::min(*top, r);
+                *bottom = std::max(*bottom, r);
+            }
+        }
+    }
+    return *top <= *bottom;
+}
+
 std::vector<ConcompRecord> RestOnAStroke(const ConcompRecord& c) {
     if (c.bits == nullptr || c.width < S(kStrokeRunsOut + kBlockNarrowest)) {
         return {};
@@ -543,6 +559,29 @@ std::vector<ConcompRecord> RestOnAStroke(const ConcompRecord& c) {
                                  S(kStrokeRunsOut), &first, &last)) {
         return {};
     }
+    {
+        // A stroke through the rest's middle (a slur through a quaver rest's hook) takes the columns of the
+        // rest that hold little ink with it: the block takes in the columns beside it that hold ink off the
+        // stroke's rows.
+        int32_t bandTop = 0, bandBottom = 0;
+        StrokeRowsBeside(c, first, last, &bandTop, &bandBottom);
+        const auto outside = [&](int32_t x) {
+            for (int32_t r = 0; r < c.height; ++r) {
+                if (Bits_Get(&c, r, x) && (r < bandTop - 1 || r > bandBottom + 1)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (bandTop <= bandBottom) {
+            while (first > 0 && outside(first - 1)) {
+                --first;
+            }
+            while (last + 1 < c.width && outside(last + 1)) {
+                ++last;
+            }
+        }
+    }
     std::vector<ConcompRecord> pieces;
     if (first > 0) {
         pieces.push_back(ColumnsOf(c, 0, first));
@@ -551,14 +590,10 @@ std::vector<ConcompRecord> RestOnAStroke(const ConcompRecord& c) {
     int32_t cost = 0;
     int32_t code = BestReading(block, &cost);
     if (!IsShortRest(code) || cost >= kEvenOdds) {
-        int32_t strokeTop = INT32_MAX, strokeBottom = INT32_MIN;
-        for (const int32_t x : {first - S(kStrokeSampledOut), last + S(kStrokeSampledOut)}) {
-            for (int32_t r = 0; x >= 0 && x < c.width && r < c.height; ++r) {
-                if (Bits_Get(&c, r, x)) {
-                    strokeTop = std::min(strokeTop, c.top + r);
-                    strokeBottom = std::max(strokeBottom, c.top + r);
-                }
-            }
+        int32_t strokeTop = 0, strokeBottom = 0;
+        if (StrokeRowsBeside(c, first, last, &strokeTop, &strokeBottom)) {
+            strokeTop += c.top;
+            strokeBottom += c.top;
         }
         const int32_t blockBottom = block.top + block.height;
         int32_t cut = -1;  // the row of the block where the rest starts (over the stroke) or ends (under it)

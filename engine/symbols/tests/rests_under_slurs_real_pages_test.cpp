@@ -1,7 +1,8 @@
 // Rests touched by slurs on a real page, read by the program into MusicXML in a home of its own: a generated
 // piece for piano in four sharps and 6/8 as MuseScore 3 sets it
 // (data/piano-piece-rests-under-long-slurs-musescore.xml, made by data/make_rests_under_long_slurs.sh), whose
-// long slurs pass over the bass's crotchet rests.
+// long slurs pass over the bass's crotchet rests, and one in one flat and 3/4 whose bass slur runs through a
+// quaver rest's hook (data/piano-piece-quaver-rest-on-a-slur-musescore.xml, made by the same script).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,12 +14,13 @@
 namespace {
 
 constexpr const char* kRests = "piano-piece-rests-under-long-slurs-musescore.tif";
+constexpr const char* kQuaverRest = "piano-piece-quaver-rest-on-a-slur-musescore.tif";
 
 class RestsUnderSlursRealPages : public ReadDumpSuite<RestsUnderSlursRealPages> {
 public:
     static constexpr const char* kFolder = "rests-under-slurs-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kRests}, dir, "engine/symbols/tests/data");
+        return DataPageRuns({kRests, kQuaverRest}, dir, "engine/symbols/tests/data");
     }
 };
 
@@ -31,6 +33,15 @@ TEST_F(RestsUnderSlursRealPages, ARestASlurTouchesIsRead) {
     ExpectScoredAgainst(Dir(), kRests,
                         "engine/symbols/tests/data/piano-piece-rests-under-long-slurs-musescore.xml", 236,
                         235, 236);
+}
+
+// In bar 5 the bass's slur runs on through the hook of a quaver rest. The rest's columns of little ink, its
+// hook's edges and its stem's foot, went with the slur's, and what was left read as nothing (329 of the 330
+// notes right). The rest's block takes in the columns beside it that hold ink off the slur's rows.
+TEST_F(RestsUnderSlursRealPages, AQuaverRestASlurRunsThroughIsRead) {
+    ExpectScoredAgainst(Dir(), kQuaverRest,
+                        "engine/symbols/tests/data/piano-piece-quaver-rest-on-a-slur-musescore.xml", 330, 330,
+                        330);
 }
 
 }  // namespace
