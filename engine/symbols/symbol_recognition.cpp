@@ -518,16 +518,19 @@ std::vector<ConcompRecord> TouchingPieces(const ConcompRecord& c) {
     return pieces;
 }
 
-// A slur passing over a rest touches its end and takes it into its component, which then reads as nothing
-// or is too wide to be read at all. The block of columns Fssrecog_BlockOnAStroke finds is cut out and read
-// alone; when the slur crosses the block's end (its rows beside the block, a little out, reach that end),
-// the block less those rows is read. When that reads as a short rest at better than even odds, the
-// component is read as its pieces: the stroke's on either side, the rows cut off the block, and the rest.
+// A slur touching a rest (passing over its end, or running through its hook) takes it into its component,
+// which then reads as nothing or is too wide to be read at all. The block of columns
+// Fssrecog_BlockOnAStroke finds, with the columns beside it that hold ink off the stroke's rows (the rest's
+// thin edges), is cut out and read alone; when the slur crosses the block's end (its rows beside the block, a
+// little out, reach that end), the block less those rows is read. When that reads as a short rest at better
+// than even odds, the component is read as its pieces: the stroke's on either side, the rows cut off the
+// block, and the rest. A component that reads as it is stays whole.
 constexpr int32_t kStrokeRunsOut = 100;  // percent of a space: the stroke beside the block at least this long
 constexpr int32_t kBlockNarrowest = 40;
 constexpr int32_t kBlockWidest = 150;
 constexpr int32_t kStrokeSampledOut = 40;  // where the stroke's rows are taken, out from the block
 constexpr int32_t kStrokeAtTheEnd = 25;    // the stroke's far row within this of the block's end
+
 // The rows of the component's ink in the columns a little out from the block of columns first to last, on
 // both sides: the stroke's. INT32_MAX and INT32_MIN, and false, when those columns hold none.
 bool StrokeRowsBeside(const ConcompRecord& c, int32_t first, int32_t last, int32_t* top, int32_t* bottom) {
@@ -556,13 +559,11 @@ std::vector<ConcompRecord> RestOnAStroke(const ConcompRecord& c) {
     }
     int32_t first = 0, last = 0;
     if (!Fssrecog_BlockOnAStroke(ink, S(kTouchingNeck), S(kBlockNarrowest), S(kBlockWidest),
-                                 S(kStrokeRunsOut), &first, &last)) {
+                                 S(kStrokeRunsOut), &first, &last) ||
+        (c.width < g_recog.maxW && c.height < g_recog.maxH && BestReadingCost(c) != INT32_MAX)) {
         return {};
     }
     {
-        // A stroke through the rest's middle (a slur through a quaver rest's hook) takes the columns of the
-        // rest that hold little ink with it: the block takes in the columns beside it that hold ink off the
-        // stroke's rows.
         int32_t bandTop = 0, bandBottom = 0;
         StrokeRowsBeside(c, first, last, &bandTop, &bandBottom);
         const auto outside = [&](int32_t x) {
@@ -901,8 +902,7 @@ void Fssrecog_Run() {
     for (int32_t i = 0; i < Concomp_Count(); ++i) {
         const ConcompRecord c = Concomp_Get(i);
         std::vector<ConcompRecord> pieces = TouchingPieces(c);
-        if (pieces.empty() && c.bits != nullptr &&
-            (c.width >= g_recog.maxW || c.height >= g_recog.maxH || BestReadingCost(c) == INT32_MAX)) {
+        if (pieces.empty()) {
             pieces = RestOnAStroke(c);
         }
         for (const ConcompRecord& p : pieces) {  // each piece's bits go to its atom

@@ -222,7 +222,8 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
         if (Notes_OnStemsApart(w.arrays->notes, a, b, unit)) {
             return 1;
         }
-        const bool clearOfAChord = HeadsOnItsStem(w, A.stemDown ? B : A) && 3 * gap > narrower;
+        const bool clearOfAChord = bothStemmed && std::abs(A.position - B.position) == 1 &&
+                                   3 * gap > narrower && HeadsOnItsStem(w, A.stemDown ? B : A);
         const bool secondApart = bothStemmed &&
                                  ((upOnTheLeft && stemsApart <= narrower && !clearOfAChord) || touching) &&
                                  std::abs(A.position - B.position) == 1;
