@@ -1243,6 +1243,25 @@ bool DotFinder(const BitPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t 
 
 namespace {
 
+// The letters dynamics are spelled with (mf, sfz, pp, rfz).
+constexpr std::u16string_view kDynamicLetters = u"fmnprsz";
+
+// Whether a word of the words, as a text item or a text line, passes the test.
+template <typename Test>
+bool AnyWord(const AppendageWords& words, Test test) {
+    for (int32_t i = 0; words.texts != nullptr && i < std::clamp(words.textCount, 0, kMaxTextItems); ++i) {
+        if (test(words.texts[i], kTextItemUnits)) {
+            return true;
+        }
+    }
+    for (int32_t i = 0; words.lines != nullptr && i < std::clamp(words.lineCount, 0, kMaxTextLines); ++i) {
+        if (test(words.lines[i], kTextLineUnits)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A word of two or more characters with a letter among them (a quotation mark or a dash is none: a dot
 // with the accent beside it reads as "‘>"), not spelled with the letters of dynamics alone (mf, sfz: none
 // has a dot), at least half a stave space tall (a lone hyphen or a mark read as a character is no word),
@@ -1268,7 +1287,7 @@ struct WordTest {
         for (; length < units && t.text[length] != 0; ++length) {
             const char16_t c = t.text[length];
             letter = letter || Char_IsAlpha(c);
-            dynamic = dynamic && std::u16string_view(u"fmnprsz").find(c) != std::u16string_view::npos;
+            dynamic = dynamic && kDynamicLetters.find(c) != std::u16string_view::npos;
         }
         if (length < 2 || !letter || dynamic) {
             return false;
@@ -1290,17 +1309,7 @@ bool DotInWord(const AppendageWords& words, int32_t left, int32_t right, int32_t
                int32_t noteCount) {
     const WordTest test{
         left + (right - left) / 2, top + (bottom - top) / 2, staveTop, staveBottom, gap, notes, noteCount};
-    for (int32_t i = 0; words.texts != nullptr && i < std::clamp(words.textCount, 0, kMaxTextItems); ++i) {
-        if (test.Holds(words.texts[i], kTextItemUnits)) {
-            return true;
-        }
-    }
-    for (int32_t i = 0; words.lines != nullptr && i < std::clamp(words.lineCount, 0, kMaxTextLines); ++i) {
-        if (test.Holds(words.lines[i], kTextLineUnits)) {
-            return true;
-        }
-    }
-    return false;
+    return AnyWord(words, [&](const auto& t, int32_t units) { return test.Holds(t, units); });
 }
 
 namespace {
@@ -1313,7 +1322,7 @@ bool IsDynamicWordAt(const Text& t, int32_t units, int32_t x, int32_t y, double 
     }
     int32_t length = 0;
     for (; length < units && t.text[length] != 0; ++length) {
-        if (std::u16string_view(u"fmnprsz").find(t.text[length]) == std::u16string_view::npos) {
+        if (kDynamicLetters.find(t.text[length]) == std::u16string_view::npos) {
             return false;
         }
     }
@@ -1326,17 +1335,7 @@ bool AccidentalInDynamic(const AppendageWords& words, int32_t left, int32_t righ
                          int32_t bottom, double gap) {
     const int32_t x = left + (right - left) / 2;
     const int32_t y = top + (bottom - top) / 2;
-    for (int32_t i = 0; words.texts != nullptr && i < std::clamp(words.textCount, 0, kMaxTextItems); ++i) {
-        if (IsDynamicWordAt(words.texts[i], kTextItemUnits, x, y, gap)) {
-            return true;
-        }
-    }
-    for (int32_t i = 0; words.lines != nullptr && i < std::clamp(words.lineCount, 0, kMaxTextLines); ++i) {
-        if (IsDynamicWordAt(words.lines[i], kTextLineUnits, x, y, gap)) {
-            return true;
-        }
-    }
-    return false;
+    return AnyWord(words, [&](const auto& t, int32_t units) { return IsDynamicWordAt(t, units, x, y, gap); });
 }
 
 bool AppendageTaken(int32_t x0, int32_t x1, int32_t y0, int32_t y1, const NoteRecord* notes,
