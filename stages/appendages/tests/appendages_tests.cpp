@@ -457,7 +457,7 @@ TEST_F(AppendagesTest, NoDotIsTakenBeyondTheBarLine) {
 }
 
 // A dot stands before the rest that follows its note: the dot of a dotted rest after the note is the rest's,
-// not the note's. A rest after the dot, or one of another voice under the stave, clear of the dot's rows,
+// not the note's. A rest after the dot, or one of another voice under the stave, clear of the dot's space,
 // leaves the dot to the note.
 TEST_F(AppendagesTest, TheDotAfterARestIsNoDotOfTheNoteBefore) {
     struct Case {
@@ -1230,9 +1230,9 @@ TEST_F(AppendagesTest, DotOfALyricLetterUnderALowNote) {
 }
 
 // A dynamic set between the staves, by a head on a ledger line, lies within the head's accidental search,
-// and the f of mf can match a flat. A sign whose middle lies in a word of dynamic letters alone, two or more
-// and at least half a space tall, is the word's letter; a flat the text reading took for a b, a word with
-// other letters, a lone f, a dropped text or a sign outside the box is not.
+// and the f of mf can match a flat. A sign whose middle lies in a word of dynamic letters alone, two or more,
+// is the word's letter; a flat the text reading took for a b, a word with other letters, a lone f, a dropped
+// text or a sign outside the box is not.
 TEST_F(AppendagesTest, AnAccidentalInADynamicIsItsLetter) {
     struct Case {
         const char16_t* word;  // in a box of columns 100 to 160, rows 100 to 170
