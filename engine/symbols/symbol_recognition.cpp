@@ -605,7 +605,7 @@ std::vector<ConcompRecord> RestOnAStroke(const ConcompRecord& c) {
         } else if (strokeBottom >= blockBottom - 1 - S(kStrokeAtTheEnd) && strokeTop > block.top) {
             cut = strokeTop - block.top;
         }
-        if (cut > 0) {
+        if (cut > 0 && cut < block.height) {
             ConcompRecord rest = strokeOver ? RowsOf(block, cut, block.height) : RowsOf(block, 0, cut);
             code = BestReading(rest, &cost);
             if (IsShortRest(code) && cost < kEvenOdds) {
