@@ -659,13 +659,17 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
     };
     int32_t y0 = 0, y1 = 0;
     bandAt(sx - s.U, true, &y0, &y1);
-    int32_t end = sx + 3 * s.gr;
-    DotWindowLimit(&end, s.i, s.notes, s.count, s.h);
-    BarLineLimit(&end, s);
     const int32_t spaceMiddle = (Stave_YOfStep(s.staves, s.staveCount, s.stave, sx, band) +
                                  Stave_YOfStep(s.staves, s.staveCount, s.stave, sx, band + 2)) /
                                 2;
-    RestLimit(&end, s, spaceMiddle);
+    // The window ends before the next note in its way, and before the bar line and the rest after the note.
+    const auto limit = [&](int32_t* x1) {
+        DotWindowLimit(x1, s.i, s.notes, s.count, s.h);
+        BarLineLimit(x1, s);
+        RestLimit(x1, s, spaceMiddle);
+    };
+    int32_t end = sx + 3 * s.gr;
+    limit(&end);
     RecognitionDisplay_OutlinePageBox(sx - s.U, y0, end, y1, kDisplayHighlightColour);
     int32_t counter = 1;
     for (int32_t x = sx - s.U; x <= end - s.gr;) {
@@ -723,9 +727,7 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
         // next window would start inside it), and the double-dotted value would be read with one dot.
         x = std::min(FirstClearColumn(s.page, left, right, top, bottom), xr + 1);
         bandAt(x, false, &y0, &y1);
-        DotWindowLimit(&end, s.i, s.notes, s.count, s.h);
-        BarLineLimit(&end, s);
-        RestLimit(&end, s, spaceMiddle);
+        limit(&end);
         if (++counter > 3) {
             return;
         }

@@ -179,21 +179,24 @@ void DropCoveredRuns(StemScan* scan, int32_t side, int32_t stemX, Covered covere
     }
 }
 
+// Whether rows top to bottom at the stem's column hold a line of the stave.
+bool RowsHoldAStaveLine(const StemScanContext& context, int32_t stave, int32_t stemX, int32_t top,
+                        int32_t bottom) {
+    const StaveRecord& s = context.staves[stave];
+    for (int32_t line = 0; line < s.lines; ++line) {
+        const int32_t y = s.topY + Stave_LineYRounded(context.staves, stave, line, stemX);
+        if (y >= top && y <= bottom) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Removes the long runs no thicker than limit whose rows at the stem hold a line of the stave.
 void DropRunsOnStaveLines(const StemScanContext& context, int32_t stave, int32_t side, int32_t stemX,
                           int32_t limit, StemScan* scan) {
-    const StaveRecord& s = context.staves[stave];
     DropCoveredRuns(scan, side, stemX, [&](int32_t, int32_t top, int32_t, int32_t bottom) {
-        if (bottom - top > limit) {
-            return false;
-        }
-        for (int32_t line = 0; line < s.lines; ++line) {
-            const int32_t y = s.topY + Stave_LineYRounded(context.staves, stave, line, stemX);
-            if (y >= top && y <= bottom) {
-                return true;
-            }
-        }
-        return false;
+        return bottom - top <= limit && RowsHoldAStaveLine(context, stave, stemX, top, bottom);
     });
 }
 
@@ -204,7 +207,6 @@ void DropRunsOnStaveLines(const StemScanContext& context, int32_t stave, int32_t
 // (a slanting beam at the stem's end may leave the stem a few rows beyond the run it gives).
 void DropSlursAlongStaveLines(const StemScanContext& context, int32_t stave, int32_t stemX, int32_t lineRows,
                               double beamH, double h, StemScan* scan) {
-    const StaveRecord& s = context.staves[stave];
     const int32_t limit = static_cast<int32_t>(std::ceil(lineRows + kThinnestBeam * beamH)) - 1;
     const int32_t dir = scan->down ? 1 : -1;
     for (int32_t a = 0; a < kBeamAngles; ++a) {
@@ -215,12 +217,8 @@ void DropSlursAlongStaveLines(const StemScanContext& context, int32_t stave, int
         }
         const int32_t r0 = scan->start + dir * scan->beamStart[a][k];
         const int32_t r1 = scan->start + dir * scan->beamEnd[a][k];
-        for (int32_t line = 0; line < s.lines; ++line) {
-            const int32_t y = s.topY + Stave_LineYRounded(context.staves, stave, line, stemX);
-            if (y >= std::min(r0, r1) && y <= std::max(r0, r1)) {
-                RemoveRun(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a], k);
-                break;
-            }
+        if (RowsHoldAStaveLine(context, stave, stemX, std::min(r0, r1), std::max(r0, r1))) {
+            RemoveRun(scan->beamStart[a], scan->beamEnd[a], scan->beamLength[a], &scan->beamRuns[a], k);
         }
     }
 }
