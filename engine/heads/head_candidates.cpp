@@ -362,6 +362,77 @@ void Findhead_AcceptSecondsBeside(std::vector<HeadCandidate>* items, const std::
     }
 }
 
+void Findhead_AcceptStackedPairs(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances) {
+    EngineCheckPointer(items);
+    std::vector<HeadCandidate>& list = *items;
+    if (distances.size() != list.size()) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    const int32_t slack = std::max(2, Scale_SpacePercent(10));
+    std::vector<size_t> taken;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const HeadCandidate& c = list[i];
+        if (c.cost != kHeadRejected || distances[i] > StackedMiddleDistance(c.type)) {
+            continue;
+        }
+        for (size_t j = 0; j < list.size(); ++j) {
+            const HeadCandidate& o = list[j];
+            if (o.cost != kHeadRejected || o.stave != c.stave || std::abs(o.position - c.position) != 2 ||
+                std::abs(o.left - c.left) > slack || std::abs(o.right - c.right) > slack ||
+                distances[j] > StackedMiddleDistance(o.type) ||
+                std::min(distances[i], distances[j]) > StackedEndDistance(c.type)) {
+                continue;
+            }
+            taken.push_back(i);
+            break;
+        }
+    }
+    for (size_t i : taken) {
+        list[i].cost = Findhead_LargestCost(list[i].type) - 1;
+    }
+}
+
+std::vector<HeadCandidate> Findhead_SecondTwins(const std::vector<HeadCandidate>& items) {
+    const int32_t slack = std::max(2, Scale_SpacePercent(10));
+    std::vector<HeadCandidate> twins;
+    // A candidate over the twin's columns, give or take the slack, stands for it already.
+    const auto present = [&](const HeadCandidate& t) {
+        const auto same = [&](const HeadCandidate& o) {
+            return o.stave == t.stave && o.position == t.position && std::abs(o.left - t.left) <= slack &&
+                   std::abs(o.right - t.right) <= slack;
+        };
+        return std::any_of(items.begin(), items.end(), same) || std::any_of(twins.begin(), twins.end(), same);
+    };
+    for (const HeadCandidate& c : items) {
+        if (c.cost != kHeadRejected) {
+            continue;
+        }
+        for (const HeadCandidate& o : items) {
+            const int32_t width = o.right - o.left;
+            if (o.cost == kHeadRejected || o.stave != c.stave || std::abs(o.position - c.position) != 1 ||
+                c.right - c.left <= width + slack) {
+                continue;
+            }
+            // The near edge inside the taken head, the far one beyond it by about a head's width.
+            HeadCandidate twin = c;
+            int32_t apart = 0;
+            if (c.left > o.left && c.left < o.right && c.right > o.right) {
+                twin.left = c.right - width;
+                apart = c.right - o.right;
+            } else if (c.right > o.left && c.right < o.right && c.left < o.left) {
+                twin.right = c.left + width;
+                apart = o.left - c.left;
+            } else {
+                continue;
+            }
+            if (4 * apart >= 3 * width && 4 * apart <= 5 * width && !present(twin)) {
+                twins.push_back(twin);
+            }
+        }
+    }
+    return twins;
+}
+
 uint32_t Findhead_BestDistance(const HeadCandidate& c, int type) {
     return BestDistance(c, type, EligibleRefs(type));
 }
@@ -434,6 +505,29 @@ void Findhead_ClassifyList(int type) {
     if (type == kHeadSemibreve || type == kHeadMinim) {
         Findhead_AcceptStackedMiddles(&list.items, distances);
         if (type == kHeadSemibreve) {
+            Findhead_AcceptStackedPairs(&list.items, distances);
+            // A twin's edges are guessed from the other head's width: each is tried up to the slack either
+            // way, and the cut nearest the references kept.
+            const int32_t slack = std::max(2, Scale_SpacePercent(10));
+            for (HeadCandidate& twin : Findhead_SecondTwins(list.items)) {
+                const HeadCandidate guess = twin;
+                uint32_t d = UINT32_MAX;
+                for (int32_t left = -slack; left <= slack; ++left) {
+                    for (int32_t right = -slack; right <= slack; ++right) {
+                        HeadCandidate cut = guess;
+                        cut.left += left;
+                        cut.right += right;
+                        const uint32_t e = BestDistance(cut, type, refs);
+                        if (e < d) {
+                            d = e;
+                            twin = cut;
+                        }
+                    }
+                }
+                twin.cost = Judge(d, type);
+                list.items.push_back(twin);
+                distances.push_back(d);
+            }
             // A second's other head taken may end a stack in the column beside it.
             Findhead_AcceptSecondsBeside(&list.items, distances);
             Findhead_AcceptStackedMiddles(&list.items, distances);

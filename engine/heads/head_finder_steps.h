@@ -136,6 +136,20 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items, const std:
 // that measure no filled head (a filled head of the other voice a second beside a minim is no minim's
 // other head), after the stacks' middles, which are looked for again once it has run.
 void Findhead_AcceptSecondsBeside(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances);
+// Two semibreves a third apart over the same columns, neither taken: each has the other's rim cut into its
+// outline, on a ledger line the line through its hollow too, and both measure further from the references
+// than a head standing free. Both are taken when the nearer of them measures within the outer distance of
+// a stack and the other within the middle one, as sure as the least sure head the classification keeps.
+// Run by the classification of the semibreves after the stacks' middles.
+void Findhead_AcceptStackedPairs(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances);
+// The other head of a second that touches a semibreve has its near rim run into that head's rim: the near
+// edge found for it lies inside the other head, and the candidate, too wide, measures far from the
+// references. Each rejected candidate a step above or below a taken head, wider than it, whose near edge
+// lies inside that head and whose far edge stands three quarters to one and a quarter of its width beyond
+// it, gets a twin as wide as the taken head, cut back from the far edge. The twins, less those a candidate
+// of the list stands over already (within a tenth of a space each side), are returned for measuring; run by
+// the classification of the semibreves before the seconds beside are taken.
+std::vector<HeadCandidate> Findhead_SecondTwins(const std::vector<HeadCandidate>& items);
 // Both lists of types 0 and 1 at once, each patch measured once: the same costs as classifying each.
 void Findhead_ClassifySolidAndMinim();
 // Rejects the candidates of every list that stand in an upright stroke: on a stave of three lines or more,

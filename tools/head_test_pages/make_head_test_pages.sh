@@ -161,6 +161,14 @@ echo stages/heads/tests/data/semibreve-chords-with-seconds.tif
 tools/score_notes/set_page.sh stages/heads/tests/data/semibreve-chords-with-seconds.xml \
     stages/heads/tests/data/semibreve-chords-with-seconds-16pt.tif 16
 echo stages/heads/tests/data/semibreve-chords-with-seconds-16pt.tif
+# Chords of two to five semibreves in the bass and the treble clef, nearly all holding a second, many
+# reaching onto the ledger lines (generated for these tests), at LilyPond's own staff size and at 16 points.
+for name in semibreve-clusters-in-the-bass-clef semibreve-clusters-in-the-treble-clef; do
+    tools/score_notes/set_page.sh stages/heads/tests/data/$name.xml stages/heads/tests/data/$name.tif
+    echo stages/heads/tests/data/$name.tif
+    tools/score_notes/set_page.sh stages/heads/tests/data/$name.xml stages/heads/tests/data/$name-16pt.tif 16
+    echo stages/heads/tests/data/$name-16pt.tif
+done
 # Chords of three to five minims, crotchets and semibreves in the bass clef, many holding a second, some
 # reaching down onto the ledger lines, and the same in the treble clef (generated for these tests), at 16
 # points.

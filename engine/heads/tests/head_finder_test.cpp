@@ -567,6 +567,93 @@ TEST_F(HeadFinderTest, TheOtherHeadOfASecondIsTakenFurther) {
     EXPECT_ENGINE_STOP(Findhead_AcceptSecondsBeside(&list, {1}), kEngineTagBadArgument);
 }
 
+// Two semibreves a third apart over the same columns, neither taken: both taken, as sure as the least sure
+// head kept, when the nearer measures within a stack's outer distance and the other within its middle one.
+TEST_F(HeadFinderTest, TwoSemibrevesStackedInAThirdAreTakenTogether) {
+    Load(Page());
+    struct Case {
+        const char* what;
+        uint8_t type;
+        uint32_t upper, lower;  // distances
+        int32_t lowerPosition, lowerShift;
+        bool want;
+    };
+    const Case cases[] = {
+        {"a third on the ledger lines", kHeadSemibreve, 3002, 3114, 6, 0, true},
+        {"the other near the middle distance", kHeadSemibreve, 3380, 3890, 6, 0, true},
+        {"both past the outer distance", kHeadSemibreve, 3410, 3460, 6, 0, false},
+        {"the other past the middle distance", kHeadSemibreve, 3100, 3950, 6, 0, false},
+        {"a fourth apart", kHeadSemibreve, 3002, 3114, 7, 0, false},
+        {"a second apart", kHeadSemibreve, 3002, 3114, 5, 0, false},
+        {"not over the same columns", kHeadSemibreve, 3002, 3114, 6, 5, false},
+        {"minims", kHeadMinim, 3002, 3114, 6, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<HeadCandidate> list = {
+            {0, 4, 300, 332, 0, kHeadRejected, c.type},
+            {0, c.lowerPosition, 300 + c.lowerShift, 332 + c.lowerShift, 0, kHeadRejected, c.type},
+        };
+        Findhead_AcceptStackedPairs(&list, {c.upper, c.lower});
+        const int32_t want = c.want ? Findhead_LargestCost(c.type) - 1 : kHeadRejected;
+        EXPECT_EQ(list[0].cost, want) << c.what;
+        EXPECT_EQ(list[1].cost, want) << c.what;
+    }
+    // A taken head a third away is no pair: the stacks' own rules judge the other.
+    std::vector<HeadCandidate> list = {
+        {0, 4, 300, 332, 0, 2800, kHeadSemibreve},
+        {0, 6, 300, 332, 0, kHeadRejected, kHeadSemibreve},
+    };
+    Findhead_AcceptStackedPairs(&list, {2800, 3114});
+    EXPECT_EQ(list[1].cost, kHeadRejected);
+    EXPECT_ENGINE_STOP(Findhead_AcceptStackedPairs(&list, {1}), kEngineTagBadArgument);
+}
+
+// A rejected candidate a step from a taken semibreve (columns 300 to 332), too wide as its near edge lies
+// inside that head: a twin as wide as the taken head, cut back from its far edge, when that edge stands a
+// head's width aside, give or take a quarter. The twin keeps the candidate's stave, position, row and type.
+TEST_F(HeadFinderTest, TheTooWideOtherHeadOfASecondGetsATwin) {
+    Load(Page());
+    struct Case {
+        const char* what;
+        int32_t position, left, right;  // the rejected candidate's
+        int32_t cost;
+        bool present;  // the list holds a candidate over the twin's columns, a pixel wider each side
+        int32_t twinLeft, twinRight;  // 0, 0: no twin
+    };
+    const Case cases[] = {
+        {"the other head right", 1, 320, 360, kHeadRejected, false, 328, 360},
+        {"the other head left", 3, 270, 312, kHeadRejected, false, 270, 302},
+        {"its near edge beyond the taken head", 1, 333, 372, kHeadRejected, false, 0, 0},
+        {"no wider than the taken head", 1, 320, 354, kHeadRejected, false, 0, 0},
+        {"a third apart", 4, 320, 360, kHeadRejected, false, 0, 0},
+        {"its far edge too far", 1, 310, 380, kHeadRejected, false, 0, 0},
+        {"its far edge too near", 1, 305, 352, kHeadRejected, false, 0, 0},
+        {"taken itself", 1, 320, 360, 2900, false, 0, 0},
+        {"a candidate over the twin's columns", 1, 320, 360, kHeadRejected, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<HeadCandidate> list = {
+            {0, 2, 300, 332, 5120, 2745, kHeadSemibreve},
+            {0, c.position, c.left, c.right, 4096, c.cost, kHeadSemibreve},
+        };
+        if (c.present) {
+            list.push_back({0, c.position, 327, 361, 4096, kHeadRejected, kHeadSemibreve});
+        }
+        const std::vector<HeadCandidate> twins = Findhead_SecondTwins(list);
+        if (c.twinLeft == 0) {
+            EXPECT_TRUE(twins.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(twins.size(), 1u) << c.what;
+        EXPECT_EQ(twins[0].left, c.twinLeft) << c.what;
+        EXPECT_EQ(twins[0].right, c.twinRight) << c.what;
+        EXPECT_EQ(twins[0].position, c.position) << c.what;
+        EXPECT_EQ(twins[0].y, 4096) << c.what;
+        EXPECT_EQ(twins[0].cost, kHeadRejected) << c.what;
+        EXPECT_EQ(twins[0].type, kHeadSemibreve) << c.what;
+    }
+}
+
 TEST_F(HeadFinderTest, AttachmentsMoveThroughTheirStates) {
     Load(Page());
     HeadFinderState& s = Findhead_State();

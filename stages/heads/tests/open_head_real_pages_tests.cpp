@@ -9,7 +9,8 @@
 // points with a double flat tied over a bar line under a slur; chords stacked four and five in thirds;
 // chords of minims hanging from the ledger lines below the stave at 16 points; chords of semibreves holding
 // a second; chords holding seconds in the bass and treble clefs at 16 points; chords reaching onto the
-// ledger lines of the treble and bass staves.
+// ledger lines of the treble and bass staves; chords of semibreves nearly all holding a second, in both
+// clefs, at 20 and at 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,6 +102,10 @@ constexpr const char* kTrebleSeconds = "treble-chords-with-seconds-16pt.tif";
 constexpr const char* kTrebleLedgerChords = "treble-chords-on-the-ledger-lines.tif";
 constexpr const char* kBassLedgerChords = "bass-chords-on-the-ledger-lines.tif";
 constexpr const char* kBeamsOverABassChord = "piano-beams-over-a-bass-chord-16pt.tif";
+constexpr const char* kBassClusters = "semibreve-clusters-in-the-bass-clef.tif";
+constexpr const char* kBassClusters16 = "semibreve-clusters-in-the-bass-clef-16pt.tif";
+constexpr const char* kTrebleClusters = "semibreve-clusters-in-the-treble-clef.tif";
+constexpr const char* kTrebleClusters16 = "semibreve-clusters-in-the-treble-clef-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -131,6 +136,9 @@ public:
         pages.push_back(kTrebleLedgerChords);
         pages.push_back(kBassLedgerChords);
         pages.push_back(kBeamsOverABassChord);
+        for (const char* page : {kBassClusters, kBassClusters16, kTrebleClusters, kTrebleClusters16}) {
+            pages.push_back(page);
+        }
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
     }
 };
@@ -164,11 +172,12 @@ TEST_F(ChordHeadRealPages, ASemibreveOnALedgerLineUnderAnotherStays) {
 
 // Chords of minims and semibreves with seconds at 16 points. The head of a second set beside a semibreve,
 // against its rim, read as a minim with no stem and was dropped with the stems' settling: 124 of the 131
-// notes right (129 now, the other head of a second taken further beside a head a step away; two heads of
-// seconds on the ledger lines below the stave are still lost).
+// notes right (129, the other head of a second taken further beside a head a step away; 130 now, such a
+// head cut too wide getting a twin as wide as the head beside it; one head of a second on the ledger lines
+// below the stave is still lost).
 TEST_F(ChordHeadRealPages, TheOtherHeadOfASecondBesideASemibreveStays) {
-    ExpectScoredAgainst(Dir(), kOpenSeconds, "stages/heads/tests/data/open-head-seconds-16pt.xml", 131, 129,
-                        129);
+    ExpectScoredAgainst(Dir(), kOpenSeconds, "stages/heads/tests/data/open-head-seconds-16pt.xml", 131, 130,
+                        130);
 }
 
 // Chords of minims and semibreves in the bass clef. A semibreve on the first ledger line above the stave, a
@@ -181,11 +190,12 @@ TEST_F(ChordHeadRealPages, ASemibreveOverAnotherIsNoMinimForTheRimsBelowIt) {
 
 // Chords of minims and semibreves with seconds and thirds at 16 points. A semibreve with the other head of
 // a second against its right side took that head's rim for a stem and was read as a minim, and the chord's
-// semibreves beside it were lost with it (126 of the 136 notes right; 133 now, the rest mostly heads of
-// seconds on the ledger lines below the stave).
+// semibreves beside it were lost with it (126 of the 136 notes right; 133, the rest mostly heads of seconds
+// on the ledger lines below the stave; all now, those heads cut too wide getting twins as wide as the heads
+// beside them, and two semibreves a third apart, neither taken, taken together).
 TEST_F(ChordHeadRealPages, TheRimOfASecondsOtherHeadIsNoStem) {
-    ExpectScoredAgainst(Dir(), kOpenClusters, "stages/heads/tests/data/open-head-clusters-16pt.xml", 136, 133,
-                        134);
+    ExpectScoredAgainst(Dir(), kOpenClusters, "stages/heads/tests/data/open-head-clusters-16pt.xml", 136, 136,
+                        136);
 }
 
 // Chords of minims and semibreves in the bass clef at 16 points. The white inside a minim on the first
@@ -275,11 +285,12 @@ TEST_F(ChordHeadRealPages, AChordHangingFromTheLedgerLinesIsNoCrossingOfStems) {
 // Chords of semibreves holding a second, its heads either side of where the stem would stand. The head a
 // second from the one beside it has that head's rim against its own and measured past a free semibreve's
 // limit: 25 of the 28 notes were right at 20 points and 27 at 16. Beside a taken head a step away and a
-// head's width aside it is taken further, as the middle of a stack is; at 20 points the C on the first
-// ledger line under a D, whose ledger line reaches out past it, is still lost.
+// head's width aside it is taken further, as the middle of a stack is. At 20 points the C on the first
+// ledger line under a D, whose ledger line reaches out past it, was cut too wide and lost; it gets a twin as
+// wide as the D, cut back from its far edge.
 TEST_F(ChordHeadRealPages, TheOtherHeadOfASecondOfSemibrevesIsRead) {
     const std::string truth = "stages/heads/tests/data/semibreve-chords-with-seconds.xml";
-    ExpectScoredAgainst(Dir(), kSemibreveSeconds, truth, 28, 27, 27);
+    ExpectScoredAgainst(Dir(), kSemibreveSeconds, truth, 28, 28, 28);
     ExpectScoredAgainst(Dir(), kSemibreveSeconds16, truth, 28, 28, 28);
 }
 
@@ -338,6 +349,26 @@ TEST_F(ChordHeadRealPages, TheOuterSemibreveOfAStackOnALedgerLineIsRead) {
 TEST_F(ChordHeadRealPages, AHeadUnderTheTrebleBeamsStaysOnTheBass) {
     ExpectScoredAgainst(Dir(), kBeamsOverABassChord,
                         "stages/heads/tests/data/piano-beams-over-a-bass-chord-16pt.xml", 169, 169, 169);
+}
+
+// Chords of two to five semibreves, nearly all holding a second, many on the ledger lines. The other head
+// of a second touches the head beside it, and the edge the finder took for its near side lay inside that
+// head: cut too wide, it measured far from the references and was lost. Two semibreves a third apart with
+// nothing else taken over them (C and E on the ledger lines over the bass stave, E and G under the
+// treble's F) each have the other's rim cut into them and were lost together, and in the bass clef a chord
+// of D, E and F inside the stave, all three lost, was read as a four-bar rest, and three bars more came
+// into the line. Before: 39 of the 51 notes right at 16 points and 45 at 20 points in the bass clef, 40 and
+// 42 of 49 in the treble. Such a head gets a twin as wide as the head beside it, cut back from its far edge,
+// and two semibreves a third apart are taken together when they measure near enough; the dense chords left
+// (E, G, A and B under the bass stave; G, B, C, D and F in it) keep inner heads that both a second and a
+// third cut into.
+TEST_F(ChordHeadRealPages, TheHeadsOfSemibreveClustersAreRead) {
+    const std::string bass = "stages/heads/tests/data/semibreve-clusters-in-the-bass-clef.xml";
+    const std::string treble = "stages/heads/tests/data/semibreve-clusters-in-the-treble-clef.xml";
+    ExpectScoredAgainst(Dir(), kBassClusters16, bass, 51, 43, 44);
+    ExpectScoredAgainst(Dir(), kBassClusters, bass, 51, 46, 46);
+    ExpectScoredAgainst(Dir(), kTrebleClusters16, treble, 49, 48, 48);
+    ExpectScoredAgainst(Dir(), kTrebleClusters, treble, 49, 49, 49);
 }
 
 }  // namespace
