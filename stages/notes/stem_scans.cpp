@@ -223,6 +223,48 @@ void DropSlursAlongStaveLines(const StemScanContext& context, int32_t stave, int
     }
 }
 
+// The ledger line of a head set close beside a stem off a stave of five lines (the head of a second of the
+// next chord, say) may reach the stem, at its end or across it, and it is drawn thicker than a line of the
+// stave, by a tenth of a gap: as thick as the thinnest beams at small sizes. A run no thicker than limit
+// (two rows more than a line of the stave, as the walk samples it), on the row of the outermost ledger line
+// of a head of the stave within the run's columns and clear of the note's own, is that line, no beam (a
+// beam is twice a line's thickness and more).
+void DropLedgerLinesAtTheStem(const StemScanContext& context, const NoteRecord* notes, int32_t noteCount,
+                              int32_t i, int32_t stave, int32_t side, int32_t stemX, int32_t limit,
+                              StemScan* scan) {
+    if (context.staves[stave].lines != 5) {
+        return;
+    }
+    const NoteRecord& note = notes[i];
+    // Whether a head within columns left..right, clear of the note's, has the step's ledger line for its
+    // outermost one: stands on it, or in the space beyond it. Staff steps count from 11 at the top line to
+    // 19 at the bottom one.
+    const auto outermostOf = [&](int32_t step, int32_t left, int32_t right) {
+        for (int32_t j = 0; j < noteCount; ++j) {
+            const NoteRecord& o = notes[j];
+            const int32_t at = 31 - o.position;
+            if (o.staveInGroup == note.staveInGroup && o.right > left && o.left < right &&
+                (o.right <= note.left || o.left >= note.right) &&
+                (at == step || at == (step < 11 ? step - 1 : step + 1))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    DropCoveredRuns(scan, side, stemX, [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        if (bottom - top > limit) {
+            return false;
+        }
+        for (int32_t step : {9, 7, 5, 3, 1, 21, 23, 25, 27, 29}) {
+            const int32_t y = Stave_YOfStep(context.staves, context.staveCount, stave, stemX, step);
+            if (y >= top && y <= bottom && outermostOf(step, left, right)) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
 void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCount, int32_t i, int32_t stave,
               StemScan* scan, int32_t side, int32_t stemLength, int32_t stemX, bool down) {
     ClearScan(scan);
@@ -277,6 +319,7 @@ void ScanStem(const StemScanContext& context, NoteRecord* notes, int32_t* noteCo
     // thin is a thin beam (at 150 dots per inch beams are hardly thicker).
     DropRunsOnStaveLines(context, stave, side, stemX, sampled(lineRows + 1), scan);
     DropSlursAlongStaveLines(context, stave, stemX, lineRows, note.small != 0 ? 0.6 * h : h, h, scan);
+    DropLedgerLinesAtTheStem(context, notes, *noteCount, i, stave, side, stemX, sampled(lineRows + 1), scan);
     NoteValues_KeepLinkedRuns(context, notes, *noteCount, i, stave, scan, side, stemX);
     NoteValues_DropRunsUnderSlurs(context, stave, scan, side, stemX);
 

@@ -339,6 +339,45 @@ TEST_F(StemScanTest, ASlurAlongAStaveLineAcrossTheStemIsNoBeam) {
     }
 }
 
+// The ledger line of a head beside the stem, drawn thicker than the stave's lines, reaching the stem. The
+// stave's lines lie at rows 111 to 191, 2 rows thick, a gap 20 rows; the first ledger line under it at row
+// 211, 4 rows thick. A run on that row no more than two rows thicker than a line goes when a head within its
+// columns, clear of the note's own, has that ledger line for its outermost one; it stays as a beam otherwise.
+TEST_F(StemScanTest, ALedgerLineReachingTheStemIsNoBeam) {
+    struct Case {
+        const char* what;
+        int16_t top, bottom;         // the run's rows, from the stem to x 180
+        int16_t headLeft, headStep;  // the other head; no head when its step is 0
+        int expectedRuns;
+    };
+    const Case cases[] = {
+        {"a head on the ledger line", 210, 213, 130, 21, 0},
+        {"a head in the space under it", 210, 213, 130, 22, 0},
+        {"a head on the ledger line under it", 210, 213, 130, 23, 1},
+        {"a head two ledger lines under it", 210, 213, 130, 24, 1},
+        {"no head", 210, 213, 0, 0, 1},
+        {"a head over the note's own columns", 210, 213, 100, 21, 1},
+        {"a head outside the run's columns", 210, 213, 200, 21, 1},
+        {"thicker than a line by three rows", 208, 213, 130, 21, 1},
+        {"off the ledger line's row", 196, 200, 130, 21, 1},
+    };
+    for (const Case& c : cases) {
+        staves_[0] = TestStave(111, 2);
+        TestPage page(400, 300);
+        page.Fill(120, c.top, 180, c.bottom);
+        page.Fill(120, 110, 121, 229);
+        std::vector<NoteRecord> notes = {StemmedHead(100, 100, 16, true, 4)};
+        if (c.headStep != 0) {
+            NoteRecord head = StemmedHead(c.headLeft, 200, static_cast<int16_t>(31 - c.headStep), false, 3);
+            notes.push_back(head);
+        }
+        int32_t count = static_cast<int32_t>(notes.size());
+        NoteValues_ScanStemDown(Context(page), notes.data(), &count, 0, 0, &scan_, 1, 229 - 119, 120);
+        ASSERT_EQ(scan_.start, 130) << c.what;
+        EXPECT_EQ(scan_.beamRuns[kLevelBeamAngle], c.expectedRuns) << c.what;
+    }
+}
+
 TEST_F(StemScanTest, StrokesAcrossTheStemAreDroppedFlagsAndBeamsStay) {
     // A down stem at x 120-121 from row 110 to 199, the scan starting at row 130; a flag run and a solid
     // run on the right side at rows 160-167 (offsets 30-37). What lies there decides whether they stay.
