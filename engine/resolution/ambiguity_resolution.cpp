@@ -109,12 +109,42 @@ bool IsFreeStem(const MocgNode* stem) {
 
 // ---- pruning ----
 
+// Whether two noteheads or more lie along the stem between its ends, all on one side, and the stem runs on
+// past the outermost of them, at the end where the chord's last head hangs (the bottom for heads left of
+// it, the top for heads right of it), by no more than a space and a half: a chord whose end head the
+// notehead search lost (the outer minim of a stack on a ledger line), and none of those heads has another
+// stem: without this one they would go too.
+bool HoldsAChordWithoutItsEnd(const MocgNode* stem) {
+    const int index = IdOf(stem).index;
+    const int32_t column = StemMidColumn(index);
+    int left = 0, right = 0;
+    int32_t lowest = INT32_MIN, highest = INT32_MAX;
+    bool otherStem = false;
+    ForEachEdge(stem, [&](const MocgNode* other, int label, int32_t cost, int) {
+        if (cost <= 0 || KindOf(other) != kMocgNotehead || label != 11) {
+            return;
+        }
+        ForEachEdge(other, [&](const MocgNode* of, int, int32_t c, int) {
+            otherStem = otherStem || (c > 0 && of != stem && KindOf(of) == kMocgStem);
+        });
+        const int h = IdOf(other).index;
+        (Findhead_Left(h) + Findhead_Right(h) < 2 * column ? left : right) += 1;
+        lowest = std::max(lowest, Findhead_Row(h));
+        highest = std::min(highest, Findhead_Row(h));
+    });
+    if (otherStem || left + right < 2 || (left > 0 && right > 0)) {
+        return false;
+    }
+    return left > 0 ? Findstem_Bottom(index).row - lowest <= Sp(150)
+                    : highest - Findstem_Top(index).row <= Sp(150);
+}
+
 bool KeepStem(const MocgNode* stem) {
     bool atEnd = false;
     ForEachEdge(stem, [&](const MocgNode* other, int label, int32_t cost, int) {
         atEnd = atEnd || (cost > 0 && KindOf(other) == kMocgNotehead && (label == 9 || label == 10));
     });
-    return atEnd || Ambig_IsDoubleStem(stem);
+    return atEnd || Ambig_IsDoubleStem(stem) || HoldsAChordWithoutItsEnd(stem);
 }
 
 // Another notehead of the stem, linked with the given class, a step away or beside on a double stem.

@@ -100,7 +100,7 @@ TEST_F(AmbiguityResolutionTest, EvenOddsSurviveTheDroppingOfImprobableObjects) {
     EXPECT_TRUE(Fixsym_IsDeleted(worse)) << "dropped with its object";
 }
 
-TEST_F(AmbiguityResolutionTest, PruningKeepsStemsHeldAtAnEndOrStraddledByTwoVoices) {
+TEST_F(AmbiguityResolutionTest, PruningKeepsStemsHeldAtAnEndStraddledByTwoVoicesOrHoldingAChordNearAnEnd) {
     // Stem column 300: a notehead left at 276 is centred left of it, one at 301 right of it.
     struct Case {
         const char* name;
@@ -113,6 +113,13 @@ TEST_F(AmbiguityResolutionTest, PruningKeepsStemsHeldAtAnEndOrStraddledByTwoVoic
         {"two voices straddling", {{276, 140, 6, 11}, {301, 150, 4, 11}}, true},
         {"both on one side", {{276, 140, 6, 11}, {276, 150, 6, 11}}, false},
         {"straddling two positions apart", {{276, 140, 6, 11}, {301, 160, 4, 11}}, false},
+        // A chord whose end head was lost: the stem runs on past the last of its heads by a space and a half
+        // at most, at the end where that head hung.
+        {"a chord left, the stem a space past it", {{276, 190, 6, 11}, {276, 210, 6, 11}}, true},
+        {"a chord right, the stem a space over it", {{301, 80, 4, 11}, {301, 100, 4, 11}}, true},
+        {"a chord left, the stem two spaces past it", {{276, 170, 6, 11}, {276, 190, 6, 11}}, false},
+        {"a chord left, at the stem's top", {{276, 80, 6, 11}, {276, 100, 6, 11}}, false},
+        {"one head left, a space from the end", {{276, 210, 6, 11}}, false},
     };
     for (const Case& c : cases) {
         Mocg_FreeAll();
@@ -123,6 +130,17 @@ TEST_F(AmbiguityResolutionTest, PruningKeepsStemsHeldAtAnEndOrStraddledByTwoVoic
         Ambig_Prune(0);
         EXPECT_EQ(Live(kMocgStem, stem), c.kept) << c.name;
     }
+    // A chord near the stem's end whose head has another stem is left to that one.
+    Mocg_FreeAll();
+    const int stem = Stem(300, 60, 230, 0);
+    const int other = Stem(302, 100, 211, 0);
+    const int low = Head(276, 210);
+    HeadStem(Head(276, 190), 6, stem, 11, 200);
+    HeadStem(low, 6, stem, 11, 200);
+    HeadStem(low, 6, other, 10, 200);
+    Ambig_Prune(0);
+    EXPECT_FALSE(Live(kMocgStem, stem));
+    EXPECT_TRUE(Live(kMocgStem, other));
     // Noteheads that carry no stem are kept without one; others are not.
     Mocg_FreeAll();
     const int semibreve = Head(100, 150, 0, kHeadSemibreve);

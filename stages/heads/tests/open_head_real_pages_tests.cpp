@@ -10,7 +10,7 @@
 // chords of minims hanging from the ledger lines below the stave at 16 points; chords of semibreves holding
 // a second; chords holding seconds in the bass and treble clefs at 16 points; chords reaching onto the
 // ledger lines of the treble and bass staves; chords of semibreves nearly all holding a second, in both
-// clefs, at 20 and at 16 points.
+// clefs, at 20 and at 16 points; chords of minims stacked in thirds from a ledger line at 16 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -106,6 +106,7 @@ constexpr const char* kBassClusters = "semibreve-clusters-in-the-bass-clef.tif";
 constexpr const char* kBassClusters16 = "semibreve-clusters-in-the-bass-clef-16pt.tif";
 constexpr const char* kTrebleClusters = "semibreve-clusters-in-the-treble-clef.tif";
 constexpr const char* kTrebleClusters16 = "semibreve-clusters-in-the-treble-clef-16pt.tif";
+constexpr const char* kLedgerStacks = "treble-chords-of-minims-stacked-onto-the-ledger-lines-16pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -136,7 +137,8 @@ public:
         pages.push_back(kTrebleLedgerChords);
         pages.push_back(kBassLedgerChords);
         pages.push_back(kBeamsOverABassChord);
-        for (const char* page : {kBassClusters, kBassClusters16, kTrebleClusters, kTrebleClusters16}) {
+        for (const char* page :
+             {kBassClusters, kBassClusters16, kTrebleClusters, kTrebleClusters16, kLedgerStacks}) {
             pages.push_back(page);
         }
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
@@ -369,6 +371,17 @@ TEST_F(ChordHeadRealPages, TheHeadsOfSemibreveClustersAreRead) {
     ExpectScoredAgainst(Dir(), kBassClusters, bass, 51, 46, 46);
     ExpectScoredAgainst(Dir(), kTrebleClusters16, treble, 49, 48, 48);
     ExpectScoredAgainst(Dir(), kTrebleClusters, treble, 49, 49, 49);
+}
+
+// Chords in the treble clef at 16 points. In bar 27 five minims, C, E, G, B and E, stand stacked from the
+// ledger line under the stave on one stem up. The C, on the ledger line and cut into by the E's rim,
+// measured too far from the references and was lost; the stem, left without a head at its end, was dropped,
+// and the other four heads with it (191 of the 195 notes right). A stem whose heads, two or more on one
+// side, end within a space and a half of its end, holding no other stem, stays, and its heads with it.
+TEST_F(ChordHeadRealPages, AStemWhoseChordLostItsEndHeadKeepsTheOthers) {
+    ExpectScoredAgainst(Dir(), kLedgerStacks,
+                        "stages/heads/tests/data/treble-chords-of-minims-stacked-onto-the-ledger-lines.xml",
+                        195, 194, 194);
 }
 
 }  // namespace

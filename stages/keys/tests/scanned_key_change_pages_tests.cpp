@@ -96,12 +96,13 @@ protected:
 // natural's, and kept it to its next key change (283 of 318 notes right in 3/4, 389 of 411 in 4/4). With
 // that mended, the natural on the lower stave of the piece in 4/4 was refused: its thickened right stem
 // lay on the middle of its window, ink on both sides of it above and below, as a sharp's (403 of 411).
-// Both staves of each go to no key at bar 5.
+// Both staves of each go to no key at bar 5. (In 3/4 the chord of bar 34, C, E flat and G stemmed up from
+// the ledger line, once lost with its stem and read as a bar's rest, is read: 315 right of 327 read.)
 TEST_F(ScannedKeyChangePages, AScansNaturalsAreNoKeyOfSharps) {
     ExpectKeyChangeIn("piano-piece-in-3-4-one-sharp-cancelled-16pt scanned", 5, 0, 2);
     ExpectScoredAgainst(Dir(), "piano-piece-in-3-4-one-sharp-cancelled-16pt-scanned",
-                        "stages/keys/tests/data/piano-piece-in-3-4-one-sharp-cancelled-16pt.xml", 318, 312,
-                        325);
+                        "stages/keys/tests/data/piano-piece-in-3-4-one-sharp-cancelled-16pt.xml", 318, 315,
+                        327);
     ExpectKeyChangeIn("piano-piece-in-4-4-one-sharp-cancelled-16pt scanned", 5, 0, 2);
     ExpectScoredAgainst(Dir(), "piano-piece-in-4-4-one-sharp-cancelled-16pt-scanned",
                         "stages/keys/tests/data/piano-piece-in-4-4-one-sharp-cancelled-16pt.xml", 411, 410,
