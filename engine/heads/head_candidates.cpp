@@ -375,16 +375,46 @@ void Findhead_AcceptStackedPairs(std::vector<HeadCandidate>* items, const std::v
         if (c.cost != kHeadRejected || distances[i] > StackedMiddleDistance(c.type)) {
             continue;
         }
+        // The rejected head of the step between the two, set beside them: its far edge a head's width out
+        // from theirs, give or take a quarter, and its near edge against or inside them (the candidate's
+        // width may be off where a ledger line runs on from its far side): a cluster of seconds.
+        const auto between = [&](const HeadCandidate& o) {
+            const int32_t width = c.right - c.left;
+            for (size_t k = 0; k < list.size(); ++k) {
+                const HeadCandidate& m = list[k];
+                if (m.cost != kHeadRejected || m.stave != c.stave ||
+                    2 * m.position != c.position + o.position ||
+                    distances[k] > StackedMiddleDistance(m.type)) {
+                    continue;
+                }
+                const bool left = m.left + m.right < c.left + c.right;
+                const int32_t apart = left ? c.left - m.left : m.right - c.right;
+                const bool against = left ? m.right >= c.left - slack && m.right < c.right
+                                          : m.left <= c.right + slack && m.left > c.left;
+                if (against && 4 * apart >= 3 * width && 4 * apart <= 5 * width) {
+                    return k;
+                }
+            }
+            return list.size();
+        };
         for (size_t j = 0; j < list.size(); ++j) {
             const HeadCandidate& o = list[j];
             if (o.cost != kHeadRejected || o.stave != c.stave || std::abs(o.position - c.position) != 2 ||
                 std::abs(o.left - c.left) > slack || std::abs(o.right - c.right) > slack ||
-                distances[j] > StackedMiddleDistance(o.type) ||
-                std::min(distances[i], distances[j]) > StackedEndDistance(c.type)) {
+                distances[j] > StackedMiddleDistance(o.type)) {
                 continue;
             }
-            taken.push_back(i);
-            break;
+            if (std::min(distances[i], distances[j]) <= StackedEndDistance(c.type)) {
+                taken.push_back(i);
+                break;
+            }
+            if (StackedEndDistance(c.type) > 0) {
+                if (const size_t k = between(o); k < list.size()) {
+                    taken.push_back(i);
+                    taken.push_back(k);
+                    break;
+                }
+            }
         }
     }
     for (size_t i : taken) {

@@ -139,8 +139,11 @@ void Findhead_AcceptSecondsBeside(std::vector<HeadCandidate>* items, const std::
 // Two semibreves a third apart over the same columns, neither taken: each has the other's rim cut into its
 // outline, on a ledger line the line through its hollow too, and both measure further from the references
 // than a head standing free. Both are taken when the nearer of them measures within the outer distance of
-// a stack and the other within the middle one, as sure as the least sure head the classification keeps.
-// Run by the classification of the semibreves after the stacks' middles.
+// a stack and the other within the middle one, as sure as the least sure head the classification keeps;
+// or when both measure within the middle distance and the rejected head of the step between them, as near,
+// stands beside them (its far edge three quarters to one and a quarter of their width out from theirs, its
+// near edge against or inside them), a cluster of seconds, which is taken with them. Run by the
+// classification of the semibreves after the stacks' middles.
 void Findhead_AcceptStackedPairs(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances);
 // The other head of a second that touches a semibreve has its near rim run into that head's rim: the near
 // edge found for it lies inside the other head, and the candidate, too wide, measures far from the

@@ -169,6 +169,11 @@ for name in semibreve-clusters-in-the-bass-clef semibreve-clusters-in-the-treble
     tools/score_notes/set_page.sh stages/heads/tests/data/$name.xml stages/heads/tests/data/$name-16pt.tif 16
     echo stages/heads/tests/data/$name-16pt.tif
 done
+# Chords of two to five notes in the treble clef, many holding a second, some reaching onto the ledger lines
+# over the stave (generated for these tests), at 13 points.
+tools/score_notes/set_page.sh stages/heads/tests/data/small-treble-chords-with-seconds.xml \
+    stages/heads/tests/data/small-treble-chords-with-seconds-13pt.tif 13
+echo stages/heads/tests/data/small-treble-chords-with-seconds-13pt.tif
 # Chords of two to five notes in the treble clef, minims among them stacked in thirds from the ledger line
 # under the stave (generated for these tests), at 16 points.
 name=treble-chords-of-minims-stacked-onto-the-ledger-lines

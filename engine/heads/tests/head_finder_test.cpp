@@ -568,7 +568,8 @@ TEST_F(HeadFinderTest, TheOtherHeadOfASecondIsTakenFurther) {
 }
 
 // Two semibreves a third apart over the same columns, neither taken: both taken, as sure as the least sure
-// head kept, when the nearer measures within a stack's outer distance and the other within its middle one.
+// head kept, when the nearer measures within a stack's outer distance and the other within its middle one,
+// or both within the middle one with the head between them beside them.
 TEST_F(HeadFinderTest, TwoSemibrevesStackedInAThirdAreTakenTogether) {
     Load(Page());
     struct Case {
@@ -597,6 +598,33 @@ TEST_F(HeadFinderTest, TwoSemibrevesStackedInAThirdAreTakenTogether) {
         const int32_t want = c.want ? Findhead_LargestCost(c.type) - 1 : kHeadRejected;
         EXPECT_EQ(list[0].cost, want) << c.what;
         EXPECT_EQ(list[1].cost, want) << c.what;
+    }
+    // Farther from the references, the two are taken with the head of the step between them when it stands
+    // beside them, its far edge a head's width out: a cluster of seconds, all three taken.
+    struct Cluster {
+        const char* what;
+        int32_t left, right;  // the middle head's columns, at position 5
+        uint32_t distance;
+        bool want;
+    };
+    const Cluster clusters[] = {
+        {"the middle head left", 274, 304, 3400, true},
+        {"the middle head right", 328, 358, 3400, true},
+        {"the middle head too far from the references", 274, 304, 3950, false},
+        {"the middle head over the same columns", 300, 332, 3400, false},
+        {"the middle head clear of the others", 262, 292, 3400, false},
+    };
+    for (const Cluster& c : clusters) {
+        std::vector<HeadCandidate> list = {
+            {0, 4, 300, 332, 0, kHeadRejected, kHeadSemibreve},
+            {0, 6, 300, 332, 0, kHeadRejected, kHeadSemibreve},
+            {0, 5, c.left, c.right, 0, kHeadRejected, kHeadSemibreve},
+        };
+        Findhead_AcceptStackedPairs(&list, {3629, 3584, c.distance});
+        const int32_t want = c.want ? Findhead_LargestCost(kHeadSemibreve) - 1 : kHeadRejected;
+        for (const HeadCandidate& h : list) {
+            EXPECT_EQ(h.cost, want) << c.what << ", position " << h.position;
+        }
     }
     // A taken head a third away is no pair: the stacks' own rules judge the other.
     std::vector<HeadCandidate> list = {

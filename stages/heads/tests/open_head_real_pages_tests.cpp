@@ -10,7 +10,8 @@
 // chords of minims hanging from the ledger lines below the stave at 16 points; chords of semibreves holding
 // a second; chords holding seconds in the bass and treble clefs at 16 points; chords reaching onto the
 // ledger lines of the treble and bass staves; chords of semibreves nearly all holding a second, in both
-// clefs, at 20 and at 16 points; chords of minims stacked in thirds from a ledger line at 16 points.
+// clefs, at 20 and at 16 points; chords of minims stacked in thirds from a ledger line at 16 points; chords
+// holding seconds in the treble clef at 13 points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,6 +108,7 @@ constexpr const char* kBassClusters16 = "semibreve-clusters-in-the-bass-clef-16p
 constexpr const char* kTrebleClusters = "semibreve-clusters-in-the-treble-clef.tif";
 constexpr const char* kTrebleClusters16 = "semibreve-clusters-in-the-treble-clef-16pt.tif";
 constexpr const char* kLedgerStacks = "treble-chords-of-minims-stacked-onto-the-ledger-lines-16pt.tif";
+constexpr const char* kSmallSeconds = "small-treble-chords-with-seconds-13pt.tif";
 
 class ChordHeadRealPages : public ReadDumpSuite<ChordHeadRealPages> {
 public:
@@ -137,8 +139,8 @@ public:
         pages.push_back(kTrebleLedgerChords);
         pages.push_back(kBassLedgerChords);
         pages.push_back(kBeamsOverABassChord);
-        for (const char* page :
-             {kBassClusters, kBassClusters16, kTrebleClusters, kTrebleClusters16, kLedgerStacks}) {
+        for (const char* page : {kBassClusters, kBassClusters16, kTrebleClusters, kTrebleClusters16,
+                                 kLedgerStacks, kSmallSeconds}) {
             pages.push_back(page);
         }
         return DataPageRuns(pages, dir, "stages/heads/tests/data");
@@ -382,6 +384,17 @@ TEST_F(ChordHeadRealPages, AStemWhoseChordLostItsEndHeadKeepsTheOthers) {
     ExpectScoredAgainst(Dir(), kLedgerStacks,
                         "stages/heads/tests/data/treble-chords-of-minims-stacked-onto-the-ledger-lines.xml",
                         195, 194, 194);
+}
+
+// Chords in the treble clef at 13 points. In bar 16 a chord of semibreves, A, B and C, stands on the ledger
+// lines over the stave, the B set left of the others: the A and the C, a third apart with the lines through
+// them and cut into by each other's rims and the B's, measured too far from the references to be taken as a
+// pair, and the B, cut too wide as the ledger line runs on from its left side, had no taken head beside it.
+// All three were lost and the bar read as a rest (181 of the 187 notes right). Two semibreves a third apart
+// with the head of the step between them beside them are taken together with it.
+TEST_F(ChordHeadRealPages, ASemibreveClusterOnTheLedgerLinesIsRead) {
+    ExpectScoredAgainst(Dir(), kSmallSeconds, "stages/heads/tests/data/small-treble-chords-with-seconds.xml",
+                        187, 184, 184);
 }
 
 }  // namespace
