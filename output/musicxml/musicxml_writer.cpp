@@ -89,15 +89,15 @@ int32_t CMXMLWriter::ExtraMeasuresAfter(int32_t bar) const {
 void CMXMLWriter::SetKey(int32_t fifths) {
     Check(fifths > -8 && fifths < 8);
     // A note tied over a key change keeps its pitch: its entry is carried, as over a bar line, and goes
-    // to the new key where its tie ends. The key a new system repeats sets every entry anew, since a tied
-    // note's accidental is printed again there.
-    const bool change = fifths != keyFifths;
+    // to the new key where its tie ends. So does a note tied into a new system, whose key is repeated
+    // there: some engravers print its accidental again (and the head's own accidental then sets it), others
+    // do not.
     keyFifths = fifths;
     for (int l = 0; l < 7; ++l) {
         const int32_t alter = KeyAlter(static_cast<char>('A' + l), fifths);
         for (int o = 0; o < kAccidentalOctaves; ++o) {
             AccidentalEntry& entry = accidentals[l][o];
-            if (change && entry.tied) {
+            if (entry.tied) {
                 entry.carried = true;
             } else {
                 entry = AccidentalEntry{alter, false, false};

@@ -302,6 +302,8 @@ public:
     void OnOutputNotehead(const CNiffEventOnOutputNotehead& e) override;
     int8_t StaffStep() const override { return step_; }
     bool Tied() const { return tied_; }
+    // Whether the voice's next chord has been read, the one the tie must end on.
+    bool NextChordRead() const { return stemsSeen_ > 0; }
 
 private:
     int32_t voice_;

@@ -108,15 +108,21 @@ bool CTSReaderTie::OnStem(const DecodedChord& chord) {
     const bool counted = CTSReader::OnStem(chord);
     if (!seenFirstStem_) {
         seenFirstStem_ = true;
-    } else {
-        Give(CNiffEventOnReadStem(chord.voice, chord.beamed, chord.beamStart, chord.beamCount,
-                                  chord.grace ? CBeatCounter() : chord.length, chord.grace));
+    } else if (!chord.grace) {
+        // A grace note between the tie's two notes is passed over.
+        laterStemGiven_ = true;
+        Give(CNiffEventOnReadStem(chord.voice, chord.beamed, chord.beamStart, chord.beamCount, chord.length,
+                                  false));
     }
     return counted;
 }
 
 void CTSReaderTie::OnNotehead(const DecodedChord& chord, int head) {
     CTSReader::OnNotehead(chord, head);
+    // The heads of the chord the tie starts from are no partners of it.
+    if (!laterStemGiven_) {
+        return;
+    }
     Give(CNiffEventOnReadNotehead(chord.voice, chord.heads[size_t(head)].position,
                                   chord.HeadSecondValue(head), chord.small, chord.grace));
 }
@@ -128,8 +134,12 @@ void CTSReaderTie::OnRest(const DecodedRest& rest) {
 
 bool CTSReaderTie::FindTieEnd() {
     seenFirstStem_ = false;
+    laterStemGiven_ = false;
     Walk(0);
-    return true;
+    // A tie joins a note to the voice's very next chord: read without the step, the chord ends no tie of
+    // this head (the other heads of a chord tied in part). A walk that stopped before that chord, at the
+    // system's end, leaves the tie to the next note of its place.
+    return tie_.Tied() || tie_.NodesDone() > 0 || !tie_.NextChordRead();
 }
 
 bool CTSReaderBeam::OnStem(const DecodedChord& chord) {

@@ -74,6 +74,7 @@ private:
     void Give(const CNiffEvent& event);
     CNiffSymbolStateTie tie_;
     bool seenFirstStem_ = false;
+    bool laterStemGiven_ = false;
 };
 
 class CTSReaderBeam : public CTSReader {

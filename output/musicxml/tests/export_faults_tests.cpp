@@ -130,7 +130,7 @@ TEST_F(ExportFaultsTest, AnOctaveOnlyClefChangeIsWritten) {
 
 // A note tied from the bar before keeps its pitch over a key change, in the bar or at a new system, and
 // the note after the tie is read in the new key. The key change used to give the tied note the new key's
-// alteration.
+// alteration, and the key a new system repeats the key's own.
 TEST_F(ExportFaultsTest, ATiedNoteKeepsItsPitchOverASignature) {
     ChordSpec natural;
     natural.positions = {17};
@@ -154,6 +154,12 @@ TEST_F(ExportFaultsTest, ATiedNoteKeepsItsPitchOverASignature) {
          Join({Clef(1), Key(1), Time(4, 5), TieMark(), Chord(sharp), Bar(0), kSystemEnd, Clef(1), Key(-7),
                Note(17, 6), Note(17, 6), Bar(0), kSystemEnd, kStreamEnd}),
          {"C15 1/1 v1 tie-start", "C15 1/2 v1 tie-stop", "C-15 1/2 v1"}},
+        // A C sharp in one sharp tied into the next system, which repeats the key and does not print the
+        // sharp again: the tied note keeps it, the plain C after it is natural.
+        {"the key repeated at a new system",
+         Join({Clef(1), Key(1), Time(4, 5), TieMark(), Chord(sharp), Bar(0), kSystemEnd, Clef(1), Key(1),
+               Note(17, 6), Note(17, 6), Bar(0), kSystemEnd, kStreamEnd}),
+         {"C15 1/1 v1 tie-start", "C15 1/2 v1 tie-stop", "C5 1/2 v1"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +167,25 @@ TEST_F(ExportFaultsTest, ATiedNoteKeepsItsPitchOverASignature) {
         const std::string xml = ExportChecked("tied_over_key.xml");
         EXPECT_EQ(NoteLines(xml), c.notes);
     }
+}
+
+// A tie joins a note to the voice's very next chord. Of a chord of C sharp and E tied in part to a C, the
+// E ends no tie: it used to be tied to the next E of the voice, a bar on, which took its place's state.
+// A grace note between a tie's two notes is passed over.
+TEST_F(ExportFaultsTest, ATieEndsOnTheVoicesNextChord) {
+    ChordSpec pair;
+    pair.positions = {17, 19};
+    pair.value = 6;
+    pair.accidentals = {2, 0};
+    ChordSpec grace;
+    grace.positions = {15};
+    grace.grace = true;
+    MakeStave(Join({Clef(1), Time(4, 5), TieMark(), Chord(pair), Note(17, 6), Bar(0), Note(19, 5), TieMark(),
+                    Note(19, 5), Chord(grace), Note(19, 6), Bar(0), kSystemEnd, kStreamEnd}));
+    const std::string xml = ExportChecked("tied_in_part.xml");
+    EXPECT_EQ(NoteLines(xml), (std::vector<std::string>{
+                                  "C15 1/2 v1 tie-start", "E5 1/2 v1 chord", "C15 1/2 v1 tie-stop",
+                                  "E5 1/4 v1", "E5 1/4 v1 tie-start", "A4 grace v1", "E5 1/2 v1 tie-stop"}));
 }
 
 // A last system of a single bar is a new system like any other: its signature sets the bar's length, so

@@ -39,7 +39,8 @@
 // one flat and 2/4 as MuseScore 3 sets it, whose mf between the staves stands by a chord of the bass on a
 // ledger line (piano-piece-dynamic-beside-a-ledger-line-note-musescore.xml), and one in two sharps and 3/4
 // whose quaver chord is followed close by a dotted quaver rest
-// (piano-piece-dotted-rest-after-chords-musescore.xml).
+// (piano-piece-dotted-rest-after-chords-musescore.xml), and one in one flat and 2/4 whose bass ties an E
+// sharp over the end of a line (piano-piece-sharp-tied-into-a-new-system-musescore.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,7 @@ constexpr const char* kSlurTipUnderALine = "piano-piece-slur-tip-under-a-line-24
 constexpr const char* kDottedRestAfterAChord = "piano-piece-dotted-rest-after-chords-musescore.tif";
 constexpr const char* kDynamicBesideALedgerNote =
     "piano-piece-dynamic-beside-a-ledger-line-note-musescore.tif";
+constexpr const char* kSharpTiedIntoANewSystem = "piano-piece-sharp-tied-into-a-new-system-musescore.tif";
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
@@ -107,7 +109,8 @@ public:
                              kSlurOntoAChord,
                              kSlurTipUnderALine,
                              kDynamicBesideALedgerNote,
-                             kDottedRestAfterAChord},
+                             kDottedRestAfterAChord,
+                             kSharpTiedIntoANewSystem},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -349,6 +352,17 @@ TEST_F(AccidentalSignsRealPages, TheDotOfARestAfterAChordIsTheRests) {
     ExpectScoredAgainst(Dir(), kDottedRestAfterAChord,
                         "stages/appendages/tests/data/piano-piece-dotted-rest-after-chords-musescore.xml",
                         316, 315, 316);
+}
+
+// A piano piece as MuseScore 3 sets it. At the end of the first line the bass ties an E sharp into the
+// first bar of the second, and MuseScore does not print the sharp again there. The key the new line repeats
+// set the E back to the key's, and the tied note read as an E (248 of the 250 notes right). A note tied into
+// a new line keeps its accidental, as over a bar line. (The note still wrong is a rest of the treble read
+// after the note it stands before.)
+TEST_F(AccidentalSignsRealPages, ANoteTiedIntoANewLineKeepsItsSharp) {
+    ExpectScoredAgainst(Dir(), kSharpTiedIntoANewSystem,
+                        "stages/appendages/tests/data/piano-piece-sharp-tied-into-a-new-system-musescore.xml",
+                        250, 249, 250);
 }
 
 }  // namespace

@@ -49,7 +49,9 @@
 # piano-piece-dynamic-beside-a-ledger-line-note-musescore, one in one flat and 2/4 whose mf between the
 # staves stands by a chord of the bass whose upper head lies on a ledger line above the stave, and
 # piano-piece-dotted-rest-after-chords-musescore, one in two sharps and 3/4 whose quaver chord is followed
-# close by a dotted quaver rest. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# close by a dotted quaver rest, and piano-piece-sharp-tied-into-a-new-system-musescore, one in one flat and
+# 2/4 whose bass ties an E sharp over the end of a line, the sharp not printed again. Needs LilyPond (with
+# musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -103,5 +105,9 @@ if command -v mscore3 >/dev/null 2>&1; then
     convert "$work/rest-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
         -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
         "$here/piano-piece-dotted-rest-after-chords-musescore.tif"
+    name=piano-piece-sharp-tied-into-a-new-system-musescore
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/tied.png" "$here/$name.xml" >/dev/null 2>&1
+    convert "$work/tied-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$here/$name.tif"
     rm -rf "$work"
 fi
