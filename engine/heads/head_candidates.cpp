@@ -230,6 +230,18 @@ uint32_t StackedMiddleDistance(int type) {
     return type == kHeadMinim ? kStackedMinimDistance : kStackedSemibreveDistance;
 }
 
+// How far two heads' edges may lie apart and still be over the same columns: a tenth of a space, two pixels
+// at least. Edges guessed from another head's width are tried as far either way.
+int32_t ColumnSlack() {
+    return std::max(2, Scale_SpacePercent(10));
+}
+
+// Whether a head stands a head's width aside from another, give or take a quarter of it, apart being the
+// distance between their middles (or between edges on one side): the two heads of a second.
+bool AHeadAside(int32_t apart, int32_t width) {
+    return 4 * apart >= 3 * width && 4 * apart <= 5 * width;
+}
+
 }  // namespace
 
 void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
@@ -239,7 +251,7 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
     if (distances.size() != list.size()) {
         EngineStop(kEngineTagBadArgument);
     }
-    const int32_t slack = std::max(2, Scale_SpacePercent(10));
+    const int32_t slack = ColumnSlack();
     // A rejected head that measures near enough to stand between two others of a stack.
     const auto middling = [&](size_t i) {
         return list[i].cost == kHeadRejected && distances[i] <= StackedMiddleDistance(list[i].type);
@@ -333,7 +345,7 @@ void Findhead_AcceptSecondsBeside(std::vector<HeadCandidate>* items, const std::
     if (distances.size() != list.size()) {
         EngineStop(kEngineTagBadArgument);
     }
-    const int32_t slack = std::max(2, Scale_SpacePercent(10));
+    const int32_t slack = ColumnSlack();
     std::vector<std::pair<size_t, int32_t>> taken;
     for (size_t i = 0; i < list.size(); ++i) {
         const HeadCandidate& c = list[i];
@@ -349,7 +361,7 @@ void Findhead_AcceptSecondsBeside(std::vector<HeadCandidate>* items, const std::
             }
             // The heads of a second stand either side of the stem, a head's width apart, touching.
             const int32_t apart = std::abs((o.left + o.right) - (c.left + c.right)) / 2;
-            if (4 * apart >= 3 * width && 4 * apart <= 5 * width) {
+            if (AHeadAside(apart, width)) {
                 best = std::min(best, o.cost);
             }
         }
@@ -368,7 +380,7 @@ void Findhead_AcceptStackedPairs(std::vector<HeadCandidate>* items, const std::v
     if (distances.size() != list.size()) {
         EngineStop(kEngineTagBadArgument);
     }
-    const int32_t slack = std::max(2, Scale_SpacePercent(10));
+    const int32_t slack = ColumnSlack();
     std::vector<size_t> taken;
     for (size_t i = 0; i < list.size(); ++i) {
         const HeadCandidate& c = list[i];
@@ -391,7 +403,7 @@ void Findhead_AcceptStackedPairs(std::vector<HeadCandidate>* items, const std::v
                 const int32_t apart = left ? c.left - m.left : m.right - c.right;
                 const bool against = left ? m.right >= c.left - slack && m.right < c.right
                                           : m.left <= c.right + slack && m.left > c.left;
-                if (against && 4 * apart >= 3 * width && 4 * apart <= 5 * width) {
+                if (against && AHeadAside(apart, width)) {
                     return k;
                 }
             }
@@ -423,7 +435,7 @@ void Findhead_AcceptStackedPairs(std::vector<HeadCandidate>* items, const std::v
 }
 
 std::vector<HeadCandidate> Findhead_SecondTwins(const std::vector<HeadCandidate>& items) {
-    const int32_t slack = std::max(2, Scale_SpacePercent(10));
+    const int32_t slack = ColumnSlack();
     std::vector<HeadCandidate> twins;
     // A candidate over the twin's columns, give or take the slack, stands for it already.
     const auto present = [&](const HeadCandidate& t) {
@@ -455,7 +467,7 @@ std::vector<HeadCandidate> Findhead_SecondTwins(const std::vector<HeadCandidate>
             } else {
                 continue;
             }
-            if (4 * apart >= 3 * width && 4 * apart <= 5 * width && !present(twin)) {
+            if (AHeadAside(apart, width) && !present(twin)) {
                 twins.push_back(twin);
             }
         }
@@ -514,6 +526,33 @@ PatchDistances Remembered(std::unordered_map<PatchPlace, PatchDistances, PatchPl
     return it->second;
 }
 
+// The twins of the too-wide other heads of seconds, measured and added to the list with their distances. A
+// twin's edges are guessed from the other head's width: each is tried up to the slack either way, and the
+// cut nearest the references kept.
+void AddSecondTwins(std::vector<HeadCandidate>* items, std::vector<uint32_t>* distances, int type,
+                    const std::vector<const HeadRef*>& refs) {
+    const int32_t slack = ColumnSlack();
+    for (HeadCandidate& twin : Findhead_SecondTwins(*items)) {
+        const HeadCandidate guess = twin;
+        uint32_t d = UINT32_MAX;
+        for (int32_t left = -slack; left <= slack; ++left) {
+            for (int32_t right = -slack; right <= slack; ++right) {
+                HeadCandidate cut = guess;
+                cut.left += left;
+                cut.right += right;
+                const uint32_t e = BestDistance(cut, type, refs);
+                if (e < d) {
+                    d = e;
+                    twin = cut;
+                }
+            }
+        }
+        twin.cost = Judge(d, type);
+        items->push_back(twin);
+        distances->push_back(d);
+    }
+}
+
 }  // namespace
 
 void Findhead_ClassifyList(int type) {
@@ -536,28 +575,7 @@ void Findhead_ClassifyList(int type) {
         Findhead_AcceptStackedMiddles(&list.items, distances);
         if (type == kHeadSemibreve) {
             Findhead_AcceptStackedPairs(&list.items, distances);
-            // A twin's edges are guessed from the other head's width: each is tried up to the slack either
-            // way, and the cut nearest the references kept.
-            const int32_t slack = std::max(2, Scale_SpacePercent(10));
-            for (HeadCandidate& twin : Findhead_SecondTwins(list.items)) {
-                const HeadCandidate guess = twin;
-                uint32_t d = UINT32_MAX;
-                for (int32_t left = -slack; left <= slack; ++left) {
-                    for (int32_t right = -slack; right <= slack; ++right) {
-                        HeadCandidate cut = guess;
-                        cut.left += left;
-                        cut.right += right;
-                        const uint32_t e = BestDistance(cut, type, refs);
-                        if (e < d) {
-                            d = e;
-                            twin = cut;
-                        }
-                    }
-                }
-                twin.cost = Judge(d, type);
-                list.items.push_back(twin);
-                distances.push_back(d);
-            }
+            AddSecondTwins(&list.items, &distances, type, refs);
             // A second's other head taken may end a stack in the column beside it.
             Findhead_AcceptSecondsBeside(&list.items, distances);
             Findhead_AcceptStackedMiddles(&list.items, distances);

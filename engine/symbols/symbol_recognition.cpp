@@ -436,26 +436,35 @@ constexpr int32_t kTouchingPiece = 60;  // each piece is at least this wide
 constexpr int32_t kTouchingNeck = 50;   // the most ink the column between them holds
 constexpr int32_t kEvenOdds = 1024;     // the reading cost at which its probability is one half
 
-// Columns c0..c1 - 1 of the component as a component of its own, cut to its ink (no rows when it has none).
-ConcompRecord ColumnsOf(const ConcompRecord& c, int32_t c0, int32_t c1) {
-    ConcompRecord part{c.top, c.left + c0, c.height, c1 - c0, nullptr, c.state, c.serial};
+// Rows r0..r1 - 1 and columns c0..c1 - 1 of the component as a component of its own, cut to its ink (no
+// rows when it has none).
+ConcompRecord PartOf(const ConcompRecord& c, int32_t r0, int32_t r1, int32_t c0, int32_t c1) {
+    ConcompRecord part{c.top + r0, c.left + c0, r1 - r0, c1 - c0, nullptr, c.state, c.serial};
     Bits_AllocBitmap(&part);
-    for (int32_t r = 0; r < c.height; ++r) {
-        Bits_Copy(c.bits, int64_t{r} * c.width + c0, part.bits, int64_t{r} * part.width, part.width);
+    for (int32_t r = r0; r < r1; ++r) {
+        Bits_Copy(c.bits, int64_t{r} * c.width + c0, part.bits, int64_t{r - r0} * part.width, part.width);
     }
     Bits_Trim(&part);
     return part;
 }
 
-// Rows r0..r1 - 1 of the component as a component of its own, cut to its ink.
+ConcompRecord ColumnsOf(const ConcompRecord& c, int32_t c0, int32_t c1) {
+    return PartOf(c, 0, c.height, c0, c1);
+}
+
 ConcompRecord RowsOf(const ConcompRecord& c, int32_t r0, int32_t r1) {
-    ConcompRecord part{c.top + r0, c.left, r1 - r0, c.width, nullptr, c.state, c.serial};
-    Bits_AllocBitmap(&part);
-    for (int32_t r = r0; r < r1; ++r) {
-        Bits_Copy(c.bits, int64_t{r} * c.width, part.bits, int64_t{r - r0} * part.width, part.width);
+    return PartOf(c, r0, r1, 0, c.width);
+}
+
+// The component's ink in each of its columns.
+std::vector<int32_t> ColumnInk(const ConcompRecord& c) {
+    std::vector<int32_t> ink(static_cast<size_t>(c.width), 0);
+    for (int32_t x = 0; x < c.width; ++x) {
+        for (int32_t r = 0; r < c.height; ++r) {
+            ink[static_cast<size_t>(x)] += Bits_Get(&c, r, x);
+        }
     }
-    Bits_Trim(&part);
-    return part;
+    return ink;
 }
 
 // The best reading of a component: its code, or -1 when nothing reads (or it is too large to be read); its
@@ -494,14 +503,11 @@ std::vector<ConcompRecord> TouchingPieces(const ConcompRecord& c) {
         c.width >= g_recog.maxW || c.height >= g_recog.maxH || BestReadingCost(c) != INT32_MAX) {
         return {};
     }
+    const std::vector<int32_t> ink = ColumnInk(c);
     int32_t neck = -1, fewest = INT32_MAX;
     for (int32_t x = least; x < c.width - least; ++x) {
-        int32_t ink = 0;
-        for (int32_t r = 0; r < c.height; ++r) {
-            ink += Bits_Get(&c, r, x);
-        }
-        if (ink < fewest) {
-            fewest = ink;
+        if (ink[static_cast<size_t>(x)] < fewest) {
+            fewest = ink[static_cast<size_t>(x)];
             neck = x;
         }
     }
@@ -551,21 +557,15 @@ std::vector<ConcompRecord> RestOnAStroke(const ConcompRecord& c) {
     if (c.bits == nullptr || c.width < S(kStrokeRunsOut + kBlockNarrowest)) {
         return {};
     }
-    std::vector<int32_t> ink(static_cast<size_t>(c.width), 0);
-    for (int32_t x = 0; x < c.width; ++x) {
-        for (int32_t r = 0; r < c.height; ++r) {
-            ink[static_cast<size_t>(x)] += Bits_Get(&c, r, x);
-        }
-    }
     int32_t first = 0, last = 0;
-    if (!Fssrecog_BlockOnAStroke(ink, S(kTouchingNeck), S(kBlockNarrowest), S(kBlockWidest),
+    // A component too large to be read reads as nothing here, and is looked at as one that does not read.
+    if (!Fssrecog_BlockOnAStroke(ColumnInk(c), S(kTouchingNeck), S(kBlockNarrowest), S(kBlockWidest),
                                  S(kStrokeRunsOut), &first, &last) ||
-        (c.width < g_recog.maxW && c.height < g_recog.maxH && BestReadingCost(c) != INT32_MAX)) {
+        BestReadingCost(c) != INT32_MAX) {
         return {};
     }
-    {
-        int32_t bandTop = 0, bandBottom = 0;
-        StrokeRowsBeside(c, first, last, &bandTop, &bandBottom);
+    int32_t bandTop = 0, bandBottom = 0;
+    if (StrokeRowsBeside(c, first, last, &bandTop, &bandBottom)) {
         const auto outside = [&](int32_t x) {
             for (int32_t r = 0; r < c.height; ++r) {
                 if (Bits_Get(&c, r, x) && (r < bandTop - 1 || r > bandBottom + 1)) {
@@ -574,13 +574,11 @@ std::vector<ConcompRecord> RestOnAStroke(const ConcompRecord& c) {
             }
             return false;
         };
-        if (bandTop <= bandBottom) {
-            while (first > 0 && outside(first - 1)) {
-                --first;
-            }
-            while (last + 1 < c.width && outside(last + 1)) {
-                ++last;
-            }
+        while (first > 0 && outside(first - 1)) {
+            --first;
+        }
+        while (last + 1 < c.width && outside(last + 1)) {
+            ++last;
         }
     }
     std::vector<ConcompRecord> pieces;
