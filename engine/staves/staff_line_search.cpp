@@ -45,6 +45,7 @@ constexpr int32_t kSamplePiece = 4;
 constexpr int32_t kRunJoinLimit = 4;
 constexpr int32_t kGapJoinLimit = 2730;
 constexpr int32_t kWideGapJoinLimit = 19456;
+constexpr double kWideGapSpacings = 48.0;  // the wide gap joining's window length
 constexpr int32_t kOverlapCost = 163840;
 constexpr int32_t kMismatchLimit = 16384;
 
@@ -987,6 +988,84 @@ int32_t GapJoinCost(const MergeNode* a, const MergeNode* b) {
     return static_cast<int32_t>(std::min<int64_t>(cost, INT32_MAX - 1));
 }
 
+// The thickest vertical run that a column's cut through a line can be, in pixels.
+int32_t LongestLineRun() {
+    return (Findstav_Table().pageThickness + 3 * Findstav_PageValues().spread + 1024) >> 10;
+}
+
+// Whether the ink that a line's window (rows row to row + 2) holds at column x runs on over more than
+// longest rows: a beam or a head on the line, a stem through it.
+bool ThickAt(int x, int row, int32_t longest) {
+    int y = row;
+    while (y < row + 2 && !Findstav_ColumnInk(x, y, y)) {
+        ++y;
+    }
+    int32_t length = 1;
+    for (int u = y - 1; length <= longest && Findstav_ColumnInk(x, u, u); --u) {
+        ++length;
+    }
+    for (int d = y + 1; length <= longest && Findstav_ColumnInk(x, d, d); ++d) {
+        ++length;
+    }
+    return length > longest;
+}
+
+// Whether the lines of a gap's two end sections hold ink across it, drawn as the junction cost draws them:
+// every line's window in all but one column in 32, and the two outer lines, no thicker than longest, in
+// three columns of four. A beam along an outer line, seen as that line only where it ends, cannot be told
+// from a beam beyond a stave of fewer lines; such a stave is left to the record's test for a lost edge
+// line.
+bool GapHoldsTheLines(const CrossSection& a, const CrossSection& b, int32_t longest) {
+    const int64_t gap = int64_t{b.column} - a.column;
+    const int64_t allowedMissing = gap / 32;
+    const int64_t allowedThick = gap / 4;
+    int64_t missing = 0, thick = 0;
+    for (int64_t t = 0; t < gap; ++t) {
+        const int x = static_cast<int>(a.column + t);
+        bool outerThick = false;
+        for (int k = 0; k < a.lines; ++k) {
+            const int64_t r0 = (Mid2(a.runs[k]) - 3) / 2;
+            const int64_t r1 = (Mid2(b.runs[k]) - 3) / 2;
+            const int row = static_cast<int>(
+                r0 + static_cast<int64_t>(Findstav_RoundHalfAway(double(r1 - r0) * t / gap)));
+            if (!Findstav_ColumnInk(x, row, row + 2)) {
+                missing += 1;
+                break;
+            }
+            outerThick = outerThick || ((k == 0 || k == a.lines - 1) && ThickAt(x, row, longest));
+        }
+        thick += outerThick ? 1 : 0;
+        if (missing > allowedMissing || thick > allowedThick) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Beams laid along a stave's lines can hide them from the column search for longer than the wide window
+// reaches, and the drawn cost of so long a gap passes the wide limit however well it is inked. Chains of
+// four lines or more that stand farther apart than that window join on their mismatch alone when their
+// gap holds their lines (GapHoldsTheLines); nearer ones the gap joining has judged.
+int32_t InkedGapJoinCost(const MergeNode* a, const MergeNode* b) {
+    if (!(PairOf(a).first.column < PairOf(b).first.column)) {
+        return INT32_MAX;
+    }
+    if (!WithinTenPercent(ChainSpacing(a), ChainSpacing(b))) {
+        return INT32_MAX;
+    }
+    const CrossSection& end = PairOf(a->last).last;
+    const CrossSection& start = PairOf(b).first;
+    if (end.column >= start.column ||
+        start.column - end.column <= RoundToInt(kWideGapSpacings * (SpacingOf(end) + SpacingOf(start)) / 2)) {
+        return INT32_MAX;
+    }
+    const int64_t mismatch = JunctionMismatch(end, start, JunctionWeight(end, start));
+    if (mismatch > kMismatchLimit || !GapHoldsTheLines(end, start, LongestLineRun())) {
+        return INT32_MAX;
+    }
+    return static_cast<int32_t>(mismatch);
+}
+
 GrangeKey PairKey(const MergeNode* node) {
     return {PairOf(node).first.column, PairOf(node).first.runs[0].first};
 }
@@ -1267,7 +1346,7 @@ void Findstav_FindFamily(int n) {
 
     const int width = Findstav_ImageWidth();
     const int32_t shortest = (table.pageThickness - 3 * page.spread) >> 10;
-    const int32_t longest = (table.pageThickness + 3 * page.spread + 1024) >> 10;
+    const int32_t longest = LongestLineRun();
     const int largest = n == 5 ? kFiveLineLargestSpacing : kLargestSpacing;
     // The columns are searched on several threads, each over a slice of its own with its own lists and
     // counts; the slices' sections are then taken in slice order and their counts summed, which gives
@@ -1376,9 +1455,14 @@ void Findstav_FindFamily(int n) {
     // The joining costs read the pieces and the page, and guard their memo: the searches of every
     // chain's nearest share the column threads.
     Merger_ClusterInSlices(GapJoinCost, NoMerge, PairKey, PairWindow, PairOrder, 32, 8, kGapJoinLimit);
-    g_search.windowSpacings = 48.0;
+    g_search.windowSpacings = kWideGapSpacings;
     Merger_RefreshNearestInSlices(GapJoinCost, PairWindow);
     Merger_Merge(GapJoinCost, NoMerge, PairWindow, PairOrder, kWideGapJoinLimit);
+    if (n >= kShortStaveLeastLines) {
+        g_search.windowSpacings = double(width);  // the window reaches the page's right edge
+        Merger_RefreshNearestInSlices(InkedGapJoinCost, PairWindow);
+        Merger_Merge(InkedGapJoinCost, NoMerge, PairWindow, PairOrder, kMismatchLimit + 1);
+    }
     Merger_Filter(LongEnough);
     g_search.junctions.Clear();
 }

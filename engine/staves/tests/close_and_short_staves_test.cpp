@@ -106,6 +106,53 @@ TEST_F(StavesTest, AShortStaveWhoseStartIsOneBlotIsFound) {
     EXPECT_NEAR(Findstav_Right(0), 720, 12) << DescribeStaves();
 }
 
+// A stave of gap 20 from column 100 to 2300 whose middle three lines a block of beams covers from column
+// 300 on: only its ends hold five thin lines. Beams over 60 and 90 spacings leave one stave across the
+// page, as did beams over 40, which the wide gap joining reached before. Where the gap loses its outer
+// lines as well, nothing of the beams is a line, and no stave spans it; nor does one span paper between
+// two staves on the same rows.
+TEST_F(StavesTest, BeamsAlongTheLinesForMostOfAStaveLeaveOneStave) {
+    enum class Gap { OuterLines, NoOuterLines, Paper };
+    struct Case {
+        int beamed;  // columns the beams cover
+        Gap gap;
+        bool whole;
+    };
+    for (const Case c : {Case{800, Gap::OuterLines, true}, Case{1200, Gap::OuterLines, true},
+                         Case{1800, Gap::OuterLines, true}, Case{1800, Gap::NoOuterLines, false},
+                         Case{1800, Gap::Paper, false}}) {
+        TestPicture p(2400, 500);
+        DrawStave(p, {100, 2300, 150});
+        for (int x = 300; x < 300 + c.beamed; ++x) {
+            for (int y = 150; y < 233; ++y) {
+                const bool top = y < 153;
+                const bool bottom = y >= 230;
+                const bool beam = (y >= 167 && y < 176) || (y >= 187 && y < 196) || (y >= 207 && y < 216);
+                bool ink = beam || top || bottom;
+                if (c.gap == Gap::Paper) {
+                    ink = false;
+                } else if (c.gap == Gap::NoOuterLines) {
+                    ink = beam;
+                }
+                if (ink) {
+                    p.Set(y, x);
+                } else {
+                    p.bytes[size_t(y) * TestPicture::RowBytes(p.width) + x / 8] &= uint8_t(~(1u << (x % 8)));
+                }
+            }
+        }
+        ASSERT_EQ(RunPrepass(p), kPrepassFound) << c.beamed;
+        bool whole = false;
+        for (int i = 0; i < Findstav_Count(); ++i) {
+            whole =
+                whole || (Findstav_NumLines(i) == 5 && Findstav_Left(i) < 150 && Findstav_Right(i) > 2250);
+        }
+        EXPECT_EQ(whole, c.whole) << "beams over " << c.beamed << " columns, gap " << int(c.gap) << "\n"
+                                  << DescribeStaves();
+        EngineFreeAll(true);
+    }
+}
+
 bool LoadScorerPage(const std::string& engraver, const std::string& name, TestPicture* picture) {
     return LoadTiffPage(
         std::string(TESSARELLE_SOURCE_DIR) + "/tools/score_notes/pages/" + engraver + "/" + name + ".tif",
@@ -177,7 +224,8 @@ TEST_F(StavesTest, LedgerLinesCloseTogetherAreNoSixthLine) {
     for (int x = 200; x < 600; x += 40) {
         for (int t = 0; t < 3; ++t) {
             for (int c = x; c < x + 8; ++c) {
-                p.bytes[size_t(550 + t) * TestPicture::RowBytes(p.width) + c / 8] &= uint8_t(~(1u << (c % 8)));
+                p.bytes[size_t(550 + t) * TestPicture::RowBytes(p.width) + c / 8] &=
+                    uint8_t(~(1u << (c % 8)));
             }
         }
     }

@@ -119,6 +119,23 @@ TEST(RealPageBent, TheStaveOfACurledPageIsFollowed) {
     }
 }
 
+// A bar of demisemiquavers whose beams LilyPond lays along the stave's lines for most of its length, set
+// at 14 and 26 points: the column search finds five thin lines only in a clef's width at the left and a
+// few notes' at the right, 100 and 50 spacings apart. The stave was lost, and at 26 points three lines
+// were read as one-line staves. It is one stave of five lines across the page.
+TEST(RealPageBeams, BeamsAlongTheLinesLeaveOneStave) {
+    for (const char* name : {"99a-14pt", "99a-26pt"}) {
+        TestPicture p(1, 1);
+        ASSERT_TRUE(LoadPage(name, &p)) << name;
+        ASSERT_EQ(RunPrepass(p), kPrepassFound) << name;
+        ASSERT_EQ(Findstav_Count(), 1) << name << "\n" << DescribeStaves();
+        EXPECT_EQ(Findstav_NumLines(0), 5) << name;
+        EXPECT_LT(Findstav_Left(0), 320) << name << "\n" << DescribeStaves();
+        EXPECT_GT(Findstav_Right(0), 2340) << name << "\n" << DescribeStaves();
+        EngineFreeAll(true);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, RealPageTest, ::testing::ValuesIn(kPages),
                          [](const ::testing::TestParamInfo<RealPage>& info) {
                              return std::string("Page") + info.param.name;

@@ -626,9 +626,10 @@ TEST_F(StaveFindingTest, AStaveWhoseSecondAndFourthLinesLieUnderBeamsKeepsFiveLi
 }
 
 // tests/data/beams-on-lines-600dpi.tif is the same page at 600 dots per inch (made by
-// tests/data/make_beams_on_lines.sh). At that size the search finds the top three lines as a stave, the
-// fourth under the beams nowhere and the fifth as a stave of one line, and the notes were read as bar
-// lines on the three. It is one stave of five lines, the fifth where the one-line stave was found.
+// tests/data/make_beams_on_lines.sh). At that size the search once found the top three lines as a stave,
+// the fourth under the beams nowhere and the fifth as a stave of one line, and the notes were read as bar
+// lines on the three. It is one stave of five lines, the fifth where it is free of the beams (rows 608 to
+// 613 from column 1,200 to 3,500).
 TEST_F(StaveFindingTest, AStaveWhoseTwoLowestLinesLieUnderBeamsKeepsFiveLines) {
     ASSERT_TRUE(OpenWithStaveSearch("recognition/staves/tests/data/beams-on-lines-600dpi.tif"));
     ASSERT_EQ(MainPageBuffer.staveCount, 1);
@@ -636,7 +637,7 @@ TEST_F(StaveFindingTest, AStaveWhoseTwoLowestLinesLieUnderBeamsKeepsFiveLines) {
     EXPECT_EQ(r.lines, 5);
     EXPECT_EQ(r.kind, 0);
     EXPECT_NEAR(r.topY, 444, 2);  // measured on the picture
-    EXPECT_NEAR(r.bottomY, 614, 2);
+    EXPECT_NEAR(r.bottomY, 611, 2);
     EXPECT_NEAR(r.rightX, 4726, 4);  // the fifth line's end
     for (int k : {0, 512, 1023}) {
         for (int j = 1; j < 5; ++j) {
