@@ -2,8 +2,10 @@
 // MuseScore sets them (tools/score_notes/pages/musescore/), read whole by read_dump: in 24b the slur from
 // a grace chord ends at the upper head of the last crotchet chord, beside its stem; in 43d the second
 // bar's middle chord hangs below the upper stave on ledger lines that its stem crosses. Read as a beam on
-// the lower head's stem, either made that head, and the chord with it, a quaver or shorter. The pages
-// are read side by side, each in a home of its own.
+// the lower head's stem, either made that head, and the chord with it, a quaver or shorter. On a grey scan
+// of chords low in the bass stave (stages/tests/data/make_flag_scan_pages.sh), the upper head of a second
+// set right of an up stem, run into by the blur, was read as a flag on the stem of the chord's lowest
+// head. The pages are read side by side, each in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,6 +28,9 @@ protected:
         const std::map<std::string, std::string> pages = {
             {"24b", dir + "24b-ChordAsGraceNote.tif"},
             {"43d", dir + "43d-MultiStaff-StaffChange.tif"},
+            {"seconds",
+             ReadDump_SourceDir() +
+                 "/stages/tests/data/bass-chords-with-seconds-on-the-ledger-lines-grey-scan-16pt.jpg"},
         };
         for (const auto& [key, text] : runner.DumpPages(pages)) {
             pages_[key] = ReadDump_Parse(text);
@@ -75,6 +80,19 @@ TEST_F(ChordStemValuesRealPages, EveryHeadOfTheChordKeepsTheStemsValue) {
             EXPECT_EQ(n.value, c.value) << "head at position " << n.position;
         }
     }
+}
+
+// Every head of the grey scan's chords keeps its chord's value: 61 crotchets and 8 minims, no quaver.
+TEST_F(ChordStemValuesRealPages, TheOtherHeadOfASecondBesideAnUpStemIsNoFlag) {
+    const std::vector<DumpNote> heads = HeadsAt("seconds", 0, 0, 1 << 20);
+    ASSERT_EQ(heads.size(), 69u);
+    std::map<int, int> values;
+    for (const DumpNote& n : heads) {
+        values[n.value] += 1;
+    }
+    EXPECT_EQ(values[5], 61);
+    EXPECT_EQ(values[6], 8);
+    EXPECT_EQ(values[4], 0);
 }
 
 }  // namespace

@@ -142,12 +142,13 @@ void ReadValue(NoteRecord& n, const StemEvidence& e) {
     }
 }
 
-// Beams meet a stem beyond the last head of its chord. A run beside the stem within the chord's own heads
-// is a slur or tie ending at one of them (a grace note's slur to the chord's upper head), and taken for a
-// beam it shortened the heads below it on the stem: such runs are dropped from the head's evidence. The
-// chord's heads are those the stem joins: toward the stem's end, within its reach, each with a stem of the
-// same direction at the same x. A head of another chord in the column (another voice's, its stem the other
-// way) does not count: a beam between it and the head is a beam.
+// Beams and flags meet a stem beyond the last head of its chord. A run beside the stem within the chord's
+// own heads is a slur or tie ending at one of them (a grace note's slur to the chord's upper head), and
+// taken for a beam it shortened the heads below it on the stem: such runs are dropped from the head's
+// evidence, and so are flag strokes that lie there. The chord's heads are those the stem joins: toward the
+// stem's end, within its reach, each with a stem of the same direction at the same x. A head of another
+// chord in the column (another voice's, its stem the other way) does not count: a beam between it and the
+// head is a beam.
 void DropRunsInsideChord(const NoteRecord* notes, int32_t count, int32_t i, int32_t gap, int32_t unit,
                          StemEvidence& e) {
     const NoteRecord& n = notes[i];
@@ -187,6 +188,12 @@ void DropRunsInsideChord(const NoteRecord* notes, int32_t count, int32_t i, int3
         const uint8_t crossBit = side == 0 ? kCornerCross0 : kCornerCross1;
         StemCornerSide& s = e.side[side];
         if ((e.flags & beamBit) == 0) {
+            // A flag hangs from the stem's end: strokes whose far end lies within the chord are a head set
+            // beside the stem that the scan met (a second's other head, thickened by a grey scan's blur).
+            if (s.count > 0 && (up ? s.flagTop > inner : s.flagBottom < inner)) {
+                s.count = 0;
+                e.flags = static_cast<uint8_t>(e.flags & ~crossBit);
+            }
             continue;
         }
         const int32_t entries = std::min<int32_t>(s.count, kMaxLongBeams);

@@ -272,6 +272,51 @@ TEST_F(StemChoiceTest, RunsWithinTheChordAreNoBeams) {
     EXPECT_EQ(notes_[0].value, 4);
 }
 
+// A flag hangs from the stem's end, beyond the chord's last head. Strokes that a stem's scan finds within
+// the chord (the other head of a second set beside the stem, run into by a grey scan's blur) are no flag;
+// strokes beyond the far head are, and so are strokes beside another voice's head in the column.
+TEST_F(StemChoiceTest, FlagStrokesWithinTheChordAreNoFlag) {
+    struct Case {
+        const char* name;
+        int corner;
+        int16_t stemmed, other;  // positions: the head whose stem is read and the other head of the column
+        int otherCorner;
+        int16_t strokeTop, strokeBottom;  // the stroke's rows: flagTop and flagBottom
+        int32_t wantValue;
+    };
+    // Head tops: position 18 at 110, 14 at 150, 10 at 190; heads are 20 high.
+    const Case cases[] = {
+        {"up stem, stroke at the upper head", kStemUpRight, 14, 18, kStemUpRight, 118, 140, 5},
+        {"up stem, stroke above the chord", kStemUpRight, 14, 18, kStemUpRight, 60, 90, 4},
+        {"up stem, stroke from above the chord into it", kStemUpRight, 14, 18, kStemUpRight, 100, 125, 4},
+        {"down stem, stroke at the lower head", kStemDownLeft, 14, 10, kStemDownLeft, 180, 205, 5},
+        {"down stem, stroke below the chord", kStemDownLeft, 14, 10, kStemDownLeft, 240, 262, 4},
+        {"up stem, stroke beside another voice's head", kStemUpRight, 14, 18, kStemDownLeft, 118, 140, 4},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        NoteRecord& n = Add(100, c.stemmed);
+        Stem(n, c.corner, 4);
+        NoteRecord& far = Add(100, c.other);
+        Stem(far, c.otherCorner, 3);
+        for (int k = 0; k < 4; ++k) {
+            arrays_.corner[k][0] = StemEvidence{};
+            arrays_.corner[k][1] = StemEvidence{};
+        }
+        const int side = c.corner == kStemUpRight ? 1 : 0;
+        Elements(0, c.corner, side, 1, false);
+        StemCornerSide& stroke = arrays_.corner[c.corner][0].side[side];
+        stroke.flagTop = c.strokeTop;
+        stroke.flagBottom = c.strokeBottom;
+        stroke.firstRow[0] = c.strokeTop;
+        stroke.lastRow[0] = c.strokeBottom;
+        Settle();
+        ASSERT_EQ(count_, 2) << c.name;
+        EXPECT_EQ(notes_[0].value, c.wantValue) << c.name;
+        EXPECT_EQ(notes_[0].beamFlags[kBeamed], 0) << c.name;
+    }
+}
+
 TEST_F(StemChoiceTest, ChordTakesOneValue) {
     struct Case {
         std::vector<int32_t> values;
