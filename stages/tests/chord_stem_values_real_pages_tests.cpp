@@ -5,7 +5,8 @@
 // the lower head's stem, either made that head, and the chord with it, a quaver or shorter. On a grey scan
 // of chords low in the bass stave (stages/tests/data/make_flag_scan_pages.sh), the upper head of a second
 // set right of an up stem, run into by the blur, was read as a flag on the stem of the chord's lowest
-// head. The pages are read side by side, each in a home of its own.
+// head, within the chord or, where the second ends it, at the rim of its top head. The pages are read side by
+// side, each in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -31,6 +32,8 @@ protected:
             {"seconds",
              ReadDump_SourceDir() +
                  "/stages/tests/data/bass-chords-with-seconds-on-the-ledger-lines-grey-scan-16pt.jpg"},
+            {"top seconds", ReadDump_SourceDir() +
+                                "/stages/tests/data/bass-chords-with-seconds-at-the-top-grey-scan-16pt.jpg"},
         };
         for (const auto& [key, text] : runner.DumpPages(pages)) {
             pages_[key] = ReadDump_Parse(text);
@@ -82,17 +85,26 @@ TEST_F(ChordStemValuesRealPages, EveryHeadOfTheChordKeepsTheStemsValue) {
     }
 }
 
-// Every head of the grey scan's chords keeps its chord's value: 61 crotchets and 8 minims, no quaver.
+// Every head of the grey scans' chords keeps its chord's value, no quaver: 61 crotchets and 8 minims where
+// the seconds lie inside the chords, 50 crotchets where they end them.
 TEST_F(ChordStemValuesRealPages, TheOtherHeadOfASecondBesideAnUpStemIsNoFlag) {
-    const std::vector<DumpNote> heads = HeadsAt("seconds", 0, 0, 1 << 20);
-    ASSERT_EQ(heads.size(), 69u);
-    std::map<int, int> values;
-    for (const DumpNote& n : heads) {
-        values[n.value] += 1;
+    struct Case {
+        const char* page;
+        size_t heads;
+        int crotchets, minims;
+    };
+    for (const Case& c : {Case{"seconds", 69, 61, 8}, Case{"top seconds", 50, 50, 0}}) {
+        SCOPED_TRACE(c.page);
+        const std::vector<DumpNote> heads = HeadsAt(c.page, 0, 0, 1 << 20);
+        ASSERT_EQ(heads.size(), c.heads);
+        std::map<int, int> values;
+        for (const DumpNote& n : heads) {
+            values[n.value] += 1;
+        }
+        EXPECT_EQ(values[5], c.crotchets);
+        EXPECT_EQ(values[6], c.minims);
+        EXPECT_EQ(values[4], 0);
     }
-    EXPECT_EQ(values[5], 61);
-    EXPECT_EQ(values[6], 8);
-    EXPECT_EQ(values[4], 0);
 }
 
 }  // namespace

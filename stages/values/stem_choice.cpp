@@ -188,9 +188,10 @@ void DropRunsInsideChord(const NoteRecord* notes, int32_t count, int32_t i, int3
         const uint8_t crossBit = side == 0 ? kCornerCross0 : kCornerCross1;
         StemCornerSide& s = e.side[side];
         if ((e.flags & beamBit) == 0) {
-            // A flag hangs from the stem's end: strokes whose far end lies within the chord are a head set
-            // beside the stem that the scan met (a second's other head, thickened by a grey scan's blur).
-            if (s.count > 0 && (up ? s.flagTop > inner : s.flagBottom < inner)) {
+            // A flag hangs from the stem's end, well beyond the chord's last head: strokes whose far end
+            // lies within the chord, or within half a space of its last head, are a head set beside the
+            // stem that the scan met (a second's other head, its rim thickened by a grey scan's blur).
+            if (s.count > 0 && (up ? s.flagTop > inner - gap / 2 : s.flagBottom < inner + gap / 2)) {
                 s.count = 0;
                 e.flags = static_cast<uint8_t>(e.flags & ~crossBit);
             }

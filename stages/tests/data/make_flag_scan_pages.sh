@@ -13,6 +13,10 @@
 # stands right of the stem, between chords of two and three, and two chords of minims to end; scanned as
 # the bassoon study is, from another seed.
 #
+# bass-chords-with-seconds-at-the-top-grey-scan-16pt.jpg: four bars of the same kind whose chords of four
+# crotchets end in a second, its upper head right of the stem at the stem's side of the chord; scanned
+# from a third seed.
+#
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,7 +25,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 seed=1
 for name in bassoon-study-flagged-demisemiquavers-grey-scan-16pt \
-            bass-chords-with-seconds-on-the-ledger-lines-grey-scan-16pt; do
+            bass-chords-with-seconds-on-the-ledger-lines-grey-scan-16pt \
+            bass-chords-with-seconds-at-the-top-grey-scan-16pt; do
     "$set_page" "$here/$name.xml" "$work/page.tif" 16
     convert -seed $seed "$work/page.tif" -colorspace Gray -background white -rotate 0.8 +repage -blur 0x0.8 \
         -level 6%,94% -attenuate 0.3 +noise Gaussian -depth 8 -crop 2530x600+0+0 +repage -quality 75 \

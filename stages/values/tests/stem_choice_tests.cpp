@@ -272,9 +272,10 @@ TEST_F(StemChoiceTest, RunsWithinTheChordAreNoBeams) {
     EXPECT_EQ(notes_[0].value, 4);
 }
 
-// A flag hangs from the stem's end, beyond the chord's last head. Strokes that a stem's scan finds within
-// the chord (the other head of a second set beside the stem, run into by a grey scan's blur) are no flag;
-// strokes beyond the far head are, and so are strokes beside another voice's head in the column.
+// A flag hangs from the stem's end, well beyond the chord's last head. Strokes that a stem's scan finds
+// within the chord or within half a space of its last head (the other head of a second set beside the
+// stem, run into by a grey scan's blur) are no flag; strokes from farther out are, and so are strokes
+// beside another voice's head in the column.
 TEST_F(StemChoiceTest, FlagStrokesWithinTheChordAreNoFlag) {
     struct Case {
         const char* name;
@@ -288,8 +289,11 @@ TEST_F(StemChoiceTest, FlagStrokesWithinTheChordAreNoFlag) {
     const Case cases[] = {
         {"up stem, stroke at the upper head", kStemUpRight, 14, 18, kStemUpRight, 118, 140, 5},
         {"up stem, stroke above the chord", kStemUpRight, 14, 18, kStemUpRight, 60, 90, 4},
-        {"up stem, stroke from above the chord into it", kStemUpRight, 14, 18, kStemUpRight, 100, 125, 4},
+        {"up stem, stroke just above the upper head", kStemUpRight, 14, 18, kStemUpRight, 104, 114, 5},
+        {"up stem, stroke from a space above the chord into it", kStemUpRight, 14, 18, kStemUpRight, 90, 125,
+         4},
         {"down stem, stroke at the lower head", kStemDownLeft, 14, 10, kStemDownLeft, 180, 205, 5},
+        {"down stem, stroke just below the lower head", kStemDownLeft, 14, 10, kStemDownLeft, 204, 216, 5},
         {"down stem, stroke below the chord", kStemDownLeft, 14, 10, kStemDownLeft, 240, 262, 4},
         {"up stem, stroke beside another voice's head", kStemUpRight, 14, 18, kStemDownLeft, 118, 140, 4},
     };
