@@ -951,11 +951,14 @@ int64_t JunctionCost(const ChainPair& p, const ChainPair& q) {
     return cost;
 }
 
+// Whether two chains may join at all: b starts after a, at a spacing within a tenth of a's.
+bool MayJoin(const MergeNode* a, const MergeNode* b) {
+    return PairOf(a).first.column < PairOf(b).first.column &&
+           WithinTenPercent(ChainSpacing(a), ChainSpacing(b));
+}
+
 int32_t GapJoinCost(const MergeNode* a, const MergeNode* b) {
-    if (!(PairOf(a).first.column < PairOf(b).first.column)) {
-        return INT32_MAX;
-    }
-    if (!WithinTenPercent(ChainSpacing(a), ChainSpacing(b))) {
+    if (!MayJoin(a, b)) {
         return INT32_MAX;
     }
     // Each chain is kept in order of first column. When all of a comes first (the usual case of a gap
@@ -1047,10 +1050,7 @@ bool GapHoldsTheLines(const CrossSection& a, const CrossSection& b, int32_t long
 // four lines or more that stand farther apart than that window join on their mismatch alone when their
 // gap holds their lines (GapHoldsTheLines); nearer ones the gap joining has judged.
 int32_t InkedGapJoinCost(const MergeNode* a, const MergeNode* b) {
-    if (!(PairOf(a).first.column < PairOf(b).first.column)) {
-        return INT32_MAX;
-    }
-    if (!WithinTenPercent(ChainSpacing(a), ChainSpacing(b))) {
+    if (!MayJoin(a, b)) {
         return INT32_MAX;
     }
     const CrossSection& end = PairOf(a->last).last;
