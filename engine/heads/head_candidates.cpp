@@ -242,15 +242,22 @@ bool AHeadAside(int32_t apart, int32_t width) {
     return 4 * apart >= 3 * width && 4 * apart <= 5 * width;
 }
 
+// The list a step over the candidates and their distances works on: a missing list, or distances of
+// another length, is an engine stop.
+std::vector<HeadCandidate>& CheckedList(std::vector<HeadCandidate>* items,
+                                        const std::vector<uint32_t>& distances) {
+    EngineCheckPointer(items);
+    if (distances.size() != items->size()) {
+        EngineStop(kEngineTagBadArgument);
+    }
+    return *items;
+}
+
 }  // namespace
 
 void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
                                    const std::vector<uint32_t>& distances) {
-    EngineCheckPointer(items);
-    std::vector<HeadCandidate>& list = *items;
-    if (distances.size() != list.size()) {
-        EngineStop(kEngineTagBadArgument);
-    }
+    std::vector<HeadCandidate>& list = CheckedList(items, distances);
     const int32_t slack = ColumnSlack();
     // A rejected head that measures near enough to stand between two others of a stack.
     const auto middling = [&](size_t i) {
@@ -340,11 +347,7 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
 }
 
 void Findhead_AcceptSecondsBeside(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances) {
-    EngineCheckPointer(items);
-    std::vector<HeadCandidate>& list = *items;
-    if (distances.size() != list.size()) {
-        EngineStop(kEngineTagBadArgument);
-    }
+    std::vector<HeadCandidate>& list = CheckedList(items, distances);
     const int32_t slack = ColumnSlack();
     std::vector<std::pair<size_t, int32_t>> taken;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -375,11 +378,7 @@ void Findhead_AcceptSecondsBeside(std::vector<HeadCandidate>* items, const std::
 }
 
 void Findhead_AcceptStackedPairs(std::vector<HeadCandidate>* items, const std::vector<uint32_t>& distances) {
-    EngineCheckPointer(items);
-    std::vector<HeadCandidate>& list = *items;
-    if (distances.size() != list.size()) {
-        EngineStop(kEngineTagBadArgument);
-    }
+    std::vector<HeadCandidate>& list = CheckedList(items, distances);
     const int32_t slack = ColumnSlack();
     std::vector<size_t> taken;
     for (size_t i = 0; i < list.size(); ++i) {
