@@ -22,6 +22,7 @@
 #include "stages/barlines/system_lean.h"
 #include "stages/keys/key_signatures.h"
 #include "stages/symbol_arrays.h"
+#include "stages/symbols/c_clef_bars.h"
 #include "stages/symbols/clef_octave_marks.h"
 #include "stages/writing/chord_writing.h"
 
@@ -247,6 +248,18 @@ void ImpliedClefs(Group& g) {
                     c.value = octave.variant;
                     c.topCode = static_cast<int16_t>(octave.kind == 2 ? 0 : 4);
                     c.bottomCode = static_cast<int16_t>(octave.kind == 2 ? 15 : 10);
+                } else {
+                    // A C clef whose shape the blur spoilt still shows its two bars.
+                    const BarsClef bars =
+                        CClef_FromBars(g.page, g.staves, g.staveCount, g.PageStave(n), s.leftX,
+                                       s.leftX + offset + static_cast<int32_t>(gap));
+                    if (bars.kind != 0) {
+                        c.kind = bars.kind;
+                        c.left = static_cast<int16_t>(bars.left);
+                        c.right = static_cast<int16_t>(c.left + 2 * W / 3);
+                        c.topCode = bars.topCode;
+                        c.bottomCode = bars.bottomCode;
+                    }
                 }
             }
         }
