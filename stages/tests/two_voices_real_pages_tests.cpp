@@ -21,6 +21,8 @@
 // quavers meet the lower voice's minims on their notes (duet-quavers-beamed-on-the-other-voices-minims.xml),
 // and a duet at 16 points whose narrow last bar, a minim shared by both voices, follows a quaver stemmed up
 // close before the bar line (duet-ending-on-a-shared-minim-after-a-quaver-16pt.xml);
+// and a duet whose semibreves are set against the other voice's notes a second off
+// (duet-semibreves-touching-the-other-voices-notes-a-second-off.xml);
 // all one-bit at 300 dpi; a piece for piano as MuseScore 3 sets it, whose beamed semiquavers turn their
 // stems after a chord (piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.xml); and a
 // piece at 16 points whose upper voice rests above the stave over a note of the lower voice with an accent
@@ -58,6 +60,8 @@ constexpr const char* kCrotchetBesideADottedMinim =
     "melody-over-held-notes-a-crotchet-beside-a-dotted-minim.tif";
 constexpr const char* kQuaversOnMinim = "duet-quavers-beamed-on-the-other-voices-minims.tif";
 constexpr const char* kLastBarAfterAQuaver = "duet-ending-on-a-shared-minim-after-a-quaver-16pt.tif";
+constexpr const char* kSemibrevesASecondOff =
+    "duet-semibreves-touching-the-other-voices-notes-a-second-off.tif";
 constexpr const char* kSemiquaverAfterAnUpChord =
     "piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.tif";
 
@@ -88,6 +92,7 @@ public:
                              kCrotchetBesideADottedMinim,
                              kQuaversOnMinim,
                              kLastBarAfterAQuaver,
+                             kSemibrevesASecondOff,
                              kSemiquaverAfterAnUpChord},
                             dir, "stages/tests/data");
     }
@@ -288,6 +293,17 @@ TEST_F(TwoVoicesRealPages, ADownStemNoteClearAfterAnUpStemChordComesNext) {
         Dir(), kSemiquaverAfterAnUpChord,
         "stages/tests/data/piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.xml", 284,
         284, 284);
+}
+
+// A semibreve set right against the other voice's note a second off, touching its head, stands in a column
+// of its own, clear of that note's. It was timed after it, in the same voice: the lower voice's semibreve
+// after the upper voice's crotchet overflowed the bar, and it and the bar's last three notes went for rests;
+// the upper voice's semibreve before the lower voice's two minims took the whole bar, the minims lost (62 of
+// the 68 notes right, 65 read). Touching a second off, the two sound together, as stemmed heads do.
+TEST_F(TwoVoicesRealPages, ASemibreveTouchingTheOtherVoicesNoteASecondOffSoundsWithIt) {
+    ExpectScoredAgainst(Dir(), kSemibrevesASecondOff,
+                        "stages/tests/data/duet-semibreves-touching-the-other-voices-notes-a-second-off.xml",
+                        68, 68, 68);
 }
 
 }  // namespace

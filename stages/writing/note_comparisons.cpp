@@ -200,8 +200,9 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
     if (bL < aR + T && aL - T < bR) {
         // Two voices a second apart set their heads side by side: they sound together as surely as heads
         // that overlap when the up stem's head is on the left, its stem against the other's, or the two
-        // touch. A down stem's note with an up stem's note a little after it is the next note, and so is a
-        // down stem's note more than a third of a head clear after an up stem's chord (the next semiquaver
+        // touch, and so does a semibreve set touching another voice's stemmed note a second off, on either
+        // side of it. A down stem's note with an up stem's note a little after it is the next note, and so is
+        // a down stem's note more than a third of a head clear after an up stem's chord (the next semiquaver
         // of a run whose stems turn; beside a chord the other voice's second is set touching), and a chord
         // whose head of a second stands on the far side of its stem. Two voices on one note whose
         // heads differ in shape sound together when set with the up stem against the down one, or touching
@@ -224,9 +225,11 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
         }
         const bool clearOfAChord = bothStemmed && std::abs(A.position - B.position) == 1 &&
                                    3 * gap > narrower && HeadsOnItsStem(w, A.stemDown ? B : A);
-        const bool secondApart = bothStemmed &&
-                                 ((upOnTheLeft && stemsApart <= narrower && !clearOfAChord) || touching) &&
-                                 std::abs(A.position - B.position) == 1;
+        const bool oneLong = Stemmed(A) != Stemmed(B) && std::max(A.value, B.value) > 6;
+        const bool secondApart =
+            ((bothStemmed && ((upOnTheLeft && stemsApart <= narrower && !clearOfAChord) || touching)) ||
+             (oneLong && touching)) &&
+            std::abs(A.position - B.position) == 1;
         const NoteRecord& first = aL <= bL ? A : B;
         const NoteRecord& second = aL <= bL ? B : A;
         const bool stemsOutside = first.stemDown && !first.stemRight && !second.stemDown && second.stemRight;

@@ -64,6 +64,10 @@
 # hymn-minim-beside-a-crotchet-on-its-note-16pt.tif: a generated hymn in 4/4 and one flat with three verses, at
 # 16 points, whose tenor's minim, stem up, stands beside the bass's crotchet on its note, stem down, the two
 # stems on one column.
+# duet-semibreves-touching-the-other-voices-notes-a-second-off.tif: a duet on one stave in the bass clef and
+# 4/4 whose lower voice's semibreve, its head set right against the upper voice's flattened crotchet a second
+# above, starts a bar of quavers and a minim, and whose upper voice's semibreve, set left against the lower
+# voice's minim a second below, holds over two minims.
 # And where MuseScore 3 is installed, as MuseScore 3 sets it (its PNG export at 300 dpi, flattened onto
 # white, one-bit): piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.tif, a generated
 # piece for piano in two flats and 2/4, whose right hand's beamed semiquavers turn their stems:
@@ -103,6 +107,7 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/hymn-crotchet-beside-a-dotted-minim-on-its-note.xml" "$here/hymn-crotchet-beside-a-dotted-minim-on-its-note.tif"
 "$set_page" "$here/hymn-tenor-quaver-on-the-bass-dotted-minims-head.xml" "$here/hymn-tenor-quaver-on-the-bass-dotted-minims-head.tif"
 "$set_page" "$here/hymn-minim-beside-a-crotchet-on-its-note-16pt.xml" "$here/hymn-minim-beside-a-crotchet-on-its-note-16pt.tif" 16
+"$set_page" "$here/duet-semibreves-touching-the-other-voices-notes-a-second-off.xml" "$here/duet-semibreves-touching-the-other-voices-notes-a-second-off.tif"
 if command -v mscore3 >/dev/null 2>&1; then
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT

@@ -384,6 +384,47 @@ TEST_F(ChordWritingTest, ADownStemNoteClearAfterAnUpStemChordComesNext) {
     }
 }
 
+// A semibreve a second from another voice's stemmed note is set touching it, on either side, and sounds
+// with it (2); one clear of it is a note of its own (1).
+TEST_F(ChordWritingTest, ASemibreveTouchingAnotherVoicesNoteASecondOffSoundsWithIt) {
+    struct Case {
+        const char* what;
+        bool semibreveFirst;
+        int16_t secondLeft;  // the later note's left edge; the earlier one ends at 440
+        int16_t semibrevePosition;
+        int expected;
+    };
+    const Case cases[] = {
+        {"right of an up-stem crotchet, a second under it, touching", false, 440, 14, 2},
+        {"right of an up-stem crotchet, a second under it, clear", false, 444, 14, 1},
+        {"left of a down-stem minim, a second over it, touching", true, 440, 14, 2},
+        {"left of a down-stem minim, a second over it, clear", true, 446, 14, 1},
+    };
+    for (const Case& c : cases) {
+        arrays_.noteCount = 0;
+        const auto semibreve = [&](int16_t left) {
+            NoteRecord& n = AddNote(left, c.semibrevePosition, 7);
+            n.right = static_cast<int16_t>(left + 30);
+            n.stemLength[kStemUpRight] = 0;
+            n.stemShape[kStemUpRight] = 0;
+        };
+        if (c.semibreveFirst) {
+            semibreve(410);
+            NoteRecord& minim = AddNote(c.secondLeft, 13, 6);
+            minim.stemLength[kStemUpRight] = 0;
+            minim.stemDown = 1;
+            minim.stemRight = 0;
+            minim.stemLength[kStemDownLeft] = 3;
+            minim.stemShape[kStemDownLeft] = 12;
+        } else {
+            AddNote(420, 15, 5);  // stem up on the right
+            semibreve(c.secondLeft);
+        }
+        GroupWriter w = Ready();
+        EXPECT_EQ(Notes_OverlapTest(w, 0, 1, 3, 0, kStaveOrdinary), c.expected) << c.what;
+    }
+}
+
 // A chord with a second stemmed down sets its lower head left of its stem, and that head may reach back over
 // the note before it: stems more than a head and a half apart make two notes (1), where heads of one chord
 // share a stem (2). A second between two voices sounds together when their stems meet, not when the other
