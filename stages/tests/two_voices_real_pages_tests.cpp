@@ -22,7 +22,8 @@
 // and a duet at 16 points whose narrow last bar, a minim shared by both voices, follows a quaver stemmed up
 // close before the bar line (duet-ending-on-a-shared-minim-after-a-quaver-16pt.xml);
 // and a duet whose semibreves are set against the other voice's notes a second off
-// (duet-semibreves-touching-the-other-voices-notes-a-second-off.xml);
+// (duet-semibreves-touching-the-other-voices-notes-a-second-off.xml), and one whose semibreves stand on the
+// other voice's minims a third off (duet-semibreves-on-the-other-voices-minims-a-third-off.xml);
 // all one-bit at 300 dpi; a piece for piano as MuseScore 3 sets it, whose beamed semiquavers turn their
 // stems after a chord (piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.xml); and a
 // piece at 16 points whose upper voice rests above the stave over a note of the lower voice with an accent
@@ -62,6 +63,7 @@ constexpr const char* kQuaversOnMinim = "duet-quavers-beamed-on-the-other-voices
 constexpr const char* kLastBarAfterAQuaver = "duet-ending-on-a-shared-minim-after-a-quaver-16pt.tif";
 constexpr const char* kSemibrevesASecondOff =
     "duet-semibreves-touching-the-other-voices-notes-a-second-off.tif";
+constexpr const char* kSemibrevesOnMinims = "duet-semibreves-on-the-other-voices-minims-a-third-off.tif";
 constexpr const char* kSemiquaverAfterAnUpChord =
     "piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.tif";
 
@@ -93,6 +95,7 @@ public:
                              kQuaversOnMinim,
                              kLastBarAfterAQuaver,
                              kSemibrevesASecondOff,
+                             kSemibrevesOnMinims,
                              kSemiquaverAfterAnUpChord},
                             dir, "stages/tests/data");
     }
@@ -304,6 +307,16 @@ TEST_F(TwoVoicesRealPages, ASemibreveTouchingTheOtherVoicesNoteASecondOffSoundsW
     ExpectScoredAgainst(Dir(), kSemibrevesASecondOff,
                         "stages/tests/data/duet-semibreves-touching-the-other-voices-notes-a-second-off.xml",
                         68, 68, 68);
+}
+
+// The upper voice's semibreve stands on the lower voice's minim a third under it, the minim's stem running
+// down from its left side past both heads: the stem was read as the semibreve's own, and the semibreve as a
+// minim of the lower voice's chord (64 of the 66 notes right). A chord's heads are of one width, and the
+// semibreve's is half as wide again as the minim's.
+TEST_F(TwoVoicesRealPages, ASemibreveOnTheOtherVoicesMinimKeepsItsValue) {
+    ExpectScoredAgainst(Dir(), kSemibrevesOnMinims,
+                        "stages/tests/data/duet-semibreves-on-the-other-voices-minims-a-third-off.xml", 66,
+                        66, 66);
 }
 
 }  // namespace

@@ -43,6 +43,23 @@ int32_t OpenStackReach(const NoteRecord* notes, int32_t count, int32_t i, bool u
     return reach;
 }
 
+// Whether the stem on one side of semibreve i (up: above it) is that of a minim of the stack in its column on
+// that side: a minim stemmed away from it whose head is narrower by more than a fifth. A chord's heads are of
+// one width; a semibreve set on another voice's minim a third off reads the minim's stem down its side.
+bool OnTheStemOfANarrowerMinim(const NoteRecord* notes, int32_t count, int32_t i, bool up) {
+    const NoteRecord& n = notes[i];
+    const int32_t reach = OpenStackReach(notes, count, i, up);
+    for (int32_t j = 0; j < count; ++j) {
+        const NoteRecord& o = notes[j];
+        const int32_t step = up ? o.position - n.position : n.position - o.position;
+        if (j != i && Live(o) && o.value == 6 && SameSideOfGroup(o, n) && OverlapX(o, n) && step > 0 &&
+            step <= reach && (o.stemDown != 0) == !up && 5 * (n.right - n.left) > 6 * (o.right - o.left)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A semibreve of the stave a second from note i set against its right side (or its left), within a unit
 // of touching it.
 bool SemibreveAgainstSide(const NoteRecord* notes, int32_t count, int32_t i, bool right, int32_t unit) {
@@ -195,11 +212,13 @@ void OpenHeadsWithStems(const StaveRecord* staves, int32_t staveCount, int32_t g
         const int32_t unit = ScaleUnit();
         // The outlines of open heads stacked in thirds make a stroke down their sides as long as the stack:
         // a stem runs on a space past the stack's last head. The rim of a semibreve a second away set
-        // against that side, the other head of a second, is no stem either.
+        // against that side, the other head of a second, is no stem either, and nor is the stem of another
+        // voice's minim the semibreve stands on.
         const auto stemmed = [&](int32_t k) {
             const int32_t length = EffectiveLength(n, k);
             return length >= 2 && 2 * length > OpenStackReach(notes, count, i, k == kStemUpRight) + 2 &&
-                   !SemibreveAgainstSide(notes, count, i, k == kStemUpRight, unit);
+                   !SemibreveAgainstSide(notes, count, i, k == kStemUpRight, unit) &&
+                   !OnTheStemOfANarrowerMinim(notes, count, i, k == kStemUpRight);
         };
         if (!stemmed(kStemUpRight) && !stemmed(kStemDownLeft)) {
             continue;

@@ -68,6 +68,9 @@
 # 4/4 whose lower voice's semibreve, its head set right against the upper voice's flattened crotchet a second
 # above, starts a bar of quavers and a minim, and whose upper voice's semibreve, set left against the lower
 # voice's minim a second below, holds over two minims.
+# duet-semibreves-on-the-other-voices-minims-a-third-off.tif: a duet on one stave in the bass clef and 4/4
+# whose upper voice's semibreves stand in the column of the lower voice's two minims, a third over the
+# first, whose stem runs down from its left side.
 # And where MuseScore 3 is installed, as MuseScore 3 sets it (its PNG export at 300 dpi, flattened onto
 # white, one-bit): piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.tif, a generated
 # piece for piano in two flats and 2/4, whose right hand's beamed semiquavers turn their stems:
@@ -108,6 +111,7 @@ set_page=$here/../../../tools/score_notes/set_page.sh
 "$set_page" "$here/hymn-tenor-quaver-on-the-bass-dotted-minims-head.xml" "$here/hymn-tenor-quaver-on-the-bass-dotted-minims-head.tif"
 "$set_page" "$here/hymn-minim-beside-a-crotchet-on-its-note-16pt.xml" "$here/hymn-minim-beside-a-crotchet-on-its-note-16pt.tif" 16
 "$set_page" "$here/duet-semibreves-touching-the-other-voices-notes-a-second-off.xml" "$here/duet-semibreves-touching-the-other-voices-notes-a-second-off.tif"
+"$set_page" "$here/duet-semibreves-on-the-other-voices-minims-a-third-off.xml" "$here/duet-semibreves-on-the-other-voices-minims-a-third-off.tif"
 if command -v mscore3 >/dev/null 2>&1; then
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT

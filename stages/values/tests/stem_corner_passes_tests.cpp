@@ -117,6 +117,38 @@ TEST_F(StemCornerPassesTest, TheRimOfASecondsOtherHeadIsNoStem) {
     }
 }
 
+// A semibreve set on another voice's minim a third off reads the minim's stem down (or up) its side, past
+// the minim: a head half as wide again as the minim it stands on is no head of its chord.
+TEST_F(StemCornerPassesTest, AMinimsStemUnderASemibreveOnItIsNoStemOfTheSemibreve) {
+    struct Case {
+        const char* name;
+        bool down;              // the stem read down the semibreve's left side, the minim under it
+        int16_t minimWidth;     // the semibreve's head is 29 wide
+        bool minimStemmedAway;  // the minim's own stem runs on past it, away from the semibreve
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"on a narrower minim under it, stemmed down", true, 20, true, 7},
+        {"under a narrower minim over it, stemmed up", false, 20, true, 7},
+        {"on a minim as wide, the other head of a minim chord", true, 27, true, 6},
+        {"on a narrower minim stemmed towards it", true, 20, false, 6},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        NoteRecord& n = Add(100, 16, 7);
+        n.right = 129;
+        n.support = kCertain;
+        const int corner = c.down ? kStemDownLeft : kStemUpRight;
+        Stem(n, corner, 3, 4);
+        Offset(n, corner, 12);
+        NoteRecord& minim = Add(100, c.down ? 14 : 18, 6);
+        minim.right = static_cast<int16_t>(100 + c.minimWidth);
+        minim.stemDown = c.down == c.minimStemmedAway ? 1 : 0;
+        OpenHeadsWithStems(staves_, 2, 0, notes_.get(), &count_);
+        EXPECT_EQ(notes_[0].value, c.want) << c.name;
+    }
+}
+
 // An up stem right of one head that is the down stem left of the lower head beside it.
 TEST_F(StemCornerPassesTest, SharedStemLine) {
     NoteRecord& d = Add(100, 16);
