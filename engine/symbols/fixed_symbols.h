@@ -37,6 +37,7 @@ inline constexpr int32_t kFixtypeNaturalFlat = 96;
 inline constexpr int32_t kFixtypeStaccato = 101;
 inline constexpr int32_t kFixtypeRepeatDot = 140;
 inline constexpr int32_t kFixtypeAugDot = 150;
+inline constexpr int32_t kFixtypePedalEngage = 160;
 inline constexpr int32_t kFixtypeCommonTime = 490;
 inline constexpr int32_t kFixtypeCutTime = 491;
 inline constexpr int32_t kFixtypeBrace = 800;

@@ -346,6 +346,58 @@ void ReadRestOffLedger(Subset* sub) {
     }
 }
 
+// The pedal mark "Ped." ends in a dot on its baseline, which small print may set touching the d: the mark
+// is then one shape a dot wider than any of its references, and reads as nothing. The columns at the
+// shape's right whose ink all lies in its lowest rows, no wider than a dot, are cut away and what is left
+// is read again; only the pedal mark's reading is taken.
+constexpr int32_t kPedalDotRows = 35;    // percent of the shape's height: the dot's rows
+constexpr int32_t kPedalDotWidest = 50;  // percent of a space
+
+void ReadPedalOffItsDot(Subset* sub) {
+    const EngineBox box = sub->box;
+    const int32_t w = box.right - box.left, h = box.bottom - box.top;
+    if (w < 6 || h < 6) {
+        return;
+    }
+    const int32_t dotTop = h - std::max(1, h * kPedalDotRows / 100);
+    // The shape's box is its ink's: its last column holds ink. From there, the columns inked only in the
+    // dot's rows.
+    const int32_t right = w - 1;
+    int32_t cutAt = right;
+    for (; cutAt >= 0; --cutAt) {
+        bool high = false, ink = false;
+        for (int32_t r = 0; r < h; ++r) {
+            if (g_recog.raster[static_cast<size_t>(r) * w + cutAt] != 0) {
+                ink = true;
+                high = high || r < dotTop;
+            }
+        }
+        if (high || !ink) {
+            break;
+        }
+    }
+    const int32_t dotWidth = right - cutAt;
+    if (cutAt <= 0 || dotWidth < 1 || dotWidth > std::max(1, S(kPedalDotWidest))) {
+        return;
+    }
+    const EngineBox cut{box.left, box.top, box.left + cutAt + 1, box.bottom};
+    int32_t anchor = 0;
+    MclassifResult readings = ClassifyCut(box, cut, &anchor);
+    Fssrecog_FilterReadings(&readings, cut.left, cut.top, cut.right, cut.bottom);
+    for (int k = 0; k < readings.count; ++k) {
+        if (readings.codes[k] == kFixtypePedalEngage) {
+            MclassifResult pedal;
+            pedal.codes[0] = kFixtypePedalEngage;
+            pedal.costs[0] = readings.costs[k];
+            pedal.count = 1;
+            sub->readings = pedal;
+            sub->symbolBox = cut;
+            sub->anchor = anchor;
+            return;
+        }
+    }
+}
+
 // A short rest whose end touches a stave line: where the print is blurred the line swells into the rest,
 // and the eraser keeps the line's rows over the rest's ink as part of it. The rest is then a row or two
 // taller than any of its references and reads as nothing, or as a poor match of some other symbol (a quaver
@@ -816,6 +868,9 @@ void Fssrecog_Cluster(const int32_t* atoms, int n) {
         sub.symbolBox = sub.box;
         if (sub.readings.count == 0) {
             ReadRestOffLedger(&sub);
+        }
+        if (sub.readings.count == 0) {
+            ReadPedalOffItsDot(&sub);
         }
         if (!HoldsShortRest(sub.readings)) {
             ReadRestOffStaveLine(&sub);

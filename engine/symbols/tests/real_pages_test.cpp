@@ -1,7 +1,7 @@
 // Real engraved pages (tests/data, made by tools/refgen/fss_test_pages.sh) read by the probe's symbol step:
 // the time signatures of 11a and the clefs of 12a, in page order, stave by stave; the 14/4 of 23a (cut from
 // the corpus pages) as both engravers set it; the minim rests of 33c, one on a ledger line under the stave;
-// the treble clefs of 72b set in the modern design.
+// the treble clefs of 72b set in the modern design; the pedal marks of a piece for piano set at 14 points.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/tests/engine_probe_run.h"
@@ -93,6 +94,19 @@ TEST(SymbolRealPages, TrebleClefsOf72bInTheModernDesign) {
         if (s.code == 80)
             staves.push_back(s.stave);
     EXPECT_EQ(staves, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10}));
+}
+
+// A generated piece for piano set at 14 points (piano-piece-pedal-marks-14pt.xml, made by
+// make_pedal_marks.sh) with five pedal marks under the lower stave. The dot of three of them touches the d:
+// the mark and its dot, one shape, read as nothing, and the "ed" of the mark went to the words, read as a
+// verse's syllables under the notes. Only the two whose dot stands clear were read.
+TEST(SymbolRealPages, PedalMarksWhoseDotTouchesThem) {
+    std::vector<std::pair<int, int>> marks;
+    for (const Symbol& s : ProbeSymbols("piano-piece-pedal-marks-14pt.tif"))
+        if (s.code == 160)
+            marks.emplace_back(s.stave, s.left);
+    const std::vector<std::pair<int, int>> expected = {{1, 392}, {1, 622}, {1, 1621}, {1, 2124}, {3, 1805}};
+    EXPECT_EQ(marks, expected);
 }
 
 }  // namespace

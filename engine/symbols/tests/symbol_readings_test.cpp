@@ -277,6 +277,54 @@ TEST_F(SymbolReadingsTest, AShortRestThatTookRowsOfItsLineIsReadWithoutThem) {
     }
 }
 
+// The pedal mark "Ped." ends in a dot on its baseline, which small print may set touching the d: the one
+// shape, cut from a page set at 14 points, is then wider than the mark's references and read as nothing.
+// The columns at its right inked only in its lowest rows, no wider than half a space, are cut away and the
+// mark read again. Without the dot it reads as the mark; a sharp with a dot against it reads as no mark.
+TEST_F(SymbolReadingsTest, APedalMarksDotTouchingItIsReadAsTheMark) {
+    LoadPlainPage(TestPicture(600, 300), 14846);
+    const Glyph touching = ReadGlyph("pedal-mark-dot-touching.pbm");
+    Glyph undotted = touching;
+    undotted.width = touching.width - 6;
+    undotted.pixels.clear();
+    for (int y = 0; y < touching.height; ++y) {
+        for (int x = 0; x < undotted.width; ++x) {
+            undotted.pixels.push_back(touching.At(x, y));
+        }
+    }
+    const Glyph sharp = ReadGlyph("code90.pbm");
+    Glyph dottedSharp = sharp;
+    dottedSharp.width = sharp.width + 5;
+    dottedSharp.pixels.clear();
+    for (int y = 0; y < sharp.height; ++y) {
+        for (int x = 0; x < dottedSharp.width; ++x) {
+            dottedSharp.pixels.push_back(x < sharp.width ? sharp.At(x, y) : (y >= sharp.height - 5 ? 1 : 0));
+        }
+    }
+    struct Case {
+        const char* what;
+        const Glyph& glyph;
+        bool pedalRead;
+    };
+    const Case cases[] = {
+        {"the mark with its dot touching it", touching, true},
+        {"the mark without its dot", undotted, true},
+        {"a sharp with a dot against it", dottedSharp, false},
+    };
+    int32_t left = 20;
+    for (const Case& c : cases) {
+        const int32_t before = Fixsym_Count();
+        const int32_t atom = AtomOf(c.glyph, 0, c.glyph.width, 100, left);
+        Fssrecog_Cluster(&atom, 1);
+        bool pedalRead = false;
+        for (int32_t i = before; i < Fixsym_Count(); ++i) {
+            pedalRead = pedalRead || Fixsym_Type(i) == kFixtypePedalEngage;
+        }
+        EXPECT_EQ(pedalRead, c.pedalRead) << c.what;
+        left += 110;
+    }
+}
+
 // The whole step on a page: a sharp and a bar wider than any cluster may be.
 TEST_F(SymbolReadingsTest, TheStepReadsThePagesPiecesAndLeavesOutTheWidest) {
     const Glyph sharp = ReadGlyph("code90.pbm");
