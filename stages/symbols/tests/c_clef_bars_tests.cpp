@@ -13,14 +13,6 @@ constexpr int32_t kBar = 60;
 constexpr int32_t kFrom = 40;
 constexpr int32_t kTo = 80;
 
-// A ring of two-pixel strokes around the box [x0, x1] x [y0, y1].
-void Ring(SymbolTestPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    page.Fill(x0, y0, x1, y0 + 1);
-    page.Fill(x0, y1 - 1, x1, y1);
-    page.Fill(x0, y0, x0 + 1, y1);
-    page.Fill(x1 - 1, y0, x1, y1);
-}
-
 struct Drawn {
     int32_t shift = 0;       // rows the whole clef is moved down (-20: a line up)
     int32_t thickWidth = 8;  // columns
@@ -39,8 +31,8 @@ void DrawClef(SymbolTestPage& page, const Drawn& d) {
         page.Fill(thin, y0, thin + d.thinWidth - 1, y1);
     }
     if (d.lobesAt > 0) {
-        Ring(page, kBar + d.lobesAt, 100 + d.shift, kBar + d.lobesAt + 25, 140 + d.shift);
-        Ring(page, kBar + d.lobesAt, 141 + d.shift, kBar + d.lobesAt + 25, 181 + d.shift);
+        page.Ring(kBar + d.lobesAt, 100 + d.shift, kBar + d.lobesAt + 25, 140 + d.shift);
+        page.Ring(kBar + d.lobesAt, 141 + d.shift, kBar + d.lobesAt + 25, 181 + d.shift);
     }
     if (d.repeatDots) {
         const int32_t x = thin + d.thinWidth + 4;

@@ -17,19 +17,11 @@ namespace {
 constexpr int32_t kClefLeft = 300;
 constexpr int32_t kClefRight = 345;
 
-// A ring of two-pixel strokes around the box [x0, x1] x [y0, y1].
-void Ring(SymbolTestPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    page.Fill(x0, y0, x1, y0 + 1);
-    page.Fill(x0, y1 - 1, x1, y1);
-    page.Fill(x0, y0, x0 + 1, y1);
-    page.Fill(x1 - 1, y0, x1, y1);
-}
-
 // An 8 about 19 pixels high (a gap of 20 pixels) whose top is at y, centred on column x; `scale` makes it
 // larger.
 void Eight(SymbolTestPage& page, int32_t x, int32_t y, int32_t scale = 1) {
-    Ring(page, x - 4 * scale, y, x + 4 * scale, y + 8 * scale);
-    Ring(page, x - 5 * scale, y + 8 * scale, x + 5 * scale, y + 18 * scale);
+    page.Ring(x - 4 * scale, y, x + 4 * scale, y + 8 * scale);
+    page.Ring(x - 5 * scale, y + 8 * scale, x + 5 * scale, y + 18 * scale);
 }
 
 // The same 8 with one loop open on one side, as the page's clean-up leaves a small clef's figure whose
@@ -37,14 +29,14 @@ void Eight(SymbolTestPage& page, int32_t x, int32_t y, int32_t scale = 1) {
 // upper one without its right stroke.
 void OpenEight(SymbolTestPage& page, int32_t x, int32_t y, bool lowerOpen) {
     if (lowerOpen) {
-        Ring(page, x - 4, y, x + 4, y + 8);
+        page.Ring(x - 4, y, x + 4, y + 8);
         page.Fill(x - 5, y + 8, x + 5, y + 9);
         page.Fill(x - 5, y + 17, x + 5, y + 18);
         page.Fill(x + 4, y + 8, x + 5, y + 18);
     } else {
         page.Fill(x - 4, y, x + 4, y + 1);
         page.Fill(x - 4, y, x - 3, y + 8);
-        Ring(page, x - 5, y + 8, x + 5, y + 18);
+        page.Ring(x - 5, y + 8, x + 5, y + 18);
     }
 }
 
@@ -79,7 +71,7 @@ TEST(ClefOctaveMarks, AnEightBesideTheClefGivesItsSide) {
              Eight(p, 322, 55);
          },
          0},
-        {"one ring, as the hole of a note", true, [](SymbolTestPage& p) { Ring(p, 314, 205, 330, 218); }, 0},
+        {"one ring, as the hole of a note", true, [](SymbolTestPage& p) { p.Ring(314, 205, 330, 218); }, 0},
         {"an 8 right of the clef's columns", true, [](SymbolTestPage& p) { Eight(p, 365, 205); }, 0},
         {"an 8 over the clef's left end, as a bar number", true, [](SymbolTestPage& p) { Eight(p, 306, 55); },
          0},
@@ -100,7 +92,7 @@ TEST(ClefOctaveMarks, AnEightBesideTheClefGivesItsSide) {
          [](SymbolTestPage& p) { BrokenEight(p, 322, 205, true, 6); }, 0},
         {"a ring beside a wide open box", true,
          [](SymbolTestPage& p) {
-             Ring(p, 318, 205, 326, 213);
+             p.Ring(318, 205, 326, 213);
              p.Fill(302, 213, 342, 214);
              p.Fill(302, 222, 342, 223);
              p.Fill(341, 213, 342, 223);
@@ -124,7 +116,7 @@ TEST(ClefOctaveMarks, AnEightBesideTheClefGivesItsSide) {
 TEST(ClefOctaveMarks, AFigureWhoseStrokesWentWithTheLines) {
     // The 8 from its top row to its foot at `foot`, the foot's stroke left out.
     const auto footless = [](SymbolTestPage& p, int32_t top, int32_t foot) {
-        Ring(p, 318, top, 326, top + 8);
+        p.Ring(318, top, 326, top + 8);
         p.Fill(317, top + 8, 318, foot);
         p.Fill(326, top + 8, 327, foot);
     };
@@ -134,11 +126,11 @@ TEST(ClefOctaveMarks, AFigureWhoseStrokesWentWithTheLines) {
         int32_t variant;
     };
     const Case cases[] = {
-        {"the waist on the fourth line", [](SymbolTestPage& p) { Ring(p, 317, 151, 327, 170); },
+        {"the waist on the fourth line", [](SymbolTestPage& p) { p.Ring(317, 151, 327, 170); },
          kClefEightBelow},
         {"a tall hole that the fourth line crosses near its top",
-         [](SymbolTestPage& p) { Ring(p, 317, 157, 327, 176); }, 0},
-        {"a hole in the last space", [](SymbolTestPage& p) { Ring(p, 317, 163, 327, 177); }, 0},
+         [](SymbolTestPage& p) { p.Ring(317, 157, 327, 176); }, 0},
+        {"a hole in the last space", [](SymbolTestPage& p) { p.Ring(317, 163, 327, 177); }, 0},
         {"the foot on the bottom line", [&](SymbolTestPage& p) { footless(p, 161, 179); }, kClefEightBelow},
         {"the foot on the top line", [&](SymbolTestPage& p) { footless(p, 81, 99); }, kClefEightAbove},
     };

@@ -34,6 +34,13 @@ struct SymbolTestPage {
             }
         }
     }
+    // A ring of two-pixel strokes around the box [x0, x1] x [y0, y1].
+    void Ring(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        Fill(x0, y0, x1, y0 + 1);
+        Fill(x0, y1 - 1, x1, y1);
+        Fill(x0, y0, x0 + 1, y1);
+        Fill(x1 - 1, y0, x1, y1);
+    }
     // A stave of `lines` lines (kind as given) from x 20 to width - 20; lines drawn 2 pixels thick.
     int32_t AddStave(int16_t lines, uint16_t kind = 0, int32_t top = 100, bool draw = true) {
         StaveRecord s{};
