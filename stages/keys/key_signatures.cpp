@@ -28,6 +28,13 @@ constexpr int32_t kAcceptRecord = 92;
 constexpr int32_t kRejectRecord = 90;
 constexpr int kAccidentals = 7;
 constexpr int16_t kSingleBarline = 48;
+
+// Whether a bar line of this kind is followed by music as a single one is: so are repeat signs, after
+// which a key may change too.
+bool OpensLikeASingleBar(int32_t kind) {
+    return kind == kSingleBarline || kind == kSymbolBarStartRepeat || kind == kSymbolBarEndRepeat ||
+           kind == kSymbolBarEndStartRepeat;
+}
 // The template class of the note accidentals' natural, which the naturals of a cancelled key match too.
 constexpr int32_t kNaturalClass = 128;
 // Engravers leave at least about a stave space between a key signature and the first head after it;
@@ -425,17 +432,18 @@ int32_t AnchorClefCode(const Search& s, const SymbolRecord* symbols, int32_t fir
     if (r.kind == 49 || r.kind == 54 || r.kind == 56 || r.kind == 57) {
         return ClefCodeAt(symbols, first, count, r);
     }
-    if (singles && r.kind == kSingleBarline && r.right + reach < st.rightX) {
+    if (singles && OpensLikeASingleBar(r.kind) && r.right + reach < st.rightX) {
         return ClefCodeAt(symbols, first, count, r);
     }
     return -1;
 }
 
-// Whether a record is a valid single bar line with room for naturals after it but none for a key and music
-// before the stave ends: the line's last bar line, where a key changed at the next line is announced.
+// Whether a record is a valid single bar line or end repeat with room for naturals after it but none for a
+// key and music before the stave ends: the line's last bar line, where a key changed at the next line is
+// announced.
 bool LineEndBar(const Search& s, const SymbolRecord& r) {
     const StaveRecord& st = s.staves[s.stave];
-    return r.kind == kSingleBarline && r.doubt <= kDoubtValid &&
+    return (r.kind == kSingleBarline || r.kind == kSymbolBarEndRepeat) && r.doubt <= kDoubtValid &&
            r.right + static_cast<int32_t>(8 * s.gap) >= st.rightX &&
            r.right + static_cast<int32_t>(2 * s.gap) < st.rightX;
 }
@@ -921,7 +929,7 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
             break;
         }
     }
-    const bool single = anchor.kind == kSingleBarline;
+    const bool single = OpensLikeASingleBar(anchor.kind);
     if (kept == key->value || TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
         (single && NoteBeforeTheRow(r, anchor, staveInGroup, notes, noteCount)) ||
         HeadAmongTheNaturals(s, r, staveInGroup, notes, noteCount) ||
@@ -1062,7 +1070,7 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
             continue;
         }
         const SymbolRecord anchor = symbols[i];
-        const bool single = anchor.kind == kSingleBarline;
+        const bool single = OpensLikeASingleBar(anchor.kind);
         s.nearStart = anchor.left <= st.leftX + static_cast<int32_t>(8 * gap);
         const KeyRow row = KeyRowAfter(s, anchor, clefCode, single, staveInGroup, notes, notesIn);
         if (!IsClef(anchor.kind) &&

@@ -43,7 +43,11 @@
 // a bar's first quaver (brass-quartet-horn-flat-after-a-bars-first-note.xml, at 20 points), and a trombone
 // part whose C natural is tied into a bar in six flats (trombone-part-tied-over-a-key-change.xml, at 20
 // points), and a viola part whose first line ends with six naturals and a flat announcing the next line's
-// key (viola-part-key-announced-at-line-end.xml, at 20 points). The
+// key (viola-part-key-announced-at-line-end.xml, at 20 points); and three generated orchestral parts whose
+// key changes at repeat signs: after a start repeat and after an end repeat (bassoon-part-key-cancelled-
+// after-a-start-repeat-18pt.xml, at 18 points, flute-part-key-changing-after-an-end-repeat.xml, at 20), and
+// announced after an end repeat ending a line (bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-
+// musescore.xml, set by MuseScore). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -126,7 +130,10 @@ public:
                                  "quartet-three-flats-to-one-sharp-16pt-scanned",
                                  "brass-quartet-horn-flat-after-a-bars-first-note",
                                  "trombone-part-tied-over-a-key-change",
-                                 "viola-part-key-announced-at-line-end"}) {
+                                 "viola-part-key-announced-at-line-end",
+                                 "bassoon-part-key-cancelled-after-a-start-repeat-18pt",
+                                 "flute-part-key-changing-after-an-end-repeat",
+                                 "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -602,4 +609,24 @@ TEST_F(KeyChangeReadPages, ANewKeyAnnouncedAtALinesEndIsNoBar) {
     EXPECT_EQ(Measures(Output("viola-part-key-announced-at-line-end"), 1).size(), 5u);
     ExpectScoredAgainst(Dir(), "viola-part-key-announced-at-line-end",
                         "stages/keys/tests/data/viola-part-key-announced-at-line-end.xml", 59, 59, 59);
+}
+
+// A key changes at repeat signs as it does at single bar lines. LilyPond sets the bassoon's four naturals
+// right after the dots of a start repeat and the flute's new flat after an end repeat; MuseScore announces
+// the bassoon's cancelled three sharps after the end repeat ending a line, the next line showing no key.
+// Only clefs and double bar lines were looked after for a key, and single bar lines: the old key held to
+// the next change, and 246 of the first bassoon's 298 notes were right, 387 of the flute's 397 and 221 of
+// the second bassoon's 244; the first bassoon's naturals were read as a rest of a 128th too.
+TEST_F(KeyChangeReadPages, AKeyChangesAtRepeatSigns) {
+    ExpectKeyChangeIn("bassoon-part-key-cancelled-after-a-start-repeat-18pt", 10, 0);
+    ExpectScoredAgainst(Dir(), "bassoon-part-key-cancelled-after-a-start-repeat-18pt",
+                        "stages/keys/tests/data/bassoon-part-key-cancelled-after-a-start-repeat-18pt.xml",
+                        298, 298, 298);
+    ExpectKeyChangeIn("flute-part-key-changing-after-an-end-repeat", 29, -1);
+    ExpectScoredAgainst(Dir(), "flute-part-key-changing-after-an-end-repeat",
+                        "stages/keys/tests/data/flute-part-key-changing-after-an-end-repeat.xml", 397, 397,
+                        397);
+    const std::string musescore = "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore";
+    ExpectKeyChangeIn(musescore, 37, 0);
+    ExpectScoredAgainst(Dir(), musescore, "stages/keys/tests/data/" + musescore + ".xml", 244, 244, 244);
 }

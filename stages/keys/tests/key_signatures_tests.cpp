@@ -321,7 +321,8 @@ TEST_F(KeySignaturesTest, AnchorsAreClefsAtTheStartAndDoubleBarLines) {
 
 // Given the stave's heads, a single bar line is an anchor too, unless the accidentals after it are a
 // note's: a head starts right against the last of them, or a lone accidental lies under a head. A bar
-// line with no room for a key and music before the stave ends anchors nothing.
+// line with no room for a key and music before the stave ends anchors nothing. Repeat signs anchor as
+// single bar lines do.
 TEST_F(KeySignaturesTest, SingleBarLinesAnchorKeysThatStandApartFromTheHeads) {
     DrawSharp(&page_, 206, 100);
     DrawSharp(&page_, 226, 130);
@@ -358,6 +359,24 @@ TEST_F(KeySignaturesTest, SingleBarLinesAnchorKeysThatStandApartFromTheHeads) {
                                   int32_t(c.notes.size()));
         const SymbolRecord* key = Key();
         EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
+    }
+    // Repeat signs open a bar of music as a single bar line does: the key may change after them, and a head
+    // right against the sharps still makes them a note's.
+    for (const int kind : {kSymbolBarStartRepeat, kSymbolBarEndRepeat, kSymbolBarEndStartRepeat}) {
+        for (const bool hugged : {false, true}) {
+            const std::vector<NoteRecord> notes = {hugged ? head(246, 272) : head(275, 301)};
+            count_ = 0;
+            AddClef(kind, 188, 200);
+            FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                      symbols_, 0, &count_, notes.data(), 1);
+            const SymbolRecord* key = Key();
+            EXPECT_EQ(key == nullptr ? 0 : key->value, hugged ? 0 : 2)
+                << "kind " << kind << " hugged " << hugged;
+        }
+        count_ = 0;
+        AddClef(kind, 188, 200);
+        Find();
+        EXPECT_EQ(Key(), nullptr) << "kind " << kind << " without the stave's heads";
     }
     // One sharp only: a head over its middle makes it that head's ink.
     SymbolTestPage lone(700, 300);
@@ -712,6 +731,10 @@ TEST_F(KeySignaturesTest, NaturalsOnTheKeysPlacesAfterABarLineCancelIt) {
     const Case cases[] = {
         {"two sharps, double bar line", kSymbolKeySharps, 2, 54, kNone, true},
         {"two sharps, single bar line", kSymbolKeySharps, 2, 48, kNone, true},
+        {"two sharps, start repeat", kSymbolKeySharps, 2, kSymbolBarStartRepeat, kNone, true},
+        {"two sharps, end repeat", kSymbolKeySharps, 2, kSymbolBarEndRepeat, kNone, true},
+        {"a head against the naturals after a start repeat", kSymbolKeySharps, 2, kSymbolBarStartRepeat,
+         kHugging, false},
         {"one sharp: the first natural is enough", kSymbolKeySharps, 1, 54, kNone, true},
         {"no key before", 0, 0, 54, kNone, false},
         {"a key already cancelled", kSymbolKeyNone, 0, 54, kNone, false},
@@ -1267,12 +1290,15 @@ TEST_F(KeySignaturesTest, NaturalsAfterTheLinesLastBarLineCancelTheKey) {
     struct Case {
         const char* what;
         bool secondNatural, sharpAfter, heads;
+        int barKind;
         bool cancelled;
     } const cases[] = {
-        {"two naturals for two sharps", true, false, true, true},
-        {"a sharp after them", true, true, true, false},
-        {"one natural for two sharps", false, false, true, false},
-        {"no heads given", true, false, false, false},
+        {"two naturals for two sharps", true, false, true, 48, true},
+        {"two naturals after an end repeat", true, false, true, kSymbolBarEndRepeat, true},
+        {"a sharp after them", true, true, true, 48, false},
+        {"one natural for two sharps", false, false, true, 48, false},
+        {"one natural after an end repeat", false, false, true, kSymbolBarEndRepeat, false},
+        {"no heads given", true, false, false, 48, false},
     };
     for (const Case& c : cases) {
         SymbolTestPage page(700, 300);
@@ -1293,7 +1319,7 @@ TEST_F(KeySignaturesTest, NaturalsAfterTheLinesLastBarLineCancelTheKey) {
         count_ = 0;
         AddClef(kSymbolKeySharps, 40, 60);
         symbols_[0].value = 2;
-        AddClef(48, 564, 570);  // 110 columns before the stave's end at 680
+        AddClef(c.barKind, 564, 570);  // 110 columns before the stave's end at 680
         const NoteRecord none[1] = {};
         FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
                                   symbols_, 0, &count_, c.heads ? none : nullptr, 0);

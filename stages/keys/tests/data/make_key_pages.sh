@@ -93,11 +93,19 @@
 #     from eleven flats down to three, two bars a key (the keys past seven flats with double flats), the
 #     C's natural before it where the key flattens it; scanned grey: turned 0.63 degrees, blurred, halved to
 #     150 dpi, grainy (ImageMagick's noise from a fixed seed), saved as JPEG at quality 75.
+#   bassoon-part-key-cancelled-after-a-start-repeat-18pt: a generated bassoon part in three flats and 3/4
+#     with repeats, rehearsal marks, hairpins and multi-bar rests, whose key of four sharps goes back to none
+#     after the start repeat opening its tenth bar (four naturals after the repeat's dots), set at 18 points;
+#   flute-part-key-changing-after-an-end-repeat: such a flute part in four sharps and 4/4 whose key becomes
+#     one flat after the end repeat closing its 28th bar;
+#   bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore: such a bassoon part in one flat
+#     and 3/4, set by MuseScore 3 where it is installed, whose key of three sharps goes back to none at the
+#     start of a line, announced by three naturals after the end repeat that ends the line before.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
 # guitar study and key walk as they are.
-# Needs LilyPond (with musicxml2ly) and ImageMagick.
+# Needs LilyPond (with musicxml2ly) and ImageMagick; MuseScore 3 for the one page it sets.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -138,8 +146,18 @@ for name in piano-piece-in-3-4-one-sharp-cancelled-16pt piano-piece-in-4-4-one-s
     cello-part-three-flats-to-one-sharp-16pt; do
     "$set_page" "$here/$name.xml" "$here/$name.tif" 16
 done
+"$set_page" "$here/bassoon-part-key-cancelled-after-a-start-repeat-18pt.xml" \
+    "$here/bassoon-part-key-cancelled-after-a-start-repeat-18pt.tif" 18
+"$set_page" "$here/flute-part-key-changing-after-an-end-repeat.xml" \
+    "$here/flute-part-key-changing-after-an-end-repeat.tif" 20
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if command -v mscore3 >/dev/null 2>&1; then
+    name=bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/page.png" "$here/$name.xml" >/dev/null 2>&1
+    convert "$work/page-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$here/$name.tif"
+fi
 "$set_page" "$here/cello-part-in-five-flats.xml" "$work/cello.tif"
 convert "$work/cello.tif" -colorspace Gray -background white -rotate 0.46 +repage -blur 0x0.64 -level 0%,94% \
     -seed 5285 -attenuate 0.31 +noise Gaussian -depth 8 -quality 88 -units PixelsPerInch -density 300 \
