@@ -1000,6 +1000,93 @@ void DropSearchedHeadsInTheKeys(const StaveRecord* staves, int32_t staveCount, i
     }
 }
 
+// Reads the key after an anchor of the stave: a row of flats or sharps, or naturals cancelling the key in
+// force, with or without a new key after them; the anchor stands at index at, or is none of the records.
+// Returns how many records before at it removed.
+int32_t KeyAfterAnchor(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount, int32_t at,
+                       const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
+                       const NoteRecord* notes, int32_t noteCount) {
+    const bool single = OpensLikeASingleBar(anchor.kind);
+    const KeyRow row = KeyRowAfter(s, anchor, clefCode, single, staveInGroup, notes, noteCount);
+    if (!IsClef(anchor.kind) &&
+        RowIsTheNaturals(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, row)) {
+        CancelledKeyAfterBar(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, notes,
+                             noteCount);
+        return 0;
+    }
+    if (!AddKeyRow(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, row, single, notes,
+                   noteCount, row.r.firstX)) {
+        // No key of flats or sharps here, or only a note's accidental after the bar line (a C flat after
+        // the naturals cancelling two sharps): naturals may still cancel the key.
+        if (!IsClef(anchor.kind)) {
+            CancelledKeyAfterBar(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, notes,
+                                 noteCount);
+        }
+        return 0;
+    }
+    if (IsClef(anchor.kind)) {
+        return 0;
+    }
+    // Naturals cancelling the key in force before the new key's accidentals are no rest, nor are the
+    // strokes of them that a scan leaves matching no natural: no rest stands between a bar line and the key
+    // after it.
+    const int32_t from = AccidentalKeyBefore(symbols, first, *symbolCount, staveInGroup, anchor) != nullptr
+                             ? anchor.right + 1
+                             : row.r.firstX;
+    return from < row.r.firstX
+               ? RemoveRestsIn(symbols, symbolCount, first, at, staveInGroup, from, row.r.firstX)
+               : 0;
+}
+
+// Some engravers set a key that changes where a repeat starts before the repeat's bar line, with no bar line
+// before it: its row stands between the last note of the bar before and the repeat. Where no key follows
+// the repeat, the key is read after the last head or symbol of the stave before it as after a single bar
+// line, and kept only when its row ends close before the repeat. Returns how many records before index at
+// (the repeat's) it removed.
+int32_t KeyBeforeStartRepeat(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
+                             int32_t at, int32_t clefCode, int32_t staveInGroup, const NoteRecord* notes,
+                             int32_t noteCount) {
+    const SymbolRecord repeat = symbols[at];
+    int32_t last = -1;
+    for (int32_t j = 0; j < noteCount; ++j) {
+        const NoteRecord& n = notes[j];
+        if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.right < repeat.left) {
+            last = std::max<int32_t>(last, n.right);
+        }
+    }
+    for (int32_t j = first; j < *symbolCount; ++j) {
+        const SymbolRecord& r = symbols[j];
+        if (j != at && r.doubt <= kDoubtValid && r.staveInGroup == staveInGroup && r.right < repeat.left) {
+            last = std::max<int32_t>(last, r.right);
+        }
+    }
+    // Room for one accidental at least, and no more than a long key's width.
+    if (last < 0 || repeat.left - last < 2 * s.gap || repeat.left - last > 12 * s.gap) {
+        return 0;
+    }
+    SymbolRecord after = repeat;
+    after.kind = kSingleBarline;
+    after.left = static_cast<int16_t>(last);
+    after.right = after.left;
+    const int32_t before = *symbolCount;
+    s.nearStart = false;
+    const int32_t removed =
+        KeyAfterAnchor(s, symbols, first, symbolCount, at, after, clefCode, staveInGroup, notes, noteCount);
+    // A key found must end close before the repeat: a row farther from it is no key printed there, and one
+    // reaching into it took the repeat's own strokes.
+    bool close = *symbolCount > before - removed;
+    for (int32_t j = before - removed; j < *symbolCount; ++j) {
+        const int32_t room = repeat.left - symbols[j].right;
+        close = close && room > 0 && room <= 2 * s.gap;
+    }
+    if (!close) {
+        while (*symbolCount > before - removed) {
+            Symbols_RemoveAt(symbols, symbolCount, *symbolCount - 1);
+        }
+    }
+    return removed;
+}
+
 }  // namespace
 
 int32_t KeyAccidentalCode(int32_t clefCode, bool sharps, int32_t k) {
@@ -1070,36 +1157,14 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
             continue;
         }
         const SymbolRecord anchor = symbols[i];
-        const bool single = OpensLikeASingleBar(anchor.kind);
         s.nearStart = anchor.left <= st.leftX + static_cast<int32_t>(8 * gap);
-        const KeyRow row = KeyRowAfter(s, anchor, clefCode, single, staveInGroup, notes, notesIn);
-        if (!IsClef(anchor.kind) &&
-            RowIsTheNaturals(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, row)) {
-            CancelledKeyAfterBar(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, notes,
-                                 notesIn);
-            continue;
-        }
-        if (!AddKeyRow(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, row, single, notes,
-                       notesIn, row.r.firstX)) {
-            // No key of flats or sharps here, or only a note's accidental after the bar line (a C flat
-            // after the naturals cancelling two sharps): naturals may still cancel the key.
-            if (!IsClef(anchor.kind)) {
-                CancelledKeyAfterBar(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, notes,
-                                     notesIn);
-            }
-            continue;
-        }
-        if (!IsClef(anchor.kind)) {
-            // Naturals cancelling the key in force before the new key's accidentals are no rest, nor are the
-            // strokes of them that a scan leaves matching no natural: no rest stands between a bar line and
-            // the key after it.
-            const int32_t from =
-                AccidentalKeyBefore(symbols, first, *symbolCount, staveInGroup, anchor) != nullptr
-                    ? anchor.right + 1
-                    : row.r.firstX;
-            if (from < row.r.firstX) {
-                i -= RemoveRestsIn(symbols, symbolCount, first, i, staveInGroup, from, row.r.firstX);
-            }
+        const int32_t before = *symbolCount;
+        i -=
+            KeyAfterAnchor(s, symbols, first, symbolCount, i, anchor, clefCode, staveInGroup, notes, notesIn);
+        if (notes != nullptr && *symbolCount == before &&
+            (anchor.kind == kSymbolBarStartRepeat || anchor.kind == kSymbolBarEndStartRepeat)) {
+            i -= KeyBeforeStartRepeat(s, symbols, first, symbolCount, i, clefCode, staveInGroup, notes,
+                                      notesIn);
         }
     }
 }

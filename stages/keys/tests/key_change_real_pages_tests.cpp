@@ -47,7 +47,9 @@
 // key changes at repeat signs: after a start repeat and after an end repeat (bassoon-part-key-cancelled-
 // after-a-start-repeat-18pt.xml, at 18 points, flute-part-key-changing-after-an-end-repeat.xml, at 20), and
 // announced after an end repeat ending a line (bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-
-// musescore.xml, set by MuseScore). The
+// musescore.xml, set by MuseScore), and two whose key MuseScore sets before a start repeat (the first
+// bassoon part again, bassoon-part-key-cancelled-at-a-start-repeat-musescore.tif, and trombone-part-new-key-
+// before-a-start-repeat-musescore.xml). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -133,7 +135,9 @@ public:
                                  "viola-part-key-announced-at-line-end",
                                  "bassoon-part-key-cancelled-after-a-start-repeat-18pt",
                                  "flute-part-key-changing-after-an-end-repeat",
-                                 "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore"}) {
+                                 "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore",
+                                 "bassoon-part-key-cancelled-at-a-start-repeat-musescore",
+                                 "trombone-part-new-key-before-a-start-repeat-musescore"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -629,4 +633,28 @@ TEST_F(KeyChangeReadPages, AKeyChangesAtRepeatSigns) {
     const std::string musescore = "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore";
     ExpectKeyChangeIn(musescore, 37, 0);
     ExpectScoredAgainst(Dir(), musescore, "stages/keys/tests/data/" + musescore + ".xml", 244, 244, 244);
+}
+
+// MuseScore sets a key that changes where a repeat starts before the repeat's bar line, right after the
+// last note of the bar before, with no bar line before the key: the first bassoon part's four naturals, and
+// the trombone's four naturals and three sharps. Keys were looked for only after bar lines and clefs: the
+// old key held, and 246 of the bassoon's 298 notes were right and 237 of the trombone's 248. The key is
+// written where it is printed, at the end of the bar before the repeat.
+TEST_F(KeyChangeReadPages, AKeySetBeforeAStartRepeatIsRead) {
+    const std::string bassoon = "bassoon-part-key-cancelled-at-a-start-repeat-musescore";
+    const auto endsWith = [](const std::string& measure, const std::string& key) {
+        return measure.size() >= key.size() &&
+               measure.compare(measure.size() - key.size(), key.size(), key) == 0;
+    };
+    const std::vector<std::string> bassoonBars = Measures(Output(bassoon), 1);
+    ASSERT_GE(bassoonBars.size(), 10u);
+    EXPECT_TRUE(endsWith(bassoonBars[8], "k0 ")) << bassoonBars[8];
+    ExpectScoredAgainst(Dir(), bassoon,
+                        "stages/keys/tests/data/bassoon-part-key-cancelled-after-a-start-repeat-18pt.xml",
+                        298, 298, 298);
+    const std::string trombone = "trombone-part-new-key-before-a-start-repeat-musescore";
+    const std::vector<std::string> tromboneBars = Measures(Output(trombone), 1);
+    ASSERT_GE(tromboneBars.size(), 34u);
+    EXPECT_TRUE(endsWith(tromboneBars[32], "k3 ")) << tromboneBars[32];
+    ExpectScoredAgainst(Dir(), trombone, "stages/keys/tests/data/" + trombone + ".xml", 248, 248, 248);
 }

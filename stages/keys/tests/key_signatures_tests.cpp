@@ -1336,6 +1336,58 @@ TEST_F(KeySignaturesTest, NaturalsAfterTheLinesLastBarLineCancelTheKey) {
     }
 }
 
+// A key that changes where a repeat starts may be set before the repeat's bar line, after the last note of
+// the bar before, with no bar line before it: two naturals there cancel two sharps. Without the stave's
+// heads, or with the naturals standing farther than two spaces from the repeat, or with a head between
+// them and the repeat (they are its own), nothing is read.
+TEST_F(KeySignaturesTest, NaturalsCloseBeforeAStartRepeatCancelTheKey) {
+    struct Case {
+        const char* what;
+        int repeatLeft;
+        bool heads, headAfter;
+        bool cancelled;
+    } const cases[] = {
+        {"two naturals close before the repeat", 360, true, false, true},
+        {"the stave's heads not given", 360, false, false, false},
+        {"the naturals three spaces before the repeat", 420, true, false, false},
+        {"a head between the naturals and the repeat", 400, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        DrawSharp(&page, 146, 100);
+        DrawNatural(&page, 106, 100);
+        DrawNatural(&page, 306, 100);  // F
+        DrawNatural(&page, 326, 130);  // C
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeySharps, page_, 145, 90);
+        AddTemplate(kMarkNaturalClass, page_, 105, 90);
+        count_ = 0;
+        AddClef(kSymbolKeySharps, 40, 60);
+        symbols_[0].value = 2;
+        AddClef(kSymbolBarStartRepeat, c.repeatLeft, c.repeatLeft + 12);
+        std::vector<NoteRecord> notes = {HeadOnCsRow(240, 266)};
+        if (c.headAfter) {
+            notes.push_back(HeadOnCsRow(340, 366));
+        }
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, c.heads ? notes.data() : nullptr,
+                                  c.heads ? int32_t(notes.size()) : 0);
+        int cancels = 0;
+        for (int i = 0; i < count_; ++i) {
+            if (symbols_[i].kind == kSymbolKeyNone) {
+                ++cancels;
+                EXPECT_NEAR(symbols_[i].left, 305, 3) << c.what;
+                EXPECT_LT(symbols_[i].right, c.repeatLeft) << c.what;
+            }
+            EXPECT_FALSE(IsAccidentalKey(symbols_[i]) && symbols_[i].left > 60)
+                << c.what << ": read as a key";
+        }
+        EXPECT_EQ(cancels, c.cancelled ? 1 : 0) << c.what;
+    }
+}
+
 // Six naturals after a line's last bar line cancel six flats, and the next line's sharp follows them,
 // beyond the search from the bar line: the sharp is read as the key there, its record covering the
 // naturals, so that no note is read among them; with no sign after the naturals the key goes to none.

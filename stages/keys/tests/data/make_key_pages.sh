@@ -100,7 +100,12 @@
 #     one flat after the end repeat closing its 28th bar;
 #   bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore: such a bassoon part in one flat
 #     and 3/4, set by MuseScore 3 where it is installed, whose key of three sharps goes back to none at the
-#     start of a line, announced by three naturals after the end repeat that ends the line before.
+#     start of a line, announced by three naturals after the end repeat that ends the line before;
+#   bassoon-part-key-cancelled-at-a-start-repeat-musescore: the first bassoon part set by MuseScore 3, which
+#     sets the four naturals before the start repeat, after the last note of the bar before;
+#   trombone-part-new-key-before-a-start-repeat-musescore: such a trombone part in two sharps and 4/4, set by
+#     MuseScore 3, whose key of four flats becomes three sharps at the start repeat opening its 34th bar: the
+#     naturals and the sharps before the repeat.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
@@ -152,11 +157,20 @@ done
     "$here/flute-part-key-changing-after-an-end-repeat.tif" 20
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if command -v mscore3 >/dev/null 2>&1; then
-    name=bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore
-    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/page.png" "$here/$name.xml" >/dev/null 2>&1
+# set_by_musescore IN.xml OUT.tif
+set_by_musescore() {
+    rm -f "$work"/page*.png
+    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/page.png" "$1" >/dev/null 2>&1
     convert "$work/page-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
-        -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$here/$name.tif"
+        -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$2"
+}
+if command -v mscore3 >/dev/null 2>&1; then
+    for name in bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore \
+        trombone-part-new-key-before-a-start-repeat-musescore; do
+        set_by_musescore "$here/$name.xml" "$here/$name.tif"
+    done
+    set_by_musescore "$here/bassoon-part-key-cancelled-after-a-start-repeat-18pt.xml" \
+        "$here/bassoon-part-key-cancelled-at-a-start-repeat-musescore.tif"
 fi
 "$set_page" "$here/cello-part-in-five-flats.xml" "$work/cello.tif"
 convert "$work/cello.tif" -colorspace Gray -background white -rotate 0.46 +repage -blur 0x0.64 -level 0%,94% \
