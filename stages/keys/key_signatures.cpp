@@ -564,13 +564,23 @@ bool SearchedHeadInTheAccidental(const NoteRecord& n, int32_t x, double gap) {
     return n.support < kCertain && n.left < x + static_cast<int32_t>(kAccidentalInkGaps * gap);
 }
 
+// The column after the ink of the last accidental of a row: its window is as wide as the template it
+// matched, which is wider than a natural's or a flat's ink.
+int32_t LastAccidentalEnd(const Search& s, const ClassResult& r) {
+    int32_t left = r.lastX, right = r.lastX + s.J - 1;
+    int32_t top = r.lastY, bottom = r.lastY + std::max(r.lastHeight, 1) - 1;
+    Bitmap_TrimBox(s.page.bits, s.page.rowWords, s.page.width, s.page.height, &left, &top, &right, &bottom);
+    return right >= r.lastX && right < r.lastX + s.J ? right + 1 : r.lastX + s.J;
+}
+
 // A key signature stands apart from the music after it, while a note's accidentals sit right against
 // their head: accidentals found after a single bar line with a valid head of the stave starting just
 // right of the last of them are the note's, not a key change.
 bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInGroup, const NoteRecord* notes,
                          int32_t noteCount) {
-    const int32_t beyond = r.lastX + s.J + static_cast<int32_t>(s.halfGap);
-    const int32_t reach = r.lastX + s.J + static_cast<int32_t>(kKeyToHeadGaps * s.gap);
+    const int32_t end = LastAccidentalEnd(s, r);
+    const int32_t beyond = end + static_cast<int32_t>(s.halfGap);
+    const int32_t reach = end + static_cast<int32_t>(kKeyToHeadGaps * s.gap);
     for (int32_t j = 0; j < noteCount; ++j) {
         const NoteRecord& n = notes[j];
         if (n.doubt > kDoubtValid || n.staveInGroup != staveInGroup ||

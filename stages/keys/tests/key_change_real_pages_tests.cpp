@@ -49,7 +49,8 @@
 // announced after an end repeat ending a line (bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-
 // musescore.xml, set by MuseScore), and two whose key MuseScore sets before a start repeat (the first
 // bassoon part again, bassoon-part-key-cancelled-at-a-start-repeat-musescore.tif, and trombone-part-new-key-
-// before-a-start-repeat-musescore.xml). The
+// before-a-start-repeat-musescore.xml), and one whose three naturals after a single bar line stand a space
+// before the bar's first note (bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore.xml). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -137,7 +138,8 @@ public:
                                  "flute-part-key-changing-after-an-end-repeat",
                                  "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore",
                                  "bassoon-part-key-cancelled-at-a-start-repeat-musescore",
-                                 "trombone-part-new-key-before-a-start-repeat-musescore"}) {
+                                 "trombone-part-new-key-before-a-start-repeat-musescore",
+                                 "bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -657,4 +659,15 @@ TEST_F(KeyChangeReadPages, AKeySetBeforeAStartRepeatIsRead) {
     ASSERT_GE(tromboneBars.size(), 34u);
     EXPECT_TRUE(endsWith(tromboneBars[32], "k3 ")) << tromboneBars[32];
     ExpectScoredAgainst(Dir(), trombone, "stages/keys/tests/data/" + trombone + ".xml", 248, 248, 248);
+}
+
+// MuseScore sets the three naturals cancelling the bassoon's key after a single bar line a space before the
+// bar's first note. That note was taken for one hugging them, as a note's own accidentals do: measured from
+// the end of the window the last natural matched in, a space wide, it stood within six tenths of a space.
+// The key kept its sharps to the next change (305 of the 318 notes right). The gap is measured from the
+// natural's ink. (A crotchet rest is read in a bar that has none.)
+TEST_F(KeyChangeReadPages, NaturalsASpaceBeforeTheBarsFirstNoteCancelTheKey) {
+    const std::string name = "bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore";
+    ExpectKeyChangeIn(name, 3, 0);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 318, 318, 319);
 }

@@ -776,6 +776,43 @@ TEST_F(KeySignaturesTest, NaturalsOnTheKeysPlacesAfterABarLineCancelIt) {
     }
 }
 
+// Naturals cancelling a key are narrower than the window their template matched in: whether the first note
+// after them hugs them is told from the last natural's ink (its right stem ends at column 238), not from
+// the window's end. The stage reads the page with the stave lines taken away.
+TEST_F(KeySignaturesTest, TheNoteAfterCancellingNaturalsIsMeasuredFromTheirInk) {
+    SymbolTestPage page(700, 300);
+    page.AddStave(5, 0, 100, false);
+    DrawNatural(&page, 206, 100);  // F
+    DrawNatural(&page, 226, 130);  // C
+    DrawSharp(&page, 606, 100);
+    page_ = page;
+    records_.clear();
+    AddTemplate(kSymbolKeySharps, page_, 605, 90);
+    AddTemplate(kMarkNaturalClass, page_, 205, 90);
+    struct Case {
+        const char* what;
+        int headLeft;
+        bool cancelled;
+    } const cases[] = {
+        {"a head a quarter of a space after the ink", 244, false},
+        {"a head seven tenths of a space after it, within the window's reach", 253, true},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        AddClef(kSymbolKeySharps, 40, 60);
+        symbols_[0].value = 2;
+        AddClef(48, 194, 200);
+        NoteRecord head = HeadOnCsRow(c.headLeft, c.headLeft + 26);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, &head, 1);
+        int cancels = 0;
+        for (int i = 0; i < count_; ++i) {
+            cancels += symbols_[i].kind == kSymbolKeyNone ? 1 : 0;
+        }
+        EXPECT_EQ(cancels, c.cancelled ? 1 : 0) << c.what;
+    }
+}
+
 // A natural after a bar line on the place of a key's one sharp that the engine gives to a head of a chord
 // close after it, another head of the chord carrying an accidental too, is the chord's and cancels nothing;
 // given to a note that comes alone, it still cancels the key.
