@@ -40,6 +40,9 @@ constexpr int32_t kNaturalClass = 128;
 // Engravers leave at least about a stave space between a key signature and the first head after it;
 // a note's own accidentals stand a fraction of one from its head.
 constexpr double kKeyToHeadGaps = 0.6;
+// The most a column between a bar line and a key after it may hold of the stave's height, in per cent:
+// specks.
+constexpr int32_t kClearColumnShare = 5;
 // How far after a note's accidental, in stave spaces from the end of its window, the head that owns it may
 // start: past a head of its chord set out on the other side of the stem.
 constexpr double kOwnAccidentalReach = 3.5;
@@ -785,6 +788,20 @@ KeyRow KeyRowAfter(Search& s, const SymbolRecord& anchor, int32_t clefCode, bool
     return row;
 }
 
+// Whether no ink stands between an anchor and the first accidental found after it, from a space above the
+// stave to a space below it: a key's accidentals follow the bar line with nothing between, while a grace
+// note's stem and slash, which may match a flat, have the grace note's head left of them.
+bool ClearAfterTheAnchor(const Search& s, const SymbolRecord& anchor, const ClassResult& r) {
+    const int32_t from = anchor.right + s.U + 1;
+    if (r.firstX - from < s.U) {
+        return true;
+    }
+    const StaveRecord& st = s.staves[s.stave];
+    int32_t offset = 0;
+    return MostSet(s.page, from, st.topY - s.g, r.firstX - from, st.bottomY - st.topY + 2 * s.g, &offset) <
+           kClearColumnShare;
+}
+
 // Adds the key of a row found after an anchor, unless the row is the music's own ink; whether it did. The
 // record covers the columns from left on, which lies before the row when naturals cancelling the key
 // before come first: no other symbol is looked for in them.
@@ -817,7 +834,8 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
                                                        staveInGroup, notes, noteCount)) ||
                HeadOverLoneAccidental(s, r, keyAccidental, row.sharps, staveInGroup, notes, noteCount) ||
                (single && !row.sharps && r.count == 1 && r.firstStem <= kFlatStemInked) ||
-               (single && r.count == 1 && left >= r.firstX && turnsTheKind(r));
+               (single && r.count == 1 && left >= r.firstX && turnsTheKind(r) &&
+                !ClearAfterTheAnchor(s, anchor, r));
     };
     const auto headOver = [&](const ClassResult& r) {
         return HeadOutsideTheAccidentals(s, r, staveInGroup, notes, noteCount) ||

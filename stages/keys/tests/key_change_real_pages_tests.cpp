@@ -50,7 +50,9 @@
 // musescore.xml, set by MuseScore), and two whose key MuseScore sets before a start repeat (the first
 // bassoon part again, bassoon-part-key-cancelled-at-a-start-repeat-musescore.tif, and trombone-part-new-key-
 // before-a-start-repeat-musescore.xml), and one whose three naturals after a single bar line stand a space
-// before the bar's first note (bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore.xml). The
+// before the bar's first note (bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore.xml), and
+// a trombone part whose two flats become one sharp with no naturals before it
+// (trombone-part-flats-to-one-sharp-without-naturals-musescore.xml). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -139,7 +141,8 @@ public:
                                  "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore",
                                  "bassoon-part-key-cancelled-at-a-start-repeat-musescore",
                                  "trombone-part-new-key-before-a-start-repeat-musescore",
-                                 "bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore"}) {
+                                 "bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore",
+                                 "trombone-part-flats-to-one-sharp-without-naturals-musescore"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -670,4 +673,14 @@ TEST_F(KeyChangeReadPages, NaturalsASpaceBeforeTheBarsFirstNoteCancelTheKey) {
     const std::string name = "bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore";
     ExpectKeyChangeIn(name, 3, 0);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 318, 318, 319);
+}
+
+// MuseScore turns the trombone's two flats into one sharp with the sharp alone after the bar line, no
+// naturals cancelling the flats first. A lone sign turning the kind of the key was taken for the music's
+// own ink (a grace note's stem and slash match a flat), and the flats held to the next change: 314 of the
+// 327 notes right. A sign with nothing between it and the bar line is the key.
+TEST_F(KeyChangeReadPages, ALoneSharpAfterABarLineTurnsFlatsIntoSharps) {
+    const std::string name = "trombone-part-flats-to-one-sharp-without-naturals-musescore";
+    ExpectKeyChangeIn(name, 3, 1);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 327, 327, 327);
 }

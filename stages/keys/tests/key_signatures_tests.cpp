@@ -643,30 +643,37 @@ TEST_F(KeySignaturesTest, AFlatsBowlReadAsAHeadIsNoNoteOverTheNextFlat) {
     }
 }
 
-// After a single bar line a lone flat on B's place, with no naturals before it, is a key of one flat only
-// where the key in force has no sharps: engravers cancel sharps with naturals before the flats come. After
-// a double bar line, or after those naturals, it is the new key.
+// After a single bar line a lone flat on B's place, with no naturals before it, turns a key of sharps into
+// one of flats only where nothing stands between the bar line and the flat (some engravers cancel the sharps
+// with naturals, others set the flat alone): a grace note's stem and slash match a flat, with the grace
+// note's head left of them. After a double bar line, or after those naturals, it is the new key.
 TEST_F(KeySignaturesTest, ALoneFlatAfterASingleBarLineTurnsNoSharpsIntoFlats) {
     struct Case {
         const char* what;
         int keyKind, keyValue;  // the key before the bar line; kind 0 for none
         int anchorKind;
         bool naturals;  // naturals on the two sharps' places before the flat
+        bool headLeft;  // a small head between the bar line and the flat
         int flats;      // the key found after the bar line: its flats, 0 for none
     };
     const Case cases[] = {
-        {"no key before", 0, 0, 48, false, 1},
-        {"two sharps before", kSymbolKeySharps, 2, 48, false, 0},
-        {"two sharps before a double bar line", kSymbolKeySharps, 2, 54, false, 1},
-        {"two sharps cancelled first", kSymbolKeySharps, 2, 48, true, 1},
+        {"no key before", 0, 0, 48, false, false, 1},
+        {"two sharps before, the flat alone after the bar line", kSymbolKeySharps, 2, 48, false, false, 1},
+        {"two sharps before, a grace note's head before the flat", kSymbolKeySharps, 2, 48, false, true, 0},
+        {"no key before, a head before the flat", 0, 0, 48, false, true, 1},
+        {"two sharps before a double bar line", kSymbolKeySharps, 2, 54, false, false, 1},
+        {"two sharps cancelled first", kSymbolKeySharps, 2, 48, true, false, 1},
     };
     for (const Case& c : cases) {
         SymbolTestPage page(700, 300);
-        page.AddStave(5);
-        const int flatX = c.naturals ? 246 : 206;
+        page.AddStave(5, 0, 100, false);  // the stage reads the page with the stave lines taken away
+        const int flatX = c.naturals || c.headLeft ? 246 : 206;
         if (c.naturals) {
             DrawNatural(&page, 206, 100);
             DrawNatural(&page, 226, 130);
+        }
+        if (c.headLeft) {
+            page.Fill(226, 144, 238, 152);
         }
         DrawFlat(&page, flatX, 140, 30);
         DrawNatural(&page, 506, 100);
