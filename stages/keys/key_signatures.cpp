@@ -1028,12 +1028,10 @@ void DropSearchedHeadsInTheKeys(const StaveRecord* staves, int32_t staveCount, i
     }
 }
 
-// Reads the key after an anchor of the stave: a row of flats or sharps, or naturals cancelling the key in
-// force, with or without a new key after them; the anchor stands at index at, or is none of the records.
-// Returns how many records before at it removed.
-int32_t KeyAfterAnchor(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount, int32_t at,
-                       const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
-                       const NoteRecord* notes, int32_t noteCount) {
+// The search of KeyAfterAnchor, before the bar lines within the key found are taken away.
+int32_t KeyRowAfterAnchor(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount, int32_t at,
+                          const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
+                          const NoteRecord* notes, int32_t noteCount) {
     const bool single = OpensLikeASingleBar(anchor.kind);
     const KeyRow row = KeyRowAfter(s, anchor, clefCode, single, staveInGroup, notes, noteCount);
     if (!IsClef(anchor.kind) &&
@@ -1064,6 +1062,39 @@ int32_t KeyAfterAnchor(Search& s, SymbolRecord* symbols, int32_t first, int32_t*
     return from < row.r.firstX
                ? RemoveRestsIn(symbols, symbolCount, first, at, staveInGroup, from, row.r.firstX)
                : 0;
+}
+
+// Reads the key after an anchor of the stave: a row of flats or sharps, or naturals cancelling the key in
+// force, with or without a new key after them; the anchor stands at index at, or is none of the records.
+// Returns how many records before at it removed.
+int32_t KeyAfterAnchor(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount, int32_t at,
+                       const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
+                       const NoteRecord* notes, int32_t noteCount) {
+    const SymbolRecord last = *symbolCount > first ? symbols[*symbolCount - 1] : SymbolRecord{};
+    const int32_t removed = KeyRowAfterAnchor(s, symbols, first, symbolCount, at, anchor, clefCode,
+                                              staveInGroup, notes, noteCount);
+    // A key found is appended after the records there were.
+    const SymbolRecord key = *symbolCount > first ? symbols[*symbolCount - 1] : SymbolRecord{};
+    const bool added =
+        (key.kind == kSymbolKeyFlats || key.kind == kSymbolKeySharps || key.kind == kSymbolKeyNone) &&
+        key.staveInGroup == staveInGroup && key.left > anchor.left &&
+        (key.kind != last.kind || key.left != last.left || key.right != last.right);
+    if (!added || IsClef(anchor.kind)) {
+        return removed;
+    }
+    // No bar line stands within a key: the stems of naturals set close, one over the next, line up into a
+    // stroke as tall as the stave.
+    int32_t bars = 0;
+    for (int32_t j = *symbolCount - 1; j >= first; --j) {
+        const SymbolRecord& r = symbols[j];
+        const int32_t middle = (r.left + r.right) / 2;
+        if (r.staveInGroup == staveInGroup && r.kind == kSingleBarline && middle > key.left &&
+            middle < key.right) {
+            Symbols_RemoveAt(symbols, symbolCount, j);
+            bars += j < at - removed ? 1 : 0;
+        }
+    }
+    return removed + bars;
 }
 
 // Some engravers set a key that changes where a repeat starts before the repeat's bar line, with no bar line

@@ -52,7 +52,9 @@
 // before-a-start-repeat-musescore.xml), and one whose three naturals after a single bar line stand a space
 // before the bar's first note (bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore.xml), and
 // a trombone part whose two flats become one sharp with no naturals before it
-// (trombone-part-flats-to-one-sharp-without-naturals-musescore.xml). The
+// (trombone-part-flats-to-one-sharp-without-naturals-musescore.xml), and a bassoon part whose three naturals
+// after an end repeat have two stems in line (bassoon-part-three-sharps-cancelled-after-an-end-repeat.xml,
+// at 20 points). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -142,7 +144,8 @@ public:
                                  "bassoon-part-key-cancelled-at-a-start-repeat-musescore",
                                  "trombone-part-new-key-before-a-start-repeat-musescore",
                                  "bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore",
-                                 "trombone-part-flats-to-one-sharp-without-naturals-musescore"}) {
+                                 "trombone-part-flats-to-one-sharp-without-naturals-musescore",
+                                 "bassoon-part-three-sharps-cancelled-after-an-end-repeat"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -683,4 +686,15 @@ TEST_F(KeyChangeReadPages, ALoneSharpAfterABarLineTurnsFlatsIntoSharps) {
     const std::string name = "trombone-part-flats-to-one-sharp-without-naturals-musescore";
     ExpectKeyChangeIn(name, 3, 1);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 327, 327, 327);
+}
+
+// The bassoon's three naturals after the end repeat stand so close that the second's right stem and the
+// third's left one line up into one stroke as tall as the stave, which was read as a single bar line: an
+// empty bar came in after the repeat, and the key stayed in three sharps (221 of the 244 notes right, a bar
+// too many). No bar line stands within a key.
+TEST_F(KeyChangeReadPages, NaturalStemsInLineWithinAKeyAreNoBarLine) {
+    const std::string name = "bassoon-part-three-sharps-cancelled-after-an-end-repeat";
+    ExpectKeyChangeIn(name, 37, 0);
+    EXPECT_EQ(Measures(Output(name), 1).size(), 44u);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 244, 244, 244);
 }

@@ -916,6 +916,36 @@ TEST_F(KeySignaturesTest, NaturalsSetCloseTogetherStillCancelTheKey) {
     }
 }
 
+// The stems of two naturals set close, one over the next, may line up into a stroke as tall as the stave,
+// found as a single bar line within the naturals: no bar line stands within a key, and it goes; one after
+// the key stays.
+TEST_F(KeySignaturesTest, ABarLineWithinCancellingNaturalsIsTheirStems) {
+    SymbolTestPage page(700, 300);
+    page.AddStave(5);
+    DrawNatural(&page, 206, 100);  // F
+    DrawNatural(&page, 226, 130);  // C
+    const auto bar = [](int left, int right) {
+        SymbolRecord r{};
+        r.kind = 48;
+        r.left = static_cast<int16_t>(left);
+        r.right = static_cast<int16_t>(right);
+        r.topCode = 4;
+        r.bottomCode = 12;
+        return r;
+    };
+    for (const int anchorKind : {48, int(kSymbolBarEndRepeat), 54}) {
+        const auto after =
+            ReadAfterBar(page, kSymbolKeySharps, 2, anchorKind, 10, {bar(226, 228), bar(320, 324)});
+        EXPECT_EQ(CountOf(after, kSymbolKeyNone), 1) << "anchor " << anchorKind;
+        ASSERT_EQ(CountOf(after, 48), 1) << "anchor " << anchorKind;
+        for (const SymbolRecord& r : after) {
+            if (r.kind == 48) {
+                EXPECT_EQ(r.left, 320) << "anchor " << anchorKind;
+            }
+        }
+    }
+}
+
 // A natural cancelling one sharp as a blurred scan prints it: its strokes thickened, the right stem rising
 // well above the upper bar and reaching over the middle of the window the template matched in, so that its
 // ink lies on both sides of that middle above and below the window, as a sharp's does. Scored again with

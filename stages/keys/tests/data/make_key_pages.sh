@@ -98,6 +98,10 @@
 #     after the start repeat opening its tenth bar (four naturals after the repeat's dots), set at 18 points;
 #   flute-part-key-changing-after-an-end-repeat: such a flute part in four sharps and 4/4 whose key becomes
 #     one flat after the end repeat closing its 28th bar;
+#   bassoon-part-three-sharps-cancelled-after-an-end-repeat: such a bassoon part in one flat and 3/4 whose
+#     key of three sharps goes back to none after the end repeat closing its 36th bar, set at 20 points: the
+#     three naturals set close, the second's right stem and the third's left one in line, as tall as the
+#     stave;
 #   bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore: such a bassoon part in one flat
 #     and 3/4, set by MuseScore 3 where it is installed, whose key of three sharps goes back to none at the
 #     start of a line, announced by three naturals after the end repeat that ends the line before;
@@ -161,6 +165,8 @@ done
     "$here/bassoon-part-key-cancelled-after-a-start-repeat-18pt.tif" 18
 "$set_page" "$here/flute-part-key-changing-after-an-end-repeat.xml" \
     "$here/flute-part-key-changing-after-an-end-repeat.tif" 20
+"$set_page" "$here/bassoon-part-three-sharps-cancelled-after-an-end-repeat.xml" \
+    "$here/bassoon-part-three-sharps-cancelled-after-an-end-repeat.tif" 20
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # set_by_musescore IN.xml OUT.tif
