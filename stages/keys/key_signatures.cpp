@@ -1083,18 +1083,61 @@ int32_t KeyAfterAnchor(Search& s, SymbolRecord* symbols, int32_t first, int32_t*
         return removed;
     }
     // No bar line stands within a key: the stems of naturals set close, one over the next, line up into a
-    // stroke as tall as the stave.
-    int32_t bars = 0;
-    for (int32_t j = *symbolCount - 1; j >= first; --j) {
+    // stroke as tall as the stave. Nor does another key: a doubtful reading of the same signs (naturals
+    // read as flats) gives way to the key read here.
+    int32_t gone = 0;
+    for (int32_t j = *symbolCount - 2; j >= first; --j) {
         const SymbolRecord& r = symbols[j];
         const int32_t middle = (r.left + r.right) / 2;
-        if (r.staveInGroup == staveInGroup && r.kind == kSingleBarline && middle > key.left &&
-            middle < key.right) {
+        const bool doubtfulKey = (r.kind == kSymbolKeyFlats || r.kind == kSymbolKeySharps) && r.doubt > 0;
+        if (r.staveInGroup == staveInGroup && (r.kind == kSingleBarline || doubtfulKey) &&
+            middle > key.left && middle < key.right) {
             Symbols_RemoveAt(symbols, symbolCount, j);
-            bars += j < at - removed ? 1 : 0;
+            gone += j < at - removed ? 1 : 0;
         }
     }
-    return removed + bars;
+    return removed + gone;
+}
+
+// Naturals after the clef that opens a line, on every place of a key that a doubtful reading took them for
+// (four naturals read as four flats), matching better as naturals: some engravers cancel a key changed at a
+// line break again at the next line's start. They are no key, and the doubtful reading goes. Returns how many
+// records before index at (the clef's) it removed.
+int32_t NaturalsAfterTheClef(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount,
+                             int32_t at, int32_t clefCode, int32_t staveInGroup) {
+    const SymbolRecord clef = symbols[at];
+    for (int32_t j = first; j < *symbolCount; ++j) {
+        const SymbolRecord k = symbols[j];
+        if (k.staveInGroup != staveInGroup || (k.kind != kSymbolKeyFlats && k.kind != kSymbolKeySharps) ||
+            k.doubt <= 0 || k.doubt > kDoubtValid || k.value < 1 || k.value > kAccidentals ||
+            k.left < clef.right || k.left > clef.right + 3 * s.gap) {
+            continue;
+        }
+        int32_t width = s.J;
+        const ClassResult n = NaturalsRow(s, clef, clefCode, k, 0, &width);
+        const KeyRow row = KeyRowAfter(s, clef, clefCode, false, staveInGroup, nullptr, 0);
+        const bool matchesBetter = row.r.count == 0 || n.firstMatch > row.r.firstMatch;
+        if (n.count != k.value || n.entry == nullptr || !matchesBetter ||
+            std::abs(n.firstX - k.left) > s.halfGap) {
+            continue;
+        }
+        const int32_t before = *symbolCount;
+        if (!Symbols_AddClassified(symbols, symbolCount, n.entry, n.firstX, width / 2,
+                                   KeyAccidentalCode(clefCode, k.kind == kSymbolKeySharps, 0), staveInGroup,
+                                   n.firstScore, kAcceptRecord, kRejectRecord, s.halfGap,
+                                   s.staves[s.stave].topY + s.U) ||
+            *symbolCount <= before) {
+            return 0;
+        }
+        SymbolRecord& added = symbols[*symbolCount - 1];
+        added.kind = kSymbolKeyNone;
+        added.value = 0;
+        added.left = static_cast<int16_t>(n.firstX);
+        added.right = static_cast<int16_t>(n.lastX + static_cast<int32_t>(s.halfGap));
+        Symbols_RemoveAt(symbols, symbolCount, j);
+        return j < at ? 1 : 0;
+    }
+    return 0;
 }
 
 // Some engravers set a key that changes where a repeat starts before the repeat's bar line, with no bar line
@@ -1220,6 +1263,9 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
         const int32_t before = *symbolCount;
         i -=
             KeyAfterAnchor(s, symbols, first, symbolCount, i, anchor, clefCode, staveInGroup, notes, notesIn);
+        if (IsClef(anchor.kind) && s.nearStart) {
+            i -= NaturalsAfterTheClef(s, symbols, first, symbolCount, i, clefCode, staveInGroup);
+        }
         if (notes != nullptr && *symbolCount == before &&
             (anchor.kind == kSymbolBarStartRepeat || anchor.kind == kSymbolBarEndStartRepeat)) {
             i -= KeyBeforeStartRepeat(s, symbols, first, symbolCount, i, clefCode, staveInGroup, notes,

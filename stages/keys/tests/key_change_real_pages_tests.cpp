@@ -54,7 +54,8 @@
 // a trombone part whose two flats become one sharp with no naturals before it
 // (trombone-part-flats-to-one-sharp-without-naturals-musescore.xml), and a bassoon part whose three naturals
 // after an end repeat have two stems in line (bassoon-part-three-sharps-cancelled-after-an-end-repeat.xml,
-// at 20 points). The
+// at 20 points), and a trombone part whose four flats MuseScore cancels at a line break, at the first line's
+// end and again after the next line's clef (trombone-part-key-cancelled-at-a-line-break-musescore.xml). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -145,7 +146,8 @@ public:
                                  "trombone-part-new-key-before-a-start-repeat-musescore",
                                  "bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore",
                                  "trombone-part-flats-to-one-sharp-without-naturals-musescore",
-                                 "bassoon-part-three-sharps-cancelled-after-an-end-repeat"}) {
+                                 "bassoon-part-three-sharps-cancelled-after-an-end-repeat",
+                                 "trombone-part-key-cancelled-at-a-line-break-musescore"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -697,4 +699,15 @@ TEST_F(KeyChangeReadPages, NaturalStemsInLineWithinAKeyAreNoBarLine) {
     ExpectKeyChangeIn(name, 37, 0);
     EXPECT_EQ(Measures(Output(name), 1).size(), 44u);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 244, 244, 244);
+}
+
+// MuseScore cancels the trombone's four flats at a line break twice: four naturals after the double bar line
+// ending the second line, and four again after the third line's clef. Both rows were also read, doubtfully,
+// as four flats: after the bar line that reading came first and put the naturals' key out, and after the
+// clef nothing else was read. The flats held to the end of the page (124 of the 178 notes right). The
+// naturals, matching better, are read as naturals in both places.
+TEST_F(KeyChangeReadPages, AKeyCancelledAtALineBreakIsCancelledAgainAfterTheClef) {
+    const std::string name = "trombone-part-key-cancelled-at-a-line-break-musescore";
+    ExpectKeyChangeIn(name, 18, 0);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 178, 177, 182);
 }

@@ -946,6 +946,69 @@ TEST_F(KeySignaturesTest, ABarLineWithinCancellingNaturalsIsTheirStems) {
     }
 }
 
+// A doubtful reading of the naturals after a bar line as sharps gives way to the naturals the search reads
+// there; a certain key stays.
+TEST_F(KeySignaturesTest, ADoubtfulKeyUnderCancellingNaturalsGoes) {
+    SymbolTestPage page(700, 300);
+    page.AddStave(5);
+    DrawNatural(&page, 206, 100);  // F
+    DrawNatural(&page, 226, 130);  // C
+    for (const int doubt : {5, -50}) {
+        SymbolRecord sharps{};
+        sharps.kind = kSymbolKeySharps;
+        sharps.value = 2;
+        sharps.left = 205;
+        sharps.right = 238;
+        sharps.doubt = static_cast<int16_t>(doubt);
+        const auto after = ReadAfterBar(page, kSymbolKeySharps, 2, 54, 10, {sharps});
+        EXPECT_EQ(CountOf(after, kSymbolKeyNone), 1) << "doubt " << doubt;
+        EXPECT_EQ(CountOf(after, kSymbolKeySharps), doubt > 0 ? 0 : 1) << "doubt " << doubt;
+    }
+}
+
+// Naturals right after the clef that opens a line, on the places of a key a doubtful reading took them
+// for, cancel it again there: the key is none. Sharps there, or a certain reading, keep the key.
+TEST_F(KeySignaturesTest, NaturalsAfterALinesClefCancelADoubtfulKey) {
+    struct Case {
+        const char* what;
+        bool naturals;
+        int doubt;
+        bool cancelled;
+    } const cases[] = {
+        {"naturals, a doubtful key of two sharps", true, 5, true},
+        {"naturals, a certain key", true, -50, false},
+        {"sharps, a doubtful key", false, 5, false},
+    };
+    for (const Case& c : cases) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        for (const auto& [x, y] : {std::pair{76, 100}, {96, 130}}) {  // F and C
+            c.naturals ? DrawNatural(&page, x, y) : DrawSharp(&page, x, y);
+        }
+        DrawSharp(&page, 606, 100);
+        DrawNatural(&page, 506, 100);
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeySharps, page_, 605, 90);
+        AddTemplate(kMarkNaturalClass, page_, 505, 90);
+        count_ = 0;
+        AddClef(2, 30, 60);
+        AddClef(kSymbolKeySharps, 75, 108);
+        symbols_[1].value = 2;
+        symbols_[1].doubt = static_cast<int16_t>(c.doubt);
+        const NoteRecord none[1] = {};
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, none, 0);
+        int cancels = 0, sharps = 0;
+        for (int i = 0; i < count_; ++i) {
+            cancels += symbols_[i].kind == kSymbolKeyNone ? 1 : 0;
+            sharps += symbols_[i].kind == kSymbolKeySharps ? 1 : 0;
+        }
+        EXPECT_EQ(cancels, c.cancelled ? 1 : 0) << c.what;
+        EXPECT_EQ(sharps == 0, c.cancelled) << c.what;
+    }
+}
+
 // A natural cancelling one sharp as a blurred scan prints it: its strokes thickened, the right stem rising
 // well above the upper bar and reaching over the middle of the window the template matched in, so that its
 // ink lies on both sides of that middle above and below the window, as a sharp's does. Scored again with
