@@ -916,7 +916,9 @@ bool RowIsTheNaturals(Search& s, const SymbolRecord* symbols, int32_t first, int
         return false;
     }
     const SymbolRecord* key = AccidentalKeyBefore(symbols, first, symbolCount, staveInGroup, anchor);
-    if (key == nullptr) {
+    // A row of the key's own kind longer than the key is a key of more of them (three flats to four): a new
+    // key after naturals cancelling the whole key starts again at its first place.
+    if (key == nullptr || (row.sharps == (key->kind == kSymbolKeySharps) && row.r.count > key->value)) {
         return false;
     }
     const ClassResult n = NaturalsRow(s, anchor, clefCode, *key, 0, nullptr);

@@ -55,7 +55,8 @@
 // (trombone-part-flats-to-one-sharp-without-naturals-musescore.xml), and a bassoon part whose three naturals
 // after an end repeat have two stems in line (bassoon-part-three-sharps-cancelled-after-an-end-repeat.xml,
 // at 20 points), and a trombone part whose four flats MuseScore cancels at a line break, at the first line's
-// end and again after the next line's clef (trombone-part-key-cancelled-at-a-line-break-musescore.xml). The
+// end and again after the next line's clef (trombone-part-key-cancelled-at-a-line-break-musescore.xml), and
+// an oboe part whose three flats become four (oboe-part-three-flats-to-four-musescore.xml). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -147,7 +148,8 @@ public:
                                  "bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore",
                                  "trombone-part-flats-to-one-sharp-without-naturals-musescore",
                                  "bassoon-part-three-sharps-cancelled-after-an-end-repeat",
-                                 "trombone-part-key-cancelled-at-a-line-break-musescore"}) {
+                                 "trombone-part-key-cancelled-at-a-line-break-musescore",
+                                 "oboe-part-three-flats-to-four-musescore"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -710,4 +712,14 @@ TEST_F(KeyChangeReadPages, AKeyCancelledAtALineBreakIsCancelledAgainAfterTheClef
     const std::string name = "trombone-part-key-cancelled-at-a-line-break-musescore";
     ExpectKeyChangeIn(name, 18, 0);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 178, 177, 182);
+}
+
+// The oboe's three flats become four after a bar line, MuseScore's flats matching the naturals' template
+// a little better than the flats' own: the first three were taken for naturals cancelling the key, and the
+// bars after lost their flats (271 of the 277 notes right). A row of the key's own kind longer than the key
+// is the key of more of them.
+TEST_F(KeyChangeReadPages, AKeyGainingAFlatIsNoCancellation) {
+    const std::string name = "oboe-part-three-flats-to-four-musescore";
+    ExpectKeyChangeIn(name, 28, -4);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 277, 276, 277);
 }

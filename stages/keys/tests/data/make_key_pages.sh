@@ -118,7 +118,9 @@
 #     sharp alone, with no naturals cancelling the flats;
 #   trombone-part-key-cancelled-at-a-line-break-musescore: such a trombone part in four flats and 6/8, set
 #     by MuseScore 3, whose key goes back to none at the start of its third line: four naturals after the
-#     double bar line ending the second line, and four again after the third line's clef.
+#     double bar line ending the second line, and four again after the third line's clef;
+#   oboe-part-three-flats-to-four-musescore: such an oboe part in three flats and 6/8, set by MuseScore 3,
+#     whose key becomes four flats after the single bar line ending its 27th bar.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
@@ -184,7 +186,8 @@ if command -v mscore3 >/dev/null 2>&1; then
         trombone-part-new-key-before-a-start-repeat-musescore \
         bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore \
         trombone-part-flats-to-one-sharp-without-naturals-musescore \
-        trombone-part-key-cancelled-at-a-line-break-musescore; do
+        trombone-part-key-cancelled-at-a-line-break-musescore \
+        oboe-part-three-flats-to-four-musescore; do
         set_by_musescore "$here/$name.xml" "$here/$name.tif"
     done
     set_by_musescore "$here/bassoon-part-key-cancelled-after-a-start-repeat-18pt.xml" \
