@@ -1243,8 +1243,10 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
         const int32_t clefCode = AnchorClefCode(s, symbols, first, *symbolCount, i, notes != nullptr);
         if (clefCode < 0) {
             if (notes != nullptr && LineEndBar(s, symbols[i])) {
-                // Only where no key of flats or sharps is announced: a flat's stem and bowl match a natural.
-                // On a scan the naturals may match that key's template in turn: then they announce none.
+                // Only where no key of flats or sharps is announced right after the bar line: a flat's stem
+                // and bowl match a natural. On a scan the naturals may match that key's template in turn:
+                // then they announce none. A key of the other kind announced after the naturals cancelling
+                // the key in force is read with them.
                 const SymbolRecord bar = symbols[i];
                 const int32_t code = ClefCodeAt(symbols, first, *symbolCount, bar);
                 s.nearStart = false;
@@ -1253,7 +1255,12 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
                 s.J = J;
                 const bool announced = row.r.count > 0 && !RowIsTheNaturals(s, symbols, first, *symbolCount,
                                                                             bar, code, staveInGroup, row);
-                if (!announced) {
+                const SymbolRecord* inForce =
+                    AccidentalKeyBefore(symbols, first, *symbolCount, staveInGroup, bar);
+                const bool otherKind =
+                    inForce != nullptr && (inForce->kind == kSymbolKeySharps) != row.sharps;
+                if (!announced || (otherKind && NaturalsPrecede(s, symbols, first, *symbolCount, bar, code,
+                                                                staveInGroup, row.r.firstX))) {
                     CancelledKeyAfterBar(s, symbols, first, symbolCount, bar, code, staveInGroup, notes,
                                          notesIn, true);
                 }

@@ -56,7 +56,9 @@
 // after an end repeat have two stems in line (bassoon-part-three-sharps-cancelled-after-an-end-repeat.xml,
 // at 20 points), and a trombone part whose four flats MuseScore cancels at a line break, at the first line's
 // end and again after the next line's clef (trombone-part-key-cancelled-at-a-line-break-musescore.xml), and
-// an oboe part whose three flats become four (oboe-part-three-flats-to-four-musescore.xml). The
+// an oboe part whose three flats become four (oboe-part-three-flats-to-four-musescore.xml), and the trombone
+// part again, set by LilyPond at 18 points, whose three sharps become four flats at a line break
+// (trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt.tif). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
 #include <gtest/gtest.h>
@@ -149,7 +151,8 @@ public:
                                  "trombone-part-flats-to-one-sharp-without-naturals-musescore",
                                  "bassoon-part-three-sharps-cancelled-after-an-end-repeat",
                                  "trombone-part-key-cancelled-at-a-line-break-musescore",
-                                 "oboe-part-three-flats-to-four-musescore"}) {
+                                 "oboe-part-three-flats-to-four-musescore",
+                                 "trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -722,4 +725,17 @@ TEST_F(KeyChangeReadPages, AKeyGainingAFlatIsNoCancellation) {
     const std::string name = "oboe-part-three-flats-to-four-musescore";
     ExpectKeyChangeIn(name, 28, -4);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 277, 276, 277);
+}
+
+// LilyPond announces the trombone's change from three sharps to four flats after the end repeat ending a
+// line: three naturals, then the flats. The flats, within reach of the repeat, were taken for a key
+// announced there and nothing was read of the signs; their ink became a bar of rests after the repeat
+// (327 of the 327 notes right, but 336 read and a bar too many). The announced key is read with the
+// naturals before it.
+TEST_F(KeyChangeReadPages, AKeyOfTheOtherKindAnnouncedAfterNaturalsAtALinesEndIsNoBar) {
+    const std::string name = "trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt";
+    EXPECT_EQ(Measures(Output(name), 1).size(), 39u);
+    ExpectScoredAgainst(
+        Dir(), name, "stages/keys/tests/data/trombone-part-flats-to-one-sharp-without-naturals-musescore.xml",
+        327, 327, 327);
 }

@@ -1525,6 +1525,48 @@ TEST_F(KeySignaturesTest, NaturalsCloseBeforeAStartRepeatCancelTheKey) {
     }
 }
 
+// After a line's last bar line, naturals cancelling two sharps and the next line's two flats after them, the
+// flats close enough to the bar line to be found from it: the flats are read as the key, their record
+// covering the naturals, so that no music is read among them. With no heads given nothing is read.
+TEST_F(KeySignaturesTest, AKeyOfTheOtherKindAfterTheNaturalsAtALinesEndIsRead) {
+    for (const bool heads : {true, false}) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        DrawSharp(&page, 406, 100);
+        DrawNatural(&page, 306, 100);
+        DrawFlat(&page, 206, 140, 30);
+        DrawNatural(&page, 576, 100);   // F
+        DrawNatural(&page, 596, 130);   // C
+        DrawFlat(&page, 618, 140, 30);  // B
+        DrawFlat(&page, 636, 110, 30);  // E
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeySharps, page_, 405, 90);
+        AddTemplate(kMarkNaturalClass, page_, 305, 90);
+        AddTemplate(kSymbolKeyFlats, page_, 205, 130);
+        count_ = 0;
+        AddClef(kSymbolKeySharps, 40, 60);
+        symbols_[0].value = 2;
+        AddClef(48, 564, 570);  // 110 columns before the stave's end at 680
+        const NoteRecord none[1] = {};
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, heads ? none : nullptr, 0);
+        const SymbolRecord* flats = nullptr;
+        for (int i = 0; i < count_; ++i) {
+            if (symbols_[i].kind == kSymbolKeyFlats && symbols_[i].left > 570) {
+                flats = &symbols_[i];
+            }
+        }
+        if (!heads) {
+            EXPECT_EQ(flats, nullptr);
+            continue;
+        }
+        ASSERT_NE(flats, nullptr);
+        EXPECT_EQ(flats->value, 2);
+        EXPECT_NEAR(flats->left, 575, 3);
+    }
+}
+
 // Six naturals after a line's last bar line cancel six flats, and the next line's sharp follows them,
 // beyond the search from the bar line: the sharp is read as the key there, its record covering the
 // naturals, so that no note is read among them; with no sign after the naturals the key goes to none.

@@ -119,6 +119,10 @@
 #   trombone-part-key-cancelled-at-a-line-break-musescore: such a trombone part in four flats and 6/8, set
 #     by MuseScore 3, whose key goes back to none at the start of its third line: four naturals after the
 #     double bar line ending the second line, and four again after the third line's clef;
+#   trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt: the trombone part of
+#     trombone-part-flats-to-one-sharp-without-naturals-musescore.xml set by LilyPond at 18 points, whose
+#     key of three sharps becomes four flats at the start of its last line, announced by three naturals and
+#     the four flats after the end repeat ending the line before;
 #   oboe-part-three-flats-to-four-musescore: such an oboe part in three flats and 6/8, set by MuseScore 3,
 #     whose key becomes four flats after the single bar line ending its 27th bar.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
@@ -172,6 +176,8 @@ done
     "$here/flute-part-key-changing-after-an-end-repeat.tif" 20
 "$set_page" "$here/bassoon-part-three-sharps-cancelled-after-an-end-repeat.xml" \
     "$here/bassoon-part-three-sharps-cancelled-after-an-end-repeat.tif" 20
+"$set_page" "$here/trombone-part-flats-to-one-sharp-without-naturals-musescore.xml" \
+    "$here/trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt.tif" 18
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # set_by_musescore IN.xml OUT.tif
