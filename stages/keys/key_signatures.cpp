@@ -35,6 +35,7 @@ bool OpensLikeASingleBar(int32_t kind) {
     return kind == kSingleBarline || kind == kSymbolBarStartRepeat || kind == kSymbolBarEndRepeat ||
            kind == kSymbolBarEndStartRepeat;
 }
+
 // The template class of the note accidentals' natural, which the naturals of a cancelled key match too.
 constexpr int32_t kNaturalClass = 128;
 // Engravers leave at least about a stave space between a key signature and the first head after it;
@@ -1117,7 +1118,9 @@ int32_t NaturalsAfterTheClef(Search& s, SymbolRecord* symbols, int32_t first, in
         }
         int32_t width = s.J;
         const ClassResult n = NaturalsRow(s, clef, clefCode, k, 0, &width);
+        const int32_t J = s.J;  // the look for the key again is only a test: the width it finds is not kept
         const KeyRow row = KeyRowAfter(s, clef, clefCode, false, staveInGroup, nullptr, 0);
+        s.J = J;
         const bool matchesBetter = row.r.count == 0 || n.firstMatch > row.r.firstMatch;
         if (n.count != k.value || n.entry == nullptr || !matchesBetter ||
             std::abs(n.firstX - k.left) > s.halfGap) {
@@ -1172,21 +1175,20 @@ int32_t KeyBeforeStartRepeat(Search& s, SymbolRecord* symbols, int32_t first, in
     after.kind = kSingleBarline;
     after.left = static_cast<int16_t>(last);
     after.right = after.left;
-    const int32_t before = *symbolCount;
+    const SymbolRecord lastRecord = *symbolCount > first ? symbols[*symbolCount - 1] : SymbolRecord{};
     s.nearStart = false;
     const int32_t removed =
         KeyAfterAnchor(s, symbols, first, symbolCount, at, after, clefCode, staveInGroup, notes, noteCount);
-    // A key found must end close before the repeat: a row farther from it is no key printed there, and one
-    // reaching into it took the repeat's own strokes.
-    bool close = *symbolCount > before - removed;
-    for (int32_t j = before - removed; j < *symbolCount; ++j) {
-        const int32_t room = repeat.left - symbols[j].right;
-        close = close && room > 0 && room <= 2 * s.gap;
-    }
-    if (!close) {
-        while (*symbolCount > before - removed) {
-            Symbols_RemoveAt(symbols, symbolCount, *symbolCount - 1);
-        }
+    // A key found, appended after the records there were, must end close before the repeat: a row farther
+    // from it is no key printed there, and one reaching into it took the repeat's own strokes.
+    const SymbolRecord key = *symbolCount > first ? symbols[*symbolCount - 1] : SymbolRecord{};
+    const bool added =
+        (key.kind == kSymbolKeyFlats || key.kind == kSymbolKeySharps || key.kind == kSymbolKeyNone) &&
+        key.staveInGroup == staveInGroup && key.left > after.left &&
+        (key.kind != lastRecord.kind || key.left != lastRecord.left || key.right != lastRecord.right);
+    const int32_t room = repeat.left - key.right;
+    if (added && (room <= 0 || room > 2 * s.gap)) {
+        Symbols_RemoveAt(symbols, symbolCount, *symbolCount - 1);
     }
     return removed;
 }

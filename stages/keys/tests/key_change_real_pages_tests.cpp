@@ -674,25 +674,43 @@ TEST_F(KeyChangeReadPages, AKeySetBeforeAStartRepeatIsRead) {
     ExpectScoredAgainst(Dir(), trombone, "stages/keys/tests/data/" + trombone + ".xml", 248, 248, 248);
 }
 
-// MuseScore sets the three naturals cancelling the bassoon's key after a single bar line a space before the
-// bar's first note. That note was taken for one hugging them, as a note's own accidentals do: measured from
-// the end of the window the last natural matched in, a space wide, it stood within six tenths of a space.
-// The key kept its sharps to the next change (305 of the 318 notes right). The gap is measured from the
-// natural's ink. (A crotchet rest is read in a bar that has none.)
-TEST_F(KeyChangeReadPages, NaturalsASpaceBeforeTheBarsFirstNoteCancelTheKey) {
-    const std::string name = "bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore";
-    ExpectKeyChangeIn(name, 3, 0);
-    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 318, 318, 319);
-}
-
-// MuseScore turns the trombone's two flats into one sharp with the sharp alone after the bar line, no
-// naturals cancelling the flats first. A lone sign turning the kind of the key was taken for the music's
-// own ink (a grace note's stem and slash match a flat), and the flats held to the next change: 314 of the
-// 327 notes right. A sign with nothing between it and the bar line is the key.
-TEST_F(KeyChangeReadPages, ALoneSharpAfterABarLineTurnsFlatsIntoSharps) {
-    const std::string name = "trombone-part-flats-to-one-sharp-without-naturals-musescore";
-    ExpectKeyChangeIn(name, 3, 1);
-    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 327, 327, 327);
+// Key changes as MuseScore sets them, each page's key change read in the measure given and its notes scored
+// against its file: notes, right, read.
+TEST_F(KeyChangeReadPages, KeyChangesAsMuseScoreSetsThem) {
+    struct Case {
+        const char* name;
+        size_t measure;
+        int fifths;
+        int notes, matched, read;
+    } const cases[] = {
+        // Three naturals after a single bar line a space before the bar's first note. That note was taken
+        // for one hugging them, as a note's own accidentals do: measured from the end of the window the last
+        // natural matched in, a space wide, it stood within six tenths of a space. The key kept its sharps to
+        // the next change (305 notes right). The gap is measured from the naturals' ink. (A crotchet rest is
+        // read in a bar that has none.)
+        {"bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore", 3, 0, 318, 318, 319},
+        // Two flats turned into one sharp with the sharp alone after the bar line, no naturals first. A lone
+        // sign turning the kind of the key was taken for the music's own ink (a grace note's stem and slash
+        // match a flat), and the flats held to the next change (314 right). A sign with nothing between it
+        // and the bar line is the key.
+        {"trombone-part-flats-to-one-sharp-without-naturals-musescore", 3, 1, 327, 327, 327},
+        // Four flats cancelled at a line break twice: four naturals after the double bar line ending the
+        // second line, and four again after the third line's clef. Both rows were also read, doubtfully, as
+        // four flats: after the bar line that reading came first and put the naturals' key out, and after
+        // the clef it stood alone. The flats held to the end of the page (124 right). The naturals, matching
+        // better, are read as naturals in both places.
+        {"trombone-part-key-cancelled-at-a-line-break-musescore", 18, 0, 178, 177, 182},
+        // Three flats becoming four after a bar line, the flats matching the naturals' template a little
+        // better than the flats' own: the first three were taken for naturals cancelling the key, and the
+        // bars after lost their flats (271 right). A row of the key's own kind longer than the key is the key
+        // of more of them.
+        {"oboe-part-three-flats-to-four-musescore", 28, -4, 277, 276, 277},
+    };
+    for (const Case& c : cases) {
+        ExpectKeyChangeIn(c.name, c.measure, c.fifths);
+        ExpectScoredAgainst(Dir(), c.name, std::string("stages/keys/tests/data/") + c.name + ".xml", c.notes,
+                            c.matched, c.read);
+    }
 }
 
 // The bassoon's three naturals after the end repeat stand so close that the second's right stem and the
@@ -704,27 +722,6 @@ TEST_F(KeyChangeReadPages, NaturalStemsInLineWithinAKeyAreNoBarLine) {
     ExpectKeyChangeIn(name, 37, 0);
     EXPECT_EQ(Measures(Output(name), 1).size(), 44u);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 244, 244, 244);
-}
-
-// MuseScore cancels the trombone's four flats at a line break twice: four naturals after the double bar line
-// ending the second line, and four again after the third line's clef. Both rows were also read, doubtfully,
-// as four flats: after the bar line that reading came first and put the naturals' key out, and after the
-// clef nothing else was read. The flats held to the end of the page (124 of the 178 notes right). The
-// naturals, matching better, are read as naturals in both places.
-TEST_F(KeyChangeReadPages, AKeyCancelledAtALineBreakIsCancelledAgainAfterTheClef) {
-    const std::string name = "trombone-part-key-cancelled-at-a-line-break-musescore";
-    ExpectKeyChangeIn(name, 18, 0);
-    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 178, 177, 182);
-}
-
-// The oboe's three flats become four after a bar line, MuseScore's flats matching the naturals' template
-// a little better than the flats' own: the first three were taken for naturals cancelling the key, and the
-// bars after lost their flats (271 of the 277 notes right). A row of the key's own kind longer than the key
-// is the key of more of them.
-TEST_F(KeyChangeReadPages, AKeyGainingAFlatIsNoCancellation) {
-    const std::string name = "oboe-part-three-flats-to-four-musescore";
-    ExpectKeyChangeIn(name, 28, -4);
-    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 277, 276, 277);
 }
 
 // LilyPond announces the trombone's change from three sharps to four flats after the end repeat ending a
