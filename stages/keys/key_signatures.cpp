@@ -1069,10 +1069,11 @@ int32_t KeyRowAfterAnchor(Search& s, SymbolRecord* symbols, int32_t first, int32
 
 // Reads the key after an anchor of the stave: a row of flats or sharps, or naturals cancelling the key in
 // force, with or without a new key after them; the anchor stands at index at, or is none of the records.
-// Returns how many records before at it removed.
+// Returns how many records before at it removed; keyAdded, when given, tells whether a key was read, as
+// the array's last record.
 int32_t KeyAfterAnchor(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolCount, int32_t at,
                        const SymbolRecord& anchor, int32_t clefCode, int32_t staveInGroup,
-                       const NoteRecord* notes, int32_t noteCount) {
+                       const NoteRecord* notes, int32_t noteCount, bool* keyAdded = nullptr) {
     const SymbolRecord last = *symbolCount > first ? symbols[*symbolCount - 1] : SymbolRecord{};
     const int32_t removed = KeyRowAfterAnchor(s, symbols, first, symbolCount, at, anchor, clefCode,
                                               staveInGroup, notes, noteCount);
@@ -1082,6 +1083,9 @@ int32_t KeyAfterAnchor(Search& s, SymbolRecord* symbols, int32_t first, int32_t*
         (key.kind == kSymbolKeyFlats || key.kind == kSymbolKeySharps || key.kind == kSymbolKeyNone) &&
         key.staveInGroup == staveInGroup && key.left > anchor.left &&
         (key.kind != last.kind || key.left != last.left || key.right != last.right);
+    if (keyAdded != nullptr) {
+        *keyAdded = added;
+    }
     if (!added || IsClef(anchor.kind)) {
         return removed;
     }
@@ -1175,18 +1179,13 @@ int32_t KeyBeforeStartRepeat(Search& s, SymbolRecord* symbols, int32_t first, in
     after.kind = kSingleBarline;
     after.left = static_cast<int16_t>(last);
     after.right = after.left;
-    const SymbolRecord lastRecord = *symbolCount > first ? symbols[*symbolCount - 1] : SymbolRecord{};
     s.nearStart = false;
-    const int32_t removed =
-        KeyAfterAnchor(s, symbols, first, symbolCount, at, after, clefCode, staveInGroup, notes, noteCount);
-    // A key found, appended after the records there were, must end close before the repeat: a row farther
-    // from it is no key printed there, and one reaching into it took the repeat's own strokes.
-    const SymbolRecord key = *symbolCount > first ? symbols[*symbolCount - 1] : SymbolRecord{};
-    const bool added =
-        (key.kind == kSymbolKeyFlats || key.kind == kSymbolKeySharps || key.kind == kSymbolKeyNone) &&
-        key.staveInGroup == staveInGroup && key.left > after.left &&
-        (key.kind != lastRecord.kind || key.left != lastRecord.left || key.right != lastRecord.right);
-    const int32_t room = repeat.left - key.right;
+    bool added = false;
+    const int32_t removed = KeyAfterAnchor(s, symbols, first, symbolCount, at, after, clefCode, staveInGroup,
+                                           notes, noteCount, &added);
+    // The key found must end close before the repeat: a row farther from it is no key printed there, and
+    // one reaching into it took the repeat's own strokes.
+    const int32_t room = added ? repeat.left - symbols[*symbolCount - 1].right : 0;
     if (added && (room <= 0 || room > 2 * s.gap)) {
         Symbols_RemoveAt(symbols, symbolCount, *symbolCount - 1);
     }
@@ -1271,13 +1270,13 @@ void FindKeySignatureAfterClef(const BitPage& page, const StaveRecord* staves, i
         }
         const SymbolRecord anchor = symbols[i];
         s.nearStart = anchor.left <= st.leftX + static_cast<int32_t>(8 * gap);
-        const int32_t before = *symbolCount;
-        i -=
-            KeyAfterAnchor(s, symbols, first, symbolCount, i, anchor, clefCode, staveInGroup, notes, notesIn);
+        bool keyAdded = false;
+        i -= KeyAfterAnchor(s, symbols, first, symbolCount, i, anchor, clefCode, staveInGroup, notes, notesIn,
+                            &keyAdded);
         if (IsClef(anchor.kind) && s.nearStart) {
             i -= NaturalsAfterTheClef(s, symbols, first, symbolCount, i, clefCode, staveInGroup);
         }
-        if (notes != nullptr && *symbolCount == before &&
+        if (notes != nullptr && !keyAdded &&
             (anchor.kind == kSymbolBarStartRepeat || anchor.kind == kSymbolBarEndStartRepeat)) {
             i -= KeyBeforeStartRepeat(s, symbols, first, symbolCount, i, clefCode, staveInGroup, notes,
                                       notesIn);

@@ -81,6 +81,20 @@ protected:
         block->records = records_.data();
         block->count = static_cast<uint16_t>(records_.size() / 40);
     }
+    // Reads page, the templates of the key's sharp and of the natural made from the windows at (sharpX, 90)
+    // and (naturalX, 90).
+    void UseSharpAndNaturalTemplates(const SymbolTestPage& page, int sharpX, int naturalX) {
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeySharps, page_, sharpX, 90);
+        AddTemplate(kMarkNaturalClass, page_, naturalX, 90);
+    }
+    // Empties the records but for a key of two sharps at the stave's start.
+    void StartWithTwoSharps() {
+        count_ = 0;
+        AddClef(kSymbolKeySharps, 40, 60);
+        symbols_[0].value = 2;
+    }
     void AddClef(int kind, int left, int right) {
         SymbolRecord& r = symbols_[count_++];
         r = SymbolRecord{};
@@ -205,10 +219,7 @@ protected:
                                            const std::vector<SymbolRecord>& extra = {}) {
         DrawSharp(&page, 606, 100);
         DrawNatural(&page, 506, 100, naturalStem);
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeySharps, page_, 605, 90);
-        AddTemplate(kMarkNaturalClass, page_, 505, 90);
+        UseSharpAndNaturalTemplates(page, 605, 505);
         return SearchAfterBar(keyKind, keyValue, anchorKind, extra);
     }
     // The search of ReadAfterBar on page_ with the templates already made.
@@ -792,10 +803,7 @@ TEST_F(KeySignaturesTest, TheNoteAfterCancellingNaturalsIsMeasuredFromTheirInk) 
     DrawNatural(&page, 206, 100);  // F
     DrawNatural(&page, 226, 130);  // C
     DrawSharp(&page, 606, 100);
-    page_ = page;
-    records_.clear();
-    AddTemplate(kSymbolKeySharps, page_, 605, 90);
-    AddTemplate(kMarkNaturalClass, page_, 205, 90);
+    UseSharpAndNaturalTemplates(page, 605, 205);
     struct Case {
         const char* what;
         int headLeft;
@@ -805,9 +813,7 @@ TEST_F(KeySignaturesTest, TheNoteAfterCancellingNaturalsIsMeasuredFromTheirInk) 
         {"a head seven tenths of a space after it, within the window's reach", 253, true},
     };
     for (const Case& c : cases) {
-        count_ = 0;
-        AddClef(kSymbolKeySharps, 40, 60);
-        symbols_[0].value = 2;
+        StartWithTwoSharps();
         AddClef(48, 194, 200);
         NoteRecord head = HeadOnCsRow(c.headLeft, c.headLeft + 26);
         FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
@@ -885,9 +891,7 @@ TEST_F(KeySignaturesTest, NaturalsBeforeANotesAccidentalStillCancelTheKey) {
     head.top = 92;
     head.bottom = 108;
     head.doubt = -5;
-    count_ = 0;
-    AddClef(kSymbolKeySharps, 40, 60);
-    symbols_[0].value = 2;
+    StartWithTwoSharps();
     AddClef(48, 194, 200);
     FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0, symbols_,
                               0, &count_, &head, 1);
@@ -987,10 +991,7 @@ TEST_F(KeySignaturesTest, NaturalsAfterALinesClefCancelADoubtfulKey) {
         }
         DrawSharp(&page, 606, 100);
         DrawNatural(&page, 506, 100);
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeySharps, page_, 605, 90);
-        AddTemplate(kMarkNaturalClass, page_, 505, 90);
+        UseSharpAndNaturalTemplates(page, 605, 505);
         count_ = 0;
         AddClef(2, 30, 60);
         AddClef(kSymbolKeySharps, 75, 108);
@@ -1060,10 +1061,7 @@ TEST_F(KeySignaturesTest, NaturalsMatchingBetterAfterATiedFirstAreTheNaturals) {
         drawThinBarredSharp(&page, 246, 90);   // G, cut B
         DrawSharp(&page, 606, 100);            // the template of cut A
         drawThinBarredSharp(&page, 506, 100);  // the template of cut B
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeySharps, page_, 605, 90);
-        AddTemplate(kMarkNaturalClass, page_, 605, 90);
+        UseSharpAndNaturalTemplates(page, 605, 605);
         AddTemplate(c.naturalsMatchB ? kMarkNaturalClass : kSymbolKeySharps, page_, 505, 90);
         const std::vector<SymbolRecord> after = SearchAfterBar(kSymbolKeySharps, 3, 48);
         EXPECT_EQ(CountOf(after, kSymbolKeyNone), c.cancelled ? 1 : 0) << c.what;
@@ -1449,13 +1447,8 @@ TEST_F(KeySignaturesTest, NaturalsAfterTheLinesLastBarLineCancelTheKey) {
         if (c.sharpAfter) {
             DrawSharp(&page, 626, 100);
         }
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeySharps, page_, 405, 90);
-        AddTemplate(kMarkNaturalClass, page_, 305, 90);
-        count_ = 0;
-        AddClef(kSymbolKeySharps, 40, 60);
-        symbols_[0].value = 2;
+        UseSharpAndNaturalTemplates(page, 405, 305);
+        StartWithTwoSharps();
         AddClef(c.barKind, 564, 570);  // 110 columns before the stave's end at 680
         const NoteRecord none[1] = {};
         FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
@@ -1496,13 +1489,8 @@ TEST_F(KeySignaturesTest, NaturalsCloseBeforeAStartRepeatCancelTheKey) {
         DrawNatural(&page, 106, 100);
         DrawNatural(&page, 306, 100);  // F
         DrawNatural(&page, 326, 130);  // C
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeySharps, page_, 145, 90);
-        AddTemplate(kMarkNaturalClass, page_, 105, 90);
-        count_ = 0;
-        AddClef(kSymbolKeySharps, 40, 60);
-        symbols_[0].value = 2;
+        UseSharpAndNaturalTemplates(page, 145, 105);
+        StartWithTwoSharps();
         AddClef(kSymbolBarStartRepeat, c.repeatLeft, c.repeatLeft + 12);
         std::vector<NoteRecord> notes = {HeadOnCsRow(240, 266)};
         if (c.headAfter) {
@@ -1539,14 +1527,9 @@ TEST_F(KeySignaturesTest, AKeyOfTheOtherKindAfterTheNaturalsAtALinesEndIsRead) {
         DrawNatural(&page, 596, 130);   // C
         DrawFlat(&page, 618, 140, 30);  // B
         DrawFlat(&page, 636, 110, 30);  // E
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeySharps, page_, 405, 90);
-        AddTemplate(kMarkNaturalClass, page_, 305, 90);
+        UseSharpAndNaturalTemplates(page, 405, 305);
         AddTemplate(kSymbolKeyFlats, page_, 205, 130);
-        count_ = 0;
-        AddClef(kSymbolKeySharps, 40, 60);
-        symbols_[0].value = 2;
+        StartWithTwoSharps();
         AddClef(48, 564, 570);  // 110 columns before the stave's end at 680
         const NoteRecord none[1] = {};
         FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
@@ -1581,10 +1564,7 @@ TEST_F(KeySignaturesTest, ANewKeyAfterCancellingNaturalsAtALinesEndIsRead) {
         const int barLine = 520;  // 154 columns before the stave's end at 680
         DrawSharp(&page, 406, 100);
         DrawNatural(&page, 306, 100, 8);
-        page_ = page;
-        records_.clear();
-        AddTemplate(kSymbolKeySharps, page_, 405, 90);
-        AddTemplate(kMarkNaturalClass, page_, 305, 90);
+        UseSharpAndNaturalTemplates(page, 405, 305);
         count_ = 0;
         AddClef(kSymbolKeyFlats, 40, 60);
         symbols_[0].value = 6;
