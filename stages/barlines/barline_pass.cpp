@@ -435,7 +435,10 @@ int32_t ClefCodeBefore(const Group& g, int32_t n, int32_t x) {
 // is that note's accidental: a key signature leaves room before the first note, a note's accidental
 // stands right before its head. Such a record is removed before the staves vote, so that the note keeps
 // its accidental and the stave gets no key. A head starting within half a space of the accidental's left
-// stands on it and not after it: that is the accidental's own middle, thickened by a blurred scan.
+// stands on it and not after it: that is the accidental's own middle, thickened by a blurred scan. The
+// accidental's ink is about a space wide and its head follows it within a fifth or so of one; a key of
+// one sign may stand a space before the first note.
+constexpr double kOwnAccidentalHeadGaps = 1.6;
 void KeysThatAreNoteAccidentals(Group& g) {
     for (int32_t i = 0; i < g.Count(); ++i) {
         const SymbolRecord& K = g.symbols[i];
@@ -452,7 +455,7 @@ void KeysThatAreNoteAccidentals(Group& g) {
             const NoteRecord& note = g.notes[j];
             const double centre = note.top + gap / 2;
             if (Valid(note) && note.staveInGroup == n && note.left - K.left > gap / 2 &&
-                note.left - K.left <= 2 * gap && std::abs(centre - y) <= 0.3 * gap) {
+                note.left - K.left <= kOwnAccidentalHeadGaps * gap && std::abs(centre - y) <= 0.3 * gap) {
                 g.RemoveSymbol(i);
                 break;
             }

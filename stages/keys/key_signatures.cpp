@@ -50,6 +50,10 @@ constexpr double kOwnAccidentalReach = 3.5;
 // A chord's accidentals, in columns, stand at most about this many stave spaces before its first head; a key
 // of one accidental a little more than two before the first note.
 constexpr double kKeyToNextHeadGaps = 2.0;
+// A note's own accidental stands at most about this many stave spaces before its head, from its ink: a head
+// further on that owns a lone sign alone is the first note after a key of one, which one engraver sets a
+// space before it.
+constexpr double kLoneAccidentalToHeadGaps = 0.85;
 // The first accidental of a key must match its templates by the pass mark; each one after it stands where
 // the key's order puts it, beside the one before, and is taken this many points below the mark. Below 300
 // dots per inch a key's later flats match one or two points short of it, and the key was cut short.
@@ -570,11 +574,15 @@ bool SearchedHeadInTheAccidental(const NoteRecord& n, int32_t x, double gap) {
 
 // The column after the ink of the last accidental of a row: its window is as wide as the template it
 // matched, which is wider than a natural's or a flat's ink.
-int32_t LastAccidentalEnd(const Search& s, const ClassResult& r) {
-    int32_t left = r.lastX, right = r.lastX + s.J - 1;
-    int32_t top = r.lastY, bottom = r.lastY + std::max(r.lastHeight, 1) - 1;
+int32_t AccidentalEnd(const Search& s, int32_t x, int32_t y, int32_t height) {
+    int32_t left = x, right = x + s.J - 1;
+    int32_t top = y, bottom = y + std::max(height, 1) - 1;
     Bitmap_TrimBox(s.page.bits, s.page.rowWords, s.page.width, s.page.height, &left, &top, &right, &bottom);
-    return right >= r.lastX && right < r.lastX + s.J ? right + 1 : r.lastX + s.J;
+    return right >= x && right < x + s.J ? right + 1 : x + s.J;
+}
+
+int32_t LastAccidentalEnd(const Search& s, const ClassResult& r) {
+    return AccidentalEnd(s, r.lastX, r.lastY, r.lastHeight);
 }
 
 // A key signature stands apart from the music after it, while a note's accidentals sit right against
@@ -624,21 +632,28 @@ bool HeadOwnsTheAccidental(const Search& s, const ClassResult& r, int32_t k, int
     };
     const int32_t end = r.windowX[k] + s.J;
     const int32_t middle = r.windowY[k] + r.windowHeight[k] / 2;
-    bool close = false;
+    int32_t nearest = INT32_MAX;
     int32_t withAccidentals = 0;
-    for (int32_t j = 0; j < noteCount && !close; ++j) {
+    for (int32_t j = 0; j < noteCount; ++j) {
         const NoteRecord& n = notes[j];
         if (!live(n) || n.left <= r.windowX[k]) {
             continue;
         }
-        close = !amongOthers && n.left - end <= kKeyToNextHeadGaps * s.gap;
+        nearest = std::min<int32_t>(nearest, n.left);
         withAccidentals += n.left <= end + kOwnAccidentalReach * s.gap && accidental(n) ? 1 : 0;
-        close = close || withAccidentals >= 2;
     }
+    const bool among = withAccidentals >= 2;
+    const bool close = among || (!amongOthers && nearest - end <= kKeyToNextHeadGaps * s.gap);
+    // A lone sign whose owner is the first head after it, with no other accidental near, is that note's only
+    // when it stands right before the head.
+    const bool lone = r.count == 1 && !among &&
+                      nearest - AccidentalEnd(s, r.windowX[k], r.windowY[k], r.windowHeight[k]) >
+                          kLoneAccidentalToHeadGaps * s.gap;
     for (int32_t j = 0; j < noteCount && close; ++j) {
         const NoteRecord& n = notes[j];
         if (!live(n) || n.support < kCertain || n.left <= r.windowX[k] ||
-            n.left > end + kOwnAccidentalReach * s.gap || std::abs((n.top + n.bottom) / 2 - middle) > s.gap) {
+            n.left > end + kOwnAccidentalReach * s.gap || std::abs((n.top + n.bottom) / 2 - middle) > s.gap ||
+            (lone && n.left == nearest)) {
             continue;
         }
         for (int32_t m = 0; m < std::clamp<int32_t>(n.markCount, 0, kMaxMarks); ++m) {

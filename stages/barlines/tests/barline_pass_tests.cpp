@@ -414,6 +414,8 @@ TEST_F(BarlinePassTest, StavesOfInstrumentsThatTransposeApartKeepTheirKeys) {
 // One sharp or flat at the clef's key position with a head at its own position right after it is that
 // note's accidental, not a key: the stave keeps its hidden key and the note stays. A head starting within
 // half a space of the accidental's left stands on it (a blurred scan's sharp, its middle read as a head).
+// A head almost two spaces after the sign's left, a space after its ink, is the first note after a key of
+// one sign, which one engraver sets that close.
 TEST_F(BarlinePassTest, ALoneAccidentalBeforeItsHeadIsNotAKey) {
     struct Case {
         const char* what;
@@ -424,6 +426,8 @@ TEST_F(BarlinePassTest, ALoneAccidentalBeforeItsHeadIsNotAKey) {
     const Case cases[] = {
         {"a sharp on the top line, the F right after it", 17, 72, 90, "16:8:46-47@0 "},
         {"a flat on the middle line, the B right after it", 16, 72, 130, "16:8:46-47@0 "},
+        {"the B a space and a quarter on: its own", 16, 75, 130, "16:8:46-47@0 "},
+        {"the B almost two spaces on, a space after a flat's ink: a key", 16, 88, 130, "16:1:50-60@0 "},
         {"the F three gaps on: a key", 17, 110, 90, "17:1:50-60@0 "},
         {"right after it, but a space lower: a key", 17, 72, 100, "17:1:50-60@0 "},
         {"a flat with an F after it: a key", 16, 72, 90, "16:1:50-60@0 "},

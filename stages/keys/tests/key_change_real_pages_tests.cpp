@@ -56,7 +56,10 @@
 // after an end repeat have two stems in line (bassoon-part-three-sharps-cancelled-after-an-end-repeat.xml,
 // at 20 points), and a trombone part whose four flats MuseScore cancels at a line break, at the first line's
 // end and again after the next line's clef (trombone-part-key-cancelled-at-a-line-break-musescore.xml), and
-// an oboe part whose three flats become four (oboe-part-three-flats-to-four-musescore.xml), and the trombone
+// an oboe part whose three flats become four (oboe-part-three-flats-to-four-musescore.xml), a flute part
+// and a bassoon part whose sharps become one flat a space before a B flat and a D flat
+// (flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore.xml and
+// bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore.xml), and the trombone
 // part again, set by LilyPond at 18 points, whose three sharps become four flats at a line break
 // (trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt.tif). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
@@ -152,6 +155,8 @@ public:
                                  "bassoon-part-three-sharps-cancelled-after-an-end-repeat",
                                  "trombone-part-key-cancelled-at-a-line-break-musescore",
                                  "oboe-part-three-flats-to-four-musescore",
+                                 "flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore",
+                                 "bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore",
                                  "trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
@@ -705,6 +710,17 @@ TEST_F(KeyChangeReadPages, KeyChangesAsMuseScoreSetsThem) {
         // bars after lost their flats (271 right). A row of the key's own kind longer than the key is the key
         // of more of them.
         {"oboe-part-three-flats-to-four-musescore", 28, -4, 277, 276, 277},
+        // Four sharps turned into one flat after a bar line, the flat alone a space before the bar's first
+        // note, a B flat on the flat's line. The engine gives the flat to that note as its own, and the
+        // flat's window starts within two spaces of the head: the flat was taken for the note's accidental
+        // twice, by the key search and by the bar lines' pass, and the bars to the line's end kept the
+        // sharps (267 right). A lone sign owned by the first head after it is that note's only when the
+        // head stands right after its ink.
+        {"flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore", 24, -1, 277, 276, 277},
+        // Two sharps turned into one flat, the bar's first note a D flat with its own flat between the key's
+        // and its head: the engine gives it both flats, and the key was read as that note's accidental (273
+        // right).
+        {"bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore", 10, -1, 285, 279, 285},
     };
     for (const Case& c : cases) {
         ExpectKeyChangeIn(c.name, c.measure, c.fifths);

@@ -1344,9 +1344,10 @@ TEST_F(KeySignaturesTest, AHeadOnALoneSharpsMiddleAfterABarLineIsItsInk) {
 // note's, not a key of one sharp (a chord's sharp, where the key's F sharp would stand); so it is when the
 // head stands a little further on beside a head of its chord set out close to the sharp, or beside one with
 // an accidental of its own. A head without the sharp, one the engine does not hold, or one standing alone as
-// far after the sharp as a key's first note, leaves the key.
+// far after the sharp as a key's first note (a space and a half after its ink, or three spaces), leaves the
+// key: one engraver sets a key of one sign a space before the first note, which the engine may give it to.
 TEST_F(KeySignaturesTest, AnEngineHeadOwningTheSharpAfterABarLineMakesItNoKey) {
-    OneSharpAfterABarLine(326);  // F on the top line, well after the clef
+    OneSharpAfterABarLine(326);  // F on the top line, well after the clef; its ink ends at column 341
     auto head = [](int left, bool engine, std::initializer_list<int16_t> codes) {
         return Owning(HeadAt(left, 92), codes, engine);
     };
@@ -1356,7 +1357,8 @@ TEST_F(KeySignaturesTest, AnEngineHeadOwningTheSharpAfterABarLineMakesItNoKey) {
         int value;
     };
     const Case cases[] = {
-        {"the engine's head with the sharp, a space on", {head(370, true, {kMarkSharp})}, 0},
+        {"the engine's head with the sharp, seven tenths of a space on", {head(356, true, {kMarkSharp})}, 0},
+        {"the engine's head with the sharp alone, a space and a half on", {head(370, true, {kMarkSharp})}, 1},
         {"that head without the sharp", {head(370, true, {})}, 1},
         {"that head not the engine's", {head(370, false, {kMarkSharp})}, 1},
         {"the engine's head with the sharp three spaces on", {head(410, true, {kMarkSharp})}, 1},

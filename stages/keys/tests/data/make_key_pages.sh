@@ -124,7 +124,13 @@
 #     key of three sharps becomes four flats at the start of its last line, announced by three naturals and
 #     the four flats after the end repeat ending the line before;
 #   oboe-part-three-flats-to-four-musescore: such an oboe part in three flats and 6/8, set by MuseScore 3,
-#     whose key becomes four flats after the single bar line ending its 27th bar.
+#     whose key becomes four flats after the single bar line ending its 27th bar;
+#   flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore: such a flute part in C, set by MuseScore
+#     3, whose key becomes four sharps at its 11th bar and one flat after the single bar line ending its 23rd
+#     bar, the flat alone a space before the bar's first note, a B flat;
+#   bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore: such a bassoon part in two sharps, set by
+#     MuseScore 3, whose key becomes one flat after the single bar line ending its ninth bar, the bar's first
+#     note a D flat with its own flat between the key and its head.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
@@ -193,7 +199,9 @@ if command -v mscore3 >/dev/null 2>&1; then
         bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore \
         trombone-part-flats-to-one-sharp-without-naturals-musescore \
         trombone-part-key-cancelled-at-a-line-break-musescore \
-        oboe-part-three-flats-to-four-musescore; do
+        oboe-part-three-flats-to-four-musescore \
+        flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore \
+        bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore; do
         set_by_musescore "$here/$name.xml" "$here/$name.tif"
     done
     set_by_musescore "$here/bassoon-part-key-cancelled-after-a-start-repeat-18pt.xml" \
