@@ -18,6 +18,10 @@ constexpr int32_t kLastClefType = 6;
 constexpr int32_t kFirstRestShape = 5;  // breve rest
 constexpr int32_t kMultiBarRestShape = 13;
 constexpr int16_t kDroppedDoubt = 100;
+// A repeat's dots reach about a stave space (six scale units) beyond its lines; a signature set before the
+// repeat stands within two spaces of it.
+constexpr int32_t kRepeatDotsUnits = 6;
+constexpr int32_t kBeforeRepeatUnits = 12;
 
 // The marks a chord's articulation bytes give, in byte order.
 constexpr int16_t kArticulationMarkKinds[kChordArticulationBytes] = {152, 149, 153, 150, 155, 144, 156, 157};
@@ -120,6 +124,23 @@ std::string Digits(int32_t value) {
     return std::to_string(value < 0 ? -int64_t{value} : int64_t{value});
 }
 
+// Where a signature printed close before the start repeat that opens its bar is read (one engraver sets a
+// time that changes at a start repeat before the repeat): right after that repeat's lines and dots, where the
+// bar it sets begins; INT32_MIN for a signature within its bar.
+int32_t TimeSignatureStart(DescriptionPlace where, int32_t bar, const ObjectRef& ref) {
+    int32_t found = 0;
+    const ScoreBarline opening =
+        bar > 0 ? Mscript_GetBarBarline(0, where.system, where.staveInSystem, bar - 1, &found)
+                : ScoreBarline{};
+    const EngineBox box = Mscript_ObjectBox(ref.type, ref.index);
+    const auto type = static_cast<BarlineType>(opening.type);
+    if (found == 0 || (type != BarlineType::Rightrepeat && type != BarlineType::Backtobackrepeat) ||
+        box.right >= opening.pixelleft || opening.pixelleft - box.right > kBeforeRepeatUnits * ScaleUnit()) {
+        return INT32_MIN;
+    }
+    return opening.pixelright + kRepeatDotsUnits * ScaleUnit();
+}
+
 void AddTimeSignature(DescriptionPlace where, int32_t bar, SymbolRecord* symbols, int32_t* count,
                       int32_t staveInGroup, int32_t stave) {
     int32_t found = 0;
@@ -128,6 +149,13 @@ void AddTimeSignature(DescriptionPlace where, int32_t bar, SymbolRecord* symbols
         return;
     }
     const ObjectRef ref{sig.objtype, sig.objindex};
+    const int32_t start = *count;
+    const int32_t moved = TimeSignatureStart(where, bar, ref);
+    const auto place = [&] {
+        for (int32_t i = std::max(start, 0); moved != INT32_MIN && i < *count; ++i) {
+            symbols[i].left = symbols[i].right = static_cast<int16_t>(std::clamp(moved, 0, INT16_MAX + 0));
+        }
+    };
     const bool common = sig.top == 4 && sig.bottom == 4;
     const bool cut = sig.top == 2 && sig.bottom == 2;
     if (sig.showasalpha != 0 && (common || cut)) {
@@ -138,6 +166,7 @@ void AddTimeSignature(DescriptionPlace where, int32_t bar, SymbolRecord* symbols
             r.bottomCode = 10;
             ++*count;
         }
+        place();
         return;
     }
     // The digits go in together or not at all: half a signature would read as another one.
@@ -161,6 +190,7 @@ void AddTimeSignature(DescriptionPlace where, int32_t bar, SymbolRecord* symbols
     };
     addDigits(numerator, 4, 8);
     addDigits(denominator, 8, 12);
+    place();
 }
 
 uint16_t RestKind(int32_t shape) {

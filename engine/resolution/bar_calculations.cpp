@@ -148,14 +148,18 @@ bool MakeSystemBar(int g, int n, int ref, const std::vector<std::vector<BarLineG
 }
 
 // The bar's clefs, key and time signatures: a key or time signature counts only before the first chord and
-// once a bar; clefs count anywhere.
-void AddClefKeyTime(int g, int k, int s, int32_t a, int32_t b, const ScoreChord* chords, int32_t count) {
+// once a bar; clefs count anywhere. A time signature after the last chord, against the bar line closing the
+// bar where that line opens a repeat, is the next bar's (one engraver sets a time that changes at a start
+// repeat before the repeat): it is handed on in carried, and the next bar takes it unless it has its own.
+void AddClefKeyTime(int g, int k, int s, int32_t a, int32_t b, const ScoreChord* chords, int32_t count,
+                    bool closedByRepeat, ScoreTimeSig* carried) {
     const int32_t m = static_cast<int32_t>((int64_t{a} + b) / 2);
-    int32_t f = INT32_MAX;
+    int32_t f = INT32_MAX, last = INT32_MIN;
     for (int32_t i = 0; i < count; ++i) {
         const ScoreChord& c = chords[i];
         const int32_t x = Barcalcs_StemColumn(c);
         f = std::min(f, c.virtualstem ? x : (c.stemup ? x - Sp(60) : x + Sp(60)));
+        last = std::max(last, x + Sp(60));
     }
     std::vector<int32_t> symbols = Select(Fixsym_IsStaveSig);
     std::stable_sort(symbols.begin(), symbols.end(), [](int32_t p, int32_t q) {
@@ -165,6 +169,9 @@ void AddClefKeyTime(int g, int k, int s, int32_t a, int32_t b, const ScoreChord*
     const int32_t top = Findstav_TopLineY(s, m) - Sp(100);
     const int32_t bottom = Findstav_BottomLineY(s, m) + Sp(100);
     bool haveKey = false, haveTime = false;
+    const ScoreTimeSig incoming = *carried;
+    *carried = ScoreTimeSig{};
+    bool ownTime = false;
     for (const int32_t i : symbols) {
         const EngineBox box = Fixsym_Box(i);
         const int32_t cx = static_cast<int32_t>((int64_t{box.left} + box.right) / 2);
@@ -182,7 +189,8 @@ void AddClefKeyTime(int g, int k, int s, int32_t a, int32_t b, const ScoreChord*
             key.objindex = i;
             Mscript_AddKeySig(g, k, key);
             haveKey = true;
-        } else if (Fixtype_IsTimeSig(type) && cx < f && !haveTime) {
+        } else if (Fixtype_IsTimeSig(type) && !haveTime &&
+                   (cx < f || (closedByRepeat && count > 0 && box.left > last && box.right > b - Sp(150)))) {
             ScoreTimeSig time{};
             int32_t symbol = 0;
             Fixtype_TimeSig(type, &time.top, &time.bottom, &symbol);
@@ -191,7 +199,12 @@ void AddClefKeyTime(int g, int k, int s, int32_t a, int32_t b, const ScoreChord*
             time.x = cx;
             time.objtype = type;
             time.objindex = i;
-            Mscript_AddTimeSig(g, k, time);
+            if (cx < f) {
+                Mscript_AddTimeSig(g, k, time);
+                ownTime = true;
+            } else {
+                *carried = time;
+            }
             haveTime = true;
         } else if (Fixtype_IsClef(type)) {
             ScoreClef clef{};
@@ -204,10 +217,13 @@ void AddClefKeyTime(int g, int k, int s, int32_t a, int32_t b, const ScoreChord*
             Mscript_AddClef(g, k, clef);
         }
     }
+    if (!ownTime && incoming.objtype != 0) {
+        Mscript_AddTimeSig(g, k, incoming);
+    }
 }
 
 // One bar of stave k (staff-table stave s) between columns a and b, with the rows up to its neighbours.
-void AnalyseBar(int g, int k, int s, int32_t a, int32_t b) {
+void AnalyseBar(int g, int k, int s, int32_t a, int32_t b, bool closedByRepeat, ScoreTimeSig* carried) {
     const int32_t m = static_cast<int32_t>((int64_t{a} + b) / 2);
     const int32_t height = Onebpp_Page().height;
     BarBox box{};
@@ -219,7 +235,7 @@ void AnalyseBar(int g, int k, int s, int32_t a, int32_t b) {
     box.top = std::max(box.top, 0);
     box.bottom = std::min(box.bottom, height);
     const int32_t count = Barcalcs_AssembleChords(s, box);
-    AddClefKeyTime(g, k, s, a, b, Barcalcs_Chords(), count);
+    AddClefKeyTime(g, k, s, a, b, Barcalcs_Chords(), count, closedByRepeat, carried);
     Mscript_AddChords(g, k, Barcalcs_Chords(), count);
 }
 
@@ -261,10 +277,13 @@ void ProcessGroup(int g) {
         const int s = Findstav_GroupMember(g, k);
         const int32_t L = Findstav_Left(s);
         int32_t previous = L;
+        ScoreTimeSig carried{};
         for (const SystemBar& bar : bars) {
             const int32_t x = Barcalcs_GroupCentre(bar.group) + L;
             Mscript_NewBar(g, k);
-            AnalyseBar(g, k, s, previous, x);
+            const auto type = static_cast<BarlineType>(bar.element.type);
+            AnalyseBar(g, k, s, previous, x,
+                       type == BarlineType::Rightrepeat || type == BarlineType::Backtobackrepeat, &carried);
             Mscript_AddBarline(g, k, bar.element, bar.left[k], bar.right[k]);
             Mscript_FinishBar(g, k);
             previous = x;
@@ -277,7 +296,7 @@ void ProcessGroup(int g) {
             invented.timeslice = kFractionNull;
             invented.invented = 1;
             Mscript_NewBar(g, k);
-            AnalyseBar(g, k, s, previous, L + W);
+            AnalyseBar(g, k, s, previous, L + W, false, &carried);
             Mscript_AddBarline(g, k, invented, kInventedPixel, kInventedPixel);
             Mscript_FinishBar(g, k);
         }

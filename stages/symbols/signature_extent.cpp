@@ -205,8 +205,13 @@ void BigSymbols_DropPartSignatures(const BitPage& page, const StaveRecord* stave
             }
             barLinesTaken = true;
         }
-        // Every digit of one signature carries the signature's box.
+        // Every digit of one signature carries the signature's box. A signature read where the bar it sets
+        // begins, not where it is printed (before the start repeat opening that bar), has no box there: none
+        // of its ink stands beside it.
         const int32_t left = symbols[i].left, right = symbols[i].right;
+        if (left == right) {
+            continue;
+        }
         const int32_t top = st.topY + Stave_TopYAt(staves, stave, left);
         const int32_t bottom = top + (st.bottomY - st.topY);
         const bool digitBeside = StrokeBeside(page, left, -1, reach, top, bottom, least, most, barLines) ||

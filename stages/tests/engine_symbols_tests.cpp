@@ -186,6 +186,52 @@ TEST_F(EngineSymbolsTest, TimeSignaturesAreSignsOrDigits) {
     EXPECT_EQ(k, count_);
 }
 
+// One engraver sets a time that changes where a repeat starts before the repeat's lines. The engine gives it
+// to the bar the repeat opens; its records stand right after the repeat's lines and dots (a space, six scale
+// units of three), where that bar begins, so that they set that bar and not the one they are printed in. A
+// signature in its own bar, after a bar line that opens no repeat, or standing three spaces before the
+// repeat, keeps its box.
+TEST_F(EngineSymbolsTest, ATimeSetBeforeAStartRepeatStandsWhereTheBarItSetsBegins) {
+    struct Case {
+        const char* what;
+        BarlineType opening;
+        int sigLeft;
+        int left, right;
+    };
+    const Case cases[] = {
+        {"against the start repeat", BarlineType::Rightrepeat, 270, 328, 328},
+        {"against a repeat on both sides", BarlineType::Backtobackrepeat, 270, 328, 328},
+        {"against a double bar line", BarlineType::Double, 270, 270, 290},
+        {"three spaces before the repeat", BarlineType::Rightrepeat, 220, 220, 240},
+        {"in its own bar", BarlineType::Rightrepeat, 340, 340, 360},
+    };
+    for (const Case& c : cases) {
+        MakePage({0});
+        Mscript_NewBar(0, 0);
+        CloseBar(0, 0, 300, 310, c.opening);
+        Mscript_NewBar(0, 0);
+        ScoreTimeSig t{};
+        t.top = 2, t.bottom = 4;
+        const ObjectRef o = Object(c.sigLeft, 60, c.sigLeft + 20, 140, kTimeType, 300);
+        t.objtype = o.type, t.objindex = o.index;
+        Mscript_AddTimeSig(0, 0, t);
+        CloseBar(0, 0, 600, 603);
+        count_ = 0;
+        ASSERT_TRUE(Read(0, 0)) << c.what;
+        int digits = 0;
+        for (int32_t i = 0; i < count_; ++i) {
+            const SymbolRecord& r = symbols_[i];
+            if (r.kind == 34 || r.kind == 36) {
+                ++digits;
+                EXPECT_EQ(r.left, c.left) << c.what;
+                EXPECT_EQ(r.right, c.right) << c.what;
+            }
+        }
+        EXPECT_EQ(digits, 2) << c.what;
+        EngineFreeAll(true);
+    }
+}
+
 TEST_F(EngineSymbolsTest, TheDigitsOfASignatureGoInOnlyTogether) {
     MakePage({0});
     Mscript_NewBar(0, 0);

@@ -283,6 +283,56 @@ TEST_F(BarCalculationsTest, KeysAndTimesCountBeforeTheFirstChordAndClefsAnywhere
     EXPECT_EQ(n, 1);
 }
 
+// One engraver sets a time that changes where a repeat starts before the repeat's lines, after the last
+// chord of the bar before: it is the time of the bar the repeat opens, which has none of its own. Before a
+// bar line that opens no repeat, or standing three spaces before the repeat, it is passed over; a bar that
+// shows its own time keeps that one.
+TEST_F(BarCalculationsTest, ATimeSetBeforeAStartRepeatIsTheTimeOfTheBarItOpens) {
+    struct Case {
+        const char* what;
+        bool repeat;
+        int sigRight;
+        bool ownTime;
+        int first, second;  // the time's upper number in each bar, 0 for none
+    };
+    const Case cases[] = {
+        {"against the start repeat", true, 494, false, 0, 2},
+        {"against a thick and thin bar line without dots", false, 494, false, 0, 0},
+        {"three spaces before the repeat", true, 440, false, 0, 0},
+        {"against the repeat, the bar after with its own time", true, 494, true, 0, 3},
+    };
+    for (const Case& c : cases) {
+        LoadStaves({0});
+        const int top = bar_scene::Top(0);
+        Symbol(80, 50, top - 10, 70, top + 90);  // treble clef
+        UpNote(0, 1, 300, top - 40);
+        Symbol(1022, c.sigRight - 20, top + 10, c.sigRight, top + 70);  // 2/4
+        BarLine(0, 500, 8);
+        BarLine(0, 512);
+        if (c.repeat) {
+            for (const int position : {-1, 1}) {
+                Symbol(140, 521, bar_scene::Row(0, position) - 3, 527, bar_scene::Row(0, position) + 3);
+            }
+        }
+        if (c.ownTime) {
+            Symbol(1032, 540, top + 10, 560, top + 70);  // 3/4
+        }
+        UpNote(0, 1, 700, top - 40);
+        DescribePage();
+        ASSERT_EQ(Mscript_NumBars(0, 0, 0), 2) << c.what;
+        const int want[2] = {c.first, c.second};
+        for (int bar = 0; bar < 2; ++bar) {
+            int32_t found = 0;
+            const ScoreTimeSig time = Mscript_GetBarTimeSig(0, 0, 0, bar, &found);
+            EXPECT_EQ(found != 0 ? time.top : 0, want[bar]) << c.what << ", bar " << bar;
+            if (found != 0 && want[bar] == 2) {
+                EXPECT_EQ(time.bottom, 4) << c.what;
+            }
+        }
+        EngineFreeAll(true);
+    }
+}
+
 // At some print sizes the strokes where a treble clef crosses a line pass for a grace head, and the
 // clef's spine for its stem. That head is the clef's own ink: no chord of it, and the time signature
 // after the clef stays the bar's.

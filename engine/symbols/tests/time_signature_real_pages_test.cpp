@@ -1,7 +1,9 @@
-// Time signatures on a real engraved page, read by the program into MusicXML in a home of its own: a tune in
+// Time signatures on real engraved pages, read by the program into MusicXML in a home of its own: a tune in
 // three sharps and 4/4 (data/tie-across-a-bar-line.xml, set by LilyPond at 24 points by
 // data/make_tie_across_a_bar_line.sh), one of whose ties crosses a bar line between the stave's two lowest
-// lines.
+// lines; and a flute part whose time becomes 2/4 where a repeat starts
+// (data/flute-part-time-changing-before-a-start-repeat.xml, set by MuseScore 3 in its own music font and in
+// Bravura by data/make_time_before_a_start_repeat.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,12 +16,14 @@
 namespace {
 
 constexpr const char* kTie = "tie-across-a-bar-line.tif";
+constexpr const char* kBeforeRepeat[] = {"flute-part-time-changing-before-a-start-repeat-musescore.tif",
+                                         "flute-part-time-changing-before-a-start-repeat-bravura.tif"};
 
 class TimeSignatureRealPages : public ReadDumpSuite<TimeSignatureRealPages> {
 public:
     static constexpr const char* kFolder = "time-signature-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kTie}, dir, "engine/symbols/tests/data");
+        return DataPageRuns({kTie, kBeforeRepeat[0], kBeforeRepeat[1]}, dir, "engine/symbols/tests/data");
     }
 };
 
@@ -30,6 +34,26 @@ TEST_F(TimeSignatureRealPages, ABarLineCrossedByATieIsNoTimeSignature) {
     ExpectScoredAgainst(Dir(), kTie, "engine/symbols/tests/data/tie-across-a-bar-line.xml", 207, 207, 207);
     EXPECT_EQ(ReadDump_Count(Output(kTie), "<measure "), 20);
     EXPECT_EQ(ReadDump_Count(Output(kTie), "<beats>"), 1);
+}
+
+// MuseScore sets the flute's change to 2/4 at a start repeat before the repeat's lines, after the last note
+// of the bar before. A time was taken only before a bar's first chord: the 2/4 went unread, and the 18 bars
+// in 2/4 were each read as 4/4 with rests to fill them (in MuseScore's font 206 of the 209 notes right and
+// 218 read; in Bravura 207 right and 234 read). The time printed against the repeat is the time of the bar
+// the repeat opens.
+TEST_F(TimeSignatureRealPages, ATimeSetBeforeAStartRepeatIsTheTimeOfTheBarItOpens) {
+    const std::string truth = "engine/symbols/tests/data/flute-part-time-changing-before-a-start-repeat.xml";
+    struct Case {
+        const char* page;
+        int matched;
+    } const cases[] = {{kBeforeRepeat[0], 206}, {kBeforeRepeat[1], 208}};
+    for (const Case& c : cases) {
+        const std::string out = Output(c.page);
+        const size_t tenth = out.find("<measure number=\"10\"");
+        ASSERT_NE(tenth, std::string::npos) << c.page;
+        EXPECT_EQ(out.find("<beats>2</beats>"), out.find("<beats>", tenth)) << c.page;
+        ExpectScoredAgainst(Dir(), c.page, truth, 209, c.matched, 210);
+    }
 }
 
 }  // namespace

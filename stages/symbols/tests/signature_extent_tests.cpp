@@ -1,7 +1,7 @@
 // Time signatures read from part of their ink: a digit signature with a stroke of a glyph close beside it is
 // dropped, and one beside a bar line is kept, a bar line with specks of paper in it among them, or broken
 // up but found as a bar line on the stave; a signature beside a plus sign is one term of a sum, and dropped
-// too, the plus upright, leaning or blurred.
+// too, the plus upright, leaning or blurred; a signature read where its bar begins is not measured.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -76,6 +76,22 @@ TEST(SignatureExtent, AStrokeBesideDropsTheSignatureAndABarLineDoesNot) {
          },
          true},
     });
+}
+
+// A signature read where the bar it sets begins, not where it is printed (one set before a start repeat),
+// has a box of one column there: a stroke beside it (the first note's stem, the repeat's blurred line) is
+// none of its ink. A signature of its own box a column wide is measured as ever.
+TEST(SignatureExtent, ASignatureReadWhereItsBarBeginsIsNotMeasured) {
+    for (const int right : {200, 201}) {
+        SymbolTestPage page(400, 300);
+        page.AddStave(5);
+        page.Fill(192, 110, 194, 150);
+        std::vector<SymbolRecord> symbols = ThreeFour();
+        for (SymbolRecord& r : symbols) {
+            r.right = static_cast<int16_t>(right);
+        }
+        EXPECT_EQ(Dropped(page, symbols), right != 200) << right;
+    }
 }
 
 // A thin bar line photographed: broken in every column, and its blur left a piece a digit long in the
