@@ -806,15 +806,18 @@ KeyRow KeyRowAfter(Search& s, const SymbolRecord& anchor, int32_t clefCode, bool
 
 // Whether no ink stands between an anchor and the first accidental found after it, from a space above the
 // stave to a space below it: a key's accidentals follow the bar line with nothing between, while a grace
-// note's stem and slash, which may match a flat, have the grace note's head left of them.
+// note's stem and slash, which may match a flat, have the grace note's head left of them. The window the
+// accidental matched in may start a column or two inside its ink (a flat's stem): the columns looked at end
+// a unit before it.
 bool ClearAfterTheAnchor(const Search& s, const SymbolRecord& anchor, const ClassResult& r) {
     const int32_t from = anchor.right + s.U + 1;
-    if (r.firstX - from < s.U) {
+    const int32_t to = r.firstX - s.U;
+    if (to - from < s.U) {
         return true;
     }
     const StaveRecord& st = s.staves[s.stave];
     int32_t offset = 0;
-    return MostSet(s.page, from, st.topY - s.g, r.firstX - from, st.bottomY - st.topY + 2 * s.g, &offset) <
+    return MostSet(s.page, from, st.topY - s.g, to - from, st.bottomY - st.topY + 2 * s.g, &offset) <
            kClearColumnShare;
 }
 

@@ -59,7 +59,8 @@
 // an oboe part whose three flats become four (oboe-part-three-flats-to-four-musescore.xml), a flute part
 // and a bassoon part whose sharps become one flat a space before a B flat and a D flat
 // (flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore.xml and
-// bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore.xml), and the trombone
+// bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore.xml), the flute part also in the Bravura
+// music font (flute-part-four-sharps-to-one-flat-before-a-b-flat-bravura.tif), and the trombone
 // part again, set by LilyPond at 18 points, whose three sharps become four flats at a line break
 // (trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt.tif). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
@@ -156,6 +157,7 @@ public:
                                  "trombone-part-key-cancelled-at-a-line-break-musescore",
                                  "oboe-part-three-flats-to-four-musescore",
                                  "flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore",
+                                 "flute-part-four-sharps-to-one-flat-before-a-b-flat-bravura",
                                  "bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore",
                                  "trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt"}) {
             runs.push_back(
@@ -687,6 +689,7 @@ TEST_F(KeyChangeReadPages, KeyChangesAsMuseScoreSetsThem) {
         size_t measure;
         int fifths;
         int notes, matched, read;
+        const char* truth = nullptr;  // the file scored against, when not the page's own
     } const cases[] = {
         // Three naturals after a single bar line a space before the bar's first note. That note was taken
         // for one hugging them, as a note's own accidentals do: measured from the end of the window the last
@@ -717,6 +720,13 @@ TEST_F(KeyChangeReadPages, KeyChangesAsMuseScoreSetsThem) {
         // sharps (267 right). A lone sign owned by the first head after it is that note's only when the
         // head stands right after its ink.
         {"flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore", 24, -1, 277, 276, 277},
+        // The same flute part in the Bravura music font. Its flat stands a little further from the bar line,
+        // and the window its template matched in starts a column inside its stem: that column was taken for
+        // ink between the bar line and the flat, which makes a lone sign turning the key's kind the music's
+        // own, and the sharps held to the line's end (267 right). The columns looked at end before the
+        // window.
+        {"flute-part-four-sharps-to-one-flat-before-a-b-flat-bravura", 24, -1, 277, 276, 277,
+         "flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore"},
         // Two sharps turned into one flat, the bar's first note a D flat with its own flat between the key's
         // and its head: the engine gives it both flats, and the key was read as that note's accidental (273
         // right).
@@ -724,8 +734,10 @@ TEST_F(KeyChangeReadPages, KeyChangesAsMuseScoreSetsThem) {
     };
     for (const Case& c : cases) {
         ExpectKeyChangeIn(c.name, c.measure, c.fifths);
-        ExpectScoredAgainst(Dir(), c.name, std::string("stages/keys/tests/data/") + c.name + ".xml", c.notes,
-                            c.matched, c.read);
+        ExpectScoredAgainst(
+            Dir(), c.name,
+            std::string("stages/keys/tests/data/") + (c.truth != nullptr ? c.truth : c.name) + ".xml",
+            c.notes, c.matched, c.read);
     }
 }
 

@@ -657,15 +657,19 @@ TEST_F(KeySignaturesTest, AFlatsBowlReadAsAHeadIsNoNoteOverTheNextFlat) {
 // After a single bar line a lone flat on B's place, with no naturals before it, turns a key of sharps into
 // one of flats only where nothing stands between the bar line and the flat (some engravers cancel the sharps
 // with naturals, others set the flat alone): a grace note's stem and slash match a flat, with the grace
-// note's head left of them. After a double bar line, or after those naturals, it is the new key.
+// note's head left of them. After a double bar line, or after those naturals, it is the new key. The window
+// the flat matched in may start inside its stem (another music font's flat, a little further from the bar
+// line): the stem is none of the ink between.
 TEST_F(KeySignaturesTest, ALoneFlatAfterASingleBarLineTurnsNoSharpsIntoFlats) {
     struct Case {
         const char* what;
         int keyKind, keyValue;  // the key before the bar line; kind 0 for none
         int anchorKind;
-        bool naturals;  // naturals on the two sharps' places before the flat
-        bool headLeft;  // a small head between the bar line and the flat
-        int flats;      // the key found after the bar line: its flats, 0 for none
+        bool naturals;    // naturals on the two sharps' places before the flat
+        bool headLeft;    // a small head between the bar line and the flat
+        int flats;        // the key found after the bar line: its flats, 0 for none
+        int flatX = 0;    // where the flat stands when not where the case puts it
+        int window = -1;  // where its template's window starts, from the flat's stem
     };
     const Case cases[] = {
         {"no key before", 0, 0, 48, false, false, 1},
@@ -674,11 +678,13 @@ TEST_F(KeySignaturesTest, ALoneFlatAfterASingleBarLineTurnsNoSharpsIntoFlats) {
         {"no key before, a head before the flat", 0, 0, 48, false, true, 1},
         {"two sharps before a double bar line", kSymbolKeySharps, 2, 54, false, false, 1},
         {"two sharps cancelled first", kSymbolKeySharps, 2, 48, true, false, 1},
+        {"two sharps before, the flat alone further on, its window starting inside its stem",
+         kSymbolKeySharps, 2, 48, false, false, 1, 212, 1},
     };
     for (const Case& c : cases) {
         SymbolTestPage page(700, 300);
         page.AddStave(5, 0, 100, false);  // the stage reads the page with the stave lines taken away
-        const int flatX = c.naturals || c.headLeft ? 246 : 206;
+        const int flatX = c.flatX != 0 ? c.flatX : c.naturals || c.headLeft ? 246 : 206;
         if (c.naturals) {
             DrawNatural(&page, 206, 100);
             DrawNatural(&page, 226, 130);
@@ -690,7 +696,7 @@ TEST_F(KeySignaturesTest, ALoneFlatAfterASingleBarLineTurnsNoSharpsIntoFlats) {
         DrawNatural(&page, 506, 100);
         page_ = page;
         records_.clear();
-        AddTemplate(kSymbolKeyFlats, page_, flatX - 1, 130);
+        AddTemplate(kSymbolKeyFlats, page_, flatX + c.window, 130);
         AddTemplate(kMarkNaturalClass, page_, 505, 90);
         count_ = 0;
         if (c.keyKind != 0) {
