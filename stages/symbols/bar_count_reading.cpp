@@ -52,14 +52,35 @@ void BarCounts_ReadAgain(const StaveRecord* staves, int32_t staveCount, int32_t 
             }
         }
         const int32_t j = taken >= 0 ? taken : rest.value == kUnreadRestBarsDefault ? nearest : -1;
-        if (j < 0) {
+        if (j >= 0) {
+            const TextItem& t = texts[j];
+            const int32_t count = read(context, t.left, t.top, t.right, t.bottom, stave);
+            if (count >= kFewestRestBars && count <= kMostRestBars) {
+                rest.value = count;
+                texts[j].kind = kTextMultiRestNumber;
+                continue;
+            }
+        }
+        if (rest.value != kUnreadRestBarsDefault) {
             continue;
         }
-        const TextItem& t = texts[j];
-        const int32_t count = read(context, t.left, t.top, t.right, t.bottom, stave);
+        // A rest whose count went unread, with no text over it that reads as one (another music font's
+        // figures, taken for no text or for another): the figures are read where a count stands, over the
+        // middle of the rest (a rehearsal mark may stand over its end) and above the stave, clear of its top
+        // line and of the stave above.
+        const StaveRecord& st = staves[stave];
+        const int32_t gap = std::max(1, (st.bottomY - st.topY) / 4);
+        int32_t top = st.topY - PageScaleValue() / 4;
+        if (stave > 0) {
+            top = std::max<int32_t>(top, staves[stave - 1].bottomY + 1);
+        }
+        const int32_t bottom = st.topY - std::max(1, gap / 4);
+        const int32_t middle = (rest.left + rest.right) / 2;
+        const int32_t half = std::max((rest.right - rest.left) / 4, 3 * gap / 2);
+        const int32_t count =
+            bottom > top ? read(context, middle - half, top, middle + half, bottom, stave) : -1;
         if (count >= kFewestRestBars && count <= kMostRestBars) {
             rest.value = count;
-            texts[j].kind = kTextMultiRestNumber;
         }
     }
 }

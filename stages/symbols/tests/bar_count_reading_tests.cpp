@@ -1,4 +1,5 @@
-// The counts over multi-bar rests read again in the music font's figures, with a stand-in reader.
+// The counts over multi-bar rests read again in the music font's figures, with a stand-in reader: from the
+// text over the rest, or from where a count stands when no text gives one.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -117,6 +118,39 @@ TEST_F(BarCountReading, OnlyTheNearestTextOverTheRestIsRead) {
     EXPECT_EQ(symbols[0].value, 12);
     EXPECT_EQ(reader.asked, std::vector<int32_t>{585});
     EXPECT_EQ(reader.staves, std::vector<int32_t>{1});
+}
+
+// A rest whose count went unread, with no text over it that reads as a count (another music font's figures,
+// taken for no text or for another), has its figures read where a count stands: over the middle half of the
+// rest (from column 550 of the rest from 500 to 700), above its stave. A rest whose count was read is left
+// as it is; so is one whose figures there read as no count.
+TEST_F(BarCountReading, AnUnreadCountIsReadOverTheRestWhenNoTextGivesIt) {
+    struct Case {
+        const char* what;
+        int32_t before;
+        bool text;        // a text over the rest, which reads as no number
+        int32_t reading;  // what the figures over the rest's middle read as, -1 none
+        int32_t after;
+        std::vector<int32_t> asked;
+    };
+    const Case cases[] = {
+        {"no text over the rest", 10, false, 4, 4, {550}},
+        {"a text that reads as no number", 10, true, 5, 5, {580, 550}},
+        {"figures over the rest that read as no number", 10, false, -1, 10, {550}},
+        {"a rest counted, no text over it", 3, false, 5, 3, {}},
+    };
+    for (const Case& c : cases) {
+        symbolCount = textCount = 0;
+        SymbolRecord& rest = Rest(500, 700, c.before);
+        if (c.text) {
+            Text(580, 250, 0);
+        }
+        StandIn reader;
+        reader.readings[550] = c.reading;
+        Run(reader);
+        EXPECT_EQ(rest.value, c.after) << c.what;
+        EXPECT_EQ(reader.asked, c.asked) << c.what;
+    }
 }
 
 }  // namespace
