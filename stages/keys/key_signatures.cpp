@@ -1176,18 +1176,26 @@ int32_t KeyBeforeStartRepeat(Search& s, SymbolRecord* symbols, int32_t first, in
                              int32_t at, int32_t clefCode, int32_t staveInGroup, const NoteRecord* notes,
                              int32_t noteCount) {
     const SymbolRecord repeat = symbols[at];
-    int32_t last = -1;
+    // The last head or symbol; and the last but for heads that only the stages' pixel search found, which
+    // may be the bowls of the key's own flats (another music font's, nearly filled): where the heads found
+    // leave no room for a key, the key is looked for after the others.
+    int32_t last = -1, lastHeld = -1;
     for (int32_t j = 0; j < noteCount; ++j) {
         const NoteRecord& n = notes[j];
         if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.right < repeat.left) {
             last = std::max<int32_t>(last, n.right);
+            lastHeld = n.support >= kCertain ? std::max<int32_t>(lastHeld, n.right) : lastHeld;
         }
     }
     for (int32_t j = first; j < *symbolCount; ++j) {
         const SymbolRecord& r = symbols[j];
         if (j != at && r.doubt <= kDoubtValid && r.staveInGroup == staveInGroup && r.right < repeat.left) {
             last = std::max<int32_t>(last, r.right);
+            lastHeld = std::max<int32_t>(lastHeld, r.right);
         }
+    }
+    if (repeat.left - last < 2 * s.gap) {
+        last = lastHeld;
     }
     // Room for one accidental at least, and no more than a long key's width.
     if (last < 0 || repeat.left - last < 2 * s.gap || repeat.left - last > 12 * s.gap) {

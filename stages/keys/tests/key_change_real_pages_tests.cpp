@@ -60,8 +60,10 @@
 // and a bassoon part whose sharps become one flat a space before a B flat and a D flat
 // (flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore.xml and
 // bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore.xml), the flute part also in the Bravura
-// music font (flute-part-four-sharps-to-one-flat-before-a-b-flat-bravura.tif), and the trombone
-// part again, set by LilyPond at 18 points, whose three sharps become four flats at a line break
+// music font (flute-part-four-sharps-to-one-flat-before-a-b-flat-bravura.tif), an oboe part in that font
+// whose four flats become two before a start repeat
+// (oboe-part-four-flats-to-two-before-a-start-repeat-bravura.xml), and the trombone part again, set by
+// LilyPond at 18 points, whose three sharps become four flats at a line break
 // (trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt.tif). The
 // program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
 // home of its own.
@@ -158,6 +160,7 @@ public:
                                  "oboe-part-three-flats-to-four-musescore",
                                  "flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore",
                                  "flute-part-four-sharps-to-one-flat-before-a-b-flat-bravura",
+                                 "oboe-part-four-flats-to-two-before-a-start-repeat-bravura",
                                  "bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore",
                                  "trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt"}) {
             runs.push_back(
@@ -679,6 +682,14 @@ TEST_F(KeyChangeReadPages, AKeySetBeforeAStartRepeatIsRead) {
     ASSERT_GE(tromboneBars.size(), 34u);
     EXPECT_TRUE(endsWith(tromboneBars[32], "k3 ")) << tromboneBars[32];
     ExpectScoredAgainst(Dir(), trombone, "stages/keys/tests/data/" + trombone + ".xml", 248, 248, 248);
+    // An oboe part in the Bravura music font whose four flats become two: the flats' bowls, nearly filled,
+    // were found as heads, which left no room for a key before the repeat, and the four flats held to the
+    // line's end (108 of the 112 notes right). The key is looked for after the last of the engine's notes.
+    const std::string oboe = "oboe-part-four-flats-to-two-before-a-start-repeat-bravura";
+    const std::vector<std::string> oboeBars = Measures(Output(oboe), 1);
+    ASSERT_GE(oboeBars.size(), 26u);
+    EXPECT_TRUE(endsWith(oboeBars[23], "k-2 ")) << oboeBars[23];
+    ExpectScoredAgainst(Dir(), oboe, "stages/keys/tests/data/" + oboe + ".xml", 112, 112, 112);
 }
 
 // Key changes as MuseScore sets them, each page's key change read in the measure given and its notes scored

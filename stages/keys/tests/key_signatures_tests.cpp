@@ -1477,18 +1477,23 @@ TEST_F(KeySignaturesTest, NaturalsAfterTheLinesLastBarLineCancelTheKey) {
 // A key that changes where a repeat starts may be set before the repeat's bar line, after the last note of
 // the bar before, with no bar line before it: two naturals there cancel two sharps. Without the stave's
 // heads, or with the naturals standing farther than two spaces from the repeat, or with a head between
-// them and the repeat (they are its own), nothing is read.
+// them and the repeat (they are its own), nothing is read. A head that only the stages' search found in the
+// row, leaving no room for a key after it, is the bowl of a sign (another music font's flat): the key is
+// looked for after the engine's last note.
 TEST_F(KeySignaturesTest, NaturalsCloseBeforeAStartRepeatCancelTheKey) {
     struct Case {
         const char* what;
         int repeatLeft;
         bool heads, headAfter;
         bool cancelled;
+        bool bowl =
+            false;  // the last note the engine's, and a head the stages' search found in the C natural
     } const cases[] = {
         {"two naturals close before the repeat", 360, true, false, true},
         {"the stave's heads not given", 360, false, false, false},
         {"the naturals three spaces before the repeat", 420, true, false, false},
         {"a head between the naturals and the repeat", 400, true, true, false},
+        {"a searched head in the last natural, leaving no room", 360, true, false, true, true},
     };
     for (const Case& c : cases) {
         SymbolTestPage page(700, 300);
@@ -1500,9 +1505,12 @@ TEST_F(KeySignaturesTest, NaturalsCloseBeforeAStartRepeatCancelTheKey) {
         UseSharpAndNaturalTemplates(page, 145, 105);
         StartWithTwoSharps();
         AddClef(kSymbolBarStartRepeat, c.repeatLeft, c.repeatLeft + 12);
-        std::vector<NoteRecord> notes = {HeadOnCsRow(240, 266)};
+        std::vector<NoteRecord> notes = {c.bowl ? Owning(HeadOnCsRow(240, 266), {}) : HeadOnCsRow(240, 266)};
         if (c.headAfter) {
             notes.push_back(HeadOnCsRow(340, 366));
+        }
+        if (c.bowl) {
+            notes.push_back(HeadOnCsRow(328, 344));
         }
         FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
                                   symbols_, 0, &count_, c.heads ? notes.data() : nullptr,
