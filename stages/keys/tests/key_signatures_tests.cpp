@@ -1486,8 +1486,8 @@ TEST_F(KeySignaturesTest, NaturalsCloseBeforeAStartRepeatCancelTheKey) {
         int repeatLeft;
         bool heads, headAfter;
         bool cancelled;
-        bool bowl =
-            false;  // the last note the engine's, and a head the stages' search found in the C natural
+        // The last note the engine's, and a head that only the stages' search found in the C natural.
+        bool bowl = false;
     } const cases[] = {
         {"two naturals close before the repeat", 360, true, false, true},
         {"the stave's heads not given", 360, false, false, false},

@@ -18,7 +18,7 @@ one_bit() {
 QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/page.png" "$here/$name.xml" >/dev/null 2>&1
 one_bit "$work/page-1.png" "$here/$name-musescore.tif"
 QT_QPA_PLATFORM=offscreen mscore3 -o "$work/score.mscx" "$here/$name.xml" >/dev/null 2>&1
-sed -i 's|<Style>|<Style><musicalSymbolFont>Bravura</musicalSymbolFont><musicalTextFont>Bravura Text</musicalTextFont>|' \
-    "$work/score.mscx"
+bravura='<musicalSymbolFont>Bravura</musicalSymbolFont><musicalTextFont>Bravura Text</musicalTextFont>'
+sed -i "s|<Style>|<Style>$bravura|" "$work/score.mscx"
 QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/bravura.png" "$work/score.mscx" >/dev/null 2>&1
 one_bit "$work/bravura-1.png" "$here/$name-bravura.tif"

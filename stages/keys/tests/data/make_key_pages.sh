@@ -130,9 +130,9 @@
 #     bar, the flat alone a space before the bar's first note, a B flat;
 #   flute-part-four-sharps-to-one-flat-before-a-b-flat-bravura: the same flute part set by MuseScore 3 in the
 #     Bravura music font, whose flat stands a little further from the bar line;
-#   oboe-part-four-flats-to-two-before-a-start-repeat-bravura: such an oboe part in four flats, set by MuseScore 3 in
-#     the Bravura music font, whose key becomes two flats where a repeat starts at its 25th bar, the flats set
-#     before the repeat;
+#   oboe-part-four-flats-to-two-before-a-start-repeat-bravura: such an oboe part in four flats, set by
+#     MuseScore 3 in the Bravura music font, whose key becomes two flats where a repeat starts at its 25th
+#     bar, the flats set before the repeat;
 #   bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore: such a bassoon part in two sharps, set by
 #     MuseScore 3, whose key becomes one flat after the single bar line ending its ninth bar, the bar's first
 #     note a D flat with its own flat between the key and its head.
@@ -211,13 +211,15 @@ if command -v mscore3 >/dev/null 2>&1; then
     done
     # The flute part again and an oboe part, set by MuseScore in Bravura, the style's music font set in the
     # score MuseScore makes of the file.
+    bravura='<musicalSymbolFont>Bravura</musicalSymbolFont><musicalTextFont>Bravura Text</musicalTextFont>'
     QT_QPA_PLATFORM=offscreen mscore3 -o "$work/flute.mscx" \
         "$here/flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore.xml" >/dev/null 2>&1
-    sed -i 's|<Style>|<Style><musicalSymbolFont>Bravura</musicalSymbolFont><musicalTextFont>Bravura Text</musicalTextFont>|' \
+    sed -i "s|<Style>|<Style>$bravura|" \
         "$work/flute.mscx"
     set_by_musescore "$work/flute.mscx" "$here/flute-part-four-sharps-to-one-flat-before-a-b-flat-bravura.tif"
-    QT_QPA_PLATFORM=offscreen mscore3 -o "$work/oboe.mscx" "$here/oboe-part-four-flats-to-two-before-a-start-repeat-bravura.xml" >/dev/null 2>&1
-    sed -i 's|<Style>|<Style><musicalSymbolFont>Bravura</musicalSymbolFont><musicalTextFont>Bravura Text</musicalTextFont>|' \
+    QT_QPA_PLATFORM=offscreen mscore3 -o "$work/oboe.mscx" \
+        "$here/oboe-part-four-flats-to-two-before-a-start-repeat-bravura.xml" >/dev/null 2>&1
+    sed -i "s|<Style>|<Style>$bravura|" \
         "$work/oboe.mscx"
     set_by_musescore "$work/oboe.mscx" "$here/oboe-part-four-flats-to-two-before-a-start-repeat-bravura.tif"
     set_by_musescore "$here/bassoon-part-key-cancelled-after-a-start-repeat-18pt.xml" \
