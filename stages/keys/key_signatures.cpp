@@ -948,6 +948,25 @@ bool RowIsTheNaturals(Search& s, const SymbolRecord* symbols, int32_t first, int
            std::abs(n.firstX - row.r.firstX) <= s.halfGap;
 }
 
+// Appends the record of naturals r (windows of the width given) cancelling a key of sharps or flats: a key of
+// none over their columns. Whether it did.
+bool AddNaturalsRecord(Search& s, SymbolRecord* symbols, int32_t* symbolCount, const ClassResult& r,
+                       int32_t width, int32_t clefCode, bool sharps, int32_t staveInGroup) {
+    const int32_t before = *symbolCount;
+    if (!Symbols_AddClassified(symbols, symbolCount, r.entry, r.firstX, width / 2,
+                               KeyAccidentalCode(clefCode, sharps, 0), staveInGroup, r.firstScore,
+                               kAcceptRecord, kRejectRecord, s.halfGap, s.staves[s.stave].topY + s.U) ||
+        *symbolCount <= before) {
+        return false;
+    }
+    SymbolRecord& added = symbols[*symbolCount - 1];
+    added.kind = kSymbolKeyNone;
+    added.value = 0;
+    added.left = static_cast<int16_t>(r.firstX);
+    added.right = static_cast<int16_t>(r.lastX + static_cast<int32_t>(s.halfGap));
+    return true;
+}
+
 // A bar line followed by naturals on every place of the key in force changes the key: to the flats or
 // sharps after the naturals (a long key cancelled leaves the new one beyond the reach of the search from
 // the bar line), or to none; naturals on its last places only, followed by its first accidentals, change
@@ -1011,17 +1030,7 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
         hugged) {
         return;
     }
-    const int32_t before = *symbolCount;
-    if (Symbols_AddClassified(symbols, symbolCount, r.entry, r.firstX, width / 2,
-                              KeyAccidentalCode(clefCode, sharps, 0), staveInGroup, r.firstScore,
-                              kAcceptRecord, kRejectRecord, s.halfGap, s.staves[s.stave].topY + s.U) &&
-        *symbolCount > before) {
-        SymbolRecord& added = symbols[*symbolCount - 1];
-        added.kind = kSymbolKeyNone;
-        added.value = 0;
-        added.left = static_cast<int16_t>(r.firstX);
-        added.right = static_cast<int16_t>(r.lastX + static_cast<int32_t>(s.halfGap));
-    }
+    AddNaturalsRecord(s, symbols, symbolCount, r, width, clefCode, sharps, staveInGroup);
 }
 
 // Drops the heads of the stave that only the pixel search found, starting in the ink of the last accidental
@@ -1148,19 +1157,10 @@ int32_t NaturalsAfterTheClef(Search& s, SymbolRecord* symbols, int32_t first, in
             std::abs(n.firstX - k.left) > s.halfGap) {
             continue;
         }
-        const int32_t before = *symbolCount;
-        if (!Symbols_AddClassified(symbols, symbolCount, n.entry, n.firstX, width / 2,
-                                   KeyAccidentalCode(clefCode, k.kind == kSymbolKeySharps, 0), staveInGroup,
-                                   n.firstScore, kAcceptRecord, kRejectRecord, s.halfGap,
-                                   s.staves[s.stave].topY + s.U) ||
-            *symbolCount <= before) {
+        if (!AddNaturalsRecord(s, symbols, symbolCount, n, width, clefCode, k.kind == kSymbolKeySharps,
+                               staveInGroup)) {
             return 0;
         }
-        SymbolRecord& added = symbols[*symbolCount - 1];
-        added.kind = kSymbolKeyNone;
-        added.value = 0;
-        added.left = static_cast<int16_t>(n.firstX);
-        added.right = static_cast<int16_t>(n.lastX + static_cast<int32_t>(s.halfGap));
         Symbols_RemoveAt(symbols, symbolCount, j);
         return j < at ? 1 : 0;
     }

@@ -144,6 +144,8 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
+# shellcheck source=tools/render_test_page.sh
+. "$here/../../../../tools/render_test_page.sh"
 "$set_page" "$here/sixteenths-after-clef.xml" "$here/sixteenths-after-clef.tif" 16
 "$set_page" "$here/sixteenths-after-bar-line.xml" "$here/sixteenths-after-bar-line.tif" 24
 "$set_page" "$here/flat-after-time-signature.xml" "$here/flat-after-time-signature.tif" 16
@@ -191,13 +193,6 @@ done
     "$here/trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt.tif" 18
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# set_by_musescore IN.xml OUT.tif
-set_by_musescore() {
-    rm -f "$work"/page*.png
-    QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/page.png" "$1" >/dev/null 2>&1
-    convert "$work/page-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
-        -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$2"
-}
 if command -v mscore3 >/dev/null 2>&1; then
     for name in bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore \
         trombone-part-new-key-before-a-start-repeat-musescore \
@@ -207,22 +202,14 @@ if command -v mscore3 >/dev/null 2>&1; then
         oboe-part-three-flats-to-four-musescore \
         flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore \
         bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore; do
-        set_by_musescore "$here/$name.xml" "$here/$name.tif"
+        render_musescore_page "$here/$name.xml" "$work" "$name" "$here/$name.tif"
     done
-    # The flute part again and an oboe part, set by MuseScore in Bravura, the style's music font set in the
-    # score MuseScore makes of the file.
-    bravura='<musicalSymbolFont>Bravura</musicalSymbolFont><musicalTextFont>Bravura Text</musicalTextFont>'
-    QT_QPA_PLATFORM=offscreen mscore3 -o "$work/flute.mscx" \
-        "$here/flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore.xml" >/dev/null 2>&1
-    sed -i "s|<Style>|<Style>$bravura|" \
-        "$work/flute.mscx"
-    set_by_musescore "$work/flute.mscx" "$here/flute-part-four-sharps-to-one-flat-before-a-b-flat-bravura.tif"
-    QT_QPA_PLATFORM=offscreen mscore3 -o "$work/oboe.mscx" \
-        "$here/oboe-part-four-flats-to-two-before-a-start-repeat-bravura.xml" >/dev/null 2>&1
-    sed -i "s|<Style>|<Style>$bravura|" \
-        "$work/oboe.mscx"
-    set_by_musescore "$work/oboe.mscx" "$here/oboe-part-four-flats-to-two-before-a-start-repeat-bravura.tif"
-    set_by_musescore "$here/bassoon-part-key-cancelled-after-a-start-repeat-18pt.xml" \
+    # The flute part again and an oboe part, set by MuseScore in Bravura.
+    render_musescore_page "$here/flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore.xml" "$work" \
+        flute "$here/flute-part-four-sharps-to-one-flat-before-a-b-flat-bravura.tif" Bravura
+    render_musescore_page "$here/oboe-part-four-flats-to-two-before-a-start-repeat-bravura.xml" "$work" oboe \
+        "$here/oboe-part-four-flats-to-two-before-a-start-repeat-bravura.tif" Bravura
+    render_musescore_page "$here/bassoon-part-key-cancelled-after-a-start-repeat-18pt.xml" "$work" bassoon \
         "$here/bassoon-part-key-cancelled-at-a-start-repeat-musescore.tif"
 fi
 "$set_page" "$here/cello-part-in-five-flats.xml" "$work/cello.tif"
