@@ -268,11 +268,12 @@ void AddClosingBarline(DescriptionPlace where, int32_t bar, SymbolRecord* symbol
     r.bottomCode = 12;
     r.kind = BarlineKind(line.type);
     // A repeat that an earlier pass already put here is the same bar line seen twice: one record spans
-    // both, the earlier one is dropped.
+    // both, the earlier one is dropped. The earlier pass ends a line where its columns stop being dark, so
+    // on a blurred page it may end a unit short of the line the engine measured.
     for (int32_t k = 0; k < *count; ++k) {
         SymbolRecord& old = symbols[k];
         if (old.staveInGroup != r.staveInGroup || !IsRepeatKind(old.kind) || !(old.left < r.right) ||
-            !(old.right >= r.right)) {
+            old.right < r.right - ScaleUnit()) {
             continue;
         }
         if (!IsRepeatKind(r.kind)) {

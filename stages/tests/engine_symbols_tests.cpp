@@ -369,6 +369,8 @@ TEST_F(EngineSymbolsTest, ABarlineOverAnEarlierRepeatBecomesOneRecord) {
     const Case cases[] = {
         {50, 290, 310, 51, 290, 310, true},   // a start repeat under the end repeat: the end repeat stays
         {50, 300, 306, 51, 297, 306, true},   // right edges equal
+        {51, 298, 303, 51, 297, 306, true},   // a blurred line's right edge a unit short
+        {51, 298, 302, 51, 297, 306, false},  // more than a unit short: apart
         {52, 490, 510, 52, 490, 510, false},  // the single bar line takes the earlier repeat's kind
         {50, 306, 320, 51, 297, 306, false},  // starts at the new right edge: apart
         {48, 290, 310, 51, 297, 306, false},  // not a repeat

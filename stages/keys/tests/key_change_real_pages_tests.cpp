@@ -47,7 +47,8 @@
 // key changes at repeat signs: after a start repeat and after an end repeat (bassoon-part-key-cancelled-
 // after-a-start-repeat-18pt.xml, at 18 points, flute-part-key-changing-after-an-end-repeat.xml, at 20), and
 // announced after an end repeat ending a line (bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-
-// musescore.xml, set by MuseScore), and two whose key MuseScore sets before a start repeat (the first
+// musescore.xml, set by MuseScore, and again in the Bravura music font and scanned grey,
+// bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan.jpg), and two whose key MuseScore sets before a start repeat (the first
 // bassoon part again, bassoon-part-key-cancelled-at-a-start-repeat-musescore.tif, and trombone-part-new-key-
 // before-a-start-repeat-musescore.xml), and one whose three naturals after a single bar line stand a space
 // before the bar's first note (bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore.xml), and
@@ -166,6 +167,8 @@ public:
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
+        const std::string scan = "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan";
+        runs.push_back(ReadDump_MusicXmlRun(scan, DataPath(scan + ".jpg"), dir + "/" + scan + ".xml"));
         return runs;
     }
 
@@ -658,6 +661,13 @@ TEST_F(KeyChangeReadPages, AKeyChangesAtRepeatSigns) {
     const std::string musescore = "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore";
     ExpectKeyChangeIn(musescore, 37, 0);
     ExpectScoredAgainst(Dir(), musescore, "stages/keys/tests/data/" + musescore + ".xml", 244, 244, 244);
+    // The same part set in Bravura and scanned grey: the end repeat's thick line ends in a blurred column,
+    // so the bar-line search ended the repeat a column short of the thick line the engine measured. The
+    // two were taken for different bar lines, the engine's thin-thick line stood as the final bar line, and
+    // the naturals after it went unread (221 of the 244 notes right).
+    const std::string scan = "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan";
+    ExpectKeyChangeIn(scan, 37, 0);
+    ExpectScoredAgainst(Dir(), scan, "stages/keys/tests/data/" + musescore + ".xml", 244, 244, 244);
 }
 
 // MuseScore sets a key that changes where a repeat starts before the repeat's bar line, right after the

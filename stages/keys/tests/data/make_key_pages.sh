@@ -105,6 +105,9 @@
 #   bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-musescore: such a bassoon part in one flat
 #     and 3/4, set by MuseScore 3 where it is installed, whose key of three sharps goes back to none at the
 #     start of a line, announced by three naturals after the end repeat that ends the line before;
+#   bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan: that part set by MuseScore 3
+#     in Bravura, then scanned grey (turned 0.8 degrees, blurred, its levels narrowed, grainy from a fixed
+#     seed, saved as JPEG at quality 60);
 #   bassoon-part-key-cancelled-at-a-start-repeat-musescore: the first bassoon part set by MuseScore 3, which
 #     sets the four naturals before the start repeat, after the last note of the bar before;
 #   trombone-part-new-key-before-a-start-repeat-musescore: such a trombone part in two sharps and 4/4, set by
@@ -211,6 +214,11 @@ if command -v mscore3 >/dev/null 2>&1; then
         "$here/oboe-part-four-flats-to-two-before-a-start-repeat-bravura.tif" Bravura
     render_musescore_page "$here/bassoon-part-key-cancelled-after-a-start-repeat-18pt.xml" "$work" bassoon \
         "$here/bassoon-part-key-cancelled-at-a-start-repeat-musescore.tif"
+    name=bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line
+    render_musescore_page "$here/$name-musescore.xml" "$work" bravura "$work/bravura.tif" Bravura
+    convert -seed 14 "$work/bravura.tif" -colorspace Gray -background white -rotate 0.8 +repage -blur 0x0.8 \
+        -level 6%,94% -attenuate 0.3 +noise Gaussian -depth 8 -quality 60 -units PixelsPerInch -density 300 \
+        "$here/$name-bravura-grey-scan.jpg"
 fi
 "$set_page" "$here/cello-part-in-five-flats.xml" "$work/cello.tif"
 convert "$work/cello.tif" -colorspace Gray -background white -rotate 0.46 +repage -blur 0x0.64 -level 0%,94% \
