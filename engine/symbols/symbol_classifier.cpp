@@ -308,6 +308,39 @@ int32_t TeensNumber(const std::vector<uint8_t>& band, int32_t width, int32_t row
     return digit >= 3 ? 10 + digit : 12;
 }
 
+// The upper figure of a signature whose lower figure reads, when the upper band came near no reference: a
+// figure of another music font, drawn heavier or blurred by a scan, may end just past its limit. The band
+// reads as the nearest upper numeral within a tenth past the numeral's limit; none when no numeral is that
+// near.
+MclassifResult NearestUpperNumeral(const std::vector<uint8_t>& band, int32_t width, int32_t rows,
+                                   int32_t stave) {
+    MclassifResult result;
+    if (width <= 0 || rows <= 0) {
+        return result;
+    }
+    const int32_t spacing = StaveSpacing(stave);
+    uint8_t features[kMuslrefFeatureBytes];
+    Muslref_Features(features, band.data(), width, rows, spacing);
+    int32_t best = INT32_MAX, code = -1;
+    for (int32_t j = 0; j < Muslref_Count(); ++j) {
+        const int32_t c = Muslref_Code(j);
+        if (!Fixtype_IsUpperNumeral(c) || !Muslref_SizeFits(width, rows, spacing, j)) {
+            continue;
+        }
+        const int32_t d = Muslref_Distance(features, j);
+        if (d < best && int64_t{d} * 10 <= int64_t{Mclassif_Limit(c)} * 11) {
+            best = d;
+            code = c;
+        }
+    }
+    if (code >= 0) {
+        result.count = 1;
+        result.codes[0] = code;
+        result.costs[0] = Mclassif_NormCost(code, best);
+    }
+    return result;
+}
+
 }  // namespace
 
 int32_t Mclassif_Limit(int32_t code) {
@@ -558,9 +591,13 @@ bool Mclassif_ReadTimeSig(const uint8_t* image, int32_t left, int32_t top, int32
         upperNumber = 1;
         upper.codes[0] = 402;
         upper.costs[0] = upper.count > 0 ? upper.costs[0] : 1024;
-    } else if (upper.count == 0 || !Fixtype_IsUpperNumeral(upper.codes[0])) {
-        return false;
     } else {
+        if (upper.count == 0) {
+            upper = NearestUpperNumeral(upperBand, upperWidth, upperRows, stave);
+        }
+        if (upper.count == 0 || !Fixtype_IsUpperNumeral(upper.codes[0])) {
+            return false;
+        }
         upperNumber = upper.codes[0] == 412 ? TeensNumber(upperBand, upperWidth, upperRows, stave)
                                             : upper.codes[0] - 400;
     }

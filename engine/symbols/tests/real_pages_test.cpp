@@ -48,10 +48,11 @@ TEST(SymbolRealPages, TimeSignaturesOf11a) {
     const std::vector<int> read = CodesWhere(
         ProbeSymbols("11a.tif"), [](int code) { return code == 490 || code == 491 || code > 1000; });
     // The piece's signatures in order; its 3/8 stands with a gap between the numerals wide enough that they
-    // never join one cluster, so the page reads it as no time signature. The 5/4 is not among the first
-    // reading's symbols since the shape-note heads joined the head references: the pass that settles the
-    // page finds it (SettledPages.TimeSignaturesOf11aInOrder), and the page reads as before.
-    const std::vector<int> expected = {491, 490, 1021, 1031, 1022, 1032, 1042, 1042, 1063, 1123};
+    // never join one cluster, so the page reads it as no time signature. Since the shape-note heads joined
+    // the head references, the 5's band came just past the limit of its reference in the first reading, and
+    // only the pass that settles the page found the 5/4 (SettledPages.TimeSignaturesOf11aInOrder); over a
+    // four that reads, the 5 is the nearest numeral, and the first reading finds the 5/4 too.
+    const std::vector<int> expected = {491, 490, 1021, 1031, 1022, 1032, 1042, 1042, 1052, 1063, 1123};
     EXPECT_EQ(read, expected);
 }
 

@@ -530,4 +530,27 @@ TEST_F(SymbolReadingsTest, AnUpperOneIsReadByItsShape) {
     EXPECT_TRUE(r.count == 0 || r.codes[0] != 1012) << "read as 1/4";
 }
 
+// A 2/4 set in another music font and scanned grey (two-over-four-grey-scan-bravura.pbm): its heavy 2 comes
+// just past the limit of the nearest reference figure, and the signature read as nothing. With its lower
+// figure read, the upper figure is the nearest upper numeral within a tenth past its limit. A sharp over a
+// four comes near no numeral and stays no signature.
+TEST_F(SymbolReadingsTest, AHeavyUpperFigureOverAFigureThatReadsIsTheNearestNumeral) {
+    // The picture as the classifier met it, its top two rows under the stave's top line as on the page.
+    const Glyph scanned = ReadGlyph("two-over-four-grey-scan-bravura.pbm");
+    TestPicture p(1400, 300);
+    for (const int line : {100, 121, 142, 162, 183}) {  // the page's space of 20.75 px
+        DrawStave(p, {100, 1300, line, 1, 21, 3});
+    }
+    LoadStavePage(p);
+    const int left = 600, top = 103, right = left + scanned.width, bottom = top + scanned.height;
+    ASSERT_TRUE(Mclassif_IsTimeSigShape(0, left, top, right, bottom));
+    int32_t anchor = 0;
+    const MclassifResult r = Mclassif_Classify(scanned.pixels.data(), left, top, right, bottom, &anchor);
+    ASSERT_EQ(r.count, 1);
+    EXPECT_EQ(r.codes[0], 1022);
+
+    const MclassifResult sharp = StackedSignature(ReadGlyph("code90.pbm"), ReadGlyph("code404.pbm"), &anchor);
+    EXPECT_TRUE(sharp.count == 0 || !Fixtype_IsTimeSig(sharp.codes[0])) << sharp.codes[0];
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 // data/make_tie_across_a_bar_line.sh), one of whose ties crosses a bar line between the stave's two lowest
 // lines; and a flute part whose time becomes 2/4 where a repeat starts
 // (data/flute-part-time-changing-before-a-start-repeat.xml, set by MuseScore 3 in its own music font and in
-// Bravura by data/make_time_before_a_start_repeat.sh).
+// Bravura, and the Bravura page scanned grey, by data/make_time_before_a_start_repeat.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,13 +17,15 @@ namespace {
 
 constexpr const char* kTie = "tie-across-a-bar-line.tif";
 constexpr const char* kBeforeRepeat[] = {"flute-part-time-changing-before-a-start-repeat-musescore.tif",
-                                         "flute-part-time-changing-before-a-start-repeat-bravura.tif"};
+                                         "flute-part-time-changing-before-a-start-repeat-bravura.tif",
+                                         "flute-part-time-changing-before-a-start-repeat-bravura-grey-scan.jpg"};
 
 class TimeSignatureRealPages : public ReadDumpSuite<TimeSignatureRealPages> {
 public:
     static constexpr const char* kFolder = "time-signature-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kTie, kBeforeRepeat[0], kBeforeRepeat[1]}, dir, "engine/symbols/tests/data");
+        return DataPageRuns({kTie, kBeforeRepeat[0], kBeforeRepeat[1], kBeforeRepeat[2]}, dir,
+                            "engine/symbols/tests/data");
     }
 };
 
@@ -40,13 +42,15 @@ TEST_F(TimeSignatureRealPages, ABarLineCrossedByATieIsNoTimeSignature) {
 // of the bar before. A time was taken only before a bar's first chord: the 2/4 went unread, and the 18 bars
 // in 2/4 were each read as 4/4 with rests to fill them (in MuseScore's font 206 of the 209 notes right and
 // 218 read; in Bravura 207 right and 234 read). The time printed against the repeat is the time of the bar
-// the repeat opens.
+// the repeat opens. On the Bravura page scanned grey the blurred 2 came just past the limit of the nearest
+// reference figure, and the signature went unread again (206 right, 233 read): the upper figure of a
+// signature whose lower figure reads is the nearest upper numeral within a tenth past its limit.
 TEST_F(TimeSignatureRealPages, ATimeSetBeforeAStartRepeatIsTheTimeOfTheBarItOpens) {
     const std::string truth = "engine/symbols/tests/data/flute-part-time-changing-before-a-start-repeat.xml";
     struct Case {
         const char* page;
         int matched;
-    } const cases[] = {{kBeforeRepeat[0], 206}, {kBeforeRepeat[1], 208}};
+    } const cases[] = {{kBeforeRepeat[0], 206}, {kBeforeRepeat[1], 208}, {kBeforeRepeat[2], 208}};
     for (const Case& c : cases) {
         const std::string out = Output(c.page);
         const size_t tenth = out.find("<measure number=\"10\"");
