@@ -605,15 +605,43 @@ bool DotOverALaterHead(const NoteSearch& s, int32_t left, int32_t right, int32_t
     return false;
 }
 
+// An end repeat's dots stand in the stave's two middle spaces before its lines, in some music fonts most of a
+// space out, beyond the left end of the repeat's record. Where a dot stands in each of the two spaces within
+// a space and a quarter before the record, in columns that overlap, the left end of the two; else the
+// record's own.
+int32_t RepeatDotsLeft(const NoteSearch& s, const SymbolRecord& r) {
+    const StaveRecord& st = s.staves[s.stave];
+    if (st.lines != 5 || (r.kind != kSymbolBarEndRepeat && r.kind != kSymbolBarEndStartRepeat)) {
+        return r.left;
+    }
+    const int32_t thick = st.valueB;
+    const int32_t maxWidth = (3 * s.gr) / 4;
+    const int32_t x0 = r.left - static_cast<int32_t>(1.25 * s.g);
+    int32_t lefts[2] = {}, rights[2] = {};
+    for (int32_t k = 0; k < 2; ++k) {
+        const int32_t line = 13 + 2 * k;  // the space under the stave's second line, then under its third
+        const int32_t y0 = Stave_YOfStep(s.staves, s.staveCount, s.stave, r.left, line) - thick;
+        const int32_t y1 = Stave_YOfStep(s.staves, s.staveCount, s.stave, r.left, line + 2) + thick;
+        if (!DotFinder(s.page, x0, y0, r.left - 1, y1, maxWidth, thick + maxWidth, &lefts[k], &rights[k])) {
+            return r.left;
+        }
+    }
+    if (lefts[0] > rights[1] || lefts[1] > rights[0]) {
+        return r.left;
+    }
+    return std::min(lefts[0], lefts[1]);
+}
+
 // A dot stands in its note's bar: the window ends at the first bar line of the note's stave after the
 // note (the small head of a grace note opening the next bar is no dot of the last chord before it).
+// Before an end repeat it ends at the repeat's dots, so that neither of them is taken for a note's dot.
 void BarLineLimit(int32_t* x1, const NoteSearch& s) {
     const NoteRecord& n = s.notes[s.i];
     for (int32_t k = 0; k < Count(s.symbolCount); ++k) {
         const SymbolRecord& r = s.symbols[k];
         if (r.kind >= kSymbolBarSingle && r.kind <= kSymbolBarLast && r.doubt <= kDoubtValid &&
             r.staveInGroup == n.staveInGroup && r.left > n.right && r.left < *x1) {
-            *x1 = r.left;
+            *x1 = std::max<int32_t>(n.right, RepeatDotsLeft(s, r));
         }
     }
 }

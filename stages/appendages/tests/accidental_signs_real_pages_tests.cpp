@@ -40,7 +40,9 @@
 // ledger line (piano-piece-dynamic-beside-a-ledger-line-note-musescore.xml), and one in two sharps and 3/4
 // whose quaver chord is followed close by a dotted quaver rest
 // (piano-piece-dotted-rest-after-chords-musescore.xml), and one in one flat and 2/4 whose bass ties an E
-// sharp over the end of a line (piano-piece-sharp-tied-into-a-new-system-musescore.xml).
+// sharp over the end of a line (piano-piece-sharp-tied-into-a-new-system-musescore.xml); and a generated
+// oboe part in three sharps and 3/8 whose bars before two end repeats end in a quaver in a middle space,
+// set by MuseScore 3 in its own music font and in Bravura (oboe-part-dotted-quaver-before-an-end-repeat.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,6 +81,8 @@ constexpr const char* kDottedRestAfterAChord = "piano-piece-dotted-rest-after-ch
 constexpr const char* kDynamicBesideALedgerNote =
     "piano-piece-dynamic-beside-a-ledger-line-note-musescore.tif";
 constexpr const char* kSharpTiedIntoANewSystem = "piano-piece-sharp-tied-into-a-new-system-musescore.tif";
+constexpr const char* kBeforeAnEndRepeat[] = {"oboe-part-dotted-quaver-before-an-end-repeat-musescore.tif",
+                                              "oboe-part-dotted-quaver-before-an-end-repeat-bravura.tif"};
 
 class AccidentalSignsRealPages : public ReadDumpSuite<AccidentalSignsRealPages> {
 public:
@@ -110,7 +114,9 @@ public:
                              kSlurTipUnderALine,
                              kDynamicBesideALedgerNote,
                              kDottedRestAfterAChord,
-                             kSharpTiedIntoANewSystem},
+                             kSharpTiedIntoANewSystem,
+                             kBeforeAnEndRepeat[0],
+                             kBeforeAnEndRepeat[1]},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -363,6 +369,19 @@ TEST_F(AccidentalSignsRealPages, ANoteTiedIntoANewLineKeepsItsSharp) {
     ExpectScoredAgainst(Dir(), kSharpTiedIntoANewSystem,
                         "stages/appendages/tests/data/piano-piece-sharp-tied-into-a-new-system-musescore.xml",
                         250, 249, 250);
+}
+
+// An oboe part as MuseScore 3 sets it: two bars before an end repeat end in a dotted quaver, a semiquaver
+// and a quaver in a middle space of the stave. MuseScore's music font and Bravura set the repeat's dots most
+// of a space before its lines, and the repeat's dot in the quaver's space was taken for the quaver's. The
+// bar then ran a semiquaver long, and the dotted quaver lost its dot (116 of the 118 notes right in
+// MuseScore's font, 114 in Bravura). The quaver's dots are looked for only up to the repeat's.
+TEST_F(AccidentalSignsRealPages, TheDotsOfAnEndRepeatAreNoDotOfTheNoteBefore) {
+    for (const char* page : kBeforeAnEndRepeat) {
+        ExpectScoredAgainst(Dir(), page,
+                            "stages/appendages/tests/data/oboe-part-dotted-quaver-before-an-end-repeat.xml", 118,
+                            118, 118);
+    }
 }
 
 }  // namespace

@@ -456,6 +456,46 @@ TEST_F(AppendagesTest, NoDotIsTakenBeyondTheBarLine) {
     }
 }
 
+// Some music fonts set an end repeat's dots most of a space before its lines, beyond the left end of the
+// repeat's record: the upper one, in the space of a note before the repeat, was taken for that note's dot,
+// and a dot of the note's own with it counted as none. The window ends at the repeat's dots. A lone dot
+// there, with none in the space under it, and a pair before a single bar line are still the note's.
+TEST_F(AppendagesTest, TheDotsOfAnEndRepeatAreNoDotsOfTheNoteBefore) {
+    struct Case {
+        const char* what;
+        uint16_t kind;
+        bool lowerDot, ownDot;
+        int dots;
+    } const cases[] = {
+        {"the repeat's two dots", kSymbolBarEndRepeat, true, false, 0},
+        {"the note's own dot and the repeat's", kSymbolBarEndRepeat, true, true, 1},
+        {"a lone dot before the repeat", kSymbolBarEndRepeat, false, false, 1},
+        {"two dots before a single bar line", kSymbolBarSingle, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        Head(200, 17);
+        if (c.ownDot) {
+            Dot(230, 90);
+        }
+        Dot(246, 90);
+        if (c.lowerDot) {
+            Dot(246, 110);
+        }
+        Fill(262, 60, 264, 140);
+        Fill(268, 60, 274, 140);
+        SymbolRecord& bar = symbols_[symbolCount_++];
+        bar = SymbolRecord{};
+        bar.kind = c.kind;
+        bar.left = 262;
+        bar.right = 275;
+        bar.doubt = -99;
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(notes_[0].dots, c.dots) << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
 // A dot stands before the rest that follows its note: the dot of a dotted rest after the note is the rest's,
 // not the note's. A rest after the dot, or one of another voice under the stave, clear of the dot's space,
 // leaves the dot to the note.

@@ -50,11 +50,16 @@
 # staves stands by a chord of the bass whose upper head lies on a ledger line above the stave, and
 # piano-piece-dotted-rest-after-chords-musescore, one in two sharps and 3/4 whose quaver chord is followed
 # close by a dotted quaver rest, and piano-piece-sharp-tied-into-a-new-system-musescore, one in one flat and
-# 2/4 whose bass ties an E sharp over the end of a line, the sharp not printed again. Needs LilyPond (with
-# musicxml2ly) and ImageMagick.
+# 2/4 whose bass ties an E sharp over the end of a line, the sharp not printed again; and, set by MuseScore 3
+# through render_musescore_page in its own music font and in Bravura, oboe-part-dotted-quaver-before-an-end-
+# repeat-musescore and -bravura, a generated oboe part in three sharps and 3/8 two of whose bars before an
+# end repeat end in a quaver in a middle space of the stave, after the bar's dotted quaver and semiquaver. Needs LilyPond
+# (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
+# shellcheck source=tools/render_test_page.sh
+. "$here/../../../../tools/render_test_page.sh"
 "$set_page" "$here/natural-beside-a-beam.xml" "$here/natural-beside-a-beam.tif"
 "$set_page" "$here/sharp-after-flags.xml" "$here/sharp-after-flags.tif" 24
 "$set_page" "$here/sharps-in-chords.xml" "$here/sharps-in-chords.tif" 24
@@ -109,5 +114,8 @@ if command -v mscore3 >/dev/null 2>&1; then
     QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/tied.png" "$here/$name.xml" >/dev/null 2>&1
     convert "$work/tied-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
         -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$here/$name.tif"
+    name=oboe-part-dotted-quaver-before-an-end-repeat
+    render_musescore_page "$here/$name.xml" "$work" oboe "$here/$name-musescore.tif"
+    render_musescore_page "$here/$name.xml" "$work" bravura "$here/$name-bravura.tif" Bravura
     rm -rf "$work"
 fi
