@@ -609,6 +609,9 @@ bool DotOverALaterHead(const NoteSearch& s, int32_t left, int32_t right, int32_t
 // space out, beyond the left end of the repeat's record. Where a dot stands in each of the two spaces within
 // a space and a quarter before the record, in columns that overlap, the left end of the two; else the
 // record's own.
+int32_t RepeatDotsReach(const NoteSearch& s) {
+    return static_cast<int32_t>(1.25 * s.g);
+}
 int32_t RepeatDotsLeft(const NoteSearch& s, const SymbolRecord& r) {
     const StaveRecord& st = s.staves[s.stave];
     if (st.lines != 5 || (r.kind != kSymbolBarEndRepeat && r.kind != kSymbolBarEndStartRepeat)) {
@@ -616,7 +619,7 @@ int32_t RepeatDotsLeft(const NoteSearch& s, const SymbolRecord& r) {
     }
     const int32_t thick = st.valueB;
     const int32_t maxWidth = (3 * s.gr) / 4;
-    const int32_t x0 = r.left - static_cast<int32_t>(1.25 * s.g);
+    const int32_t x0 = r.left - RepeatDotsReach(s);
     int32_t lefts[2] = {}, rights[2] = {};
     for (int32_t k = 0; k < 2; ++k) {
         const int32_t line = 13 + 2 * k;  // the space under the stave's second line, then under its third
@@ -634,14 +637,19 @@ int32_t RepeatDotsLeft(const NoteSearch& s, const SymbolRecord& r) {
 
 // A dot stands in its note's bar: the window ends at the first bar line of the note's stave after the
 // note (the small head of a grace note opening the next bar is no dot of the last chord before it).
-// Before an end repeat it ends at the repeat's dots, so that neither of them is taken for a note's dot.
+// Before an end repeat it ends at the repeat's dots, so that neither of them is taken for a note's dot; the
+// dots may stand within the window when the repeat's lines stand past it.
 void BarLineLimit(int32_t* x1, const NoteSearch& s) {
     const NoteRecord& n = s.notes[s.i];
     for (int32_t k = 0; k < Count(s.symbolCount); ++k) {
         const SymbolRecord& r = s.symbols[k];
-        if (r.kind >= kSymbolBarSingle && r.kind <= kSymbolBarLast && r.doubt <= kDoubtValid &&
-            r.staveInGroup == n.staveInGroup && r.left > n.right && r.left < *x1) {
-            *x1 = std::max<int32_t>(n.right, RepeatDotsLeft(s, r));
+        if (r.kind < kSymbolBarSingle || r.kind > kSymbolBarLast || r.doubt > kDoubtValid ||
+            r.staveInGroup != n.staveInGroup || r.left <= n.right || r.left - RepeatDotsReach(s) >= *x1) {
+            continue;
+        }
+        const int32_t limit = RepeatDotsLeft(s, r);
+        if (limit < *x1) {
+            *x1 = std::max<int32_t>(n.right, limit);
         }
     }
 }
@@ -700,9 +708,12 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
     limit(&end);
     RecognitionDisplay_OutlinePageBox(sx - s.U, y0, end, y1, kDisplayHighlightColour);
     int32_t counter = 1;
-    for (int32_t x = sx - s.U; x <= end - s.gr;) {
+    // Windows a gap wide slide on while one still ends before the limit; then narrower ones ending at it,
+    // while one can still hold a dot, so that a dot close before the limit is looked at clear of the note's
+    // stem.
+    for (int32_t x = sx - s.U; x <= end - s.U - maxWidth;) {
         int32_t left = 0, right = 0, top = 0, bottom = 0;
-        const int32_t xr = x + s.gr - s.U;
+        const int32_t xr = std::min(x + s.gr - s.U, end - s.U);
         if (!DotFinder(s.page, x, y0, xr, y1, maxWidth, maxHeight, &left, &right, &top, &bottom) ||
             !DotStandsAlone(s.page, left, right, top, bottom) ||
             DotOverALaterHead(s, left, right, top, bottom) ||
@@ -938,8 +949,13 @@ void DotWindowLimit(int32_t* x1, int32_t i, const NoteRecord* notes, const int32
             UncertainSmall(o) || !(o.doubt <= 0 || o.value <= 5) || o.left <= n.right || o.left >= *x1) {
             continue;
         }
-        const bool stops = n.value <= 6 ? (n.stemRight == 0 || o.stemRight != 0 || o.left > n.right + h)
-                                        : o.left > n.right + h / 2;
+        // A head set against the note's stem, on its other side, is a second of the same chord, or of the other
+        // voice, and the note's dot may stand past it; a head whose stem runs the other way, set clear of the
+        // note's, is the next chord's.
+        const bool apart = o.left > n.right + h / 2;
+        const bool stops = n.value <= 6 ? (n.stemRight == 0 || o.stemRight != 0 || o.left > n.right + h ||
+                                           (o.stemDown != n.stemDown && apart))
+                                        : apart;
         if (stops) {
             *x1 = o.left;
         }

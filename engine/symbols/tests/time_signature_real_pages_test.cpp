@@ -16,9 +16,10 @@
 namespace {
 
 constexpr const char* kTie = "tie-across-a-bar-line.tif";
-constexpr const char* kBeforeRepeat[] = {"flute-part-time-changing-before-a-start-repeat-musescore.tif",
-                                         "flute-part-time-changing-before-a-start-repeat-bravura.tif",
-                                         "flute-part-time-changing-before-a-start-repeat-bravura-grey-scan.jpg"};
+constexpr const char* kBeforeRepeat[] = {
+    "flute-part-time-changing-before-a-start-repeat-musescore.tif",
+    "flute-part-time-changing-before-a-start-repeat-bravura.tif",
+    "flute-part-time-changing-before-a-start-repeat-bravura-grey-scan.jpg"};
 
 class TimeSignatureRealPages : public ReadDumpSuite<TimeSignatureRealPages> {
 public:

@@ -42,7 +42,11 @@
 // (piano-piece-dotted-rest-after-chords-musescore.xml), and one in one flat and 2/4 whose bass ties an E
 // sharp over the end of a line (piano-piece-sharp-tied-into-a-new-system-musescore.xml); and a generated
 // oboe part in three sharps and 3/8 whose bars before two end repeats end in a quaver in a middle space,
-// set by MuseScore 3 in its own music font and in Bravura (oboe-part-dotted-quaver-before-an-end-repeat.xml).
+// set by MuseScore 3 in its own music font and in Bravura (oboe-part-dotted-quaver-before-an-end-repeat.xml);
+// and, as MuseScore 3 sets them, a flute part in 6/8 whose dotted quaver stands close before a natural
+// (flute-part-dotted-quaver-close-before-a-natural-musescore.xml) and a trombone part in 6/8 whose semiquaver
+// stands close before a dotted crotchet a step over it (trombone-part-semiquaver-before-a-dotted-crotchet-
+// musescore.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +85,9 @@ constexpr const char* kDottedRestAfterAChord = "piano-piece-dotted-rest-after-ch
 constexpr const char* kDynamicBesideALedgerNote =
     "piano-piece-dynamic-beside-a-ledger-line-note-musescore.tif";
 constexpr const char* kSharpTiedIntoANewSystem = "piano-piece-sharp-tied-into-a-new-system-musescore.tif";
+constexpr const char* kDotBeforeANatural = "flute-part-dotted-quaver-close-before-a-natural-musescore.tif";
+constexpr const char* kSemiquaverBeforeADottedCrotchet =
+    "trombone-part-semiquaver-before-a-dotted-crotchet-musescore.tif";
 constexpr const char* kBeforeAnEndRepeat[] = {"oboe-part-dotted-quaver-before-an-end-repeat-musescore.tif",
                                               "oboe-part-dotted-quaver-before-an-end-repeat-bravura.tif"};
 
@@ -116,7 +123,9 @@ public:
                              kDottedRestAfterAChord,
                              kSharpTiedIntoANewSystem,
                              kBeforeAnEndRepeat[0],
-                             kBeforeAnEndRepeat[1]},
+                             kBeforeAnEndRepeat[1],
+                             kDotBeforeANatural,
+                             kSemiquaverBeforeADottedCrotchet},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -379,9 +388,31 @@ TEST_F(AccidentalSignsRealPages, ANoteTiedIntoANewLineKeepsItsSharp) {
 TEST_F(AccidentalSignsRealPages, TheDotsOfAnEndRepeatAreNoDotOfTheNoteBefore) {
     for (const char* page : kBeforeAnEndRepeat) {
         ExpectScoredAgainst(Dir(), page,
-                            "stages/appendages/tests/data/oboe-part-dotted-quaver-before-an-end-repeat.xml", 118,
-                            118, 118);
+                            "stages/appendages/tests/data/oboe-part-dotted-quaver-before-an-end-repeat.xml",
+                            118, 118, 118);
     }
+}
+
+// A flute part as MuseScore 3 sets it: a dotted quaver, its stem up, stands close before the natural of the
+// next note. The dot search ends where that natural may begin, and every window a gap wide took in the
+// quaver's stem: the dot went unread, and the bar was mended at the cost of the next note's value (269 of the
+// 271 notes right). The last windows end at the limit, narrower, and the dot is read.
+TEST_F(AccidentalSignsRealPages, ADotCloseBeforeTheNextNotesSignIsRead) {
+    ExpectScoredAgainst(
+        Dir(), kDotBeforeANatural,
+        "stages/appendages/tests/data/flute-part-dotted-quaver-close-before-a-natural-musescore.xml", 271,
+        271, 271);
+}
+
+// A trombone part as MuseScore 3 sets it: a beamed group's last semiquaver, its stem up, stands a step under
+// a dotted crotchet, stem down, set close after it, and the semiquaver took the crotchet's dot as its own
+// (177 of the 178 notes right, 182 read). A head a step over the note whose stem runs the other way is the
+// next chord's. (The bar is still written in two voices, with three rests more than the page shows.)
+TEST_F(AccidentalSignsRealPages, TheNextChordsDotIsNotTheNotesBeforeIt) {
+    ExpectScoredAgainst(
+        Dir(), kSemiquaverBeforeADottedCrotchet,
+        "stages/appendages/tests/data/trombone-part-semiquaver-before-a-dotted-crotchet-musescore.xml", 178,
+        178, 181);
 }
 
 }  // namespace

@@ -456,38 +456,80 @@ TEST_F(AppendagesTest, NoDotIsTakenBeyondTheBarLine) {
     }
 }
 
+// The dot window of a note ends where the sign the engine gave the next chord's head without its ink may
+// begin. When that leaves the window only a little longer than a gap, every window a gap wide still took in
+// the note's stem at the head's right, and the dot standing clear after the stem was never looked at. The
+// last windows end at the limit, narrower, and the dot is found; with no dot there, none is.
+TEST_F(AppendagesTest, ADotCloseBeforeTheNextChordsSignIsLookedAtClearOfTheStem) {
+    for (const bool dot : {true, false}) {
+        NoteRecord& n = Head(200, 17, 4);
+        n.stemRight = 1;
+        Fill(221, 30, 223, 95);
+        if (dot) {
+            Dot(232, 90);
+        }
+        NoteRecord& next = Head(269, 15, 4);
+        AddMark(next, kMarkNatural, next.left, next.right, next.top, next.bottom);
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(notes_[0].dots, dot ? 1 : 0) << (dot ? "a dot" : "no dot");
+        TearDown();
+        SetUp();
+    }
+}
+
+// A head set just right of a note's stem, a step over it, is a second of the note's chord when its stem runs
+// the same way, and the dot after it may be the note's; when its stem runs the other way and it stands clear
+// of the note's head, it is the next chord's, a dotted crotchet after a semiquaver, and the dot after it is
+// its own alone.
+TEST_F(AppendagesTest, TheDotAfterTheNextChordsHeadIsNoDotOfTheNote) {
+    for (const bool down : {true, false}) {
+        NoteRecord& n = Head(200, 16, 3);
+        n.stemRight = 1;
+        NoteRecord& next = Head(234, 17, down ? 5 : 3);
+        next.stemDown = down ? 1 : 0;
+        Dot(264, 90);
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(notes_[0].dots, down ? 0 : 1) << (down ? "the next chord's head" : "a second of the chord");
+        TearDown();
+        SetUp();
+    }
+}
+
 // Some music fonts set an end repeat's dots most of a space before its lines, beyond the left end of the
 // repeat's record: the upper one, in the space of a note before the repeat, was taken for that note's dot,
 // and a dot of the note's own with it counted as none. The window ends at the repeat's dots. A lone dot
-// there, with none in the space under it, and a pair before a single bar line are still the note's.
+// there, with none in the space under it, and a pair before a single bar line are still the note's. The
+// repeat's dots end the window even when its lines stand past the window's first end, three gaps on.
 TEST_F(AppendagesTest, TheDotsOfAnEndRepeatAreNoDotsOfTheNoteBefore) {
     struct Case {
         const char* what;
         uint16_t kind;
         bool lowerDot, ownDot;
         int dots;
+        int at = 0;  // how far right of the first place the repeat stands
     } const cases[] = {
         {"the repeat's two dots", kSymbolBarEndRepeat, true, false, 0},
         {"the note's own dot and the repeat's", kSymbolBarEndRepeat, true, true, 1},
         {"a lone dot before the repeat", kSymbolBarEndRepeat, false, false, 1},
         {"two dots before a single bar line", kSymbolBarSingle, true, false, 1},
+        {"the repeat's two dots, its lines past the window", kSymbolBarEndRepeat, true, false, 0, 26},
     };
     for (const Case& c : cases) {
         Head(200, 17);
         if (c.ownDot) {
             Dot(230, 90);
         }
-        Dot(246, 90);
+        Dot(246 + c.at, 90);
         if (c.lowerDot) {
-            Dot(246, 110);
+            Dot(246 + c.at, 110);
         }
-        Fill(262, 60, 264, 140);
-        Fill(268, 60, 274, 140);
+        Fill(262 + c.at, 60, 264 + c.at, 140);
+        Fill(268 + c.at, 60, 274 + c.at, 140);
         SymbolRecord& bar = symbols_[symbolCount_++];
         bar = SymbolRecord{};
         bar.kind = c.kind;
-        bar.left = 262;
-        bar.right = 275;
+        bar.left = static_cast<int16_t>(262 + c.at);
+        bar.right = static_cast<int16_t>(275 + c.at);
         bar.doubt = -99;
         ASSERT_TRUE(Run());
         EXPECT_EQ(notes_[0].dots, c.dots) << c.what;

@@ -48,8 +48,9 @@
 // after-a-start-repeat-18pt.xml, at 18 points, flute-part-key-changing-after-an-end-repeat.xml, at 20), and
 // announced after an end repeat ending a line (bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-
 // musescore.xml, set by MuseScore, and again in the Bravura music font and scanned grey,
-// bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan.jpg), and two whose key MuseScore sets before a start repeat (the first
-// bassoon part again, bassoon-part-key-cancelled-at-a-start-repeat-musescore.tif, and trombone-part-new-key-
+// bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan.jpg), and two whose key
+// MuseScore sets before a start repeat (the first bassoon part again,
+// bassoon-part-key-cancelled-at-a-start-repeat-musescore.tif, and trombone-part-new-key-
 // before-a-start-repeat-musescore.xml), and one whose three naturals after a single bar line stand a space
 // before the bar's first note (bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore.xml), and
 // a trombone part whose two flats become one sharp with no naturals before it
@@ -167,7 +168,8 @@ public:
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
-        const std::string scan = "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan";
+        const std::string scan =
+            "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan";
         runs.push_back(ReadDump_MusicXmlRun(scan, DataPath(scan + ".jpg"), dir + "/" + scan + ".xml"));
         return runs;
     }

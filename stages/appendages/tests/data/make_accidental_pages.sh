@@ -53,7 +53,11 @@
 # 2/4 whose bass ties an E sharp over the end of a line, the sharp not printed again; and, set by MuseScore 3
 # through render_musescore_page in its own music font and in Bravura, oboe-part-dotted-quaver-before-an-end-
 # repeat-musescore and -bravura, a generated oboe part in three sharps and 3/8 two of whose bars before an
-# end repeat end in a quaver in a middle space of the stave, after the bar's dotted quaver and semiquaver. Needs LilyPond
+# end repeat end in a quaver in a middle space of the stave, after the bar's dotted quaver and semiquaver;
+# flute-part-dotted-quaver-close-before-a-natural-musescore, a generated flute part in 6/8 whose dotted quaver
+# with its stem up stands close before a natural; and trombone-part-semiquaver-before-a-dotted-crotchet-
+# musescore, a generated trombone part in four flats and 6/8 whose last semiquaver of a beamed group, its
+# stem up, stands a step under a dotted crotchet, stem down, set close after it. Needs LilyPond
 # (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -117,5 +121,9 @@ if command -v mscore3 >/dev/null 2>&1; then
     name=oboe-part-dotted-quaver-before-an-end-repeat
     render_musescore_page "$here/$name.xml" "$work" oboe "$here/$name-musescore.tif"
     render_musescore_page "$here/$name.xml" "$work" bravura "$here/$name-bravura.tif" Bravura
+    for name in flute-part-dotted-quaver-close-before-a-natural-musescore \
+        trombone-part-semiquaver-before-a-dotted-crotchet-musescore; do
+        render_musescore_page "$here/$name.xml" "$work" "$name" "$here/$name.tif"
+    done
     rm -rf "$work"
 fi
