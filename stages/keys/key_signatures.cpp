@@ -1066,9 +1066,25 @@ int32_t KeyRowAfterAnchor(Search& s, SymbolRecord* symbols, int32_t first, int32
     const KeyRow row = KeyRowAfter(s, anchor, clefCode, single, staveInGroup, notes, noteCount);
     if (!IsClef(anchor.kind) &&
         RowIsTheNaturals(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, row)) {
+        const int32_t before = *symbolCount;
         CancelledKeyAfterBar(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, notes,
                              noteCount);
-        return 0;
+        if (*symbolCount <= before || symbols[*symbolCount - 1].kind != kSymbolKeyNone) {
+            return 0;
+        }
+        // The row read as a key after another record of the same bar line, when the key in force was not
+        // known yet, goes with the naturals read here: they match its signs better.
+        int32_t removed = 0;
+        for (int32_t j = *symbolCount - 2; j >= first; --j) {
+            const SymbolRecord& k = symbols[j];
+            if (k.staveInGroup == staveInGroup && (k.kind == kSymbolKeyFlats || k.kind == kSymbolKeySharps) &&
+                k.value == row.r.count && (k.kind == kSymbolKeySharps) == row.sharps &&
+                std::abs(k.left - row.r.firstX) <= s.halfGap) {
+                Symbols_RemoveAt(symbols, symbolCount, j);
+                removed += j < at ? 1 : 0;
+            }
+        }
+        return removed;
     }
     if (!AddKeyRow(s, symbols, first, symbolCount, anchor, clefCode, staveInGroup, row, single, notes,
                    noteCount, row.r.firstX)) {

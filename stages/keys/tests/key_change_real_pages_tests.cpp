@@ -48,8 +48,11 @@
 // after-a-start-repeat-18pt.xml, at 18 points, flute-part-key-changing-after-an-end-repeat.xml, at 20), and
 // announced after an end repeat ending a line (bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-
 // musescore.xml, set by MuseScore, and again in the Bravura music font and scanned grey,
-// bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan.jpg), and two whose key
-// MuseScore sets before a start repeat (the first bassoon part again,
+// bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan.jpg), and a trombone part
+// whose two flats are cancelled after the double bar line ending its first line, set by MuseScore in the
+// Gonville music font and scanned grey
+// (trombone-part-two-flats-cancelled-at-a-line-end-gonville-grey-scan.jpg), and two whose key MuseScore sets
+// before a start repeat (the first bassoon part again,
 // bassoon-part-key-cancelled-at-a-start-repeat-musescore.tif, and trombone-part-new-key-
 // before-a-start-repeat-musescore.xml), and one whose three naturals after a single bar line stand a space
 // before the bar's first note (bassoon-part-three-sharps-cancelled-a-space-before-a-note-musescore.xml), and
@@ -171,6 +174,9 @@ public:
         const std::string scan =
             "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan";
         runs.push_back(ReadDump_MusicXmlRun(scan, DataPath(scan + ".jpg"), dir + "/" + scan + ".xml"));
+        const std::string lineEnd = "trombone-part-two-flats-cancelled-at-a-line-end-gonville-grey-scan";
+        runs.push_back(
+            ReadDump_MusicXmlRun(lineEnd, DataPath(lineEnd + ".jpg"), dir + "/" + lineEnd + ".xml"));
         return runs;
     }
 
@@ -670,6 +676,16 @@ TEST_F(KeyChangeReadPages, AKeyChangesAtRepeatSigns) {
     const std::string scan = "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan";
     ExpectKeyChangeIn(scan, 37, 0);
     ExpectScoredAgainst(Dir(), scan, "stages/keys/tests/data/" + musescore + ".xml", 244, 244, 244);
+    // A trombone part set in Gonville and scanned grey: two naturals after the double bar line ending its
+    // first line cancel its two flats. The search after the engine's record of the bar line ran before the
+    // key in force was known and read the first natural as a key of one flat; the search after the stages'
+    // record read the naturals, which match better, but the flat held, and the next lines read in one flat
+    // (261 of the 268 notes right). The flat read on the naturals goes with them.
+    const std::string lineEnd = "trombone-part-two-flats-cancelled-at-a-line-end-gonville-grey-scan";
+    ExpectKeyChangeIn(lineEnd, 12, 0);
+    ExpectScoredAgainst(Dir(), lineEnd,
+                        "stages/keys/tests/data/trombone-part-two-flats-cancelled-at-a-line-end.xml", 268,
+                        267, 268);
 }
 
 // MuseScore sets a key that changes where a repeat starts before the repeat's bar line, right after the

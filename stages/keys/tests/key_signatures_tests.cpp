@@ -1041,7 +1041,9 @@ TEST_F(KeySignaturesTest, AThickenedNaturalStillCancelsTheKey) {
 // the first natural matches the sharps' template just as well as the naturals', and a row of sharps is found
 // on the naturals' places. The naturals after the first match the naturals' templates better than the
 // sharps': the row is the naturals, and the key goes to none. Where the signs after the first match the
-// sharps' template the better, the row stays a key of three sharps. Drawn as sharps of two cuts, A (the
+// sharps' template the better, the row stays a key of three sharps. The row read already as a key of three
+// sharps, after another record of the same bar line when the key in force was not known yet, goes with the
+// naturals, however certain that reading. Drawn as sharps of two cuts, A (the
 // first) and B (the ones after, with thin bars), whose templates each class is given as the case says.
 TEST_F(KeySignaturesTest, NaturalsMatchingBetterAfterATiedFirstAreTheNaturals) {
     const auto drawThinBarredSharp = [](SymbolTestPage* p, int x, int y) {
@@ -1054,10 +1056,12 @@ TEST_F(KeySignaturesTest, NaturalsMatchingBetterAfterATiedFirstAreTheNaturals) {
         const char* what;
         bool naturalsMatchB;  // otherwise the sharps' class holds B's template
         bool cancelled;
+        bool readBefore = false;  // the row read as a certain key already, after another record of the bar
     };
     const Case cases[] = {
         {"the signs after the first match the naturals better", true, true},
         {"the signs after the first match the sharps better", false, false},
+        {"the naturals, read before as a key of three sharps", true, true, true},
     };
     for (const Case& c : cases) {
         SymbolTestPage page(700, 300);
@@ -1069,7 +1073,14 @@ TEST_F(KeySignaturesTest, NaturalsMatchingBetterAfterATiedFirstAreTheNaturals) {
         drawThinBarredSharp(&page, 506, 100);  // the template of cut B
         UseSharpAndNaturalTemplates(page, 605, 605);
         AddTemplate(c.naturalsMatchB ? kMarkNaturalClass : kSymbolKeySharps, page_, 505, 90);
-        const std::vector<SymbolRecord> after = SearchAfterBar(kSymbolKeySharps, 3, 48);
+        SymbolRecord before{};
+        before.kind = kSymbolKeySharps;
+        before.value = 3;
+        before.left = 205;
+        before.right = 258;
+        before.doubt = -50;
+        const std::vector<SymbolRecord> after = SearchAfterBar(
+            kSymbolKeySharps, 3, 48, c.readBefore ? std::vector{before} : std::vector<SymbolRecord>{});
         EXPECT_EQ(CountOf(after, kSymbolKeyNone), c.cancelled ? 1 : 0) << c.what;
         ASSERT_EQ(CountOf(after, kSymbolKeySharps), c.cancelled ? 0 : 1) << c.what;
         for (const SymbolRecord& key : after) {

@@ -108,6 +108,10 @@
 #   bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan: that part set by MuseScore 3
 #     in Bravura, then scanned grey (turned 0.8 degrees, blurred, its levels narrowed, grainy from a fixed
 #     seed, saved as JPEG at quality 60);
+#   trombone-part-two-flats-cancelled-at-a-line-end-gonville-grey-scan: a generated trombone part in three
+#     sharps and 3/8 whose two flats are cancelled by two naturals after the double bar line ending its first
+#     line, set by MuseScore 3 in Gonville, then scanned grey (turned 0.5 degrees, blurred, its levels
+#     narrowed, grainy from a fixed seed, saved as JPEG at quality 75);
 #   bassoon-part-key-cancelled-at-a-start-repeat-musescore: the first bassoon part set by MuseScore 3, which
 #     sets the four naturals before the start repeat, after the last note of the bar before;
 #   trombone-part-new-key-before-a-start-repeat-musescore: such a trombone part in two sharps and 4/4, set by
@@ -219,6 +223,11 @@ if command -v mscore3 >/dev/null 2>&1; then
     convert -seed 14 "$work/bravura.tif" -colorspace Gray -background white -rotate 0.8 +repage -blur 0x0.8 \
         -level 6%,94% -attenuate 0.3 +noise Gaussian -depth 8 -quality 60 -units PixelsPerInch -density 300 \
         "$here/$name-bravura-grey-scan.jpg"
+    name=trombone-part-two-flats-cancelled-at-a-line-end
+    render_musescore_page "$here/$name.xml" "$work" gonville "$work/gonville.tif" Gonville
+    convert -seed 3 "$work/gonville.tif" -colorspace Gray -background white -rotate 0.5 +repage -blur 0x0.9 \
+        -level 6%,94% -attenuate 0.3 +noise Gaussian -depth 8 -quality 75 -units PixelsPerInch -density 300 \
+        "$here/$name-gonville-grey-scan.jpg"
 fi
 "$set_page" "$here/cello-part-in-five-flats.xml" "$work/cello.tif"
 convert "$work/cello.tif" -colorspace Gray -background white -rotate 0.46 +repage -blur 0x0.64 -level 0%,94% \
