@@ -343,11 +343,14 @@ namespace {
 
 // A rest of two hooks or more stands three to four spaces tall and its dot is set in the space of its top
 // hook, so its middle lies a space or more below the dot; the dot is measured from half a space under
-// its top instead. The shorter rests keep their middle.
+// its top instead. So is it for a quaver rest no taller than two spaces: some music fonts draw it as tall
+// as a space and three quarters, its middle half a space under its hook's space. The other rests keep
+// their middle.
 int32_t RestDotRow(int rest, const JointBox& r) {
     const int32_t code = Fixsym_Type(rest);
     const int32_t plain = code >= 700 ? 40 + code % 10 : code;
-    return plain >= 45 && plain <= 47 ? std::min(CentreRow(r), r.top + Sp(50)) : CentreRow(r);
+    const bool hooked = (plain >= 45 && plain <= 47) || (plain == 44 && r.bottom - r.top <= Sp(200));
+    return hooked ? std::min(CentreRow(r), r.top + Sp(50)) : CentreRow(r);
 }
 
 }  // namespace

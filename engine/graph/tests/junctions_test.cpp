@@ -195,6 +195,12 @@ TEST_F(JunctionsTest, SymbolsJoinTheirNotes) {
         EXPECT_EQ(Joints_FirstLabel(Joints_DotRest(dot, tall)), c.joins ? 11 : 0) << "rest code " << c.code;
     }
 
+    // A quaver rest a space and three quarters tall, as some music fonts draw it, sets its dot in the space
+    // of its hook, over its middle: that dot joins it at less cost than one at its middle would.
+    const int quaver = Fixsym_Add(622, y - 7, 628, y + 28, 44, 100, y);
+    const int atTheMiddle = Fixsym_Add(634, y + 7, 640, y + 13, 150, 100, y + 10);
+    EXPECT_LT(Joints_Cost(Joints_DotRest(dot, quaver)), Joints_Cost(Joints_DotRest(atTheMiddle, quaver)));
+
     // Repeat dots: one space apart vertically joins, half a space does not.
     const int r1 = Fixsym_Add(700, 127, 706, 133, 140, 100, 130);
     const int r2 = Fixsym_Add(700, 147, 706, 153, 140, 100, 150);
