@@ -605,16 +605,19 @@ bool DotOverALaterHead(const NoteSearch& s, int32_t left, int32_t right, int32_t
     return false;
 }
 
-// An end repeat's dots stand in the stave's two middle spaces before its lines, in some music fonts most of a
-// space out, beyond the left end of the repeat's record. Where a dot stands in each of the two spaces within
-// a space and a quarter before the record, in columns that overlap, the left end of the two; else the
-// record's own.
+// How far before an end repeat's record its dots are looked for: a space and a quarter.
 int32_t RepeatDotsReach(const NoteSearch& s) {
     return static_cast<int32_t>(1.25 * s.g);
 }
+
+// An end repeat's dots stand in the two middle spaces of a five-line stave before the repeat's lines, in
+// some music fonts most of a space out, beyond the left end of the repeat's record. Where a dot stands in
+// each of the two spaces within the reach before the record, in columns that overlap, the left end of the
+// two; else the record's own.
 int32_t RepeatDotsLeft(const NoteSearch& s, const SymbolRecord& r) {
+    constexpr int32_t kFiveLines = 5;
     const StaveRecord& st = s.staves[s.stave];
-    if (st.lines != 5 || (r.kind != kSymbolBarEndRepeat && r.kind != kSymbolBarEndStartRepeat)) {
+    if (st.lines != kFiveLines || (r.kind != kSymbolBarEndRepeat && r.kind != kSymbolBarEndStartRepeat)) {
         return r.left;
     }
     const int32_t thick = st.valueB;
@@ -949,9 +952,9 @@ void DotWindowLimit(int32_t* x1, int32_t i, const NoteRecord* notes, const int32
             UncertainSmall(o) || !(o.doubt <= 0 || o.value <= 5) || o.left <= n.right || o.left >= *x1) {
             continue;
         }
-        // A head set against the note's stem, on its other side, is a second of the same chord, or of the other
-        // voice, and the note's dot may stand past it; a head whose stem runs the other way, set clear of the
-        // note's, is the next chord's.
+        // A head set against the note's stem, on its other side, is a second of the same chord, or of the
+        // other voice, and the note's dot may stand past it; a head whose stem runs the other way, set clear
+        // of the note's, is the next chord's.
         const bool apart = o.left > n.right + h / 2;
         const bool stops = n.value <= 6 ? (n.stemRight == 0 || o.stemRight != 0 || o.left > n.right + h ||
                                            (o.stemDown != n.stemDown && apart))

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "recognition/tests/data_page_runs.h"
-#include "tools/read_dump/read_dump_runner.h"
 #include "tools/read_dump/read_dump_suite.h"
 
 namespace {

@@ -677,9 +677,9 @@ TEST_F(KeyChangeReadPages, AKeyChangesAtRepeatSigns) {
     ExpectKeyChangeIn(scan, 37, 0);
     ExpectScoredAgainst(Dir(), scan, "stages/keys/tests/data/" + musescore + ".xml", 244, 244, 244);
     // A trombone part set in Gonville and scanned grey: two naturals after the double bar line ending its
-    // first line cancel its two flats. The search after the engine's record of the bar line ran before the
-    // key in force was known and read the first natural as a key of one flat; the search after the stages'
-    // record read the naturals, which match better, but the flat held, and the next lines read in one flat
+    // first line cancel its two flats. The bar line has two records; the search after the first ran before
+    // the key in force was known and read the first natural as a key of one flat, and the search after the
+    // second read the naturals, which match better, but the flat held, and the next lines read in one flat
     // (261 of the 268 notes right). The flat read on the naturals goes with them.
     const std::string lineEnd = "trombone-part-two-flats-cancelled-at-a-line-end-gonville-grey-scan";
     ExpectKeyChangeIn(lineEnd, 12, 0);
