@@ -344,6 +344,11 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
                 }
             }
         }
+        if (best.score < (k == 0 ? s.pass : s.pass - kFollowingSlack) && s.J != g) {
+            // The width kept from the searches before may be another anchor's (naturals, or the wider
+            // windows of searches that found nothing): the sign is looked for again in windows a space wide.
+            Scan(s, cls, left, top, right, bottom, g, g, &best, &s.J);
+        }
         if (cls == kNaturalClass && k == 0 && best.score >= s.pass) {
             // Naturals cancelling a key stand close, and a later one may lie a step from the first's place
             // (a key of three sharps in the bass clef puts its G a step above its F): a window that passes

@@ -69,9 +69,10 @@
 // whose four flats become two before a start repeat
 // (oboe-part-four-flats-to-two-before-a-start-repeat-bravura.xml), and the trombone part again, set by
 // LilyPond at 18 points, whose three sharps become four flats at a line break
-// (trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt.tif). The
-// program's --read gives the MusicXML each page becomes; the pages are read side by side, each process in a
-// home of its own.
+// (trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt.tif); and a trombone part in three
+// flats whose first line ends with a key of four flats announced
+// (trombone-part-three-flats-after-a-line-end-key-musescore.xml). The program's --read gives the MusicXML
+// each page becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -167,7 +168,8 @@ public:
                                  "flute-part-four-sharps-to-one-flat-before-a-b-flat-bravura",
                                  "oboe-part-four-flats-to-two-before-a-start-repeat-bravura",
                                  "bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore",
-                                 "trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt"}) {
+                                 "trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt",
+                                 "trombone-part-three-flats-after-a-line-end-key-musescore"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -778,6 +780,18 @@ TEST_F(KeyChangeReadPages, KeyChangesAsMuseScoreSetsThem) {
             std::string("stages/keys/tests/data/") + (c.truth != nullptr ? c.truth : c.name) + ".xml",
             c.notes, c.matched, c.read);
     }
+}
+
+// The key's windows keep the width of the best matches found after the anchors searched before. On the
+// trombone part the searches after the bar lines of its first line, the four flats announced at its end
+// among them, left them 27 pixels wide, the space being 21, and no window so wide matched a flat of the
+// three after the clef: the page was read in C to the first line's end (141 of the 151 notes right). A sign
+// a window so wide misses is looked for again in windows a space wide.
+TEST_F(KeyChangeReadPages, TheKeyAfterTheClefIsReadAfterWiderWindowsOfTheLine) {
+    const std::string name = "trombone-part-three-flats-after-a-line-end-key-musescore";
+    ExpectKeyChangeIn(name, 1, -3);
+    ExpectKeyChangeIn(name, 9, -4);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 151, 151, 151);
 }
 
 // The bassoon's three naturals after the end repeat stand so close that the second's right stem and the

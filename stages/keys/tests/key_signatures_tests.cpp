@@ -1680,4 +1680,44 @@ TEST_F(KeySignaturesTest, RandomAnchorsStayInsideThePage) {
     }
 }
 
+// The windows keep the width of the best match found after the anchors before, which grows by a unit each
+// time the wider scan wins: after three double bar lines, each followed by a flat drawn at 1.6 times the
+// size, a window a space and a half wide misses the second flat of the key after the clef. The sign is
+// looked for again in windows a space wide.
+TEST_F(KeySignaturesTest, TheKeyAfterTheClefIsFoundAfterWiderSignsOfOtherAnchors) {
+    for (const int bars : {0, 3}) {
+        SCOPED_TRACE(bars);
+        SymbolTestPage page(900, 300);
+        page.AddStave(5);
+        DrawFlat(&page, 66, 140, 30);  // B
+        DrawFlat(&page, 86, 110, 30);  // E
+        const auto large = [](int v) { return v * 16 / 10; };
+        for (int a = 0; a < bars; ++a) {
+            const int x = 320 + 150 * a, y = 140;
+            page.Fill(x, y - large(30), x + large(2), y + large(10));
+            page.Fill(x + large(3), y - large(2), x + large(11), y);
+            page.Fill(x + large(9), y, x + large(12), y + large(7));
+            page.Fill(x + large(3), y + large(8), x + large(10), y + large(10));
+        }
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeyFlats, page_, 65, 130);
+        count_ = 0;
+        for (int a = 0; a < bars; ++a) {
+            AddClef(54, 300 + 150 * a, 306 + 150 * a);
+        }
+        AddClef(2, 30, 60);  // the clef's record comes last: its key is looked for after the bar lines'
+        Find();
+        const SymbolRecord* key = nullptr;
+        for (int i = 0; i < count_; ++i) {
+            if (symbols_[i].kind == kSymbolKeyFlats && symbols_[i].left < 100) {
+                key = &symbols_[i];
+            }
+        }
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->value, 2);
+        EXPECT_NEAR(key->left, 65, 3);
+    }
+}
+
 }  // namespace

@@ -142,7 +142,10 @@
 #     bar, the flats set before the repeat;
 #   bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore: such a bassoon part in two sharps, set by
 #     MuseScore 3, whose key becomes one flat after the single bar line ending its ninth bar, the bar's first
-#     note a D flat with its own flat between the key and its head.
+#     note a D flat with its own flat between the key and its head;
+#   trombone-part-three-flats-after-a-line-end-key-musescore: such a trombone part in three flats and 3/8,
+#     set by MuseScore 3, whose key becomes four flats at the start of its second line, announced at the
+#     first line's end.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
@@ -208,7 +211,8 @@ if command -v mscore3 >/dev/null 2>&1; then
         trombone-part-key-cancelled-at-a-line-break-musescore \
         oboe-part-three-flats-to-four-musescore \
         flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore \
-        bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore; do
+        bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore \
+        trombone-part-three-flats-after-a-line-end-key-musescore; do
         render_musescore_page "$here/$name.xml" "$work" "$name" "$here/$name.tif"
     done
     # The flute part again and an oboe part, set by MuseScore in Bravura.
