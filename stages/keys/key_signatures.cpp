@@ -47,6 +47,8 @@ constexpr int32_t kClearColumnShare = 5;
 // How far after a note's accidental, in stave spaces from the end of its window, the head that owns it may
 // start: past a head of its chord set out on the other side of the stem.
 constexpr double kOwnAccidentalReach = 3.5;
+// The share, in per cent, of the rows over a head that a column of a sign before it inks.
+constexpr int32_t kSignBetweenInked = 70;
 // A chord's accidentals, in columns, stand at most about this many stave spaces before its first head; a key
 // of one accidental a little more than two before the first note.
 constexpr double kKeyToNextHeadGaps = 2.0;
@@ -654,11 +656,21 @@ bool HeadOwnsTheAccidental(const Search& s, const ClassResult& r, int32_t k, int
     const bool lone = r.count == 1 && !among &&
                       nearest - AccidentalEnd(s, r.windowX[k], r.windowY[k], r.windowHeight[k]) >
                           kLoneAccidentalToHeadGaps * s.gap;
+    // A sign standing between the row's last accidental and a head, a stroke over most of the rows from a
+    // space above the head to its foot, is that head's own accidental set against it when no other head
+    // near carries one (a D flat right after a new key's two flats): the row's are not the head's.
+    const int32_t rowEnd = close ? LastAccidentalEnd(s, r) + s.U : 0;
+    const auto signBefore = [&](const NoteRecord& n) {
+        const int32_t to = n.left - s.U;
+        int32_t offset = 0;
+        return to - rowEnd >= s.U && MostSet(s.page, rowEnd, n.top - s.g, to - rowEnd, n.bottom - n.top + s.g,
+                                             &offset) >= kSignBetweenInked;
+    };
     for (int32_t j = 0; j < noteCount && close; ++j) {
         const NoteRecord& n = notes[j];
         if (!live(n) || n.support < kCertain || n.left <= r.windowX[k] ||
             n.left > end + kOwnAccidentalReach * s.gap || std::abs((n.top + n.bottom) / 2 - middle) > s.gap ||
-            (lone && n.left == nearest)) {
+            (lone && n.left == nearest) || (!among && signBefore(n))) {
             continue;
         }
         for (int32_t m = 0; m < std::clamp<int32_t>(n.markCount, 0, kMaxMarks); ++m) {

@@ -71,8 +71,9 @@
 // LilyPond at 18 points, whose three sharps become four flats at a line break
 // (trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt.tif); and a trombone part in three
 // flats whose first line ends with a key of four flats announced
-// (trombone-part-three-flats-after-a-line-end-key-musescore.xml). The program's --read gives the MusicXML
-// each page becomes; the pages are read side by side, each process in a home of its own.
+// (trombone-part-three-flats-after-a-line-end-key-musescore.xml), and an oboe part whose three flats become
+// two before a D flat (oboe-part-three-flats-to-two-before-a-d-flat-musescore.xml). The program's --read
+// gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -169,7 +170,8 @@ public:
                                  "oboe-part-four-flats-to-two-before-a-start-repeat-bravura",
                                  "bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore",
                                  "trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt",
-                                 "trombone-part-three-flats-after-a-line-end-key-musescore"}) {
+                                 "trombone-part-three-flats-after-a-line-end-key-musescore",
+                                 "oboe-part-three-flats-to-two-before-a-d-flat-musescore"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -772,6 +774,11 @@ TEST_F(KeyChangeReadPages, KeyChangesAsMuseScoreSetsThem) {
         // and its head: the engine gives it both flats, and the key was read as that note's accidental (273
         // right).
         {"bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore", 10, -1, 285, 279, 285},
+        // Three flats becoming two after a bar line with no natural, the bar's first note a D flat with its
+        // own flat set against it, between the places of the key's two: the engine gives the head a flat,
+        // and the key's accidentals were taken for the head's, the bar read in three flats (240 right). The
+        // sign standing right before the head is the head's own.
+        {"oboe-part-three-flats-to-two-before-a-d-flat-musescore", 6, -2, 242, 242, 242},
     };
     for (const Case& c : cases) {
         ExpectKeyChangeIn(c.name, c.measure, c.fifths);

@@ -1391,6 +1391,41 @@ TEST_F(KeySignaturesTest, AnEngineHeadOwningTheSharpAfterABarLineMakesItNoKey) {
     }
 }
 
+// A D close after two sharps following a bar line, which the engine gives a sharp of its own, takes the key's
+// C sharp, a step under it, for its own, and the sharps are no key; with its own sharp drawn between the
+// key's and the head, set against the head, the key's are not the head's: the key of two is read. So it is
+// after a new key's two flats before a D flat. A second head beside it with an accidental makes the sign
+// between a chord's, and the key's sharp the chord's too.
+TEST_F(KeySignaturesTest, AHeadsOwnSignBetweenTheKeyAndTheHeadLeavesTheKey) {
+    struct Case {
+        const char* what;
+        bool signBetween, chord;
+        int value;
+    } const cases[] = {
+        {"the head alone, nothing between", false, false, 0},
+        {"its own sharp between", true, false, 2},
+        {"its own sharp between, a head of its chord with a flat beside it", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        DrawSharp(&page, 326, 100);  // F
+        DrawSharp(&page, 346, 130);  // C
+        if (c.signBetween) {
+            DrawSharp(&page, 384, 120);
+        }
+        page_ = page;
+        records_.clear();
+        AddTemplate(kSymbolKeySharps, page_, 325, 90);
+        std::vector<NoteRecord> notes = {Owning(HeadAt(402, 112), {kMarkSharp})};
+        if (c.chord) {
+            notes.push_back(Owning(HeadAt(402, 152), {kMarkFlat}));
+        }
+        EXPECT_EQ(KeyAfterTheBarLine(notes.data(), int32_t(notes.size())), c.value);
+    }
+}
+
 // A clef changed among a bar's notes stands over the row looked for after the bar line: its tail matches a
 // flat, and a row found on a clef's ink is no key. A clef before the row leaves it.
 TEST_F(KeySignaturesTest, AnAccidentalFoundOnAClefIsNoKey) {

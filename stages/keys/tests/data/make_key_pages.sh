@@ -145,7 +145,10 @@
 #     note a D flat with its own flat between the key and its head;
 #   trombone-part-three-flats-after-a-line-end-key-musescore: such a trombone part in three flats and 3/8,
 #     set by MuseScore 3, whose key becomes four flats at the start of its second line, announced at the
-#     first line's end.
+#     first line's end;
+#   oboe-part-three-flats-to-two-before-a-d-flat-musescore: such an oboe part in three flats and 2/4, set by
+#     MuseScore 3, whose key becomes two flats after the single bar line ending its fifth bar, with no
+#     natural, the bar's first note a D flat with its own flat set against it.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
@@ -212,7 +215,8 @@ if command -v mscore3 >/dev/null 2>&1; then
         oboe-part-three-flats-to-four-musescore \
         flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore \
         bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore \
-        trombone-part-three-flats-after-a-line-end-key-musescore; do
+        trombone-part-three-flats-after-a-line-end-key-musescore \
+        oboe-part-three-flats-to-two-before-a-d-flat-musescore; do
         render_musescore_page "$here/$name.xml" "$work" "$name" "$here/$name.tif"
     done
     # The flute part again and an oboe part, set by MuseScore in Bravura.
