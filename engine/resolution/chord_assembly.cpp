@@ -1120,16 +1120,46 @@ bool HangsFromAStemEnd(int32_t s) {
     return false;
 }
 
+// A natural with the head it is linked to and twice the column of its middle.
+struct LinkedNatural {
+    int32_t head, middle2;
+};
+
+// Whether a natural linked to the head stands right of sharp or flat s, nearer the head: the head's
+// accidental is that natural, and s is none of it, as a natural sharp or flat sets its natural first (s is
+// a key's sign set before it, or another note's).
+bool NaturalNearerTheHead(int32_t s, int32_t head, const std::vector<LinkedNatural>& naturals) {
+    const int32_t type = Fixsym_Type(s);
+    if (type != 90 && type != 91) {
+        return false;
+    }
+    const EngineBox b = Fixsym_Box(s);
+    for (const LinkedNatural& n : naturals) {
+        if (n.head == head && n.middle2 > b.left + b.right) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void Barcalcs_AttachAccidentals() {
-    for (const int32_t s : Select(Fixsym_IsAccidental)) {
+    const std::vector<int32_t> accidentals = Select(Fixsym_IsAccidental);
+    std::vector<LinkedNatural> naturals;
+    for (const int32_t t : accidentals) {
+        if (Fixsym_Type(t) == 92 && !HangsFromAStemEnd(t)) {
+            const EngineBox b = Fixsym_Box(t);
+            naturals.push_back({Mocg_BestNeighbour(92, t, kMocgNotehead, kMocgAnyLabel), b.left + b.right});
+        }
+    }
+    for (const int32_t s : accidentals) {
         if (HangsFromAStemEnd(s)) {
             continue;
         }
         const int32_t type = Fixsym_Type(s);
         const int32_t head = Mocg_BestNeighbour(type, s, kMocgNotehead, kMocgAnyLabel);
-        if (head >= 0) {
+        if (head >= 0 && !NaturalNearerTheHead(s, head, naturals)) {
             const EngineBox b = Fixsym_Box(s);
             Findhead_AddAttach(head, type, s, type - 89, (b.left + b.right) / 2 - Findhead_Left(head));
         }

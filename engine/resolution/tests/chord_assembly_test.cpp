@@ -337,4 +337,42 @@ TEST_F(ChordAssemblyTest, AccidentalsAndDotsGoToTheirHeads) {
     EXPECT_EQ(Barcalcs_AssembleChords(0, bar_scene::WholeBar()), 0);
 }
 
+// A natural sharp or flat sets its natural first. A sharp or flat linked to the head left of its natural (a
+// key's flat after a bar line, the head's own natural set between it and the head) is none of the head's
+// accidental, whichever of the two was found first; a natural left of the flat makes the two one sign.
+TEST_F(ChordAssemblyTest, ASignLeftOfTheHeadsNaturalIsNoneOfItsAccidental) {
+    struct Case {
+        const char* what;
+        int leftType, rightType;
+        bool rightFirst;
+        Accidental accid;
+    } const cases[] = {
+        {"a flat, then the natural", 91, 92, false, Accidental::Natural},
+        {"a flat, then the natural, the natural found first", 91, 92, true, Accidental::Natural},
+        {"a sharp, then the natural", 90, 92, false, Accidental::Natural},
+        {"the natural, then a flat", 92, 91, false, Accidental::NaturalFlat},
+        {"the natural, then a flat, the flat found first", 92, 91, true, Accidental::NaturalFlat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadStaves({0});
+        const int h = UpNote(0, 1, 500, 180);
+        const auto sign = [&](int type, int left) {
+            LinkSymbol(Symbol(type, left, Row(0, 1) - 15, left + 12, Row(0, 1) + 15), kMocgNotehead, h);
+        };
+        if (c.rightFirst) {
+            sign(c.rightType, 476);
+            sign(c.leftType, 440);
+        } else {
+            sign(c.leftType, 440);
+            sign(c.rightType, 476);
+        }
+        Barcalcs_AttachAccidentals();
+        const std::vector<ScoreChord> chords = Assemble();
+        ASSERT_EQ(chords.size(), 1u);
+        EXPECT_EQ(chords[0].notes[0].accid, static_cast<uint8_t>(c.accid));
+        EngineFreeAll(true);
+    }
+}
+
 }  // namespace

@@ -72,7 +72,9 @@
 // (trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt.tif); and a trombone part in three
 // flats whose first line ends with a key of four flats announced
 // (trombone-part-three-flats-after-a-line-end-key-musescore.xml), and an oboe part whose three flats become
-// two before a D flat (oboe-part-three-flats-to-two-before-a-d-flat-musescore.xml). The program's --read
+// two before a D flat (oboe-part-three-flats-to-two-before-a-d-flat-musescore.xml), and a flute part whose
+// three sharps become one flat before a B natural
+// (flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore.xml). The program's --read
 // gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
@@ -171,7 +173,8 @@ public:
                                  "bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore",
                                  "trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt",
                                  "trombone-part-three-flats-after-a-line-end-key-musescore",
-                                 "oboe-part-three-flats-to-two-before-a-d-flat-musescore"}) {
+                                 "oboe-part-three-flats-to-two-before-a-d-flat-musescore",
+                                 "flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -779,6 +782,10 @@ TEST_F(KeyChangeReadPages, KeyChangesAsMuseScoreSetsThem) {
         // and the key's accidentals were taken for the head's, the bar read in three flats (240 right). The
         // sign standing right before the head is the head's own.
         {"oboe-part-three-flats-to-two-before-a-d-flat-musescore", 6, -2, 242, 242, 242},
+        // Three sharps becoming one flat with no naturals, the bar's first note a B natural: the engine
+        // gave the head both the key's flat and its own natural, and read the two as a natural flat, a B
+        // flat (118 right). A sign standing left of the head's natural is none of its accidental.
+        {"flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore", 31, -1, 119, 119, 119},
     };
     for (const Case& c : cases) {
         ExpectKeyChangeIn(c.name, c.measure, c.fifths);

@@ -148,7 +148,10 @@
 #     first line's end;
 #   oboe-part-three-flats-to-two-before-a-d-flat-musescore: such an oboe part in three flats and 2/4, set by
 #     MuseScore 3, whose key becomes two flats after the single bar line ending its fifth bar, with no
-#     natural, the bar's first note a D flat with its own flat set against it.
+#     natural, the bar's first note a D flat with its own flat set against it;
+#   flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore: such a flute part, set by MuseScore 3,
+#     whose key of three sharps becomes one flat after the single bar line ending its 30th bar, with no
+#     naturals, the bar's first note a B natural.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
@@ -216,7 +219,8 @@ if command -v mscore3 >/dev/null 2>&1; then
         flute-part-four-sharps-to-one-flat-before-a-b-flat-musescore \
         bassoon-part-two-sharps-to-one-flat-before-a-d-flat-musescore \
         trombone-part-three-flats-after-a-line-end-key-musescore \
-        oboe-part-three-flats-to-two-before-a-d-flat-musescore; do
+        oboe-part-three-flats-to-two-before-a-d-flat-musescore \
+        flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore; do
         render_musescore_page "$here/$name.xml" "$work" "$name" "$here/$name.tif"
     done
     # The flute part again and an oboe part, set by MuseScore in Bravura.
