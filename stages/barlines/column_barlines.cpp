@@ -408,16 +408,21 @@ void FindTickBarlines(const Sweep& s) {
     }
 }
 
+// The least width of a repeat's thick line, in exact scale units.
+constexpr float kThickUnits = 2.0f;
+
 }  // namespace
 
 int32_t BarlineKindBySpacing(int32_t x, float X, int32_t w1, int32_t w2, const StaveRecord* staves,
                              int32_t staveCount, int32_t stave) {
+    // A thick line is at least two units wide: a scan binarised from grey may leave one thin line of a
+    // double bar line half as wide again as the other, and the pair is still a double bar line.
     const float a = static_cast<float>(w1), b = static_cast<float>(w2);
-    if (b > std::max(X, 1.5f * a)) {
+    if (b > std::max(kThickUnits * X, 1.5f * a)) {
         const bool pageEnd = stave == staveCount - 1 && x >= staves[stave].rightX - 4 * X;
         return pageEnd ? 55 : 51;
     }
-    return a > std::max(X, 1.5f * b) ? 50 : 54;
+    return a > std::max(kThickUnits * X, 1.5f * b) ? 50 : 54;
 }
 
 bool FindBarlinesByColumns(const BitPage& page, int32_t rowBytes, const StaveRecord* staves,

@@ -149,6 +149,31 @@ TEST_F(ColumnBarlinesTest, NormalStaveAddsConfirmedRepeatsOnly) {
     }
 }
 
+// A scan binarised from grey may leave one thin line of a double bar line half as wide again as the other
+// (five pixels and three, the unit 3.2): the pair is still a double bar line, as a repeat's thick line is
+// at least two units wide. One of seven pixels before or after a thin line makes a repeat.
+TEST_F(ColumnBarlinesTest, TwoThinLinesOfUnequalWidthAreADoubleBarLine) {
+    struct Case {
+        std::vector<InkRun> runs;
+        std::string found;
+    } const cases[] = {
+        {{{300, 5}, {309, 3}}, "54:300-312 "},
+        {{{300, 3}, {307, 5}}, "54:300-312 "},
+        {{{300, 7}, {313, 3}}, "50:300-316 "},
+        {{{300, 3}, {309, 7}}, "51:300-316 "},
+    };
+    for (const Case& c : cases) {
+        Make({0, 1});
+        Draw(0, c.runs);
+        const InkRun& last = c.runs.back();
+        CloseBar(0, 0, c.runs[0].left, last.left + last.width - 1);
+        count_ = 0;
+        EXPECT_TRUE(Sweep(0, true));
+        EXPECT_EQ(Found(), c.found) << "runs " << c.runs[0].width << " and " << last.width;
+        EngineFreeAll(true);
+    }
+}
+
 // A stem across the stave beside a bar line darkens its columns as a second line would, and the pair read
 // as a double bar line, which ends the piece there for the passes after. Where the description holds the
 // stem's chord, the bar line is the description's own single one, and a final bar line after an up stem is

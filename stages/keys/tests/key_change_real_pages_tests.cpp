@@ -74,7 +74,9 @@
 // (trombone-part-three-flats-after-a-line-end-key-musescore.xml), and an oboe part whose three flats become
 // two before a D flat (oboe-part-three-flats-to-two-before-a-d-flat-musescore.xml), and a flute part whose
 // three sharps become one flat before a B natural
-// (flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore.xml). The program's --read
+// (flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore.xml), and a trombone part whose four
+// sharps are cancelled after the double bar line ending its seventh line, set in Bravura and scanned grey
+// (trombone-part-four-sharps-cancelled-at-a-line-end-bravura-grey-scan.jpg). The program's --read
 // gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
@@ -181,9 +183,11 @@ public:
         const std::string scan =
             "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan";
         runs.push_back(ReadDump_MusicXmlRun(scan, DataPath(scan + ".jpg"), dir + "/" + scan + ".xml"));
-        const std::string lineEnd = "trombone-part-two-flats-cancelled-at-a-line-end-gonville-grey-scan";
-        runs.push_back(
-            ReadDump_MusicXmlRun(lineEnd, DataPath(lineEnd + ".jpg"), dir + "/" + lineEnd + ".xml"));
+        for (const char* name : {"trombone-part-two-flats-cancelled-at-a-line-end-gonville-grey-scan",
+                                 "trombone-part-four-sharps-cancelled-at-a-line-end-bravura-grey-scan"}) {
+            runs.push_back(
+                ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".jpg"), dir + "/" + name + ".xml"));
+        }
         return runs;
     }
 
@@ -806,6 +810,17 @@ TEST_F(KeyChangeReadPages, TheKeyAfterTheClefIsReadAfterWiderWindowsOfTheLine) {
     ExpectKeyChangeIn(name, 1, -3);
     ExpectKeyChangeIn(name, 9, -4);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 151, 151, 151);
+}
+
+// On the grey scan of a trombone part the double bar line ending its seventh line binarises to a line of
+// four pixels and one of two: the first, twice as wide as the second, was taken for a start repeat's
+// thick line, and no key was looked for after it. The four naturals announcing the next line's key of none
+// were never read, and the last lines kept four sharps (276 of the 312 notes right). A repeat's thick line
+// is at least two units wide.
+TEST_F(KeyChangeReadPages, ADoubleBarLineOfUnequalLinesOnAGreyScanAnchorsTheNaturalsAfterIt) {
+    const std::string name = "trombone-part-four-sharps-cancelled-at-a-line-end-bravura-grey-scan";
+    ExpectKeyChangeIn(name, 39, 0);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 312, 310, 312);
 }
 
 // The bassoon's three naturals after the end repeat stand so close that the second's right stem and the

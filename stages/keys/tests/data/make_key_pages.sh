@@ -151,7 +151,12 @@
 #     natural, the bar's first note a D flat with its own flat set against it;
 #   flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore: such a flute part, set by MuseScore 3,
 #     whose key of three sharps becomes one flat after the single bar line ending its 30th bar, with no
-#     naturals, the bar's first note a B natural.
+#     naturals, the bar's first note a B natural;
+#   trombone-part-four-sharps-cancelled-at-a-line-end-bravura-grey-scan: a generated trombone part in three
+#     sharps and 4/4 whose key of four sharps goes back to none at the start of its eighth line, announced by
+#     four naturals after the double bar line ending the line before, set by MuseScore 3 in Bravura, then
+#     scanned grey (turned -0.5 degrees, blurred, its levels narrowed, grainy from a fixed seed, saved as
+#     JPEG at quality 65).
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
@@ -235,6 +240,11 @@ if command -v mscore3 >/dev/null 2>&1; then
     convert -seed 14 "$work/bravura.tif" -colorspace Gray -background white -rotate 0.8 +repage -blur 0x0.8 \
         -level 6%,94% -attenuate 0.3 +noise Gaussian -depth 8 -quality 60 -units PixelsPerInch -density 300 \
         "$here/$name-bravura-grey-scan.jpg"
+    name=trombone-part-four-sharps-cancelled-at-a-line-end
+    render_musescore_page "$here/$name-bravura-grey-scan.xml" "$work" bravura "$work/bravura.tif" Bravura
+    convert -seed 210 "$work/bravura.tif" -colorspace Gray -background white -rotate -0.5 +repage \
+        -blur 0x0.9 -level 6%,94% -attenuate 0.3 +noise Gaussian -depth 8 -quality 65 -units PixelsPerInch \
+        -density 300 "$here/$name-bravura-grey-scan.jpg"
     name=trombone-part-two-flats-cancelled-at-a-line-end
     render_musescore_page "$here/$name.xml" "$work" gonville "$work/gonville.tif" Gonville
     convert -seed 3 "$work/gonville.tif" -colorspace Gray -background white -rotate 0.5 +repage -blur 0x0.9 \
