@@ -1130,7 +1130,7 @@ struct LinkedNatural {
 // a key's sign set before it, or another note's).
 bool NaturalNearerTheHead(int32_t s, int32_t head, const std::vector<LinkedNatural>& naturals) {
     const int32_t type = Fixsym_Type(s);
-    if (type != 90 && type != 91) {
+    if (type != kFixtypeSharp && type != kFixtypeFlat) {
         return false;
     }
     const EngineBox b = Fixsym_Box(s);
@@ -1148,9 +1148,10 @@ void Barcalcs_AttachAccidentals() {
     const std::vector<int32_t> accidentals = Select(Fixsym_IsAccidental);
     std::vector<LinkedNatural> naturals;
     for (const int32_t t : accidentals) {
-        if (Fixsym_Type(t) == 92 && !HangsFromAStemEnd(t)) {
+        if (Fixsym_Type(t) == kFixtypeNatural && !HangsFromAStemEnd(t)) {
             const EngineBox b = Fixsym_Box(t);
-            naturals.push_back({Mocg_BestNeighbour(92, t, kMocgNotehead, kMocgAnyLabel), b.left + b.right});
+            naturals.push_back(
+                {Mocg_BestNeighbour(kFixtypeNatural, t, kMocgNotehead, kMocgAnyLabel), b.left + b.right});
         }
     }
     for (const int32_t s : accidentals) {

@@ -416,7 +416,7 @@ constexpr float kThickUnits = 2.0f;
 int32_t BarlineKindBySpacing(int32_t x, float X, int32_t w1, int32_t w2, const StaveRecord* staves,
                              int32_t staveCount, int32_t stave) {
     // A thick line is at least two units wide: a scan binarised from grey may leave one thin line of a
-    // double bar line half as wide again as the other, and the pair is still a double bar line.
+    // double bar line half as wide again as the other or more, and the pair is still a double bar line.
     const float a = static_cast<float>(w1), b = static_cast<float>(w2);
     if (b > std::max(kThickUnits * X, 1.5f * a)) {
         const bool pageEnd = stave == staveCount - 1 && x >= staves[stave].rightX - 4 * X;
