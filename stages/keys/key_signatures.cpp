@@ -47,6 +47,8 @@ constexpr int32_t kClearColumnShare = 5;
 // How far after a note's accidental, in stave spaces from the end of its window, the head that owns it may
 // start: past a head of its chord set out on the other side of the stem.
 constexpr double kOwnAccidentalReach = 3.5;
+// The widest step, in stave spaces, from one accidental of a key to the next.
+constexpr double kKeyStepGaps = 1.5;
 // The share, in per cent, of the rows over a head that a column of a sign before it inks.
 constexpr int32_t kSignBetweenInked = 70;
 // A chord's accidentals, in columns, stand at most about this many stave spaces before its first head; a key
@@ -360,6 +362,21 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
             Scan(s, cls, left, top, best.x, bottom, s.J, best.height, &nearer, &nearerJ);
             if (nearer.entry != nullptr && nearer.score >= s.pass &&
                 NaturalColumnScore(s, nearer, places >= 2) >= kAccept) {
+                best = nearer;
+                s.J = nearerJ;
+            }
+        }
+        if (cls != kNaturalClass && k > 0 && r.count > 0 && best.entry != nullptr &&
+            best.x - r.lastX > static_cast<int32_t>(kKeyStepGaps * s.gap)) {
+            // A key's accidentals follow each other about a space apart: a sign that passes within a step of
+            // the one before is the key's next, rather than one matching better further on (the lower half of
+            // a note's natural, set after a key of flats, matches a flat).
+            Best nearer;
+            int32_t nearerJ = s.J;
+            const int32_t reach = std::min(right, r.lastX + static_cast<int32_t>(kKeyStepGaps * s.gap) + s.J);
+            Scan(s, cls, left, top, reach, bottom, s.J, g, &nearer, &nearerJ);
+            if (nearer.entry != nullptr && nearer.x - r.lastX <= static_cast<int32_t>(kKeyStepGaps * s.gap) &&
+                nearer.score >= s.pass - kFollowingSlack && ColumnScore(s, sharps, nearer) >= kAccept) {
                 best = nearer;
                 s.J = nearerJ;
             }

@@ -76,8 +76,10 @@
 // three sharps become one flat before a B natural
 // (flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore.xml), and a trombone part whose four
 // sharps are cancelled after the double bar line ending its seventh line, set in Bravura and scanned grey
-// (trombone-part-four-sharps-cancelled-at-a-line-end-bravura-grey-scan.jpg). The program's --read
-// gives the MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
+// (trombone-part-four-sharps-cancelled-at-a-line-end-bravura-grey-scan.jpg), and a flute part whose key
+// becomes two flats before an E natural, scanned grey
+// (flute-part-two-flats-before-an-e-natural-grey-scan.jpg). The program's --read gives the MusicXML each page
+// becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -184,7 +186,8 @@ public:
             "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan";
         runs.push_back(ReadDump_MusicXmlRun(scan, DataPath(scan + ".jpg"), dir + "/" + scan + ".xml"));
         for (const char* name : {"trombone-part-two-flats-cancelled-at-a-line-end-gonville-grey-scan",
-                                 "trombone-part-four-sharps-cancelled-at-a-line-end-bravura-grey-scan"}) {
+                                 "trombone-part-four-sharps-cancelled-at-a-line-end-bravura-grey-scan",
+                                 "flute-part-two-flats-before-an-e-natural-grey-scan"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".jpg"), dir + "/" + name + ".xml"));
         }
@@ -821,6 +824,17 @@ TEST_F(KeyChangeReadPages, ADoubleBarLineOfUnequalLinesOnAGreyScanAnchorsTheNatu
     const std::string name = "trombone-part-four-sharps-cancelled-at-a-line-end-bravura-grey-scan";
     ExpectKeyChangeIn(name, 39, 0);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 312, 310, 312);
+}
+
+// On the grey scan of a flute part the key of two flats set after a bar line is followed by an E natural.
+// The E flat matched the flats' template just short of the pass mark, and the lower half of the natural
+// matched it better, three spaces on: the row's second flat was taken there, against the head, as the
+// note's own, and no key was read (195 of the 201 notes right). A sign a step after the one before is the
+// key's next.
+TEST_F(KeyChangeReadPages, TheKeysNextFlatOnAGreyScanIsTheOneAStepOn) {
+    const std::string name = "flute-part-two-flats-before-an-e-natural-grey-scan";
+    ExpectKeyChangeIn(name, 4, -2);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 201, 200, 202);
 }
 
 // The bassoon's three naturals after the end repeat stand so close that the second's right stem and the

@@ -1221,6 +1221,31 @@ TEST_F(KeySignaturesTest, ALaterFlatJustShortOfThePassMarkStillCounts) {
     }
 }
 
+// A key's accidentals follow each other about a space apart. The E flat after the B flat, drawn a little
+// thinner, matches just short of the pass mark; a sign further on at its place that matches the flats'
+// template better (the lower half of a note's natural set after the key matches a flat) is not the key's
+// next: the key is the two flats the E flat ends, not one reaching to the far sign.
+TEST_F(KeySignaturesTest, TheKeysNextFlatIsTheOneAStepOnNotABetterOneFurther) {
+    for (const bool farSign : {false, true}) {
+        SCOPED_TRACE(farSign ? "a better matching sign further on" : "the key alone");
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        DrawFlat(&page, 66, 140, 30);  // B
+        const int x = 86, y = 110;     // E, a thinner stem and top stroke
+        page.Fill(x, y - 30, x + 1, y + 10);
+        page.Fill(x + 3, y - 1, x + 11, y);
+        page.Fill(x + 9, y, x + 12, y + 7);
+        page.Fill(x + 3, y + 8, x + 10, y + 10);
+        if (farSign) {
+            DrawFlat(&page, 120, 110, 30);
+        }
+        const SymbolRecord* key = FindFlatsAfterTrebleClef(page);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->value, 2);
+        EXPECT_NEAR(key->right, 85 + kGap / 2, 3);
+    }
+}
+
 // A head over the last accidental found, above the rows they stand in, makes that one the head's ink (a
 // chord set close after the key, its heads where the key's next flat would stand), not the whole row: the
 // key is the flats before it. A head over the first two leaves no key.

@@ -156,7 +156,11 @@
 #     sharps and 4/4 whose key of four sharps goes back to none at the start of its eighth line, announced by
 #     four naturals after the double bar line ending the line before, set by MuseScore 3 in Bravura, then
 #     scanned grey (turned -0.5 degrees, blurred, its levels narrowed, grainy from a fixed seed, saved as
-#     JPEG at quality 65).
+#     JPEG at quality 65);
+#   flute-part-two-flats-before-an-e-natural-grey-scan: a generated flute part in C and 2/4 whose key becomes
+#     two flats after the single bar line ending its third bar, the bar's first note an E natural, set by
+#     MuseScore 3, then scanned grey (turned -0.7 degrees, blurred, its levels narrowed, grainy from a fixed
+#     seed, saved as JPEG at quality 65).
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
@@ -245,6 +249,11 @@ if command -v mscore3 >/dev/null 2>&1; then
     convert -seed 210 "$work/bravura.tif" -colorspace Gray -background white -rotate -0.5 +repage \
         -blur 0x0.9 -level 6%,94% -attenuate 0.3 +noise Gaussian -depth 8 -quality 65 -units PixelsPerInch \
         -density 300 "$here/$name-bravura-grey-scan.jpg"
+    name=flute-part-two-flats-before-an-e-natural-grey-scan
+    render_musescore_page "$here/$name.xml" "$work" flute "$work/flute.tif"
+    convert -seed 505 "$work/flute.tif" -colorspace Gray -background white -rotate -0.7 +repage -blur 0x0.8 \
+        -level 6%,94% -attenuate 0.3 +noise Gaussian -depth 8 -quality 65 -units PixelsPerInch -density 300 \
+        "$here/$name.jpg"
     name=trombone-part-two-flats-cancelled-at-a-line-end
     render_musescore_page "$here/$name.xml" "$work" gonville "$work/gonville.tif" Gonville
     convert -seed 3 "$work/gonville.tif" -colorspace Gray -background white -rotate 0.5 +repage -blur 0x0.9 \
