@@ -308,6 +308,20 @@ int32_t Y(const Search& s, int32_t x, int32_t code) {
     return Stave_YOfQuarterStep(s.staves, s.staveCount, s.stave, x, code);
 }
 
+// Scans the box again in windows of the width in force and the height given; a window that passes the mark
+// and the test accepted becomes the best, with its width, in place of the one found before.
+template <typename Accepted>
+void TakeNearer(Search& s, int32_t cls, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                int32_t height, int32_t mark, Best* best, Accepted accepted) {
+    Best nearer;
+    int32_t nearerJ = s.J;
+    Scan(s, cls, left, top, right, bottom, s.J, height, &nearer, &nearerJ);
+    if (nearer.entry != nullptr && nearer.score >= mark && accepted(nearer)) {
+        *best = nearer;
+        s.J = nearerJ;
+    }
+}
+
 // Looks for up to limit accidentals of template class cls at the positions of the sharps' or the flats'
 // row, each scored by the column tests of its kind.
 ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, bool sharps, int32_t cls,
@@ -348,7 +362,9 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
                 }
             }
         }
-        if (best.score < (k == 0 ? s.pass : s.pass - kFollowingSlack) && s.J != g) {
+        // A later accidental is taken a little below the pass mark.
+        const int32_t mark = k == 0 ? s.pass : s.pass - kFollowingSlack;
+        if (best.score < mark && s.J != g) {
             // The width kept from the searches before may be another anchor's (naturals, or the wider
             // windows of searches that found nothing): the sign is looked for again in windows a space wide.
             Scan(s, cls, left, top, right, bottom, g, g, &best, &s.J);
@@ -357,34 +373,24 @@ ClassResult SearchRow(Search& s, const SymbolRecord& anchor, int32_t clefCode, b
             // Naturals cancelling a key stand close, and a later one may lie a step from the first's place
             // (a key of three sharps in the bass clef puts its G a step above its F): a window that passes
             // left of the best of the box is the first natural.
-            Best nearer;
-            int32_t nearerJ = s.J;
-            Scan(s, cls, left, top, best.x, bottom, s.J, best.height, &nearer, &nearerJ);
-            if (nearer.entry != nullptr && nearer.score >= s.pass &&
-                NaturalColumnScore(s, nearer, places >= 2) >= kAccept) {
-                best = nearer;
-                s.J = nearerJ;
-            }
+            TakeNearer(s, cls, left, top, best.x, bottom, best.height, s.pass, &best,
+                       [&](const Best& b) { return NaturalColumnScore(s, b, places >= 2) >= kAccept; });
         }
+        const int32_t step = static_cast<int32_t>(kKeyStepGaps * s.gap);
         if (cls != kNaturalClass && k > 0 && r.count > 0 && best.entry != nullptr &&
-            best.x - r.lastX > static_cast<int32_t>(kKeyStepGaps * s.gap)) {
+            best.x - r.lastX > step) {
             // A key's accidentals follow each other about a space apart: a sign that passes within a step of
             // the one before is the key's next, rather than one matching better further on (the lower half of
             // a note's natural, set after a key of flats, matches a flat).
-            Best nearer;
-            int32_t nearerJ = s.J;
-            const int32_t reach = std::min(right, r.lastX + static_cast<int32_t>(kKeyStepGaps * s.gap) + s.J);
-            Scan(s, cls, left, top, reach, bottom, s.J, g, &nearer, &nearerJ);
-            if (nearer.entry != nullptr && nearer.x - r.lastX <= static_cast<int32_t>(kKeyStepGaps * s.gap) &&
-                nearer.score >= s.pass - kFollowingSlack && ColumnScore(s, sharps, nearer) >= kAccept) {
-                best = nearer;
-                s.J = nearerJ;
-            }
+            const int32_t reach = std::min(right, r.lastX + step + s.J);
+            TakeNearer(s, cls, left, top, reach, bottom, g, mark, &best, [&](const Best& b) {
+                return b.x - r.lastX <= step && ColumnScore(s, sharps, b) >= kAccept;
+            });
         }
         if (best.entry != nullptr) {
             r.entry = best.entry;
         }
-        if (best.score < (k == 0 ? s.pass : s.pass - kFollowingSlack)) {
+        if (best.score < mark) {
             break;
         }
         const int32_t score = cls == kNaturalClass ? NaturalColumnScore(s, best, k > 0 || places >= 2)

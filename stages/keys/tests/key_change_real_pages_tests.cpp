@@ -182,12 +182,11 @@ public:
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
-        const std::string scan =
-            "bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan";
-        runs.push_back(ReadDump_MusicXmlRun(scan, DataPath(scan + ".jpg"), dir + "/" + scan + ".xml"));
-        for (const char* name : {"trombone-part-two-flats-cancelled-at-a-line-end-gonville-grey-scan",
-                                 "trombone-part-four-sharps-cancelled-at-a-line-end-bravura-grey-scan",
-                                 "flute-part-two-flats-before-an-e-natural-grey-scan"}) {
+        for (const char* name :
+             {"bassoon-part-key-cancelled-at-an-end-repeat-ending-a-line-bravura-grey-scan",
+              "trombone-part-two-flats-cancelled-at-a-line-end-gonville-grey-scan",
+              "trombone-part-four-sharps-cancelled-at-a-line-end-bravura-grey-scan",
+              "flute-part-two-flats-before-an-e-natural-grey-scan"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".jpg"), dir + "/" + name + ".xml"));
         }
