@@ -25,9 +25,12 @@
 // (duet-semibreves-touching-the-other-voices-notes-a-second-off.xml), and one whose semibreves stand on the
 // other voice's minims a third off (duet-semibreves-on-the-other-voices-minims-a-third-off.xml);
 // all one-bit at 300 dpi; a piece for piano as MuseScore 3 sets it, whose beamed semiquavers turn their
-// stems after a chord (piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.xml); and a
-// piece at 16 points whose upper voice rests above the stave over a note of the lower voice with an accent
-// under it (rest-over-an-accent-16pt.xml).
+// stems after a chord (piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.xml), and a
+// generated violin part of one voice as MuseScore 3 sets it in its own font and in Bravura, whose minims and
+// crotchets stemmed down stand close after beamed semiquavers stemmed up a second under them
+// (violin-part-minim-a-second-over-the-semiquaver-close-before-it.xml); and a piece at 16 points whose upper
+// voice rests above the stave over a note of the lower voice with an accent under it
+// (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +69,10 @@ constexpr const char* kSemibrevesASecondOff =
 constexpr const char* kSemibrevesOnMinims = "duet-semibreves-on-the-other-voices-minims-a-third-off.tif";
 constexpr const char* kSemiquaverAfterAnUpChord =
     "piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.tif";
+constexpr const char* kMinimAfterASemiquaver =
+    "violin-part-minim-a-second-over-the-semiquaver-close-before-it-musescore.tif";
+constexpr const char* kMinimAfterASemiquaverBravura =
+    "violin-part-minim-a-second-over-the-semiquaver-close-before-it-bravura.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
@@ -96,7 +103,9 @@ public:
                              kLastBarAfterAQuaver,
                              kSemibrevesASecondOff,
                              kSemibrevesOnMinims,
-                             kSemiquaverAfterAnUpChord},
+                             kSemiquaverAfterAnUpChord,
+                             kMinimAfterASemiquaver,
+                             kMinimAfterASemiquaverBravura},
                             dir, "stages/tests/data");
     }
 };
@@ -317,6 +326,22 @@ TEST_F(TwoVoicesRealPages, ASemibreveOnTheOtherVoicesMinimKeepsItsValue) {
     ExpectScoredAgainst(Dir(), kSemibrevesOnMinims,
                         "stages/tests/data/duet-semibreves-on-the-other-voices-minims-a-third-off.xml", 66,
                         66, 66);
+}
+
+// A violin part of one voice: a bar's four beamed semiquavers, stemmed up, end on an A, and the dotted minim
+// after it, a B flat stemmed down, stands close on its right, clear of it by a third of a head (in Bravura by
+// a little less); later a crotchet B flat so after an A. The two were taken for a second between two voices,
+// sounding together: the minim went to a second voice that began on the last semiquaver, and the bar was
+// filled out with rests (211 of the 211 notes right, 215 read, in both fonts). Heads of a second between two
+// voices are set touching; a note more than a quarter of a head clear after the other's comes next, unless
+// the other voice already has a head in that note's column.
+TEST_F(TwoVoicesRealPages, ADownStemNoteClearAfterALoneUpStemNoteComesNext) {
+    for (const char* page : {kMinimAfterASemiquaver, kMinimAfterASemiquaverBravura}) {
+        ExpectScoredAgainst(
+            Dir(), page,
+            "stages/tests/data/violin-part-minim-a-second-over-the-semiquaver-close-before-it.xml", 211, 211,
+            211);
+    }
 }
 
 }  // namespace

@@ -52,6 +52,20 @@ bool HeadsOnItsStem(const GroupWriter& w, const NoteRecord& x) {
     return false;
 }
 
+// Whether a stemmed head of the other stem side than x's, written or pending, stands in x's column (not
+// other): another voice sounding with x.
+bool OtherVoiceInItsColumn(const GroupWriter& w, const NoteRecord& x, const NoteRecord& other) {
+    for (int32_t i = 0; i < w.NoteCount(); ++i) {
+        const NoteRecord& n = w.arrays->notes[i];
+        if (&n != &x && &n != &other && (n.doubt <= kDoubtValid || n.doubt == kDoubtWritten) &&
+            n.staveInGroup == x.staveInGroup && n.right > x.left && n.left < x.right && Stemmed(n) &&
+            n.stemDown != x.stemDown) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A beam that leaps across its own stave sets its low heads' stems up to it and its high heads' stems down
 // (a knee). A down stem's head followed on the beam by an up stem's stands with its stem on the left and
 // the next head's stem on that head's right, so the two heads may overlap while their stems stand apart:
@@ -202,14 +216,15 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
         // that overlap when the up stem's head is on the left, its stem against the other's, or the two
         // touch, and so does a semibreve set touching another voice's stemmed note a second off, on either
         // side of it. A down stem's note with an up stem's note a little after it is the next note, and so is
-        // a down stem's note more than a third of a head clear after an up stem's chord (the next semiquaver
-        // of a run whose stems turn; beside a chord the other voice's second is set touching), and a chord
-        // whose head of a second stands on the far side of its stem. Two voices on one note whose
-        // heads differ in shape sound together when set with the up stem against the down one, or touching
-        // with each stem on its outer side; a note after the other voice's on its line or space stands clear
-        // of its stem. Heads stemmed the same way on stems well apart are notes of their own, however
-        // close their heads: the head a chord sets on the far side of its stem for a second may reach back
-        // over the note before.
+        // a down stem's note more than a quarter of a head clear after an up stem's chord or lone note (the
+        // next note of a run whose stems turn, set close: two voices set their second touching), and a chord
+        // whose head of a second stands on the far side of its stem. Beside an up stem's note that already
+        // has the other voice's head in its column, a down stem's note a little clear stays with it. Two
+        // voices on one note whose heads differ in shape sound together when set with the up stem against the
+        // down one, or touching with each stem on its outer side; a note after the other voice's on its line
+        // or space stands clear of its stem. Heads stemmed the same way on stems well apart are notes of
+        // their own, however close their heads: the head a chord sets on the far side of its stem for a
+        // second may reach back over the note before.
         const bool bothStemmed = stemsDiffer && Stemmed(A) && Stemmed(B);
         if (bothStemmed && KneeStep(A, B)) {
             return 0;
@@ -223,11 +238,13 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
         if (Notes_OnStemsApart(w.arrays->notes, a, b, unit)) {
             return 1;
         }
-        const bool clearOfAChord = bothStemmed && std::abs(A.position - B.position) == 1 &&
-                                   3 * gap > narrower && HeadsOnItsStem(w, A.stemDown ? B : A);
+        const NoteRecord& up = A.stemDown ? B : A;
+        const bool clearAfterTheUpStem =
+            bothStemmed && std::abs(A.position - B.position) == 1 && 4 * gap > narrower &&
+            (HeadsOnItsStem(w, up) || !OtherVoiceInItsColumn(w, up, A.stemDown ? A : B));
         const bool oneLong = Stemmed(A) != Stemmed(B) && std::max(A.value, B.value) > 6;
         const bool secondApart =
-            ((bothStemmed && ((upOnTheLeft && stemsApart <= narrower && !clearOfAChord) || touching)) ||
+            ((bothStemmed && ((upOnTheLeft && stemsApart <= narrower && !clearAfterTheUpStem) || touching)) ||
              (oneLong && touching)) &&
             std::abs(A.position - B.position) == 1;
         const NoteRecord& first = aL <= bL ? A : B;

@@ -74,7 +74,10 @@
 # And where MuseScore 3 is installed, as MuseScore 3 sets it (its PNG export at 300 dpi, flattened onto
 # white, one-bit): piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.tif, a generated
 # piece for piano in two flats and 2/4, whose right hand's beamed semiquavers turn their stems:
-# a chord stemmed up is followed close by a semiquaver stemmed down a second under its upper head.
+# a chord stemmed up is followed close by a semiquaver stemmed down a second under its upper head; and
+# violin-part-minim-a-second-over-the-semiquaver-close-before-it-musescore.tif and -bravura.tif, a generated
+# violin part in one flat and 4/4, set in MuseScore's own font and in Bravura, whose dotted minim and crotchet,
+# stemmed down, stand close after beamed semiquavers stemmed up a second under them.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -119,4 +122,9 @@ if command -v mscore3 >/dev/null 2>&1; then
     QT_QPA_PLATFORM=offscreen mscore3 -r 300 -o "$work/page.png" "$here/$name.xml" >/dev/null 2>&1
     convert "$work/page-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
         -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$here/$name.tif"
+    # shellcheck source=tools/render_test_page.sh
+    . "$here/../../../tools/render_test_page.sh"
+    name=violin-part-minim-a-second-over-the-semiquaver-close-before-it
+    render_musescore_page "$here/$name.xml" "$work" violin "$here/$name-musescore.tif"
+    render_musescore_page "$here/$name.xml" "$work" violin-bravura "$here/$name-bravura.tif" Bravura
 fi

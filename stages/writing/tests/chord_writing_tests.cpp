@@ -330,7 +330,7 @@ TEST_F(ChordWritingTest, HeadsSideBySideInTwoVoices) {
         {"on one note, down stem then up stem, a little clear", false, 446, 15, 1},
         {"a second, down stem then up stem, touching", false, 440, 16, 2},
         {"a second, down stem then up stem, a little clear", false, 446, 16, 1},
-        {"a second, up stem then down stem, a little clear", true, 446, 14, 2},
+        {"a second, up stem then down stem, a little clear", true, 444, 14, 2},
     };
     for (const Case& c : cases) {
         arrays_.noteCount = 0;
@@ -350,28 +350,42 @@ TEST_F(ChordWritingTest, HeadsSideBySideInTwoVoices) {
     }
 }
 
-// A down-stem note a second off an up-stem chord's head, on its right: heads of a second between voices are
-// set touching or nearly so, and the two sound together (2), but one clear of the chord by more than a third
-// of a head is its next note (1), the next semiquaver of a run whose stems turn. Beside a single up-stem
-// note the other voice's head a little further off still sounds with it.
+// A down-stem note a second off an up-stem chord's head or lone note, on its right: heads of a second between
+// voices are set touching or nearly so, and the two sound together (2), but one clear of it by more than a
+// quarter of a head is its next note (1): the next semiquaver of a run whose stems turn, or a violin's minim
+// a second over the semiquaver that ends a beam. Beside an up-stem note whose column already holds the other
+// voice's head, a down-stem head a little further off still sounds with it.
 TEST_F(ChordWritingTest, ADownStemNoteClearAfterAnUpStemChordComesNext) {
+    enum class Up { Note, Chord, WithTheOtherVoice };
     struct Case {
         const char* what;
-        bool chord;  // the up stem holds a second head, a third under the first
+        Up up;
         int16_t secondLeft;
         int expected;
     };
     const Case cases[] = {
-        {"chord, touching", true, 440, 2},
-        {"chord, a little clear", true, 446, 2},
-        {"chord, clear by two fifths of a head", true, 448, 1},
-        {"single note, clear by two fifths of a head", false, 448, 2},
+        {"chord, touching", Up::Chord, 440, 2},
+        {"chord, a little clear", Up::Chord, 444, 2},
+        {"chord, clear by three tenths of a head", Up::Chord, 446, 1},
+        {"chord, clear by two fifths of a head", Up::Chord, 448, 1},
+        {"single note, a little clear", Up::Note, 444, 2},
+        {"single note, clear by three tenths of a head", Up::Note, 446, 1},
+        {"single note, clear by two fifths of a head", Up::Note, 448, 1},
+        {"the other voice's head in its column, clear by two fifths of a head", Up::WithTheOtherVoice, 448,
+         2},
     };
     for (const Case& c : cases) {
         arrays_.noteCount = 0;
         AddNote(420, 15, 4);  // stem up on the right
-        if (c.chord) {
+        if (c.up == Up::Chord) {
             AddNote(420, 13, 4);
+        } else if (c.up == Up::WithTheOtherVoice) {
+            NoteRecord& other = AddNote(421, 13, 5);  // a crotchet stemmed down, a third under it
+            other.stemLength[kStemUpRight] = 0;
+            other.stemDown = 1;
+            other.stemRight = 0;
+            other.stemLength[kStemDownLeft] = 3;
+            other.stemShape[kStemDownLeft] = 12;
         }
         NoteRecord& b = AddNote(c.secondLeft, 14, 4);
         b.stemLength[kStemUpRight] = 0;
@@ -443,7 +457,7 @@ TEST_F(ChordWritingTest, AChordsHeadOnTheFarSideOfItsStemIsNotInTheNoteBefore) {
         {"stems down, that head's stem a head and two fifths from the note's", false, 428, 19, true, 1},
         {"stems down, one stem", false, 420, 19, false, 2},
         {"a second, up stem then the chord's head beyond its down stem", true, 448, 14, true, 1},
-        {"a second, up stem then down stem, stems meeting", true, 448, 14, false, 2},
+        {"a second, up stem then down stem, stems meeting", true, 444, 14, false, 2},
     };
     for (const Case& c : cases) {
         arrays_.noteCount = 0;
