@@ -297,6 +297,12 @@ bool ClearOfClefRows(const Group& g, const SymbolRecord& clef, const NoteRecord&
     return n.bottom + margin < top || n.top - margin > bottom;
 }
 
+// Whether note n is no stroke of the clef: its rows stay clear of the clef's, a weak head's (confidence 99
+// or less) by a third of a stave space.
+bool ClearOfTheClef(const Group& g, const SymbolRecord& clef, const NoteRecord& n) {
+    return ClearOfClefRows(g, clef, n, n.confidence <= 99 ? g.GapRounded(clef.staveInGroup) / 3 : 0);
+}
+
 // 5: the notes under a clef are its own strokes read as heads. A head whose rows stay clear of the clef's
 // rows is no part of it: an engraver sets a bar's note above or below the clef change that opens the bar,
 // and taking the clef's columns alone would lose that note.
@@ -1164,7 +1170,9 @@ void SymbolsAtBarlines(Group& g) {
 
 // 28: room after clefs for the key and time signatures, and for naturals cancelling a key (a clef changed
 // before a double bar line). A clef changed among a bar's notes, after another of its stave, may have the
-// next chord set close after it: only a key or time after it makes room.
+// next chord set close after it: only a key or time after it makes room. A head reaching back into such a
+// clef's columns is that chord's when its rows stay clear of the clef's (a minim on a ledger line under a
+// C clef that opens a bar).
 void RoomAfterClefs(Group& g) {
     const double gap0 = g.Gap(0);
     for (int32_t i = 0; i < g.Count(); ++i) {
@@ -1190,7 +1198,8 @@ void RoomAfterClefs(Group& g) {
         }
         for (int32_t j = 0; j < g.Notes(); ++j) {
             const NoteRecord& n = g.notes[j];
-            if (Valid(n) && n.staveInGroup == c.staveInGroup && n.right > c.right && n.left < end) {
+            if (Valid(n) && n.staveInGroup == c.staveInGroup && n.right > c.right && n.left < end &&
+                !(change && ClearOfTheClef(g, c, n))) {
                 g.RemoveNote(j);
             }
         }

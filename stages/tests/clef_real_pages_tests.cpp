@@ -7,7 +7,9 @@
 // (data/piano-piece-with-octave-lines-over-and-under-its-staves.xml and four more). The alto clefs of a
 // generated viola part (data/viola-part-key-changes-16pt.xml) are read with the key changes they carry
 // (stages/keys/tests/key_change_real_pages_tests.cpp). A scanned cello study's small tenor clef among a bar's
-// notes is read (data/cello-study-tenor-clef-in-a-bar-16pt-scanned.tif).
+// notes is read (data/cello-study-tenor-clef-in-a-bar-16pt-scanned.tif), and so is the minim under the tenor
+// clef that opens a bar of a generated bassoon part set by MuseScore 3
+// (data/bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar.xml).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -198,6 +200,25 @@ TEST(ClefRealPages, AShortLineWhoseHookIsReadWithItsFigure) {
         ASSERT_EQ(out.count(page + ".tif"), 1u) << page;
         ExpectScored(runner.Dir(), page + ".tif", page, 10, 10, 10);
     }
+}
+
+// A bassoon part's bar opens with a tenor clef, and its minim, a D on the ledger line under the stave, stands
+// so close after it that its head reaches five pixels back under the clef's columns. The room after a clef
+// changed among the bar's notes took the head for one of the clef's strokes and removed it, and the bar was
+// written as a bar's rest (201 of the 202 notes right). Its rows are clear of the clef's: it is the bar's
+// note.
+TEST(ClefRealPages, AMinimReachingBackUnderTheClefThatOpensItsBarIsKept) {
+    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ReadDumpRunner runner("clef-pages-minim-under-a-clef");
+    ASSERT_TRUE(runner.Ready());
+    const std::string page = "bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar-musescore.tif";
+    const auto out = runner.Run(DataPageRuns({page}, runner.Dir(), "stages/tests/data"));
+    ASSERT_EQ(out.count(page), 1u);
+    ExpectScoredAgainst(runner.Dir(), page,
+                        "stages/tests/data/bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar.xml",
+                        202, 202, 202);
 }
 
 }  // namespace

@@ -504,6 +504,39 @@ TEST_F(BarlinePassTest, AHeadCloseAfterAClefChangeStays) {
     }
 }
 
+// A head reaching back a little into the columns of a clef changed among the bar's notes: under the clef's
+// rows it is the bar's first note (a minim on a ledger line under a C clef that opens a bar), and it stays;
+// in them it is one of the clef's strokes. A weak head stays only with a third of a stave space between them.
+// After a line's first clef the room is the key's, and the head goes wherever it stands.
+TEST_F(BarlinePassTest, AHeadReachingBackUnderAClefChangeStays) {
+    struct Case {
+        const char* what;
+        bool change;
+        int top;
+        int16_t confidence;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"below the clef's rows", true, 170, 100, true},
+        {"in the clef's rows", true, 130, 100, false},
+        {"a weak head a third of a space below the clef's rows", true, 168, 90, true},
+        {"a weak head just below the clef's rows", true, 163, 90, false},
+        {"below the rows of a line's first clef", false, 170, 100, false},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        noteCount_ = 0;
+        System(1, c.change ? std::vector<int>{0} : std::vector<int>{});
+        Add(8, 0, 300, 330).bottomCode = 10;  // rows 100 to 160
+        NoteRecord& n = Note(0, 325);
+        n.top = static_cast<int16_t>(c.top);
+        n.bottom = static_cast<int16_t>(c.top + 20);
+        n.confidence = c.confidence;
+        Run();
+        EXPECT_EQ(noteCount_ == 1 && notes_[0].doubt <= 5, c.stays) << c.what;
+    }
+}
+
 // Key counts the parser could give beyond 7 take no part in the vote; hidden keys follow clefs with none.
 TEST_F(BarlinePassTest, ImpossibleKeyCountsDoNotVote) {
     System(2);

@@ -20,6 +20,9 @@
 # in three sharps and 2/4 whose second line changes to a small tenor clef after a bar's first beat, set at 16
 # points and scanned: turned 0.8 degrees, blurred, levelled, grainy (ImageMagick's noise from a fixed seed),
 # saved as a JPEG and made one-bit again at 60 per cent. Needs LilyPond (with musicxml2ly) and ImageMagick.
+# Where MuseScore 3 is installed, also bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar-musescore, a
+# generated bassoon part in five flats and 2/4 whose bar opening with a tenor clef holds a minim on the ledger
+# line under the stave, its head reaching back under the clef, set by MuseScore in its own font.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../../tools/score_notes/set_page.sh" "$here/clef-after-an-accent.xml" "$here/clef-after-an-accent.tif" 16
@@ -41,3 +44,9 @@ convert "$work/cello.tif" -colorspace Gray -background white -rotate 0.8 +repage
     -attenuate 0.3 -seed 8 +noise Gaussian -depth 8 -quality 88 -units PixelsPerInch -density 300 "$work/cello.jpg"
 convert "$work/cello.jpg" -threshold 60% -type bilevel -compress Group4 -units PixelsPerInch -density 300 \
     "$here/cello-study-tenor-clef-in-a-bar-16pt-scanned.tif"
+if command -v mscore3 >/dev/null 2>&1; then
+    # shellcheck source=tools/render_test_page.sh
+    . "$here/../../../tools/render_test_page.sh"
+    name=bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar
+    render_musescore_page "$here/$name.xml" "$work" bassoon "$here/$name-musescore.tif"
+fi
