@@ -824,6 +824,20 @@ bool NaturalsPrecede(Search& s, const SymbolRecord* symbols, int32_t first, int3
     return false;
 }
 
+// Whether a clef of the stave left of the anchor (index at) stands after it among the records, still to be
+// taken: the key it brings is not known yet.
+bool ClefStillToCome(const SymbolRecord* symbols, int32_t at, int32_t count, int32_t staveInGroup,
+                     const SymbolRecord& anchor) {
+    for (int32_t i = std::max(at + 1, 0); i < count; ++i) {
+        const SymbolRecord& r = symbols[i];
+        if (r.doubt <= kDoubtValid && r.staveInGroup == staveInGroup && IsClef(r.kind) &&
+            r.right < anchor.left) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The row of a key's flats or sharps after an anchor, whichever is the longer.
 struct KeyRow {
     ClassResult r;
@@ -1138,6 +1152,14 @@ int32_t KeyRowAfterAnchor(Search& s, SymbolRecord* symbols, int32_t first, int32
     }
     if (IsClef(anchor.kind)) {
         return 0;
+    }
+    if (KeyBefore(symbols, first, *symbolCount, staveInGroup, anchor) == nullptr &&
+        ClefStillToCome(symbols, at, *symbolCount, staveInGroup, anchor)) {
+        // Read before the key in force (the bar line taken before the clef that opens its line): the row may
+        // be the naturals cancelling that key, which match its template in some fonts. It is doubtful, and
+        // gives way to the naturals when the bar line is read again with the key known.
+        SymbolRecord& added = symbols[*symbolCount - 1];
+        added.doubt = std::max<int16_t>(added.doubt, kDoubtValid);
     }
     // Naturals cancelling the key in force before the new key's accidentals are no rest, nor are the
     // strokes of them that a scan leaves matching no natural: no rest stands between a bar line and the key

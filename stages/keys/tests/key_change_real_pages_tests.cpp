@@ -78,8 +78,10 @@
 // sharps are cancelled after the double bar line ending its seventh line, set in Bravura and scanned grey
 // (trombone-part-four-sharps-cancelled-at-a-line-end-bravura-grey-scan.jpg), and a flute part whose key
 // becomes two flats before an E natural, scanned grey
-// (flute-part-two-flats-before-an-e-natural-grey-scan.jpg). The program's --read gives the MusicXML each page
-// becomes; the pages are read side by side, each process in a home of its own.
+// (flute-part-two-flats-before-an-e-natural-grey-scan.jpg), and a bassoon part in Bravura whose key of one
+// flat is cancelled after a double bar line
+// (bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura.xml). The program's --read gives the
+// MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -178,7 +180,8 @@ public:
                                  "trombone-part-sharps-to-flats-announced-after-an-end-repeat-18pt",
                                  "trombone-part-three-flats-after-a-line-end-key-musescore",
                                  "oboe-part-three-flats-to-two-before-a-d-flat-musescore",
-                                 "flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore"}) {
+                                 "flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore",
+                                 "bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -834,6 +837,18 @@ TEST_F(KeyChangeReadPages, TheKeysNextFlatOnAGreyScanIsTheOneAStepOn) {
     const std::string name = "flute-part-two-flats-before-an-e-natural-grey-scan";
     ExpectKeyChangeIn(name, 4, -2);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 201, 200, 202);
+}
+
+// A bassoon part in Bravura: the key of one flat goes to none after the double bar line before its 28th bar,
+// in the tenor clef, with a natural; the time becomes 6/8. The bar line was taken before the clef that opens
+// its line, the key in force not known yet, and Bravura's natural matched the flat's template: a key of one
+// flat was read there. Read again with the key known, the natural cancelled the key, but the flat stayed and
+// the B stayed flat to the end (183 of the 202 notes right). A key read before the line's own is doubtful,
+// and gives way to the naturals.
+TEST_F(KeyChangeReadPages, ANaturalReadAsAFlatBeforeTheKeyInForceWasKnownGivesWay) {
+    const std::string name = "bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura";
+    ExpectKeyChangeIn(name, 28, 0);
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 202, 202, 202);
 }
 
 // The bassoon's three naturals after the end repeat stand so close that the second's right stem and the

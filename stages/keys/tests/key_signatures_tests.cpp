@@ -976,6 +976,39 @@ TEST_F(KeySignaturesTest, ADoubtfulKeyUnderCancellingNaturalsGoes) {
     }
 }
 
+// A key read after a double bar line taken before the clef that opens its line, the key in force not known
+// yet, is doubtful: in some fonts the naturals cancelling that key match its template, and the reading
+// gives way to them once the bar line is read again with the key known. With the clef taken first, or
+// after a second reading, the key read is certain.
+TEST_F(KeySignaturesTest, AKeyReadBeforeTheLinesClefIsDoubtful) {
+    SymbolTestPage page(700, 300);
+    page.AddStave(5);
+    DrawSharp(&page, 206, 100);  // F
+    DrawSharp(&page, 226, 130);  // C
+    DrawSharp(&page, 606, 100);
+    DrawNatural(&page, 506, 100);
+    UseSharpAndNaturalTemplates(page, 605, 505);
+    for (const bool barFirst : {true, false}) {
+        count_ = 0;
+        if (barFirst) {
+            AddClef(54, 194, 200);
+            AddClef(2, 10, 30);
+        } else {
+            AddClef(2, 10, 30);
+            AddClef(54, 194, 200);
+        }
+        Find();
+        const SymbolRecord* key = nullptr;
+        for (int i = 0; i < count_; ++i) {
+            key = symbols_[i].kind == kSymbolKeySharps && symbols_[i].left > 200 ? &symbols_[i] : key;
+        }
+        ASSERT_NE(key, nullptr) << barFirst;
+        EXPECT_EQ(key->value, 2) << barFirst;
+        EXPECT_EQ(key->doubt > 0, barFirst) << barFirst;
+        EXPECT_LE(key->doubt, kDoubtValid) << barFirst;
+    }
+}
+
 // Naturals right after the clef that opens a line, on the places of a key a doubtful reading took them
 // for, cancel it again there: the key is none. Sharps there, or a certain reading, keep the key.
 TEST_F(KeySignaturesTest, NaturalsAfterALinesClefCancelADoubtfulKey) {

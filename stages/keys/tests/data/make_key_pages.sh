@@ -160,12 +160,15 @@
 #   flute-part-two-flats-before-an-e-natural-grey-scan: a generated flute part in C and 2/4 whose key becomes
 #     two flats after the single bar line ending its third bar, the bar's first note an E natural, set by
 #     MuseScore 3, then scanned grey (turned -0.7 degrees, blurred, its levels narrowed, grainy from a fixed
-#     seed, saved as JPEG at quality 65).
+#     seed, saved as JPEG at quality 65);
+#   bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura: a generated bassoon part in five flats
+#     and 2/4 whose key of one flat goes to none after the double bar line before its 28th bar, in the tenor
+#     clef, with one natural, set by MuseScore 3 in Bravura.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
 # guitar study and key walk as they are.
-# Needs LilyPond (with musicxml2ly) and ImageMagick; MuseScore 3 for the one page it sets.
+# Needs LilyPond (with musicxml2ly) and ImageMagick; MuseScore 3 for the pages it sets.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -254,6 +257,8 @@ if command -v mscore3 >/dev/null 2>&1; then
     convert -seed 505 "$work/flute.tif" -colorspace Gray -background white -rotate -0.7 +repage -blur 0x0.8 \
         -level 6%,94% -attenuate 0.3 +noise Gaussian -depth 8 -quality 65 -units PixelsPerInch -density 300 \
         "$here/$name.jpg"
+    name=bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura
+    render_musescore_page "$here/$name.xml" "$work" bassoon "$here/$name.tif" Bravura
     name=trombone-part-two-flats-cancelled-at-a-line-end
     render_musescore_page "$here/$name.xml" "$work" gonville "$work/gonville.tif" Gonville
     convert -seed 3 "$work/gonville.tif" -colorspace Gray -background white -rotate 0.5 +repage -blur 0x0.9 \
