@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -1182,10 +1183,19 @@ void RoomAfterClefs(Group& g) {
         }
         const bool change = Symbols_ClefChange(g.symbols, g.Count(), c);
         int32_t end = c.right + (change ? 0 : c.staveSpace / 2);
+        // The key and time after the clef stand before the stave's next bar line: a key changed after it
+        // opens the next bar, and the room reaching it would take the bar between.
+        int32_t nextBar = INT32_MAX;
+        for (int32_t j = 0; j < g.Count(); ++j) {
+            const SymbolRecord& r = g.symbols[j];
+            if (r.staveInGroup == c.staveInGroup && IsBar(r.kind) && r.left >= c.right) {
+                nextBar = std::min<int32_t>(nextBar, r.left);
+            }
+        }
         for (int32_t j = 0; j < g.Count(); ++j) {
             const SymbolRecord& r = g.symbols[j];
             if (r.staveInGroup == c.staveInGroup && (IsKeyOrCancel(r.kind) || IsTime(r.kind)) &&
-                r.left >= c.right && r.left <= c.right + 8 * gap0) {
+                r.left >= c.right && r.left <= c.right + 8 * gap0 && r.left < nextBar) {
                 end = std::max<int32_t>(end, r.right);
             }
         }

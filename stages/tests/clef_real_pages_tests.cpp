@@ -9,7 +9,9 @@
 // (stages/keys/tests/key_change_real_pages_tests.cpp). A scanned cello study's small tenor clef among a bar's
 // notes is read (data/cello-study-tenor-clef-in-a-bar-16pt-scanned.tif), and so is the minim under the tenor
 // clef that opens a bar of a generated bassoon part set by MuseScore 3
-// (data/bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar.xml).
+// (data/bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar.xml), and the minim of a violin part's
+// short bar between the clef that opens its line and a key change
+// (data/violin-part-minim-in-a-lines-short-first-bar-before-a-key-change.xml).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -219,6 +221,25 @@ TEST(ClefRealPages, AMinimReachingBackUnderTheClefThatOpensItsBarIsKept) {
     ExpectScoredAgainst(runner.Dir(), page,
                         "stages/tests/data/bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar.xml",
                         202, 202, 202);
+}
+
+// A violin part's fifth line opens with a bar of one minim, after the clef and its key of one flat, and the
+// key becomes three sharps after the bar line. The room after the clef, kept for its key and time, reached
+// over the sharps within eight spaces of it, and took the minim with it: the bar was written as a bar's rest
+// (197 of the 200 notes right). That room ends at the stave's next bar line.
+TEST(ClefRealPages, TheMinimOfALinesShortFirstBarBeforeAKeyChangeIsKept) {
+    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ReadDumpRunner runner("clef-pages-short-first-bar");
+    ASSERT_TRUE(runner.Ready());
+    const std::string page = "violin-part-minim-in-a-lines-short-first-bar-before-a-key-change-musescore.tif";
+    const auto out = runner.Run(DataPageRuns({page}, runner.Dir(), "stages/tests/data"));
+    ASSERT_EQ(out.count(page), 1u);
+    ExpectScoredAgainst(
+        runner.Dir(), page,
+        "stages/tests/data/violin-part-minim-in-a-lines-short-first-bar-before-a-key-change.xml", 200, 198,
+        200);
 }
 
 }  // namespace

@@ -537,6 +537,33 @@ TEST_F(BarlinePassTest, AHeadReachingBackUnderAClefChangeStays) {
     }
 }
 
+// The room after a line's first clef reaches over the key and time that follow it, not over a key changed
+// after the next bar line: a bar that short is set close, and its note between the bar line and the clef's
+// key stays. A head in the room before the key goes.
+TEST_F(BarlinePassTest, TheRoomAfterALinesClefEndsAtItsNextBarLine) {
+    struct Case {
+        const char* what;
+        int noteLeft;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"a note of the bar before the key change", 400, true},
+        {"a head between the clef and its key", 334, false},
+    };
+    for (const Case& c : cases) {
+        count_ = 0;
+        noteCount_ = 0;
+        System(1, {});
+        Add(8, 0, 300, 330).bottomCode = 10;
+        Add(16, 0, 350, 360, 1);  // the line's key of one flat
+        Add(48, 0, 440, 444);     // the bar line ending the line's first bar
+        Add(17, 0, 452, 500, 3);  // three sharps after it, within eight spaces of the clef
+        Note(0, c.noteLeft);
+        Run();
+        EXPECT_EQ(noteCount_ == 1 && notes_[0].doubt <= 5, c.stays) << c.what;
+    }
+}
+
 // Key counts the parser could give beyond 7 take no part in the vote; hidden keys follow clefs with none.
 TEST_F(BarlinePassTest, ImpossibleKeyCountsDoNotVote) {
     System(2);

@@ -22,7 +22,9 @@
 # saved as a JPEG and made one-bit again at 60 per cent. Needs LilyPond (with musicxml2ly) and ImageMagick.
 # Where MuseScore 3 is installed, also bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar-musescore, a
 # generated bassoon part in five flats and 2/4 whose bar opening with a tenor clef holds a minim on the ledger
-# line under the stave, its head reaching back under the clef, set by MuseScore in its own font.
+# line under the stave, its head reaching back under the clef, set by MuseScore in its own font; and
+# violin-part-minim-in-a-lines-short-first-bar-before-a-key-change-musescore, a generated violin part whose
+# fifth line opens with a bar of one minim, the key changing from one flat to three sharps after it.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../../tools/score_notes/set_page.sh" "$here/clef-after-an-accent.xml" "$here/clef-after-an-accent.tif" 16
@@ -49,4 +51,6 @@ if command -v mscore3 >/dev/null 2>&1; then
     . "$here/../../../tools/render_test_page.sh"
     name=bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar
     render_musescore_page "$here/$name.xml" "$work" bassoon "$here/$name-musescore.tif"
+    name=violin-part-minim-in-a-lines-short-first-bar-before-a-key-change
+    render_musescore_page "$here/$name.xml" "$work" violin "$here/$name-musescore.tif"
 fi
