@@ -1,6 +1,7 @@
 // Voice assignment of a bar: stem sides first, then beams and positions. The assignment is judged by the
 // bar's timing; only an assignment whose voices fill the bar evenly replaces the voices the bar had.
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -457,11 +458,70 @@ void AssignUntimedChords(CandidateTable& table, const int32_t counts[], int rows
 
 namespace {
 
+// Marks loose the later of two single-headed chords of a row, stemmed apart a second off: the chord writer
+// timed them together as a second between two voices. Whether any was.
+bool LoosenSecondsBetweenStems(CandidateTable& t, const int32_t counts[], int rows) {
+    bool any = false;
+    for (int r = 0; r < rows; ++r) {
+        if (RowCount(counts, r) != 2) {
+            continue;
+        }
+        const CandidateRecord& a = t.rows[r][0];
+        CandidateRecord& b = t.rows[r][1];
+        const auto stemmedHead = [](const CandidateRecord& c) {
+            return Live(c) && IsChord(c) && !Untimed(c) && c.valueCode < 7 && c.lowestHead == c.highestHead;
+        };
+        if (stemmedHead(a) && stemmedHead(b) && Has(a, kCandStemSide) != Has(b, kCandStemSide) &&
+            std::abs(int{a.lowestHead} - int{b.lowestHead}) == 1 && Mean(b) > Mean(a)) {
+            b.flags = static_cast<uint16_t>(b.flags | kCandLoose);
+            any = true;
+        }
+    }
+    return any;
+}
+
 void Resolve(CandidateTable& table, int32_t counts[], int* rows, int32_t numerator, int32_t denominatorCode,
-             bool tablature, bool oneVoice) {
+             bool tablature, bool oneVoice, bool secondsApart = false);
+
+// A bar whose voices do not end together, with a row of two chords stemmed apart a second off: their heads
+// side by side may be one voice's two notes, set close, as well as a second between two voices. When the
+// bar's events fill it with the later chord timed after the earlier one, that is the bar.
+bool SecondsTimedApart(CandidateTable& table, int32_t counts[], int* rows, const CandidateTable& given,
+                       const int32_t givenCounts[], int givenRows, int32_t numerator,
+                       int32_t denominatorCode) {
+    const int32_t barLength = BarLength(numerator, denominatorCode);
+    if (barLength < 0) {
+        return false;
+    }
+    auto split = std::make_unique<CandidateTable>(given);
+    int32_t splitCounts[kCandidateRows];
+    std::memcpy(splitCounts, givenCounts, sizeof(splitCounts));
+    int splitRows = givenRows;
+    if (!LoosenSecondsBetweenStems(*split, splitCounts, splitRows)) {
+        return false;
+    }
+    Resolve(*split, splitCounts, &splitRows, numerator, denominatorCode, false, false, true);
+    if (!Accepted(*split, splitCounts, splitRows, barLength)) {
+        return false;
+    }
+    table = *split;
+    std::memcpy(counts, splitCounts, sizeof(splitCounts));
+    *rows = splitRows;
+    return true;
+}
+
+void Resolve(CandidateTable& table, int32_t counts[], int* rows, int32_t numerator, int32_t denominatorCode,
+             bool tablature, bool oneVoice, bool secondsApart) {
     *rows = *rows < 0 ? 0 : (*rows > kCandidateRows ? kCandidateRows : *rows);
     WholeRestsFillShortBars(table, counts, *rows, BarLength(numerator, denominatorCode));
     const int voices = tablature ? 1 : CountBarVoices(table, counts, *rows, false, false);
+    std::unique_ptr<CandidateTable> given;
+    int32_t givenCounts[kCandidateRows];
+    const int givenRows = *rows;
+    if (!secondsApart && voices > 1 && !oneVoice) {
+        given = std::make_unique<CandidateTable>(table);
+        std::memcpy(givenCounts, counts, sizeof(givenCounts));
+    }
     SplitLooseRows(table, counts, rows);
     auto copy = std::make_unique<CandidateTable>(table);
     for (int r = 0; r < *rows; ++r) {
@@ -498,21 +558,30 @@ void Resolve(CandidateTable& table, int32_t counts[], int* rows, int32_t numerat
     if ((oneVoice && voices < 2) || Accepted(*copy, counts, *rows, barLength) ||
         (voices > 1 && MoveLoneRests(*copy, counts, *rows, barLength))) {
         CopyVoices(table, *copy, counts, *rows);
-    } else if (upper) {
-        auto variant = std::make_unique<CandidateTable>();
-        const int pairs[3][2] = {{0, 2}, {1, 3}, {-1, -1}};
-        for (const auto& p : pairs) {
-            *variant = *copy;
-            if (p[0] >= 0) {
-                MoveVoiceUp(*variant, counts, *rows, p[0], p[1]);
-            } else {
-                MoveVoiceUp(*variant, counts, *rows, 0, 2);
-                MoveVoiceUp(*variant, counts, *rows, 1, 3);
+    } else {
+        bool moved = false;
+        if (upper) {
+            auto variant = std::make_unique<CandidateTable>();
+            const int pairs[3][2] = {{0, 2}, {1, 3}, {-1, -1}};
+            for (const auto& p : pairs) {
+                *variant = *copy;
+                if (p[0] >= 0) {
+                    MoveVoiceUp(*variant, counts, *rows, p[0], p[1]);
+                } else {
+                    MoveVoiceUp(*variant, counts, *rows, 0, 2);
+                    MoveVoiceUp(*variant, counts, *rows, 1, 3);
+                }
+                if (Accepted(*variant, counts, *rows, barLength)) {
+                    CopyVoices(table, *variant, counts, *rows);
+                    moved = true;
+                    break;
+                }
             }
-            if (Accepted(*variant, counts, *rows, barLength)) {
-                CopyVoices(table, *variant, counts, *rows);
-                break;
-            }
+        }
+        if (!moved && given != nullptr &&
+            SecondsTimedApart(table, counts, rows, *given, givenCounts, givenRows, numerator,
+                              denominatorCode)) {
+            return;
         }
     }
     AssignUntimedChords(table, counts, *rows);

@@ -28,7 +28,9 @@
 // stems after a chord (piano-piece-semiquaver-stemmed-down-after-a-chord-stemmed-up-musescore.xml), and a
 // generated violin part of one voice as MuseScore 3 sets it in its own font and in Bravura, whose minims and
 // crotchets stemmed down stand close after beamed semiquavers stemmed up a second under them
-// (violin-part-minim-a-second-over-the-semiquaver-close-before-it.xml); and a piece at 16 points whose upper
+// (violin-part-minim-a-second-over-the-semiquaver-close-before-it.xml), and a horn part whose minim stands
+// close after a semiquaver a second over it
+// (horn-part-minim-a-second-under-the-semiquaver-close-before-it.xml); and a piece at 16 points whose upper
 // voice rests above the stave over a note of the lower voice with an accent under it
 // (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
@@ -73,6 +75,8 @@ constexpr const char* kMinimAfterASemiquaver =
     "violin-part-minim-a-second-over-the-semiquaver-close-before-it-musescore.tif";
 constexpr const char* kMinimAfterASemiquaverBravura =
     "violin-part-minim-a-second-over-the-semiquaver-close-before-it-bravura.tif";
+constexpr const char* kMinimUnderASemiquaver =
+    "horn-part-minim-a-second-under-the-semiquaver-close-before-it-musescore.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
@@ -105,7 +109,8 @@ public:
                              kSemibrevesOnMinims,
                              kSemiquaverAfterAnUpChord,
                              kMinimAfterASemiquaver,
-                             kMinimAfterASemiquaverBravura},
+                             kMinimAfterASemiquaverBravura,
+                             kMinimUnderASemiquaver},
                             dir, "stages/tests/data");
     }
 };
@@ -342,6 +347,17 @@ TEST_F(TwoVoicesRealPages, ADownStemNoteClearAfterALoneUpStemNoteComesNext) {
             "stages/tests/data/violin-part-minim-a-second-over-the-semiquaver-close-before-it.xml", 211, 211,
             211);
     }
+}
+
+// A horn part's bar of 3/4 in six flats: a dotted quaver G and a D flat semiquaver, stemmed up and beamed,
+// then a C flat minim stemmed down, set close after the semiquaver a second under it, the heads touching as a
+// second between two voices is set. The two were timed together: the minim went to a second voice that began
+// on the semiquaver, and the bar was filled out with rests (190 of the 191 notes right, 193 read). Only the
+// minim after the semiquaver fills the bar, and it follows it.
+TEST_F(TwoVoicesRealPages, AMinimASecondCloseUnderASemiquaverFollowsItWhenOnlyThatFillsTheBar) {
+    ExpectScoredAgainst(Dir(), kMinimUnderASemiquaver,
+                        "stages/tests/data/horn-part-minim-a-second-under-the-semiquaver-close-before-it.xml",
+                        191, 191, 191);
 }
 
 }  // namespace

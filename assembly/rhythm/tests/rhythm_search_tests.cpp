@@ -1,6 +1,7 @@
 // The rhythm search on small bars: the cheapest edit that fills the bar wins; protected events stay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -214,6 +215,45 @@ TEST(RhythmSearch, ResolveVoicesBySide) {
     bar.table->rows[0][1].flags = bar.table->rows[1][1].flags = kUp;
     ResolveVoices(*bar.table, bar.counts, &rows, 2, 5, true);
     EXPECT_EQ(bar.table->rows[0][0].voice, 0);
+}
+
+// A bar of 3/4: a dotted quaver and a semiquaver stemmed up, and a minim stemmed down set close on the
+// semiquaver's right a second under it, which the chord writer timed with the semiquaver as a second
+// between two voices. Neither voice then ends with the bar; with the minim after the semiquaver the bar is
+// full, and the minim takes a slot of its own in the one voice. A third under, or in a bar of 2/4 that
+// the minim overfills either way, the slot stays as it was.
+TEST(RhythmSearch, AMinimASecondCloseAfterTheOtherStemsNoteFollowsIt) {
+    struct Case {
+        const char* what;
+        int minimHead;
+        int32_t numerator;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"a second under, in 3/4", 19, 3, true},
+        {"a third under, in 3/4", 18, 3, false},
+        {"a second under, in 2/4", 19, 2, false},
+    };
+    for (const Case& c : cases) {
+        Bar bar;
+        bar.Add(4, kUp, 1).lowestHead = 14;
+        CandidateRecord& semiquaver = bar.Add(3, kUp);
+        semiquaver.lowestHead = semiquaver.highestHead = 20;
+        CandidateRecord& minim = bar.Beside(6, kCandChord);
+        minim.lowestHead = minim.highestHead = static_cast<uint8_t>(c.minimHead);
+        minim.left = static_cast<uint16_t>(semiquaver.right + 2);
+        minim.right = static_cast<uint16_t>(minim.left + 12);
+        int rows = bar.rows;
+        ResolveVoices(*bar.table, bar.counts, &rows, c.numerator, 5, false);
+        ASSERT_EQ(rows, c.follows ? 3 : 2) << c.what;
+        if (c.follows) {
+            EXPECT_EQ(bar.counts[1], 1) << c.what;
+            EXPECT_EQ(bar.table->rows[2][0].valueCode, 6) << c.what;
+            int32_t times[kVoiceCount] = {};
+            VoiceTimeRange(*bar.table, bar.counts, rows, times, nullptr);
+            EXPECT_EQ(*std::max_element(times, times + kVoiceCount), 3 * 256) << c.what;
+        }
+    }
 }
 
 // Two voices in 3/4: quavers under a voice that holds a minim from the third quaver, then a crotchet rest set

@@ -77,7 +77,10 @@
 # a chord stemmed up is followed close by a semiquaver stemmed down a second under its upper head; and
 # violin-part-minim-a-second-over-the-semiquaver-close-before-it-musescore.tif and -bravura.tif, a generated
 # violin part in one flat and 4/4, set in MuseScore's own font and in Bravura, whose dotted minim and crotchet,
-# stemmed down, stand close after beamed semiquavers stemmed up a second under them.
+# stemmed down, stand close after beamed semiquavers stemmed up a second under them; and
+# horn-part-minim-a-second-under-the-semiquaver-close-before-it-musescore.tif, a generated horn part in 3/4
+# whose bar in six flats holds a dotted quaver and a semiquaver stemmed up, then a minim stemmed down set
+# close after the semiquaver a second under it.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -127,4 +130,6 @@ if command -v mscore3 >/dev/null 2>&1; then
     name=violin-part-minim-a-second-over-the-semiquaver-close-before-it
     render_musescore_page "$here/$name.xml" "$work" violin "$here/$name-musescore.tif"
     render_musescore_page "$here/$name.xml" "$work" violin-bravura "$here/$name-bravura.tif" Bravura
+    name=horn-part-minim-a-second-under-the-semiquaver-close-before-it
+    render_musescore_page "$here/$name.xml" "$work" horn "$here/$name-musescore.tif"
 fi
