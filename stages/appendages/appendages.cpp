@@ -776,6 +776,11 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
     }
 }
 
+// The dot bands looked at, from step -8 (some nine spaces over the stave's top line) to 38 (as far under its
+// bottom line): a note on the fifth ledger line over the stave sets its dot in the space above, band -1.
+constexpr int32_t kHighestDotBand = -8;
+constexpr int32_t kLowestDotBand = 38;
+
 void FindDots(NoteSearch& s) {
     NoteRecord& n = s.notes[s.i];
     const int32_t d0 = n.dots;
@@ -792,8 +797,8 @@ void FindDots(NoteSearch& s) {
                 return;
             }
         }
-        for (int32_t band = std::max(0, firstStart); band <= std::min(30, lastStart) && n.dots == 0;
-             band += 2) {
+        for (int32_t band = std::max(kHighestDotBand, firstStart);
+             band <= std::min(kLowestDotBand, lastStart) && n.dots == 0; band += 2) {
             const NoteMark saved = n.marks[slot];
             const int16_t savedCount = n.markCount;
             int32_t counted = 0;

@@ -46,7 +46,8 @@
 // and, as MuseScore 3 sets them, a flute part in 6/8 whose dotted quaver stands close before a natural
 // (flute-part-dotted-quaver-close-before-a-natural-musescore.xml) and a trombone part in 6/8 whose semiquaver
 // stands close before a dotted crotchet a step over it (trombone-part-semiquaver-before-a-dotted-crotchet-
-// musescore.xml).
+// musescore.xml), and a violin part whose dotted quavers stand on the fifth ledger line over the stave
+// (violin-part-dotted-quaver-on-the-fifth-ledger-line-musescore.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,6 +89,8 @@ constexpr const char* kSharpTiedIntoANewSystem = "piano-piece-sharp-tied-into-a-
 constexpr const char* kDotBeforeANatural = "flute-part-dotted-quaver-close-before-a-natural-musescore.tif";
 constexpr const char* kSemiquaverBeforeADottedCrotchet =
     "trombone-part-semiquaver-before-a-dotted-crotchet-musescore.tif";
+constexpr const char* kDotOverTheFifthLedgerLine =
+    "violin-part-dotted-quaver-on-the-fifth-ledger-line-musescore.tif";
 constexpr const char* kBeforeAnEndRepeat[] = {"oboe-part-dotted-quaver-before-an-end-repeat-musescore.tif",
                                               "oboe-part-dotted-quaver-before-an-end-repeat-bravura.tif"};
 
@@ -125,7 +128,8 @@ public:
                              kBeforeAnEndRepeat[0],
                              kBeforeAnEndRepeat[1],
                              kDotBeforeANatural,
-                             kSemiquaverBeforeADottedCrotchet},
+                             kSemiquaverBeforeADottedCrotchet,
+                             kDotOverTheFifthLedgerLine},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -413,6 +417,17 @@ TEST_F(AccidentalSignsRealPages, TheNextChordsDotIsNotTheNotesBeforeIt) {
         Dir(), kSemiquaverBeforeADottedCrotchet,
         "stages/appendages/tests/data/trombone-part-semiquaver-before-a-dotted-crotchet-musescore.xml", 178,
         178, 181);
+}
+
+// A violin part's B flat on the fifth ledger line over the stave, a dotted quaver before an A sharp
+// semiquaver, has its dot in the space over that line, which the dot search never looked at: the quaver was
+// read undotted and the semiquaver as a quaver to fill the bar (188 of the 190 notes right). The space over
+// a note's line is looked at however far over the stave it lies.
+TEST_F(AccidentalSignsRealPages, TheDotOverTheFifthLedgerLineIsRead) {
+    ExpectScoredAgainst(
+        Dir(), kDotOverTheFifthLedgerLine,
+        "stages/appendages/tests/data/violin-part-dotted-quaver-on-the-fifth-ledger-line-musescore.xml", 190,
+        190, 190);
 }
 
 }  // namespace

@@ -213,6 +213,26 @@ TEST_F(AppendagesTest, DotsCountedInTheBand) {
     }
 }
 
+// Notes far off the stave keep their dots: one on the seventh ledger line under the stave, or in the space
+// over that line, has its dot in that space, as a note on the fifth ledger line over the stave has its dot
+// in the space over it.
+TEST_F(AppendagesTest, ANoteFarUnderTheStaveFindsItsDot) {
+    for (const int position : {-2, -1}) {
+        height_ = 340;
+        bits_.assign(size_t(rowBytes_ * height_), 0);
+        for (int k = 0; k < 5; ++k) {
+            Fill(40, 60 + 20 * k, 660, 61 + 20 * k);
+        }
+        Head(200, position);
+        Dot(232, 270);
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(noteCount_, 1);
+        EXPECT_EQ(notes_[0].dots, 1) << "position " << position;
+        TearDown();
+        SetUp();
+    }
+}
+
 // Two voices sharing a column: a half on the middle line beside a crotchet in the space under it. A dot in
 // that space right of both is the crotchet's when the crotchet stands right of the half; the half is dotted
 // only by a dot of its own in the space above. A dot under a line note with no head in that space (a lower

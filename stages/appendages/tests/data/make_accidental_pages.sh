@@ -57,7 +57,9 @@
 # flute-part-dotted-quaver-close-before-a-natural-musescore, a generated flute part in 6/8 whose dotted quaver
 # with its stem up stands close before a natural; and trombone-part-semiquaver-before-a-dotted-crotchet-
 # musescore, a generated trombone part in four flats and 6/8 whose last semiquaver of a beamed group, its
-# stem up, stands a step under a dotted crotchet, stem down, set close after it. Needs LilyPond
+# stem up, stands a step under a dotted crotchet, stem down, set close after it; and violin-part-dotted-
+# quaver-on-the-fifth-ledger-line-musescore, a generated violin part in 4/4 whose B flat on the fifth ledger
+# line over the stave is a dotted quaver before a semiquaver. Needs LilyPond
 # (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -122,7 +124,8 @@ if command -v mscore3 >/dev/null 2>&1; then
     render_musescore_page "$here/$name.xml" "$work" oboe "$here/$name-musescore.tif"
     render_musescore_page "$here/$name.xml" "$work" bravura "$here/$name-bravura.tif" Bravura
     for name in flute-part-dotted-quaver-close-before-a-natural-musescore \
-        trombone-part-semiquaver-before-a-dotted-crotchet-musescore; do
+        trombone-part-semiquaver-before-a-dotted-crotchet-musescore \
+        violin-part-dotted-quaver-on-the-fifth-ledger-line-musescore; do
         render_musescore_page "$here/$name.xml" "$work" "$name" "$here/$name.tif"
     done
     rm -rf "$work"
