@@ -1053,6 +1053,7 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     }
     const bool single = OpensLikeASingleBar(anchor.kind);
     if (kept == key->value || TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
+        ClefOverTheAccidentals(s, symbols, first, *symbolCount, staveInGroup, anchor, r) ||
         (single && NoteBeforeTheRow(r, anchor, staveInGroup, notes, noteCount)) ||
         HeadAmongTheNaturals(s, r, staveInGroup, notes, noteCount) ||
         (single && HeadOverLoneAccidental(s, r, false, false, staveInGroup, notes, noteCount)) ||

@@ -80,7 +80,9 @@
 // becomes two flats before an E natural, scanned grey
 // (flute-part-two-flats-before-an-e-natural-grey-scan.jpg), and a bassoon part in Bravura whose key of one
 // flat is cancelled after a double bar line
-// (bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura.xml). The program's --read gives the
+// (bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura.xml), and a trombone part in Bravura
+// whose tenor clef after a bar line keeps the key of one sharp
+// (trombone-part-tenor-clef-after-a-bar-line-keeps-the-key-bravura.xml). The program's --read gives the
 // MusicXML each page becomes; the pages are read side by side, each process in a home of its own.
 #include <gtest/gtest.h>
 
@@ -181,7 +183,8 @@ public:
                                  "trombone-part-three-flats-after-a-line-end-key-musescore",
                                  "oboe-part-three-flats-to-two-before-a-d-flat-musescore",
                                  "flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore",
-                                 "bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura"}) {
+                                 "bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura",
+                                 "trombone-part-tenor-clef-after-a-bar-line-keeps-the-key-bravura"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -849,6 +852,16 @@ TEST_F(KeyChangeReadPages, ANaturalReadAsAFlatBeforeTheKeyInForceWasKnownGivesWa
     const std::string name = "bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura";
     ExpectKeyChangeIn(name, 28, 0);
     ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 202, 202, 202);
+}
+
+// A trombone part in Bravura in one sharp changes to the tenor clef after the bar line ending its 25th bar,
+// the key not shown again. Bravura's C clef has a thin bar and a bracket beside its thick one, which the
+// search for naturals after the bar line took for a natural cancelling the key: the F sharps of the tenor
+// clef's bars were read as F naturals (204 of the 206 notes right). Naturals within a clef's columns are its
+// strokes.
+TEST_F(KeyChangeReadPages, TheStrokesOfAClefAfterABarLineCancelNoKey) {
+    const std::string name = "trombone-part-tenor-clef-after-a-bar-line-keeps-the-key-bravura";
+    ExpectScoredAgainst(Dir(), name, "stages/keys/tests/data/" + name + ".xml", 206, 206, 206);
 }
 
 // The bassoon's three naturals after the end repeat stand so close that the second's right stem and the

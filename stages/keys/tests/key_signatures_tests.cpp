@@ -956,6 +956,26 @@ TEST_F(KeySignaturesTest, ABarLineWithinCancellingNaturalsIsTheirStems) {
     }
 }
 
+// Naturals found after a bar line within the columns of a clef changed there are the clef's strokes (a C
+// clef's bars and bracket match a natural in some fonts): the key stays. Clear of the clef they cancel it.
+TEST_F(KeySignaturesTest, NaturalsInAClefsColumnsCancelNoKey) {
+    for (const bool clef : {true, false}) {
+        SymbolTestPage page(700, 300);
+        page.AddStave(5);
+        DrawNatural(&page, 206, 100);  // F
+        DrawNatural(&page, 226, 130);  // C
+        SymbolRecord c{};
+        c.kind = 6;
+        c.left = 202;
+        c.right = 250;
+        c.topCode = 2;
+        c.bottomCode = 10;
+        const auto after = ReadAfterBar(page, kSymbolKeySharps, 2, 48, 10,
+                                        clef ? std::vector<SymbolRecord>{c} : std::vector<SymbolRecord>{});
+        EXPECT_EQ(CountOf(after, kSymbolKeyNone), clef ? 0 : 1) << (clef ? "in the clef" : "no clef");
+    }
+}
+
 // A doubtful reading of the naturals after a bar line as sharps gives way to the naturals the search reads
 // there; a certain key stays.
 TEST_F(KeySignaturesTest, ADoubtfulKeyUnderCancellingNaturalsGoes) {

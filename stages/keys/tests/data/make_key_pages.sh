@@ -163,7 +163,10 @@
 #     seed, saved as JPEG at quality 65);
 #   bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura: a generated bassoon part in five flats
 #     and 2/4 whose key of one flat goes to none after the double bar line before its 28th bar, in the tenor
-#     clef, with one natural, set by MuseScore 3 in Bravura.
+#     clef, with one natural, set by MuseScore 3 in Bravura;
+#   trombone-part-tenor-clef-after-a-bar-line-keeps-the-key-bravura: a generated trombone part whose third
+#     line, in one sharp, changes to the tenor clef after a bar line, the key not shown again, set by
+#     MuseScore 3 in Bravura.
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
@@ -259,6 +262,8 @@ if command -v mscore3 >/dev/null 2>&1; then
         "$here/$name.jpg"
     name=bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura
     render_musescore_page "$here/$name.xml" "$work" bassoon "$here/$name.tif" Bravura
+    name=trombone-part-tenor-clef-after-a-bar-line-keeps-the-key-bravura
+    render_musescore_page "$here/$name.xml" "$work" trombone "$here/$name.tif" Bravura
     name=trombone-part-two-flats-cancelled-at-a-line-end
     render_musescore_page "$here/$name.xml" "$work" gonville "$work/gonville.tif" Gonville
     convert -seed 3 "$work/gonville.tif" -colorspace Gray -background white -rotate 0.5 +repage -blur 0x0.9 \
