@@ -204,23 +204,27 @@ TEST(ClefRealPages, AShortLineWhoseHookIsReadWithItsFigure) {
     }
 }
 
+// Page data/<name>-musescore.tif, read by a runner of its own in folder, scored against data/<name>.xml.
+void ExpectMuseScorePageScored(const std::string& folder, const std::string& name, int notes, int matched,
+                               int read) {
+    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
+        GTEST_SKIP() << "the program is not built";
+    }
+    ReadDumpRunner runner(folder);
+    ASSERT_TRUE(runner.Ready());
+    const std::string page = name + "-musescore";
+    ASSERT_FALSE(ReadGeneratedPage(runner, page).empty());
+    ExpectScoredAgainst(runner.Dir(), page, "stages/tests/data/" + name + ".xml", notes, matched, read);
+}
+
 // A bassoon part's bar opens with a tenor clef, and its minim, a D on the ledger line under the stave, stands
 // so close after it that its head reaches five pixels back under the clef's columns. The room after a clef
 // changed among the bar's notes took the head for one of the clef's strokes and removed it, and the bar was
 // written as a bar's rest (201 of the 202 notes right). Its rows are clear of the clef's: it is the bar's
 // note.
 TEST(ClefRealPages, AMinimReachingBackUnderTheClefThatOpensItsBarIsKept) {
-    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
-        GTEST_SKIP() << "the program is not built";
-    }
-    ReadDumpRunner runner("clef-pages-minim-under-a-clef");
-    ASSERT_TRUE(runner.Ready());
-    const std::string page = "bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar-musescore.tif";
-    const auto out = runner.Run(DataPageRuns({page}, runner.Dir(), "stages/tests/data"));
-    ASSERT_EQ(out.count(page), 1u);
-    ExpectScoredAgainst(runner.Dir(), page,
-                        "stages/tests/data/bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar.xml",
-                        202, 202, 202);
+    ExpectMuseScorePageScored("clef-pages-minim-under-a-clef",
+                              "bassoon-part-minim-under-the-tenor-clef-that-opens-its-bar", 202, 202, 202);
 }
 
 // A violin part's fifth line opens with a bar of one minim, after the clef and its key of one flat, and the
@@ -228,18 +232,9 @@ TEST(ClefRealPages, AMinimReachingBackUnderTheClefThatOpensItsBarIsKept) {
 // over the sharps within eight spaces of it, and took the minim with it: the bar was written as a bar's rest
 // (197 of the 200 notes right). That room ends at the stave's next bar line.
 TEST(ClefRealPages, TheMinimOfALinesShortFirstBarBeforeAKeyChangeIsKept) {
-    if (!ReadDump_Built({"read_dump", "tessarelle"})) {
-        GTEST_SKIP() << "the program is not built";
-    }
-    ReadDumpRunner runner("clef-pages-short-first-bar");
-    ASSERT_TRUE(runner.Ready());
-    const std::string page = "violin-part-minim-in-a-lines-short-first-bar-before-a-key-change-musescore.tif";
-    const auto out = runner.Run(DataPageRuns({page}, runner.Dir(), "stages/tests/data"));
-    ASSERT_EQ(out.count(page), 1u);
-    ExpectScoredAgainst(
-        runner.Dir(), page,
-        "stages/tests/data/violin-part-minim-in-a-lines-short-first-bar-before-a-key-change.xml", 200, 198,
-        200);
+    ExpectMuseScorePageScored("clef-pages-short-first-bar",
+                              "violin-part-minim-in-a-lines-short-first-bar-before-a-key-change", 200, 198,
+                              200);
 }
 
 }  // namespace

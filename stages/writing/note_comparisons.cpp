@@ -13,6 +13,9 @@ namespace {
 
 // Stems farther apart than five quarters of the narrower head are two stems.
 constexpr int32_t kTwoStemsQuarters = 5;
+// A down stem's note clear of an up stem's note a second off by more than a quarter of the narrower head
+// comes after it: two voices set their second touching.
+constexpr int32_t kClearOfASecondParts = 4;
 
 bool Stemmed(const NoteRecord& n) {
     return n.value <= 6;
@@ -240,7 +243,7 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
         }
         const NoteRecord& up = A.stemDown ? B : A;
         const bool clearAfterTheUpStem =
-            bothStemmed && std::abs(A.position - B.position) == 1 && 4 * gap > narrower &&
+            bothStemmed && std::abs(A.position - B.position) == 1 && kClearOfASecondParts * gap > narrower &&
             (HeadsOnItsStem(w, up) || !OtherVoiceInItsColumn(w, up, A.stemDown ? A : B));
         const bool oneLong = Stemmed(A) != Stemmed(B) && std::max(A.value, B.value) > 6;
         const bool secondApart =
