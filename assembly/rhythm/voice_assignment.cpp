@@ -458,50 +458,52 @@ void AssignUntimedChords(CandidateTable& table, const int32_t counts[], int rows
 
 namespace {
 
-// Marks loose the later of two single-headed chords of a row, stemmed apart a second off: the chord writer
-// timed them together as a second between two voices. Whether any was.
-bool LoosenSecondsBetweenStems(CandidateTable& t, const int32_t counts[], int rows) {
-    bool any = false;
+// Whether row r holds two single-headed chords stemmed apart a second off, the later right of the first:
+// the chord writer timed them together as a second between two voices.
+bool SecondBetweenStems(const CandidateTable& t, const int32_t counts[], int r) {
+    if (RowCount(counts, r) != 2) {
+        return false;
+    }
+    const CandidateRecord& a = t.rows[r][0];
+    const CandidateRecord& b = t.rows[r][1];
+    const auto stemmedHead = [](const CandidateRecord& c) {
+        return Live(c) && IsChord(c) && !Untimed(c) && c.valueCode < 7 && c.lowestHead == c.highestHead;
+    };
+    return stemmedHead(a) && stemmedHead(b) && Has(a, kCandStemSide) != Has(b, kCandStemSide) &&
+           std::abs(int{a.lowestHead} - int{b.lowestHead}) == 1 && Mean(b) > Mean(a);
+}
+
+bool AnySecondBetweenStems(const CandidateTable& t, const int32_t counts[], int rows) {
     for (int r = 0; r < rows; ++r) {
-        if (RowCount(counts, r) != 2) {
-            continue;
-        }
-        const CandidateRecord& a = t.rows[r][0];
-        CandidateRecord& b = t.rows[r][1];
-        const auto stemmedHead = [](const CandidateRecord& c) {
-            return Live(c) && IsChord(c) && !Untimed(c) && c.valueCode < 7 && c.lowestHead == c.highestHead;
-        };
-        if (stemmedHead(a) && stemmedHead(b) && Has(a, kCandStemSide) != Has(b, kCandStemSide) &&
-            std::abs(int{a.lowestHead} - int{b.lowestHead}) == 1 && Mean(b) > Mean(a)) {
-            b.flags = static_cast<uint16_t>(b.flags | kCandLoose);
-            any = true;
+        if (SecondBetweenStems(t, counts, r)) {
+            return true;
         }
     }
-    return any;
+    return false;
 }
 
 void Resolve(CandidateTable& table, int32_t counts[], int* rows, int32_t numerator, int32_t denominatorCode,
              bool tablature, bool oneVoice, bool secondsApart = false);
 
-// A bar whose voices do not end together, with a row of two chords stemmed apart a second off: their heads
-// side by side may be one voice's two notes, set close, as well as a second between two voices. When the
-// bar's events fill it with the later chord timed after the earlier one, that is the bar.
+// A bar whose voices do not end together, with a row of two chords stemmed apart a second off (the bar as
+// given, before its loose rows were split): their heads side by side may be one voice's two notes, set
+// close, as well as a second between two voices. When the bar's events fill it with the later chord timed
+// after the earlier one, that is the bar.
 bool SecondsTimedApart(CandidateTable& table, int32_t counts[], int* rows, const CandidateTable& given,
                        const int32_t givenCounts[], int givenRows, int32_t numerator,
                        int32_t denominatorCode) {
-    const int32_t barLength = BarLength(numerator, denominatorCode);
-    if (barLength < 0) {
-        return false;
-    }
     auto split = std::make_unique<CandidateTable>(given);
     int32_t splitCounts[kCandidateRows];
     std::memcpy(splitCounts, givenCounts, sizeof(splitCounts));
     int splitRows = givenRows;
-    if (!LoosenSecondsBetweenStems(*split, splitCounts, splitRows)) {
-        return false;
+    for (int r = 0; r < splitRows; ++r) {
+        if (SecondBetweenStems(*split, splitCounts, r)) {
+            CandidateRecord& later = split->rows[r][1];
+            later.flags = static_cast<uint16_t>(later.flags | kCandLoose);
+        }
     }
     Resolve(*split, splitCounts, &splitRows, numerator, denominatorCode, false, false, true);
-    if (!Accepted(*split, splitCounts, splitRows, barLength)) {
+    if (!Accepted(*split, splitCounts, splitRows, BarLength(numerator, denominatorCode))) {
         return false;
     }
     table = *split;
@@ -518,7 +520,8 @@ void Resolve(CandidateTable& table, int32_t counts[], int* rows, int32_t numerat
     std::unique_ptr<CandidateTable> given;
     int32_t givenCounts[kCandidateRows];
     const int givenRows = *rows;
-    if (!secondsApart && voices > 1 && !oneVoice) {
+    if (!secondsApart && voices > 1 && !oneVoice && BarLength(numerator, denominatorCode) >= 0 &&
+        AnySecondBetweenStems(table, counts, *rows)) {
         given = std::make_unique<CandidateTable>(table);
         std::memcpy(givenCounts, counts, sizeof(givenCounts));
     }

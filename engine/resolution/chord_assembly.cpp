@@ -1120,22 +1120,21 @@ bool HangsFromAStemEnd(int32_t s) {
     return false;
 }
 
-// A natural with the head it is linked to and twice the column of its middle.
-struct LinkedNatural {
-    int32_t head, middle2;
+// An accidental not hanging from a stem end, with its type, the head it is linked to (or -1) and twice the
+// column of its middle.
+struct LinkedAccidental {
+    int32_t symbol, type, head, middle2;
 };
 
-// Whether a natural linked to the head stands right of sharp or flat s, nearer the head: the head's
-// accidental is that natural, and s is none of it, as a natural sharp or flat sets its natural first (s is
+// Whether a natural linked to a's head stands right of a sharp or flat a, nearer the head: the head's
+// accidental is that natural, and a is none of it, as a natural sharp or flat sets its natural first (a is
 // a key's sign set before it, or another note's).
-bool NaturalNearerTheHead(int32_t s, int32_t head, const std::vector<LinkedNatural>& naturals) {
-    const int32_t type = Fixsym_Type(s);
-    if (type != kFixtypeSharp && type != kFixtypeFlat) {
+bool NaturalNearerTheHead(const LinkedAccidental& a, const std::vector<LinkedAccidental>& all) {
+    if (a.type != kFixtypeSharp && a.type != kFixtypeFlat) {
         return false;
     }
-    const EngineBox b = Fixsym_Box(s);
-    for (const LinkedNatural& n : naturals) {
-        if (n.head == head && n.middle2 > b.left + b.right) {
+    for (const LinkedAccidental& n : all) {
+        if (n.type == kFixtypeNatural && n.head == a.head && n.middle2 > a.middle2) {
             return true;
         }
     }
@@ -1145,24 +1144,18 @@ bool NaturalNearerTheHead(int32_t s, int32_t head, const std::vector<LinkedNatur
 }  // namespace
 
 void Barcalcs_AttachAccidentals() {
-    const std::vector<int32_t> accidentals = Select(Fixsym_IsAccidental);
-    std::vector<LinkedNatural> naturals;
-    for (const int32_t t : accidentals) {
-        if (Fixsym_Type(t) == kFixtypeNatural && !HangsFromAStemEnd(t)) {
-            const EngineBox b = Fixsym_Box(t);
-            naturals.push_back(
-                {Mocg_BestNeighbour(kFixtypeNatural, t, kMocgNotehead, kMocgAnyLabel), b.left + b.right});
+    std::vector<LinkedAccidental> linked;
+    for (const int32_t s : Select(Fixsym_IsAccidental)) {
+        if (!HangsFromAStemEnd(s)) {
+            const int32_t type = Fixsym_Type(s);
+            const EngineBox b = Fixsym_Box(s);
+            linked.push_back(
+                {s, type, Mocg_BestNeighbour(type, s, kMocgNotehead, kMocgAnyLabel), b.left + b.right});
         }
     }
-    for (const int32_t s : accidentals) {
-        if (HangsFromAStemEnd(s)) {
-            continue;
-        }
-        const int32_t type = Fixsym_Type(s);
-        const int32_t head = Mocg_BestNeighbour(type, s, kMocgNotehead, kMocgAnyLabel);
-        if (head >= 0 && !NaturalNearerTheHead(s, head, naturals)) {
-            const EngineBox b = Fixsym_Box(s);
-            Findhead_AddAttach(head, type, s, type - 89, (b.left + b.right) / 2 - Findhead_Left(head));
+    for (const LinkedAccidental& a : linked) {
+        if (a.head >= 0 && !NaturalNearerTheHead(a, linked)) {
+            Findhead_AddAttach(a.head, a.type, a.symbol, a.type - 89, a.middle2 / 2 - Findhead_Left(a.head));
         }
     }
 }

@@ -85,6 +85,30 @@ public:
         n.space = 20;
         return n;
     }
+    // The pass over one stave with the clefs System lists, a bass clef at 300 to 330 (rows 100 to 160), the
+    // records more adds, and a head at left, its rows from top (0: Note's own) and of the confidence given:
+    // whether the head stays.
+    template <typename More>
+    bool HeadStaysBesideAClef(const std::vector<int>& clefs, int left, int top, int16_t confidence,
+                              More more) {
+        count_ = 0;
+        noteCount_ = 0;
+        System(1, clefs);
+        Add(8, 0, 300, 330).bottomCode = 10;
+        more();
+        NoteRecord& n = Note(0, left);
+        if (top != 0) {
+            n.top = static_cast<int16_t>(top);
+            n.bottom = static_cast<int16_t>(top + 20);
+        }
+        n.confidence = confidence;
+        Run();
+        return noteCount_ == 1 && notes_[0].doubt <= 5;
+    }
+    bool HeadStaysBesideAClef(const std::vector<int>& clefs, int left, int top = 0,
+                              int16_t confidence = 100) {
+        return HeadStaysBesideAClef(clefs, left, top, confidence, [] {});
+    }
     // Ink in the box [x0, x1] x [y0, y1]: a sign on the page that the symbol search did not read.
     void Ink(int x0, int x1, int y0, int y1) {
         for (int y = y0; y <= y1; ++y) {
@@ -475,17 +499,8 @@ TEST_F(BarlinePassTest, NotesUnderAClefGoNotesOverItStay) {
         {"a weak head a space and more above the clef", 40, true, 90},
         {"a weak head half a space below the clef", 170, true, 90},
     };
-    for (const Case& c : cases) {
-        count_ = 0;
-        noteCount_ = 0;
-        System(1);
-        Add(8, 0, 300, 330).bottomCode = 10;  // a bass clef change: rows 100 to 160
-        NoteRecord& n = Note(0, 298);
-        n.top = static_cast<int16_t>(c.top);
-        n.bottom = static_cast<int16_t>(c.top + 20);
-        n.confidence = c.confidence;
-        Run();
-        EXPECT_EQ(noteCount_ == 1 && notes_[0].doubt <= 5, c.stays) << c.what;
+    for (const Case& c : cases) {  // a bass clef change
+        EXPECT_EQ(HeadStaysBesideAClef({0, 1}, 298, c.top, c.confidence), c.stays) << c.what;
     }
 }
 
@@ -494,13 +509,8 @@ TEST_F(BarlinePassTest, NotesUnderAClefGoNotesOverItStay) {
 // close after it: the head stays.
 TEST_F(BarlinePassTest, AHeadCloseAfterAClefChangeStays) {
     for (const bool change : {true, false}) {
-        count_ = 0;
-        noteCount_ = 0;
-        System(1, change ? std::vector<int>{0} : std::vector<int>{});
-        Add(8, 0, 300, 330).bottomCode = 10;
-        Note(0, 334);
-        Run();
-        EXPECT_EQ(noteCount_ == 1 && notes_[0].doubt <= 5, change) << change;
+        EXPECT_EQ(HeadStaysBesideAClef(change ? std::vector<int>{0} : std::vector<int>{}, 334), change)
+            << change;
     }
 }
 
@@ -524,16 +534,10 @@ TEST_F(BarlinePassTest, AHeadReachingBackUnderAClefChangeStays) {
         {"below the rows of a line's first clef", false, 170, 100, false},
     };
     for (const Case& c : cases) {
-        count_ = 0;
-        noteCount_ = 0;
-        System(1, c.change ? std::vector<int>{0} : std::vector<int>{});
-        Add(8, 0, 300, 330).bottomCode = 10;  // rows 100 to 160
-        NoteRecord& n = Note(0, 325);
-        n.top = static_cast<int16_t>(c.top);
-        n.bottom = static_cast<int16_t>(c.top + 20);
-        n.confidence = c.confidence;
-        Run();
-        EXPECT_EQ(noteCount_ == 1 && notes_[0].doubt <= 5, c.stays) << c.what;
+        EXPECT_EQ(HeadStaysBesideAClef(c.change ? std::vector<int>{0} : std::vector<int>{}, 325, c.top,
+                                       c.confidence),
+                  c.stays)
+            << c.what;
     }
 }
 
@@ -551,16 +555,12 @@ TEST_F(BarlinePassTest, TheRoomAfterALinesClefEndsAtItsNextBarLine) {
         {"a head between the clef and its key", 334, false},
     };
     for (const Case& c : cases) {
-        count_ = 0;
-        noteCount_ = 0;
-        System(1, {});
-        Add(8, 0, 300, 330).bottomCode = 10;
-        Add(16, 0, 350, 360, 1);  // the line's key of one flat
-        Add(48, 0, 440, 444);     // the bar line ending the line's first bar
-        Add(17, 0, 452, 500, 3);  // three sharps after it, within eight spaces of the clef
-        Note(0, c.noteLeft);
-        Run();
-        EXPECT_EQ(noteCount_ == 1 && notes_[0].doubt <= 5, c.stays) << c.what;
+        const bool stays = HeadStaysBesideAClef({}, c.noteLeft, 0, 100, [this] {
+            Add(16, 0, 350, 360, 1);  // the line's key of one flat
+            Add(48, 0, 440, 444);     // the bar line ending the line's first bar
+            Add(17, 0, 452, 500, 3);  // three sharps after it, within eight spaces of the clef
+        });
+        EXPECT_EQ(stays, c.stays) << c.what;
     }
 }
 
