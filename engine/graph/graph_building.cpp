@@ -38,6 +38,10 @@ constexpr int kPointStemBottom = 7;
 constexpr int kPointBarTop = 8;
 constexpr int kPointSlurStart = 10;
 constexpr int kKeyMembersMost = 7;
+// A stem or bar line that passes through a long rest's columns, or this near its ends (percent of a
+// space), crosses it: the rest is then ink of another object. Engravers set a rest clear of the stem before
+// it, some half a space after a beamed quaver's up-stem.
+constexpr int32_t kRestCrossingMargin = 30;
 
 int32_t S(int32_t percent) {
     return Scale_SpacePercent(percent);
@@ -559,7 +563,8 @@ void Makemocg_LinkSymbols() {
     EngineTrace();
     for (int32_t rest : Select(Fixsym_IsLongRest)) {
         const SymbolPlace r = PlaceOf(rest);
-        CrossingSearch(Fixsym_Type(rest), rest, r.y, r.box.left - S(60), r.box.right + S(60), true);
+        CrossingSearch(Fixsym_Type(rest), rest, r.y, r.box.left - S(kRestCrossingMargin),
+                       r.box.right + S(kRestCrossingMargin), true);
     }
     EngineTrace();
     const std::vector<int32_t> neighbours = Select(Fixsym_IsTextNeighbour);

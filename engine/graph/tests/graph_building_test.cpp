@@ -155,6 +155,42 @@ TEST_F(GraphBuildingTest, OverlappingObjectsCompete) {
     EXPECT_EQ(Mocg_EdgeCount(Mocg_FindNode(kMocgStem, 2)), 0);
 }
 
+// A stem crossing a minim rest's row through its columns, or touching its ends, makes the rest some
+// other object's ink; a stem set clear before or after the rest, as after a beamed quaver (0.6 of a
+// space here), leaves it alone. Space 20: the rest spans columns 400 to 430 on the middle line.
+TEST_F(GraphBuildingTest, OnlyAStemThroughOrTouchingALongRestCrossesIt) {
+    struct Case {
+        int32_t column;  // the stem's
+        int32_t top, bottom;
+        bool crosses;
+    };
+    const Case kCases[] = {
+        {415, 60, 200, true},    // through the middle
+        {397, 60, 200, true},    // touching the left end
+        {433, 100, 200, true},   // touching the right end
+        {388, 60, 200, false},   // clear before it, as a quaver's up-stem under its beam
+        {442, 60, 200, false},   // clear after it
+        {415, 150, 200, false},  // under the rest's row
+    };
+    for (const Case& c : kCases) {
+        if (&c != kCases) {  // a fresh page for each stem
+            TearDown();
+            SetUp();
+        }
+        Findstem_Add(StemRecord{c.top, c.column, c.bottom, c.column, 2048, 100, 0});
+        Makemocg_AddObjects();
+        const int rest = Fixsym_Add(400, 130, 430, 141, 42, 100, 136);
+        Mocg_AddNode(42, rest);
+        Makemocg_LinkSymbols();
+        const MocgNode* node = Mocg_FindNode(42, rest);
+        const bool associated = Mocg_EdgeCount(node) == 1 && Mocg_EdgeLabel(node, 0) == kMocgAssociation &&
+                                Mocg_CostTo(node, Mocg_FindNode(kMocgStem, 0)) == -1;
+        EXPECT_EQ(Mocg_EdgeCount(node), c.crosses ? 1 : 0);
+        EXPECT_EQ(associated, c.crosses)
+            << "stem at column " << c.column << ", rows " << c.top << " to " << c.bottom;
+    }
+}
+
 // Two stems on one column compete as two readings of one stroke; an up-stem ending where a down-stem a
 // column or two aside starts, sharing a few rows (the left head's up-stem and the right head's down-stem of
 // a unison set side by side), are two stems. Space 20: half a space is 10 rows.
