@@ -676,6 +676,9 @@ void RestLimit(int32_t* x1, const NoteSearch& s, int32_t y) {
     }
 }
 
+// The narrowest window a dot is looked for in, percent of a gap.
+constexpr int32_t kNarrowestDotWindow = 50;
+
 // Phase B for one band of one try: counts the dots found along it.
 void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t slot, int32_t* counted) {
     NoteRecord& n = s.notes[s.i];
@@ -712,9 +715,10 @@ void ScanDotBand(NoteSearch& s, int32_t sx, int32_t band, int32_t d0, int32_t sl
     RecognitionDisplay_OutlinePageBox(sx - s.U, y0, end, y1, kDisplayHighlightColour);
     int32_t counter = 1;
     // Windows a gap wide slide on while one still ends before the limit; then narrower ones ending at it,
-    // while one can still hold a dot, so that a dot close before the limit is looked at clear of the note's
-    // stem.
-    for (int32_t x = sx - s.U; x <= end - s.U - maxWidth;) {
+    // down to half a gap, room for a dot a third of a gap wide with clear columns either side, so that a
+    // dot close before the limit is looked at clear of the note's stem.
+    const int32_t narrowest = s.gr * kNarrowestDotWindow / 100;
+    for (int32_t x = sx - s.U; x <= end - s.U - narrowest;) {
         int32_t left = 0, right = 0, top = 0, bottom = 0;
         const int32_t xr = std::min(x + s.gr - s.U, end - s.U);
         if (!DotFinder(s.page, x, y0, xr, y1, maxWidth, maxHeight, &left, &right, &top, &bottom) ||

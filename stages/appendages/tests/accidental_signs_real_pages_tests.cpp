@@ -47,7 +47,9 @@
 // (flute-part-dotted-quaver-close-before-a-natural-musescore.xml) and a trombone part in 6/8 whose semiquaver
 // stands close before a dotted crotchet a step over it (trombone-part-semiquaver-before-a-dotted-crotchet-
 // musescore.xml), and a violin part whose dotted quavers stand on the fifth ledger line over the stave
-// (violin-part-dotted-quaver-on-the-fifth-ledger-line-musescore.xml).
+// (violin-part-dotted-quaver-on-the-fifth-ledger-line-musescore.xml); and a viola part whose dotted quaver
+// stands close before a natural, set in Bravura and scanned grey
+// (viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,6 +93,8 @@ constexpr const char* kSemiquaverBeforeADottedCrotchet =
     "trombone-part-semiquaver-before-a-dotted-crotchet-musescore.tif";
 constexpr const char* kDotOverTheFifthLedgerLine =
     "violin-part-dotted-quaver-on-the-fifth-ledger-line-musescore.tif";
+constexpr const char* kDotBeforeANaturalScanned =
+    "viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan.jpg";
 constexpr const char* kBeforeAnEndRepeat[] = {"oboe-part-dotted-quaver-before-an-end-repeat-musescore.tif",
                                               "oboe-part-dotted-quaver-before-an-end-repeat-bravura.tif"};
 
@@ -129,7 +133,8 @@ public:
                              kBeforeAnEndRepeat[1],
                              kDotBeforeANatural,
                              kSemiquaverBeforeADottedCrotchet,
-                             kDotOverTheFifthLedgerLine},
+                             kDotOverTheFifthLedgerLine,
+                             kDotBeforeANaturalScanned},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -428,6 +433,18 @@ TEST_F(AccidentalSignsRealPages, TheDotOverTheFifthLedgerLineIsRead) {
         Dir(), kDotOverTheFifthLedgerLine,
         "stages/appendages/tests/data/violin-part-dotted-quaver-on-the-fifth-ledger-line-musescore.xml", 190,
         190, 190);
+}
+
+// A viola part set in Bravura and scanned grey: a dotted quaver, its stem down, stands close before the
+// natural of the semiquaver after it. The dot search ends where that natural may begin, and the scan left
+// the last window clear of the quaver's head two columns narrower than three quarters of a gap, the widest
+// dot: no window clear of the head was looked at, the dot went unread and the semiquaver was read as a
+// quaver (220 of the 222 notes right). Windows ending at the limit are looked at down to half a gap wide.
+TEST_F(AccidentalSignsRealPages, ADotCloseBeforeTheNextNotesSignIsReadOnAGreyScan) {
+    ExpectScoredAgainst(
+        Dir(), kDotBeforeANaturalScanned,
+        "stages/appendages/tests/data/viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan.xml",
+        222, 222, 222);
 }
 
 }  // namespace

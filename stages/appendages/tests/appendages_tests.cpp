@@ -479,21 +479,26 @@ TEST_F(AppendagesTest, NoDotIsTakenBeyondTheBarLine) {
 // The dot window of a note ends where the sign the engine gave the next chord's head without its ink may
 // begin. When that leaves the window only a little longer than a gap, every window a gap wide still took in
 // the note's stem at the head's right, and the dot standing clear after the stem was never looked at. The
-// last windows end at the limit, narrower, and the dot is found; with no dot there, none is.
+// last windows end at the limit, narrower, down to half a gap, and the dot is found; with no dot there, none
+// is. With the next head two columns nearer (as a grey scan may set it), a window clear of the stem is
+// narrower than three quarters of a gap, the widest dot, and only half a gap's window finds the dot.
 TEST_F(AppendagesTest, ADotCloseBeforeTheNextChordsSignIsLookedAtClearOfTheStem) {
-    for (const bool dot : {true, false}) {
-        NoteRecord& n = Head(200, 17, 4);
-        n.stemRight = 1;
-        Fill(221, 30, 223, 95);
-        if (dot) {
-            Dot(232, 90);
+    for (const int nextLeft : {269, 267}) {
+        for (const bool dot : {true, false}) {
+            NoteRecord& n = Head(200, 17, 4);
+            n.stemRight = 1;
+            Fill(221, 30, 223, 95);
+            if (dot) {
+                Dot(232, 90);
+            }
+            NoteRecord& next = Head(nextLeft, 15, 4);
+            AddMark(next, kMarkNatural, next.left, next.right, next.top, next.bottom);
+            ASSERT_TRUE(Run());
+            EXPECT_EQ(notes_[0].dots, dot ? 1 : 0)
+                << (dot ? "a dot" : "no dot") << ", the next head at " << nextLeft;
+            TearDown();
+            SetUp();
         }
-        NoteRecord& next = Head(269, 15, 4);
-        AddMark(next, kMarkNatural, next.left, next.right, next.top, next.bottom);
-        ASSERT_TRUE(Run());
-        EXPECT_EQ(notes_[0].dots, dot ? 1 : 0) << (dot ? "a dot" : "no dot");
-        TearDown();
-        SetUp();
     }
 }
 

@@ -59,8 +59,11 @@
 # musescore, a generated trombone part in four flats and 6/8 whose last semiquaver of a beamed group, its
 # stem up, stands a step under a dotted crotchet, stem down, set close after it; and violin-part-dotted-
 # quaver-on-the-fifth-ledger-line-musescore, a generated violin part in 4/4 whose B flat on the fifth ledger
-# line over the stave is a dotted quaver before a semiquaver. Needs LilyPond
-# (with musicxml2ly) and ImageMagick.
+# line over the stave is a dotted quaver before a semiquaver; and, set in Bravura and scanned grey (turned by
+# 0.3 degrees, blurred, grainy, saved as a JPEG file of quality 80),
+# viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan, a generated viola part whose 51st bar, in
+# four flats and 2/2, sets a dotted quaver, its stem down, close before the natural of the semiquaver after it.
+# Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -128,5 +131,11 @@ if command -v mscore3 >/dev/null 2>&1; then
         violin-part-dotted-quaver-on-the-fifth-ledger-line-musescore; do
         render_musescore_page "$here/$name.xml" "$work" "$name" "$here/$name.tif"
     done
+    name=viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan
+    render_musescore_page "$here/$name.xml" "$work" viola "$work/viola.tif" Bravura
+    convert "$work/viola.tif" -colorspace Gray -depth 8 -background white -rotate 0.303 -gravity center \
+        -extent "$(identify -format "%wx%h" "$work/viola.tif")" -gaussian-blur 0x0.70 -seed 455890907 \
+        -attenuate 0.3 +noise Gaussian -colorspace Gray -quality 80 -units PixelsPerInch -density 300 \
+        "$here/$name.jpg"
     rm -rf "$work"
 fi
