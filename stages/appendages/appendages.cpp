@@ -1323,8 +1323,9 @@ bool AnyWord(const AppendageWords& words, Test test) {
 // A word of two or more characters with a letter among them (a quotation mark or a dash is none: a dot
 // with the accent beside it reads as "‘>"), not spelled with the letters of dynamics alone (mf, sfz: none
 // has a dot), at least half a stave space tall (a lone hyphen or a mark read as a character is no word),
-// clear of the stave's lines and holding no live head whole (music the text reading took for letters),
-// that holds the middle of the dot's box in the upper half of its letters, where the dots of i and j stand.
+// clear of the stave's lines and holding no live head whole, nor most of a live head's accidental (music the
+// text reading took for letters), that holds the middle of the dot's box in the upper half of its letters,
+// where the dots of i and j stand.
 struct WordTest {
     int32_t x, y, staveTop, staveBottom;
     double gap;
@@ -1352,11 +1353,30 @@ struct WordTest {
         }
         for (int32_t i = 0; notes != nullptr && i < std::clamp(noteCount, 0, kMaxNotes); ++i) {
             const NoteRecord& n = notes[i];
-            if (Live(n) && t.left <= n.left && n.right <= t.right && t.top <= n.top && n.bottom <= t.bottom) {
+            if (!Live(n)) {
+                continue;
+            }
+            if (t.left <= n.left && n.right <= t.right && t.top <= n.top && n.bottom <= t.bottom) {
                 return false;
+            }
+            for (int32_t k = 0; k < std::clamp<int32_t>(n.markCount, 0, kMaxMarks); ++k) {
+                if (SignTakenForLetters(t, n, n.marks[k])) {
+                    return false;
+                }
             }
         }
         return true;
+    }
+    // An accidental found on its own ink (a flat read as a b) whose columns lie mostly in the word and whose
+    // middle row lies within its rows.
+    template <typename Text>
+    static bool SignTakenForLetters(const Text& t, const NoteRecord& n, const NoteMark& m) {
+        if (!IsAccidentalMark(m.code) || Mark_OnItsHead(n, m) || m.right <= m.left) {
+            return false;
+        }
+        const int32_t shared = std::min<int32_t>(t.right, m.right) - std::max<int32_t>(t.left, m.left);
+        const int32_t middle = (m.top + m.bottom) / 2;
+        return 2 * shared >= m.right - m.left && t.top <= middle && middle <= t.bottom;
     }
 };
 

@@ -49,7 +49,9 @@
 // musescore.xml), and a violin part whose dotted quavers stand on the fifth ledger line over the stave
 // (violin-part-dotted-quaver-on-the-fifth-ledger-line-musescore.xml); and a viola part whose dotted quaver
 // stands close before a natural, set in Bravura and scanned grey
-// (viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan.xml).
+// (viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan.xml); and a flute part set in Bravura
+// whose dotted quaver over ledger lines stands before a flat
+// (flute-part-dotted-quaver-over-ledger-lines-before-a-flat-bravura.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,6 +97,8 @@ constexpr const char* kDotOverTheFifthLedgerLine =
     "violin-part-dotted-quaver-on-the-fifth-ledger-line-musescore.tif";
 constexpr const char* kDotBeforeANaturalScanned =
     "viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan.jpg";
+constexpr const char* kDotReadWithAFlat =
+    "flute-part-dotted-quaver-over-ledger-lines-before-a-flat-bravura.tif";
 constexpr const char* kBeforeAnEndRepeat[] = {"oboe-part-dotted-quaver-before-an-end-repeat-musescore.tif",
                                               "oboe-part-dotted-quaver-before-an-end-repeat-bravura.tif"};
 
@@ -134,7 +138,8 @@ public:
                              kDotBeforeANatural,
                              kSemiquaverBeforeADottedCrotchet,
                              kDotOverTheFifthLedgerLine,
-                             kDotBeforeANaturalScanned},
+                             kDotBeforeANaturalScanned,
+                             kDotReadWithAFlat},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -445,6 +450,18 @@ TEST_F(AccidentalSignsRealPages, ADotCloseBeforeTheNextNotesSignIsReadOnAGreySca
         Dir(), kDotBeforeANaturalScanned,
         "stages/appendages/tests/data/viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan.xml",
         222, 222, 222);
+}
+
+// A flute part set in Bravura: the dotted A over the fourth ledger line above the stave, a quaver beamed to
+// an E flat semiquaver. The text reading took the dot and the flat for a word (a quotation mark and a b),
+// the dot was taken for a letter's, and the quaver was read as a semiquaver (223 of the 225 notes right). A
+// word that holds most of an accidental found on its own ink is music. (The page still loses a dotted
+// crotchet rest in its 33rd bar.)
+TEST_F(AccidentalSignsRealPages, ADotReadWithTheNextNotesFlatAsAWordIsTheNotes) {
+    ExpectScoredAgainst(
+        Dir(), kDotReadWithAFlat,
+        "stages/appendages/tests/data/flute-part-dotted-quaver-over-ledger-lines-before-a-flat-bravura.xml",
+        225, 224, 224);
 }
 
 }  // namespace

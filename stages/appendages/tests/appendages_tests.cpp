@@ -1336,6 +1336,34 @@ TEST_F(AppendagesTest, DotOfALyricLetterUnderALowNote) {
     }
 }
 
+// The text reading may take a note's dot and the flat of the next note for a word, a quotation mark and a
+// b: the flat found on its ink by the accidental search is no letter, and the dot stays the note's. The
+// same word over no sign is still a word whose letter the dot may be.
+TEST_F(AppendagesTest, ADotReadWithTheNextNotesFlatAsAWordIsTheNotes) {
+    for (const bool flat : {true, false}) {
+        Head(200, 10);
+        Fill(192, 160, 232, 161);  // the ledger line
+        Dot(236, 182);
+        NoteRecord& next = Head(290, 8, 4);
+        if (flat) {
+            AddMark(next, kMarkFlat, 262, 276, 172, 214);
+        }
+        TextItem text;
+        const char16_t word[] = u"\u201Cb";
+        for (int k = 0; word[k] != 0; ++k) {
+            text.text[k] = word[k];
+        }
+        text.left = 236, text.top = 160, text.right = 274, text.bottom = 215, text.baseline = 215;
+        const AppendageWords words{&text, 1, nullptr, 0};
+        ASSERT_TRUE(RecogniseAppenditures(Page(), staves_.data(), StaveCount(), notes_, &noteCount_, symbols_,
+                                          &symbolCount_, 0, words));
+        ASSERT_GE(noteCount_, 1);
+        EXPECT_EQ(notes_[0].dots, flat ? 1 : 0) << (flat ? "the b is the next note's flat" : "a word");
+        TearDown();
+        SetUp();
+    }
+}
+
 // A dynamic set between the staves, by a head on a ledger line, lies within the head's accidental search,
 // and the f of mf can match a flat. A sign whose middle lies in a word of dynamic letters alone, two or more,
 // is the word's letter; a flat the text reading took for a b, a word with other letters, a lone f, a dropped

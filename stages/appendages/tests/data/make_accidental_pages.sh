@@ -62,8 +62,10 @@
 # line over the stave is a dotted quaver before a semiquaver; and, set in Bravura and scanned grey (turned by
 # 0.3 degrees, blurred, grainy, saved as a JPEG file of quality 80),
 # viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan, a generated viola part whose 51st bar, in
-# four flats and 2/2, sets a dotted quaver, its stem down, close before the natural of the semiquaver after it.
-# Needs LilyPond (with musicxml2ly) and ImageMagick.
+# four flats and 2/2, sets a dotted quaver, its stem down, close before the natural of the semiquaver after it;
+# and, set in Bravura, flute-part-dotted-quaver-over-ledger-lines-before-a-flat-bravura, a generated flute
+# part whose dotted A over the fourth ledger line above the stave stands before an E flat semiquaver. Needs
+# LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -131,6 +133,8 @@ if command -v mscore3 >/dev/null 2>&1; then
         violin-part-dotted-quaver-on-the-fifth-ledger-line-musescore; do
         render_musescore_page "$here/$name.xml" "$work" "$name" "$here/$name.tif"
     done
+    name=flute-part-dotted-quaver-over-ledger-lines-before-a-flat-bravura
+    render_musescore_page "$here/$name.xml" "$work" flute "$here/$name.tif" Bravura
     name=viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan
     render_musescore_page "$here/$name.xml" "$work" viola "$work/viola.tif" Bravura
     convert "$work/viola.tif" -colorspace Gray -depth 8 -background white -rotate 0.303 -gravity center \
