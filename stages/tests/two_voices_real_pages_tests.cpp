@@ -30,7 +30,9 @@
 // crotchets stemmed down stand close after beamed semiquavers stemmed up a second under them
 // (violin-part-minim-a-second-over-the-semiquaver-close-before-it.xml), and a horn part whose minim stands
 // close after a semiquaver a second over it
-// (horn-part-minim-a-second-under-the-semiquaver-close-before-it.xml); and a piece at 16 points whose upper
+// (horn-part-minim-a-second-under-the-semiquaver-close-before-it.xml), and a trumpet part whose quaver stands
+// a little clear after a semiquaver a second under it, in both fonts
+// (trumpet-part-quaver-a-second-close-after-a-semiquaver.xml); and a piece at 16 points whose upper
 // voice rests above the stave over a note of the lower voice with an accent under it
 // (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
@@ -77,6 +79,10 @@ constexpr const char* kMinimAfterASemiquaverBravura =
     "violin-part-minim-a-second-over-the-semiquaver-close-before-it-bravura.tif";
 constexpr const char* kMinimUnderASemiquaver =
     "horn-part-minim-a-second-under-the-semiquaver-close-before-it-musescore.tif";
+constexpr const char* kQuaverAfterASemiquaver =
+    "trumpet-part-quaver-a-second-close-after-a-semiquaver-musescore.tif";
+constexpr const char* kQuaverAfterASemiquaverBravura =
+    "trumpet-part-quaver-a-second-close-after-a-semiquaver-bravura.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
@@ -110,7 +116,9 @@ public:
                              kSemiquaverAfterAnUpChord,
                              kMinimAfterASemiquaver,
                              kMinimAfterASemiquaverBravura,
-                             kMinimUnderASemiquaver},
+                             kMinimUnderASemiquaver,
+                             kQuaverAfterASemiquaver,
+                             kQuaverAfterASemiquaverBravura},
                             dir, "stages/tests/data");
     }
 };
@@ -338,7 +346,7 @@ TEST_F(TwoVoicesRealPages, ASemibreveOnTheOtherVoicesMinimKeepsItsValue) {
 // a little less); later a crotchet B flat so after an A. The two were taken for a second between two voices,
 // sounding together: the minim went to a second voice that began on the last semiquaver, and the bar was
 // filled out with rests (211 of the 211 notes right, 215 read, in both fonts). Heads of a second between two
-// voices are set touching; a note more than a quarter of a head clear after the other's comes next, unless
+// voices are set touching; a note more than a fifth of a head clear after the other's comes next, unless
 // the other voice already has a head in that note's column.
 TEST_F(TwoVoicesRealPages, ADownStemNoteClearAfterALoneUpStemNoteComesNext) {
     for (const char* page : {kMinimAfterASemiquaver, kMinimAfterASemiquaverBravura}) {
@@ -346,6 +354,19 @@ TEST_F(TwoVoicesRealPages, ADownStemNoteClearAfterALoneUpStemNoteComesNext) {
             Dir(), page,
             "stages/tests/data/violin-part-minim-a-second-over-the-semiquaver-close-before-it.xml", 211, 211,
             211);
+    }
+}
+
+// A trumpet part's bar of 6/8 in three sharps: a beamed group stemmed up ends on a G sharp and a B
+// semiquaver, and the next group's first quaver, a C sharp stemmed down, stands some six columns clear after
+// the B, less than a quarter of a head. The two were timed together as a second between two voices, and the G
+// sharp was read as a quaver to fill the bar (224 of the 225 notes right, in both fonts). Six columns clear
+// is the next note.
+TEST_F(TwoVoicesRealPages, AQuaverALittleClearAfterASemiquaverASecondUnderItComesNext) {
+    for (const char* page : {kQuaverAfterASemiquaver, kQuaverAfterASemiquaverBravura}) {
+        ExpectScoredAgainst(Dir(), page,
+                            "stages/tests/data/trumpet-part-quaver-a-second-close-after-a-semiquaver.xml",
+                            225, 225, 225);
     }
 }
 

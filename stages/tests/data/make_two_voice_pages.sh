@@ -80,7 +80,10 @@
 # stemmed down, stand close after beamed semiquavers stemmed up a second under them; and
 # horn-part-minim-a-second-under-the-semiquaver-close-before-it-musescore.tif, a generated horn part in 3/4
 # whose bar in six flats holds a dotted quaver and a semiquaver stemmed up, then a minim stemmed down set
-# close after the semiquaver a second under it.
+# close after the semiquaver a second under it; and
+# trumpet-part-quaver-a-second-close-after-a-semiquaver-musescore.tif and -bravura.tif, a generated trumpet
+# part in three sharps and 6/8, set in MuseScore's own font and in Bravura, whose quaver stemmed down stands a
+# little clear after a semiquaver stemmed up a second under it.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -132,4 +135,7 @@ if command -v mscore3 >/dev/null 2>&1; then
     render_musescore_page "$here/$name.xml" "$work" violin-bravura "$here/$name-bravura.tif" Bravura
     name=horn-part-minim-a-second-under-the-semiquaver-close-before-it
     render_musescore_page "$here/$name.xml" "$work" horn "$here/$name-musescore.tif"
+    name=trumpet-part-quaver-a-second-close-after-a-semiquaver
+    render_musescore_page "$here/$name.xml" "$work" trumpet "$here/$name-musescore.tif"
+    render_musescore_page "$here/$name.xml" "$work" trumpet-bravura "$here/$name-bravura.tif" Bravura
 fi

@@ -352,7 +352,7 @@ TEST_F(ChordWritingTest, HeadsSideBySideInTwoVoices) {
 
 // A down-stem note a second off an up-stem chord's head or lone note, on its right: heads of a second between
 // voices are set touching or nearly so, and the two sound together (2), but one clear of it by more than a
-// quarter of a head is its next note (1): the next semiquaver of a run whose stems turn, or a violin's minim
+// fifth of a head is its next note (1): the next semiquaver of a run whose stems turn, or a violin's minim
 // a second over the semiquaver that ends a beam. Beside an up-stem note whose column already holds the other
 // voice's head, a down-stem head a little further off still sounds with it.
 TEST_F(ChordWritingTest, ADownStemNoteClearAfterAnUpStemChordComesNext) {
@@ -366,9 +366,11 @@ TEST_F(ChordWritingTest, ADownStemNoteClearAfterAnUpStemChordComesNext) {
     const Case cases[] = {
         {"chord, touching", Up::Chord, 440, 2},
         {"chord, a little clear", Up::Chord, 444, 2},
+        {"chord, clear by a quarter of a head", Up::Chord, 445, 1},
         {"chord, clear by three tenths of a head", Up::Chord, 446, 1},
         {"chord, clear by two fifths of a head", Up::Chord, 448, 1},
         {"single note, a little clear", Up::Note, 444, 2},
+        {"single note, clear by a quarter of a head", Up::Note, 445, 1},
         {"single note, clear by three tenths of a head", Up::Note, 446, 1},
         {"single note, clear by two fifths of a head", Up::Note, 448, 1},
         {"the other voice's head in its column, clear by two fifths of a head", Up::WithTheOtherVoice, 448,
