@@ -32,7 +32,9 @@
 // close after a semiquaver a second over it
 // (horn-part-minim-a-second-under-the-semiquaver-close-before-it.xml), and a trumpet part whose quaver stands
 // a little clear after a semiquaver a second under it, in both fonts
-// (trumpet-part-quaver-a-second-close-after-a-semiquaver.xml); and a piece at 16 points whose upper
+// (trumpet-part-quaver-a-second-close-after-a-semiquaver.xml), and a horn part whose dotted quaver stands
+// five columns clear after a semiquaver a second over it, in both fonts
+// (horn-part-dotted-quaver-a-second-close-after-a-semiquaver.xml); and a piece at 16 points whose upper
 // voice rests above the stave over a note of the lower voice with an accent under it
 // (rest-over-an-accent-16pt.xml).
 #include <gtest/gtest.h>
@@ -83,6 +85,10 @@ constexpr const char* kQuaverAfterASemiquaver =
     "trumpet-part-quaver-a-second-close-after-a-semiquaver-musescore.tif";
 constexpr const char* kQuaverAfterASemiquaverBravura =
     "trumpet-part-quaver-a-second-close-after-a-semiquaver-bravura.tif";
+constexpr const char* kDottedQuaverAfterASemiquaver =
+    "horn-part-dotted-quaver-a-second-close-after-a-semiquaver-musescore.tif";
+constexpr const char* kDottedQuaverAfterASemiquaverBravura =
+    "horn-part-dotted-quaver-a-second-close-after-a-semiquaver-bravura.tif";
 
 class TwoVoicesRealPages : public ReadDumpSuite<TwoVoicesRealPages> {
 public:
@@ -118,7 +124,9 @@ public:
                              kMinimAfterASemiquaverBravura,
                              kMinimUnderASemiquaver,
                              kQuaverAfterASemiquaver,
-                             kQuaverAfterASemiquaverBravura},
+                             kQuaverAfterASemiquaverBravura,
+                             kDottedQuaverAfterASemiquaver,
+                             kDottedQuaverAfterASemiquaverBravura},
                             dir, "stages/tests/data");
     }
 };
@@ -346,7 +354,7 @@ TEST_F(TwoVoicesRealPages, ASemibreveOnTheOtherVoicesMinimKeepsItsValue) {
 // a little less); later a crotchet B flat so after an A. The two were taken for a second between two voices,
 // sounding together: the minim went to a second voice that began on the last semiquaver, and the bar was
 // filled out with rests (211 of the 211 notes right, 215 read, in both fonts). Heads of a second between two
-// voices are set touching; a note more than a fifth of a head clear after the other's comes next, unless
+// voices are set touching; a note more than a sixth of a head clear after the other's comes next, unless
 // the other voice already has a head in that note's column.
 TEST_F(TwoVoicesRealPages, ADownStemNoteClearAfterALoneUpStemNoteComesNext) {
     for (const char* page : {kMinimAfterASemiquaver, kMinimAfterASemiquaverBravura}) {
@@ -367,6 +375,19 @@ TEST_F(TwoVoicesRealPages, AQuaverALittleClearAfterASemiquaverASecondUnderItCome
         ExpectScoredAgainst(Dir(), page,
                             "stages/tests/data/trumpet-part-quaver-a-second-close-after-a-semiquaver.xml",
                             225, 225, 225);
+    }
+}
+
+// A horn part's bar of 3/4: a dotted quaver and a G semiquaver stemmed up and beamed, then an F sharp dotted
+// quaver stemmed down, beamed to a semiquaver, whose head stands five columns clear after the G's, a second
+// under it. The two were timed together as a second between two voices; the G took the F sharp's dot and the
+// bar was mended at the cost of the last semiquaver's value (201 of the 203 notes right, in both fonts). Five
+// columns, a fifth of a head, is clear: two voices set their second touching or nearly so.
+TEST_F(TwoVoicesRealPages, ADottedQuaverAFifthOfAHeadAfterASemiquaverASecondOverItComesNext) {
+    for (const char* page : {kDottedQuaverAfterASemiquaver, kDottedQuaverAfterASemiquaverBravura}) {
+        ExpectScoredAgainst(Dir(), page,
+                            "stages/tests/data/horn-part-dotted-quaver-a-second-close-after-a-semiquaver.xml",
+                            203, 203, 203);
     }
 }
 

@@ -13,9 +13,9 @@ namespace {
 
 // Stems farther apart than five quarters of the narrower head are two stems.
 constexpr int32_t kTwoStemsQuarters = 5;
-// A down stem's note clear of an up stem's note a second off by more than a fifth of the narrower head
+// A down stem's note clear of an up stem's note a second off by more than a sixth of the narrower head
 // comes after it: two voices set their second touching, an engraver the next note a little clear.
-constexpr int32_t kClearOfASecondParts = 5;
+constexpr int32_t kClearOfASecondParts = 6;
 
 bool Stemmed(const NoteRecord& n) {
     return n.value <= 6;
@@ -219,7 +219,7 @@ int Notes_OverlapTest(const GroupWriter& w, int32_t a, int32_t b, int32_t unit, 
         // that overlap when the up stem's head is on the left, its stem against the other's, or the two
         // touch, and so does a semibreve set touching another voice's stemmed note a second off, on either
         // side of it. A down stem's note with an up stem's note a little after it is the next note, and so is
-        // a down stem's note more than a fifth of a head clear after an up stem's chord or lone note (the
+        // a down stem's note more than a sixth of a head clear after an up stem's chord or lone note (the
         // next note of a run whose stems turn, set close: two voices set their second touching), and a chord
         // whose head of a second stands on the far side of its stem. Beside an up stem's note that already
         // has the other voice's head in its column, a down stem's note a little clear stays with it. Two

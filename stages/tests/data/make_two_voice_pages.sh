@@ -83,7 +83,10 @@
 # close after the semiquaver a second under it; and
 # trumpet-part-quaver-a-second-close-after-a-semiquaver-musescore.tif and -bravura.tif, a generated trumpet
 # part in three sharps and 6/8, set in MuseScore's own font and in Bravura, whose quaver stemmed down stands a
-# little clear after a semiquaver stemmed up a second under it.
+# little clear after a semiquaver stemmed up a second under it; and
+# horn-part-dotted-quaver-a-second-close-after-a-semiquaver-musescore.tif and -bravura.tif, a generated horn
+# part in 3/4, set in MuseScore's own font and in Bravura, whose dotted quaver stemmed down stands five
+# columns clear after a semiquaver stemmed up a second over it.
 # Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -138,4 +141,7 @@ if command -v mscore3 >/dev/null 2>&1; then
     name=trumpet-part-quaver-a-second-close-after-a-semiquaver
     render_musescore_page "$here/$name.xml" "$work" trumpet "$here/$name-musescore.tif"
     render_musescore_page "$here/$name.xml" "$work" trumpet-bravura "$here/$name-bravura.tif" Bravura
+    name=horn-part-dotted-quaver-a-second-close-after-a-semiquaver
+    render_musescore_page "$here/$name.xml" "$work" horn-dotted "$here/$name-musescore.tif"
+    render_musescore_page "$here/$name.xml" "$work" horn-dotted-bravura "$here/$name-bravura.tif" Bravura
 fi

@@ -330,7 +330,7 @@ TEST_F(ChordWritingTest, HeadsSideBySideInTwoVoices) {
         {"on one note, down stem then up stem, a little clear", false, 446, 15, 1},
         {"a second, down stem then up stem, touching", false, 440, 16, 2},
         {"a second, down stem then up stem, a little clear", false, 446, 16, 1},
-        {"a second, up stem then down stem, a little clear", true, 444, 14, 2},
+        {"a second, up stem then down stem, a little clear", true, 443, 14, 2},
     };
     for (const Case& c : cases) {
         arrays_.noteCount = 0;
@@ -352,7 +352,7 @@ TEST_F(ChordWritingTest, HeadsSideBySideInTwoVoices) {
 
 // A down-stem note a second off an up-stem chord's head or lone note, on its right: heads of a second between
 // voices are set touching or nearly so, and the two sound together (2), but one clear of it by more than a
-// fifth of a head is its next note (1): the next semiquaver of a run whose stems turn, or a violin's minim
+// sixth of a head is its next note (1): the next semiquaver of a run whose stems turn, or a violin's minim
 // a second over the semiquaver that ends a beam. Beside an up-stem note whose column already holds the other
 // voice's head, a down-stem head a little further off still sounds with it.
 TEST_F(ChordWritingTest, ADownStemNoteClearAfterAnUpStemChordComesNext) {
@@ -365,11 +365,13 @@ TEST_F(ChordWritingTest, ADownStemNoteClearAfterAnUpStemChordComesNext) {
     };
     const Case cases[] = {
         {"chord, touching", Up::Chord, 440, 2},
-        {"chord, a little clear", Up::Chord, 444, 2},
+        {"chord, a little clear", Up::Chord, 443, 2},
+        {"chord, clear by a fifth of a head", Up::Chord, 444, 1},
         {"chord, clear by a quarter of a head", Up::Chord, 445, 1},
         {"chord, clear by three tenths of a head", Up::Chord, 446, 1},
         {"chord, clear by two fifths of a head", Up::Chord, 448, 1},
-        {"single note, a little clear", Up::Note, 444, 2},
+        {"single note, a little clear", Up::Note, 443, 2},
+        {"single note, clear by a fifth of a head", Up::Note, 444, 1},
         {"single note, clear by a quarter of a head", Up::Note, 445, 1},
         {"single note, clear by three tenths of a head", Up::Note, 446, 1},
         {"single note, clear by two fifths of a head", Up::Note, 448, 1},
@@ -459,7 +461,7 @@ TEST_F(ChordWritingTest, AChordsHeadOnTheFarSideOfItsStemIsNotInTheNoteBefore) {
         {"stems down, that head's stem a head and two fifths from the note's", false, 428, 19, true, 1},
         {"stems down, one stem", false, 420, 19, false, 2},
         {"a second, up stem then the chord's head beyond its down stem", true, 448, 14, true, 1},
-        {"a second, up stem then down stem, stems meeting", true, 444, 14, false, 2},
+        {"a second, up stem then down stem, stems meeting", true, 443, 14, false, 2},
     };
     for (const Case& c : cases) {
         arrays_.noteCount = 0;
