@@ -269,7 +269,10 @@ void AddClosingBarline(DescriptionPlace where, int32_t bar, SymbolRecord* symbol
     r.kind = BarlineKind(line.type);
     // A repeat that an earlier pass already put here is the same bar line seen twice: one record spans
     // both, the earlier one is dropped. The earlier pass ends a line where its columns stop being dark, so
-    // on a blurred page it may end a unit short of the line the engine measured.
+    // on a blurred page it may end a unit short of the line the engine measured. Where the earlier pass saw
+    // a repeat on both sides and the engine an end repeat, with no dots after its lines, the line the
+    // earlier pass saw after the thick one is none of it (the stem of a note set close after the repeat):
+    // the record ends where the engine's does.
     for (int32_t k = 0; k < *count; ++k) {
         SymbolRecord& old = symbols[k];
         if (old.staveInGroup != r.staveInGroup || !IsRepeatKind(old.kind) || !(old.left < r.right) ||
@@ -280,7 +283,9 @@ void AddClosingBarline(DescriptionPlace where, int32_t bar, SymbolRecord* symbol
             r.kind = old.kind;
         }
         r.left = std::min(r.left, old.left);
-        r.right = std::max(r.right, old.right);
+        if (r.kind != kSymbolBarEndRepeat || old.kind != kSymbolBarEndStartRepeat) {
+            r.right = std::max(r.right, old.right);
+        }
         old.doubt = kDroppedDoubt;
         break;
     }

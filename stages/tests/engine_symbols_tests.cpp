@@ -367,8 +367,11 @@ TEST_F(EngineSymbolsTest, ABarlineOverAnEarlierRepeatBecomesOneRecord) {
         bool merged;
     };
     const Case cases[] = {
-        {50, 290, 310, 51, 290, 310, true},   // a start repeat under the end repeat: the end repeat stays
-        {50, 300, 306, 51, 297, 306, true},   // right edges equal
+        {50, 290, 310, 51, 290, 310, true},  // a start repeat under the end repeat: the end repeat stays
+        {50, 300, 306, 51, 297, 306, true},  // right edges equal
+        // a repeat on both sides over the end repeat, a note's stem after it taken for its last line: the
+        // end repeat's own right edge stays
+        {52, 296, 330, 51, 296, 306, true},
         {51, 298, 303, 51, 297, 306, true},   // a blurred line's right edge a unit short
         {51, 298, 302, 51, 297, 306, false},  // more than a unit short: apart
         {52, 490, 510, 52, 490, 510, false},  // the single bar line takes the earlier repeat's kind
