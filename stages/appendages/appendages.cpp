@@ -933,11 +933,25 @@ bool SignOnItsHead(const NoteRecord& o) {
                        [&](const NoteMark& m) { return Mark_OnItsHead(o, m); });
 }
 
+// Whether every accidental the engine gave head o without naming its ink is a natural, whose column before
+// the head is narrower than a sharp's or a flat's.
+bool NaturalsOnItsHead(const NoteRecord& o) {
+    const NoteMark* marks = o.marks;
+    return std::all_of(marks, marks + std::clamp<int32_t>(o.markCount, 0, kMaxMarks),
+                       [&](const NoteMark& m) { return !Mark_OnItsHead(o, m) || m.code == kMarkNatural; });
+}
+
+// The column an accidental takes before its head, in half gaps: a sharp's or a flat's and its space, and a
+// natural's, a space wide with the space before the head.
+constexpr double kSignColumnHalfGaps = 2.5;
+constexpr double kNaturalColumnHalfGaps = 2.0;
+
 void DotWindowLimit(int32_t* x1, int32_t i, const NoteRecord* notes, const int32_t* count, double h) {
     const int32_t total = Count(count);
     const NoteRecord& n = notes[i];
     // The signs the engine gave a later chord's heads without their ink stand left of its heads, one column
-    // of about a gap and a quarter for each: the window ends before them.
+    // of about a gap and a quarter for each (a lone natural or flat about a gap): the window ends before
+    // them.
     for (int32_t k = 0; k < total; ++k) {
         const NoteRecord& o = notes[k];
         if (k == i || !Live(o) || o.staveInGroup != n.staveInGroup || o.left <= n.right ||
@@ -952,8 +966,10 @@ void DotWindowLimit(int32_t* x1, int32_t i, const NoteRecord* notes, const int32
                            ? 1
                            : 0;
         }
+        const double column =
+            columns == 1 && NaturalsOnItsHead(o) ? kNaturalColumnHalfGaps : kSignColumnHalfGaps;
         *x1 = std::max<int32_t>(n.right,
-                                std::min<int32_t>(*x1, o.left - static_cast<int32_t>(columns * 2.5 * h)));
+                                std::min<int32_t>(*x1, o.left - static_cast<int32_t>(columns * column * h)));
     }
     for (int32_t k = 0; k < total; ++k) {
         const NoteRecord& o = notes[k];

@@ -51,7 +51,9 @@
 // stands close before a natural, set in Bravura and scanned grey
 // (viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan.xml); and a flute part set in Bravura
 // whose dotted quaver over ledger lines stands before a flat
-// (flute-part-dotted-quaver-over-ledger-lines-before-a-flat-bravura.xml).
+// (flute-part-dotted-quaver-over-ledger-lines-before-a-flat-bravura.xml); and a cello part set in Emmentaler
+// whose dotted quaver stands close before a natural
+// (cello-part-dotted-quaver-close-before-a-natural-emmentaler.xml).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +101,8 @@ constexpr const char* kDotBeforeANaturalScanned =
     "viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan.jpg";
 constexpr const char* kDotReadWithAFlat =
     "flute-part-dotted-quaver-over-ledger-lines-before-a-flat-bravura.tif";
+constexpr const char* kDotCloseBeforeANatural =
+    "cello-part-dotted-quaver-close-before-a-natural-emmentaler.tif";
 constexpr const char* kBeforeAnEndRepeat[] = {"oboe-part-dotted-quaver-before-an-end-repeat-musescore.tif",
                                               "oboe-part-dotted-quaver-before-an-end-repeat-bravura.tif"};
 
@@ -139,7 +143,8 @@ public:
                              kSemiquaverBeforeADottedCrotchet,
                              kDotOverTheFifthLedgerLine,
                              kDotBeforeANaturalScanned,
-                             kDotReadWithAFlat},
+                             kDotReadWithAFlat,
+                             kDotCloseBeforeANatural},
                             dir, "stages/appendages/tests/data");
     }
 };
@@ -462,6 +467,18 @@ TEST_F(AccidentalSignsRealPages, ADotReadWithTheNextNotesFlatAsAWordIsTheNotes) 
         Dir(), kDotReadWithAFlat,
         "stages/appendages/tests/data/flute-part-dotted-quaver-over-ledger-lines-before-a-flat-bravura.xml",
         225, 224, 224);
+}
+
+// A cello part set in Emmentaler: its first bar's dotted quaver C, beamed to a B natural semiquaver, sets
+// its dot two columns clear of the natural. The dot search ended a gap and a quarter before the semiquaver's
+// head, where a sharp would begin, and the natural, narrower, began eight columns later: the last window
+// ended on the dot's last column, the dot went unread and the quaver was read as a semiquaver (204 of the
+// 205 notes right). Before a lone natural the search ends a gap before the head.
+TEST_F(AccidentalSignsRealPages, ADotCloseBeforeANaturalIsRead) {
+    ExpectScoredAgainst(
+        Dir(), kDotCloseBeforeANatural,
+        "stages/appendages/tests/data/cello-part-dotted-quaver-close-before-a-natural-emmentaler.xml", 205,
+        205, 205);
 }
 
 }  // namespace

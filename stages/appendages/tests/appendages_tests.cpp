@@ -1898,8 +1898,9 @@ TEST(AccidentalWindow, AChordsHeadLeftOfTheStemAThirdAwayEndsIt) {
 }
 
 // The dot window of a note ends before the signs that the engine gave a later chord's heads without their
-// ink: one column of about a gap and a quarter (h 10) for each such head, whatever its position. With a
-// sign that has a box of its own, or none, the window ends at the later head.
+// ink: one column of about a gap and a quarter (h 10) for each such head, whatever its position, or of a
+// gap for a lone natural, the narrowest sign. With a sign that has a box of its own, or none, the window
+// ends at the later head.
 TEST(DotWindow, TheSignsOnALaterChordsHeadsEndIt) {
     auto head = [](int16_t left, int16_t position) {
         NoteRecord n;
@@ -1911,9 +1912,9 @@ TEST(DotWindow, TheSignsOnALaterChordsHeadsEndIt) {
         n.value = 5;
         return n;
     };
-    auto sign = [](NoteRecord& n, bool onItsHead) {
+    auto sign = [](NoteRecord& n, bool onItsHead, int16_t code = kMarkFlat) {
         NoteMark& m = n.marks[n.markCount++];
-        m.code = kMarkFlat;
+        m.code = code;
         m.left = onItsHead ? n.left : static_cast<int16_t>(n.left - 22);
         m.right = onItsHead ? n.right : static_cast<int16_t>(n.left - 4);
         m.top = n.top;
@@ -1921,14 +1922,14 @@ TEST(DotWindow, TheSignsOnALaterChordsHeadsEndIt) {
     };
     struct Case {
         const char* what;
-        int signs;  // 0 none, 1 on the upper head, 2 on both, 3 a boxed sign on the upper head
+        int signs;  // 0 none, 1 on the upper head, 2 on both, 3 a boxed sign on the upper head, 4 a natural
+                    // on the upper head, 5 naturals on both
         int32_t end;
     };
     const Case cases[] = {
-        {"a sign on one head", 1, 1674 - 25},
-        {"signs on two heads", 2, 1674 - 50},
-        {"a sign with its own box", 3, 1674},
-        {"no sign", 0, 1674},
+        {"a sign on one head", 1, 1674 - 25},    {"a natural on one head", 4, 1674 - 20},
+        {"naturals on two heads", 5, 1674 - 50}, {"signs on two heads", 2, 1674 - 50},
+        {"a sign with its own box", 3, 1674},    {"no sign", 0, 1674},
     };
     for (const Case& c : cases) {
         NoteRecord notes[3] = {head(1545, 24), head(1674, 24), head(1674, 21)};
@@ -1940,6 +1941,12 @@ TEST(DotWindow, TheSignsOnALaterChordsHeadsEndIt) {
         }
         if (c.signs == 3) {
             sign(notes[1], false);
+        }
+        if (c.signs == 4 || c.signs == 5) {
+            sign(notes[1], true, kMarkNatural);
+        }
+        if (c.signs == 5) {
+            sign(notes[2], true, kMarkNatural);
         }
         const int32_t count = 3;
         int32_t end = 1700;

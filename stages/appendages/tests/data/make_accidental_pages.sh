@@ -64,8 +64,10 @@
 # viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan, a generated viola part whose 51st bar, in
 # four flats and 2/2, sets a dotted quaver, its stem down, close before the natural of the semiquaver after it;
 # and, set in Bravura, flute-part-dotted-quaver-over-ledger-lines-before-a-flat-bravura, a generated flute
-# part whose dotted A over the fourth ledger line above the stave stands before an E flat semiquaver. Needs
-# LilyPond (with musicxml2ly) and ImageMagick.
+# part whose dotted A over the fourth ledger line above the stave stands before an E flat semiquaver; and,
+# set in Emmentaler through the score's style, cello-part-dotted-quaver-close-before-a-natural-emmentaler, a
+# generated cello part whose first bar sets a dotted quaver close before the natural of the semiquaver after
+# it. Needs LilyPond (with musicxml2ly) and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 set_page=$here/../../../../tools/score_notes/set_page.sh
@@ -135,6 +137,8 @@ if command -v mscore3 >/dev/null 2>&1; then
     done
     name=flute-part-dotted-quaver-over-ledger-lines-before-a-flat-bravura
     render_musescore_page "$here/$name.xml" "$work" flute "$here/$name.tif" Bravura
+    name=cello-part-dotted-quaver-close-before-a-natural-emmentaler
+    render_musescore_page "$here/$name.xml" "$work" cello "$here/$name.tif" Emmentaler
     name=viola-part-dotted-quaver-close-before-a-natural-bravura-grey-scan
     render_musescore_page "$here/$name.xml" "$work" viola "$work/viola.tif" Bravura
     convert "$work/viola.tif" -colorspace Gray -depth 8 -background white -rotate 0.303 -gravity center \
