@@ -950,8 +950,7 @@ void DotWindowLimit(int32_t* x1, int32_t i, const NoteRecord* notes, const int32
     const int32_t total = Count(count);
     const NoteRecord& n = notes[i];
     // The signs the engine gave a later chord's heads without their ink stand left of its heads, one column
-    // of about a gap and a quarter for each (a lone natural or flat about a gap): the window ends before
-    // them.
+    // of about a gap and a quarter for each (a lone natural about a gap): the window ends before them.
     for (int32_t k = 0; k < total; ++k) {
         const NoteRecord& o = notes[k];
         if (k == i || !Live(o) || o.staveInGroup != n.staveInGroup || o.left <= n.right ||
