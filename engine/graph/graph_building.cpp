@@ -40,8 +40,9 @@ constexpr int kPointSlurStart = 10;
 constexpr int kKeyMembersMost = 7;
 // A stem or bar line that passes through a long rest's columns, or this near its ends (percent of a
 // space), crosses it: the rest is then ink of another object. Engravers set a rest clear of the stem before
-// it, some half a space after a beamed quaver's up-stem.
-constexpr int32_t kRestCrossingMargin = 30;
+// it, some half a space after a beamed quaver's up-stem, and a grey scan's blur may bring the two within
+// three tenths of a space.
+constexpr int32_t kRestCrossingMargin = 20;
 
 int32_t S(int32_t percent) {
     return Scale_SpacePercent(percent);

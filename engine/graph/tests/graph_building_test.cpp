@@ -169,6 +169,7 @@ TEST_F(GraphBuildingTest, OnlyAStemThroughOrTouchingALongRestCrossesIt) {
         {397, 60, 200, true},    // touching the left end
         {433, 100, 200, true},   // touching the right end
         {388, 60, 200, false},   // clear before it, as a quaver's up-stem under its beam
+        {395, 60, 200, false},   // a quarter of a space before it, as a grey scan may bring them
         {442, 60, 200, false},   // clear after it
         {415, 150, 200, false},  // under the rest's row
     };

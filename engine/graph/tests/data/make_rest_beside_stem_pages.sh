@@ -1,9 +1,12 @@
 #!/bin/sh
-# Makes two pages of cello-part-minim-rest-after-a-beamed-quaver-pair.xml, a generated cello part whose 38th
-# bar, in 3/4, holds two beamed quavers and a minim rest, as MuseScore 3 sets it (render_musescore_page) in
-# Gonville (cello-part-minim-rest-after-a-beamed-quaver-pair-gonville.tif) and in Bravura
-# (cello-part-minim-rest-after-a-beamed-quaver-pair-bravura.tif). Both set the rest some half a space after
-# the second quaver's stem. Needs MuseScore 3 and ImageMagick.
+# Makes three pages: two of cello-part-minim-rest-after-a-beamed-quaver-pair.xml, a generated cello part
+# whose 38th bar, in 3/4, holds two beamed quavers and a minim rest, as MuseScore 3 sets it
+# (render_musescore_page) in Gonville (cello-part-minim-rest-after-a-beamed-quaver-pair-gonville.tif) and in
+# Bravura (cello-part-minim-rest-after-a-beamed-quaver-pair-bravura.tif). Both set the rest some half a space after
+# the second quaver's stem; and trumpet-part-minim-rest-close-after-a-quaver-pair-bravura-grey-scan.jpg, a
+# generated trumpet part whose 30th bar, in 3/4, holds two beamed quavers and a minim rest set close after
+# them, in Bravura and scanned grey (turned by 0.4 degrees, blurred, grainy, saved as a JPEG file of quality
+# 80). Needs MuseScore 3 and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tools/render_test_page.sh
@@ -13,3 +16,9 @@ trap 'rm -rf "$work"' EXIT
 name=cello-part-minim-rest-after-a-beamed-quaver-pair
 render_musescore_page "$here/$name.xml" "$work" gonville "$here/$name-gonville.tif" Gonville
 render_musescore_page "$here/$name.xml" "$work" bravura "$here/$name-bravura.tif" Bravura
+name=trumpet-part-minim-rest-close-after-a-quaver-pair-bravura-grey-scan
+render_musescore_page "$here/$name.xml" "$work" trumpet "$work/trumpet.tif" Bravura
+convert "$work/trumpet.tif" -colorspace Gray -depth 8 -background white -rotate 0.376 -gravity center \
+    -extent "$(identify -format "%wx%h" "$work/trumpet.tif")" -gaussian-blur 0x0.75 -seed 717045712 \
+    -attenuate 0.3 +noise Gaussian -colorspace Gray -quality 80 -units PixelsPerInch -density 300 \
+    "$here/$name.jpg"
