@@ -2,8 +2,8 @@
 // cello part whose minim rest follows two beamed quavers
 // (data/cello-part-minim-rest-after-a-beamed-quaver-pair.xml, set by MuseScore 3 in Gonville and in Bravura
 // by data/make_rest_beside_stem_pages.sh), and a trumpet part whose minim rest stands close after two beamed
-// quavers, set in Bravura and scanned grey (data/trumpet-part-minim-rest-close-after-a-quaver-pair-bravura-
-// grey-scan.xml).
+// quavers, set in Bravura and scanned grey
+// (data/trumpet-part-minim-rest-close-after-a-quaver-pair-bravura-grey-scan.xml).
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Makes three pages: two of cello-part-minim-rest-after-a-beamed-quaver-pair.xml, a generated cello part
-# whose 38th bar, in 3/4, holds two beamed quavers and a minim rest, as MuseScore 3 sets it
-# (render_musescore_page) in Gonville (cello-part-minim-rest-after-a-beamed-quaver-pair-gonville.tif) and in
-# Bravura (cello-part-minim-rest-after-a-beamed-quaver-pair-bravura.tif). Both set the rest some half a space after
+# Makes three pages: two of cello-part-minim-rest-after-a-beamed-quaver-pair.xml, a generated cello part whose
+# 38th bar, in 3/4, holds two beamed quavers and a minim rest, as MuseScore 3 sets it (render_musescore_page)
+# in Gonville (cello-part-minim-rest-after-a-beamed-quaver-pair-gonville.tif) and in Bravura
+# (cello-part-minim-rest-after-a-beamed-quaver-pair-bravura.tif). Both set the rest some half a space after
 # the second quaver's stem; and trumpet-part-minim-rest-close-after-a-quaver-pair-bravura-grey-scan.jpg, a
 # generated trumpet part whose 30th bar, in 3/4, holds two beamed quavers and a minim rest set close after
 # them, in Bravura and scanned grey (turned by 0.4 degrees, blurred, grainy, saved as a JPEG file of quality
