@@ -31,6 +31,9 @@ constexpr int32_t kPredictionSlack = 1;
 constexpr int32_t kSlackAfterPercent = 50;
 // Percent of a space: the shortest run through the curve that is an upright stroke, taller than any head.
 constexpr int32_t kStrokeSpaces = 150;
+// Percent of a space: the mean run of a chain as thick as most of a beam. A slur is drawn thinner, and such a
+// chain is a beam (or a head, a letter) that the walk would carry across a stem onto the next figure.
+constexpr int32_t kThickestSlurChainPercent = 44;
 
 struct SlurState {
     EngineArray<SlurRecord> table;
@@ -341,6 +344,10 @@ void TraceCluster(MergeNode* head) {
         g_slur.columns[v.column] = {v.top, v.end, 0};
         g_slur.runCount += 1;
         g_slur.totalLength += v.end - v.top;
+    }
+    if (100 * 1024 * g_slur.totalLength >=
+        int64_t{kThickestSlurChainPercent} * Scale_Space() * g_slur.runCount) {
+        return;
     }
     const int32_t first = FirstRun(head).column, last = LastRun(head).column;
     const int32_t right = Extend(first, last);

@@ -292,6 +292,24 @@ TEST_F(SlurTest, AStraightStrokeAndAnSShapeCostMore) {
     EXPECT_EQ(Findslur_ScoreColumns(arc.data(), 0, 1, 3), 3000);
 }
 
+// A slur is drawn thinner than a beam. A chain whose runs are as thick as most of a beam (a beam, which the
+// walk would carry across a stem onto a rest's hook beyond it) is no slur, however it bends.
+TEST_F(SlurTest, ACurveAsThickAsABeamIsNoSlur) {
+    struct Case {
+        int thickness;  // rows, at a space of 20
+        int slurs;
+    };
+    const Case cases[] = {{3, 1}, {6, 1}, {8, 1}, {9, 0}, {10, 0}};
+    for (const Case& c : cases) {
+        TestPicture p(400, 300);
+        DrawArc(p, 100, 120, 150, true, c.thickness);
+        LoadPlainPage(p);
+        Findslur_Find();
+        EXPECT_EQ(Findslur_Count(), c.slurs) << c.thickness << " rows thick";
+        EngineFreeAll(true);
+    }
+}
+
 class HairpinTest : public ObjectsTest {};
 
 // A wedge w wide and h high opening to the right, arms of thickness 2, as a component record.
