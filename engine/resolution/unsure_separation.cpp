@@ -28,6 +28,8 @@ constexpr int32_t kPartCost = 50000;  // an atom that is only read together with
 constexpr int32_t kWholeAtom = 1;
 constexpr int32_t kPartAtom = 2;
 constexpr double kSure = 0.9;
+// Percent of a space: the farthest a grace note's head lies from its stem's end.
+constexpr int32_t kGraceHeadFromStemEndPercent = 50;
 
 MocgId IdOf(const MocgNode* node) {
     return Mocg_NodeId(node);
@@ -140,6 +142,16 @@ bool Excludes(const MocgNode* a, const MocgNode* b) {
     return false;
 }
 
+// A grace note's head lies at its stem's end. A small head further along a stem with no other head on it (the
+// thick middle stroke of a crotchet rest, read as a head and a stem through it) is read again with its
+// neighbours.
+bool GraceHeadOffItsStemsEnds(const MocgNode* stem, const MocgNode* head) {
+    const StemRecord& s = Findstem_Record(IdOf(stem).index);
+    const int32_t row = Findhead_Row(IdOf(head).index);
+    const int32_t reach = Scale_SpacePercent(kGraceHeadFromStemEndPercent);
+    return std::abs(row - s.topRow) > reach && std::abs(s.bottomRow - row) > reach;
+}
+
 bool IsSureStem(const MocgNode* stem, int mainType) {
     if (Ambig_IsDoubleStem(stem)) {
         return true;
@@ -166,6 +178,9 @@ bool IsSureStem(const MocgNode* stem, int mainType) {
     }
     if (first == nullptr) {
         EngineStop(kEngineTagFatal);
+    }
+    if (mainType == kHeadGrace && GraceHeadOffItsStemsEnds(stem, first)) {
+        return false;
     }
     const double ps = Ambig_OwnProbability(stem), ph = Ambig_OwnProbability(first);
     return Ambig_Update(ps, ph, firstWeight) > kSure && Ambig_Update(ph, ps, firstWeight) > kSure;

@@ -107,6 +107,38 @@ TEST_F(UnsureSeparationTest, AnUnsureStemGoesWithItsNoteheadAsTwoLinkedPartsOrAl
     EXPECT_EQ(alone.known, 1);
 }
 
+// A grace note's head lies at its stem's end. A lone small head on a stem more than half a space (10 rows)
+// from both its ends, as the thick middle stroke of a crotchet rest is read, goes back to the recogniser
+// with its stem, however sure the two are; a normal head there is a chord's and stays sure.
+TEST_F(UnsureSeparationTest, ALoneGraceHeadAwayFromItsStemsEndsIsReadAgainWithTheStem) {
+    struct Case {
+        const char* head;
+        int row, type;
+        bool readAgain;
+    };
+    const Case cases[] = {
+        {"grace head at the stem's top", 62, kHeadGrace, false},
+        {"grace head half a space below the top", 70, kHeadGrace, false},
+        {"grace head at the stem's bottom", 148, kHeadGrace, false},
+        {"grace head 18 rows below the top", 78, kHeadGrace, true},
+        {"grace head in the stem's middle", 105, kHeadGrace, true},
+        {"solid head 18 rows below the top", 78, kHeadSolid, false},
+    };
+    for (const Case& c : cases) {
+        TestPicture p(1000, 400);
+        DrawVertical(p, 322, 60, 150, 2);
+        DrawHead(p, 300, c.row);
+        LoadInk(p);
+        const int stem = Stem(322, 60, 150, 0), head = Head(300, c.row, 0, c.type);
+        HeadStem(head, 6, stem, 10, 200);
+        Ambig_SeparateUnsure();
+        EXPECT_EQ(Ambig_PairCount(), c.readAgain ? 1 : 0) << c.head;
+        EXPECT_EQ(Fssatoms_Count(), c.readAgain ? 2 : 0) << c.head << ": the stem and the head as two atoms";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(UnsureSeparationTest, TheGraphEndsAsItBeganWhateverTheTentativeResolutionDeleted) {
     TestPicture p(1000, 400);
     LoadInk(p);

@@ -460,13 +460,13 @@ TEST_F(AccidentalSignsRealPages, ADotCloseBeforeTheNextNotesSignIsReadOnAGreySca
 // A flute part set in Bravura: the dotted A over the fourth ledger line above the stave, a quaver beamed to
 // an E flat semiquaver. The text reading took the dot and the flat for a word (a quotation mark and a b),
 // the dot was taken for a letter's, and the quaver was read as a semiquaver (223 of the 225 notes right). A
-// word that holds most of an accidental found on its own ink is music. (The page still loses a dotted
-// crotchet rest in its 33rd bar.)
+// word that holds most of an accidental found on its own ink is music. (The page's dotted crotchet rest in
+// its 33rd bar is read since its thick middle stroke is no grace note.)
 TEST_F(AccidentalSignsRealPages, ADotReadWithTheNextNotesFlatAsAWordIsTheNotes) {
     ExpectScoredAgainst(
         Dir(), kDotReadWithAFlat,
         "stages/appendages/tests/data/flute-part-dotted-quaver-over-ledger-lines-before-a-flat-bravura.xml",
-        225, 224, 224);
+        225, 225, 225);
 }
 
 // A cello part set in Emmentaler: its first bar's dotted quaver C, beamed to a B natural semiquaver, sets
