@@ -32,9 +32,10 @@ public:
 };
 
 // The oboe's second bar, in 3/4, ends with a semiquaver rest, two beamed semiquavers and another rest; the
-// first rest stands under the natural of the first semiquaver, its hook a stem's width from that note's
-// stem. The upper beam, half a space thick, was followed across the stem onto the rest's hook and taken for
-// a slur, which took the hook with it: the rest was read as a quaver rest (218 of the 219 notes right).
+// first rest stands under the natural of the first semiquaver, its upper hook less than half a space
+// before that note's stem. The upper beam, half a space thick, was followed across the stem onto the rest's
+// hook and taken for a slur, which took the hook with it: the rest was read as a quaver rest (218 of the 219
+// notes right).
 TEST_F(BeamBesideRestRealPages, ABeamIsNotFollowedOntoTheHookOfASemiquaverRestBeforeIt) {
     ExpectScoredAgainst(Dir(), Page(kOboe, "musescore"), Truth(kOboe), 219, 219, 219);
     ExpectScoredAgainst(Dir(), Page(kOboe, "gonville"), Truth(kOboe), 219, 219, 219);
