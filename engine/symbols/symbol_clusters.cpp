@@ -221,6 +221,14 @@ void Fssdecom_Run(const uint8_t* adjacency, int n, int limit, FssDecomposition* 
     FssPartition chosen{};
     int count = 0;
     Partitions(d, full, 0, 0, chosen, limit, &count);
+    // The partitions run from the smallest subsets up, so an enumeration cut off at the limit never reaches
+    // the whole cluster read as one symbol (a sign that the unsure objects broke into many pieces). It
+    // takes the last place.
+    if (count == limit && limit > 1 && d.masks[d.subsetCount - 1] == full) {
+        FssPartition whole{};
+        whole.subsets[whole.count++] = static_cast<uint16_t>(d.subsetCount - 1);
+        g_decom.partitions[limit - 1] = whole;
+    }
     d.partitionCount = count;
     d.partitions = g_decom.partitions;
 }

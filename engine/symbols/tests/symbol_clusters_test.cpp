@@ -173,4 +173,38 @@ TEST_F(SymbolClustersTest, DecompositionKeepsSubsetsConnected) {
     EXPECT_ENGINE_STOP(Fssdecom_Run(chain, 3, 0, &d), kEngineTagBadArgument);
 }
 
+// The partitions run from the smallest subsets up, so the whole cluster as one subset comes last. Where the
+// limit cuts them off before it, the last place goes to the whole; where the whole is not connected, the
+// partitions stay as they were enumerated.
+TEST_F(SymbolClustersTest, AnEnumerationCutOffAtItsLimitEndsWithTheWholeCluster) {
+    struct Case {
+        const char* cluster;
+        int n, limit;
+        bool lastTouchesNone;
+        int partitions;
+        bool wholeLast;
+    };
+    const Case cases[] = {
+        {"eight touching pieces, cut off at 2000 of 4140", 8, 2000, false, 2000, true},
+        {"five touching pieces, cut off at 10 of 52", 5, 10, false, 10, true},
+        {"five touching pieces, all 52", 5, 2000, false, 52, true},
+        {"five pieces, the last touching none, cut off at 10 of 15", 5, 10, true, 10, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> adjacency = AllAdjacent(c.n);
+        if (c.lastTouchesNone) {
+            for (int k = 0; k + 1 < c.n; ++k) {
+                adjacency[k * c.n + c.n - 1] = adjacency[(c.n - 1) * c.n + k] = 0;
+            }
+        }
+        FssDecomposition d;
+        Fssdecom_Run(adjacency.data(), c.n, c.limit, &d);
+        ASSERT_EQ(d.partitionCount, c.partitions) << c.cluster;
+        const FssPartition& last = d.partitions[d.partitionCount - 1];
+        const bool whole = last.count == 1 && d.masks[last.subsets[0]] == (1u << c.n) - 1;
+        EXPECT_EQ(whole, c.wholeLast) << c.cluster;
+        EXPECT_EQ(d.partitions[0].count, c.n) << c.cluster << ": the all-singles partition still comes first";
+    }
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 // data/make_tie_across_a_bar_line.sh), one of whose ties crosses a bar line between the stave's two lowest
 // lines; and a flute part whose time becomes 2/4 where a repeat starts
 // (data/flute-part-time-changing-before-a-start-repeat.xml, set by MuseScore 3 in its own music font and in
-// Bravura, and the Bravura page scanned grey, by data/make_time_before_a_start_repeat.sh).
+// Bravura, and the Bravura page scanned grey, by data/make_time_before_a_start_repeat.sh); and a trumpet part
+// in 6/8 set in Bravura and scanned grey (data/trumpet-part-in-six-eight-bravura-grey-scan.xml, by
+// data/make_six_eight_grey_scan.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,12 +22,13 @@ constexpr const char* kBeforeRepeat[] = {
     "flute-part-time-changing-before-a-start-repeat-musescore.tif",
     "flute-part-time-changing-before-a-start-repeat-bravura.tif",
     "flute-part-time-changing-before-a-start-repeat-bravura-grey-scan.jpg"};
+constexpr const char* kSixEight = "trumpet-part-in-six-eight-bravura-grey-scan.jpg";
 
 class TimeSignatureRealPages : public ReadDumpSuite<TimeSignatureRealPages> {
 public:
     static constexpr const char* kFolder = "time-signature-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kTie, kBeforeRepeat[0], kBeforeRepeat[1], kBeforeRepeat[2]}, dir,
+        return DataPageRuns({kTie, kBeforeRepeat[0], kBeforeRepeat[1], kBeforeRepeat[2], kSixEight}, dir,
                             "engine/symbols/tests/data");
     }
 };
@@ -59,6 +62,17 @@ TEST_F(TimeSignatureRealPages, ATimeSetBeforeAStartRepeatIsTheTimeOfTheBarItOpen
         EXPECT_EQ(out.find("<beats>2</beats>"), out.find("<beats>", tenth)) << c.page;
         ExpectScoredAgainst(Dir(), c.page, truth, 209, c.matched, 210);
     }
+}
+
+// On the grey scan the trumpet's 6/8 falls into eight pieces: the bowl of the 6 and parts of the 8 are read
+// as unsure heads, and come back to the symbol reading as pieces of their own. The pieces read as 6/8 only
+// all together, but the ways of grouping eight pieces were cut off before that one, and the signature was
+// read as 3/8 (198 of the 231 notes right, 214 read). The whole cluster is always among the groupings.
+TEST_F(TimeSignatureRealPages, ASignatureBrokenIntoEightPiecesIsReadWhole) {
+    ExpectScoredAgainst(Dir(), kSixEight,
+                        "engine/symbols/tests/data/trumpet-part-in-six-eight-bravura-grey-scan.xml", 231, 231,
+                        231);
+    EXPECT_EQ(ReadDump_Count(Output(kSixEight), "<beats>6</beats>"), 1);
 }
 
 }  // namespace
