@@ -716,13 +716,15 @@ bool HeadOwnsAnAccidentalOfTheRow(const Search& s, const ClassResult& r, int16_t
 }
 
 // Whether a clef of the stave other than the anchor stands over the accidentals found: a clef changed among
-// a bar's notes, its tail found as a flat, is no key.
+// a bar's notes, its tail found as a flat, is no key. A clef that begins past the middle of the last
+// accidental's window stands after the row, against the ink of its last sign: a clef changed where the key
+// changes, which some engravers set after the key's signs.
 bool ClefOverTheAccidentals(const Search& s, const SymbolRecord* symbols, int32_t first, int32_t count,
                             int32_t staveInGroup, const SymbolRecord& anchor, const ClassResult& r) {
     for (int32_t i = first; i < count && r.count > 0; ++i) {
         const SymbolRecord& c = symbols[i];
         if (c.doubt <= kDoubtValid && c.staveInGroup == staveInGroup && IsClef(c.kind) &&
-            c.left != anchor.left && c.left < r.lastX + s.J && r.firstX < c.right) {
+            c.left != anchor.left && c.left < r.lastX + s.J / 2 && r.firstX < c.right) {
             return true;
         }
     }
@@ -753,6 +755,21 @@ bool TimeSignatureBefore(const SymbolRecord* symbols, int32_t first, int32_t cou
                           t.kind == kSymbolCommonTime || t.kind == kSymbolCutTime;
         if (time && t.doubt <= kDoubtValid && t.staveInGroup == staveInGroup && t.left >= anchor.right &&
             t.right <= r.firstX) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a figure of a time signature of the stave, sure or still in doubt, stands on the accidentals
+// found: a time set before a clef changed with it, against the clef, is no key either.
+bool TimeSignatureOnTheRow(const Search& s, const SymbolRecord* symbols, int32_t first, int32_t count,
+                           int32_t staveInGroup, const ClassResult& r) {
+    for (int32_t i = first; i < count && r.count > 0; ++i) {
+        const SymbolRecord& t = symbols[i];
+        const bool time = (t.kind >= kSymbolDigitZero && t.kind <= kSymbolDigitZero + 9) ||
+                          t.kind == kSymbolCommonTime || t.kind == kSymbolCutTime;
+        if (time && t.staveInGroup == staveInGroup && t.left < r.lastX + s.J && r.firstX < t.right) {
             return true;
         }
     }
@@ -900,6 +917,7 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
              NaturalsPrecede(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, r.firstX));
         return r.count == 0 || r.entry == nullptr ||
                TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
+               TimeSignatureOnTheRow(s, symbols, first, *symbolCount, staveInGroup, r) ||
                ClefOverTheAccidentals(s, symbols, first, *symbolCount, staveInGroup, anchor, r) ||
                (single && HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount)) ||
                (single && NoteBeforeTheRow(r, anchor, staveInGroup, notes, noteCount)) ||
@@ -1053,6 +1071,7 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
     }
     const bool single = OpensLikeASingleBar(anchor.kind);
     if (kept == key->value || TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
+        TimeSignatureOnTheRow(s, symbols, first, *symbolCount, staveInGroup, r) ||
         ClefOverTheAccidentals(s, symbols, first, *symbolCount, staveInGroup, anchor, r) ||
         (single && NoteBeforeTheRow(r, anchor, staveInGroup, notes, noteCount)) ||
         HeadAmongTheNaturals(s, r, staveInGroup, notes, noteCount) ||

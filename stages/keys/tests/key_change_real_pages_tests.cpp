@@ -184,7 +184,10 @@ public:
                                  "oboe-part-three-flats-to-two-before-a-d-flat-musescore",
                                  "flute-part-three-sharps-to-one-flat-before-a-b-natural-musescore",
                                  "bassoon-part-one-flat-cancelled-after-a-double-bar-line-bravura",
-                                 "trombone-part-tenor-clef-after-a-bar-line-keeps-the-key-bravura"}) {
+                                 "trombone-part-tenor-clef-after-a-bar-line-keeps-the-key-bravura",
+                                 "bassoon-part-three-flats-cancelled-before-a-tenor-clef-musescore",
+                                 "bassoon-part-three-flats-cancelled-before-a-tenor-clef-gonville",
+                                 "bassoon-part-six-eight-set-before-a-tenor-clef-musescore"}) {
             runs.push_back(
                 ReadDump_MusicXmlRun(name, DataPath(std::string(name) + ".tif"), dir + "/" + name + ".xml"));
         }
@@ -886,4 +889,31 @@ TEST_F(KeyChangeReadPages, AKeyOfTheOtherKindAnnouncedAfterNaturalsAtALinesEndIs
     ExpectScoredAgainst(
         Dir(), name, "stages/keys/tests/data/trombone-part-flats-to-one-sharp-without-naturals-musescore.xml",
         327, 327, 327);
+}
+
+// MuseScore sets the bassoon's change from three flats to none, with its change to the tenor clef, within a
+// line: three naturals after the bar line, in the bass clef's places, then the new clef against the last of
+// them. The clef was taken to stand over the naturals, they were no key, and the flats held for the rest of
+// the page (193 of the 229 notes right). A clef that begins past the middle of the last sign's window
+// stands after the row.
+TEST_F(KeyChangeReadPages, NaturalsSetBeforeAChangedClefCancelTheKey) {
+    for (const char* font : {"musescore", "gonville"}) {
+        const std::string name =
+            std::string("bassoon-part-three-flats-cancelled-before-a-tenor-clef-") + font;
+        ExpectKeyChangeIn(name, 35, 0);
+        ExpectScoredAgainst(
+            Dir(), name, "stages/keys/tests/data/bassoon-part-three-flats-cancelled-before-a-tenor-clef.xml",
+            229, 229, 229);
+    }
+}
+
+// The other bassoon's time becomes 6/8 with its change to the tenor clef, and MuseScore sets the 6/8 before
+// the clef, against it. A sign found on the time's figures, the clef after it, is no key: the five sharps
+// hold over the bar (231 of the 231 notes right, and a rest read too many in the 27th bar; taken for a key,
+// the sign cost the bar's two sharps).
+TEST_F(KeyChangeReadPages, ATimeSetBeforeAChangedClefIsNoKey) {
+    const std::string name = "bassoon-part-six-eight-set-before-a-tenor-clef-musescore";
+    ExpectScoredAgainst(Dir(), name,
+                        "stages/keys/tests/data/bassoon-part-six-eight-set-before-a-tenor-clef.xml", 231, 231,
+                        232);
 }

@@ -1505,7 +1505,8 @@ TEST_F(KeySignaturesTest, AHeadsOwnSignBetweenTheKeyAndTheHeadLeavesTheKey) {
 }
 
 // A clef changed among a bar's notes stands over the row looked for after the bar line: its tail matches a
-// flat, and a row found on a clef's ink is no key. A clef before the row leaves it.
+// flat, and a row found on a clef's ink is no key. A clef before the row leaves it, and so does a clef set
+// right after the row, against its last sign's ink (the clef changed where the key changes).
 TEST_F(KeySignaturesTest, AnAccidentalFoundOnAClefIsNoKey) {
     OneSharpAfterABarLine(326);
     struct Case {
@@ -1516,12 +1517,47 @@ TEST_F(KeySignaturesTest, AnAccidentalFoundOnAClefIsNoKey) {
     const Case cases[] = {
         {"no clef", 0, 0, 1},
         {"a clef over the sharp", 318, 352, 0},
+        {"a clef from the sharp's middle", 333, 370, 0},
         {"a clef right after the bar line, before the sharp", 315, 322, 1},
+        {"a clef against the sharp's ink, after it", 341, 380, 1},
     };
     for (const Case& c : cases) {
         // The stave's heads are in (a bar line anchors a key only then): one far on.
         const NoteRecord far = HeadAt(600, 92);
         EXPECT_EQ(KeyAfterTheBarLine(&far, 1, c.clefLeft, c.clefRight), c.value) << c.what;
+    }
+}
+
+// A time signature set after a bar line and before a clef changed with it stands against that clef: a sign
+// found on the time's figures, read as sure or still in doubt, is no key, while the same sign with no
+// figure on it, the clef against it, is one.
+TEST_F(KeySignaturesTest, AnAccidentalFoundOnATimeSignaturesFigureIsNoKey) {
+    OneSharpAfterABarLine(326);
+    struct Case {
+        const char* what;
+        bool figure;
+        int16_t doubt;
+        int value;
+    };
+    const Case cases[] = {
+        {"no figure", false, 0, 1},
+        {"a sure figure over the sharp", true, 0, 0},
+        {"a figure in doubt over the sharp", true, 100, 0},
+    };
+    for (const Case& c : cases) {
+        const NoteRecord far = HeadAt(600, 92);
+        count_ = 0;
+        AddClef(2, 30, 60);
+        AddClef(48, 312, 314);
+        if (c.figure) {
+            AddClef(kSymbolDigitZero + 6, 322, 344);
+            symbols_[count_ - 1].doubt = c.doubt;
+        }
+        AddClef(2, 341, 380);
+        FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
+                                  symbols_, 0, &count_, &far, 1);
+        const SymbolRecord* key = Key();
+        EXPECT_EQ(key == nullptr ? 0 : key->value, c.value) << c.what;
     }
 }
 

@@ -166,7 +166,14 @@
 #     clef, with one natural, set by MuseScore 3 in Bravura;
 #   trombone-part-tenor-clef-after-a-bar-line-keeps-the-key-bravura: a generated trombone part whose third
 #     line, in one sharp, changes to the tenor clef after a bar line, the key not shown again, set by
-#     MuseScore 3 in Bravura.
+#     MuseScore 3 in Bravura;
+#   bassoon-part-three-flats-cancelled-before-a-tenor-clef: a generated bassoon part in three flats and 2/2
+#     whose key goes back to none and whose clef becomes the tenor clef at its 35th bar, within its fourth
+#     line; MuseScore 3 sets the three naturals, in the bass clef's places, before the new clef. Set in
+#     MuseScore's own font (-musescore.tif) and in Gonville (-gonville.tif);
+#   bassoon-part-six-eight-set-before-a-tenor-clef: a generated bassoon part whose time becomes 6/8 and
+#     whose clef the tenor clef at its 24th bar, after a double bar line within its third line, its key of
+#     five sharps kept; MuseScore 3 sets the 6/8 before the clef, against it (-musescore.tif).
 # The scanned key-change suite (scanned_key_change_pages_tests.cpp) reads the five pages at 16 points from
 # piano-piece-in-3-4-one-sharp-cancelled-16pt to cello-part-three-flats-to-one-sharp-16pt as a scan gives
 # them back (see tools/benchmark_support/scanned_page.h), made afresh from their TIFFs each run, and the grey
@@ -269,6 +276,11 @@ if command -v mscore3 >/dev/null 2>&1; then
     convert -seed 3 "$work/gonville.tif" -colorspace Gray -background white -rotate 0.5 +repage -blur 0x0.9 \
         -level 6%,94% -attenuate 0.3 +noise Gaussian -depth 8 -quality 75 -units PixelsPerInch -density 300 \
         "$here/$name-gonville-grey-scan.jpg"
+    name=bassoon-part-three-flats-cancelled-before-a-tenor-clef
+    render_musescore_page "$here/$name.xml" "$work" bassoon "$here/$name-musescore.tif" Emmentaler
+    render_musescore_page "$here/$name.xml" "$work" bassoon "$here/$name-gonville.tif" Gonville
+    name=bassoon-part-six-eight-set-before-a-tenor-clef
+    render_musescore_page "$here/$name.xml" "$work" bassoon "$here/$name-musescore.tif" Emmentaler
 fi
 "$set_page" "$here/cello-part-in-five-flats.xml" "$work/cello.tif"
 convert "$work/cello.tif" -colorspace Gray -background white -rotate 0.46 +repage -blur 0x0.64 -level 0%,94% \
