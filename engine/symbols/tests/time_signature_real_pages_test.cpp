@@ -67,7 +67,8 @@ TEST_F(TimeSignatureRealPages, ATimeSetBeforeAStartRepeatIsTheTimeOfTheBarItOpen
 // On the grey scan the trumpet's 6/8 falls into eight pieces: the bowl of the 6 and parts of the 8 are read
 // as unsure heads, and come back to the symbol reading as pieces of their own. The pieces read as 6/8 only
 // all together, but the ways of grouping eight pieces were cut off before that one, and the signature was
-// read as 3/8 (198 of the 231 notes right, 214 read). The whole cluster is always among the groupings.
+// read as 3/8 (198 of the 231 notes right, 214 read). The whole cluster, its pieces touching, is always
+// among the groupings.
 TEST_F(TimeSignatureRealPages, ASignatureBrokenIntoEightPiecesIsReadWhole) {
     ExpectScoredAgainst(Dir(), kSixEight,
                         "engine/symbols/tests/data/trumpet-part-in-six-eight-bravura-grey-scan.xml", 231, 231,
