@@ -5,6 +5,7 @@
 #include "engine/graph/graph_building.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -504,12 +505,20 @@ void Makemocg_LinkSymbols() {
     for (int32_t dot : Select(Fixsym_IsAugDot)) {
         const SymbolPlace d = PlaceOf(dot);
         const int32_t code = Fixsym_Type(dot);
+        // A rest the dot follows stands between it and the heads before that rest: the dot is none of theirs.
+        int32_t restLeft = INT32_MAX;
+        for (int32_t rest : rests) {
+            const JointResult joint = Joints_DotRest(dot, rest);
+            LinkJunction(code, dot, Fixsym_Type(rest), rest, joint);
+            if (Joints_FirstLabel(joint) != 0) {
+                restLeft = std::min(restLeft, Fixsym_Box(rest).left);
+            }
+        }
         for (int head : Query(kPointHeadRight, d.x - P(d.y, d.x, 400), d.y - P(d.y, d.x, 100), d.x,
                               d.y + P(d.y, d.x, 100))) {
-            LinkJunction(code, dot, kMocgNotehead, head, Joints_DotNotehead(dot, head));
-        }
-        for (int32_t rest : rests) {
-            LinkJunction(code, dot, Fixsym_Type(rest), rest, Joints_DotRest(dot, rest));
+            if (restLeft == INT32_MAX || Findhead_Right(head) > restLeft) {
+                LinkJunction(code, dot, kMocgNotehead, head, Joints_DotNotehead(dot, head));
+            }
         }
     }
     EngineTrace();

@@ -138,6 +138,42 @@ TEST_F(GraphBuildingTest, ADotJoinsTheNoteAndTheRestOnItsLeft) {
     EXPECT_EQ(Mocg_RestOrNoteOf(150, dot).kind, toHead < toRest ? kMocgNotehead : 41);
 }
 
+// A dot after a rest is the rest's or nobody's: a head that ends before the rest, the rest between it and
+// the dot, does not join it, while a head over or under the rest (another voice's) still does.
+TEST_F(GraphBuildingTest, ADotAfterARestJoinsNoHeadBeforeTheRest) {
+    struct Case {
+        const char* what;
+        int restLeft, restRight;  // 0: no rest
+        bool headJoins;
+    };
+    const Case cases[] = {
+        {"no rest", 0, 0, true},
+        {"a rest between the head and the dot", 268, 284, false},
+        {"a rest under the head's columns", 250, 284, true},
+    };
+    for (const Case& c : cases) {
+        Findhead_AddFromBox(51, HeadBox{240, 142, 264, 159}, 0);
+        ASSERT_EQ(Findhead_Count(), 1);
+        const int32_t y = Findhead_Row(0);
+        Makemocg_AddObjects();
+        int rest = -1;
+        if (c.restRight > 0) {
+            rest = Fixsym_Add(c.restLeft, y - 20, c.restRight, y + 20, 43, 100, y);
+            Mocg_AddNode(43, rest);
+        }
+        const int dot = Fixsym_Add(290, y - 3, 296, y + 3, 150, 100, y);
+        Mocg_AddNode(150, dot);
+        Makemocg_LinkSymbols();
+        const MocgNode* node = Mocg_FindNode(150, dot);
+        EXPECT_EQ(Mocg_CostTo(node, Mocg_FindNode(kMocgNotehead, 0)) > 0, c.headJoins) << c.what;
+        if (rest >= 0) {
+            EXPECT_GT(Mocg_CostTo(node, Mocg_FindNode(43, rest)), 0) << c.what;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(GraphBuildingTest, OverlappingObjectsCompete) {
     Findhead_AddFromBox(51, HeadBox{300, 142, 324, 159}, 0);
     Findhead_AddFromBox(51, HeadBox{306, 142, 330, 159}, 0);  // the same place, shifted by 6 columns
