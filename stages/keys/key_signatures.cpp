@@ -745,16 +745,20 @@ bool NoteBeforeTheRow(const ClassResult& r, const SymbolRecord& anchor, int32_t 
     return false;
 }
 
+// A record of a time signature: one of its figures, or its common or cut time sign.
+bool IsTimeRecord(const SymbolRecord& t) {
+    return (t.kind >= kSymbolDigitZero && t.kind <= kSymbolDigitZero + 9) || t.kind == kSymbolCommonTime ||
+           t.kind == kSymbolCutTime;
+}
+
 // Whether a time signature of the stave stands between the anchor and the first accidental found: a key
 // is printed before the time, never after it, so accidentals after one are the first note's own.
 bool TimeSignatureBefore(const SymbolRecord* symbols, int32_t first, int32_t count, int32_t staveInGroup,
                          const SymbolRecord& anchor, const ClassResult& r) {
     for (int32_t i = first; i < count && r.count > 0; ++i) {
         const SymbolRecord& t = symbols[i];
-        const bool time = (t.kind >= kSymbolDigitZero && t.kind <= kSymbolDigitZero + 9) ||
-                          t.kind == kSymbolCommonTime || t.kind == kSymbolCutTime;
-        if (time && t.doubt <= kDoubtValid && t.staveInGroup == staveInGroup && t.left >= anchor.right &&
-            t.right <= r.firstX) {
+        if (IsTimeRecord(t) && t.doubt <= kDoubtValid && t.staveInGroup == staveInGroup &&
+            t.left >= anchor.right && t.right <= r.firstX) {
             return true;
         }
     }
@@ -767,9 +771,8 @@ bool TimeSignatureOnTheRow(const Search& s, const SymbolRecord* symbols, int32_t
                            int32_t staveInGroup, const ClassResult& r) {
     for (int32_t i = first; i < count && r.count > 0; ++i) {
         const SymbolRecord& t = symbols[i];
-        const bool time = (t.kind >= kSymbolDigitZero && t.kind <= kSymbolDigitZero + 9) ||
-                          t.kind == kSymbolCommonTime || t.kind == kSymbolCutTime;
-        if (time && t.staveInGroup == staveInGroup && t.left < r.lastX + s.J && r.firstX < t.right) {
+        if (IsTimeRecord(t) && t.staveInGroup == staveInGroup && t.left < r.lastX + s.J &&
+            r.firstX < t.right) {
             return true;
         }
     }
