@@ -3,7 +3,8 @@
 // its edges come from where the profile rises and falls, and its cost from how sharp those edges are and
 // from gaps along the line. Lines are then linked down a system, and an unlinked line that continues
 // above or below its stave like a stem is thrown out (on the first stave of a system the line may begin
-// there, so it stays, unless the stave stands alone and the line runs on past both its ends).
+// there, so it stays, unless the stave stands alone and the line runs on past both its ends, or a note
+// head sits against it in the space where it runs on).
 #include "engine/objects/bar_line_finder.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ constexpr int32_t kKeptCost = 1024;
 constexpr int kProfileWords = 7;
 constexpr int kWordPercent = 5;
 constexpr int kWordChange = 6;
+constexpr int32_t kHeadBesidePercent = 50;  // of a space: how far beside a stem its head is looked for
+constexpr int kHeadInkPercent = 60;         // of the space there that its ink fills at least
 
 struct BarState {
     EngineArray<BarLineRecord> table;
@@ -232,6 +235,31 @@ bool BarlessNeighbour(int stave, int step) {
            Findstav_NumLines(other) < 2;
 }
 
+// Whether the space of the stave between lines j and j + 1 is mostly ink from column x0 to x1, as beside
+// a stem where a note head sits against it.
+bool HeadAgainst(int stave, int j, int32_t x0, int32_t x1) {
+    const int32_t m = Margin(stave);
+    const int32_t xm = (x0 + x1) / 2;
+    const int32_t y0 = Findstav_LineY(stave, j, xm) + m, y1 = Findstav_LineY(stave, j + 1, xm) - m;
+    if (y1 <= y0 || x1 <= x0) {
+        return false;
+    }
+    const int64_t ink = Onebpp_RowCountArea(y0, x0, y1, x1);
+    return 100 * ink >= int64_t{kHeadInkPercent} * (y1 - y0) * (x1 - x0);
+}
+
+// Whether a line that runs on past one end of its stave is the stem of a chord: a stem runs on from its
+// heads, which sit against it in the outer space at that end, on its right when it runs on below (a stem
+// down) and on its left when it runs on above. Notes are set clear of a bar line, with white between.
+bool StemOfAChord(int stave, const BarLineRecord& r, bool runsAbove, bool runsBelow) {
+    if (runsAbove == runsBelow) {
+        return false;
+    }
+    const int32_t w = std::max<int32_t>(1, Scale_StavePercent(stave, kHeadBesidePercent));
+    return runsBelow ? HeadAgainst(stave, Findstav_NumLines(stave) - 2, r.right, r.right + w)
+                     : HeadAgainst(stave, 0, r.left - w, r.left);
+}
+
 // Marks the unlinked lines that are not bar lines; whether any was marked.
 bool CheckUnlinked() {
     EngineArray<BarLineRecord>& t = g_barl.table;
@@ -265,6 +293,10 @@ bool CheckUnlinked() {
         // A stave alone in its group has no neighbour for a bar line to run on into, so a stroke that
         // runs on past both its top and its bottom line is a bracket or a wavy line beside a chord.
         if (firstOfGroup && Findstav_GroupSize(Findstav_Group(stave)) == 1 && strokeAbove && strokeBelow) {
+            r.deleted = 1;
+        }
+        // A line that runs on past one end alone may begin there; not with a note head against it.
+        if (firstOfGroup && StemOfAChord(stave, r, strokeAbove, strokeBelow)) {
             r.deleted = 1;
         }
         if (r.cost > kKeptCost) {

@@ -37,6 +37,8 @@ constexpr int32_t kJoinedCost = 1023;
 constexpr int32_t kSameEnd = 25;
 // How far a stroke must run on past the end of a stem inside it to be another head's stem (percent).
 constexpr int32_t kRunsOnPast = 200;
+// How far past the heads at a stem's one end a beam at its other end lies at least (percent of a space).
+constexpr int32_t kBeamPastHeadPercent = 100;
 
 struct Run {
     int32_t row;
@@ -414,22 +416,31 @@ void FitToHeadAndBeam(Ends& e) {
     int n = Lnheadpt_Query(kHeadLeftPoint, minX - Sp(300), e.top - Sp(100), maxX + Sp(100),
                            e.bottom + Sp(100), &found);
     int joined = 0;
+    int32_t lowestTopHead = INT32_MIN, highestBottomHead = INT32_MAX;
     JointResult only = kJointNone;
     int32_t onlyRow = 0;
     for (int i = 0; i < n; ++i) {
         const JointResult r = Joints_NoteheadStemAt(found[i], stem);
         if (Joints_FirstLabel(r) != 0 && Joints_Cost(r) <= kJoinedCost) {
-            headAtTop = headAtTop || Joints_SecondLabel(r) == kLabelHeadAtTop;
-            headAtBottom = headAtBottom || Joints_SecondLabel(r) == kLabelHeadAtBottom;
+            const int32_t row = Findhead_Row(found[i]);
+            if (Joints_SecondLabel(r) == kLabelHeadAtTop) {
+                headAtTop = true;
+                lowestTopHead = std::max(lowestTopHead, row);
+            }
+            if (Joints_SecondLabel(r) == kLabelHeadAtBottom) {
+                headAtBottom = true;
+                highestBottomHead = std::min(highestBottomHead, row);
+            }
             ++joined;
             only = r;
-            onlyRow = Findhead_Row(found[i]);
+            onlyRow = row;
         }
     }
     Heap_FreeOf(found);
     if (!headAtTop && !headAtBottom && joined == 1 && EndAtLoneHead(e, only, onlyRow)) {
         headAtTop = Joints_FirstLabel(only) == kLabelLeft;
         headAtBottom = !headAtTop;
+        (headAtTop ? lowestTopHead : highestBottomHead) = onlyRow;
     }
     if (headAtTop == headAtBottom) {
         return;
@@ -455,6 +466,14 @@ void FitToHeadAndBeam(Ends& e) {
                 ? a.row
                 : a.row + static_cast<int32_t>(Finder_DivRound(int64_t{b.row - a.row} * (middle - a.column),
                                                                b.column - a.column));
+        // A stem's beam lies past its heads, at its free end. A beam that comes to the stem from the side
+        // away from its heads (from the left to a stem down, its heads on its right) and ends there on a
+        // row among them is another group's, ending against a chord's stem.
+        const bool fromAway = Joints_FirstLabel(r) == (headAtTop ? kLabelRight : kLabelLeft);
+        if (fromAway && (headAtTop ? row < lowestTopHead + Sp(kBeamPastHeadPercent)
+                                   : row > highestBottomHead - Sp(kBeamPastHeadPercent))) {
+            continue;
+        }
         const int32_t half = (Findbeam_Thickness(beam) / 2 + 512) >> 10;
         if (headAtTop && row > candidate) {
             candidate = row + half;

@@ -170,6 +170,30 @@ TEST_F(DrawnNotesTest, StemsEndOnTheOuterBeamHoweverFarLeftItStarts) {
     }
 }
 
+// A beamed group stemmed up ends just before a crotchet stemmed down, its beam level with that note's head
+// and its end three columns short of the stem. The beam lies among the heads at the stem's top, not past them
+// at its free end: the stem keeps its own length, down to its tail.
+TEST_F(DrawnNotesTest, AStemDownIsNotCutAtABeamEndingBesideItsHead) {
+    TestPicture p(1000, 400);
+    DrawHead(p, 400);
+    DrawVertical(p, 400, kHeadRow, 222, 2);
+    DrawBox(p, kHeadRow - 5, 200, kHeadRow + 5, 400);
+    DrawVertical(p, 200, kHeadRow - 5, kHeadRow + 60, 2);
+    DrawVertical(p, 395, kHeadRow - 5, kHeadRow + 60, 2);
+    ASSERT_NO_FATAL_FAILURE(LoadNotesOnAStave(p));
+    AddSolidHead(400);
+    Findbeam_Add(BeamRecord{200, 397, kHeadRow, kHeadRow, 10 * 1024, 0, 0});
+
+    Findstem_Find();
+    int down = -1;
+    for (int i = 0; i < Findstem_Count(); ++i) {
+        down = Findstem_Top(i).column >= 398 ? i : down;
+    }
+    ASSERT_GE(down, 0) << Stems();
+    EXPECT_LT(Findstem_Top(down).row, kHeadRow) << Stems();
+    EXPECT_EQ(Findstem_Bottom(down).row, 222) << Stems();
+}
+
 TEST_F(DrawnNotesTest, LedgerLinesJoinEachOtherAndTheirNotes) {
     TestPicture p(1000, 400);
     DrawStave(p, {20, 980, 100});    // lines at 100, 120, ..., 180

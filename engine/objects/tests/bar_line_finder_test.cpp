@@ -153,6 +153,41 @@ TEST_F(BarLineTest, OnAStaveAloneOnlyAStrokeRunningOnPastBothEndsGoes) {
     }
 }
 
+// The stem of an octave chord drawn from the top space to the bottom one crosses every space as a bar line
+// does. Stemmed down from the left of its heads it runs on below, the lower head against its right in the
+// bottom space; stemmed up from their right it runs on above, the upper head against its left in the top
+// space. A head against a line that stops at the stave's ends, or on the side no stem has its heads, leaves
+// a bar line.
+TEST_F(BarLineTest, OnTheFirstStaveALineRunningOnPastAHeadAgainstItIsAStem) {
+    struct Case {
+        const char* what;
+        int top;
+        int bottom;
+        int headLeft;  // of a head 24 columns wide, in the top space when the line runs on above
+        bool stays;
+    };
+    const Case kCases[] = {
+        {"a stem down, its head on its right", 100, 183 + 40, 403, false},
+        {"a stem up, its head on its left", 100 - 40, 183, 376, false},
+        {"a bar line with a head against it", 100, 183, 403, true},
+        {"a line running on below, a head on its left", 100, 183 + 40, 376, true},
+        {"a line running on below, no head", 100, 183 + 40, 0, true},
+    };
+    for (const Case& c : kCases) {
+        TestPicture p(1000, 400);
+        DrawStave(p, {20, 980, 100});
+        DrawVertical(p, 400, c.top, c.bottom, 3);
+        if (c.headLeft > 0) {
+            const int space = c.top < 100 ? 103 : 163;  // below the top line, or below the fourth
+            DrawBox(p, space, c.headLeft, space + 17, c.headLeft + 24);
+        }
+        LoadStavePage(p);
+        Findbarl_Find();
+        EXPECT_EQ(Findbarl_Count(), c.stays ? 1 : 0) << c.what;
+        EngineFreeAll(true);
+    }
+}
+
 TEST_F(BarLineTest, OnTheFirstStaveOfALargerGroupAStrokeRunningOnBothWaysStays) {
     SystemPage s;
     DrawVertical(s.p, 600, 100 - 40, 183 + 40, 3);
