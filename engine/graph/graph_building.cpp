@@ -39,6 +39,7 @@ constexpr int kPointStemBottom = 7;
 constexpr int kPointBarTop = 8;
 constexpr int kPointSlurStart = 10;
 constexpr int kKeyMembersMost = 7;
+constexpr int32_t kKeyMemberWiderMost = 35;  // percent of a space: how much wider than the one before
 // A stem or bar line that passes through a long rest's columns, or this near its ends (percent of a
 // space), crosses it: the rest is then ink of another object. Engravers set a rest clear of the stem before
 // it, some half a space after a beamed quaver's up-stem, and a grey scan's blur may bring the two within
@@ -381,7 +382,9 @@ int64_t Area(const EngineBox& b) {
 }
 
 // Key-signature clustering: a run of sharps (down a fourth, up a fifth) or of flats (up a fourth, down a
-// fifth), one accidental at a time to the right.
+// fifth), one accidental at a time to the right. A key repeats one sign, so its members are of one width:
+// a reading much wider than the one before (a cut-time sign read, at a far worse cost, as a sharp on the
+// middle line) is other ink.
 const int32_t& MemberOf(const MergeNode* node) {
     return *static_cast<const int32_t*>(node->item);
 }
@@ -392,7 +395,8 @@ int32_t KeyDistance(const MergeNode* cluster, const MergeNode* candidate) {
     const EngineBox bl = Fixsym_Box(l), bn = Fixsym_Box(n);
     const int32_t code = Fixsym_Type(l);
     if ((bn.left + bn.right) / 2 < (bl.left + bl.right) / 2 || bn.left > bl.right + S(100) ||
-        bl.right - bn.left > S(35) + 2 || Fixsym_Type(n) != code) {
+        bl.right - bn.left > S(35) + 2 || Fixsym_Type(n) != code ||
+        (bn.right - bn.left) - (bl.right - bl.left) > S(kKeyMemberWiderMost)) {
         return 2;
     }
     const StaffLocation pl = Fixsym_StavePosn(l), pn = Fixsym_StavePosn(n);

@@ -24,10 +24,10 @@ protected:
         LoadStavePage(p);
     }
     // An accidental of the code whose anchor lies on the stave position (half spaces down from the middle
-    // line), its box 12 columns wide from left; it gets its graph node.
-    int Accidental(int code, int position, int left, int cost) {
+    // line), its box 12 columns wide (or as wide as given) from left; it gets its graph node.
+    int Accidental(int code, int position, int left, int cost, int width = 12) {
         const int32_t y = Findstav_MidY(0, left + 6) + position * Findstav_Spacing(0) / 2048;
-        const int s = Fixsym_Add(left, y - 20, left + 12, y + 20, code, cost, y);
+        const int s = Fixsym_Add(left, y - 20, left + width, y + 20, code, cost, y);
         Mocg_AddNode(code, s);
         return s;
     }
@@ -71,6 +71,32 @@ TEST_F(GraphBuildingTest, OnlyTheOrderOfSharpsOrFlatsJoins) {
     }
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<int32_t>{501, 501, 512}));
+}
+
+// Three sharps of a key, then a fourth reading in the next sharp's place: as wide as they are, a little
+// wider, or wider by more than a third of a space (a cut-time sign read as a sharp), which stays apart.
+TEST_F(GraphBuildingTest, AReadingMuchWiderThanTheSignsBeforeItIsNoMemberOfTheKey) {
+    struct Case {
+        int width;
+        std::vector<int32_t> keys;
+    };
+    const Case kCases[] = {{12, {504}}, {19, {504}}, {20, {501, 503}}, {30, {501, 503}}};
+    const int step = Scale_SpacePercent(120);
+    for (const Case& c : kCases) {
+        Accidental(90, -4, 110, 300);
+        Accidental(90, -1, 110 + step, 300);
+        Accidental(90, -5, 110 + 2 * step, 300);
+        Accidental(90, -2, 110 + 3 * step, 900, c.width);
+        Makemocg_KeySignatures();
+        std::vector<int32_t> codes;
+        for (int32_t k : Live(Fixsym_IsKeySig)) {
+            codes.push_back(Fixsym_Type(k));
+        }
+        std::sort(codes.begin(), codes.end());
+        EXPECT_EQ(codes, c.keys) << "the fourth " << c.width << " columns wide";
+        EngineFreeAll(true);
+        SetUp();
+    }
 }
 
 TEST_F(GraphBuildingTest, AccidentalsOfANoteStayBesideTheirKeyReading) {
