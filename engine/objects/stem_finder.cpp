@@ -416,21 +416,17 @@ void FitToHeadAndBeam(Ends& e) {
     int n = Lnheadpt_Query(kHeadLeftPoint, minX - Sp(300), e.top - Sp(100), maxX + Sp(100),
                            e.bottom + Sp(100), &found);
     int joined = 0;
-    int32_t lowestTopHead = INT32_MIN, highestBottomHead = INT32_MAX;
+    int32_t lowestHead = INT32_MIN, highestHead = INT32_MAX;
     JointResult only = kJointNone;
     int32_t onlyRow = 0;
     for (int i = 0; i < n; ++i) {
         const JointResult r = Joints_NoteheadStemAt(found[i], stem);
         if (Joints_FirstLabel(r) != 0 && Joints_Cost(r) <= kJoinedCost) {
             const int32_t row = Findhead_Row(found[i]);
-            if (Joints_SecondLabel(r) == kLabelHeadAtTop) {
-                headAtTop = true;
-                lowestTopHead = std::max(lowestTopHead, row);
-            }
-            if (Joints_SecondLabel(r) == kLabelHeadAtBottom) {
-                headAtBottom = true;
-                highestBottomHead = std::min(highestBottomHead, row);
-            }
+            headAtTop = headAtTop || Joints_SecondLabel(r) == kLabelHeadAtTop;
+            headAtBottom = headAtBottom || Joints_SecondLabel(r) == kLabelHeadAtBottom;
+            lowestHead = std::max(lowestHead, row);
+            highestHead = std::min(highestHead, row);
             ++joined;
             only = r;
             onlyRow = row;
@@ -440,7 +436,6 @@ void FitToHeadAndBeam(Ends& e) {
     if (!headAtTop && !headAtBottom && joined == 1 && EndAtLoneHead(e, only, onlyRow)) {
         headAtTop = Joints_FirstLabel(only) == kLabelLeft;
         headAtBottom = !headAtTop;
-        (headAtTop ? lowestTopHead : highestBottomHead) = onlyRow;
     }
     if (headAtTop == headAtBottom) {
         return;
@@ -466,12 +461,12 @@ void FitToHeadAndBeam(Ends& e) {
                 ? a.row
                 : a.row + static_cast<int32_t>(Finder_DivRound(int64_t{b.row - a.row} * (middle - a.column),
                                                                b.column - a.column));
-        // A stem's beam lies past its heads, at its free end. A beam that comes to the stem from the side
-        // away from its heads (from the left to a stem down, its heads on its right) and ends there on a
-        // row among them is another group's, ending against a chord's stem.
+        // A stem's beam lies past all its heads, at its free end. A beam that comes to the stem from the
+        // side away from its heads (from the left to a stem down, its heads on its right) and ends there
+        // before the last of them is another group's, ending against a chord's stem.
         const bool fromAway = Joints_FirstLabel(r) == (headAtTop ? kLabelRight : kLabelLeft);
-        if (fromAway && (headAtTop ? row < lowestTopHead + Sp(kBeamPastHeadPercent)
-                                   : row > highestBottomHead - Sp(kBeamPastHeadPercent))) {
+        if (fromAway && (headAtTop ? row < lowestHead + Sp(kBeamPastHeadPercent)
+                                   : row > highestHead - Sp(kBeamPastHeadPercent))) {
             continue;
         }
         const int32_t half = (Findbeam_Thickness(beam) / 2 + 512) >> 10;

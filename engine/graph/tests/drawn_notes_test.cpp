@@ -21,10 +21,10 @@ namespace {
 
 constexpr int kHeadRow = 151;  // the space below the middle line
 
-void DrawHead(TestPicture& p, int left) {
+void DrawHead(TestPicture& p, int left, int row = kHeadRow) {
     const double cx = left + 12.0;
-    for (int r = kHeadRow - 8; r <= kHeadRow + 8; ++r) {
-        const double dy = (r - kHeadRow) / 8.5;
+    for (int r = row - 8; r <= row + 8; ++r) {
+        const double dy = (r - row) / 8.5;
         const double half = 12.0 * std::sqrt(std::max(0.0, 1 - dy * dy));
         for (int x = static_cast<int>(std::ceil(cx - half)); x < static_cast<int>(cx + half); ++x) {
             p.Set(r, x);
@@ -170,28 +170,46 @@ TEST_F(DrawnNotesTest, StemsEndOnTheOuterBeamHoweverFarLeftItStarts) {
     }
 }
 
-// A beamed group stemmed up ends just before a crotchet stemmed down, its beam level with that note's head
-// and its end three columns short of the stem. The beam lies among the heads at the stem's top, not past them
-// at its free end: the stem keeps its own length, down to its tail.
-TEST_F(DrawnNotesTest, AStemDownIsNotCutAtABeamEndingBesideItsHead) {
-    TestPicture p(1000, 400);
-    DrawHead(p, 400);
-    DrawVertical(p, 400, kHeadRow, 222, 2);
-    DrawBox(p, kHeadRow - 5, 200, kHeadRow + 5, 400);
-    DrawVertical(p, 200, kHeadRow - 5, kHeadRow + 60, 2);
-    DrawVertical(p, 395, kHeadRow - 5, kHeadRow + 60, 2);
-    ASSERT_NO_FATAL_FAILURE(LoadNotesOnAStave(p));
-    AddSolidHead(400);
-    Findbeam_Add(BeamRecord{200, 397, kHeadRow, kHeadRow, 10 * 1024, 0, 0});
+// A beamed group stemmed up ends against a note stemmed down, its beam five columns short of the stem and
+// inked against it: level with the head of a crotchet, or between the heads of an octave, the beam two
+// spaces under the upper head and the lower head a space under the beam. The beam does not lie past all the
+// note's heads, at its stem's free end: the stem keeps its own length, down to its tail.
+TEST_F(DrawnNotesTest, AStemDownIsNotCutAtABeamEndingAgainstItAmongItsHeads) {
+    struct Case {
+        const char* what;
+        int topHead;
+        int lowerHead;  // 0 for none
+        int beamRow;
+    };
+    const Case kCases[] = {{"a crotchet", kHeadRow, 0, kHeadRow},
+                           {"an octave", kHeadRow - 60, kHeadRow, 131}};
+    for (const Case& c : kCases) {
+        TestPicture p(1000, 400);
+        DrawHead(p, 400, c.topHead);
+        if (c.lowerHead > 0) {
+            DrawHead(p, 400, c.lowerHead);
+        }
+        DrawVertical(p, 400, c.topHead, 222, 2);
+        DrawBox(p, c.beamRow - 5, 200, c.beamRow + 5, 400);
+        DrawVertical(p, 200, c.beamRow - 5, c.beamRow + 60, 2);
+        DrawVertical(p, 395, c.beamRow - 5, c.beamRow + 60, 2);
+        ASSERT_NO_FATAL_FAILURE(LoadNotesOnAStave(p));
+        AddSolidHead(400, c.topHead);
+        if (c.lowerHead > 0) {
+            AddSolidHead(400, c.lowerHead);
+        }
+        Findbeam_Add(BeamRecord{200, 397, c.beamRow, c.beamRow, 10 * 1024, 0, 0});
 
-    Findstem_Find();
-    int down = -1;
-    for (int i = 0; i < Findstem_Count(); ++i) {
-        down = Findstem_Top(i).column >= 398 ? i : down;
+        Findstem_Find();
+        int down = -1;
+        for (int i = 0; i < Findstem_Count(); ++i) {
+            down = Findstem_Top(i).column >= 398 ? i : down;
+        }
+        ASSERT_GE(down, 0) << c.what << "\n" << Stems();
+        EXPECT_LT(Findstem_Top(down).row, c.topHead) << c.what << "\n" << Stems();
+        EXPECT_EQ(Findstem_Bottom(down).row, 222) << c.what << "\n" << Stems();
+        EngineFreeAll(true);
     }
-    ASSERT_GE(down, 0) << Stems();
-    EXPECT_LT(Findstem_Top(down).row, kHeadRow) << Stems();
-    EXPECT_EQ(Findstem_Bottom(down).row, 222) << Stems();
 }
 
 TEST_F(DrawnNotesTest, LedgerLinesJoinEachOtherAndTheirNotes) {

@@ -1,5 +1,6 @@
-// An octave chord's stem taken for a bar line, on real engraved pages read by the program into MusicXML in a
-// home of its own: a generated oboe part set by MuseScore 3 (data/make_octave_chord_pages.sh).
+// Octave chords stemmed down after a beamed group, on real engraved pages read by the program into MusicXML
+// in a home of its own: generated oboe, flute and trombone parts set by MuseScore 3
+// (data/make_octave_chord_pages.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,16 +12,24 @@
 namespace {
 
 constexpr const char* kOboe = "oboe-part-octave-chord-stemmed-down-after-a-beamed-group";
+constexpr const char* kFlute = "flute-part-octave-minims-stemmed-down-after-a-beamed-triplet";
+constexpr const char* kTrombone = "trombone-part-octave-crotchets-stemmed-down-after-beamed-semiquavers";
 
-std::string Page(const char* font) {
-    return std::string(kOboe) + "-" + font + ".tif";
+std::string Page(const char* name, const char* font) {
+    return std::string(name) + "-" + font + ".tif";
+}
+
+std::string Truth(const char* name) {
+    return std::string("engine/objects/tests/data/") + name + ".xml";
 }
 
 class OctaveChordRealPages : public ReadDumpSuite<OctaveChordRealPages> {
 public:
     static constexpr const char* kFolder = "octave-chord-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({Page("musescore"), Page("gonville")}, dir, "engine/objects/tests/data");
+        return DataPageRuns({Page(kOboe, "musescore"), Page(kOboe, "gonville"), Page(kFlute, "bravura"),
+                             Page(kTrombone, "gonville")},
+                            dir, "engine/objects/tests/data");
     }
 };
 
@@ -30,9 +39,18 @@ public:
 // cut back to the beams' end, level with its upper head. The chord was read as one quaver (215 of the 217
 // notes right).
 TEST_F(OctaveChordRealPages, AnOctaveChordsStemIsNoBarLine) {
-    const std::string truth = std::string("engine/objects/tests/data/") + kOboe + ".xml";
-    ExpectScoredAgainst(Dir(), Page("musescore"), truth, 217, 217, 217);
-    ExpectScoredAgainst(Dir(), Page("gonville"), truth, 217, 217, 217);
+    ExpectScoredAgainst(Dir(), Page(kOboe, "musescore"), Truth(kOboe), 217, 217, 217);
+    ExpectScoredAgainst(Dir(), Page(kOboe, "gonville"), Truth(kOboe), 217, 217, 217);
+}
+
+// The beam ends against the chord's stem below its upper head, above the lower one. The flute's 40th bar
+// ends with three beamed quavers and an octave of minims on B flat, from above the stave to its middle line
+// (257 of the 258 notes right: the lower head was lost with the stem, cut back to the beam). The
+// trombone's 39th holds three beamed semiquavers and an octave of crotchets on A, in the bass clef's outer
+// spaces, whose stem was taken for a bar line (216 of 218 right: the bar was split, the chord lost).
+TEST_F(OctaveChordRealPages, AStemIsNotCutAtABeamEndingBetweenItsHeads) {
+    ExpectScoredAgainst(Dir(), Page(kFlute, "bravura"), Truth(kFlute), 258, 258, 258);
+    ExpectScoredAgainst(Dir(), Page(kTrombone, "gonville"), Truth(kTrombone), 218, 218, 218);
 }
 
 }  // namespace
