@@ -28,7 +28,7 @@ constexpr int kProfileWords = 7;
 constexpr int kWordPercent = 5;
 constexpr int kWordChange = 6;
 constexpr int32_t kHeadBesidePercent = 50;  // of a space: how far beside a stem its head is looked for
-constexpr int kHeadInkPercent = 60;         // of the space there that its ink fills at least
+constexpr int kHeadInkPercent = 30;  // of that space beside it that its ink fills at least (a minim's ring)
 
 struct BarState {
     EngineArray<BarLineRecord> table;
@@ -235,8 +235,8 @@ bool BarlessNeighbour(int stave, int step) {
            Findstav_NumLines(other) < 2;
 }
 
-// Whether the space of the stave between lines j and j + 1 is mostly ink from column x0 to x1, as beside
-// a stem where a note head sits against it.
+// Whether the space of the stave between lines j and j + 1 holds a note head's ink from column x0 to x1, as
+// beside a stem where the head sits against it.
 bool HeadAgainst(int stave, int j, int32_t x0, int32_t x1) {
     const int32_t m = Margin(stave);
     const int32_t xm = (x0 + x1) / 2;
@@ -248,16 +248,16 @@ bool HeadAgainst(int stave, int j, int32_t x0, int32_t x1) {
     return 100 * ink >= int64_t{kHeadInkPercent} * (y1 - y0) * (x1 - x0);
 }
 
-// Whether a line that runs on past one end of its stave is the stem of a chord: a stem runs on from its
-// heads, which sit against it in the outer space at that end, on its right when it runs on below (a stem
-// down) and on its left when it runs on above. Notes are set clear of a bar line, with white between.
+// Whether a line that runs on past one end of its stave is the stem of a chord whose heads reach the outer
+// space at that end: a head sits against it there, on its right (a stem down) or on its left (a stem up).
+// Notes are set clear of a bar line, with white between.
 bool StemOfAChord(int stave, const BarLineRecord& r, bool runsAbove, bool runsBelow) {
     if (runsAbove == runsBelow) {
         return false;
     }
     const int32_t w = std::max<int32_t>(1, Scale_StavePercent(stave, kHeadBesidePercent));
-    return runsBelow ? HeadAgainst(stave, Findstav_NumLines(stave) - 2, r.right, r.right + w)
-                     : HeadAgainst(stave, 0, r.left - w, r.left);
+    const int j = runsBelow ? Findstav_NumLines(stave) - 2 : 0;
+    return HeadAgainst(stave, j, r.right, r.right + w) || HeadAgainst(stave, j, r.left - w, r.left);
 }
 
 // Marks the unlinked lines that are not bar lines; whether any was marked.

@@ -153,25 +153,27 @@ TEST_F(BarLineTest, OnAStaveAloneOnlyAStrokeRunningOnPastBothEndsGoes) {
     }
 }
 
-// The stem of an octave chord drawn from the top space to the bottom one crosses every space as a bar line
-// does. Stemmed down from the left of its heads it runs on below, the lower head against its right in the
-// bottom space; stemmed up from their right it runs on above, the upper head against its left in the top
-// space. A head against a line that stops at the stave's ends, or on the side no stem has its heads, leaves
-// a bar line.
+// The stem of a chord whose heads reach the top space and the bottom one, or lie beyond them, crosses every
+// space as a bar line does, and runs on past the stave's end where its heads are not: a head against it in
+// the outer space at that end, on either side (stemmed down from the left of its heads or up from their
+// right), solid or a minim's ring. A head against a line that stops at the stave's ends leaves a bar line.
 TEST_F(BarLineTest, OnTheFirstStaveALineRunningOnPastAHeadAgainstItIsAStem) {
     struct Case {
         const char* what;
         int top;
         int bottom;
         int headLeft;  // of a head 24 columns wide, in the top space when the line runs on above
+        bool ring;
         bool stays;
     };
     const Case kCases[] = {
-        {"a stem down, its head on its right", 100, 183 + 40, 403, false},
-        {"a stem up, its head on its left", 100 - 40, 183, 376, false},
-        {"a bar line with a head against it", 100, 183, 403, true},
-        {"a line running on below, a head on its left", 100, 183 + 40, 376, true},
-        {"a line running on below, no head", 100, 183 + 40, 0, true},
+        {"a stem down running on below, its head on its right", 100, 183 + 40, 403, false, false},
+        {"a stem up running on above, its head on its left", 100 - 40, 183, 376, false, false},
+        {"a stem up running on below, its head on its left", 100, 183 + 40, 376, false, false},
+        {"a stem down running on above, its head on its right", 100 - 40, 183, 403, false, false},
+        {"a stem down running on above, a minim's ring on its right", 100 - 40, 183, 403, true, false},
+        {"a bar line with a head against it", 100, 183, 403, false, true},
+        {"a line running on below, no head", 100, 183 + 40, 0, false, true},
     };
     for (const Case& c : kCases) {
         TestPicture p(1000, 400);
@@ -179,7 +181,14 @@ TEST_F(BarLineTest, OnTheFirstStaveALineRunningOnPastAHeadAgainstItIsAStem) {
         DrawVertical(p, 400, c.top, c.bottom, 3);
         if (c.headLeft > 0) {
             const int space = c.top < 100 ? 103 : 163;  // below the top line, or below the fourth
-            DrawBox(p, space, c.headLeft, space + 17, c.headLeft + 24);
+            if (c.ring) {  // two rows thick at its top and bottom, three columns at its sides
+                DrawBox(p, space, c.headLeft, space + 2, c.headLeft + 24);
+                DrawBox(p, space + 15, c.headLeft, space + 17, c.headLeft + 24);
+                DrawBox(p, space, c.headLeft, space + 17, c.headLeft + 3);
+                DrawBox(p, space, c.headLeft + 21, space + 17, c.headLeft + 24);
+            } else {
+                DrawBox(p, space, c.headLeft, space + 17, c.headLeft + 24);
+            }
         }
         LoadStavePage(p);
         Findbarl_Find();
