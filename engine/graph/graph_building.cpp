@@ -39,6 +39,7 @@ constexpr int kPointStemBottom = 7;
 constexpr int kPointBarTop = 8;
 constexpr int kPointSlurStart = 10;
 constexpr int kKeyMembersMost = 7;
+constexpr int kHeadsOfAnEnd = 10;
 constexpr int32_t kKeyMemberWiderMost = 35;  // percent of a space: how much wider than the one before
 // A stem or bar line that passes through a long rest's columns, or this near its ends (percent of a
 // space), crosses it: the rest is then ink of another object. Engravers set a rest clear of the stem before
@@ -381,6 +382,16 @@ int64_t Area(const EngineBox& b) {
     return std::max<int64_t>(0, int64_t{b.right} - b.left) * std::max<int64_t>(0, int64_t{b.bottom} - b.top);
 }
 
+// Whether a sign stands nearer the end of a stem where one of the stem's heads sits: a sign belongs at a
+// stem's free end, and one beside the other (a minim rest set close after an up-stem's head, read as a
+// tenuto) is not that stem's.
+bool AtAHeadOfTheStem(const SymbolPlace& sign, int stem) {
+    const int32_t middle = (Findstem_Top(stem).row + Findstem_Bottom(stem).row) / 2;
+    int32_t heads[kHeadsOfAnEnd];
+    const int label = sign.y > middle ? kLabelHeadAtBottom : kLabelHeadAtTop;
+    return Mocg_Neighbours(kMocgStem, stem, kMocgNotehead, label, heads, kHeadsOfAnEnd) > 0;
+}
+
 // Key-signature clustering: a run of sharps (down a fourth, up a fifth) or of flats (up a fourth, down a
 // fifth), one accidental at a time to the right. A key repeats one sign, so its members are of one width:
 // a reading much wider than the one before (a cut-time sign read, at a far worse cost, as a sharp on the
@@ -535,7 +546,9 @@ void Makemocg_LinkSymbols() {
         }
         for (int pointKind : {kPointStemTop, kPointStemBottom}) {
             for (int stem : Query(pointKind, m.x - across, m.y - along, m.x + across, m.y + along)) {
-                LinkJunction(code, mark, kMocgStem, stem, Joints_ArticulationStem(mark, stem));
+                if (!AtAHeadOfTheStem(m, stem)) {
+                    LinkJunction(code, mark, kMocgStem, stem, Joints_ArticulationStem(mark, stem));
+                }
             }
         }
     }

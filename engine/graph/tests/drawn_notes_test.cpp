@@ -16,6 +16,7 @@
 #include "engine/objects/stem_finder.h"
 #include "engine/objects/tests/objects_test_support.h"
 #include "engine/page/line_end_points.h"
+#include "engine/symbols/fixed_symbols.h"
 
 namespace {
 
@@ -210,6 +211,32 @@ TEST_F(DrawnNotesTest, AStemDownIsNotCutAtABeamEndingAgainstItAmongItsHeads) {
         EXPECT_EQ(Findstem_Bottom(down).row, 222) << c.what << "\n" << Stems();
         EngineFreeAll(true);
     }
+}
+
+// A sign at a stem's end stands at the free end. A crotchet stemmed up has its head at the stem's bottom,
+// and a tenuto's reading right of that end, level with the head (a minim rest set close after it), is not
+// the stem's; at the bottom of a crotchet stemmed down, past the stem's end and centred under its head, a
+// tenuto is.
+TEST_F(DrawnNotesTest, ASignBelongsAtTheFreeEndOfAStemNotBesideItsHead) {
+    TestPicture p(1000, 400);
+    DrawHead(p, 278);
+    DrawVertical(p, 300, 80, kHeadRow, 2);
+    DrawHead(p, 500);
+    DrawVertical(p, 500, kHeadRow, 222, 2);
+    ASSERT_NO_FATAL_FAILURE(LoadNotesOnAStave(p));
+    AddSolidHead(278);
+    AddSolidHead(500);
+    Findstem_Find();
+    ASSERT_EQ(Findstem_Count(), 2) << Stems();
+    const int up = Findstem_Top(0).column < 400 ? 0 : 1;
+    Makemocg_AddObjects();
+    const int beside = Fixsym_Add(309, kHeadRow - 3, 321, kHeadRow + 2, 106, 100, kHeadRow);
+    const int past = Fixsym_Add(506, 228, 518, 233, 106, 100, 230);
+    Mocg_AddNode(106, beside);
+    Mocg_AddNode(106, past);
+    Makemocg_LinkSymbols();
+    EXPECT_LT(Mocg_CostTo(Mocg_FindNode(106, beside), Mocg_FindNode(kMocgStem, up)), 0);
+    EXPECT_GT(Mocg_CostTo(Mocg_FindNode(106, past), Mocg_FindNode(kMocgStem, 1 - up)), 0);
 }
 
 TEST_F(DrawnNotesTest, LedgerLinesJoinEachOtherAndTheirNotes) {

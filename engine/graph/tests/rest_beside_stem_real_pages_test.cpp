@@ -3,7 +3,8 @@
 // (data/cello-part-minim-rest-after-a-beamed-quaver-pair.xml, set by MuseScore 3 in Gonville and in Bravura
 // by data/make_rest_beside_stem_pages.sh), and a trumpet part whose minim rest stands close after two beamed
 // quavers, set in Bravura and scanned grey
-// (data/trumpet-part-minim-rest-close-after-a-quaver-pair-bravura-grey-scan.xml).
+// (data/trumpet-part-minim-rest-close-after-a-quaver-pair-bravura-grey-scan.xml), and an oboe part and a
+// clarinet part whose minim rest stands close after a semiquaver, level with its head, set in Bravura.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,12 +18,23 @@ namespace {
 constexpr const char* kGonville = "cello-part-minim-rest-after-a-beamed-quaver-pair-gonville.tif";
 constexpr const char* kBravura = "cello-part-minim-rest-after-a-beamed-quaver-pair-bravura.tif";
 constexpr const char* kGreyScan = "trumpet-part-minim-rest-close-after-a-quaver-pair-bravura-grey-scan.jpg";
+constexpr const char* kOboe = "oboe-part-minim-rest-level-with-a-semiquavers-head";
+constexpr const char* kClarinet = "clarinet-part-minim-rest-level-with-a-semiquavers-head";
+
+std::string Bravura(const char* name) {
+    return std::string(name) + "-bravura.tif";
+}
+
+std::string Truth(const char* name) {
+    return std::string("engine/graph/tests/data/") + name + ".xml";
+}
 
 class RestBesideStemRealPages : public ReadDumpSuite<RestBesideStemRealPages> {
 public:
     static constexpr const char* kFolder = "rest-beside-stem-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({kGonville, kBravura, kGreyScan}, dir, "engine/graph/tests/data");
+        return DataPageRuns({kGonville, kBravura, kGreyScan, Bravura(kOboe), Bravura(kClarinet)}, dir,
+                            "engine/graph/tests/data");
     }
 };
 
@@ -45,6 +57,17 @@ TEST_F(RestBesideStemRealPages, AMinimRestCloseAfterAQuaversStemOnAGreyScanIsKep
         Dir(), kGreyScan,
         "engine/graph/tests/data/trumpet-part-minim-rest-close-after-a-quaver-pair-bravura-grey-scan.xml",
         184, 184, 184);
+}
+
+// The oboe's 51st bar, in 3/4, ends with two beamed semiquavers and a minim rest on the middle line, set
+// close after the second one's up-stem and level with its head; the clarinet's 16th, in 3/4, so. A tenuto
+// also reads there, right of the stem's bottom end, as a tenuto under a stem down would stand: it was taken
+// for that stem's, over the rest, and the bar was filled out with two crotchet rests (246 of the oboe's 247
+// notes right, 248 read; 271 of the clarinet's 272, 273 read). A stem's end that holds its head is no end
+// for a sign.
+TEST_F(RestBesideStemRealPages, AMinimRestLevelWithASemiquaversHeadIsNoTenutoOfItsStem) {
+    ExpectScoredAgainst(Dir(), Bravura(kOboe), Truth(kOboe), 247, 247, 247);
+    ExpectScoredAgainst(Dir(), Bravura(kClarinet), Truth(kClarinet), 272, 272, 272);
 }
 
 }  // namespace
