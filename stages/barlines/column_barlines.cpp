@@ -201,7 +201,11 @@ void Step(Sweep& s, int32_t* E, int32_t p) {
             }
             break;
         case kAfterTwo:
-            if (p >= 90) {
+            if (p >= 90 && RunIsStem(s, e, e + static_cast<int32_t>(2 * s.X) + 1)) {
+                // A down stem just after two lines (a chord's, set a space after a repeat's thick line) is
+                // no third line: the two end before it.
+                TwoRunsEnd(s, e);
+            } else if (p >= 90) {
                 s.state = kSearching;
                 if (!s.checkEngine || EngineBarlineInRange(s.staves, s.staveCount, s.stave, s.Y, e)) {
                     Add(s, 52, s.Y, e);
