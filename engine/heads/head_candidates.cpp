@@ -217,9 +217,19 @@ constexpr int32_t kStackedInnerMost = 3;
 constexpr uint32_t kStackedEndSemibreveDistance = 3400;
 // Passes of the stacks' middles and outer heads, each taking what the last one's heads end.
 constexpr int32_t kStackedRounds = 4;
+// A minim on a ledger line a third beyond a taken head over the same columns, the two a chord's pair in a
+// third: the ledger line runs through its hollow and the neighbour's rim cuts into it, and a heavy font's
+// minim measured 3418 and 3516 at 20 points, against some 2200 for the heads clear of them. A ledger line
+// is drawn for a note, so a minim's reading on one beside a taken head is seldom other ink.
+constexpr uint32_t kStackedEndMinimOnLedgerDistance = 3600;
+constexpr int32_t kStaveLinePositionMost = 4;
 
 uint32_t StackedEndDistance(int type) {
     return type == kHeadSemibreve ? kStackedEndSemibreveDistance : 0;
+}
+
+bool MinimOnALedgerLine(const HeadCandidate& c) {
+    return c.type == kHeadMinim && std::abs(c.position) > kStaveLinePositionMost && c.position % 2 == 0;
 }
 
 // How far from the references the middle of three heads stacked in thirds may measure, by its type: a
@@ -327,11 +337,15 @@ void Findhead_AcceptStackedMiddles(std::vector<HeadCandidate>* items,
         }
         for (size_t i = 0; i < list.size() && taken.empty(); ++i) {
             const HeadCandidate& c = list[i];
-            if (c.cost != kHeadRejected || distances[i] > StackedEndDistance(c.type)) {
+            const bool onLedger = MinimOnALedgerLine(c) && distances[i] <= kStackedEndMinimOnLedgerDistance;
+            if (c.cost != kHeadRejected || (!onLedger && distances[i] > StackedEndDistance(c.type))) {
                 continue;
             }
-            // The stack beyond an outer head holds two heads or more, one of them taken.
-            const auto outer = [&](const Beyond& b) { return b.heads >= 2 ? b.best : kHeadRejected; };
+            // The stack beyond an outer head holds two heads or more, one of them taken; beyond a minim on
+            // a ledger line, one taken head alone (the outer minim of a longer stack is left alone).
+            const auto outer = [&](const Beyond& b) {
+                return (onLedger ? b.heads == 1 : b.heads >= 2) ? b.best : kHeadRejected;
+            };
             const int32_t cost = std::min(outer(stackBeyond(c, -2)), outer(stackBeyond(c, 2)));
             if (cost != kHeadRejected) {
                 taken.emplace_back(i, cost);

@@ -531,6 +531,42 @@ TEST_F(HeadFinderTest, TheOuterSemibreveOfAStackIsTakenFurther) {
     }
 }
 
+// A chord's pair of minims a third apart, the outer one on a ledger line: the line through its hollow and
+// the other's rim cut into it. It is taken as sure as the other when that one is taken, over the same
+// columns, and it measures near enough; not within the stave, in a space, as a semibreve, nor beside a head
+// that is not taken.
+TEST_F(HeadFinderTest, TheOuterMinimOfAPairOnALedgerLineIsTakenFurther) {
+    Load(Page());
+    struct Case {
+        const char* what;
+        uint8_t type;
+        int32_t position;  // of the outer head; the other stands a third nearer the stave's middle
+        uint32_t distance;
+        int32_t otherCost;
+        int32_t want;
+    };
+    const int32_t R = kHeadRejected;
+    const Case cases[] = {
+        {"under the stave", kHeadMinim, 6, 3516, 2150, 2150},
+        {"over the stave", kHeadMinim, -8, 3418, 2290, 2290},
+        {"too far from the references", kHeadMinim, 6, 3700, 2150, R},
+        {"on the stave's bottom line", kHeadMinim, 4, 3516, 2150, R},
+        {"in the space under the ledger line", kHeadMinim, 7, 3516, 2150, R},
+        {"semibreves", kHeadSemibreve, 6, 3516, 2150, R},
+        {"beside a head not taken", kHeadMinim, 6, 3516, R, R},
+    };
+    for (const Case& c : cases) {
+        const int32_t inward = c.position > 0 ? -2 : 2;
+        std::vector<HeadCandidate> list = {
+            {0, c.position, 300, 332, 0, R, c.type},
+            {0, c.position + inward, 300, 332, 0, c.otherCost, c.type},
+        };
+        Findhead_AcceptStackedMiddles(&list, {c.distance, c.otherCost == R ? 4000u : uint32_t(c.otherCost)});
+        EXPECT_EQ(list[0].cost, c.want) << c.what;
+        EXPECT_EQ(list[1].cost, c.otherCost) << c.what;
+    }
+}
+
 // The other head of a second, its rim against the head beside it: taken further when a taken head of its
 // width stands a step above or below it about a head's width aside, as sure as that head.
 TEST_F(HeadFinderTest, TheOtherHeadOfASecondIsTakenFurther) {
