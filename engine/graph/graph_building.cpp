@@ -39,7 +39,7 @@ constexpr int kPointStemBottom = 7;
 constexpr int kPointBarTop = 8;
 constexpr int kPointSlurStart = 10;
 constexpr int kKeyMembersMost = 7;
-constexpr int kHeadsOfAnEnd = 10;
+constexpr int kHeadsOfAnEnd = 10;  // the heads at a stem's end asked for, the most a chord's stem holds
 constexpr int32_t kKeyMemberWiderMost = 35;  // percent of a space: how much wider than the one before
 // A stem or bar line that passes through a long rest's columns, or this near its ends (percent of a
 // space), crosses it: the rest is then ink of another object. Engravers set a rest clear of the stem before

@@ -222,7 +222,7 @@ constexpr int32_t kStackedRounds = 4;
 // minim measured 3418 and 3516 at 20 points, against some 2200 for the heads clear of them. A ledger line
 // is drawn for a note, so a minim's reading on one beside a taken head is seldom other ink.
 constexpr uint32_t kStackedEndMinimOnLedgerDistance = 3600;
-constexpr int32_t kStaveLinePositionMost = 4;
+constexpr int32_t kStaveLinePositionMost = 4;  // the outer lines' positions; past them, ledger lines
 
 uint32_t StackedEndDistance(int type) {
     return type == kHeadSemibreve ? kStackedEndSemibreveDistance : 0;
