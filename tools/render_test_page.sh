@@ -64,3 +64,14 @@ render_musescore_page() {
     convert "$2/$3-1.png" -background white -alpha remove -alpha off -colorspace Gray -threshold 50% \
         -type bilevel -compress Group4 -units PixelsPerInch -density 300 "$4"
 }
+
+# A one-bit page "scanned" grey as the generated test sets are: turned by the degrees given, blurred by a
+# gaussian of the sigma given, grainy from the seed given, kept at the page's size and saved as a JPEG file of
+# quality 80 at 300 dots per inch. Needs ImageMagick's convert and identify.
+#
+#   grey_scan_page <page.tif> <degrees> <sigma> <seed> <scan.jpg>
+grey_scan_page() {
+    convert "$1" -colorspace Gray -depth 8 -background white -rotate "$2" -gravity center \
+        -extent "$(identify -format "%wx%h" "$1")" -gaussian-blur "0x$3" -seed "$4" \
+        -attenuate 0.3 +noise Gaussian -colorspace Gray -quality 80 -units PixelsPerInch -density 300 "$5"
+}

@@ -21,10 +21,7 @@ render_musescore_page "$here/$name.xml" "$work" gonville "$here/$name-gonville.t
 render_musescore_page "$here/$name.xml" "$work" bravura "$here/$name-bravura.tif" Bravura
 name=trumpet-part-minim-rest-close-after-a-quaver-pair-bravura-grey-scan
 render_musescore_page "$here/$name.xml" "$work" trumpet "$work/trumpet.tif" Bravura
-convert "$work/trumpet.tif" -colorspace Gray -depth 8 -background white -rotate 0.376 -gravity center \
-    -extent "$(identify -format "%wx%h" "$work/trumpet.tif")" -gaussian-blur 0x0.75 -seed 717045712 \
-    -attenuate 0.3 +noise Gaussian -colorspace Gray -quality 80 -units PixelsPerInch -density 300 \
-    "$here/$name.jpg"
+grey_scan_page "$work/trumpet.tif" 0.376 0.75 717045712 "$here/$name.jpg"
 for part in oboe clarinet; do
     name=$part-part-minim-rest-level-with-a-semiquavers-head
     render_musescore_page "$here/$name.xml" "$work" "$part" "$here/$name-bravura.tif" Bravura

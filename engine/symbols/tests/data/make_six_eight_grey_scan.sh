@@ -11,7 +11,4 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 name=trumpet-part-in-six-eight-bravura-grey-scan
 render_musescore_page "$here/$name.xml" "$work" trumpet "$work/trumpet.tif" Bravura
-convert "$work/trumpet.tif" -colorspace Gray -depth 8 -background white -rotate 0.778 -gravity center \
-    -extent "$(identify -format "%wx%h" "$work/trumpet.tif")" -gaussian-blur 0x0.72 -seed 158407439 \
-    -attenuate 0.3 +noise Gaussian -colorspace Gray -quality 80 -units PixelsPerInch -density 300 \
-    "$here/$name.jpg"
+grey_scan_page "$work/trumpet.tif" 0.778 0.72 158407439 "$here/$name.jpg"
