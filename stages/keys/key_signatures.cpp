@@ -779,6 +779,15 @@ bool TimeSignatureOnTheRow(const Search& s, const SymbolRecord* symbols, int32_t
     return false;
 }
 
+// Whether a time signature or a clef accounts for the accidentals found, so that they are no key: a time
+// before them, a time's figure on them, or a clef over them.
+bool SignatureOrClefClaimsTheRow(const Search& s, const SymbolRecord* symbols, int32_t first, int32_t count,
+                                 int32_t staveInGroup, const SymbolRecord& anchor, const ClassResult& r) {
+    return TimeSignatureBefore(symbols, first, count, staveInGroup, anchor, r) ||
+           TimeSignatureOnTheRow(s, symbols, first, count, staveInGroup, r) ||
+           ClefOverTheAccidentals(s, symbols, first, count, staveInGroup, anchor, r);
+}
+
 // The key printed last before an anchor on its stave line: the nearest key record left of it. A line
 // shows its key again after its clef, so a key of an earlier line is never the one in force here.
 const SymbolRecord* KeyBefore(const SymbolRecord* symbols, int32_t first, int32_t count, int32_t staveInGroup,
@@ -919,9 +928,7 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
             (r.firstX - anchor.right <= 2 * s.gap ||
              NaturalsPrecede(s, symbols, first, *symbolCount, anchor, clefCode, staveInGroup, r.firstX));
         return r.count == 0 || r.entry == nullptr ||
-               TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
-               TimeSignatureOnTheRow(s, symbols, first, *symbolCount, staveInGroup, r) ||
-               ClefOverTheAccidentals(s, symbols, first, *symbolCount, staveInGroup, anchor, r) ||
+               SignatureOrClefClaimsTheRow(s, symbols, first, *symbolCount, staveInGroup, anchor, r) ||
                (single && HeadHugsAccidentals(s, r, staveInGroup, notes, noteCount)) ||
                (single && NoteBeforeTheRow(r, anchor, staveInGroup, notes, noteCount)) ||
                (single && HeadOwnsAnAccidentalOfTheRow(s, r, row.sharps ? kMarkSharp : kMarkFlat,
@@ -1073,9 +1080,8 @@ void CancelledKeyAfterBar(Search& s, SymbolRecord* symbols, int32_t first, int32
         }
     }
     const bool single = OpensLikeASingleBar(anchor.kind);
-    if (kept == key->value || TimeSignatureBefore(symbols, first, *symbolCount, staveInGroup, anchor, r) ||
-        TimeSignatureOnTheRow(s, symbols, first, *symbolCount, staveInGroup, r) ||
-        ClefOverTheAccidentals(s, symbols, first, *symbolCount, staveInGroup, anchor, r) ||
+    if (kept == key->value ||
+        SignatureOrClefClaimsTheRow(s, symbols, first, *symbolCount, staveInGroup, anchor, r) ||
         (single && NoteBeforeTheRow(r, anchor, staveInGroup, notes, noteCount)) ||
         HeadAmongTheNaturals(s, r, staveInGroup, notes, noteCount) ||
         (single && HeadOverLoneAccidental(s, r, false, false, staveInGroup, notes, noteCount)) ||
