@@ -645,10 +645,12 @@ bool HeadHugsAccidentals(const Search& s, const ClassResult& r, int32_t staveInG
 // gives a key's accidentals to the key; it may give the lone flat of a new key to the B flat after it, which
 // then stands further on, alone. With amongOthers only another head with an accidental makes the accidental
 // the chord's: the naturals cancelling a key may be given to the note after them too, but that note comes
-// alone. HeadOwnsAnAccidentalOfTheRow asks it of every accidental found.
+// alone. With againstTheHead, a sign of a longer row is the first head's alone only when it stands right
+// before it too: a key's next sign stands a stave space from the first note, where a chord's lone accidental
+// stands against its head. HeadOwnsAnAccidentalOfTheRow asks it of every accidental found.
 bool HeadOwnsTheAccidental(const Search& s, const ClassResult& r, int32_t k, int16_t code,
                            int32_t staveInGroup, const NoteRecord* notes, int32_t noteCount,
-                           bool amongOthers = false) {
+                           bool amongOthers = false, bool againstTheHead = false) {
     const auto live = [&](const NoteRecord& n) {
         return n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup;
     };
@@ -676,7 +678,7 @@ bool HeadOwnsTheAccidental(const Search& s, const ClassResult& r, int32_t k, int
     const bool close = among || (!amongOthers && nearest - end <= kKeyToNextHeadGaps * s.gap);
     // A lone sign whose owner is the first head after it, with no other accidental near, is that note's only
     // when it stands right before the head.
-    const bool lone = r.count == 1 && !among &&
+    const bool lone = (r.count == 1 || againstTheHead) && !among &&
                       nearest - AccidentalEnd(s, r.windowX[k], r.windowY[k], r.windowHeight[k]) >
                           kLoneAccidentalToHeadGaps * s.gap;
     // A sign standing between the row's last accidental and a head, a stroke over most of the rows from a
@@ -948,11 +950,12 @@ bool AddKeyRow(Search& s, SymbolRecord* symbols, int32_t first, int32_t* symbolC
         return false;
     }
     // After a clef or a double bar line, the last accidental found may be the first chord's own, set close
-    // after the key where its next accidental would stand; the engine gives it to that chord's head.
+    // after the key where its next accidental would stand; the engine gives it to that chord's head. It is
+    // the chord's when it stands against that head or among the chord's other accidentals.
     const bool lastOwned =
         !single && r.count >= 2 &&
         HeadOwnsTheAccidental(s, r, std::min(r.count, kAccidentals) - 1, row.sharps ? kMarkSharp : kMarkFlat,
-                              staveInGroup, notes, noteCount);
+                              staveInGroup, notes, noteCount, /*amongOthers=*/false, /*againstTheHead=*/true);
     if (lastOwned || headOver(r)) {
         // The last accidental found may be the first note's ink (a chord's heads set close after the key,
         // where its next flat would stand): without it the row may be the key.

@@ -172,9 +172,10 @@ protected:
         return n;
     }
     // The accidentals of the key read after the records added, given one head of the stave; 0 for none.
-    int KeyValueGiven(const NoteRecord& note) {
+    int KeyValueGiven(const NoteRecord& note) { return KeyValueGiven(std::vector<NoteRecord>{note}); }
+    int KeyValueGiven(const std::vector<NoteRecord>& notes) {
         FindKeySignatureAfterClef(page_.Page(), page_.staves.data(), int32_t(page_.staves.size()), 0, 0,
-                                  symbols_, 0, &count_, &note, 1);
+                                  symbols_, 0, &count_, notes.data(), int32_t(notes.size()));
         const SymbolRecord* key = Key();
         return key == nullptr ? 0 : key->value;
     }
@@ -500,30 +501,34 @@ TEST_F(KeySignaturesTest, AnAccidentalAfterTheTimeSignatureIsNoKey) {
 
 // After the clef, a head right against the last accidental of several makes that one the head's own, set
 // where the key's next would stand; the accidentals before it are the key. So does a head a little further
-// on that the engine gives that accidental as its own. After a single bar line such a head makes none of them
-// a key.
+// on that the engine gives that accidental as its own while another head of its chord carries one too: the
+// chord's accidentals stand in columns before it. Alone, the head's own sign would stand against it; one a
+// gap and a half before it is the key's next (two sharps before a chord on C sharp). After a single bar line
+// such a head makes none of them a key.
 TEST_F(KeySignaturesTest, TheFirstNotesAccidentalAfterTheKeyIsNoPartOfIt) {
     DrawSharp(&page_, 66, 100);
     DrawSharp(&page_, 86, 130);
     AddTemplate(kSymbolKeySharps, page_, 65, 90);
     const auto head = HeadOnCsRow;
+    const NoteRecord owner = Owning(head(135, 161), {kMarkSharp});
+    const NoteRecord flatBelow = Owning(HeadAt(135, 152), {kMarkFlat});
     struct Case {
         const char* what;
         int anchorKind, anchorLeft, anchorRight;
-        NoteRecord note;
+        std::vector<NoteRecord> notes;
         int value;
     } const cases[] = {
-        {"the first head a gap and a half on", 2, 30, 60, head(135, 161), 2},
-        {"that head the engine's, the second sharp its own", 2, 30, 60, Owning(head(135, 161), {kMarkSharp}),
-         1},
-        {"a head right against the second sharp", 2, 30, 60, head(106, 132), 1},
-        {"after a double bar line", 54, 54, 60, head(106, 132), 1},
-        {"after a single bar line", 48, 58, 60, head(106, 132), 0},
+        {"the first head a gap and a half on", 2, 30, 60, {head(135, 161)}, 2},
+        {"the engine's head owning the sharp, a flat on another", 2, 30, 60, {owner, flatBelow}, 1},
+        {"the engine's head owning the sharp, alone", 2, 30, 60, {owner}, 2},
+        {"a head right against the second sharp", 2, 30, 60, {head(106, 132)}, 1},
+        {"after a double bar line", 54, 54, 60, {head(106, 132)}, 1},
+        {"after a single bar line", 48, 58, 60, {head(106, 132)}, 0},
     };
     for (const Case& c : cases) {
         count_ = 0;
         AddClef(c.anchorKind, c.anchorLeft, c.anchorRight);
-        EXPECT_EQ(KeyValueGiven(c.note), c.value) << c.what;
+        EXPECT_EQ(KeyValueGiven(c.notes), c.value) << c.what;
         const SymbolRecord* key = Key();
         if (key != nullptr && c.value == 1) {
             EXPECT_NEAR(key->right, 65 + kGap / 2, 3) << c.what;
