@@ -39,6 +39,24 @@ bool HasLetterO(const char16_t* text, int32_t capacity) {
     return false;
 }
 
+// Symbols of these kinds are bar lines.
+constexpr uint16_t kBarLineKindFirst = 48;
+constexpr uint16_t kBarLineKindLast = 57;
+
+// Whether a bar line of stave s of the group (0 the first) stands between columns a and b.
+bool BarLineBetween(const SymbolRecord* symbols, int32_t symbolCount, int32_t s, int32_t a, int32_t b) {
+    const int32_t from = std::min(a, b), to = std::max(a, b);
+    for (int32_t i = 0; symbols != nullptr && i < symbolCount; ++i) {
+        const SymbolRecord& r = symbols[i];
+        const int32_t middle = (r.left + r.right) / 2;
+        if (r.kind >= kBarLineKindFirst && r.kind <= kBarLineKindLast && r.doubt <= kDoubtValid &&
+            r.staveInGroup == s && middle > from && middle < to) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct StaveChoice {
     int32_t nearest = -1;  // N: the nearest top line below the text
     int32_t chosen = -1;   // P
@@ -150,16 +168,21 @@ bool AttachChordSymbolText(TextItem* items, int32_t itemCount, TextLine* lines, 
     NoteRecord* note = nullptr;
     SymbolRecord* rest = nullptr;
     int32_t best = kFarAway;
+    // The chord symbol names a note or rest of its own bar: a text past a line's last bar line, over the
+    // key or time announced there, whose signs reach above the stave, is none.
+    const auto ownBar = [&](int32_t left) {
+        return !BarLineBetween(symbols, symbolCount, s, t.Left(), left);
+    };
     for (int32_t i = 0; notes != nullptr && i < noteCount; ++i) {
         const int32_t d = std::abs(notes[i].left - t.Left());
-        if (IsCandidateNote(notes[i], s) && d < best) {
+        if (IsCandidateNote(notes[i], s) && d < best && ownBar(notes[i].left)) {
             note = &notes[i];
             best = d;
         }
     }
     for (int32_t i = 0; symbols != nullptr && i < symbolCount; ++i) {
         const int32_t d = std::abs(symbols[i].left - t.Left());
-        if (IsCandidateRest(symbols[i], s) && d < best) {
+        if (IsCandidateRest(symbols[i], s) && d < best && ownBar(symbols[i].left)) {
             note = nullptr;
             rest = &symbols[i];
             best = d;

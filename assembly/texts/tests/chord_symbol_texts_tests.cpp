@@ -281,6 +281,33 @@ TEST_F(ChordAttachTest, TextsTheReaderRefusesOrLeaves) {
     EXPECT_FALSE(Attach(AddText(u"C", 300, 40, 70)));
 }
 
+// A chord symbol names a chord of its own bar: a note nearer across a bar line of its stave is another
+// bar's, and a text past a line's last bar line (a natural of the key announced there, read as an "A"
+// above the stave) is no chord symbol. A bar line of another stave divides nothing.
+TEST_F(ChordAttachTest, AChordTextNamesANoteOrRestOfItsOwnBar) {
+    SymbolRecord bar;
+    bar.kind = 48;
+    bar.left = 500;
+    bar.right = 504;
+    bar.staveInGroup = 0;
+    notes_ = {Note(0, 200), Note(0, 900)};
+    rests_ = {bar};
+    const int32_t id = AddText(u"C", 520, 40, 70);
+    EXPECT_TRUE(Attach(id));
+    EXPECT_EQ(notes_[0].markCount, 0);
+    EXPECT_EQ(notes_[1].markCount, 1);
+
+    notes_ = {Note(0, 200)};
+    const int32_t past = AddText(u"A", 520, 40, 70);
+    EXPECT_FALSE(Attach(past));
+    EXPECT_NE(items_[past].kind, kTextKindChord);
+    EXPECT_EQ(notes_[0].markCount, 0);
+
+    rests_[0].staveInGroup = 1;
+    EXPECT_TRUE(Attach(AddText(u"C", 520, 40, 70)));
+    EXPECT_EQ(notes_[0].markCount, 1);
+}
+
 TEST_F(ChordAttachTest, ATextJustUnderATablatureStaveThatClosesItsGroupIsItsChord) {
     staves_ = {Stave(0, 1, 100, 180), Stave(0, 2, 220, 320, kStaveTablature), Stave(1, 1, 700, 780)};
     notes_ = {Note(0, 300), Note(1, 300), Note(0, 1500)};
