@@ -47,16 +47,19 @@ STYLE
 # A piece as MuseScore 3 sets it through its PNG export: its first page at 300 dots per inch, flattened onto
 # white, thresholded at half grey, as a one-bit CCITT group 4 TIFF file. Given a music font (Bravura,
 # Gonville), the piece is set in it: the font is written into the style of the score MuseScore makes of the
-# file, which the PNG export keeps (a style given with -S it does not). Needs mscore3 and ImageMagick's
-# convert.
+# file, which the PNG export keeps (a style given with -S it does not). Given a stave space too (in
+# millimetres, 1.764 the default), the piece is set at that size. Needs mscore3 and ImageMagick's convert.
 #
-#   render_musescore_page <piece.xml> <work folder> <short name> <page.tif> [font]
+#   render_musescore_page <piece.xml> <work folder> <short name> <page.tif> [font [space]]
 render_musescore_page() {
     score="$1"
     if [ -n "${5:-}" ]; then
         QT_QPA_PLATFORM=offscreen mscore3 -o "$2/$3.mscx" "$1" >/dev/null 2>&1
         font="<musicalSymbolFont>$5</musicalSymbolFont><musicalTextFont>$5 Text</musicalTextFont>"
         sed -i "s|<Style>|<Style>$font|" "$2/$3.mscx"
+        if [ -n "${6:-}" ]; then
+            sed -i "s|<Spatium>[^<]*</Spatium>|<Spatium>$6</Spatium>|" "$2/$3.mscx"
+        fi
         score="$2/$3.mscx"
     fi
     rm -f "$2/$3"-*.png

@@ -19,6 +19,7 @@ namespace {
 constexpr int32_t kOutlineConfidence = 92;
 constexpr int16_t kMinimValue = 6;
 constexpr int16_t kSemibreveValue = 7;
+constexpr int32_t kNoInk = INT_MIN;
 
 // One piece of paper: its box, its pixels, and each row's first and last column.
 struct Paper {
@@ -270,6 +271,31 @@ bool EvaluateOutlineHead(const NoteheadPage& page, const NoteheadBand& band, boo
     const bool down = runsOn(leftFrom, leftTo, bottom + 1, 1, W / 2);
     if ((up && down) || (up && !stemAt(rightFrom, rightTo, top - 2 * W, top - 1)) ||
         (down && !stemAt(leftFrom, leftTo, bottom + 1, bottom + 2 * W)))
+        return false;
+    // A slanting stroke running on out of the box past the stem's side at the head's far end (up to the left
+    // over its top left end with the stem down, down to the right under its bottom right end with the stem
+    // up) is a curve crossing an upright: a slur over a bar line, which close paper between them with the
+    // stave line under it. Its ink moves away from the corner row by row; a ledger line's lies level.
+    auto crossed = [&](bool overLeft) {
+        int32_t rows = 0, nearest = 0, farthest = 0;
+        for (int32_t k = 1; k <= W / 2; ++k) {
+            const int32_t y = overLeft ? top - k : bottom + k;
+            if (head_rows::LineRow(page, y, (left + right) / 2, W))
+                continue;
+            int32_t c = kNoInk;
+            for (int32_t x = overLeft ? left - 1 : right + 1;
+                 x >= left - W / 2 && x <= right + W / 2 && c == kNoInk; x += overLeft ? -1 : 1) {
+                c = page.Ink(x, y) ? x : kNoInk;
+            }
+            if (c == kNoInk)
+                continue;
+            nearest = rows == 0 ? c : nearest;
+            farthest = c;
+            ++rows;
+        }
+        return rows >= 4 && std::abs(farthest - nearest) >= W / 4;
+    };
+    if ((down && crossed(true)) || (up && crossed(false)))
         return false;
     const bool stem = up || down;
     NoteheadSlot* slot = &slots[stem ? kSlotMinim : kSlotSemibreve];

@@ -2,8 +2,8 @@
 // square, with a stem up from the top right end, down from the bottom left one, or none, in spaces, on lines
 // and on ledger lines, rated as a minim or a semibreve and nowhere a step off; the paper that other signs
 // close (two stems and the lines between them, a natural's box, a breve's bars, a filled head, a figure of
-// a time signature, a stem too short or too thick); the search's records; and the oval heads that outline
-// heads yield to.
+// a time signature, a stem too short or too thick, a slur over a bar line); the search's records; and the
+// oval heads that outline heads yield to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -226,6 +226,19 @@ TEST_F(OutlineHeads, PaperOtherSignsCloseIsNoHead) {
              }
          },
          15},
+        {"a slur over a bar line, down across it into the top space to the second line",
+         [this] {
+             for (int y = YOf(20); y <= YOf(12); ++y) {
+                 for (int c = 300; c < 303; ++c)
+                     Set(c, y);
+             }
+             for (int c = 276; c <= 334; ++c) {
+                 const int y = YOf(20) + (c - 300) * 20 / 26;
+                 for (int d = 0; d < 3; ++d)
+                     Set(c, y + d);
+             }
+         },
+         19},
         {"a square in the inner columns of a stack of figures from the top line to the bottom line",
          [this] {
              Draw(300, 15, kFigureBowl);

@@ -3,8 +3,9 @@
 // triangle, at places from the second ledger line under the treble stave to the second over it, set by
 // LilyPond at its own staff size and at 16 points, and by MuseScore (made by
 // tools/head_test_pages/make_head_test_pages.sh from the MusicXML file beside them); two hymn tunes in seven
-// shapes set by MuseScore; and the test suite's 22a as LilyPond and MuseScore set it (the pages of the
-// reading figure).
+// shapes set by MuseScore; the test suite's 22a as LilyPond and MuseScore set it (the pages of the reading
+// figure); and a generated bassoon part set small in Bravura whose slur over a bar line closes paper as an
+// outline does (data/make_slur_over_bar_line_pages.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,14 +22,16 @@ constexpr const char* kOpenSmall = "outline-minims-and-semibreves-16pt.tif";
 constexpr const char* kOpenMuseScore = "outline-minims-and-semibreves-musescore.tif";
 constexpr const char* kHymn = "seven-shape-hymn-musescore.tif";
 constexpr const char* kAnotherHymn = "another-seven-shape-hymn-musescore.tif";
+constexpr const char* kSlurOverBar = "bassoon-part-slur-over-a-bar-line-at-a-small-size-bravura.tif";
 constexpr const char* kData = "stages/heads/tests/data/";
 
 class OutlineRealPages : public ReadDumpSuite<OutlineRealPages> {
 public:
     static constexpr const char* kFolder = "outline-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        std::vector<PageRun> runs = DataPageRuns({kOpen, kOpenSmall, kOpenMuseScore, kHymn, kAnotherHymn},
-                                                 dir, "stages/heads/tests/data");
+        std::vector<PageRun> runs =
+            DataPageRuns({kOpen, kOpenSmall, kOpenMuseScore, kHymn, kAnotherHymn, kSlurOverBar}, dir,
+                         "stages/heads/tests/data");
         // The two engravers' 22a share a name: each is read under its engraver's.
         for (const char* engraver : {"lilypond", "musescore"}) {
             const std::string key = std::string("22a-") + engraver;
@@ -68,6 +71,17 @@ TEST_F(OutlineRealPages, HymnsInSevenShapes) {
 TEST_F(OutlineRealPages, TheHeadsOf22aAreRead) {
     ExpectScored(Dir(), "22a-lilypond", "22a-Noteheads", 114, 111, 113);
     ExpectScored(Dir(), "22a-musescore", "22a-Noteheads", 114, 105, 111);
+}
+
+// The bassoon's second line: a slur from the 26th bar's minim over the 27th's semibreve to the 28th's dotted
+// minim crosses the bar line between them at the top line and runs down into the top space, and with the
+// second line under it closes a triangle of paper against the bar line. The outline search took it for a
+// minim stemmed down along the bar line, which then went as that minim's stem: the two bars were read as one,
+// the dotted minim and its four semiquavers lost (218 of the 223 notes right). A slanting stroke running on
+// past the stem's side is no outline's: every note is right.
+TEST_F(OutlineRealPages, ASlurOverABarLineClosesNoOutlineHead) {
+    ExpectScoredAgainst(Dir(), kSlurOverBar, Truth("bassoon-part-slur-over-a-bar-line-at-a-small-size.xml"),
+                        223, 223, 223);
 }
 
 }  // namespace
