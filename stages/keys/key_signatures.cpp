@@ -492,7 +492,9 @@ bool LineEndBar(const Search& s, const SymbolRecord& r) {
 // neither is a head on the very rows where a lone accidental set as a key's (keyAccidental) has its body:
 // that head is the flat's bowl (a key of one flat after a bar line), matched within a quarter space of the
 // rows its window matched in, or the middle of a sharp thickened by a blurred scan, within 0.6 of a space of
-// them; the sixteenth's head stands at the top of its stem, above its flags.
+// them; the sixteenth's head stands at the top of its stem, above its flags. A head with its augmentation
+// dot is a note's wherever it stands (a dotted chord of a third after a bar line, set small, matches a
+// sharp).
 bool HeadOverLoneAccidental(const Search& s, const ClassResult& r, bool keyAccidental, bool sharp,
                             int32_t staveInGroup, const NoteRecord* notes, int32_t noteCount) {
     const int32_t middle = r.firstX + s.J / 2;
@@ -502,8 +504,8 @@ bool HeadOverLoneAccidental(const Search& s, const ClassResult& r, bool keyAccid
         const NoteRecord& n = notes[j];
         if (n.doubt <= kDoubtValid && n.staveInGroup == staveInGroup && n.left <= middle &&
             n.right >= middle) {
-            const bool onTheBody =
-                keyAccidental && std::abs((n.top + n.bottom) / 2 - bodyMiddle) <= reach * s.gap;
+            const bool onTheBody = keyAccidental && n.dots == 0 &&
+                                   std::abs((n.top + n.bottom) / 2 - bodyMiddle) <= reach * s.gap;
             if (!onTheBody) {
                 return true;
             }

@@ -163,6 +163,11 @@ protected:
         }
         return false;
     }
+    // The head with an augmentation dot.
+    static NoteRecord Dotted(NoteRecord n) {
+        n.dots = 1;
+        return n;
+    }
     // A valid head over the columns of an accidental drawn at x 126, from row top.
     static NoteRecord HeadOverColumn126(int top) {
         NoteRecord n;
@@ -1408,8 +1413,9 @@ TEST_F(KeySignaturesTest, ALoneFlatAfterABarLineNeedsItsStemOverTheSpaceAbove) {
 
 // A key of one sharp after a bar line, on a blurred scan: the sharp's thickened middle reads as a head. A
 // head within 0.6 of a space of the sharp's middle is that ink when the sharp stands close after the bar
-// line; one farther on, a space off the middle or above the sharp, is a note's. After the clef such a head
-// still makes the sharp its own.
+// line; one farther on, a space off the middle or above the sharp, is a note's, and so is one with its dot
+// (a dotted chord of a third, set small, matches a sharp). After the clef such a head still makes the sharp
+// its own.
 TEST_F(KeySignaturesTest, AHeadOnALoneSharpsMiddleAfterABarLineIsItsInk) {
     SymbolTestPage page(700, 300);
     page.AddStave(5);
@@ -1429,6 +1435,7 @@ TEST_F(KeySignaturesTest, AHeadOnALoneSharpsMiddleAfterABarLineIsItsInk) {
         {"on its middle, two spaces and a half after it", 48, 72, head(92), 0},
         {"above the sharp, close after the bar line", 48, 112, head(52), 0},
         {"on its middle, close after a clef", 2, 92, head(92), 0},
+        {"on its middle with its dot, close after the bar line", 48, 112, Dotted(head(92)), 0},
     };
     for (const Case& c : cases) {
         count_ = 0;
