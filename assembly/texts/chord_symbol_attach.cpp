@@ -14,6 +14,7 @@
 #include "assembly/texts/text_records.h"
 #include "handwriting/handwritten_objects.h"
 #include "score/staves/stave_records.h"
+#include "stages/symbol_arrays.h"
 
 namespace {
 
@@ -39,17 +40,13 @@ bool HasLetterO(const char16_t* text, int32_t capacity) {
     return false;
 }
 
-// Symbols of these kinds are bar lines.
-constexpr uint16_t kBarLineKindFirst = 48;
-constexpr uint16_t kBarLineKindLast = 57;
-
 // Whether a bar line of stave s of the group (0 the first) stands between columns a and b.
 bool BarLineBetween(const SymbolRecord* symbols, int32_t symbolCount, int32_t s, int32_t a, int32_t b) {
     const int32_t from = std::min(a, b), to = std::max(a, b);
     for (int32_t i = 0; symbols != nullptr && i < symbolCount; ++i) {
         const SymbolRecord& r = symbols[i];
         const int32_t middle = (r.left + r.right) / 2;
-        if (r.kind >= kBarLineKindFirst && r.kind <= kBarLineKindLast && r.doubt <= kDoubtValid &&
+        if (r.kind >= kSymbolBarSingle && r.kind <= kSymbolBarLast && r.doubt <= kDoubtValid &&
             r.staveInGroup == s && middle > from && middle < to) {
             return true;
         }
