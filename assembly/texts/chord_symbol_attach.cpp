@@ -54,6 +54,32 @@ bool BarLineBetween(const SymbolRecord* symbols, int32_t symbolCount, int32_t s,
     return false;
 }
 
+// A rehearsal letter stands in a frame taller than three gaps, whose sides the text reading gives as
+// brackets: "[B]", "(D)".
+constexpr int32_t kFrameGaps = 3;
+
+bool IsOpeningBracket(char16_t c) {
+    return c == u'(' || c == u'[' || c == u'{' || c == u'|';
+}
+
+bool IsClosingBracket(char16_t c) {
+    return c == u')' || c == u']' || c == u'}' || c == u'|';
+}
+
+// Whether the text, its style marks and spaces aside, opens and closes with a bracket.
+bool Bracketed(const char16_t* text, int32_t length) {
+    const auto shown = [](char16_t c) { return c > u' ' && !(c >= 127 && c <= 159); };
+    int32_t a = 0;
+    int32_t b = length - 1;
+    while (a < length && !shown(text[a])) {
+        ++a;
+    }
+    while (b > a && !shown(text[b])) {
+        --b;
+    }
+    return b > a && IsOpeningBracket(text[a]) && IsClosingBracket(text[b]);
+}
+
 struct StaveChoice {
     int32_t nearest = -1;  // N: the nearest top line below the text
     int32_t chosen = -1;   // P
@@ -154,6 +180,12 @@ bool AttachChordSymbolText(TextItem* items, int32_t itemCount, TextLine* lines, 
     const StaveRecord& p = staves[c.chosen];
     if (!handwriting && (c.distance > dpi || t.Right() < p.leftX)) {
         return false;
+    }
+    // A letter in a frame is a rehearsal mark, which the score does not keep from a page.
+    if (!handwriting && Bracketed(t.Text(), t.Length()) &&
+        t.Bottom() - t.Top() >= kFrameGaps * Stave_GapRounded(staves, staveCount, c.chosen)) {
+        t.Kind() = kTextKindConsumed;
+        return true;
     }
     if (c.chosen != c.nearest && t.Top() < p.topY) {
         return false;

@@ -20,6 +20,7 @@
 #include "stages/curves/curve_fitting.h"
 #include "stages/curves/dashed_curves.h"
 #include "stages/curves/engine_arc_ends.h"
+#include "stages/notes/articulations.h"
 
 namespace {
 
@@ -499,8 +500,28 @@ void StoreCurve(int32_t x0, int32_t yFirst, int32_t length, int32_t yLast, const
     StoreArc(arc, c);
 }
 
+namespace {
+
+// Whether a dot of the page meets the mark's box and lies wholly within it grown by half a gap: a slur's end
+// taken for a dot runs on past that, a staccato beside a slur does not.
+bool DotStandsApart(const NotePageBits& page, const NoteMark& m, int32_t g) {
+    ArticulationBlob blobs[kMaxArticulationBlobs];
+    const int32_t n = Articulation_CollectBlobs(page, blobs, m.left - g / 2, m.top - g / 2, m.right + g / 2,
+                                                m.bottom + g / 2);
+    for (int32_t b = 0; b < n; ++b) {
+        const ArticulationBlob& d = blobs[b];
+        if (3 * (d.right - d.left) <= 2 * g && 3 * (d.bottom - d.top) <= 2 * g && d.left <= m.right &&
+            m.left < d.right && d.top <= m.bottom && m.top < d.bottom) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void DropDotsOnSlurs(int32_t staveNumber, NoteRecord* notes, int32_t* noteCount, const StaveRecord* staves,
-                     int32_t staveCount, int32_t first) {
+                     int32_t staveCount, int32_t first, const NotePageBits* page) {
     const int32_t stave = FindStaveInGroup(staves, staveCount, first, staveNumber);
     if (stave < 0) {
         return;
@@ -538,8 +559,10 @@ void DropDotsOnSlurs(int32_t staveNumber, NoteRecord* notes, int32_t* noteCount,
         const bool changed = testDots(note);
         for (int32_t k = 0; k < note.markCount && k < kMaxMarks;) {
             const NoteMark& m = note.marks[k];
-            if (m.code == 149 && Arcs_ScriptSlurCrossesBox(system, m.left - g / 4, m.top - g / 4,
-                                                           m.right + g / 4, m.bottom + g / 4)) {
+            if (m.code == kStaccato &&
+                Arcs_ScriptSlurCrossesBox(system, m.left - g / 4, m.top - g / 4, m.right + g / 4,
+                                          m.bottom + g / 4) &&
+                (page == nullptr || !DotStandsApart(*page, m, g))) {
                 RemoveMark(note, k);
                 continue;
             }
@@ -592,8 +615,10 @@ bool RecogniseSlursTiesHairpins(const uint8_t* image, int32_t rowWords, int32_t 
         ExtendArcEnds(image, 4 * rowWords + 4, imageWidth, imageHeight, staves, *staveCount, first, end, s,
                       arcs, *arcCount, store->left, store->visited);
     }
+    const NotePageBits page{image, 4 * rowWords + 4, imageWidth, imageHeight};
+    const NotePageBits* pageIfAny = image != nullptr ? &page : nullptr;
     for (int32_t j = first; j < end; ++j) {
-        DropDotsOnSlurs(j - first, notes, noteCount, staves, *staveCount, first);
+        DropDotsOnSlurs(j - first, notes, noteCount, staves, *staveCount, first, pageIfAny);
         Arcs_MakeSlurs(notes, noteCount, arcs, 0, arcCount, j - first, halfGap(j), staves, *staveCount,
                        first);
     }
@@ -631,7 +656,7 @@ bool RecogniseSlursTiesHairpins(const uint8_t* image, int32_t rowWords, int32_t 
         if (image != nullptr && store != nullptr) {
             ScanStave(image, rowBytes, imageWidth, imageHeight, j, scan, *store);
         }
-        DropDotsOnSlurs(n, notes, noteCount, staves, *staveCount, first);
+        DropDotsOnSlurs(n, notes, noteCount, staves, *staveCount, first, pageIfAny);
         Lines_MakeHairpins(lines, scan.firstLine, afterEngine, lineCount, s, notes, noteCount, staves,
                            *staveCount, first);
         Arcs_MakeSlurs(notes, noteCount, arcs, scan.firstArc, arcCount, n, halfGap(j), staves, *staveCount,

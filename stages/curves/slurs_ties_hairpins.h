@@ -9,6 +9,7 @@
 #include "score/staves/stave_records.h"
 #include "stages/curves/curve_fitting.h"
 #include "stages/curves/curve_tracing.h"
+#include "stages/notes/stem_scans.h"
 
 // A start point whose trace tested more pixels than this makes the scan skip rows. The bound is work, not
 // time, so that a page reads the same on a loaded machine, where a trace that waits for the processor
@@ -73,6 +74,7 @@ bool CurveScanRows(const StaveRecord& stave, int32_t imageHeight, int32_t unit, 
 // text of the stave. Symbols of kinds 70 to 72 that it crosses are removed.
 bool CurveCollides(const int32_t* y, int32_t n, int32_t spacing, int32_t x0, const CurveStaveScan& scan);
 
-// Removes the dots and staccato marks of the stave's notes that are really the ends of an engine slur.
+// Removes the dots and staccato marks of the stave's notes that are really the ends of an engine slur. With
+// the page, a staccato whose dot stands apart on it, touching no slur, stays.
 void DropDotsOnSlurs(int32_t staveNumber, NoteRecord* notes, int32_t* noteCount, const StaveRecord* staves,
-                     int32_t staveCount, int32_t first);
+                     int32_t staveCount, int32_t first, const NotePageBits* page = nullptr);

@@ -1,6 +1,7 @@
 #include "stages/notes/articulations.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -314,6 +315,79 @@ int32_t Articulation_LineTest(const NotePageBits& page, int32_t x0, int32_t x1, 
         }
     }
     return found && blankBefore && blankAfter && widest >= shortest ? 2 : 0;
+}
+
+bool Articulation_WedgeTest(const NotePageBits& page, const ArticulationBlob& blob, WedgePoint point,
+                            int32_t gap) {
+    // From the point outwards: `length` steps, each a line `spread` across.
+    const bool across = point == WedgePoint::kRight;
+    const int32_t spread = across ? blob.bottom - blob.top : blob.right - blob.left;
+    const int32_t length = across ? blob.right - blob.left : blob.bottom - blob.top;
+    // At least three quarters as long as wide: a short tie over two heads arches as flat as a wedge.
+    if (spread < gap / 2 || spread > 3 * gap / 2 || length < 2 * gap / 3 || length > 2 * gap ||
+        4 * length < 3 * spread || length < 4) {
+        return false;
+    }
+    const auto ink = [&](int32_t k, int32_t j) {
+        switch (point) {
+            case WedgePoint::kUp:
+                return NotePage_Ink(page, blob.left + j, blob.top + k);
+            case WedgePoint::kDown:
+                return NotePage_Ink(page, blob.left + j, blob.bottom - 1 - k);
+            default:
+                return NotePage_Ink(page, blob.right - 1 - k, blob.top + j);
+        }
+    };
+    // Line by line from the point to the open end: one run at the point, then two legs that only move
+    // apart, and no line that joins them again (the bar of a letter A).
+    int32_t legLines = 0;
+    int32_t between = -1;
+    int32_t outerFirst = spread;
+    int32_t outerLast = -1;
+    for (int32_t k = 0; k < length; ++k) {
+        int32_t runs = 0, first = -1, last = -1, firstEnd = -1, secondStart = -1;
+        bool inRun = false;
+        for (int32_t j = 0; j < spread; ++j) {
+            const bool on = ink(k, j);
+            if (on && !inRun) {
+                ++runs;
+                first = first < 0 ? j : first;
+                secondStart = runs == 2 ? j : secondStart;
+            } else if (!on && inRun && runs == 1) {
+                firstEnd = j;
+            }
+            last = on ? j : last;
+            inRun = on;
+        }
+        if (runs == 0 || runs > 2) {
+            return false;
+        }
+        if (runs == 1 && legLines > 0) {
+            // Past the point a line of one run is a bar across, or the foot of one leg where the other
+            // ended a line or two before it.
+            if (2 * (last - first) > spread || 4 * k < 3 * length) {
+                return false;
+            }
+            continue;
+        }
+        if (first > outerFirst + 1 || last < outerLast - 1) {
+            return false;
+        }
+        if (runs == 1) {
+            if (2 * k >= length) {
+                return false;
+            }
+        } else {
+            if (secondStart - firstEnd < between) {
+                return false;
+            }
+            between = secondStart - firstEnd;
+            ++legLines;
+        }
+        outerFirst = std::min(outerFirst, first);
+        outerLast = std::max(outerLast, last);
+    }
+    return 3 * legLines >= length && 3 * between >= spread;
 }
 
 namespace {
@@ -695,6 +769,35 @@ bool DotOfTheOtherVoice(const ArticulationBlob& blob, const NoteRecord* notes, i
     return OtherVoiceHeadOfDot(blob, notes, noteCount, i, f, false) >= 0;
 }
 
+// A strong accent of a tall font over a note, its foot up to three gaps above the window's start `y` and its
+// point beyond the four gaps the window holds: a wedge the window could not hold whole.
+bool TallWedgeOver(const ArticulationInput& in, const NoteFrame& f, NoteRecord* notes, int32_t noteCount,
+                   const SymbolRecord* symbols, int32_t symbolCount, int32_t i, int32_t y,
+                   int32_t* lastClass) {
+    NoteRecord& note = notes[i];
+    const int32_t g = f.g;
+    const int32_t reach = y - 8 * f.h;
+    if (!Articulation_Compatible(kStrongAccentUp, *lastClass)) {
+        return false;
+    }
+    ArticulationBlob blobs[kMaxArticulationBlobs];
+    const int32_t n =
+        Articulation_CollectBlobs(in.page, blobs, note.left - 2 * g, y - 12 * f.h, note.right + 2 * g, y);
+    for (int32_t b = 0; b < n; ++b) {
+        const ArticulationBlob& blob = blobs[b];
+        if (blob.top > reach || blob.bottom <= y - 3 * g || !Aligned(blob, note, f, true) ||
+            !Articulation_WedgeTest(in.page, blob, WedgePoint::kUp, g) ||
+            Articulation_Taken(blob.left, blob.right, blob.top, blob.bottom, in.staves, in.staveCount,
+                               f.stave, notes, noteCount, symbols, symbolCount, 0x800)) {
+            continue;
+        }
+        AddMark(&note, kStrongAccentUp, blob.left, blob.right, blob.top, blob.bottom);
+        *lastClass = Articulation_Class(kStrongAccentUp);
+        return true;
+    }
+    return false;
+}
+
 // The template search on one side of a note, window after window outwards while marks are found.
 void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* notes, int32_t noteCount,
                    const SymbolRecord* symbols, int32_t symbolCount, int32_t i, bool above,
@@ -739,7 +842,11 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
             const bool placed =
                 above ? blob.bottom > y - 2 * g && blob.bottom < y + g / 4 && blob.top > y - 8 * h
                       : blob.top > y - g / 4 && blob.top < y + 2 * g && blob.bottom < y + 7 * h;
-            if (!placed || !Aligned(blob, note, f, above) || !Articulation_Sampleable(blob) ||
+            // A strong accent is set clear of the stave and of the other signs, up to three gaps out.
+            const bool wedgePlaced =
+                above ? blob.bottom > y - 3 * g && blob.bottom < y + g / 4
+                      : blob.top > y - g / 4 && blob.top < y + 3 * g && blob.bottom < y + 7 * h;
+            if (!wedgePlaced || !Aligned(blob, note, f, above) || !Articulation_Sampleable(blob) ||
                 DotOfTheOtherVoice(blob, notes, noteCount, i, f)) {
                 continue;
             }
@@ -749,8 +856,26 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
             place.clearOfLine = above ? blob.bottom < topLine - t : blob.top > bottomLine + t;
             place.restrictSmall = first && fromLine;
             int32_t bestCode = 0;
-            const int32_t best = BestTemplate(in, f, notes, noteCount, symbols, symbolCount, blob, place,
-                                              *lastClass, in.page, 0, &bestCode);
+            int32_t best = placed ? BestTemplate(in, f, notes, noteCount, symbols, symbolCount, blob, place,
+                                                 *lastClass, in.page, 0, &bestCode)
+                                  : -1000000;
+            // The templates hold one font's strong accent and accent; another font's, narrower, taller or
+            // drawn with legs of other weights, is told by its shape: a wedge pointing away from the note,
+            // or an accent's pointing right, near the note.
+            const int16_t wedge = above ? kStrongAccentUp : kStrongAccentDown;
+            const WedgePoint away = above ? WedgePoint::kUp : WedgePoint::kDown;
+            const bool free = best <= 91 && !Articulation_Taken(blob.left, blob.right, blob.top, blob.bottom,
+                                                                in.staves, in.staveCount, f.stave, notes,
+                                                                noteCount, symbols, symbolCount, 0x800);
+            if (free && Articulation_Compatible(wedge, *lastClass) &&
+                Articulation_WedgeTest(in.page, blob, away, g)) {
+                best = 92;
+                bestCode = wedge;
+            } else if (free && placed && Articulation_Compatible(kAccent, *lastClass) &&
+                       Articulation_WedgeTest(in.page, blob, WedgePoint::kRight, g)) {
+                best = 92;
+                bestCode = kAccent;
+            }
             if (best > 91) {
                 AddMark(&note, static_cast<int16_t>(bestCode), blob.left, blob.right, blob.top, blob.bottom);
                 note.marks[note.markCount - 1].doubt = (bestCode == 144 || bestCode == 145) ? -1 : 0;
@@ -764,6 +889,11 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
         }
         if (first && above && fromLine && !added &&
             CrossingMark(in, f, notes, noteCount, symbols, symbolCount, i, lastClass)) {
+            added = true;
+            nextY = std::min(nextY, note.marks[note.markCount - 1].top - f.unit);
+        }
+        if (above && !added && note.markCount < kMaxMarks &&
+            TallWedgeOver(in, f, notes, noteCount, symbols, symbolCount, i, y, lastClass)) {
             added = true;
             nextY = std::min(nextY, note.marks[note.markCount - 1].top - f.unit);
         }
@@ -846,6 +976,15 @@ bool TextCovers(const Text& t, int32_t units, const NoteMark& m, const NoteRecor
     if (!(t.left <= m.right && m.left <= t.right)) {
         return false;
     }
+    // The letters a reading made of a head hung under the stave on its ledger lines, with its accidental
+    // and its staccato ("h."), hold that head's middle column and its rows, all but a quarter at either
+    // end: they are the note's own ink, and the mark beside the head is no stroke of theirs.
+    const int32_t middleX = (note.left + note.right) / 2;
+    const int32_t quarter = (note.bottom - note.top) / 4;
+    if (t.left <= middleX && middleX <= t.right && t.top <= note.top + quarter &&
+        note.bottom - quarter <= t.bottom) {
+        return false;
+    }
     if (t.classByte == kTextClassLyric) {
         // A lyric line stands in its own row under the stave, and the ascenders of its words reach up
         // to the signs set just above it (a fermata under a note over the first verse). A mark read from
@@ -860,6 +999,28 @@ bool TextCovers(const Text& t, int32_t units, const NoteMark& m, const NoteRecor
         }
     }
     return NonZeroWholeNumber(t.text, units) || m.code == kStaccato || t.right - t.left >= 3 * space;
+}
+
+// Whether the text is the ink of the signs it meets, read as letters (two strong accents side by side read
+// as "AA"): signs larger than a dot meet its rows and columns, and from the first one's left to the last
+// one's right they span it, within a unit either side.
+template <typename Text>
+bool SignsSpanText(const Text& t, const NoteRecord* notes, int32_t noteCount) {
+    const int32_t unit = ScaleUnit();
+    int32_t left = INT32_MAX;
+    int32_t right = INT32_MIN;
+    for (int32_t i = 0; notes != nullptr && i < noteCount; ++i) {
+        const NoteRecord& n = notes[i];
+        for (int32_t k = 0; n.doubt <= kDoubtValid && k < std::min<int32_t>(n.markCount, kMaxMarks); ++k) {
+            const NoteMark& m = n.marks[k];
+            if (IsArticulation(m.code) && m.code != kStaccato &&
+                BoxesMeet(t.left, t.right, t.top, t.bottom, m.left, m.right, m.top, m.bottom)) {
+                left = std::min<int32_t>(left, m.left);
+                right = std::max<int32_t>(right, m.right);
+            }
+        }
+    }
+    return left <= right && t.left >= left - unit && t.right <= right + unit;
 }
 
 }  // namespace
@@ -988,6 +1149,15 @@ void RemoveMarksUnderSymbols(NoteRecord* notes, int32_t noteCount, SymbolRecord*
 
 void RemoveMarksUnderText(NoteRecord* notes, int32_t noteCount, const TextItem* texts, int32_t textCount,
                           const TextLine* lines, int32_t lineCount) {
+    // Which texts the signs explain, taken before any mark goes.
+    std::vector<uint8_t> itemIsSigns(static_cast<size_t>(texts != nullptr ? std::max(textCount, 0) : 0));
+    std::vector<uint8_t> lineIsSigns(static_cast<size_t>(lines != nullptr ? std::max(lineCount, 0) : 0));
+    for (size_t t = 0; t < itemIsSigns.size(); ++t) {
+        itemIsSigns[t] = SignsSpanText(texts[t], notes, noteCount);
+    }
+    for (size_t t = 0; t < lineIsSigns.size(); ++t) {
+        lineIsSigns[t] = SignsSpanText(lines[t], notes, noteCount);
+    }
     for (int32_t i = 0; i < noteCount; ++i) {
         NoteRecord& note = notes[i];
         if (note.doubt > kDoubtValid) {
@@ -996,13 +1166,13 @@ void RemoveMarksUnderText(NoteRecord* notes, int32_t noteCount, const TextItem* 
         for (int32_t k = 0; k < std::min<int32_t>(note.markCount, kMaxMarks);) {
             const NoteMark& m = note.marks[k];
             bool covered = false;
-            for (int32_t t = 0; IsArticulation(m.code) && texts != nullptr && t < textCount && !covered;
-                 ++t) {
-                covered = TextCovers(texts[t], kTextItemUnits, m, note);
+            for (int32_t t = 0;
+                 IsArticulation(m.code) && t < static_cast<int32_t>(itemIsSigns.size()) && !covered; ++t) {
+                covered = !itemIsSigns[t] && TextCovers(texts[t], kTextItemUnits, m, note);
             }
-            for (int32_t t = 0; IsArticulation(m.code) && lines != nullptr && t < lineCount && !covered;
-                 ++t) {
-                covered = TextCovers(lines[t], kTextLineUnits, m, note);
+            for (int32_t t = 0;
+                 IsArticulation(m.code) && t < static_cast<int32_t>(lineIsSigns.size()) && !covered; ++t) {
+                covered = !lineIsSigns[t] && TextCovers(lines[t], kTextLineUnits, m, note);
             }
             if (covered) {
                 RemoveMark(&note, k);

@@ -13,6 +13,9 @@ constexpr int16_t kArticulationFirst = 144;
 constexpr int16_t kArticulationLast = 159;
 constexpr int16_t kStaccato = 149;
 constexpr int16_t kTenuto = 155;
+constexpr int16_t kAccent = 152;
+constexpr int16_t kStrongAccentUp = 153;
+constexpr int16_t kStrongAccentDown = 154;
 constexpr int kMaxArticulationBlobs = 16;
 // The samplers take spans up to this many pixels: a larger blob is no candidate.
 constexpr int32_t kMaxSampledSpan = 255;
@@ -38,6 +41,11 @@ bool Articulation_DotTest(const NotePageBits& page, int32_t x0, int32_t x1, int3
                           int32_t unit);
 int32_t Articulation_LineTest(const NotePageBits& page, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
                               int32_t shortest, int32_t unit);
+// Whether a blob is a wedge without a bar across it: its point up (a strong accent over a note), down (one
+// under it) or right (an accent). gap is the stave gap.
+enum class WedgePoint { kUp, kDown, kRight };
+bool Articulation_WedgeTest(const NotePageBits& page, const ArticulationBlob& blob, WedgePoint point,
+                            int32_t gap);
 
 // True when an articulation mark of a live symbol or note meets the box, or the engine's description
 // holds a symbol of the given kinds there.

@@ -308,6 +308,30 @@ TEST_F(ChordAttachTest, AChordTextNamesANoteOrRestOfItsOwnBar) {
     EXPECT_EQ(notes_[0].markCount, 1);
 }
 
+// A rehearsal letter in its frame, read with the frame's sides as brackets, is no chord symbol: the text
+// goes. A chord symbol in brackets of its own height is still one.
+TEST_F(ChordAttachTest, ALetterInAFrameIsARehearsalMarkNoChordSymbol) {
+    const struct {
+        std::u16string text;
+        int16_t top;
+        bool chord;
+    } cases[] = {
+        {u"[B]", 0, false},               // five gaps tall, over the stave at 100
+        {u"(D)", 0, false},               // the other brackets
+        {u"\x000D(B]\x000E ", 0, false},  // in the reading's bold marks, a space after
+        {u"B", 0, true},                  // no brackets
+        {u"(Am)", 40, true},              // brackets of the text's own height
+    };
+    for (const auto& c : cases) {
+        items_.clear();
+        notes_ = {Note(0, 300)};
+        const int32_t id = AddText(c.text, 290, c.top, 95);
+        EXPECT_TRUE(Attach(id));
+        EXPECT_EQ(items_[id].kind, c.chord ? kTextKindChord : kTextKindConsumed);
+        EXPECT_EQ(notes_[0].markCount, c.chord ? 1 : 0);
+    }
+}
+
 TEST_F(ChordAttachTest, ATextJustUnderATablatureStaveThatClosesItsGroupIsItsChord) {
     staves_ = {Stave(0, 1, 100, 180), Stave(0, 2, 220, 320, kStaveTablature), Stave(1, 1, 700, 780)};
     notes_ = {Note(0, 300), Note(1, 300), Note(0, 1500)};

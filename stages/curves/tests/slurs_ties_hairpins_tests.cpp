@@ -322,6 +322,47 @@ TEST_F(SlursTiesHairpinsTest, DotsAndStaccatosOnAnEngineSlurGo) {
     EXPECT_EQ(arrays_.notes[4].dots, 1);
 }
 
+// A staccato set just over a slur's end (over a head whose tie starts beside it) is a dot of its own on the
+// page: it stays. A dot whose ink runs into the slur's is the slur's end, and goes; so does one that the
+// page does not show.
+TEST_F(SlursTiesHairpinsTest, AStaccatoWhoseDotStandsApartFromTheSlurStays) {
+    g_slurs = {ScriptSlur{200, 100, 500, 100, 100000}};
+    Stroke(200, 500, [](int32_t) { return 100; });
+    const struct {
+        const char* what;
+        int32_t dotTop, dotBottom;
+        bool kept;
+    } cases[] = {
+        {"a dot three rows over the slur", 91, 95, true},
+        {"a dot that runs into the slur", 94, 98, false},
+        {"no dot on the page", 0, -1, false},
+    };
+    for (const auto& c : cases) {
+        bits_.assign(size_t(kRowBytes) * kHeight, 0);
+        Stroke(200, 500, [](int32_t) { return 100; });
+        for (int32_t y = c.dotTop; y <= c.dotBottom; ++y) {
+            for (int32_t x = 425; x <= 429; ++x) {
+                Set(x, y);
+            }
+        }
+        arrays_.noteCount = 0;
+        NoteRecord& n = arrays_.notes[arrays_.noteCount++];
+        n = NoteRecord{};
+        n.left = 417;
+        n.right = 437;
+        n.top = 110;
+        n.bottom = 130;
+        n.value = 5;
+        n.marks[0].code = 149;
+        n.marks[0].left = 425, n.marks[0].right = 430;
+        n.marks[0].top = 91, n.marks[0].bottom = 96;
+        n.markCount = 1;
+        const NotePageBits page{bits_.data(), kRowBytes, kWidth, kHeight};
+        DropDotsOnSlurs(0, arrays_.notes, &arrays_.noteCount, staves_.data(), StaveCount(), 0, &page);
+        EXPECT_EQ(arrays_.notes[0].markCount, c.kept ? 1 : 0) << c.what;
+    }
+}
+
 TEST_F(SlursTiesHairpinsTest, InkAtAndPastThePageEdges) {
     // A stave reaching past both sides of the page, strokes touching every edge, and traces started on
     // the edge columns.

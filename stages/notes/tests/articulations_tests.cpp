@@ -194,6 +194,62 @@ TEST_F(ArticulationPageTest, MarkUnderAFingeringDigitGoes) {
     EXPECT_EQ(notes[0].markCount, 0);
 }
 
+// A head hung under the stave on its ledger lines, its accidental beside it and its staccato under it, read
+// by the text reading as "h.": the letters hold the head, so they are the note's ink and leave the
+// staccato; a word beside the head still takes a dot within it.
+TEST_F(ArticulationPageTest, LettersReadFromTheHeadLeaveItsMark) {
+    NoteRecord low = StemmedHead(100, 200, 7, false, 3);
+    NoteMark dot;
+    dot.code = kStaccato;
+    dot.left = 108;
+    dot.right = 113;
+    dot.top = 226;
+    dot.bottom = 231;
+    low.marks[0] = dot;
+    low.markCount = 1;
+    TextItem letters;
+    std::copy_n(u"h.", 2, letters.text);
+    letters.left = 80;
+    letters.right = 116;
+    letters.top = 190;
+    letters.bottom = 234;
+    std::vector<NoteRecord> notes = {low};
+    RemoveMarksUnderText(notes.data(), 1, &letters, 1, nullptr, 0);
+    EXPECT_EQ(notes[0].markCount, 1) << "letters over the head";
+    TextItem beside = letters;
+    beside.left = 112;
+    beside.right = 140;
+    notes = {low};
+    RemoveMarksUnderText(notes.data(), 1, &beside, 1, nullptr, 0);
+    EXPECT_EQ(notes[0].markCount, 0) << "letters beside the head";
+}
+
+// Two strong accents side by side over two notes, read together as the word "AA": the word is the signs'
+// own ink and leaves them; a word that reaches past them still takes them.
+TEST_F(ArticulationPageTest, AWordReadFromTheSignsLeavesThem) {
+    for (const bool longer : {false, true}) {
+        std::vector<NoteRecord> notes = {StemmedHead(100, 130, 16, false, 0),
+                                         StemmedHead(150, 130, 16, false, 0)};
+        for (int k = 0; k < 2; ++k) {
+            NoteMark& m = notes[size_t(k)].marks[0];
+            m.code = 153;
+            m.left = static_cast<int16_t>(100 + 50 * k);
+            m.right = static_cast<int16_t>(m.left + 20);
+            m.top = 40;
+            m.bottom = 74;
+            notes[size_t(k)].markCount = 1;
+        }
+        TextItem word;
+        std::copy_n(longer ? u"AAb" : u"AA", longer ? 3 : 2, word.text);
+        word.left = 100;
+        word.right = longer ? 200 : 170;
+        word.top = 38;
+        word.bottom = 76;
+        RemoveMarksUnderText(notes.data(), 2, &word, 1, nullptr, 0);
+        EXPECT_EQ(notes[0].markCount + notes[1].markCount, longer ? 0 : 2) << longer;
+    }
+}
+
 // A fermata set just above a word whose ascenders reach into its box (32a's fermata under a note over the
 // first verse): a plain word takes it within a quarter of its height, a lyric only when the mark lies
 // within the lyric's own rows.
@@ -527,6 +583,151 @@ TEST_F(ArticulationPageTest, SignAcrossTheTopLineIsPlaced) {
             EXPECT_EQ(notes[0].marks[0].doubt, 0) << c.what;
         }
         EXPECT_TRUE(NotePage_Ink(in.page, 50, 100)) << "the page keeps its line";
+    }
+}
+
+int32_t NeverMatches(void*, const NotePageBits&, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    return 0;
+}
+
+// A wedge `width` wide and `height` tall whose top-left corner is (x, y): legs three pixels thick from a
+// point at the top (pointUp) or at the bottom; with a bar, the bar of a letter A two thirds of the way
+// from the point; its left leg ending `shortLeg` rows before the right one.
+void DrawWedge(TestPage& page, int x, int y, int width, int height, bool pointUp, bool bar,
+               int shortLeg = 0) {
+    const int middle = x + width / 2;
+    for (int k = 0; k < height; ++k) {
+        const int spread = (width / 2) * k / (height - 1);
+        const int row = pointUp ? y + k : y + height - 1 - k;
+        if (k < height - shortLeg) {
+            page.Fill(std::max(x, middle - spread), row, std::max(x, middle - spread) + 2, row);
+        }
+        page.Fill(std::min(x + width - 1, middle + spread) - 2, row, std::min(x + width - 1, middle + spread),
+                  row);
+        if (bar && 3 * k >= 2 * height && 3 * k < 2 * height + 9) {
+            page.Fill(middle - spread, row, middle + spread, row);
+        }
+    }
+}
+
+// An accent `width` wide and `height` tall from (x, y): two strokes three pixels thick from its left corners
+// to its point at the right.
+void DrawAccent(TestPage& page, int x, int y, int width, int height) {
+    for (int k = 0; k < width; ++k) {
+        const int drop = (height / 2) * k / (width - 1);
+        page.Fill(x + k, y + drop, x + k, y + drop + 2);
+        page.Fill(x + k, y + height - 3 - drop, x + k, y + height - 1 - drop);
+    }
+}
+
+TEST(ArticulationWedge, AWedgeIsToldFromALetterAndAnAccentByItsRows) {
+    struct Case {
+        const char* what;
+        int width, height;
+        bool pointUp, bar, asked;
+        int shortLeg;
+        bool wedge;
+    };
+    const Case cases[] = {
+        {"a strong accent over a note", 20, 22, true, false, true, 0, true},
+        {"a taller, narrower one", 22, 34, true, false, true, 0, true},
+        {"its thin leg ending two rows before the thick one", 22, 34, true, false, true, 2, true},
+        {"one leg gone from the middle down", 22, 34, true, false, true, 17, false},
+        {"one under a note", 20, 22, false, false, false, 0, true},
+        {"the wrong way up", 20, 22, true, false, false, 0, false},
+        {"a letter A", 20, 22, true, true, true, 0, false},
+        {"too wide for a stave of gap 20", 40, 22, true, false, true, 0, false},
+        {"as flat as a short tie's arch", 28, 12, true, false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        TestPage page(200, 200);
+        DrawWedge(page, 50, 50, c.width, c.height, c.pointUp, c.bar, c.shortLeg);
+        ArticulationBlob blobs[kMaxArticulationBlobs];
+        ASSERT_EQ(Articulation_CollectBlobs(page.View(), blobs, 0, 0, 199, 199), 1) << c.what;
+        EXPECT_EQ(
+            Articulation_WedgeTest(page.View(), blobs[0], c.asked ? WedgePoint::kUp : WedgePoint::kDown, 20),
+            c.wedge)
+            << c.what;
+    }
+    // Bravura's strong accent at a stave gap of 16, as a page set at 1.4 mm shows it: a thick right leg, a
+    // thin left one, the two apart only in the lower half.
+    const char* const bravura[] = {
+        "......#.......", "......##......", ".....###......", ".....####.....", "....#####.....",
+        "....######....", "...#######....", "...########...", "..##.######...", "..##.######...",
+        ".##...######..", ".##...######..", ".#.....######.", "##.....######.", "#.......######",
+        "#.......######", ".........#####",
+    };
+    TestPage small(200, 200);
+    for (int y = 0; y < 17; ++y) {
+        for (int x = 0; x < 14; ++x) {
+            if (bravura[y][x] == '#') {
+                small.Set(50 + x, 50 + y);
+            }
+        }
+    }
+    EXPECT_TRUE(Articulation_WedgeTest(small.View(), ArticulationBlob{50, 64, 50, 67}, WedgePoint::kUp, 16));
+    // An accent: two strokes that meet at the right.
+    TestPage accent(200, 200);
+    DrawAccent(accent, 50, 50, 30, 18);
+    ArticulationBlob blob{50, 80, 50, 68};
+    EXPECT_FALSE(Articulation_WedgeTest(accent.View(), blob, WedgePoint::kUp, 20));
+    EXPECT_FALSE(Articulation_WedgeTest(accent.View(), blob, WedgePoint::kDown, 20));
+    EXPECT_TRUE(Articulation_WedgeTest(accent.View(), blob, WedgePoint::kRight, 20));
+    // A solid block.
+    TestPage block(200, 200);
+    block.Fill(50, 50, 69, 69);
+    EXPECT_FALSE(Articulation_WedgeTest(block.View(), ArticulationBlob{50, 70, 50, 70}, WedgePoint::kUp, 20));
+    EXPECT_FALSE(
+        Articulation_WedgeTest(block.View(), ArticulationBlob{50, 70, 50, 70}, WedgePoint::kRight, 20));
+}
+
+// A strong accent stands clear of the stave, further from the head than the other signs (two and a half
+// gaps over the top line): no template of the page's font need match it, its shape tells it.
+TEST_F(ArticulationPageTest, AStrongAccentClearOfTheStaveIsToldByItsShape) {
+    struct Case {
+        const char* what;
+        int wedgeTop, wedgeHeight;
+        bool below, bar, accent;
+        std::vector<int16_t> codes;
+    };
+    const Case cases[] = {
+        {"two and a half gaps over the stave", 31, 22, false, false, false, {153}},
+        {"close over the stave", 71, 22, false, false, false, {153}},
+        {"three and a half gaps over it", 11, 22, false, false, false, {}},
+        {"a letter A there", 31, 22, false, true, false, {}},
+        {"a tall one whose point is four gaps out", 19, 34, false, false, false, {153}},
+        {"a tall letter A there", 19, 34, false, true, false, {}},
+        {"under the stave", 212, 22, true, false, false, {154}},
+        {"an accent close over the stave", 76, 18, false, false, true, {152}},
+        {"an accent two and a half gaps over it", 36, 18, false, false, true, {}},
+    };
+    for (const Case& c : cases) {
+        TestPage page(400, 300);
+        for (int line = 0; line < 5; ++line) {
+            page.Fill(0, 100 + 20 * line, 399, 101 + 20 * line);
+        }
+        if (c.accent) {
+            DrawAccent(page, 96, c.wedgeTop, 30, c.wedgeHeight);
+        } else {
+            DrawWedge(page, 100, c.wedgeTop, 20, c.wedgeHeight, !c.below, c.bar);
+        }
+        NoteRecord note = StemmedHead(100, 130, 16, false, 0);
+        note.stemLength[kStemUpRight] = 0;
+        note.clearAbove = 1;
+        note.clearBelow = 1;
+        std::vector<NoteRecord> notes = {note};
+        const int16_t codes[] = {152, 153, 154};
+        ArticulationInput in = TemplateInput(page, staves_, codes, 3);
+        in.confidence = NeverMatches;
+        int32_t noteCount = 1;
+        int32_t symbolCount = 0;
+        SymbolRecord symbols[1];
+        ASSERT_TRUE(RecogniseArticulations(in, notes.data(), &noteCount, symbols, &symbolCount)) << c.what;
+        std::vector<int16_t> found;
+        for (int k = 0; k < notes[0].markCount; ++k) {
+            found.push_back(notes[0].marks[k].code);
+        }
+        EXPECT_EQ(found, c.codes) << c.what;
     }
 }
 

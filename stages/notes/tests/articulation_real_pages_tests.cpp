@@ -1,0 +1,95 @@
+// Articulations on real engraved pages read by the program into MusicXML in a home of its own: a generated
+// violin part set by MuseScore 3 in its own font and in Gonville (data/make_articulation_pages.sh).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_runner.h"
+#include "tools/read_dump/read_dump_suite.h"
+
+namespace {
+
+constexpr const char* kViolin = "violin-part-strong-accents-and-staccatos-under-ledger-lines";
+
+class ArticulationRealPages : public ReadDumpSuite<ArticulationRealPages> {
+public:
+    static constexpr const char* kFolder = "articulation-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns({std::string(kViolin) + "-musescore.tif", std::string(kViolin) + "-gonville.tif"},
+                            dir, "stages/notes/tests/data");
+    }
+};
+
+// How many signs of the kind each measure of a MusicXML file holds, measure by measure.
+std::vector<int> SignsByMeasure(const std::string& xml, const std::string& kind) {
+    std::vector<int> counts;
+    const std::regex measure("<measure[ >][\\s\\S]*?</measure>");
+    const std::regex sign("<" + kind + "[ />]");
+    for (auto m = std::sregex_iterator(xml.begin(), xml.end(), measure); m != std::sregex_iterator(); ++m) {
+        const std::string text = m->str();
+        counts.push_back(
+            int(std::distance(std::sregex_iterator(text.begin(), text.end(), sign), std::sregex_iterator())));
+    }
+    return counts;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Total(const std::vector<int>& counts) {
+    int total = 0;
+    for (int c : counts) {
+        total += c;
+    }
+    return total;
+}
+
+// Every note of the violin reads right, in both fonts, and so do its signs:
+// - its seven strong accents, set two gaps and more over the stave, outside the four gaps the search for
+//   signs held, and not drawn as the music data's template draws them. None was read; the text reading took
+//   each for a chord symbol "A" (and Gonville's two side by side for the word "AA", which then took them
+//   from their notes). Now each is its note's, and no chord symbol is read;
+// - its thirty staccatos, six of which were lost: under the notes hung on ledger lines under the stave the
+//   text reading made letters of a head, its accidental and its dot ("h."), which took the dot; one over a
+//   note whose tie starts beside it went as if the tie's own end.
+// Of the eleven accents, five were lost in MuseScore's font and three in Gonville: one that the music data's
+// template matched too weakly is now told by its shape, and three are still not read (one over the "mp"
+// under it).
+// The rehearsal letter B, whose frame the text reading gives as brackets ("(B]"), was read as a chord
+// symbol B: it is none.
+TEST_F(ArticulationRealPages, StrongAccentsAndStaccatosAreTheirNotes) {
+    const std::string truthPath = std::string("stages/notes/tests/data/") + kViolin + ".xml";
+    const std::string truth = FileText(ReadDump_SourceDir() + "/" + truthPath);
+    ASSERT_FALSE(truth.empty());
+    for (const char* font : {"musescore", "gonville"}) {
+        SCOPED_TRACE(font);
+        const std::string page = std::string(kViolin) + "-" + font + ".tif";
+        ExpectScoredAgainst(Dir(), page, truthPath, 223, 223, 223);
+        const std::string xml = Output(page);
+        EXPECT_EQ(SignsByMeasure(xml, "strong-accent"), SignsByMeasure(truth, "strong-accent"));
+        EXPECT_EQ(Total(SignsByMeasure(xml, "strong-accent")), 7);
+        EXPECT_EQ(SignsByMeasure(xml, "staccato"), SignsByMeasure(truth, "staccato"));
+        EXPECT_EQ(Total(SignsByMeasure(xml, "staccato")), 30);
+        const std::vector<int> accents = SignsByMeasure(xml, "accent");
+        const std::vector<int> written = SignsByMeasure(truth, "accent");
+        ASSERT_EQ(accents.size(), written.size());
+        for (size_t m = 0; m < accents.size(); ++m) {
+            EXPECT_LE(accents[m], written[m]) << "measure " << m + 1;
+        }
+        EXPECT_EQ(Total(accents), 8);
+        EXPECT_EQ(SignsByMeasure(xml, "tenuto"), SignsByMeasure(truth, "tenuto"));
+        EXPECT_EQ(Total(SignsByMeasure(xml, "harmony")), 0);
+    }
+}
+
+}  // namespace

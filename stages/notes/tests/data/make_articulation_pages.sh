@@ -1,0 +1,17 @@
+#!/bin/sh
+# Makes the pages of articulations from the MusicXML file beside them, as MuseScore 3 sets them
+# (render_musescore_page):
+#   violin-part-strong-accents-and-staccatos-under-ledger-lines-musescore.tif and -gonville.tif: a generated
+#     violin part in which one note in four carries a staccato, an accent, a tenuto or a strong accent and
+#     one in eight starts a slur, its lowest notes hung on ledger lines under the stave, in MuseScore's own
+#     font and in Gonville.
+# Needs MuseScore 3 and ImageMagick.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tools/render_test_page.sh
+. "$here/../../../../tools/render_test_page.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+name=violin-part-strong-accents-and-staccatos-under-ledger-lines
+render_musescore_page "$here/$name.xml" "$work" violin "$here/$name-musescore.tif" Emmentaler
+render_musescore_page "$here/$name.xml" "$work" violin "$here/$name-gonville.tif" Gonville
