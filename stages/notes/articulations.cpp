@@ -276,9 +276,13 @@ int32_t Articulation_LineTest(const NotePageBits& page, int32_t x0, int32_t x1, 
     int32_t insideRows = 0;
     int32_t widest = 0;
     int32_t prevFirst = 0, prevLast = 0;
+    // The stroke's first row lies on ink of another shape (the ends of a short tie, whose arch's bottom
+    // rows read as a stroke), not on a blank row or a stave line.
+    bool joined = false;
+    RowInk above;
     const int32_t innerTop = y0 + unit;
     const int32_t innerBottom = y1 - unit;
-    for (int32_t y = y0; y <= y1; ++y) {
+    for (int32_t y = y0; y <= y1; above = ReadRow(page, x0, x1, y), ++y) {
         const RowInk row = ReadRow(page, x0, x1, y);
         const bool strokeRow =
             row.ink && !row.anyEdge && row.extent() <= 2 * shortest && (inStroke || row.extent() >= unit);
@@ -287,6 +291,8 @@ int32_t Articulation_LineTest(const NotePageBits& page, int32_t x0, int32_t x1, 
             if (!overlaps) {
                 rows = 0;
                 insideRows = 0;
+                joined = y > y0 && above.ink && !above.bothEdges && above.first <= row.last &&
+                         row.first <= above.last;
             }
             ++rows;
             if (y >= innerTop && y <= innerBottom) {
@@ -301,7 +307,7 @@ int32_t Articulation_LineTest(const NotePageBits& page, int32_t x0, int32_t x1, 
         bool ending = false;
         if (inStroke) {
             ending = true;
-            if ((!row.ink || row.bothEdges) && insideRows >= unit && rows <= shortest / 3) {
+            if ((!row.ink || row.bothEdges) && insideRows >= unit && rows <= shortest / 3 && !joined) {
                 found = true;
             }
             inStroke = false;

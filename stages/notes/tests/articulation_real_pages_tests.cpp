@@ -1,5 +1,5 @@
-// Articulations on real engraved pages read by the program into MusicXML in a home of its own: a generated
-// violin part set by MuseScore 3 in its own font and in Gonville (data/make_articulation_pages.sh).
+// Articulations on real engraved pages read by the program into MusicXML in a home of its own: generated
+// violin parts set by MuseScore 3 in its own font and in Gonville (data/make_articulation_pages.sh).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,12 +16,14 @@
 namespace {
 
 constexpr const char* kViolin = "violin-part-strong-accents-and-staccatos-under-ledger-lines";
+constexpr const char* kTies = "violin-part-short-ties-between-semiquavers";
 
 class ArticulationRealPages : public ReadDumpSuite<ArticulationRealPages> {
 public:
     static constexpr const char* kFolder = "articulation-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({std::string(kViolin) + "-musescore.tif", std::string(kViolin) + "-gonville.tif"},
+        return DataPageRuns({std::string(kViolin) + "-musescore.tif", std::string(kViolin) + "-gonville.tif",
+                             std::string(kTies) + "-musescore.tif"},
                             dir, "stages/notes/tests/data");
     }
 };
@@ -90,6 +92,17 @@ TEST_F(ArticulationRealPages, StrongAccentsAndStaccatosAreTheirNotes) {
         EXPECT_EQ(SignsByMeasure(xml, "tenuto"), SignsByMeasure(truth, "tenuto"));
         EXPECT_EQ(Total(SignsByMeasure(xml, "harmony")), 0);
     }
+}
+
+// A violin part without a sign over or under any note, whose ties between semiquavers set close together
+// arch lower than a tenuto is thick. The bottom rows of one tie's arch, under the bottom line, read as a
+// tenuto line in the space there, beneath the ends of the tie: the tenuto was written to the tied note. A
+// stroke whose first row lies on other ink is no tenuto.
+TEST_F(ArticulationRealPages, AShortTiesArchIsNoTenuto) {
+    const std::string page = std::string(kTies) + "-musescore.tif";
+    ExpectScoredAgainst(Dir(), page, std::string("stages/notes/tests/data/") + kTies + ".xml", 190, 190, 190);
+    EXPECT_EQ(Total(SignsByMeasure(Output(page), "tenuto")), 0);
+    EXPECT_EQ(Total(SignsByMeasure(Output(page), "staccato")), 0);
 }
 
 }  // namespace

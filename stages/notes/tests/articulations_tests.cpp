@@ -139,6 +139,20 @@ TEST_F(ArticulationPageTest, DotAndLineTestsInOneSpace) {
     other.Fill(98, 129, 121, 131);
     EXPECT_FALSE(Articulation_DotTest(other.View(), 94, 126, 120, 140, 3));
     EXPECT_EQ(Articulation_LineTest(other.View(), 84, 136, 120, 140, 20, 3), 2);
+    // The bottom of a short tie's arch reads as a stroke, but its first row lies on the tie's two ends, one
+    // reaching out of the box.
+    TestPage arch(400, 300);
+    arch.Fill(0, 120, 399, 121);
+    arch.Fill(0, 140, 399, 141);
+    arch.Fill(80, 124, 86, 127);
+    arch.Fill(112, 124, 118, 127);
+    arch.Fill(86, 128, 118, 130);
+    EXPECT_EQ(Articulation_LineTest(arch.View(), 84, 136, 120, 140, 20, 3), 0);
+    TestPage bare(400, 300);
+    bare.Fill(0, 120, 399, 121);
+    bare.Fill(0, 140, 399, 141);
+    bare.Fill(86, 128, 118, 130);
+    EXPECT_EQ(Articulation_LineTest(bare.View(), 84, 136, 120, 140, 20, 3), 2) << "the same stroke alone";
     // A line shorter than the shortest length is no line; an empty space holds neither.
     TestPage shortLine(400, 300);
     shortLine.Fill(105, 129, 115, 131);

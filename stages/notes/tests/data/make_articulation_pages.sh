@@ -4,7 +4,10 @@
 #   violin-part-strong-accents-and-staccatos-under-ledger-lines-musescore.tif and -gonville.tif: a generated
 #     violin part in which one note in four carries a staccato, an accent, a tenuto or a strong accent and
 #     one in eight starts a slur, its lowest notes hung on ledger lines under the stave, in MuseScore's own
-#     font and in Gonville.
+#     font and in Gonville;
+#   violin-part-short-ties-between-semiquavers-musescore.tif: a generated violin part without articulations
+#     whose ties between semiquavers close together arch no higher than a tenuto is thick, in MuseScore's
+#     own font.
 # Needs MuseScore 3 and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,3 +18,5 @@ trap 'rm -rf "$work"' EXIT
 name=violin-part-strong-accents-and-staccatos-under-ledger-lines
 render_musescore_page "$here/$name.xml" "$work" violin "$here/$name-musescore.tif" Emmentaler
 render_musescore_page "$here/$name.xml" "$work" violin "$here/$name-gonville.tif" Gonville
+name=violin-part-short-ties-between-semiquavers
+render_musescore_page "$here/$name.xml" "$work" violin "$here/$name-musescore.tif" Emmentaler
