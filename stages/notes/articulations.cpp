@@ -344,8 +344,9 @@ bool Articulation_WedgeTest(const NotePageBits& page, const ArticulationBlob& bl
                 return NotePage_Ink(page, blob.right - 1 - k, blob.top + j);
         }
     };
-    // Line by line from the point to the open end: one run at the point, then two legs that only move
-    // apart, and no line that joins them again (the bar of a letter A).
+    // Line by line from the point to the open end: one run at the point, for no more than three fifths of
+    // the length, then two legs that only move apart, and no line that joins them again (the bar of a
+    // letter A).
     int32_t legLines = 0;
     int32_t between = -1;
     int32_t outerFirst = spread;
@@ -380,7 +381,7 @@ bool Articulation_WedgeTest(const NotePageBits& page, const ArticulationBlob& bl
             return false;
         }
         if (runs == 1) {
-            if (2 * k >= length) {
+            if (5 * k >= 3 * length) {
                 return false;
             }
         } else {
@@ -870,14 +871,15 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
             // or an accent's pointing right, near the note.
             const int16_t wedge = above ? kStrongAccentUp : kStrongAccentDown;
             const WedgePoint away = above ? WedgePoint::kUp : WedgePoint::kDown;
-            const bool free = best <= 91 && !Articulation_Taken(blob.left, blob.right, blob.top, blob.bottom,
-                                                                in.staves, in.staveCount, f.stave, notes,
-                                                                noteCount, symbols, symbolCount, 0x800);
-            if (free && Articulation_Compatible(wedge, *lastClass) &&
+            const bool unclaimed =
+                best <= 91 &&
+                !Articulation_Taken(blob.left, blob.right, blob.top, blob.bottom, in.staves, in.staveCount,
+                                    f.stave, notes, noteCount, symbols, symbolCount, 0x800);
+            if (unclaimed && Articulation_Compatible(wedge, *lastClass) &&
                 Articulation_WedgeTest(in.page, blob, away, g)) {
                 best = 92;
                 bestCode = wedge;
-            } else if (free && placed && Articulation_Compatible(kAccent, *lastClass) &&
+            } else if (unclaimed && placed && Articulation_Compatible(kAccent, *lastClass) &&
                        Articulation_WedgeTest(in.page, blob, WedgePoint::kRight, g)) {
                 best = 92;
                 bestCode = kAccent;

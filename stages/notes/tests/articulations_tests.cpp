@@ -376,6 +376,15 @@ TEST_F(ArticulationPageTest, ARestOrAClefAndAMarkInOtherRowsBothStay) {
 
 namespace {
 
+// The codes of the note's marks, in order.
+std::vector<int16_t> MarkCodes(const NoteRecord& note) {
+    std::vector<int16_t> codes;
+    for (int k = 0; k < note.markCount; ++k) {
+        codes.push_back(note.marks[k].code);
+    }
+    return codes;
+}
+
 int32_t AlwaysMatches(void*, const NotePageBits&, int32_t, int32_t, int32_t, int32_t, int32_t) {
     return 100;
 }
@@ -585,10 +594,7 @@ TEST_F(ArticulationPageTest, SignAcrossTheTopLineIsPlaced) {
         int32_t symbolCount = 0;
         SymbolRecord symbols[1];
         ASSERT_TRUE(RecogniseArticulations(in, notes.data(), &noteCount, symbols, &symbolCount)) << c.what;
-        std::vector<int16_t> found;
-        for (int k = 0; k < notes[0].markCount; ++k) {
-            found.push_back(notes[0].marks[k].code);
-        }
+        const std::vector<int16_t> found = MarkCodes(notes[0]);
         EXPECT_EQ(found, c.codes) << c.what;
         if (!found.empty()) {
             // The box is the whole sign, its part inside the stave included.
@@ -634,6 +640,18 @@ void DrawAccent(TestPage& page, int x, int y, int width, int height) {
     }
 }
 
+// A picture given row by row ('#' ink) drawn with its top-left corner at (x, y).
+template <size_t N>
+void DrawRows(TestPage& page, int x, int y, const char* const (&rows)[N]) {
+    for (size_t r = 0; r < N; ++r) {
+        for (int c = 0; rows[r][c] != 0; ++c) {
+            if (rows[r][c] == '#') {
+                page.Set(x + c, y + int(r));
+            }
+        }
+    }
+}
+
 TEST(ArticulationWedge, AWedgeIsToldFromALetterAndAnAccentByItsRows) {
     struct Case {
         const char* what;
@@ -672,14 +690,20 @@ TEST(ArticulationWedge, AWedgeIsToldFromALetterAndAnAccentByItsRows) {
         "#.......######", ".........#####",
     };
     TestPage small(200, 200);
-    for (int y = 0; y < 17; ++y) {
-        for (int x = 0; x < 14; ++x) {
-            if (bravura[y][x] == '#') {
-                small.Set(50 + x, 50 + y);
-            }
-        }
-    }
+    DrawRows(small, 50, 50, bravura);
     EXPECT_TRUE(Articulation_WedgeTest(small.View(), ArticulationBlob{50, 64, 50, 67}, WedgePoint::kUp, 16));
+    // The same from a grey scan at a gap of 20, its legs apart from just past the middle row down.
+    const char* const grey[] = {
+        ".........###.......", "........####.......", "........#####......", ".......######......",
+        ".......#######.....", "......########.....", "......########.....", ".....##########....",
+        ".....##########....", "....############...", "....############...", "...###..#########..",
+        "...###...########..", "..####...#########.", "..###.....########.", ".####.....#########",
+        ".###.......########", ".###.......########", "###.........#######", ".##..........######",
+    };
+    TestPage scanned(200, 200);
+    DrawRows(scanned, 50, 50, grey);
+    EXPECT_TRUE(
+        Articulation_WedgeTest(scanned.View(), ArticulationBlob{50, 69, 50, 70}, WedgePoint::kUp, 20));
     // An accent: two strokes that meet at the right.
     TestPage accent(200, 200);
     DrawAccent(accent, 50, 50, 30, 18);
@@ -737,11 +761,7 @@ TEST_F(ArticulationPageTest, AStrongAccentClearOfTheStaveIsToldByItsShape) {
         int32_t symbolCount = 0;
         SymbolRecord symbols[1];
         ASSERT_TRUE(RecogniseArticulations(in, notes.data(), &noteCount, symbols, &symbolCount)) << c.what;
-        std::vector<int16_t> found;
-        for (int k = 0; k < notes[0].markCount; ++k) {
-            found.push_back(notes[0].marks[k].code);
-        }
-        EXPECT_EQ(found, c.codes) << c.what;
+        EXPECT_EQ(MarkCodes(notes[0]), c.codes) << c.what;
     }
 }
 
