@@ -55,7 +55,7 @@ bool BarLineBetween(const SymbolRecord* symbols, int32_t symbolCount, int32_t s,
 }
 
 // A rehearsal letter stands in a frame taller than three gaps, whose sides the text reading gives as
-// brackets: "[B]", "(D)".
+// brackets: "[B]", "(D)", "D)".
 constexpr int32_t kFrameGaps = 3;
 
 bool IsOpeningBracket(char16_t c) {
@@ -66,18 +66,22 @@ bool IsClosingBracket(char16_t c) {
     return c == u')' || c == u']' || c == u'}' || c == u'|';
 }
 
-// Whether the text, its style marks and spaces aside, opens and closes with a bracket.
-bool Bracketed(const char16_t* text, int32_t length) {
-    const auto shown = [](char16_t c) { return c > u' ' && !(c >= 127 && c <= 159); };
+// Whether the text, its style marks, spaces and specks aside, opens or closes with a bracket: a grey scan's
+// frame may give one side only, and a speck by the frame reads as a dot.
+bool BracketAtAnEnd(const char16_t* text, int32_t length) {
+    const auto aside = [](char16_t c) {
+        return c <= u' ' || (c >= 127 && c <= 159) || c == u'.' || c == u',' || c == u'\'' || c == u'`' ||
+               c == u'\u2018' || c == u'\u2019';
+    };
     int32_t a = 0;
     int32_t b = length - 1;
-    while (a < length && !shown(text[a])) {
+    while (a < length && aside(text[a])) {
         ++a;
     }
-    while (b > a && !shown(text[b])) {
+    while (b > a && aside(text[b])) {
         --b;
     }
-    return b > a && IsOpeningBracket(text[a]) && IsClosingBracket(text[b]);
+    return b > a && (IsOpeningBracket(text[a]) || IsClosingBracket(text[b]));
 }
 
 struct StaveChoice {
@@ -182,7 +186,7 @@ bool AttachChordSymbolText(TextItem* items, int32_t itemCount, TextLine* lines, 
         return false;
     }
     // A letter in a frame is a rehearsal mark, which the score does not keep from a page.
-    if (!handwriting && Bracketed(t.Text(), t.Length()) &&
+    if (!handwriting && BracketAtAnEnd(t.Text(), t.Length()) &&
         t.Bottom() - t.Top() >= kFrameGaps * Stave_GapRounded(staves, staveCount, c.chosen)) {
         t.Kind() = kTextKindConsumed;
         return true;

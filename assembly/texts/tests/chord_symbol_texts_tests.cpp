@@ -308,8 +308,8 @@ TEST_F(ChordAttachTest, AChordTextNamesANoteOrRestOfItsOwnBar) {
     EXPECT_EQ(notes_[0].markCount, 1);
 }
 
-// A rehearsal letter in its frame, read with the frame's sides as brackets, is no chord symbol: the text
-// goes. A chord symbol in brackets of its own height is still one.
+// A rehearsal letter in its frame, read with the frame's sides (or one of them) as brackets, is no chord
+// symbol: the text goes. A chord symbol with brackets of its own height is still one.
 TEST_F(ChordAttachTest, ALetterInAFrameIsARehearsalMarkNoChordSymbol) {
     const struct {
         std::u16string text;
@@ -319,8 +319,11 @@ TEST_F(ChordAttachTest, ALetterInAFrameIsARehearsalMarkNoChordSymbol) {
         {u"[B]", 0, false},               // five gaps tall, over the stave at 100
         {u"(D)", 0, false},               // the other brackets
         {u"\x000D(B]\x000E ", 0, false},  // in the reading's bold marks, a space after
+        {u". (B]", 0, false},             // a speck by the frame read as a dot
+        {u"D)", 0, false},                // one side of the frame read, from a grey scan
         {u"B", 0, true},                  // no brackets
         {u"(Am)", 40, true},              // brackets of the text's own height
+        {u"C7(b9)", 40, true},
     };
     for (const auto& c : cases) {
         items_.clear();
