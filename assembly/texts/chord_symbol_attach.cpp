@@ -9,6 +9,7 @@
 
 #include "assembly/chord_symbol_texts.h"
 #include "assembly/stave_group_lookups.h"
+#include "assembly/text_control_chars.h"
 #include "assembly/texts/shared_text_routines.h"
 #include "assembly/texts/text_marks.h"
 #include "assembly/texts/text_records.h"
@@ -70,7 +71,7 @@ bool IsClosingBracket(char16_t c) {
 // frame may give one side only, and a speck by the frame reads as a dot.
 bool BracketAtAnEnd(const char16_t* text, int32_t length) {
     const auto aside = [](char16_t c) {
-        return c <= u' ' || (c >= 127 && c <= 159) || c == u'.' || c == u',' || c == u'\'' || c == u'`' ||
+        return c == u' ' || IsControlChar(c) || c == u'.' || c == u',' || c == u'\'' || c == u'`' ||
                c == u'\u2018' || c == u'\u2019';
     };
     int32_t a = 0;
