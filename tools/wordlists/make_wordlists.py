@@ -7,7 +7,8 @@
   compotext  credit words naming the composer    } the creator types of the MusicXML schema with
   lyrictext  credit words naming the lyricist    } their translations from the FreeDict dictionaries
 
-Each file is a run of words in Windows Latin 1 (code page 1252), each ended by a 0 byte, and an empty
+exprtext also takes the letter dynamics that the schema names ("sf", "sfz"), of which the glossary gives
+only a few. Each file is a run of words in Windows Latin 1 (code page 1252), each ended by a 0 byte, and an empty
 word at the end. Words with characters outside the code page are dropped. The only hand-written input is
 the rule table below: which glossary pages and which words in a term's definition send it to a list.
 
@@ -173,6 +174,16 @@ def creator_types():
     return types + [t for t in CREATOR_LISTS if t not in types]
 
 
+def dynamics_marks():
+    """The letter dynamics the schema names, as printed ("sf", "sfz", "fp"). The glossary gives only a few
+    of them. One-letter marks stay out: a lone "p" or "f" is read as a dynamic without the list, and as a
+    word of the list it would make any text holding the letter an expression."""
+    text = open(os.path.join(schemas_folder(), 'musicxml-2.0', 'common.mod'), encoding='utf-8').read()
+    content = re.search(r'<!ELEMENT dynamics \(\(([^)]*)\)\*\)>', text).group(1)
+    names = [n.strip() for n in content.split('|')]
+    return [n for n in names if len(n) > 1 and n != 'other-dynamics']
+
+
 def credit_lists():
     lists = {'compotext': [], 'lyrictext': []}
     english = {}
@@ -210,6 +221,7 @@ def encode(words):
 
 def build():
     lists = glossary_lists()
+    lists['exprtext'] += dynamics_marks()
     lists.update(credit_lists())
     return {name: encode(words) for name, words in lists.items()}
 

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "assembly/texts/expression_texts.h"
+#include "assembly/texts/text_records.h"
 #include "assembly/texts/word_lists.h"
+#include "documents/page_store/page_buffer.h"
 #include "platform/roots/roots.h"
 
 namespace {
@@ -51,6 +54,33 @@ TEST(CommittedWordLists, AreZeroTerminatedWindowsLatin1WordsEndedByAnEmptyWord) 
     for (int list = 0; list < kTextWordListCount; ++list) {
         EXPECT_GT(TextWordList_Count(list), 2) << kListNames[list];
     }
+    TextWordLists_Free();
+}
+
+// With the committed lists, the expression reader takes the letter dynamics as printed (upright too when
+// they are short enough to pass its style test), the forms of a sudden accent among them ("sf", "sfz",
+// "rfz"), which the readings of the playback words leave to the list; a one-letter dynamic still comes from
+// those readings.
+TEST(CommittedWordLists, TheExpressionReaderTakesTheLetterDynamics) {
+    Roots_SetResources(Committed().string());
+    ASSERT_EQ(TextWordLists_Load(), kTextWordListCount);
+    Roots_SetResources("");
+    const int32_t resolution = MainPageBuffer.resolution;
+    MainPageBuffer.resolution = 300;
+    for (const std::u16string text : {u"sf", u"sfz", u"sffz", u"sfp", u"sfpp", u"fz", u"fp", u"rf", u"rfz",
+                                      u"mf", u"ff", u"fff", u"ppp", u"p", u"f"}) {
+        for (const bool italic : {false, true}) {
+            if (!italic && text.size() > 2) {
+                continue;
+            }
+            const std::u16string read = italic ? std::u16string(1, kStyleItalicOn) + text : text;
+            char16_t out[kReadTextUnits] = {};
+            EXPECT_TRUE(ReadExpressionText(read.c_str(), 100, 100, 150, 140, out))
+                << std::string(text.begin(), text.end()) << (italic ? " in italics" : "");
+            EXPECT_EQ(std::u16string(out), text);
+        }
+    }
+    MainPageBuffer.resolution = resolution;
     TextWordLists_Free();
 }
 
