@@ -20,6 +20,7 @@ constexpr int32_t kScriptLinesFull = 766;
 constexpr int32_t kShareScale = 127;
 constexpr int32_t kNone = 65536;
 constexpr int32_t kSpreadLimit = 127;  // the spread is a signed byte
+constexpr int32_t kHoldingEndGaps = 4;
 
 int16_t Clamp16(int64_t v) {
     return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
@@ -103,6 +104,7 @@ struct Best {
     int32_t note = -1;
     int32_t distance = kNone;
     int32_t gap = kNone;
+    bool holds = false;  // the note's column holds the end, near enough in height to be its own
 };
 
 }  // namespace
@@ -372,8 +374,14 @@ void Arcs_MakeSlurs(NoteRecord* notes, int32_t* noteCount, ArcRecord* arcs, int3
                     const int32_t dy = y >= (spanTop + spanBottom) / 2 ? y - spanBottom : spanTop - y;
                     const int64_t px = std::max(dx, 0), py = std::max(dy, 0);
                     const int32_t d = static_cast<int32_t>(std::sqrt(double(px * px + py * py)));
-                    if ((dx <= 0 && py < best->gap) || d < best->distance) {
-                        *best = Best{ni, d, static_cast<int32_t>(py)};
+                    // A note whose column holds the end, within four gaps of it in height, beats every note
+                    // beside it: a slur over a run rises to clear the higher notes after its first, so its
+                    // end may lie further above its own head than beside the next one. Among such notes the
+                    // nearest in height wins.
+                    const bool holds = dx <= 0 && py <= kHoldingEndGaps * 2 * a;
+                    if (holds ? !best->holds || py < best->gap
+                              : !best->holds && ((dx <= 0 && py < best->gap) || d < best->distance)) {
+                        *best = Best{ni, d, static_cast<int32_t>(py), holds};
                     }
                 };
                 auto sideOk = [&](int32_t y) {

@@ -146,6 +146,40 @@ TEST_F(ArcsLinesTest, AnArcBetweenTwoNotesLinksThemOnce) {
     EXPECT_EQ(notes[1].marks[0].code, kEntrySlurEnd);
 }
 
+// A slur over a run rises to clear the higher notes after its first: its start stands over the first note's
+// head but further above it than beside the next, higher one. The note under the end is the slur's, in
+// whichever order the notes come; a note beside it only when no note lies under it within four gaps.
+TEST_F(ArcsLinesTest, TheNoteUnderAnArcsEndIsItsThoughANeighbourIsNearer) {
+    const NoteRecord first = Note(300, 250), higher = Note(336, 215), last = Note(600, 250);
+    for (const bool firstComesFirst : {true, false}) {
+        SCOPED_TRACE(firstComesFirst ? "in page order" : "the higher note first");
+        std::vector<NoteRecord> notes = firstComesFirst ? std::vector<NoteRecord>{first, higher, last}
+                                                        : std::vector<NoteRecord>{higher, first, last};
+        int32_t noteCount = 3;
+        arcs_[0] = ArcRecord{312, 200, 612, 205, 63, 20 | kArcBulgesUp};
+        int32_t arcCount = 1;
+        Arcs_MakeSlurs(notes.data(), &noteCount, arcs_.data(), 0, &arcCount, 0, 10, staves_, 2, 0);
+        const NoteRecord& start = notes[firstComesFirst ? 0 : 1];
+        ASSERT_EQ(start.markCount, 1);
+        EXPECT_EQ(start.marks[0].code, kEntrySlurStart);
+        EXPECT_EQ(notes[firstComesFirst ? 1 : 0].markCount, 0);
+        ASSERT_EQ(notes[2].markCount, 1);
+        EXPECT_EQ(notes[2].marks[0].code, kEntrySlurEnd);
+    }
+    std::vector<NoteRecord> notes = {Note(280, 250), higher, last};
+    int32_t noteCount = 3;
+    int32_t arcCount = 1;
+    Arcs_MakeSlurs(notes.data(), &noteCount, arcs_.data(), 0, &arcCount, 0, 10, staves_, 2, 0);
+    EXPECT_EQ(notes[0].markCount, 0) << "no note under the start: the nearest beside it takes it";
+    ASSERT_EQ(notes[1].markCount, 1);
+    EXPECT_EQ(notes[1].marks[0].code, kEntrySlurStart);
+    notes = {Note(300, 290), higher, last};
+    Arcs_MakeSlurs(notes.data(), &noteCount, arcs_.data(), 0, &arcCount, 0, 10, staves_, 2, 0);
+    EXPECT_EQ(notes[0].markCount, 0) << "the note under the start lies more than four gaps below it";
+    ASSERT_EQ(notes[1].markCount, 1);
+    EXPECT_EQ(notes[1].marks[0].code, kEntrySlurStart);
+}
+
 TEST_F(ArcsLinesTest, ASingleNoteArcNeedsNoLaterNoteOfTheSameStem) {
     std::vector<NoteRecord> notes = {Note(300, 240), Note(400, 240)};
     int32_t noteCount = 2;
