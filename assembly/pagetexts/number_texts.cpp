@@ -20,6 +20,8 @@ namespace {
 constexpr int32_t kNumberUnits = 15;
 // A page number may carry at most this many other units ("- 12 -", "Page 3").
 constexpr int32_t kPageNumberOtherUnits = 6;
+// Letters beside a look-alike number that make a word of the text.
+constexpr int32_t kWordLetters = 3;
 // Tuplet numbers that the page prints and the handwriting mode writes.
 constexpr int32_t kLargestTuplet = 9;
 constexpr int32_t kLeastWrittenTuplet = 2;
@@ -196,6 +198,8 @@ bool ReadPageNumber(const TextRef& t, const StaveRecord* staves, int32_t staveCo
     if (!CleanNumber(t, clean)) {
         return false;
     }
+    char16_t written[kTextItemUnits];
+    std::copy(clean, clean + kTextItemUnits, written);
     Str_LettersToDigits(clean);
     const int32_t length = static_cast<int32_t>(std::char_traits<char16_t>::length(clean));
     int32_t start = 0;
@@ -207,6 +211,15 @@ bool ReadPageNumber(const TextRef& t, const StaveRecord* staves, int32_t staveCo
         ++end;
     }
     if (end == start || length - (end - start) >= kPageNumberOtherUnits) {
+        return false;
+    }
+    // A number made only of letters that look like digits is none when the text beside it holds a word of
+    // three letters or more: the S of "Suite" or "Dances", a short title, is no 5; an "S" alone may be.
+    int32_t letters = 0;
+    for (int32_t u = 0; u < length; ++u) {
+        letters += (u < start || u >= end) && Char_IsAlpha(written[u]) ? 1 : 0;
+    }
+    if (std::none_of(written + start, written + end, IsDigit) && letters >= kWordLetters) {
         return false;
     }
     if (!InNumberRange(SmallNumberOf(clean + start, end - start), 1, kLargestPrintedNumber)) {

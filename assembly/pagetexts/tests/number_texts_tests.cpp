@@ -28,6 +28,11 @@ TEST_F(NumberTextsTest, PageNumberIsAShortNumberOutsideTheStaves) {
         {u"- 12 -", 100, 30, true},           // four other units
         {u"Page 12 of the", 100, 30, false},  // too many other units
         {u"S", 1400, 30, true},               // a look-alike digit
+        {u"- S -", 1400, 30, true},           // standing alone between dashes
+        {u"Suite", 100, 30, false},           // a word whose look-alike is no number
+        {u"Dances", 100, 30, false},
+        {u"p. 5", 100, 30, true},  // a written digit beside letters
+        {u"l5", 100, 30, true},    // a written digit beside a look-alike
         {u"0", 100, 30, false},
         {u"9999", 100, 30, true},
         {u"12345", 100, 30, false},
