@@ -499,6 +499,14 @@ int32_t SpaceByDistance(int32_t d, int32_t h, int32_t first, int32_t second, int
     return d <= third * h ? 2 : 3;
 }
 
+// A tenuto line in the space over or under the head, looked for half a gap to either side of the head; or,
+// when something stands in that margin (the stem of the next note), over the head alone.
+bool TenutoInSpace(const NotePageBits& page, const NoteFrame& f, int32_t x0, int32_t x1, int32_t y0,
+                   int32_t y1) {
+    return Articulation_LineTest(page, x0 - f.g / 2, x1 + f.g / 2, y0, y1, f.g, f.unit) == 2 ||
+           Articulation_LineTest(page, x0, x1, y0, y1, f.g, f.unit) == 2;
+}
+
 // The near-head dot and line tests on one side of a note; answers what was added (bit 0 dot, bit 1 line).
 int32_t NearHeadMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* notes, int32_t noteCount,
                       const SymbolRecord* symbols, int32_t symbolCount, int32_t i, bool above,
@@ -548,8 +556,7 @@ int32_t NearHeadMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecor
                 AddMark(&note, kStaccato, x0, x1, y0, y1);
                 added |= 1;
             }
-        } else if (Articulation_LineTest(in.page, x0 - f.g / 2, x1 + f.g / 2, y0, y1, f.g, f.unit) == 2 &&
-                   !(refused & 2)) {
+        } else if (TenutoInSpace(in.page, f, x0, x1, y0, y1) && !(refused & 2)) {
             AddMark(&note, kTenuto, x0, x1, y0, y1);
             added |= 2;
         }
@@ -563,8 +570,7 @@ int32_t NearHeadMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecor
             const int32_t d = bottomLine - (note.top + f.g);
             k2 = d > 3 * f.h ? f.lines - 2 - SpaceByDistance(d, f.h, 5, 7, 1 << 20) : -1;
         }
-        if (k2 >= 0 && SpaceRows(in, f, k2, &y0, &y1) &&
-            Articulation_LineTest(in.page, x0 - f.g / 2, x1 + f.g / 2, y0, y1, f.g, f.unit) == 2) {
+        if (k2 >= 0 && SpaceRows(in, f, k2, &y0, &y1) && TenutoInSpace(in.page, f, x0, x1, y0, y1)) {
             AddMark(&note, kTenuto, x0, x1, y0, y1);
             added |= 2;
         }

@@ -17,13 +17,14 @@ namespace {
 
 constexpr const char* kViolin = "violin-part-strong-accents-and-staccatos-under-ledger-lines";
 constexpr const char* kTies = "violin-part-short-ties-between-semiquavers";
+constexpr const char* kViola = "viola-part-tenutos-beside-the-next-stem";
 
 class ArticulationRealPages : public ReadDumpSuite<ArticulationRealPages> {
 public:
     static constexpr const char* kFolder = "articulation-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({std::string(kViolin) + "-musescore.tif", std::string(kViolin) + "-gonville.tif",
-                             std::string(kTies) + "-musescore.tif"},
+                             std::string(kTies) + "-musescore.tif", std::string(kViola) + "-bravura.tif"},
                             dir, "stages/notes/tests/data");
     }
 };
@@ -103,6 +104,26 @@ TEST_F(ArticulationRealPages, AShortTiesArchIsNoTenuto) {
     ExpectScoredAgainst(Dir(), page, std::string("stages/notes/tests/data/") + kTies + ".xml", 190, 190, 190);
     EXPECT_EQ(Total(SignsByMeasure(Output(page), "tenuto")), 0);
     EXPECT_EQ(Total(SignsByMeasure(Output(page), "staccato")), 0);
+}
+
+// A viola part whose first bar holds two tenutos in the top space of the stave, each beside the stem of
+// the next note, which the line test's box, half a gap wider than the head either side, took in: no row
+// over or under the line was blank, and neither was read. Without the margins the second one is; the first
+// is still taken by the text that the reading made of the time signature's 3 and the line, "ry" and a
+// dash. Every tenuto read is one of the file's.
+TEST_F(ArticulationRealPages, ATenutoBesideTheNextNotesStemIsRead) {
+    const std::string truthPath = std::string("stages/notes/tests/data/") + kViola + ".xml";
+    const std::string page = std::string(kViola) + "-bravura.tif";
+    ExpectScoredAgainst(Dir(), page, truthPath, 238, 238, 238);
+    const std::vector<int> read = SignsByMeasure(Output(page), "tenuto");
+    const std::vector<int> written =
+        SignsByMeasure(FileText(ReadDump_SourceDir() + "/" + truthPath), "tenuto");
+    ASSERT_EQ(read.size(), written.size());
+    for (size_t m = 0; m < read.size(); ++m) {
+        EXPECT_LE(read[m], written[m]) << "measure " << m + 1;
+    }
+    EXPECT_EQ(read[0], 1);
+    EXPECT_EQ(Total(read), 8);
 }
 
 }  // namespace

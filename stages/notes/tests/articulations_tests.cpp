@@ -183,6 +183,29 @@ TEST_F(ArticulationPageTest, StaccatoInTheFirstFreeSpaceAboveADownStemHead) {
     EXPECT_EQ(notes[0].markCount, 0);
 }
 
+// A tenuto in the first free space over a head, with the stem of the next note standing half a gap to its
+// right: the line test's box, half a gap wider than the head either side, held the stem, and no row over or
+// under the line was blank.
+TEST_F(ArticulationPageTest, ATenutoBesideTheNextNotesStemIsRead) {
+    for (const bool stem : {false, true}) {
+        SCOPED_TRACE(stem ? "the next note's stem beside it" : "alone");
+        page_ = TestPage(400, 300);
+        SetUp();
+        std::vector<NoteRecord> notes = {DownStemHead()};
+        page_.Fill(98, 129, 121, 131);
+        if (stem) {
+            page_.Fill(130, 100, 131, 170);
+        }
+        int32_t noteCount = 1;
+        int32_t symbolCount = 0;
+        SymbolRecord symbols[1];
+        ASSERT_TRUE(RecogniseArticulations(Input(), notes.data(), &noteCount, symbols, &symbolCount));
+        ASSERT_GE(notes[0].markCount, 1);
+        EXPECT_EQ(notes[0].marks[0].code, kTenuto);
+        EXPECT_EQ(notes[0].marks[0].top, 120);
+    }
+}
+
 TEST_F(ArticulationPageTest, MarkUnderAFingeringDigitGoes) {
     std::vector<NoteRecord> notes = {DownStemHead()};
     NoteMark mark;

@@ -7,7 +7,10 @@
 #     font and in Gonville;
 #   violin-part-short-ties-between-semiquavers-musescore.tif: a generated violin part without articulations
 #     whose ties between semiquavers close together arch no higher than a tenuto is thick, in MuseScore's
-#     own font.
+#     own font;
+#   viola-part-tenutos-beside-the-next-stem-bravura.tif: a generated viola part in which one note in four
+#     carries a staccato, an accent, a tenuto or a strong accent, some tenutos in a space that the stem of
+#     the next note passes close beside, in Bravura.
 # Needs MuseScore 3 and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,3 +23,5 @@ render_musescore_page "$here/$name.xml" "$work" violin "$here/$name-musescore.ti
 render_musescore_page "$here/$name.xml" "$work" violin "$here/$name-gonville.tif" Gonville
 name=violin-part-short-ties-between-semiquavers
 render_musescore_page "$here/$name.xml" "$work" violin "$here/$name-musescore.tif" Emmentaler
+name=viola-part-tenutos-beside-the-next-stem
+render_musescore_page "$here/$name.xml" "$work" viola "$here/$name-bravura.tif" Bravura
