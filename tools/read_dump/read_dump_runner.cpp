@@ -537,3 +537,7 @@ std::set<std::string> ReadDump_MarkedWords(const DumpGroup& group, const DumpNot
     }
     return out;
 }
+
+std::string ReadDump_SourceText(const std::string& path) {
+    return ReadText(ReadDump_SourceDir() + "/" + path);
+}

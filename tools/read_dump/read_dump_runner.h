@@ -16,6 +16,8 @@
 // The source tree and the folder of the built programs.
 const std::string& ReadDump_SourceDir();
 const std::string& ReadDump_BinDir();
+// The whole text of a file of the source tree, by its path from the tree's top; "" when it cannot be read.
+std::string ReadDump_SourceText(const std::string& path);
 // The path of the read_dump tool, and whether it (and every other named program of the bin folder) is
 // built: a test suite skips when it is not.
 std::string ReadDump_Tool();

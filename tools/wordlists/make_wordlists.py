@@ -8,7 +8,9 @@
   lyrictext  credit words naming the lyricist    } their translations from the FreeDict dictionaries
 
 exprtext also takes the letter dynamics that the schema names ("sf", "sfz"), of which the glossary gives
-only a few. Each file is a run of words in Windows Latin 1 (code page 1252), each ended by a 0 byte, and an empty
+only a few.
+
+Each file is a run of words in Windows Latin 1 (code page 1252), each ended by a 0 byte, and an empty
 word at the end. Words with characters outside the code page are dropped. The only hand-written input is
 the rule table below: which glossary pages and which words in a term's definition send it to a list.
 

@@ -3,13 +3,12 @@
 // (data/make_dynamics_pages.sh).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_runner.h"
 #include "tools/read_dump/read_dump_suite.h"
 
 namespace {
@@ -43,21 +42,13 @@ std::vector<std::string> DynamicsByMeasure(const std::string& xml) {
     return out;
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Of the twenty-four dynamics, the eight sudden accents written "sf" and "sfz" were not read as dynamics:
 // the playback words name them as accents, not as loudness, and the word list of expressions did not hold
 // them. Those of the first line came out as words, those of the second were lost. Each is now the dynamic of
 // its bar, and the notes read as before.
 TEST_F(DynamicsRealPages, SuddenAccentsAreDynamics) {
     const std::string truthPath = std::string("assembly/texts/tests/data/") + kViolin + ".xml";
-    const std::vector<std::string> written =
-        DynamicsByMeasure(FileText(ReadDump_SourceDir() + "/" + truthPath));
+    const std::vector<std::string> written = DynamicsByMeasure(ReadDump_SourceText(truthPath));
     ASSERT_EQ(written.size(), 24u);
     for (const char* font : {"musescore", "bravura"}) {
         SCOPED_TRACE(font);

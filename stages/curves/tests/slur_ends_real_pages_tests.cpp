@@ -2,13 +2,12 @@
 // own: a generated cello part set by MuseScore 3 in Bravura (data/make_slur_end_pages.sh).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_runner.h"
 #include "tools/read_dump/read_dump_suite.h"
 
 namespace {
@@ -54,13 +53,6 @@ std::vector<std::string> SlurEndsByMeasure(const std::string& xml) {
     return out;
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Every one of the part's twenty slurs begins and ends on its own notes. Six of them began or ended on the
 // note beside their own: each rises over a higher note after its first, or clears a tenuto or a staccato
 // over its head, so that its end stood further above its own head than beside its neighbour's, which took
@@ -69,8 +61,7 @@ TEST_F(SlurEndsRealPages, SlursOverRisingRunsLandOnTheirOwnNotes) {
     const std::string truthPath = std::string("stages/curves/tests/data/") + kCello + ".xml";
     const std::string page = std::string(kCello) + "-bravura.tif";
     ExpectScoredAgainst(Dir(), page, truthPath, 211, 211, 211);
-    const std::vector<std::string> written =
-        SlurEndsByMeasure(FileText(ReadDump_SourceDir() + "/" + truthPath));
+    const std::vector<std::string> written = SlurEndsByMeasure(ReadDump_SourceText(truthPath));
     const std::vector<std::string> read = SlurEndsByMeasure(Output(page));
     ASSERT_EQ(read.size(), written.size());
     for (size_t m = 0; m < written.size(); ++m) {

@@ -2,10 +2,8 @@
 // violin parts set by MuseScore 3 in its own font and in Gonville (data/make_articulation_pages.sh).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,13 +40,6 @@ std::vector<int> SignsByMeasure(const std::string& xml, const std::string& kind)
     return counts;
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int Total(const std::vector<int>& counts) {
     int total = 0;
     for (int c : counts) {
@@ -72,7 +63,7 @@ int Total(const std::vector<int>& counts) {
 // symbol B: it is none.
 TEST_F(ArticulationRealPages, StrongAccentsAndStaccatosAreTheirNotes) {
     const std::string truthPath = std::string("stages/notes/tests/data/") + kViolin + ".xml";
-    const std::string truth = FileText(ReadDump_SourceDir() + "/" + truthPath);
+    const std::string truth = ReadDump_SourceText(truthPath);
     ASSERT_FALSE(truth.empty());
     for (const char* font : {"musescore", "gonville"}) {
         SCOPED_TRACE(font);
@@ -116,8 +107,7 @@ TEST_F(ArticulationRealPages, ATenutoBesideTheNextNotesStemIsRead) {
     const std::string page = std::string(kViola) + "-bravura.tif";
     ExpectScoredAgainst(Dir(), page, truthPath, 238, 238, 238);
     const std::vector<int> read = SignsByMeasure(Output(page), "tenuto");
-    const std::vector<int> written =
-        SignsByMeasure(FileText(ReadDump_SourceDir() + "/" + truthPath), "tenuto");
+    const std::vector<int> written = SignsByMeasure(ReadDump_SourceText(truthPath), "tenuto");
     ASSERT_EQ(read.size(), written.size());
     for (size_t m = 0; m < read.size(); ++m) {
         EXPECT_LE(read[m], written[m]) << "measure " << m + 1;
