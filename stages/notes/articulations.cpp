@@ -279,10 +279,9 @@ int32_t Articulation_LineTest(const NotePageBits& page, int32_t x0, int32_t x1, 
     // The stroke's first row lies on ink of another shape (the ends of a short tie, whose arch's bottom
     // rows read as a stroke), not on a blank row or a stave line.
     bool joined = false;
-    RowInk above;
     const int32_t innerTop = y0 + unit;
     const int32_t innerBottom = y1 - unit;
-    for (int32_t y = y0; y <= y1; above = ReadRow(page, x0, x1, y), ++y) {
+    for (int32_t y = y0; y <= y1; ++y) {
         const RowInk row = ReadRow(page, x0, x1, y);
         const bool strokeRow =
             row.ink && !row.anyEdge && row.extent() <= 2 * shortest && (inStroke || row.extent() >= unit);
@@ -291,8 +290,8 @@ int32_t Articulation_LineTest(const NotePageBits& page, int32_t x0, int32_t x1, 
             if (!overlaps) {
                 rows = 0;
                 insideRows = 0;
-                joined = y > y0 && above.ink && !above.bothEdges && above.first <= row.last &&
-                         row.first <= above.last;
+                const RowInk above = y > y0 ? ReadRow(page, x0, x1, y - 1) : RowInk{};
+                joined = above.ink && !above.bothEdges && above.first <= row.last && row.first <= above.last;
             }
             ++rows;
             if (y >= innerTop && y <= innerBottom) {
@@ -398,6 +397,9 @@ bool Articulation_WedgeTest(const NotePageBits& page, const ArticulationBlob& bl
 }
 
 namespace {
+
+// The least score of a template match that makes a mark.
+constexpr int32_t kLeastTemplateScore = 92;
 
 bool IsArticulation(int32_t code) {
     return code >= kArticulationFirst && code <= kArticulationLast;
@@ -743,7 +745,8 @@ bool CrossingMark(const ArticulationInput& in, const NoteFrame& f, NoteRecord* n
         int32_t code = 0;
         const int32_t best = BestTemplate(in, f, notes, noteCount, symbols, symbolCount, blob, place,
                                           *lastClass, strip, rowTop, &code);
-        if (best > 91 && code != kStaccato && code != kTenuto && code != 150 && code != 151) {
+        if (best >= kLeastTemplateScore && code != kStaccato && code != kTenuto && code != 150 &&
+            code != 151) {
             AddMark(&note, static_cast<int16_t>(code), blob.left, blob.right, blob.top, blob.bottom);
             note.marks[note.markCount - 1].doubt = (code == 144 || code == 145) ? -1 : 0;
             *lastClass = Articulation_Class(code);
@@ -878,19 +881,19 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
             const int16_t wedge = above ? kStrongAccentUp : kStrongAccentDown;
             const WedgePoint away = above ? WedgePoint::kUp : WedgePoint::kDown;
             const bool unclaimed =
-                best <= 91 &&
+                best < kLeastTemplateScore &&
                 !Articulation_Taken(blob.left, blob.right, blob.top, blob.bottom, in.staves, in.staveCount,
                                     f.stave, notes, noteCount, symbols, symbolCount, 0x800);
             if (unclaimed && Articulation_Compatible(wedge, *lastClass) &&
                 Articulation_WedgeTest(in.page, blob, away, g)) {
-                best = 92;
+                best = kLeastTemplateScore;
                 bestCode = wedge;
             } else if (unclaimed && placed && Articulation_Compatible(kAccent, *lastClass) &&
                        Articulation_WedgeTest(in.page, blob, WedgePoint::kRight, g)) {
-                best = 92;
+                best = kLeastTemplateScore;
                 bestCode = kAccent;
             }
-            if (best > 91) {
+            if (best >= kLeastTemplateScore) {
                 AddMark(&note, static_cast<int16_t>(bestCode), blob.left, blob.right, blob.top, blob.bottom);
                 note.marks[note.markCount - 1].doubt = (bestCode == 144 || bestCode == 145) ? -1 : 0;
                 *lastClass = Articulation_Class(bestCode);

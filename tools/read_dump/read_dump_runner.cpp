@@ -187,6 +187,24 @@ std::string ReadDump_Measure(const std::string& xml, int number) {
     return xml.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
+std::vector<std::string> ReadDump_Measures(const std::string& xml) {
+    std::vector<std::string> out;
+    const std::string close = "</measure>";
+    for (size_t at = xml.find("<measure"); at != std::string::npos; at = xml.find("<measure", at + 1)) {
+        const char after = at + 8 < xml.size() ? xml[at + 8] : '\0';
+        if (after != ' ' && after != '>') {
+            continue;  // another element whose name starts so (measure-style)
+        }
+        const size_t end = xml.find(close, at);
+        if (end == std::string::npos) {
+            break;
+        }
+        out.push_back(xml.substr(at, end + close.size() - at));
+        at = end;
+    }
+    return out;
+}
+
 std::string ReadDump_Tool() {
     return ReadDump_BinDir() + "/read_dump";
 }

@@ -38,6 +38,8 @@ int ReadDump_Count(const std::string& text, const std::string& what);
 // The first measure of the number in the file's text, from its opening tag up to its close (to the end of
 // the text when it is not closed); "" when there is none.
 std::string ReadDump_Measure(const std::string& xml, int number);
+// Every measure of the file's text in order, each from its opening tag to its close.
+std::vector<std::string> ReadDump_Measures(const std::string& xml);
 
 // ---- Starting a process --------------------------------------------------------------------------------
 // The path of the program.

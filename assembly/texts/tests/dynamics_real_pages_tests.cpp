@@ -28,10 +28,8 @@ public:
 // measure; a dynamic read as words only counts as none.
 std::vector<std::string> DynamicsByMeasure(const std::string& xml) {
     std::vector<std::string> out;
-    const std::regex measure("<measure[ >][\\s\\S]*?</measure>");
     const std::regex dynamics("<dynamics[^>]*>\\s*<([a-z]+)\\s*/>");
-    for (auto m = std::sregex_iterator(xml.begin(), xml.end(), measure); m != std::sregex_iterator(); ++m) {
-        const std::string text = m->str();
+    for (const std::string& text : ReadDump_Measures(xml)) {
         std::string marks;
         for (auto d = std::sregex_iterator(text.begin(), text.end(), dynamics); d != std::sregex_iterator();
              ++d) {

@@ -26,10 +26,8 @@ public:
 // there, 'e' one ends, 'b' both, '-' neither. Rests are left out.
 std::vector<std::string> SlurEndsByMeasure(const std::string& xml) {
     std::vector<std::string> out;
-    const std::regex measure("<measure[ >][\\s\\S]*?</measure>");
     const std::regex note("<note[ >][\\s\\S]*?</note>");
-    for (auto m = std::sregex_iterator(xml.begin(), xml.end(), measure); m != std::sregex_iterator(); ++m) {
-        const std::string text = m->str();
+    for (const std::string& text : ReadDump_Measures(xml)) {
         std::string ends;
         for (auto n = std::sregex_iterator(text.begin(), text.end(), note); n != std::sregex_iterator();
              ++n) {

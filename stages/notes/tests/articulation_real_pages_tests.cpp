@@ -30,10 +30,8 @@ public:
 // How many signs of the kind each measure of a MusicXML file holds, measure by measure.
 std::vector<int> SignsByMeasure(const std::string& xml, const std::string& kind) {
     std::vector<int> counts;
-    const std::regex measure("<measure[ >][\\s\\S]*?</measure>");
     const std::regex sign("<" + kind + "[ />]");
-    for (auto m = std::sregex_iterator(xml.begin(), xml.end(), measure); m != std::sregex_iterator(); ++m) {
-        const std::string text = m->str();
+    for (const std::string& text : ReadDump_Measures(xml)) {
         counts.push_back(
             int(std::distance(std::sregex_iterator(text.begin(), text.end(), sign), std::sregex_iterator())));
     }
