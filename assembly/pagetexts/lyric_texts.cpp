@@ -313,6 +313,14 @@ bool AttachLyricText(const LyricTextContext& page, int32_t textId) {
     if (!handwriting && (t.Left() < staves[v].leftX || staves[v].rightX < t.Right())) {
         return false;
     }
+    // A word whose foot comes within a space of the next stave's top line is the ink of that stave's
+    // notes on ledger lines over it, a head and its accidental read as "he" or "bo": syllables stand
+    // clear of the stave under them.
+    if (!handwriting && v + 1 < page.staveCount && staves[v + 1].topY > staves[v].bottomY &&
+        staves[v + 1].topY - t.Bottom() < Stave_GapRounded(staves, page.staveCount, v)) {
+        t.Kind() = kTextKindConsumed;
+        return true;
+    }
     const int32_t s = NumberInGroup(page.staves, v);
     int32_t note = NearestByLeft(page.notes, page.noteCount, s, t, !handwriting, false);
     int32_t rest = -1;

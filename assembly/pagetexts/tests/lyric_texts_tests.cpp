@@ -122,6 +122,41 @@ TEST_F(LyricTextsTest, SyllableGoesToARestOrTheNextStaveWhenNoNoteIsOverIt) {
     EXPECT_FALSE(AttachLyricText(Page(), 0));
 }
 
+// Heads on ledger lines over the next stave, with their accidentals, read as "he" or "bo": a word whose foot
+// comes within a space of the next stave's top line (600, gap 10) is that stave's ink and no syllable; a
+// second verse lower down under its own stave still is one.
+TEST_F(LyricTextsTest, AWordOnTheNextStavesLedgerLinesIsNoSyllable) {
+    Note(505, 517, 0);
+    const struct {
+        int top, bottom;
+        const char* what;
+        bool syllable;
+    } cases[] = {
+        {560, 598, "foot two pixels over the next stave", false},
+        {570, 612, "reaching into the next stave", false},
+        {551, 591, "foot a space less a pixel over it", false},
+        {549, 589, "foot a space and a pixel over it", true},
+        {460, 490, "a first verse under its own stave", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes[0].markCount = 0;
+        items = {Text<TextItem>(u"he", 500, c.top, 530, c.bottom)};
+        ASSERT_TRUE(AttachLyricText(Page(), 0));
+        EXPECT_EQ(items[0].kind, c.syllable ? kTextKindLyric : kTextKindConsumed);
+        EXPECT_EQ(notes[0].markCount, c.syllable ? 1 : 0);
+    }
+    // Under the page's last stave there is no next stave to come close to.
+    LyricTextContext last = Page();
+    last.first = 2;
+    Note(505, 517, 1);
+    items = {Text<TextItem>(u"he", 500, 1250, 530, 1290)};
+    last.items = items.data();
+    last.noteCount = noteCount;
+    ASSERT_TRUE(AttachLyricText(last, 0));
+    EXPECT_EQ(items[0].kind, kTextKindLyric);
+}
+
 TEST_F(LyricTextsTest, LyricsSwitchedOffAreDropped) {
     Note(505, 517, 0);
     ReadingSettings.readTextType[kSwitchLyrics] = 0;

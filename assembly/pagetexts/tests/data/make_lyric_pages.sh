@@ -1,0 +1,14 @@
+#!/bin/sh
+# Makes trombone-part-notes-on-ledger-lines-musescore.tif and -bravura.tif from the MusicXML file beside it,
+# a generated trombone part without words whose notes climb onto ledger lines over the stave, many of them
+# with an accidental, as MuseScore 3 sets it in its own font and in Bravura (render_musescore_page). Needs
+# MuseScore 3 and ImageMagick.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tools/render_test_page.sh
+. "$here/../../../../tools/render_test_page.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+name=trombone-part-notes-on-ledger-lines
+render_musescore_page "$here/$name.xml" "$work" trombone "$here/$name-musescore.tif" Emmentaler
+render_musescore_page "$here/$name.xml" "$work" trombone "$here/$name-bravura.tif" Bravura

@@ -1,0 +1,38 @@
+// Lyrics on a real engraved page read by the program into MusicXML in a home of its own: a generated
+// trombone part without words, set by MuseScore 3 in its own font and in Bravura
+// (data/make_lyric_pages.sh).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recognition/tests/data_page_runs.h"
+#include "tools/read_dump/read_dump_suite.h"
+
+namespace {
+
+constexpr const char* kTrombone = "trombone-part-notes-on-ledger-lines";
+
+class LyricRealPages : public ReadDumpSuite<LyricRealPages> {
+public:
+    static constexpr const char* kFolder = "lyric-pages";
+    static std::vector<PageRun> Runs(const std::string& dir) {
+        return DataPageRuns({std::string(kTrombone) + "-musescore.tif", std::string(kTrombone) + "-bravura.tif"},
+                            dir, "assembly/pagetexts/tests/data");
+    }
+};
+
+// The part has no words. Its notes climb onto ledger lines over the stave, and the OCR kit reads a head
+// there with its accidental as a word: "he", "bo", "he:". Standing under the stave above, each such word
+// became a syllable of a note of that stave. The words are those notes' own ink, and the page has no lyric.
+TEST_F(LyricRealPages, NotesOnLedgerLinesAreNoSyllablesOfTheStaveAbove) {
+    const std::string truthPath = std::string("assembly/pagetexts/tests/data/") + kTrombone + ".xml";
+    for (const char* font : {"musescore", "bravura"}) {
+        SCOPED_TRACE(font);
+        const std::string page = std::string(kTrombone) + "-" + font + ".tif";
+        ExpectScoredAgainst(Dir(), page, truthPath, 198, 198, 198);
+        EXPECT_EQ(Output(page).find("<lyric"), std::string::npos);
+    }
+}
+
+}  // namespace
