@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "assembly/description_walks.h"
 #include "assembly/pagetexts/number_texts.h"
 #include "assembly/pagetexts/page_text_support.h"
 #include "assembly/stave_group_lookups.h"
@@ -33,6 +34,10 @@ constexpr int32_t kEnglish = 0;
 constexpr int32_t kEnglishToo = 5;
 // A verse number in front of a syllable has at most this many digits.
 constexpr int32_t kVerseNumberDigits = 2;
+// The heads and accidentals the engine put on a stave, and nothing else of it.
+constexpr uint32_t kHeadsAndAccidentalsWalk =
+    kWalkNoRests | kWalkNoClefs | kWalkNoKeys | kWalkNoBarline | kWalkNoTimeSignature | kWalkNoDynamics |
+    kWalkNoLyrics | kWalkNoFlowControls | kWalkNoFloatingSymbols | kWalkNoChordExtents | kWalkNoArticulations;
 
 // A zero counts as the O that the cleaning below makes of it, so that "0h" is read as "Oh".
 bool IsSyllableChar(char16_t c) {
@@ -315,9 +320,12 @@ bool AttachLyricText(const LyricTextContext& page, int32_t textId) {
     }
     // A word whose foot comes within a space of the next stave's top line is the ink of that stave's
     // notes on ledger lines over it, a head and its accidental read as "he" or "bo": syllables stand
-    // clear of the stave under them.
+    // clear of the stave under them. So is a word that holds a head or an accidental the engine put on
+    // that stave, higher up on more ledger lines.
     if (!handwriting && v + 1 < page.staveCount && staves[v + 1].topY > staves[v].bottomY &&
-        staves[v + 1].topY - t.Bottom() < Stave_GapRounded(staves, page.staveCount, v)) {
+        (staves[v + 1].topY - t.Bottom() < Stave_GapRounded(staves, page.staveCount, v) ||
+         MscriptWalkSymbols(staves, page.staveCount, v + 1, t.Left(), t.Top(), t.Right(), t.Bottom(),
+                            kHeadsAndAccidentalsWalk, 0) > 0)) {
         t.Kind() = kTextKindConsumed;
         return true;
     }

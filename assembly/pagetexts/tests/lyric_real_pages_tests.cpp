@@ -1,6 +1,6 @@
-// Lyrics on a real engraved page read by the program into MusicXML in a home of its own: a generated
-// trombone part without words, set by MuseScore 3 in its own font and in Bravura
-// (data/make_lyric_pages.sh).
+// Lyrics on real engraved pages read by the program into MusicXML in a home of its own: generated parts
+// without words, a trombone part set by MuseScore 3 in its own font and in Bravura and a flute part set in
+// Bravura (data/make_lyric_pages.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,12 +12,14 @@
 namespace {
 
 constexpr const char* kTrombone = "trombone-part-notes-on-ledger-lines";
+constexpr const char* kFlute = "flute-part-notes-high-on-ledger-lines";
 
 class LyricRealPages : public ReadDumpSuite<LyricRealPages> {
 public:
     static constexpr const char* kFolder = "lyric-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({std::string(kTrombone) + "-musescore.tif", std::string(kTrombone) + "-bravura.tif"},
+        return DataPageRuns({std::string(kTrombone) + "-musescore.tif",
+                             std::string(kTrombone) + "-bravura.tif", std::string(kFlute) + "-bravura.tif"},
                             dir, "assembly/pagetexts/tests/data");
     }
 };
@@ -33,6 +35,16 @@ TEST_F(LyricRealPages, NotesOnLedgerLinesAreNoSyllablesOfTheStaveAbove) {
         ExpectScoredAgainst(Dir(), page, truthPath, 198, 198, 198);
         EXPECT_EQ(Output(page).find("<lyric"), std::string::npos);
     }
+}
+
+// The flute's notes climb up to the fourth ledger line, two or three spaces clear of its stave: the words
+// read from them ("heb", "hey") stand well clear of the stave under them, but each holds a head or an
+// accidental the engine put on that stave.
+TEST_F(LyricRealPages, NotesHighOnLedgerLinesAreNoSyllablesOfTheStaveAbove) {
+    const std::string page = std::string(kFlute) + "-bravura.tif";
+    ExpectScoredAgainst(Dir(), page, std::string("assembly/pagetexts/tests/data/") + kFlute + ".xml", 218,
+                        218, 218);
+    EXPECT_EQ(Output(page).find("<lyric"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // baseline.
 #include "assembly/pagetexts/lyric_texts.h"
 #include "assembly/pagetexts/tests/page_texts_test_support.h"
+#include "stages/tests/engine_test_page.h"
 
 namespace {
 
@@ -155,6 +156,70 @@ TEST_F(LyricTextsTest, AWordOnTheNextStavesLedgerLinesIsNoSyllable) {
     last.noteCount = noteCount;
     ASSERT_TRUE(AttachLyricText(last, 0));
     EXPECT_EQ(items[0].kind, kTextKindLyric);
+}
+
+// Two single-stave systems of the engine's description, the second stave's top line at 190 (gap 20), on a
+// 300 dpi page; a note of the first stave under the words.
+class LyricsOverEngineHeadsTest : public EngineTestPage {
+protected:
+    void SetUp() override {
+        savedResolution_ = MainPageBuffer.resolution;
+        savedPicture_ = MainPageBuffer.pictureInfo;
+        MainPageBuffer.resolution = 300;
+        MainPageBuffer.pictureInfo = PagePictureInfo{700, 1000, 0};
+        RecogScale = RecognitionScaleSettings{};
+        MakePage({0, 1});
+        note_.left = 300;
+        note_.right = 320;
+        note_.value = 5;
+    }
+    void TearDown() override {
+        MainPageBuffer.resolution = savedResolution_;
+        MainPageBuffer.pictureInfo = savedPicture_;
+        RecogScale = RecognitionScaleSettings{};
+        EngineTestPage::TearDown();
+    }
+
+    // A head of the second stave between columns left and left + 20, centred on row y.
+    static void HeadOfTheSecondStave(int left, int y) {
+        ScoreChord c;
+        Mscript_InitChord(c);
+        const ObjectRef head = Object(left, y - 10, left + 20, y + 10, kRestType);
+        c.notes[0].objtype = head.type;
+        c.notes[0].objindex = head.index;
+        c.boxLeft = left, c.boxRight = left + 20, c.boxTop = y - 10, c.boxBottom = y + 60;
+        Mscript_NewBar(1, 0);
+        Mscript_AddChords(1, 0, &c, 1);
+    }
+
+    // Whether a word over the note, from row 112 to 150 (two spaces over the second stave), is read as
+    // its syllable.
+    bool ReadAsSyllable() {
+        TextItem word = pagetexts_test::Text<TextItem>(u"he", 300, 112, 340, 150);
+        note_.markCount = 0;
+        LyricTextContext page;
+        page.items = &word;
+        page.itemCount = 1;
+        page.staves = staves_.data();
+        page.staveCount = StaveCount();
+        page.notes = &note_;
+        page.noteCount = 1;
+        return AttachLyricText(page, 0) && word.kind == kTextKindLyric && note_.markCount == 1;
+    }
+
+    NoteRecord note_{};
+    int32_t savedResolution_ = 0;
+    PagePictureInfo savedPicture_{};
+};
+
+// A head higher up on the ledger lines over the next stave stands too far above it for its foot to come
+// within a space, but it is the engine's head of that stave: the word read from it is no syllable.
+TEST_F(LyricsOverEngineHeadsTest, AWordHoldingAHeadOfTheNextStaveIsNoSyllable) {
+    EXPECT_TRUE(ReadAsSyllable());
+    HeadOfTheSecondStave(400, 130);  // beside the word
+    EXPECT_TRUE(ReadAsSyllable());
+    HeadOfTheSecondStave(310, 130);
+    EXPECT_FALSE(ReadAsSyllable());
 }
 
 TEST_F(LyricTextsTest, LyricsSwitchedOffAreDropped) {
