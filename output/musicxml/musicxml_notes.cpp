@@ -2,6 +2,7 @@
 // types, dots, tuplet ratios, stems, noteheads, beams, ties and the notations of each note.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "foundation/messages/check_or_throw.h"
 #include "output/musicxml/musicxml_parts.h"
@@ -318,6 +319,38 @@ void WriteRest(CMXMLWriter& w, int32_t offset) {
     w.bar.RecordEvent(voice, length);
 }
 
+namespace {
+
+// The state of each beam of a beamed chord, the eighths' beam first. That beam begins on the group's first
+// chord and then continues or ends as the next chord of the voice does. A shorter value's beam begins or
+// ends where the chord before or after it has fewer beams, and one that neither shares is a hook: forward
+// on the group's first chord, backward elsewhere.
+std::vector<const char*> BeamStates(const CMXMLWriter& w, int32_t offset, int voice, int value, bool begins) {
+    CTSReaderNextBeam next;
+    next.SetStream(StaveBytes(w) + offset, w.staff);
+    const bool continues = next.ContinuesBeam(voice);
+    const int nextBeams = continues ? std::max(0, 5 - next.NextValue()) : 0;
+    const bool known = voice >= 0 && voice < kMusicXmlVoices && w.beamValue[voice] >= 0;
+    const int previousBeams = !begins && known ? std::max(0, 5 - w.beamValue[voice]) : 0;
+    std::vector<const char*> states;
+    for (int n = 1; n <= 5 - value; ++n) {
+        if (n == 1) {
+            states.push_back(begins ? "begin" : continues ? "continue" : "end");
+            continue;
+        }
+        const bool before = previousBeams >= n;
+        const bool after = nextBeams >= n;
+        states.push_back(before && after ? "continue"
+                         : after         ? "begin"
+                         : before        ? "end"
+                         : begins        ? "forward hook"
+                                         : "backward hook");
+    }
+    return states;
+}
+
+}  // namespace
+
 void WriteChord(CMXMLWriter& w, int32_t offset) {
     bool skip = false;
     CommonBeginning(w, offset, &skip);
@@ -388,6 +421,11 @@ void WriteChord(CMXMLWriter& w, int32_t offset) {
     const int32_t length1024 = Length1024(value, dots);
     // A cue note carries no tie elements in MusicXML; its ties are left out.
     const bool cue = small && !grace;
+    const std::vector<const char*> beams =
+        beamed && !grace ? BeamStates(w, offset, voice, value, beamBegins) : std::vector<const char*>();
+    if (!grace && voice >= 0 && voice < kMusicXmlVoices) {
+        w.beamValue[voice] = beamed ? value : -1;
+    }
 
     for (int i = 0; i < count; ++i) {
         const Head& head = heads[size_t(i)];
@@ -464,18 +502,10 @@ void WriteChord(CMXMLWriter& w, int32_t offset) {
         if (headStyle == 1) {
             w.WriteAsciiElement("notehead", "x");
         }
-        if (beamed && !grace) {
-            const char* state = "begin";
-            if (!beamBegins) {
-                CTSReaderNextBeam next;
-                next.SetStream(StaveBytes(w) + offset, w.staff);
-                state = next.ContinuesBeam(voice) ? "continue" : "end";
-            }
-            for (int n = 1; n <= 5 - value; ++n) {
-                w.WriteOpenTagWithNumber("beam number", n, "", "", "");
-                w.WriteRaw(state, "");
-                w.WriteCloseTag("beam", true);
-            }
+        for (size_t n = 0; n < beams.size(); ++n) {
+            w.WriteOpenTagWithNumber("beam number", static_cast<int32_t>(n + 1), "", "", "");
+            w.WriteRaw(beams[n], "");
+            w.WriteCloseTag("beam", true);
         }
         WriteNotations(w, voice, length1024, stave.tablature ? head.string : -1, head.fret,
                        i == 0 ? marks : 0, ties, i == 0, grace);

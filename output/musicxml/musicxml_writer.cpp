@@ -54,6 +54,7 @@ void CMXMLWriter::ResetPart() {
     }
     tupletPending = false;
     for (int v = 0; v < kMusicXmlVoices; ++v) {
+        beamValue[v] = -1;
         tupletActive[v] = false;
         tupletRemaining[v] = 0;
         tupletNotesLeft[v] = 0;

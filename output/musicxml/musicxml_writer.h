@@ -86,6 +86,8 @@ public:
     int32_t pedal = 0;
     int32_t segnoCoda = 0;
     std::u16string segnoCodaText;
+    // The note value of the last chord written in each voice when it was beamed, -1 when it was not.
+    int32_t beamValue[kMusicXmlVoices] = {-1, -1, -1, -1};
     bool tupletPending = false;
     bool tupletActive[kMusicXmlVoices] = {};
     int32_t tupletRemaining[kMusicXmlVoices] = {};

@@ -173,6 +173,7 @@ bool CTSReaderNextBeam::OnStem(const DecodedChord& chord) {
     const bool counted = CTSReader::OnStem(chord);
     if (chord.voice == voice_) {
         continues_ = chord.beamed && !chord.beamStart;
+        nextValue_ = chord.value;
         SetStopped();
     }
     return counted;

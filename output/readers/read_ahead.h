@@ -92,10 +92,13 @@ class CTSReaderNextBeam : public CTSReader {
 public:
     bool OnStem(const DecodedChord& chord) override;
     bool ContinuesBeam(int voice);
+    // The note value of the chord that continues the beam, after ContinuesBeam answered true.
+    int32_t NextValue() const { return nextValue_; }
 
 private:
     int32_t voice_ = 0;
     bool continues_ = false;
+    int32_t nextValue_ = 0;
 };
 
 class CTSReaderNextNote : public CTSReader {
