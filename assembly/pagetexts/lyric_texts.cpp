@@ -17,6 +17,7 @@
 #include "assembly/text_control_chars.h"
 #include "assembly/texts/shared_text_routines.h"
 #include "foundation/text/text_conversion.h"
+#include "recognition/reading/arcs_lines.h"
 #include "shell/reading_settings.h"
 
 using namespace pagetexts;
@@ -326,6 +327,13 @@ bool AttachLyricText(const LyricTextContext& page, int32_t textId) {
         (staves[v + 1].topY - t.Bottom() < Stave_GapRounded(staves, page.staveCount, v) ||
          MscriptWalkSymbols(staves, page.staveCount, v + 1, t.Left(), t.Top(), t.Right(), t.Bottom(),
                             kHeadsAndAccidentalsWalk, 0) > 0)) {
+        t.Kind() = kTextKindConsumed;
+        return true;
+    }
+    // A word less tall than a twelfth of an inch that a tie or slur of the engine crosses is that curve's
+    // ink read as letters ("ed", "ad"), not a syllable.
+    if (!handwriting && t.Bottom() - t.Top() < res / 12 &&
+        Arcs_ScriptSlurCrossesBox(staves[v].system, t.Left(), t.Top(), t.Right(), t.Bottom())) {
         t.Kind() = kTextKindConsumed;
         return true;
     }

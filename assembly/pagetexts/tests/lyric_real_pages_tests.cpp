@@ -1,6 +1,6 @@
 // Lyrics on real engraved pages read by the program into MusicXML in a home of its own: generated parts
-// without words, a trombone part set by MuseScore 3 in its own font and in Bravura and a flute part set in
-// Bravura (data/make_lyric_pages.sh).
+// without words, a trombone part set by MuseScore 3 in its own font and in Bravura, and a flute part and a
+// second trombone part set in Bravura (data/make_lyric_pages.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,14 +13,16 @@ namespace {
 
 constexpr const char* kTrombone = "trombone-part-notes-on-ledger-lines";
 constexpr const char* kFlute = "flute-part-notes-high-on-ledger-lines";
+constexpr const char* kTied = "trombone-part-tied-notes-under-the-stave";
 
 class LyricRealPages : public ReadDumpSuite<LyricRealPages> {
 public:
     static constexpr const char* kFolder = "lyric-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({std::string(kTrombone) + "-musescore.tif",
-                             std::string(kTrombone) + "-bravura.tif", std::string(kFlute) + "-bravura.tif"},
-                            dir, "assembly/pagetexts/tests/data");
+        return DataPageRuns(
+            {std::string(kTrombone) + "-musescore.tif", std::string(kTrombone) + "-bravura.tif",
+             std::string(kFlute) + "-bravura.tif", std::string(kTied) + "-bravura.tif"},
+            dir, "assembly/pagetexts/tests/data");
     }
 };
 
@@ -44,6 +46,14 @@ TEST_F(LyricRealPages, NotesHighOnLedgerLinesAreNoSyllablesOfTheStaveAbove) {
     const std::string page = std::string(kFlute) + "-bravura.tif";
     ExpectScoredAgainst(Dir(), page, std::string("assembly/pagetexts/tests/data/") + kFlute + ".xml", 218,
                         218, 218);
+    EXPECT_EQ(Output(page).find("<lyric"), std::string::npos);
+}
+
+// A tie under two low notes, read as the word "ed" fourteen rows tall, became a syllable of the stave.
+TEST_F(LyricRealPages, ATieUnderTheStaveIsNoSyllable) {
+    const std::string page = std::string(kTied) + "-bravura.tif";
+    ExpectScoredAgainst(Dir(), page, std::string("assembly/pagetexts/tests/data/") + kTied + ".xml", 185, 185,
+                        185);
     EXPECT_EQ(Output(page).find("<lyric"), std::string::npos);
 }
 

@@ -2,6 +2,7 @@
 // baseline.
 #include "assembly/pagetexts/lyric_texts.h"
 #include "assembly/pagetexts/tests/page_texts_test_support.h"
+#include "recognition/reading/arcs_lines.h"
 #include "stages/tests/engine_test_page.h"
 
 namespace {
@@ -220,6 +221,34 @@ TEST_F(LyricsOverEngineHeadsTest, AWordHoldingAHeadOfTheNextStaveIsNoSyllable) {
     EXPECT_TRUE(ReadAsSyllable());
     HeadOfTheSecondStave(310, 130);
     EXPECT_FALSE(ReadAsSyllable());
+}
+
+// A tie under the first stave, nearly straight along row 470, read as the word "ed": a word less tall than
+// a twelfth of an inch (25 rows) that the engine's tie or slur crosses is the curve's ink. A syllable of
+// full height over the same tie, or a low word beside it, is still one.
+TEST_F(LyricTextsTest, AFlatWordOnATieIsNoSyllable) {
+    static const ScriptSlur tie{480, 470, 560, 470, 100000};
+    const ArcServiceHooks saved = ArcServices;
+    ArcServices.numSlurs = [](int32_t, int32_t system) { return system == 0 ? int32_t{1} : int32_t{0}; };
+    ArcServices.getSlur = [](int32_t, int32_t, int32_t) { return tie; };
+    Note(505, 517, 0);
+    Note(605, 617, 0);
+    const struct {
+        int left, top, bottom;
+        const char* what;
+        bool syllable;
+    } cases[] = {
+        {500, 464, 478, "fourteen rows on the tie", false},
+        {500, 446, 490, "full height on the tie", true},
+        {600, 464, 478, "fourteen rows beside the tie", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        items = {Text<TextItem>(u"ed", c.left, c.top, c.left + 30, c.bottom)};
+        ASSERT_TRUE(AttachLyricText(Page(), 0));
+        EXPECT_EQ(items[0].kind, c.syllable ? kTextKindLyric : kTextKindConsumed);
+    }
+    ArcServices = saved;
 }
 
 TEST_F(LyricTextsTest, LyricsSwitchedOffAreDropped) {
