@@ -159,6 +159,27 @@ inline std::vector<std::string> NoteLines(const std::string& xml, bool withDurat
     return lines;
 }
 
+// The beams of each note that is neither a chord's further head nor a grace note, note by note, as
+// "1 end, 2 backward hook".
+inline std::vector<std::string> BeamLines(const std::string& xml) {
+    std::vector<std::string> out;
+    for (const std::string& note : Blocks(xml, "note")) {
+        if (HasElement(note, "chord") || HasElement(note, "grace")) {
+            continue;
+        }
+        std::string beams;
+        for (const std::string& beam : Blocks(note, "beam")) {
+            const size_t open = beam.find('"');
+            const size_t close = open == std::string::npos ? open : beam.find('"', open + 1);
+            const std::string number =
+                close == std::string::npos ? "" : beam.substr(open + 1, close - open - 1);
+            beams += (beams.empty() ? "" : ", ") + number + " " + ElementText(beam, "beam");
+        }
+        out.push_back(beams);
+    }
+    return out;
+}
+
 // Harmony roots and kinds in order: "B-1 half-diminished".
 inline std::vector<std::string> HarmonyLines(const std::string& xml) {
     std::vector<std::string> lines;

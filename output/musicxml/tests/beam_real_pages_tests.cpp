@@ -3,10 +3,10 @@
 // stand beamed to semiquavers.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "output/tests/musicxml_reading.h"
 #include "recognition/tests/data_page_runs.h"
 #include "tools/read_dump/read_dump_runner.h"
 #include "tools/read_dump/read_dump_suite.h"
@@ -26,27 +26,6 @@ public:
     }
 };
 
-// The beams of each note that is neither a chord's further head nor a grace note, "1 end, 2 backward
-// hook", note by note.
-std::vector<std::string> BeamsByNote(const std::string& xml) {
-    std::vector<std::string> out;
-    const std::regex note("<note(?: [^>]*)?>([\\s\\S]*?)</note>");
-    const std::regex beam("<beam number=\"(\\d)\">([a-z ]+)</beam>");
-    for (auto n = std::sregex_iterator(xml.begin(), xml.end(), note); n != std::sregex_iterator(); ++n) {
-        const std::string body = (*n)[1].str();
-        if (body.find("<chord/>") != std::string::npos || body.find("<grace") != std::string::npos) {
-            continue;
-        }
-        std::string beams;
-        for (auto b = std::sregex_iterator(body.begin(), body.end(), beam); b != std::sregex_iterator();
-             ++b) {
-            beams += (beams.empty() ? "" : ", ") + (*b)[1].str() + " " + (*b)[2].str();
-        }
-        out.push_back(beams);
-    }
-    return out;
-}
-
 // Each beam level took the state of the quavers' beam: a semiquaver after a dotted quaver ended a second
 // beam that nothing had begun, where the file gives it a hook. Every note now carries the beams of its file.
 TEST_F(BeamRealPages, EveryNoteCarriesTheBeamsOfItsFile) {
@@ -54,9 +33,9 @@ TEST_F(BeamRealPages, EveryNoteCarriesTheBeamsOfItsFile) {
         SCOPED_TRACE(part);
         const std::string truth = ReadDump_SourceText(std::string(kData) + "/" + part + ".xml");
         const std::string read = Output(std::string(part) + "-bravura.tif");
-        const std::vector<std::string> written = BeamsByNote(truth);
+        const std::vector<std::string> written = output_test::BeamLines(truth);
         ASSERT_GT(written.size(), 150u);
-        EXPECT_EQ(BeamsByNote(read), written);
+        EXPECT_EQ(output_test::BeamLines(read), written);
     }
 }
 

@@ -2,8 +2,8 @@
 // checker: each beam of a note begins, continues or ends with the notes beside it that share it, and a
 // sixteenth's second beam that no neighbour shares is a hook.
 #include <fstream>
-#include <regex>
 
+#include "output/tests/musicxml_reading.h"
 #include "output/tests/output_test_support.h"
 
 namespace output_test {
@@ -19,23 +19,6 @@ Bytes Beamed(int position, int value, bool starts, int dots = 0) {
     c.dots = dots;
     c.beam = starts ? 2 : 1;
     return Chord(c);
-}
-
-// The beams of each note of the file, "1 begin, 2 forward hook", note by note.
-std::vector<std::string> BeamsByNote(const std::string& xml) {
-    std::vector<std::string> out;
-    const std::regex note("<note>([\\s\\S]*?)</note>");
-    const std::regex beam("<beam number=\"(\\d)\">([a-z ]+)</beam>");
-    for (auto n = std::sregex_iterator(xml.begin(), xml.end(), note); n != std::sregex_iterator(); ++n) {
-        const std::string body = (*n)[1].str();
-        std::string beams;
-        for (auto b = std::sregex_iterator(body.begin(), body.end(), beam); b != std::sregex_iterator();
-             ++b) {
-            beams += (beams.empty() ? "" : ", ") + (*b)[1].str() + " " + (*b)[2].str();
-        }
-        out.push_back(beams);
-    }
-    return out;
 }
 
 class BeamStatesTest : public OutputTest {};
@@ -75,7 +58,7 @@ TEST_F(BeamStatesTest, ShorterValuesBeamsBeginEndOrHookWhereTheirNeighboursHaveF
         "1 continue",
         "1 end, 2 backward hook",
     };
-    EXPECT_EQ(BeamsByNote(xml), expected);
+    EXPECT_EQ(BeamLines(xml), expected);
 }
 
 }  // namespace
