@@ -22,6 +22,11 @@ constexpr uint32_t kWalkNoChordExtents = 0x0800;
 constexpr uint32_t kWalkNoAccidentals = 0x1000;
 constexpr uint32_t kWalkNoArticulations = 0x2000;
 constexpr uint32_t kWalkTakeGraceStems = 0x4000;
+// Every kind left out: a walk of only some kinds clears their bits from it.
+constexpr uint32_t kWalkNoKinds = kWalkNoHeads | kWalkNoRests | kWalkNoClefs | kWalkNoKeys | kWalkNoBarline |
+                                  kWalkNoTimeSignature | kWalkNoDynamics | kWalkNoLyrics |
+                                  kWalkNoFlowControls | kWalkNoFloatingSymbols | kWalkNoChordExtents |
+                                  kWalkNoAccidentals | kWalkNoArticulations;
 
 // The right edge (at least 0) of the first thing of the stave that hits the box, -1 when nothing does,
 // 0 when the description does not hold the stave.

@@ -36,9 +36,7 @@ constexpr int32_t kEnglishToo = 5;
 // A verse number in front of a syllable has at most this many digits.
 constexpr int32_t kVerseNumberDigits = 2;
 // The heads and accidentals the engine put on a stave, and nothing else of it.
-constexpr uint32_t kHeadsAndAccidentalsWalk =
-    kWalkNoRests | kWalkNoClefs | kWalkNoKeys | kWalkNoBarline | kWalkNoTimeSignature | kWalkNoDynamics |
-    kWalkNoLyrics | kWalkNoFlowControls | kWalkNoFloatingSymbols | kWalkNoChordExtents | kWalkNoArticulations;
+constexpr uint32_t kHeadsAndAccidentalsWalk = kWalkNoKinds & ~(kWalkNoHeads | kWalkNoAccidentals);
 
 // A zero counts as the O that the cleaning below makes of it, so that "0h" is read as "Oh".
 bool IsSyllableChar(char16_t c) {

@@ -22,10 +22,7 @@ namespace {
 // leave grace stems out and the chord extents of the beamed notes they sit beside.
 constexpr uint32_t kSmallHeadWalk = kWalkNoChordExtents | kWalkTakeGraceStems;
 // The engine's heads alone: the walk leaves every other kind of object out.
-constexpr uint32_t kHeadsOnlyWalk = kWalkNoRests | kWalkNoClefs | kWalkNoKeys | kWalkNoBarline |
-                                    kWalkNoTimeSignature | kWalkNoDynamics | kWalkNoLyrics |
-                                    kWalkNoFlowControls | kWalkNoFloatingSymbols | kWalkNoChordExtents |
-                                    kWalkNoAccidentals | kWalkNoArticulations;
+constexpr uint32_t kHeadsOnlyWalk = kWalkNoKinds & ~kWalkNoHeads;
 constexpr int32_t kMaxColumnsWalked = 256;
 constexpr int32_t kAccepted = 89;  // a template confidence above this confirms a filled head
 constexpr int32_t kMaxSpan = 255;  // the sampling table's largest span

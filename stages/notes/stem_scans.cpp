@@ -681,10 +681,7 @@ void NoteValues_DropFlagRunsOnDynamics(const StemScanContext& context, int32_t s
     if (scan == nullptr || context.staves == nullptr || stave < 0 || stave >= context.staveCount) {
         return;
     }
-    constexpr uint32_t kDynamicsOnly = kWalkNoHeads | kWalkNoRests | kWalkNoClefs | kWalkNoKeys |
-                                       kWalkNoBarline | kWalkNoTimeSignature | kWalkNoLyrics |
-                                       kWalkNoFlowControls | kWalkNoFloatingSymbols | kWalkNoChordExtents |
-                                       kWalkNoAccidentals | kWalkNoArticulations;
+    constexpr uint32_t kDynamicsOnly = kWalkNoKinds & ~kWalkNoDynamics;
     DropFlagRunsWhere(scan, [&](int32_t r0, int32_t r1, int32_t reachX, int32_t reachY) {
         // The run's middle row, along its angle: a flag's end may reach down past the top of a dynamic set
         // close under it, while a run on the dynamic's own ink lies inside its box.
