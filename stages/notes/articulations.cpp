@@ -983,8 +983,48 @@ bool NonZeroWholeNumber(const char16_t* text, int32_t units) {
     return digits > 0 && nonZero;
 }
 
+bool HoldsDottedLetter(const char16_t* text, int32_t units) {
+    for (int32_t k = 0; k < units && text[k] != 0; ++k) {
+        if (text[k] == u'i' || text[k] == u'j') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a mark that the text's box took in stands over or under every other stroke within the box: the
+// text reading took in a sign set just over or under the letters (a dot over a dynamic, an accent whose
+// point meets its top), and the sign is no stroke of the letters. The other ink is what lies outside the
+// mark's box; the mark's middle row must lie clear of it. A text of nothing but the mark is the sign read as
+// letters. The dot over an "i" or a "j" of the text is its letter's.
 template <typename Text>
-bool TextCovers(const Text& t, int32_t units, const NoteMark& m, const NoteRecord& note) {
+bool MarkClearOfTheLetters(const NotePageBits* page, const Text& t, int32_t units, const NoteMark& m) {
+    if (page == nullptr || page->bits == nullptr ||
+        !BoxesMeet(t.left, t.right, t.top, t.bottom, m.left, m.right, m.top, m.bottom)) {
+        return false;
+    }
+    if (m.code == kStaccato && HoldsDottedLetter(t.text, units)) {
+        return false;
+    }
+    int32_t first = INT32_MAX;
+    int32_t last = INT32_MIN;
+    for (int32_t y = t.top; y <= t.bottom; ++y) {
+        for (int32_t x = t.left; x <= t.right; ++x) {
+            const bool inMark = x >= m.left && x <= m.right && y >= m.top && y <= m.bottom;
+            if (!inMark && NotePage_Ink(*page, x, y)) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+                break;
+            }
+        }
+    }
+    const int32_t middle = (m.top + m.bottom) / 2;
+    return first > middle || last < middle;
+}
+
+template <typename Text>
+bool TextCovers(const Text& t, int32_t units, const NoteMark& m, const NoteRecord& note,
+                const NotePageBits* page) {
     const int32_t height = t.bottom - t.top;
     const int32_t space = note.space;
     if (2 * height < 3 * space) {
@@ -1015,7 +1055,8 @@ bool TextCovers(const Text& t, int32_t units, const NoteMark& m, const NoteRecor
             return false;
         }
     }
-    return NonZeroWholeNumber(t.text, units) || m.code == kStaccato || t.right - t.left >= 3 * space;
+    return (NonZeroWholeNumber(t.text, units) || m.code == kStaccato || t.right - t.left >= 3 * space) &&
+           !MarkClearOfTheLetters(page, t, units, m);
 }
 
 // Whether the text is the ink of the signs it meets, read as letters (two strong accents side by side read
@@ -1101,7 +1142,7 @@ bool RecogniseArticulations(const ArticulationInput& input, NoteRecord* notes, i
     Recog_PostProgress(-1);
     RemoveStaccatosOnAnotherVoicesDot(in, notes, *noteCount);
     RemoveMarksUnderSymbols(notes, *noteCount, symbols, symbolCount);
-    RemoveMarksUnderText(notes, *noteCount, in.texts, in.textCount, in.textLines, in.textLineCount);
+    RemoveMarksUnderText(notes, *noteCount, in.texts, in.textCount, in.textLines, in.textLineCount, &in.page);
     RemoveMarksAtSlurEnds(notes, *noteCount);
     return true;
 }
@@ -1165,7 +1206,7 @@ void RemoveMarksUnderSymbols(NoteRecord* notes, int32_t noteCount, SymbolRecord*
 }
 
 void RemoveMarksUnderText(NoteRecord* notes, int32_t noteCount, const TextItem* texts, int32_t textCount,
-                          const TextLine* lines, int32_t lineCount) {
+                          const TextLine* lines, int32_t lineCount, const NotePageBits* page) {
     // Which texts the signs explain, taken before any mark goes.
     std::vector<uint8_t> itemIsSigns(static_cast<size_t>(texts != nullptr ? std::max(textCount, 0) : 0));
     std::vector<uint8_t> lineIsSigns(static_cast<size_t>(lines != nullptr ? std::max(lineCount, 0) : 0));
@@ -1185,11 +1226,11 @@ void RemoveMarksUnderText(NoteRecord* notes, int32_t noteCount, const TextItem* 
             bool covered = false;
             for (int32_t t = 0;
                  IsArticulation(m.code) && t < static_cast<int32_t>(itemIsSigns.size()) && !covered; ++t) {
-                covered = !itemIsSigns[t] && TextCovers(texts[t], kTextItemUnits, m, note);
+                covered = !itemIsSigns[t] && TextCovers(texts[t], kTextItemUnits, m, note, page);
             }
             for (int32_t t = 0;
                  IsArticulation(m.code) && t < static_cast<int32_t>(lineIsSigns.size()) && !covered; ++t) {
-                covered = !lineIsSigns[t] && TextCovers(lines[t], kTextLineUnits, m, note);
+                covered = !lineIsSigns[t] && TextCovers(lines[t], kTextLineUnits, m, note, page);
             }
             if (covered) {
                 RemoveMark(&note, k);

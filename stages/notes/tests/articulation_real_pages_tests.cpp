@@ -55,8 +55,9 @@ int Total(const std::vector<int>& counts) {
 //   text reading made letters of a head, its accidental and its dot ("h."), which took the dot; one over a
 //   note whose tie starts beside it went as if the tie's own end.
 // Of the eleven accents, five were lost in MuseScore's font and three in Gonville: one that the music data's
-// template matched too weakly is now told by its shape, and three are still not read (one over the "mp"
-// under it).
+// template matched too weakly is now told by its shape; two went with a text whose box took them in and
+// now stay, as they stand clear of its other ink: one over the "mp" under it, whose top its point meets, and
+// one read with the end of a tie over it as "=>"; one is still not read.
 // The rehearsal letter B, whose frame the text reading gives as brackets ("(B]"), was read as a chord
 // symbol B: it is none.
 TEST_F(ArticulationRealPages, StrongAccentsAndStaccatosAreTheirNotes) {
@@ -78,7 +79,7 @@ TEST_F(ArticulationRealPages, StrongAccentsAndStaccatosAreTheirNotes) {
         for (size_t m = 0; m < accents.size(); ++m) {
             EXPECT_LE(accents[m], written[m]) << "measure " << m + 1;
         }
-        EXPECT_EQ(Total(accents), 8);
+        EXPECT_EQ(Total(accents), 10);
         EXPECT_EQ(SignsByMeasure(xml, "tenuto"), SignsByMeasure(truth, "tenuto"));
         EXPECT_EQ(Total(SignsByMeasure(xml, "harmony")), 0);
     }

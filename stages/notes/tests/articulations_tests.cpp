@@ -326,6 +326,58 @@ TEST_F(ArticulationPageTest, WordOverAMarkTakesItUnlessALyricReachesOnlyItsEdge)
     }
 }
 
+// A dynamic set just under a note's accent or staccato, whose box as the text reading gives it takes in the
+// sign: on the page the sign stands over every stroke of the letters and stays with its note. A dot among
+// the letters' rows, a sign the letters reach past its middle, a dot over a word holding an "i" (the
+// letter's own), a sign outside the box within its quarter, and any sign when the page is not given go.
+TEST_F(ArticulationPageTest, ASignOverTheLettersOfADynamicStays) {
+    struct Case {
+        int16_t code, left, right, top, bottom;
+        const char16_t* text;
+        bool ascender;  // a letter reaching up past the sign's middle row
+        bool withPage;
+        bool removed;
+        const char* what;
+    };
+    const Case cases[] = {
+        {kAccent, 105, 133, 210, 231, u"mp", false, true, false,
+         "an accent whose point meets the letters' top"},
+        {kStaccato, 116, 123, 214, 221, u"mp", false, true, false, "a dot over the letters"},
+        {kAccent, 105, 133, 210, 231, u"mp", false, false, true, "without the page"},
+        {kAccent, 105, 133, 210, 231, u"mp", true, true, true, "a letter reaches past the accent's middle"},
+        {kStaccato, 150, 155, 250, 255, u"mp", false, true, true, "a dot among the letters"},
+        {kStaccato, 116, 123, 214, 221, u"ri", false, true, true, "a dot over a word holding an i"},
+        {kAccent, 105, 133, 264, 272, u"mp", false, true, true,
+         "an accent under the box, within its quarter"},
+    };
+    for (const Case& c : cases) {
+        TestPage page(400, 300);
+        page.Fill(85, 230, 155, 262);  // the letters
+        if (c.ascender) {
+            page.Fill(85, 205, 90, 262);
+        }
+        page.Fill(c.left, c.top, c.right, c.bottom);
+        std::vector<NoteRecord> notes = {DownStemHead()};
+        NoteMark mark;
+        mark.code = c.code;
+        mark.left = c.left;
+        mark.right = c.right;
+        mark.top = c.top;
+        mark.bottom = c.bottom;
+        notes[0].marks[0] = mark;
+        notes[0].markCount = 1;
+        TextItem word;
+        std::copy_n(c.text, 2, word.text);
+        word.left = 80;
+        word.right = 160;
+        word.top = 204;
+        word.bottom = 262;
+        const NotePageBits view = page.View();
+        RemoveMarksUnderText(notes.data(), 1, &word, 1, nullptr, 0, c.withPage ? &view : nullptr);
+        EXPECT_EQ(notes[0].markCount, c.removed ? 0 : 1) << c.what;
+    }
+}
+
 TEST_F(ArticulationPageTest, SymbolOverAMarkWinsByCost) {
     std::vector<NoteRecord> notes = {DownStemHead()};
     NoteMark mark;
