@@ -501,12 +501,88 @@ int32_t SpaceByDistance(int32_t d, int32_t h, int32_t first, int32_t second, int
     return d <= third * h ? 2 : 3;
 }
 
+// The run of ink of row y that holds column x, as [*first, *last]; false when (x, y) is paper.
+bool RunThrough(const NotePageBits& page, int32_t x, int32_t y, int32_t* first, int32_t* last) {
+    if (!NotePage_Ink(page, x, y)) {
+        return false;
+    }
+    *first = x;
+    *last = x;
+    while (*first > 0 && NotePage_Ink(page, *first - 1, y)) {
+        --*first;
+    }
+    while (*last + 1 < page.width && NotePage_Ink(page, *last + 1, y)) {
+        ++*last;
+    }
+    return true;
+}
+
+bool ColumnsBlank(const NotePageBits& page, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y <= y1; ++y) {
+        for (int32_t x = x0; x <= x1; ++x) {
+            if (NotePage_Ink(page, x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A tenuto line in the space that the line test misses: one thinner than a unit (a font's of two rows), or
+// one that the end of a tie or a slur runs into, whose ink carries on beside the line so that no row over
+// or under it is blank. Down the head's middle column a stroke at most a third of a gap thick stands clear
+// of the lines; most of its rows are runs of one to two gaps that end within the box, centred on the head;
+// no stroke crosses it, and at one end at least no ink meets it.
+bool TenutoDownTheHeadsMiddle(const NotePageBits& page, const NoteFrame& f, int32_t centre, int32_t x0,
+                              int32_t x1, int32_t y0, int32_t y1) {
+    int32_t y = y0;
+    while (y <= y1 && NotePage_Ink(page, centre, y)) {
+        ++y;
+    }
+    while (y <= y1 && !NotePage_Ink(page, centre, y)) {
+        ++y;
+    }
+    const int32_t top = y;
+    while (y <= y1 && NotePage_Ink(page, centre, y)) {
+        ++y;
+    }
+    const int32_t bottom = y - 1;
+    if (top > y1 || y > y1 || bottom - top + 1 > f.g / 3) {
+        return false;
+    }
+    int32_t left = INT32_MAX;
+    int32_t right = INT32_MIN;
+    int32_t narrow = 0;
+    for (int32_t r = top; r <= bottom; ++r) {
+        int32_t a = 0, b = 0;
+        RunThrough(page, centre, r, &a, &b);
+        if (b - a + 1 >= f.g && b - a + 1 <= 2 * f.g && a >= x0 && b <= x1) {
+            ++narrow;
+            left = std::min(left, a);
+            right = std::max(right, b);
+        }
+    }
+    if (2 * narrow < bottom - top + 1 || std::abs(left + right - 2 * centre) > f.g / 2) {
+        return false;
+    }
+    // A stem or another head's stroke crossing it.
+    for (int32_t x = left + 2; x <= right - 2; ++x) {
+        if (NotePage_Ink(page, x, top - 1) && NotePage_Ink(page, x, bottom + 1)) {
+            return false;
+        }
+    }
+    return ColumnsBlank(page, left - 2, left - 1, top - 1, bottom + 1) ||
+           ColumnsBlank(page, right + 1, right + 2, top - 1, bottom + 1);
+}
+
 // A tenuto line in the space over or under the head, looked for half a gap to either side of the head; or,
-// when something stands in that margin (the stem of the next note), over the head alone.
+// when something stands in that margin (the stem of the next note), over the head alone; or one that
+// test misses down the head's middle.
 bool TenutoInSpace(const NotePageBits& page, const NoteFrame& f, int32_t x0, int32_t x1, int32_t y0,
                    int32_t y1) {
     return Articulation_LineTest(page, x0 - f.g / 2, x1 + f.g / 2, y0, y1, f.g, f.unit) == 2 ||
-           Articulation_LineTest(page, x0, x1, y0, y1, f.g, f.unit) == 2;
+           Articulation_LineTest(page, x0, x1, y0, y1, f.g, f.unit) == 2 ||
+           TenutoDownTheHeadsMiddle(page, f, f.centre, x0, x1, y0, y1);
 }
 
 // The near-head dot and line tests on one side of a note; answers what was added (bit 0 dot, bit 1 line).

@@ -16,13 +16,15 @@ namespace {
 constexpr const char* kViolin = "violin-part-strong-accents-and-staccatos-under-ledger-lines";
 constexpr const char* kTies = "violin-part-short-ties-between-semiquavers";
 constexpr const char* kViola = "viola-part-tenutos-beside-the-next-stem";
+constexpr const char* kTrumpet = "trumpet-part-thin-tenutos-in-stave-spaces";
 
 class ArticulationRealPages : public ReadDumpSuite<ArticulationRealPages> {
 public:
     static constexpr const char* kFolder = "articulation-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
         return DataPageRuns({std::string(kViolin) + "-musescore.tif", std::string(kViolin) + "-gonville.tif",
-                             std::string(kTies) + "-musescore.tif", std::string(kViola) + "-bravura.tif"},
+                             std::string(kTies) + "-musescore.tif", std::string(kViola) + "-bravura.tif",
+                             std::string(kTrumpet) + "-gonville.tif"},
                             dir, "stages/notes/tests/data");
     }
 };
@@ -113,6 +115,18 @@ TEST_F(ArticulationRealPages, ATenutoBesideTheNextNotesStemIsRead) {
     }
     EXPECT_EQ(read[0], 1);
     EXPECT_EQ(Total(read), 8);
+}
+
+// A trumpet part in Gonville, whose tenutos are two rows thick: three of its nine, each in a space of the
+// stave, were thinner than the line test asks, and were not read. Now every tenuto is read, each on its
+// note.
+TEST_F(ArticulationRealPages, AThinTenutoInAStaveSpaceIsRead) {
+    const std::string truthPath = std::string("stages/notes/tests/data/") + kTrumpet + ".xml";
+    const std::string page = std::string(kTrumpet) + "-gonville.tif";
+    ExpectScoredAgainst(Dir(), page, truthPath, 231, 231, 231);
+    const std::vector<int> read = SignsByMeasure(Output(page), "tenuto");
+    EXPECT_EQ(read, SignsByMeasure(ReadDump_SourceText(truthPath), "tenuto"));
+    EXPECT_EQ(Total(read), 9);
 }
 
 }  // namespace

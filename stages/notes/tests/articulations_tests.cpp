@@ -206,6 +206,57 @@ TEST_F(ArticulationPageTest, ATenutoBesideTheNextNotesStemIsRead) {
     }
 }
 
+// A tenuto in the first free space over a head that the line test misses: two rows thin, or met at its left
+// end by the end of a tie from the note before, so that no row over or under it is blank in the line
+// test's box. A stroke that curves up at both ends (a tie's arch), a slur running on through the space and
+// a stroke that a stem crosses are no tenuto.
+TEST_F(ArticulationPageTest, ATenutoTheLineTestMissesIsRead) {
+    struct Case {
+        const char* what;
+        int32_t bottom;  // the stroke's last row
+        bool leftEnd, rightEnd, through, tenuto;
+        bool crossed = false;  // a stem through it
+    };
+    const Case cases[] = {
+        {"two rows thin", 130, false, false, false, true},
+        {"a tie's end meets its left end", 131, true, false, false, true},
+        {"curves meet both ends", 131, true, true, false, false},
+        {"a slur runs through the space", 131, false, false, true, false},
+        {"a stem crosses it", 131, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page_ = TestPage(400, 300);
+        SetUp();
+        std::vector<NoteRecord> notes = {DownStemHead()};
+        if (c.through) {
+            page_.Fill(20, 129, 380, c.bottom);
+        } else {
+            page_.Fill(98, 129, 121, c.bottom);
+        }
+        if (c.crossed) {
+            page_.Fill(104, 110, 105, 145);
+        }
+        for (int32_t x = 60; c.leftEnd && x < 98; ++x) {
+            const int32_t y = 138 - (x - 60) * 7 / 38;
+            page_.Fill(x, y - 1, x, y + 1);
+        }
+        for (int32_t x = 122; c.rightEnd && x < 160; ++x) {
+            const int32_t y = 131 + (x - 122) * 7 / 38;
+            page_.Fill(x, y - 1, x, y + 1);
+        }
+        int32_t noteCount = 1;
+        int32_t symbolCount = 0;
+        SymbolRecord symbols[1];
+        ASSERT_TRUE(RecogniseArticulations(Input(), notes.data(), &noteCount, symbols, &symbolCount));
+        bool tenuto = false;
+        for (int k = 0; k < notes[0].markCount; ++k) {
+            tenuto = tenuto || notes[0].marks[k].code == kTenuto;
+        }
+        EXPECT_EQ(tenuto, c.tenuto);
+    }
+}
+
 TEST_F(ArticulationPageTest, MarkUnderAFingeringDigitGoes) {
     std::vector<NoteRecord> notes = {DownStemHead()};
     NoteMark mark;

@@ -10,7 +10,10 @@
 #     own font;
 #   viola-part-tenutos-beside-the-next-stem-bravura.tif: a generated viola part in which one note in four
 #     carries a staccato, an accent, a tenuto or a strong accent, some tenutos in a space that the stem of
-#     the next note passes close beside, in Bravura.
+#     the next note passes close beside, in Bravura;
+#   trumpet-part-thin-tenutos-in-stave-spaces-gonville.tif: a generated trumpet part in which one note in four
+#     carries a staccato, an accent, a tenuto or a strong accent, in Gonville, whose tenutos are two rows
+#     thick.
 # Needs MuseScore 3 and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,3 +28,5 @@ name=violin-part-short-ties-between-semiquavers
 render_musescore_page "$here/$name.xml" "$work" violin "$here/$name-musescore.tif" Emmentaler
 name=viola-part-tenutos-beside-the-next-stem
 render_musescore_page "$here/$name.xml" "$work" viola "$here/$name-bravura.tif" Bravura
+name=trumpet-part-thin-tenutos-in-stave-spaces
+render_musescore_page "$here/$name.xml" "$work" trumpet "$here/$name-gonville.tif" Gonville
