@@ -1068,16 +1068,20 @@ bool HoldsDottedLetter(const char16_t* text, int32_t units) {
     return false;
 }
 
-// Whether a mark that the text's box took in stands over or under every other stroke within the box: the
-// text reading took in a sign set just over or under the letters (a dot over a dynamic, an accent whose
-// point meets its top), and the sign is no stroke of the letters. The other ink is what lies outside the
-// mark's box; the mark's middle row must lie clear of it. A text of nothing but the mark is the sign read as
-// letters. The dot over an "i" or a "j" of the text is its letter's.
+// Whether a mark that the text's box took in, or nearly, stands over or under every other stroke within the
+// box: the text reading took in a sign set just over or under the letters (a dot over a dynamic, an accent
+// whose point meets its top), and the sign is no stroke of the letters. The other ink is what lies outside
+// the mark's box; the mark's middle row must lie clear of it. A text of nothing but the mark is the sign read
+// as letters. The dot over an "i" or a "j" of the text is its letter's. A mark outside the box, within the
+// quarter of its height that a text takes, is a sign of its own unless it is a dot or a staccatissimo's
+// stroke, which a box may leave out of its letters (a letter's dot, a stop).
 template <typename Text>
 bool MarkClearOfTheLetters(const NotePageBits* page, const Text& t, int32_t units, const NoteMark& m) {
-    if (page == nullptr || page->bits == nullptr ||
-        !BoxesMeet(t.left, t.right, t.top, t.bottom, m.left, m.right, m.top, m.bottom)) {
+    if (page == nullptr || page->bits == nullptr) {
         return false;
+    }
+    if (!BoxesMeet(t.left, t.right, t.top, t.bottom, m.left, m.right, m.top, m.bottom)) {
+        return m.code != kStaccato && m.code != 150 && m.code != 151;  // a staccatissimo's stroke
     }
     if (m.code == kStaccato && HoldsDottedLetter(t.text, units)) {
         return false;

@@ -17,15 +17,17 @@ constexpr const char* kViolin = "violin-part-strong-accents-and-staccatos-under-
 constexpr const char* kTies = "violin-part-short-ties-between-semiquavers";
 constexpr const char* kViola = "viola-part-tenutos-beside-the-next-stem";
 constexpr const char* kTrumpet = "trumpet-part-thin-tenutos-in-stave-spaces";
+constexpr const char* kTrombone = "trombone-part-accent-over-a-dynamic";
 
 class ArticulationRealPages : public ReadDumpSuite<ArticulationRealPages> {
 public:
     static constexpr const char* kFolder = "articulation-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns({std::string(kViolin) + "-musescore.tif", std::string(kViolin) + "-gonville.tif",
-                             std::string(kTies) + "-musescore.tif", std::string(kViola) + "-bravura.tif",
-                             std::string(kTrumpet) + "-gonville.tif"},
-                            dir, "stages/notes/tests/data");
+        return DataPageRuns(
+            {std::string(kViolin) + "-musescore.tif", std::string(kViolin) + "-gonville.tif",
+             std::string(kTies) + "-musescore.tif", std::string(kViola) + "-bravura.tif",
+             std::string(kTrumpet) + "-gonville.tif", std::string(kTrombone) + "-bravura.tif"},
+            dir, "stages/notes/tests/data");
     }
 };
 
@@ -127,6 +129,23 @@ TEST_F(ArticulationRealPages, AThinTenutoInAStaveSpaceIsRead) {
     const std::vector<int> read = SignsByMeasure(Output(page), "tenuto");
     EXPECT_EQ(read, SignsByMeasure(ReadDump_SourceText(truthPath), "tenuto"));
     EXPECT_EQ(Total(read), 9);
+}
+
+// A trombone part whose first note, hung under the stave, has its accent under it and a "pp" under the
+// accent, clear of the letters: a text takes the signs within a quarter of its height over or under it,
+// and the "pp" took the accent. Now the accent stays with its note, and every accent read is the file's.
+TEST_F(ArticulationRealPages, AnAccentOverADynamicIsItsNotes) {
+    const std::string truthPath = std::string("stages/notes/tests/data/") + kTrombone + ".xml";
+    const std::string page = std::string(kTrombone) + "-bravura.tif";
+    ExpectScoredAgainst(Dir(), page, truthPath, 215, 215, 215);
+    const std::vector<int> read = SignsByMeasure(Output(page), "accent");
+    const std::vector<int> written = SignsByMeasure(ReadDump_SourceText(truthPath), "accent");
+    ASSERT_EQ(read.size(), written.size());
+    for (size_t m = 0; m < read.size(); ++m) {
+        EXPECT_LE(read[m], written[m]) << "measure " << m + 1;
+    }
+    EXPECT_EQ(read[0], 1);
+    EXPECT_EQ(Total(read), 8);
 }
 
 }  // namespace

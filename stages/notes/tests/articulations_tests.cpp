@@ -378,9 +378,10 @@ TEST_F(ArticulationPageTest, WordOverAMarkTakesItUnlessALyricReachesOnlyItsEdge)
 }
 
 // A dynamic set just under a note's accent or staccato, whose box as the text reading gives it takes in the
-// sign: on the page the sign stands over every stroke of the letters and stays with its note. A dot among
-// the letters' rows, a sign the letters reach past its middle, a dot over a word holding an "i" (the
-// letter's own), a sign outside the box within its quarter, and any sign when the page is not given go.
+// sign: on the page the sign stands over every stroke of the letters and stays with its note, and so does a
+// sign set clear of the box, within a quarter of its height. A dot among the letters' rows, a sign the
+// letters reach past its middle, a dot over a word holding an "i" (the letter's own), a dot outside the box
+// within its quarter (a letter's, which the box left out), and any sign when the page is not given go.
 TEST_F(ArticulationPageTest, ASignOverTheLettersOfADynamicStays) {
     struct Case {
         int16_t code, left, right, top, bottom;
@@ -398,8 +399,9 @@ TEST_F(ArticulationPageTest, ASignOverTheLettersOfADynamicStays) {
         {kAccent, 105, 133, 210, 231, u"mp", true, true, true, "a letter reaches past the accent's middle"},
         {kStaccato, 150, 155, 250, 255, u"mp", false, true, true, "a dot among the letters"},
         {kStaccato, 116, 123, 214, 221, u"ri", false, true, true, "a dot over a word holding an i"},
-        {kAccent, 105, 133, 264, 272, u"mp", false, true, true,
-         "an accent under the box, within its quarter"},
+        {kAccent, 105, 133, 190, 200, u"mp", false, true, false,
+         "an accent over the box, within its quarter"},
+        {kStaccato, 116, 123, 264, 270, u"mp", false, true, true, "a dot under the box, within its quarter"},
     };
     for (const Case& c : cases) {
         TestPage page(400, 300);

@@ -13,7 +13,10 @@
 #     the next note passes close beside, in Bravura;
 #   trumpet-part-thin-tenutos-in-stave-spaces-gonville.tif: a generated trumpet part in which one note in four
 #     carries a staccato, an accent, a tenuto or a strong accent, in Gonville, whose tenutos are two rows
-#     thick.
+#     thick;
+#   trombone-part-accent-over-a-dynamic-bravura.tif: a generated trombone part in which one note in four
+#     carries a staccato, an accent, a tenuto or a strong accent, the first note's accent set over a "pp",
+#     in Bravura.
 # Needs MuseScore 3 and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,3 +33,5 @@ name=viola-part-tenutos-beside-the-next-stem
 render_musescore_page "$here/$name.xml" "$work" viola "$here/$name-bravura.tif" Bravura
 name=trumpet-part-thin-tenutos-in-stave-spaces
 render_musescore_page "$here/$name.xml" "$work" trumpet "$here/$name-gonville.tif" Gonville
+name=trombone-part-accent-over-a-dynamic
+render_musescore_page "$here/$name.xml" "$work" trombone "$here/$name-bravura.tif" Bravura
