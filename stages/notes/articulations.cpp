@@ -925,7 +925,7 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
         ArticulationBlob blobs[kMaxArticulationBlobs];
         const int32_t n =
             above ? Articulation_CollectBlobs(in.page, blobs, note.left - 2 * g,
-                                              y - static_cast<int32_t>(8.0 * h), note.right + 2 * g, y)
+                                              y - static_cast<int32_t>(10.0 * h), note.right + 2 * g, y)
                   : Articulation_CollectBlobs(in.page, blobs, note.left - 3 * g / 2, y,
                                               note.right + 3 * g / 2, y + static_cast<int32_t>(6.0 * h));
         int32_t nextY = y;
@@ -934,9 +934,14 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
             const bool placed =
                 above ? blob.bottom > y - 2 * g && blob.bottom < y + g / 4 && blob.top > y - 8 * h
                       : blob.top > y - g / 4 && blob.top < y + 2 * g && blob.bottom < y + 7 * h;
-            // A strong accent is set clear of the stave and of the other signs, up to three gaps out.
+            // A strong accent is set clear of the stave and of the other signs, up to three gaps out; over
+            // a beam, a tuplet's number or another sign within three gaps under it, up to four.
             const bool wedgePlaced =
-                above ? blob.bottom > y - 3 * g && blob.bottom < y + g / 4
+                above ? blob.bottom < y + g / 4 &&
+                            (blob.bottom > y - 3 * g ||
+                             (blob.bottom > y - 4 * g &&
+                              !ColumnsBlank(in.page, blob.left, blob.right, blob.bottom + 1,
+                                            std::min(y, blob.bottom + 3 * g))))
                       : blob.top > y - g / 4 && blob.top < y + 3 * g && blob.bottom < y + 7 * h;
             if (!wedgePlaced || !Aligned(blob, note, f, above) || !Articulation_Sampleable(blob) ||
                 DotOfTheOtherVoice(blob, notes, noteCount, i, f)) {

@@ -18,16 +18,17 @@ constexpr const char* kTies = "violin-part-short-ties-between-semiquavers";
 constexpr const char* kViola = "viola-part-tenutos-beside-the-next-stem";
 constexpr const char* kTrumpet = "trumpet-part-thin-tenutos-in-stave-spaces";
 constexpr const char* kTrombone = "trombone-part-accent-over-a-dynamic";
+constexpr const char* kHorn = "horn-part-strong-accents-over-beams";
 
 class ArticulationRealPages : public ReadDumpSuite<ArticulationRealPages> {
 public:
     static constexpr const char* kFolder = "articulation-pages";
     static std::vector<PageRun> Runs(const std::string& dir) {
-        return DataPageRuns(
-            {std::string(kViolin) + "-musescore.tif", std::string(kViolin) + "-gonville.tif",
-             std::string(kTies) + "-musescore.tif", std::string(kViola) + "-bravura.tif",
-             std::string(kTrumpet) + "-gonville.tif", std::string(kTrombone) + "-bravura.tif"},
-            dir, "stages/notes/tests/data");
+        return DataPageRuns({std::string(kViolin) + "-musescore.tif", std::string(kViolin) + "-gonville.tif",
+                             std::string(kTies) + "-musescore.tif", std::string(kViola) + "-bravura.tif",
+                             std::string(kTrumpet) + "-gonville.tif", std::string(kTrombone) + "-bravura.tif",
+                             std::string(kHorn) + "-bravura.tif"},
+                            dir, "stages/notes/tests/data");
     }
 };
 
@@ -146,6 +147,21 @@ TEST_F(ArticulationRealPages, AnAccentOverADynamicIsItsNotes) {
     }
     EXPECT_EQ(read[0], 1);
     EXPECT_EQ(Total(read), 8);
+}
+
+// A horn part whose strong accents stand clear of everything under them: two, over the second and third of
+// four semiquavers, are set over the group's beams, more than three gaps over their stems' ends, where
+// the search for a strong accent stopped; neither was read. Now each is its note's, and every strong
+// accent is read, measure by measure.
+TEST_F(ArticulationRealPages, StrongAccentsOverBeamsAreTheirNotes) {
+    const std::string truthPath = std::string("stages/notes/tests/data/") + kHorn + ".xml";
+    const std::string page = std::string(kHorn) + "-bravura.tif";
+    ExpectScoredAgainst(Dir(), page, truthPath, 231, 231, 231);
+    const std::string xml = Output(page);
+    EXPECT_EQ(SignsByMeasure(xml, "strong-accent"),
+              SignsByMeasure(ReadDump_SourceText(truthPath), "strong-accent"));
+    EXPECT_EQ(Total(SignsByMeasure(xml, "strong-accent")), 5);
+    EXPECT_EQ(Total(SignsByMeasure(xml, "harmony")), 0);
 }
 
 }  // namespace

@@ -848,18 +848,21 @@ TEST(ArticulationWedge, AWedgeIsToldFromALetterAndAnAccentByItsRows) {
 }
 
 // A strong accent stands clear of the stave, further from the head than the other signs (two and a half
-// gaps over the top line): no template of the page's font need match it, its shape tells it.
+// gaps over the top line): no template of the page's font need match it, its shape tells it. Set over a
+// beam, it may stand further out.
 TEST_F(ArticulationPageTest, AStrongAccentClearOfTheStaveIsToldByItsShape) {
     struct Case {
         const char* what;
         int wedgeTop, wedgeHeight;
         bool below, bar, accent;
         std::vector<int16_t> codes;
+        bool beam = false;  // a beam two gaps under the wedge's foot
     };
     const Case cases[] = {
         {"two and a half gaps over the stave", 31, 22, false, false, false, {153}},
         {"close over the stave", 71, 22, false, false, false, {153}},
         {"three and a half gaps over it", 11, 22, false, false, false, {}},
+        {"three and a half gaps over it, a beam under it", 11, 22, false, false, false, {153}, true},
         {"a letter A there", 31, 22, false, true, false, {}},
         {"a tall one whose point is four gaps out", 19, 34, false, false, false, {153}},
         {"a tall letter A there", 19, 34, false, true, false, {}},
@@ -871,6 +874,9 @@ TEST_F(ArticulationPageTest, AStrongAccentClearOfTheStaveIsToldByItsShape) {
         TestPage page(400, 300);
         for (int line = 0; line < 5; ++line) {
             page.Fill(0, 100 + 20 * line, 399, 101 + 20 * line);
+        }
+        if (c.beam) {
+            page.Fill(90, c.wedgeTop + c.wedgeHeight + 40, 130, c.wedgeTop + c.wedgeHeight + 48);
         }
         if (c.accent) {
             DrawAccent(page, 96, c.wedgeTop, 30, c.wedgeHeight);

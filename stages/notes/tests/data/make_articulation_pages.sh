@@ -16,7 +16,10 @@
 #     thick;
 #   trombone-part-accent-over-a-dynamic-bravura.tif: a generated trombone part in which one note in four
 #     carries a staccato, an accent, a tenuto or a strong accent, the first note's accent set over a "pp",
-#     in Bravura.
+#     in Bravura;
+#   horn-part-strong-accents-over-beams-bravura.tif: a generated horn part in which one note in four carries
+#     a staccato, an accent, a tenuto or a strong accent, two strong accents set high over the beams of
+#     semiquavers, in Bravura.
 # Needs MuseScore 3 and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,3 +38,5 @@ name=trumpet-part-thin-tenutos-in-stave-spaces
 render_musescore_page "$here/$name.xml" "$work" trumpet "$here/$name-gonville.tif" Gonville
 name=trombone-part-accent-over-a-dynamic
 render_musescore_page "$here/$name.xml" "$work" trombone "$here/$name-bravura.tif" Bravura
+name=horn-part-strong-accents-over-beams
+render_musescore_page "$here/$name.xml" "$work" horn "$here/$name-bravura.tif" Bravura
