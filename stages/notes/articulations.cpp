@@ -656,6 +656,38 @@ int32_t NearHeadMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecor
     return added;
 }
 
+// The blob's box (its right and bottom one past its ink) without the rows and columns at its edges that
+// hold a single pixel.
+ArticulationBlob WithoutEdgeGrain(const NotePageBits& page, ArticulationBlob b) {
+    const auto rowInk = [&](int32_t y) {
+        int32_t n = 0;
+        for (int32_t x = b.left; x < b.right; ++x) {
+            n += NotePage_Ink(page, x, y) ? 1 : 0;
+        }
+        return n;
+    };
+    const auto columnInk = [&](int32_t x) {
+        int32_t n = 0;
+        for (int32_t y = b.top; y < b.bottom; ++y) {
+            n += NotePage_Ink(page, x, y) ? 1 : 0;
+        }
+        return n;
+    };
+    while (b.bottom - b.top > 2 && rowInk(b.top) <= 1) {
+        ++b.top;
+    }
+    while (b.bottom - b.top > 2 && rowInk(b.bottom - 1) <= 1) {
+        --b.bottom;
+    }
+    while (b.right - b.left > 2 && columnInk(b.left) <= 1) {
+        ++b.left;
+    }
+    while (b.right - b.left > 2 && columnInk(b.right - 1) <= 1) {
+        --b.right;
+    }
+    return b;
+}
+
 bool Aligned(const ArticulationBlob& b, const NoteRecord& note, const NoteFrame& f, bool above) {
     if (b.left <= note.right && note.left <= b.right - 1) {
         return true;
@@ -956,6 +988,24 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
             int32_t best = placed ? BestTemplate(in, f, notes, noteCount, symbols, symbolCount, blob, place,
                                                  *lastClass, in.page, 0, &bestCode)
                                   : -1000000;
+            // A grain of a scan on the sign's edge (a pixel over a tenuto's line) makes the box a row taller
+            // than the sign, and no template matches it: the box without its edge rows and columns of one
+            // pixel is matched then, for any sign but a dot, which grains so trimmed would pass for.
+            ArticulationBlob box = blob;
+            if (placed && best < kLeastTemplateScore) {
+                const ArticulationBlob trimmed = WithoutEdgeGrain(in.page, blob);
+                int32_t trimmedCode = 0;
+                const int32_t score = trimmed.top != blob.top || trimmed.bottom != blob.bottom ||
+                                              trimmed.left != blob.left || trimmed.right != blob.right
+                                          ? BestTemplate(in, f, notes, noteCount, symbols, symbolCount,
+                                                         trimmed, place, *lastClass, in.page, 0, &trimmedCode)
+                                          : -1000000;
+                if (score > best && trimmedCode != kStaccato) {
+                    best = score;
+                    bestCode = trimmedCode;
+                    box = trimmed;
+                }
+            }
             // The templates hold one font's strong accent and accent; another font's, narrower, taller or
             // drawn with legs of other weights, is told by its shape: a wedge pointing away from the note,
             // or an accent's pointing right, near the note.
@@ -975,13 +1025,12 @@ void TemplateMarks(const ArticulationInput& in, const NoteFrame& f, NoteRecord* 
                 bestCode = kAccent;
             }
             if (best >= kLeastTemplateScore) {
-                AddMark(&note, static_cast<int16_t>(bestCode), blob.left, blob.right, blob.top, blob.bottom);
+                AddMark(&note, static_cast<int16_t>(bestCode), box.left, box.right, box.top, box.bottom);
                 note.marks[note.markCount - 1].doubt = (bestCode == 144 || bestCode == 145) ? -1 : 0;
                 *lastClass = Articulation_Class(bestCode);
                 added = true;
                 if (bestCode != kStaccato) {
-                    nextY =
-                        above ? std::min(nextY, blob.top - f.unit) : std::max(nextY, blob.bottom + f.unit);
+                    nextY = above ? std::min(nextY, box.top - f.unit) : std::max(nextY, box.bottom + f.unit);
                 }
             }
         }

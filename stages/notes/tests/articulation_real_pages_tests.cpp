@@ -19,6 +19,7 @@ constexpr const char* kViola = "viola-part-tenutos-beside-the-next-stem";
 constexpr const char* kTrumpet = "trumpet-part-thin-tenutos-in-stave-spaces";
 constexpr const char* kTrombone = "trombone-part-accent-over-a-dynamic";
 constexpr const char* kHorn = "horn-part-strong-accents-over-beams";
+constexpr const char* kScanned = "trumpet-part-tenutos-scanned-grey";
 
 class ArticulationRealPages : public ReadDumpSuite<ArticulationRealPages> {
 public:
@@ -27,7 +28,7 @@ public:
         return DataPageRuns({std::string(kViolin) + "-musescore.tif", std::string(kViolin) + "-gonville.tif",
                              std::string(kTies) + "-musescore.tif", std::string(kViola) + "-bravura.tif",
                              std::string(kTrumpet) + "-gonville.tif", std::string(kTrombone) + "-bravura.tif",
-                             std::string(kHorn) + "-bravura.tif"},
+                             std::string(kHorn) + "-bravura.tif", std::string(kScanned) + "-musescore.jpg"},
                             dir, "stages/notes/tests/data");
     }
 };
@@ -162,6 +163,23 @@ TEST_F(ArticulationRealPages, StrongAccentsOverBeamsAreTheirNotes) {
               SignsByMeasure(ReadDump_SourceText(truthPath), "strong-accent"));
     EXPECT_EQ(Total(SignsByMeasure(xml, "strong-accent")), 5);
     EXPECT_EQ(Total(SignsByMeasure(xml, "harmony")), 0);
+}
+
+// A trumpet part made to look scanned: a grain of the scan on the top edge of the tenuto of the fifth bar
+// made its blob a row taller than the line, and the template of a tenuto no longer matched it. Now it is
+// read; of the six tenutos one is still lost, and every one read is the file's.
+TEST_F(ArticulationRealPages, ATenutoWithAGrainOnItsEdgeIsRead) {
+    const std::string truthPath = std::string("stages/notes/tests/data/") + kScanned + ".xml";
+    const std::string page = std::string(kScanned) + "-musescore.jpg";
+    ExpectScoredAgainst(Dir(), page, truthPath, 237, 237, 237);
+    const std::vector<int> read = SignsByMeasure(Output(page), "tenuto");
+    const std::vector<int> written = SignsByMeasure(ReadDump_SourceText(truthPath), "tenuto");
+    ASSERT_EQ(read.size(), written.size());
+    for (size_t m = 0; m < read.size(); ++m) {
+        EXPECT_LE(read[m], written[m]) << "measure " << m + 1;
+    }
+    EXPECT_EQ(read[4], 1);
+    EXPECT_EQ(Total(read), 5);
 }
 
 }  // namespace

@@ -734,6 +734,56 @@ TEST_F(ArticulationPageTest, SignAcrossTheTopLineIsPlaced) {
     }
 }
 
+// Matches a box exactly as tall as the rows the context names.
+int32_t MatchesRows(void* context, const NotePageBits&, int32_t, int32_t y0, int32_t, int32_t y1, int32_t) {
+    return y1 - y0 == *static_cast<const int32_t*>(context) ? 100 : 0;
+}
+
+// A tenuto over the stave with a grain of a scan on its top edge: the blob's box is a row taller than the
+// line, and the template of the line no longer matches it; without the edge row of one pixel it does. A
+// dot is not looked for in a box so trimmed.
+TEST_F(ArticulationPageTest, AGrainOnASignsEdgeLeavesItsTemplateMatching) {
+    struct Case {
+        const char* what;
+        int16_t code;
+        bool grain;
+        std::vector<int16_t> codes;
+    };
+    const Case cases[] = {
+        {"a tenuto", kTenuto, false, {kTenuto}},
+        {"a tenuto with a grain over it", kTenuto, true, {kTenuto}},
+        {"a staccato with a grain over it", kStaccato, true, {}},
+    };
+    for (const Case& c : cases) {
+        TestPage page(400, 300);
+        for (int line = 0; line < 5; ++line) {
+            page.Fill(0, 100 + 20 * line, 399, 101 + 20 * line);
+        }
+        if (c.code == kTenuto) {
+            page.Fill(96, 80, 123, 82);
+        } else {
+            page.Fill(108, 80, 112, 84);
+        }
+        if (c.grain) {
+            page.Set(110, 79);
+        }
+        NoteRecord note = StemmedHead(100, 130, 16, false, 0);
+        note.stemLength[kStemUpRight] = 0;
+        note.clearAbove = 1;
+        note.clearBelow = 1;
+        std::vector<NoteRecord> notes = {note};
+        int32_t rows = c.code == kTenuto ? 3 : 5;
+        ArticulationInput in = TemplateInput(page, staves_, &c.code, 1);
+        in.confidence = MatchesRows;
+        in.matcherContext = &rows;
+        int32_t noteCount = 1;
+        int32_t symbolCount = 0;
+        SymbolRecord symbols[1];
+        ASSERT_TRUE(RecogniseArticulations(in, notes.data(), &noteCount, symbols, &symbolCount)) << c.what;
+        EXPECT_EQ(MarkCodes(notes[0]), c.codes) << c.what;
+    }
+}
+
 int32_t NeverMatches(void*, const NotePageBits&, int32_t, int32_t, int32_t, int32_t, int32_t) {
     return 0;
 }

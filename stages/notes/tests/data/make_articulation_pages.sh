@@ -19,7 +19,10 @@
 #     in Bravura;
 #   horn-part-strong-accents-over-beams-bravura.tif: a generated horn part in which one note in four carries
 #     a staccato, an accent, a tenuto or a strong accent, two strong accents set high over the beams of
-#     semiquavers, in Bravura.
+#     semiquavers, in Bravura;
+#   trumpet-part-tenutos-scanned-grey-musescore.jpg: a generated trumpet part in which one note in four
+#     carries a staccato, an accent, a tenuto or a strong accent, in MuseScore's own font, made to look
+#     scanned (grey_scan_page), a grain of the scan on the edge of one tenuto.
 # Needs MuseScore 3 and ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,3 +43,6 @@ name=trombone-part-accent-over-a-dynamic
 render_musescore_page "$here/$name.xml" "$work" trombone "$here/$name-bravura.tif" Bravura
 name=horn-part-strong-accents-over-beams
 render_musescore_page "$here/$name.xml" "$work" horn "$here/$name-bravura.tif" Bravura
+name=trumpet-part-tenutos-scanned-grey
+render_musescore_page "$here/$name.xml" "$work" trumpet "$work/$name.tif" Emmentaler
+grey_scan_page "$work/$name.tif" -0.685 0.99 679243381 "$here/$name-musescore.jpg"
