@@ -555,8 +555,8 @@ bool TenutoDownTheHeadsMiddle(const NotePageBits& page, const NoteFrame& f, int3
     int32_t narrow = 0;
     for (int32_t r = top; r <= bottom; ++r) {
         int32_t a = 0, b = 0;
-        RunThrough(page, centre, r, &a, &b);
-        if (b - a + 1 >= f.g && b - a + 1 <= 2 * f.g && a >= x0 && b <= x1) {
+        if (RunThrough(page, centre, r, &a, &b) && b - a + 1 >= f.g && b - a + 1 <= 2 * f.g && a >= x0 &&
+            b <= x1) {
             ++narrow;
             left = std::min(left, a);
             right = std::max(right, b);
@@ -576,8 +576,8 @@ bool TenutoDownTheHeadsMiddle(const NotePageBits& page, const NoteFrame& f, int3
 }
 
 // A tenuto line in the space over or under the head, looked for half a gap to either side of the head; or,
-// when something stands in that margin (the stem of the next note), over the head alone; or one that
-// test misses down the head's middle.
+// when something stands in that margin (the stem of the next note), over the head alone; or, where both
+// miss it, down the head's middle.
 bool TenutoInSpace(const NotePageBits& page, const NoteFrame& f, int32_t x0, int32_t x1, int32_t y0,
                    int32_t y1) {
     return Articulation_LineTest(page, x0 - f.g / 2, x1 + f.g / 2, y0, y1, f.g, f.unit) == 2 ||

@@ -80,7 +80,7 @@ bool RecogniseArticulations(const ArticulationInput& input, NoteRecord* notes, i
 
 void RemoveMarksUnderSymbols(NoteRecord* notes, int32_t noteCount, SymbolRecord* symbols,
                              int32_t* symbolCount);
-// A text takes the marks it covers; with the page, not a mark that stands clear over or under its letters.
+// A text takes the marks it covers; with the page, not a sign that stands clear of its letters.
 void RemoveMarksUnderText(NoteRecord* notes, int32_t noteCount, const TextItem* texts, int32_t textCount,
                           const TextLine* lines, int32_t lineCount, const NotePageBits* page = nullptr);
 void RemoveMarksAtSlurEnds(NoteRecord* notes, int32_t noteCount);

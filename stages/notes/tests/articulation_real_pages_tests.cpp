@@ -31,6 +31,12 @@ public:
                              std::string(kHorn) + "-bravura.tif", std::string(kScanned) + "-musescore.jpg"},
                             dir, "stages/notes/tests/data");
     }
+
+protected:
+    // Reads the page NAME-SUFFIX, whose file NAME.xml holds `notes` notes, every one of which it reads
+    // right, and gives the signs of the kind in each measure of the read, those of the file in `written`.
+    std::vector<int> ReadSigns(const std::string& name, const std::string& suffix, int notes,
+                               const std::string& kind, std::vector<int>* written);
 };
 
 // How many signs of the kind each measure of a MusicXML file holds, measure by measure.
@@ -44,12 +50,30 @@ std::vector<int> SignsByMeasure(const std::string& xml, const std::string& kind)
     return counts;
 }
 
+// Every measure holds at most the signs of the kind that the file gives it.
+void ExpectNoSignBeyondTheFile(const std::vector<int>& read, const std::vector<int>& written) {
+    ASSERT_EQ(read.size(), written.size());
+    for (size_t m = 0; m < read.size(); ++m) {
+        EXPECT_LE(read[m], written[m]) << "measure " << m + 1;
+    }
+}
+
 int Total(const std::vector<int>& counts) {
     int total = 0;
     for (int c : counts) {
         total += c;
     }
     return total;
+}
+
+std::vector<int> ArticulationRealPages::ReadSigns(const std::string& name, const std::string& suffix,
+                                                  int notes, const std::string& kind,
+                                                  std::vector<int>* written) {
+    const std::string truthPath = "stages/notes/tests/data/" + name + ".xml";
+    const std::string page = name + suffix;
+    ExpectScoredAgainst(Dir(), page, truthPath, notes, notes, notes);
+    *written = SignsByMeasure(ReadDump_SourceText(truthPath), kind);
+    return SignsByMeasure(Output(page), kind);
 }
 
 // Every note of the violin reads right, in both fonts, and so do its signs:
@@ -80,11 +104,7 @@ TEST_F(ArticulationRealPages, StrongAccentsAndStaccatosAreTheirNotes) {
         EXPECT_EQ(SignsByMeasure(xml, "staccato"), SignsByMeasure(truth, "staccato"));
         EXPECT_EQ(Total(SignsByMeasure(xml, "staccato")), 30);
         const std::vector<int> accents = SignsByMeasure(xml, "accent");
-        const std::vector<int> written = SignsByMeasure(truth, "accent");
-        ASSERT_EQ(accents.size(), written.size());
-        for (size_t m = 0; m < accents.size(); ++m) {
-            EXPECT_LE(accents[m], written[m]) << "measure " << m + 1;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectNoSignBeyondTheFile(accents, SignsByMeasure(truth, "accent")));
         EXPECT_EQ(Total(accents), 10);
         EXPECT_EQ(SignsByMeasure(xml, "tenuto"), SignsByMeasure(truth, "tenuto"));
         EXPECT_EQ(Total(SignsByMeasure(xml, "harmony")), 0);
@@ -108,15 +128,9 @@ TEST_F(ArticulationRealPages, AShortTiesArchIsNoTenuto) {
 // is still taken by the text that the reading made of the time signature's 3 and the line, "ry" and a
 // dash. Every tenuto read is one of the file's.
 TEST_F(ArticulationRealPages, ATenutoBesideTheNextNotesStemIsRead) {
-    const std::string truthPath = std::string("stages/notes/tests/data/") + kViola + ".xml";
-    const std::string page = std::string(kViola) + "-bravura.tif";
-    ExpectScoredAgainst(Dir(), page, truthPath, 238, 238, 238);
-    const std::vector<int> read = SignsByMeasure(Output(page), "tenuto");
-    const std::vector<int> written = SignsByMeasure(ReadDump_SourceText(truthPath), "tenuto");
-    ASSERT_EQ(read.size(), written.size());
-    for (size_t m = 0; m < read.size(); ++m) {
-        EXPECT_LE(read[m], written[m]) << "measure " << m + 1;
-    }
+    std::vector<int> written;
+    const std::vector<int> read = ReadSigns(kViola, "-bravura.tif", 238, "tenuto", &written);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoSignBeyondTheFile(read, written));
     EXPECT_EQ(read[0], 1);
     EXPECT_EQ(Total(read), 8);
 }
@@ -125,11 +139,9 @@ TEST_F(ArticulationRealPages, ATenutoBesideTheNextNotesStemIsRead) {
 // stave, were thinner than the line test asks, and were not read. Now every tenuto is read, each on its
 // note.
 TEST_F(ArticulationRealPages, AThinTenutoInAStaveSpaceIsRead) {
-    const std::string truthPath = std::string("stages/notes/tests/data/") + kTrumpet + ".xml";
-    const std::string page = std::string(kTrumpet) + "-gonville.tif";
-    ExpectScoredAgainst(Dir(), page, truthPath, 231, 231, 231);
-    const std::vector<int> read = SignsByMeasure(Output(page), "tenuto");
-    EXPECT_EQ(read, SignsByMeasure(ReadDump_SourceText(truthPath), "tenuto"));
+    std::vector<int> written;
+    const std::vector<int> read = ReadSigns(kTrumpet, "-gonville.tif", 231, "tenuto", &written);
+    EXPECT_EQ(read, written);
     EXPECT_EQ(Total(read), 9);
 }
 
@@ -137,15 +149,9 @@ TEST_F(ArticulationRealPages, AThinTenutoInAStaveSpaceIsRead) {
 // accent, clear of the letters: a text takes the signs within a quarter of its height over or under it,
 // and the "pp" took the accent. Now the accent stays with its note, and every accent read is the file's.
 TEST_F(ArticulationRealPages, AnAccentOverADynamicIsItsNotes) {
-    const std::string truthPath = std::string("stages/notes/tests/data/") + kTrombone + ".xml";
-    const std::string page = std::string(kTrombone) + "-bravura.tif";
-    ExpectScoredAgainst(Dir(), page, truthPath, 215, 215, 215);
-    const std::vector<int> read = SignsByMeasure(Output(page), "accent");
-    const std::vector<int> written = SignsByMeasure(ReadDump_SourceText(truthPath), "accent");
-    ASSERT_EQ(read.size(), written.size());
-    for (size_t m = 0; m < read.size(); ++m) {
-        EXPECT_LE(read[m], written[m]) << "measure " << m + 1;
-    }
+    std::vector<int> written;
+    const std::vector<int> read = ReadSigns(kTrombone, "-bravura.tif", 215, "accent", &written);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoSignBeyondTheFile(read, written));
     EXPECT_EQ(read[0], 1);
     EXPECT_EQ(Total(read), 8);
 }
@@ -155,29 +161,20 @@ TEST_F(ArticulationRealPages, AnAccentOverADynamicIsItsNotes) {
 // the search for a strong accent stopped; neither was read. Now each is its note's, and every strong
 // accent is read, measure by measure.
 TEST_F(ArticulationRealPages, StrongAccentsOverBeamsAreTheirNotes) {
-    const std::string truthPath = std::string("stages/notes/tests/data/") + kHorn + ".xml";
-    const std::string page = std::string(kHorn) + "-bravura.tif";
-    ExpectScoredAgainst(Dir(), page, truthPath, 231, 231, 231);
-    const std::string xml = Output(page);
-    EXPECT_EQ(SignsByMeasure(xml, "strong-accent"),
-              SignsByMeasure(ReadDump_SourceText(truthPath), "strong-accent"));
-    EXPECT_EQ(Total(SignsByMeasure(xml, "strong-accent")), 5);
-    EXPECT_EQ(Total(SignsByMeasure(xml, "harmony")), 0);
+    std::vector<int> written;
+    const std::vector<int> read = ReadSigns(kHorn, "-bravura.tif", 231, "strong-accent", &written);
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(Total(read), 5);
+    EXPECT_EQ(Total(SignsByMeasure(Output(std::string(kHorn) + "-bravura.tif"), "harmony")), 0);
 }
 
 // A trumpet part made to look scanned: a grain of the scan on the top edge of the tenuto of the fifth bar
 // made its blob a row taller than the line, and the template of a tenuto no longer matched it. Now it is
 // read; of the six tenutos one is still lost, and every one read is the file's.
 TEST_F(ArticulationRealPages, ATenutoWithAGrainOnItsEdgeIsRead) {
-    const std::string truthPath = std::string("stages/notes/tests/data/") + kScanned + ".xml";
-    const std::string page = std::string(kScanned) + "-musescore.jpg";
-    ExpectScoredAgainst(Dir(), page, truthPath, 237, 237, 237);
-    const std::vector<int> read = SignsByMeasure(Output(page), "tenuto");
-    const std::vector<int> written = SignsByMeasure(ReadDump_SourceText(truthPath), "tenuto");
-    ASSERT_EQ(read.size(), written.size());
-    for (size_t m = 0; m < read.size(); ++m) {
-        EXPECT_LE(read[m], written[m]) << "measure " << m + 1;
-    }
+    std::vector<int> written;
+    const std::vector<int> read = ReadSigns(kScanned, "-musescore.jpg", 237, "tenuto", &written);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoSignBeyondTheFile(read, written));
     EXPECT_EQ(read[4], 1);
     EXPECT_EQ(Total(read), 5);
 }
