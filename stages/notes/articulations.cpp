@@ -519,10 +519,8 @@ bool RunThrough(const NotePageBits& page, int32_t x, int32_t y, int32_t* first, 
 
 bool ColumnsBlank(const NotePageBits& page, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
     for (int32_t y = y0; y <= y1; ++y) {
-        for (int32_t x = x0; x <= x1; ++x) {
-            if (NotePage_Ink(page, x, y)) {
-                return false;
-            }
+        if (ReadRow(page, x0, x1, y).ink) {
+            return false;
         }
     }
     return true;
